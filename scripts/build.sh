@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the programs (no test run).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QZR_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "${QZR_JOBS:-$(nproc)}" "$@"
