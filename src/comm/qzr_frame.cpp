@@ -1,0 +1,219 @@
+#include "comm/qzr_frame.h"
+
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "comm/data_ext.h"
+#include "comm/wire_text.h"
+#include "core/qzr_compress.h"
+
+namespace {
+
+constexpr std::size_t kZlibMaxRatio = 1032;
+
+constexpr char kMarker[2] = {static_cast<char>(kQzrProtocolVersion & 0xFF),
+                             static_cast<char>(kQzrProtocolVersion >> 8)};
+
+constexpr std::string_view kLocalKeys[] = {"ReqNo", "Action", "IntactToServer", "qzrIphoneReSend",
+                                           "QZRREQUESTPARAM", "QZRREQUESTURL", "QZRREQUESTCRC"};
+
+void appendU16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+void appendU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void patchU32(std::string& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The bytes a request value is sent as: text as UTF-8, a byte block as its bytes, anything
+// else as nothing.
+std::string_view valueBytes(const sys::Value& value, std::string& scratch) {
+  if (value.is_string()) return value.get_ref<const std::string&>();
+  if (value.is_binary()) {
+    const auto& bin = value.get_binary();
+    scratch.assign(reinterpret_cast<const char*>(bin.data()), bin.size());
+    return scratch;
+  }
+  return {};
+}
+
+const sys::Value* textOrBytesField(const sys::Value& dict, std::string_view key) {
+  const sys::Value* v = qzrwire::findIgnoringCase(dict, key);
+  return (v && (v->is_string() || v->is_binary())) ? v : nullptr;
+}
+
+}  // namespace
+
+std::string_view qzrJYData2013() { return std::string_view(kMarker, 2); }
+
+std::optional<QzrPayloadHeader> qzrParsePayloadHeader(std::string_view payload) {
+  // action, reserved, n: 6 bytes; then n bytes, m: 2 bytes, m bytes, raw length: 4 bytes.
+  if (payload.size() < 6) return std::nullopt;
+  QzrPayloadHeader h;
+  h.action = qzrReadU16(payload.data());
+  h.reserved = qzrReadU16(payload.data() + 2);
+  std::size_t pos = 4;
+  const std::size_t n = qzrReadU16(payload.data() + pos);
+  pos += 2;
+  if (payload.size() - pos < n + 2) return std::nullopt;
+  h.reqno = payload.substr(pos, n);
+  pos += n;
+  const std::size_t m = qzrReadU16(payload.data() + pos);
+  pos += 2;
+  if (payload.size() - pos < m + 4) return std::nullopt;
+  h.token = payload.substr(pos, m);
+  pos += m;
+  h.rawLength = qzrReadU32(payload.data() + pos);
+  h.bodyOffset = pos + 4;
+  return h;
+}
+
+bool qzrIsLocalRequestKey(std::string_view key) {
+  for (std::string_view local : kLocalKeys)
+    if (qzrwire::equalsIgnoringCase(key, local)) return true;
+  return false;
+}
+
+bool qzrAppendBodyRecord(std::string& body, std::string_view key, std::string_view value) {
+  if (key.size() > std::numeric_limits<std::uint16_t>::max()) return false;
+  if (value.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+  appendU16(body, static_cast<std::uint16_t>(key.size()));
+  body.append(key);
+  appendU32(body, static_cast<std::uint32_t>(value.size()));
+  body.append(value);
+  return true;
+}
+
+std::optional<std::string> qzrBodyRecordsFromDict(sys::Value& dict) {
+  std::string body;
+  if (!dict.is_object()) return body;
+  // A snapshot of the keys: resolving a reference writes into dict while we walk it.
+  std::vector<std::string> keys;
+  keys.reserve(dict.size());
+  for (auto it = dict.begin(); it != dict.end(); ++it) keys.push_back(it.key());
+
+  std::string scratch;
+  for (const std::string& key : keys) {
+    if (qzrIsLocalRequestKey(key)) continue;
+    const sys::Value* value = &dict[key];
+    if (value->is_string()) {
+      const std::string& text = value->get_ref<const std::string&>();
+      if (text.size() >= 3 && text.starts_with("($") && text.ends_with(")")) {
+        const std::string name = text.substr(2, text.size() - 3);
+        if (const sys::Value* target = qzrwire::findIgnoringCase(dict, name)) {
+          sys::Value copy = *target;
+          dict[key] = std::move(copy);
+          value = &dict[key];
+        }
+      }
+    }
+    if (!qzrAppendBodyRecord(body, key, valueBytes(*value, scratch))) return std::nullopt;
+  }
+  return body;
+}
+
+std::optional<std::string> qzrAssembleFrame(const QzrFrameFields& fields, std::uint32_t rawLength,
+                                            std::string_view body) {
+  constexpr std::size_t kMaxField = std::numeric_limits<std::uint16_t>::max();
+  if (fields.reqno.size() > kMaxField || fields.token.size() > kMaxField) return std::nullopt;
+  const std::size_t payloadLength =
+      kQzrPayloadFixedLength + fields.reqno.size() + fields.token.size() + body.size() + 10;
+  if (payloadLength > kQzrMaxPayloadLength) return std::nullopt;
+
+  std::string frame;
+  frame.reserve(kQzrFrameHeadLength + payloadLength);
+  frame.append(qzrJYData2013());
+  appendU32(frame, 0);
+  appendU16(frame, fields.action);
+  appendU16(frame, fields.reserved);
+  appendU16(frame, static_cast<std::uint16_t>(fields.reqno.size()));
+  frame.append(fields.reqno);
+  appendU16(frame, static_cast<std::uint16_t>(fields.token.size()));
+  frame.append(fields.token);
+  appendU32(frame, rawLength);
+  qzrAppendEncodedData(frame, body);
+  patchU32(frame, 2, static_cast<std::uint32_t>(frame.size() - kQzrFrameHeadLength));
+  return frame;
+}
+
+std::optional<std::string> qzrEncodeFrame(const QzrFrameFields& fields, std::string_view records) {
+  if (records.size() > kQzrUncompressedLimit && records.size() <= kQzrMaxRawLength) {
+    std::string packed(records.size(), '\0');
+    unsigned long packedLength = records.size();
+    if (qzrCompressData(reinterpret_cast<std::uint8_t*>(packed.data()), &packedLength,
+                        reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) &&
+        packedLength > 0) {
+      packed.resize(packedLength);
+      return qzrAssembleFrame(fields, static_cast<std::uint32_t>(records.size()), packed);
+    }
+  }
+  return qzrAssembleFrame(fields, 0, records);
+}
+
+std::optional<QzrRequestFrame> qzrBuildRequestFrame(sys::Value& dict, std::string_view linkToken) {
+  QzrRequestFrame out;
+  std::string scratch;
+  if (const sys::Value* resend = textOrBytesField(dict, "qzrIphoneReSend")) {
+    const std::string_view text = valueBytes(*resend, scratch);
+    out.resend = !text.empty() && qzrwire::intValue(text) > 0;
+  }
+  if (const sys::Value* action = qzrwire::findIgnoringCase(dict, "Action")) {
+    out.action = static_cast<std::uint16_t>(qzrwire::intOfValue(*action));
+  }
+  std::string reqno;
+  if (const sys::Value* r = textOrBytesField(dict, "ReqNo")) reqno = std::string(valueBytes(*r, scratch));
+
+  const std::optional<std::string> records = qzrBodyRecordsFromDict(dict);
+  if (!records) return std::nullopt;
+  std::optional<std::string> frame =
+      qzrEncodeFrame(QzrFrameFields{out.action, 0, reqno, linkToken}, *records);
+  if (!frame) return std::nullopt;
+  out.bytes = std::move(*frame);
+  return out;
+}
+
+QzrOpenedPayload qzrOpenPayload(std::string_view payload) {
+  QzrOpenedPayload out;
+  const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
+  if (!header) return out;
+  out.header = *header;
+  if (header->rawLength > kQzrMaxRawLength) {
+    out.status = QzrPayloadStatus::RawTooLarge;
+    return out;
+  }
+  const std::string_view encoded = payload.substr(header->bodyOffset);
+  std::optional<std::string> plain = qzrdecodeddata(encoded);
+  if (!plain || plain->empty()) {
+    out.status = QzrPayloadStatus::DecodeFailed;
+    return out;
+  }
+  if (header->rawLength == 0) {
+    out.body = std::move(*plain);
+    out.status = QzrPayloadStatus::Ok;
+    return out;
+  }
+  // zlib cannot inflate beyond about 1032 times its input: do not allocate for a raw length
+  // that this body could never fill.
+  if (header->rawLength / kZlibMaxRatio > plain->size() + 64) {
+    out.status = QzrPayloadStatus::InflateFailed;
+    return out;
+  }
+  std::string inflated(header->rawLength, '\0');
+  if (qzrUncompressData(reinterpret_cast<const std::uint8_t*>(plain->data()),
+                        static_cast<long>(plain->size()),
+                        reinterpret_cast<std::uint8_t*>(inflated.data()),
+                        static_cast<long>(header->rawLength))) {
+    out.body = std::move(inflated);
+    out.status = QzrPayloadStatus::Ok;
+  } else {
+    out.status = QzrPayloadStatus::InflateFailed;
+  }
+  return out;
+}

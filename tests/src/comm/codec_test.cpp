@@ -1,0 +1,133 @@
+// Body codec: round trips, the two checks, short inputs and the signed key schedule.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "comm/data_ext.h"
+
+namespace {
+
+std::string randomBytes(std::size_t n, std::mt19937& rng) {
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
+}
+
+// The cipher as first written down: key bytes read as signed 8-bit values, j kept in
+// range with AND 255.
+std::string referenceCrypt(const std::string& key, const std::string& in) {
+  int s[256];
+  for (int i = 0; i < 256; ++i) s[i] = i + 1;
+  int j = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int k = static_cast<signed char>(key[i % key.size()]);
+    j = (j + s[i] + k) & 255;
+    std::swap(s[i], s[j]);
+  }
+  std::string out(in.size(), '\0');
+  int a = 0;
+  j = 0;
+  for (std::size_t n = 0; n < in.size(); ++n) {
+    a = (a + 1) % 256;
+    j = (j + s[a]) % 256;
+    std::swap(s[a], s[j]);
+    out[n] = static_cast<char>(static_cast<unsigned char>(in[n]) ^ (s[(s[a] + s[j]) % 256] & 0xFF));
+  }
+  return out;
+}
+
+std::optional<std::string> decode(const std::string& block) {
+  // An exact-size copy, so a read past the end is caught by the sanitizers.
+  std::vector<std::uint8_t> exact(block.begin(), block.end());
+  return qzrdecodeddata(exact.empty() ? nullptr : exact.data(), exact.size());
+}
+
+}  // namespace
+
+TEST(BodyCodec, RoundTripsRandomInputsOfManySizes) {
+  std::mt19937 rng(7);
+  for (std::size_t n : {1u, 2u, 3u, 9u, 10u, 11u, 255u, 256u, 1000u, 65536u}) {
+    const std::string plain = randomBytes(n, rng);
+    const std::string block = qzrencodeddata(plain);
+    ASSERT_EQ(block.size(), n + 10);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(static_cast<std::uint8_t>(block[i]), 0) << "key byte " << i;
+    const auto back = decode(block);
+    ASSERT_TRUE(back) << n;
+    EXPECT_EQ(*back, plain) << n;
+  }
+}
+
+TEST(BodyCodec, EmptyInputEncodesToTenBytesThatDecodeToNothing) {
+  const std::string block = qzrencodeddata("");
+  EXPECT_EQ(block.size(), 10u);
+  EXPECT_FALSE(decode(block));
+}
+
+TEST(BodyCodec, TenBytesOrFewerDecodeToNothing) {
+  const std::string block = qzrencodeddata("hello world");
+  for (std::size_t n = 0; n <= 10; ++n) EXPECT_FALSE(decode(block.substr(0, n))) << n;
+  EXPECT_FALSE(qzrdecodeddata(nullptr, 50));
+}
+
+TEST(BodyCodec, AnyChangedByteFailsACheck) {
+  std::mt19937 rng(11);
+  const std::string plain = randomBytes(40, rng);
+  const std::string block = qzrencodeddata(plain);
+  // Every ciphertext byte, every check byte; the key bytes only change the plain text.
+  for (std::size_t i = 4; i < block.size(); ++i) {
+    for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+      std::string bad = block;
+      bad[i] = static_cast<char>(bad[i] ^ flip);
+      EXPECT_FALSE(decode(bad)) << "byte " << i << " flip " << int(flip);
+    }
+  }
+}
+
+TEST(BodyCodec, ChangedKeyByteDecodesToOtherBytes) {
+  const std::string plain(64, 'x');
+  std::string block = qzrencodeddata(plain);
+  block[2] = static_cast<char>(block[2] == 1 ? 2 : 1);
+  const auto back = decode(block);
+  ASSERT_TRUE(back);
+  EXPECT_NE(*back, plain);
+}
+
+TEST(BodyCodec, TwoEncodingsDifferAndBothDecode) {
+  const std::string plain = "Action=1&Code=600000";
+  const std::string a = qzrencodeddata(plain), b = qzrencodeddata(plain);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(decode(a), plain);
+  EXPECT_EQ(decode(b), plain);
+}
+
+TEST(BodyCodec, CipherMatchesTheSignedScheduleForHighKeyBytes) {
+  std::mt19937 rng(3);
+  const std::string in = randomBytes(300, rng);
+  const std::vector<std::string> keys = {"12345678901234567890123456789012",
+                                         "1\x80" "34\xff" "6\x90" "89\xc3" "1234567890123456789012",
+                                         "\xfe\xfd\xfc\xfb"};
+  for (const std::string& key : keys) {
+    std::string out(in.size(), '\0');
+    qzrBodyCrypt(key.c_str(), reinterpret_cast<const std::uint8_t*>(in.data()),
+                 reinterpret_cast<std::uint8_t*>(out.data()), in.size());
+    EXPECT_EQ(out, referenceCrypt(key, in));
+  }
+}
+
+TEST(BodyCodec, BlocksWithHighKeyBytesRoundTrip) {
+  // About one encoding in sixteen draws four key bytes of 128 or more.
+  std::mt19937 rng(5);
+  const std::string plain = randomBytes(200, rng);
+  int seen = 0;
+  for (int tries = 0; tries < 2000 && seen < 5; ++tries) {
+    const std::string block = qzrencodeddata(plain);
+    bool allHigh = true;
+    for (int i = 0; i < 4; ++i) allHigh = allHigh && static_cast<std::uint8_t>(block[i]) >= 128;
+    if (!allHigh) continue;
+    ++seen;
+    EXPECT_EQ(decode(block), plain);
+  }
+  EXPECT_EQ(seen, 5);
+}
