@@ -1,0 +1,54 @@
+#include "platform/gfx/color.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+Color Color::rgb255(int red, int green, int blue, double alpha) {
+  return rgba(red / 255.0, green / 255.0, blue / 255.0, alpha);
+}
+
+Color Color::fromHex(std::uint32_t rgb, double alpha) {
+  return rgb255((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, alpha);
+}
+
+std::optional<Color> Color::fromHexText(std::string_view text) {
+  if (text.starts_with('#')) {
+    text.remove_prefix(1);
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+  }
+  if (text.size() != 6 && text.size() != 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char ch : text) {
+    int digit;
+    if (ch >= '0' && ch <= '9') digit = ch - '0';
+    else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+    else return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  if (text.size() == 6) return fromHex(value);
+  return fromHex(value >> 8, (value & 0xff) / 255.0);
+}
+
+Color Color::patternImage(std::shared_ptr<const Image> image) {
+  Color c = grey(0, 1);
+  c.pattern = std::move(image);
+  return c;
+}
+
+Color Color::withAlpha(double alpha) const {
+  Color c = *this;
+  c.a = alpha;
+  return c;
+}
+
+std::uint32_t Color::toRGB() const {
+  auto part = [](double v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0);
+  };
+  return (part(r) << 16) | (part(g) << 8) | part(b);
+}
+
+}  // namespace gfx

@@ -1,0 +1,66 @@
+// Colours: RGBA components from 0 to 1, or a pattern that tiles an image.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace gfx {
+
+class Image;
+
+struct Color {
+  double r = 0;
+  double g = 0;
+  double b = 0;
+  double a = 0;
+  // When set, the colour paints this image tiled from the origin (components unused).
+  std::shared_ptr<const Image> pattern;
+
+  static Color rgba(double red, double green, double blue, double alpha = 1) {
+    return Color{red, green, blue, alpha, {}};
+  }
+  // Components 0-255.
+  static Color rgb255(int red, int green, int blue, double alpha = 1);
+  // 0xRRGGBB.
+  static Color fromHex(std::uint32_t rgb, double alpha = 1);
+  // "#RRGGBB", "0xRRGGBB", "RRGGBB", and the same with 8 digits (RRGGBBAA);
+  // nothing for other texts.
+  static std::optional<Color> fromHexText(std::string_view text);
+  static Color grey(double white, double alpha = 1) { return Color{white, white, white, alpha, {}}; }
+  static Color patternImage(std::shared_ptr<const Image> image);
+
+  static Color clear() { return grey(0, 0); }
+  static Color black() { return grey(0); }
+  static Color white() { return grey(1); }
+  static Color darkGrey() { return grey(1.0 / 3); }
+  static Color grey() { return grey(0.5); }
+  static Color lightGrey() { return grey(2.0 / 3); }
+  static Color lightText() { return grey(1, 0.6); }
+  static Color darkText() { return grey(0); }
+  static Color red() { return rgba(1, 0, 0); }
+  static Color green() { return rgba(0, 1, 0); }
+  static Color blue() { return rgba(0, 0, 1); }
+  static Color yellow() { return rgba(1, 1, 0); }
+  static Color orange() { return rgba(1, 0.5, 0); }
+  static Color cyan() { return rgba(0, 1, 1); }
+  static Color magenta() { return rgba(1, 0, 1); }
+  static Color purple() { return rgba(0.5, 0, 0.5); }
+  static Color brown() { return rgba(0.6, 0.4, 0.2); }
+  // The platform's system grey (142, 142, 147).
+  static Color systemGrey() { return rgb255(142, 142, 147); }
+  static Color groupTableViewBackground() { return rgb255(239, 239, 244); }
+
+  bool isPattern() const { return pattern != nullptr; }
+  bool isClear() const { return !pattern && a <= 0; }
+  Color withAlpha(double alpha) const;
+  // Components as 0-255 integers, truncated (not rounded).
+  std::uint32_t toRGB() const;
+
+  bool operator==(const Color& o) const {
+    return r == o.r && g == o.g && b == o.b && a == o.a && pattern == o.pattern;
+  }
+};
+
+}  // namespace gfx

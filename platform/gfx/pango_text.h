@@ -1,0 +1,35 @@
+// Pango set-up shared by text measuring and text drawing (included by .cpp files only).
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <memory>
+
+#include "platform/gfx/font.h"
+#include "platform/gfx/font_metrics.h"
+
+namespace gfx::pango {
+
+struct DescriptionFree {
+  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using Description = std::unique_ptr<PangoFontDescription, DescriptionFree>;
+
+struct ObjectUnref {
+  void operator()(void* o) const { g_object_unref(o); }
+};
+using Layout = std::unique_ptr<PangoLayout, ObjectUnref>;
+using Context = std::unique_ptr<PangoContext, ObjectUnref>;
+
+Description describe(const Font& font);
+// One point per Pango device unit and no metric hinting, so measures do not depend on the
+// output scale and drawing matches measuring.
+void configure(PangoContext* context);
+// Sets the layout's wrapping for a mode (WordWrap breaks long words by character, as the
+// platform does).
+void setWrap(PangoLayout* layout, LineBreakMode mode);
+
+inline double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+inline int toPango(double points) { return static_cast<int>(points * PANGO_SCALE + 0.5); }
+
+}  // namespace gfx::pango

@@ -1,0 +1,57 @@
+#include "platform/gfx/color.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/image.h"
+
+namespace gfx {
+namespace {
+
+TEST(ColorTest, HexComponentsReadBackTruncated) {
+  Color c = Color::fromHex(0x12AB7F);
+  EXPECT_EQ(c.toRGB(), 0x12AB7Fu);
+  EXPECT_DOUBLE_EQ(c.a, 1);
+  // 0.999 of 255 is 254.7: truncated, not rounded.
+  EXPECT_EQ(Color::rgba(0.999, 0, 0).toRGB(), 0xFE0000u);
+  EXPECT_EQ(Color::rgba(2, -1, 0.5).toRGB(), 0xFF007Fu);
+}
+
+TEST(ColorTest, HexTexts) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> rgb;
+    double alpha;
+  } cases[] = {
+      {"#FF8000", 0xFF8000, 1},  {"0x00ff00", 0x00FF00, 1}, {"123456", 0x123456, 1},
+      {"#11223380", 0x112233, 128 / 255.0}, {"#FFF", std::nullopt, 0}, {"#GG0000", std::nullopt, 0},
+      {"", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto color = Color::fromHexText(c.text);
+    ASSERT_EQ(color.has_value(), c.rgb.has_value());
+    if (color) {
+      EXPECT_EQ(color->toRGB(), *c.rgb);
+      EXPECT_DOUBLE_EQ(color->a, c.alpha);
+    }
+  }
+}
+
+TEST(ColorTest, NamedAndGrey) {
+  EXPECT_EQ(Color::darkGrey(), Color::grey(1.0 / 3));
+  EXPECT_TRUE(Color::clear().isClear());
+  EXPECT_EQ(Color::grey(0.8, 0.8).a, 0.8);
+  EXPECT_EQ(Color::systemGrey().toRGB(), 0x8E8E93u);
+}
+
+TEST(ColorTest, PatternColourKeepsTheImage) {
+  ImagePtr image = Image::solid(Color::red(), {4, 4});
+  Color c = Color::patternImage(image);
+  EXPECT_TRUE(c.isPattern());
+  EXPECT_FALSE(c.isClear());
+  EXPECT_EQ(c.pattern, image);
+  EXPECT_NE(c, Color::patternImage(Image::solid(Color::red(), {4, 4})));
+}
+
+}  // namespace
+}  // namespace gfx
