@@ -6,6 +6,9 @@
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_reqno.h"
 #include "comm/wire_text.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/file.h"
+#include "platform/sys/plist.h"
 
 namespace {
 
@@ -94,6 +97,12 @@ std::optional<std::string> qzrNewMSParse::GetValueData(std::string_view name) co
   for (char c : *value)
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
   return *value;
+}
+
+std::optional<std::string> qzrNewMSParse::GetNSDataBase64(std::string_view name) const {
+  const std::optional<std::string> text = GetByName(name);
+  if (!text || text->empty()) return std::nullopt;
+  return sys::base64Decode(*text);
 }
 
 int qzrNewMSParse::GetIntByName(std::string_view name) const {
@@ -186,4 +195,27 @@ std::optional<sys::Value> qzrNewMSParse::GetJsonData() const {
     out[gridName] = std::move(rows);
   }
   return out;
+}
+
+bool qzrNewMSParse::WriteParse(const std::string& path) const {
+  const std::filesystem::path file(path);
+  if (file.has_parent_path() && !sys::createDirectories(file.parent_path())) return false;
+  sys::Value dict = sys::Value::object();
+  for (const auto& [name, bytes] : dictvalue_)
+    dict[name] = sys::Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return sys::writePlist(file, dict);
+}
+
+void qzrNewMSParse::ReadParse(const std::string& path) {
+  dictvalue_.clear();
+  const std::optional<sys::Value> dict = sys::readPlistDictionary(path);
+  if (!dict) return;
+  for (auto it = dict->begin(); it != dict->end(); ++it) {
+    if (it->is_binary()) {
+      const auto& bin = it->get_binary();
+      dictvalue_[it.key()] = std::string(bin.begin(), bin.end());
+    } else if (it->is_string()) {
+      dictvalue_[it.key()] = it->get<std::string>();
+    }
+  }
 }
