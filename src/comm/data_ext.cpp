@@ -1,12 +1,12 @@
 #include "comm/data_ext.h"
 
-#include <cstdlib>
 
 #include <zlib.h>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_codec_values.h"
 #include "core/qzr_compress.h"
+#include "platform/sys/random.h"
 
 namespace {
 
@@ -20,12 +20,10 @@ std::uint8_t byteOf(std::uint32_t value, int index) {
   return static_cast<std::uint8_t>((value >> (8 * index)) & 0xFFu);
 }
 
-// Draws the four key bytes: each a random 32-bit value modulo 255, plus 1 (never 0). One
-// call to the system's random source serves all four.
+// Draws the four key bytes: each a random 32-bit value of the process source modulo 255,
+// plus 1 (never 0).
 void drawKeyBytes(std::uint8_t (&out)[4]) {
-  std::uint32_t values[4];
-  arc4random_buf(values, sizeof values);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(values[i] % 255u + 1u);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(sys::random32() % 255u + 1u);
 }
 
 std::string pairText(int a, int b) { return std::to_string(a) + "=" + std::to_string(b); }

@@ -8,6 +8,7 @@
 #include "comm/wire_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
+#include "platform/sys/hooks.h"
 #include "platform/sys/plist.h"
 
 namespace {
@@ -157,6 +158,16 @@ int qzrNewMSParse::GetErrorNo() const {
 std::int32_t qzrNewMSParse::GetReqno() const {
   const std::optional<std::string> text = GetByName("Reqno");
   return text ? qzrReqnoNumber(*text) : -1;
+}
+
+bool qzrNewMSParse::IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno) {
+  const std::optional<std::string> text = GetByName("Reqno");
+  if (!text || text->empty()) return false;
+  const qzrNewReqno parsedReqno(*text);
+  if (parsedReqno.getReqno() != reqno || parsedReqno.getIphoneKey() != iphoneKey) return false;
+  // Stores a trade token the answer carries (the hook is the client header code's).
+  sys::perform(*this, "SetCommToken");
+  return true;
 }
 
 std::optional<sys::Value> qzrNewMSParse::GetJsonData() const {

@@ -11,15 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
-class qzrNewMSParse {
+class qzrNewMSParse : public sys::Object {
 public:
   using Fields = std::map<std::string, std::string>;
   using Grid = std::vector<std::vector<std::string>>;
 
   qzrNewMSParse() = default;
-  virtual ~qzrNewMSParse() = default;
+  std::string className() const override { return "qzrNewMSParse"; }
 
   // Replaces the fields with those of an answer buffer: the answer header as received, then
   // the plain body records. A buffer whose header reaches past its end gives no fields.

@@ -1,7 +1,8 @@
 #include "comm/wire_time.h"
 
-#include <chrono>
 #include <cmath>
+
+#include "platform/sys/clock.h"
 
 namespace qzrwire {
 
@@ -13,8 +14,7 @@ double secondsOfUtcDay(double secondsSince1970) {
 }
 
 double secondsSinceMidnightUtc() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return secondsOfUtcDay(std::chrono::duration<double>(now).count());
+  return secondsOfUtcDay(sys::Clock::now());
 }
 
 }  // namespace qzrwire

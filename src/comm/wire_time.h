@@ -6,7 +6,7 @@ namespace qzrwire {
 // Seconds since the start of the UTC day of t (seconds since 1970), fraction kept.
 double secondsOfUtcDay(double secondsSince1970);
 
-// Seconds since midnight UTC now, on the process clock.
+// Seconds since midnight UTC now, on sys::Clock.
 double secondsSinceMidnightUtc();
 
 }  // namespace qzrwire

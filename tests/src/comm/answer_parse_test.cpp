@@ -6,6 +6,8 @@
 
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_new_reqno.h"
+#include "platform/sys/hooks.h"
 #include "support/temp_dir.h"
 #include "wire_test_util.h"
 
@@ -167,4 +169,36 @@ TEST(AnswerParse, CacheFileRoundTripsTheFieldsByteForByte) {
   b.ReadParse((dir.path() / "missing.data").string());
   EXPECT_TRUE(b.dictvalue().empty());
   EXPECT_FALSE(a.WriteParse((dir.path() / "missing.data" / "").string()));
+}
+
+class AnswerMatch : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sys::Hooks::add<qzrNewMSParse>("qzrNewMSParse", "SetCommToken", [this](qzrNewMSParse& a) {
+      tokens.push_back(a.GetToken().value_or("?"));
+    });
+  }
+  void TearDown() override { sys::Hooks::remove("qzrNewMSParse", "SetCommToken"); }
+  std::vector<std::string> tokens;
+};
+
+TEST_F(AnswerMatch, MatchesKeyAndNumberAndStoresTheTokenOnlyThen) {
+  const std::int64_t key = qzrNewListenerKey();
+  auto answer = std::make_shared<qzrNewMSParse>();
+  answer->setActionAns2013(buffer(300, qzrMakeReqnoEx(key, 17, 1, 2, 3), record("Token", "T-9")));
+  EXPECT_FALSE(answer->IsIphoneKey(key, 18));
+  EXPECT_FALSE(answer->IsIphoneKey(key + 1, 17));
+  EXPECT_TRUE(tokens.empty());
+  EXPECT_TRUE(answer->IsIphoneKey(key, 17));
+  EXPECT_TRUE(answer->IsIphoneKey(key, 17));
+  EXPECT_EQ(tokens, (std::vector<std::string>{"T-9", "T-9"}));
+}
+
+TEST_F(AnswerMatch, AnswerWithoutRequestNumberMatchesNobody) {
+  auto answer = std::make_shared<qzrNewMSParse>();
+  answer->setActionAns2013(buffer(300, "", record("Token", "T")));
+  EXPECT_FALSE(answer->IsIphoneKey(0, 0));
+  answer->setActionAns2013(buffer(300, "0=0", ""));
+  EXPECT_TRUE(answer->IsIphoneKey(0, 0));
+  EXPECT_EQ(tokens.size(), 1u);
 }

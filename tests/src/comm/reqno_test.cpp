@@ -7,6 +7,7 @@
 
 #include "comm/qzr_new_reqno.h"
 #include "comm/wire_time.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -113,4 +114,11 @@ TEST(Reqno, SecondsCountFromMidnightUtc) {
   EXPECT_DOUBLE_EQ(qzrwire::secondsOfUtcDay(midnight + 0.25), 0.25);
   EXPECT_NEAR(qzrwire::secondsOfUtcDay(midnight + kDay - 0.001), kDay - 0.001, 1e-6);
   EXPECT_DOUBLE_EQ(qzrwire::secondsOfUtcDay(978307200.0 + 3600.5), 3600.5);  // 2001-01-01 01:00:00.5
+}
+
+TEST(Reqno, TextCarriesTheSecondsOfTheClocksUtcDay) {
+  sys::Clock::useVirtual(20000 * 86400.0 + 3600.25);
+  const std::string text = qzrMakeReqno(5, 6);
+  sys::Clock::useReal();
+  EXPECT_EQ(text, "5=6=0=0=0=3600.250");
 }
