@@ -345,6 +345,8 @@ void CairoContext::doText(std::string_view text, const Rect& rect, const Font& f
                           const TextOptions& options, bool singleLine) {
   cairo_t* cr = impl_->cr;
   PangoLayout* layout = impl_->layout.get();
+  std::string storage;
+  text = pango::validText(text, storage);
   pango::Description d = pango::describe(font);
   pango_layout_set_font_description(layout, d.get());
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
