@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/sys/queue.h"
 #include "socket_recorder.h"
 
 namespace {
@@ -243,6 +244,25 @@ TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOut) {
   }
   ::close(fd);
   EXPECT_TRUE(timedOut);
+}
+
+// A link's socket reports on the link's own serial queue.
+TEST_F(TcpSocketTest, CallbacksRunOnTheGivenSysQueue) {
+  auto linkQueue = sys::Queue::create("test.link");
+  struct QueueCheck : SocketRecorder {
+    explicit QueueCheck(std::shared_ptr<sys::Queue> q) : queue(std::move(q)) {}
+    void socketDidConnect(net::TcpClient& s, const std::string& host, int port) override {
+      onQueue = queue->isCurrent();
+      SocketRecorder::socketDidConnect(s, host, port);
+    }
+    std::shared_ptr<sys::Queue> queue;
+    std::atomic<bool> onQueue{false};
+  };
+  auto check = std::make_shared<QueueCheck>(linkQueue);
+  net::TcpClient socket(check, net::onQueue(linkQueue));
+  ASSERT_TRUE(socket.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(check->waitFor("connect"));
+  EXPECT_TRUE(check->onQueue);
 }
 
 class TcpListenerTest : public TcpSocketTest {};
