@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comm/comm_log.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_systerm_config.h"
@@ -304,7 +305,7 @@ void QZRServerListDeal::AddPort(int32_t port) {
 bool QZRServerListDeal::RemovePort(int32_t port) {
   if (port < 1) return false;
   if (port == nHQPort_ || port == nJYPort_) {
-    if (qzrLogMask() & 8) qzrLogConsole("该端口在使用中!");
+    qzrCommLog(kQzrLogDetails, "该端口在使用中!");
     return false;
   }
   const std::string text = std::to_string(port);

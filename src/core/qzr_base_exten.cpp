@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/qzr_device_facts.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/file.h"
 #include "platform/sys/format.h"
-#include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/strings_table.h"
 #include "platform/sys/text.h"
-#include "platform/ui/device.h"
 
 int32_t qzrBaseExtenInit() {
-  setQzrLogMask(1);
-  sys::Resources::setBrandBundleName("WKVN_iphone");
-  return sys::intValue(ui::Device::current().systemVersion());
+  qzrSetLogMask(1);
+  qzrSetBundleName("WKVN_iphone");
+  return sys::intValue(qzrDeviceSystemVersion());
 }
 
 bool qzrIsValidMobileCode(std::string_view text) {
@@ -33,7 +33,7 @@ std::optional<std::string> qzrLocalizedFunctionName(int64_t msgId) {
     bundle = sys::Resources::bundlePath(sys::Resources::kGenericBundle);
     if (!sys::isDirectory(bundle)) return key;
   }
-  const auto table = sys::readPlist(bundle / "qzrLocalizable.strings");
+  const auto table = sys::readStringsTable(bundle / "qzrLocalizable.strings");
   if (!table || !table->is_object()) return std::nullopt;
   const auto it = table->find(key);
   if (it == table->end() || !it->is_string()) return std::nullopt;

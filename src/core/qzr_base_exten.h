@@ -15,9 +15,9 @@ int32_t qzrBaseExtenInit();
 bool qzrIsValidMobileCode(std::string_view text);
 
 // The title of a function from the strings table "qzrLocalizable.strings" of the brand
-// bundle (or of the generic bundle "qzr"), key "Fuction:<id>". The table is a property
-// list dictionary (XML or binary). Nothing when the table has no entry for the ID; the key
-// text itself when neither bundle exists.
+// bundle (or of the generic bundle "qzr"), key "Fuction:<id>". The shipped table is in
+// the classic text form (UTF-8); a property-list table reads as well. Nothing when the
+// table has no entry for the ID; the key text itself when neither bundle exists.
 std::optional<std::string> qzrLocalizedFunctionName(int64_t msgId);
 
 // The number shortened with a unit: from 100000000 divided by 100000000 with "亿", from

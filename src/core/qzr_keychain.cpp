@@ -1,5 +1,7 @@
 #include "core/qzr_keychain.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_utility.h"
@@ -8,6 +10,10 @@
 #include "platform/sys/secret_store.h"
 
 namespace {
+
+void printLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 // The archive of an item: the description and the value, as CBOR (which keeps binary data).
 std::string archive(std::string_view fullName, const sys::Value& data) {
@@ -41,8 +47,8 @@ std::optional<sys::Value> qzrKeyChain::load(std::string_view name) {
   if (!bytes) return std::nullopt;
   const sys::Value item = sys::Value::from_cbor(*bytes, true, false);
   if (item.is_discarded() || !item.is_object() || !item.contains("data")) {
-    if (qzrLogMask() & 4) {
-      qzrLogConsole(sys::sprintf("Unarchive of %@ failed: %@", fullName, "not an archived item"));
+    if (qzrLogMask() & kQzrLogTraffic) {
+      printLine(sys::sprintf("Unarchive of %@ failed: %@", fullName, "not an archived item"));
     }
     return std::nullopt;
   }

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/qzr_device_facts.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/text.h"
-#include "platform/ui/device.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ void QZRCSystermConfig::loadDictionary(sys::Value dict) {
                                       sys::AppInfo::value("CFBundleVersion"));
   strAboutCopyright_ = sys::replaceAll(strAboutCopyright_, "[-InVersion-]", kQzrInternalVersion);
 
-  qzriniturl_ = textSetting(d, ui::Device::current().isPad() ? "qzriniturlipad" : "qzriniturl")
+  qzriniturl_ = textSetting(d, qzrDeviceIsPad() ? "qzriniturlipad" : "qzriniturl")
                     .value_or(std::string());
 
   const auto showBottom = textSetting(d, "ShowbottomTool");

@@ -1,5 +1,7 @@
 #include "core/qzr_user_info_deal.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_app_obj.h"
@@ -16,6 +18,10 @@
 #include "platform/sys/text.h"
 
 namespace {
+
+void printLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 struct LoginState {
   uint64_t mask = 0;
@@ -131,7 +137,7 @@ bool QZRUserInfoDeal::SaveAndLoadLogin(bool bLoad, int) {
 
 bool QZRUserInfoDeal::readQzrUserData() {
   auto record = qzrUserData::getShareClass();
-  if (qzrLogMask() & 8) qzrLogConsole("SaveAndLoadLogin -- Read");
+  if (qzrLogMask() & kQzrLogDetails) printLine("SaveAndLoadLogin -- Read");
   record->reSetUserData();
 
   std::optional<sys::Value> dict = qzrKeyChain::load(kQzrKeyChainUserData);
@@ -196,8 +202,8 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
     if (mask & kQzrLoginStock) {
       auto host = std::dynamic_pointer_cast<qzrHostCallback>(QZRAppObj::hostDelegate());
       if (host) {
-        if (qzrLogMask() & 8) {
-          qzrLogConsole(IsHaveTradeLogin(kQzrLoginStock) ? "StockTrade_Log Exist ISBUG"
+        if (qzrLogMask() & kQzrLogDetails) {
+          printLine(IsHaveTradeLogin(kQzrLoginStock) ? "StockTrade_Log Exist ISBUG"
                                                          : "StockTrade_Log NO Exist ISOK!");
         }
         host->callback("QZRUserInfoDeal", sys::Value{{"JYLOGOUT", sys::Value::array({"0"})}});

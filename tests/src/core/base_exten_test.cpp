@@ -87,7 +87,7 @@ TEST(UIMessage, HoldsObjectParametersWeakly) {
 using BaseExtenTest = qzrtest::RecordsTest;
 
 TEST_F(BaseExtenTest, InitSwitchesBrandBundleAndLogMask) {
-  setQzrLogMask(3);
+  qzrSetLogMask(3);
   EXPECT_EQ(qzrBaseExtenInit(), 9);
   EXPECT_EQ(sys::Resources::brandBundleName(), "WKVN_iphone");
   EXPECT_EQ(qzrLogMask(), 1);
