@@ -1,0 +1,60 @@
+// Files and folders: whole-file reads, atomic replacing writes (write, then rename),
+// existence, removal, folder creation, recursive copy, listing, modification time, appends,
+// and confinement of outside-supplied names to a folder.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sys {
+
+// The whole file as bytes; nothing when it is missing, a folder or unreadable.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Replaces the file at once: the bytes go to a new file in the same folder, which is then
+// renamed over the target. A failure at any step leaves the old file as it was. The folder
+// must exist. `mode` is the new file's permission bits.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
+
+// Appends the bytes at the end of the file, creating it when missing.
+bool appendFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Cuts the file to `size` bytes.
+bool truncateFile(const std::filesystem::path& path, std::uint64_t size = 0);
+
+// Size in bytes; nothing when it is not a regular file.
+std::optional<std::uint64_t> fileSize(const std::filesystem::path& path);
+
+// True for a file or a folder (a dangling link counts as absent).
+bool exists(const std::filesystem::path& path);
+bool isDirectory(const std::filesystem::path& path);
+
+// Removes a file or a folder with its contents; true only when something was there and is
+// now gone.
+bool removePath(const std::filesystem::path& path);
+
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool createDirectories(const std::filesystem::path& path);
+
+// Creates an empty file (and its parent folders) when nothing is there; true when a regular
+// file is there afterwards.
+bool createEmptyFile(const std::filesystem::path& path);
+
+// Copies a file, or a folder with everything in it, to `to` (existing files are replaced).
+bool copyRecursive(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Names of the entries of a folder, sorted; empty when it is not a readable folder.
+std::vector<std::string> listDirectory(const std::filesystem::path& path);
+
+// Last modification as seconds since 1970 with the file system's sub-second part.
+std::optional<double> modificationTime(const std::filesystem::path& path);
+
+// `name` taken relative to `base` when it is a safe relative name: not empty, no NUL byte,
+// not absolute, no ".." part; "." and empty parts are dropped. Nothing otherwise. Use for every file name that comes
+// from outside (servers, web pages, property lists).
+std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& base, std::string_view name);
+
+}  // namespace sys

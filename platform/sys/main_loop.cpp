@@ -1,0 +1,174 @@
+#include "platform/sys/main_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/scheduler.h"
+
+namespace sys {
+
+namespace {
+
+// Set during static initialisation, which runs on the thread that starts the process.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+constexpr double kRealSlice = 0.01;   // a pump re-checks its condition at least this often
+constexpr double kIdleGrace = 0.0005; // virtual clock: real time given to other threads before time jumps
+constexpr double kBusyLimit = 0.25;   // virtual clock: longest real wait for busy queues before time jumps
+
+std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
+
+}  // namespace
+
+MainLoop& MainLoop::shared() {
+  static auto* loop = new MainLoop;
+  return *loop;
+}
+
+bool MainLoop::isMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void MainLoop::post(std::function<void()> fn) {
+  if (!fn) return;
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(fn));
+    ++wakeCount_;
+  }
+  cv_.notify_all();
+}
+
+void MainLoop::postAfter(double delay, std::function<void()> fn) {
+  if (!fn) return;
+  if (!(delay > 0)) {
+    post(std::move(fn));
+    return;
+  }
+  detail::Scheduler::shared().add(Clock::now() + delay, nullptr, std::move(fn));
+}
+
+void MainLoop::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    ++wakeCount_;
+  }
+  cv_.notify_all();
+}
+
+std::size_t MainLoop::pendingCount() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
+void MainLoop::clear() {
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard lock(mutex_);
+  dropped.swap(tasks_);
+}
+
+std::size_t MainLoop::runPass() {
+  std::size_t count;
+  {
+    std::lock_guard lock(mutex_);
+    count = tasks_.size();
+  }
+  std::size_t ran = 0;
+  for (; ran < count; ++ran) {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) break;
+      fn = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    fn();
+  }
+  return ran;
+}
+
+std::size_t MainLoop::runPosted() {
+  std::size_t total = 0;
+  while (std::size_t ran = runPass()) total += ran;
+  return total;
+}
+
+std::size_t MainLoop::drain() {
+  detail::Scheduler::shared().dispatchDue();
+  return runPosted();
+}
+
+bool MainLoop::waitForWork(double limit) {
+  std::unique_lock lock(mutex_);
+  const uint64_t seen = wakeCount_;
+  if (!tasks_.empty()) return true;
+  return cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+}
+
+void MainLoop::pumpUntil(const std::function<bool()>& done) {
+  for (;;) {
+    runPass();
+    if (done()) return;
+    waitForWork(kRealSlice);
+  }
+}
+
+bool MainLoop::stepVirtual(double end, const std::function<bool()>& done) {
+  if (pendingCount() > 0) return true;
+  // Let queue work and other threads deliver to the main loop before time moves.
+  const auto busySince = std::chrono::steady_clock::now();
+  while (detail::queueWorkInFlight() > 0 && std::chrono::steady_clock::now() - busySince < seconds(kBusyLimit)) {
+    if (waitForWork(kIdleGrace)) return true;
+  }
+  if (waitForWork(kIdleGrace) || done()) return true;
+
+  const double now = Clock::now();
+  const auto next = detail::Scheduler::shared().nextDeadline();
+  if (next && *next <= end) {
+    Clock::advanceTo(std::max(*next, now));
+    return true;
+  }
+  if (std::isfinite(end)) {
+    if (now >= end) return false;
+    Clock::advanceTo(end);
+    return true;
+  }
+  // No limit and nothing scheduled: only another thread can make progress.
+  waitForWork(kRealSlice * 5);
+  return true;
+}
+
+bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  const bool unlimited = timeoutSeconds < 0 || !std::isfinite(timeoutSeconds);
+  const double end = unlimited ? std::numeric_limits<double>::infinity() : Clock::now() + timeoutSeconds;
+  for (;;) {
+    runPass();
+    if (done()) return true;
+    if (Clock::isVirtual()) {
+      if (!stepVirtual(end, done)) return done();
+      continue;
+    }
+    const double now = Clock::now();
+    if (now >= end) return done();
+    waitForWork(std::min(end - now, kRealSlice));
+  }
+}
+
+void MainLoop::runFor(double duration) {
+  runUntil([] { return false; }, std::max(duration, 0.0));
+}
+
+void MainLoop::run() {
+  runUntil([this] { return stopRequested_.load(); }, -1);
+  stopRequested_.store(false);
+}
+
+void MainLoop::stop() {
+  stopRequested_.store(true);
+  wake();
+}
+
+}  // namespace sys

@@ -1,0 +1,67 @@
+// sys::MainLoop: the main thread's run loop. Work posted from any thread runs on the main
+// thread in call order; delayed work and main-loop timers read sys::Clock. The loop can be
+// pumped from inside itself (runFor, runUntil), as blocking waits on the main thread need;
+// nested pumping still delivers timers and work that queues send to the main thread with
+// Queue::main()->sync.
+//
+// On the virtual clock a pump moves time itself, so a wait "for 1.01 s" or "until answered,
+// at most 30 s" ends deterministically: while the main loop has nothing to run and no queue
+// is busy (after a short real grace for other threads to deliver), the clock jumps to the
+// next deadline within the wait, firing what is due.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace sys {
+
+class MainLoop {
+public:
+  static MainLoop& shared();
+  // True on the thread that started the process.
+  static bool isMainThread();
+
+  // Runs `fn` on the main thread, on a later pass (never inside this call).
+  void post(std::function<void()> fn);
+  // Runs `fn` on the main thread once `seconds` have passed on sys::Clock.
+  void postAfter(double seconds, std::function<void()> fn);
+
+  // Runs until stop() (a stop() made before run() makes it return at once).
+  void run();
+  void stop();
+  // Pumps for `seconds`.
+  void runFor(double seconds);
+  // Pumps until done() answers true (checked after each pass) or `timeoutSeconds` have
+  // passed (negative: no limit). Answers done()'s last answer.
+  bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+  // Runs everything due now: delayed work whose time has come, then posted work (including
+  // work posted meanwhile) until none is left. Answers how many tasks ran. For tests.
+  std::size_t drain();
+
+  std::size_t pendingCount() const;
+
+  // Runtime internals: wake a waiting pump; pump posted work in real time until done()
+  // without moving a virtual clock; run posted work until none is left; drop posted work.
+  void wake();
+  void pumpUntil(const std::function<bool()>& done);
+  std::size_t runPosted();
+  void clear();
+
+private:
+  MainLoop() = default;
+  std::size_t runPass();
+  // Waits up to `seconds` of real time for a post or wake; true when one came.
+  bool waitForWork(double seconds);
+  bool stepVirtual(double end, const std::function<bool()>& done);
+
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  uint64_t wakeCount_ = 0;
+  std::atomic<bool> stopRequested_{false};
+};
+
+}  // namespace sys

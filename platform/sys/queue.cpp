@@ -1,0 +1,197 @@
+#include "platform/sys/queue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/scheduler.h"
+
+namespace sys {
+
+namespace {
+
+thread_local Queue* t_currentQueue = nullptr;
+
+// Worker threads shared by every queue. A worker starts whenever more jobs wait than there
+// are idle workers (up to kMaxWorkers); a worker idle for kIdleExit ends.
+class WorkerPool {
+public:
+  static WorkerPool& shared() {
+    static auto* pool = new WorkerPool;
+    return *pool;
+  }
+
+  void submit(std::function<void()> job) {
+    bool spawn = false;
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      if (static_cast<int>(jobs_.size()) > idle_ && workers_ < kMaxWorkers) {
+        ++workers_;
+        spawn = true;
+      }
+    }
+    if (spawn) std::thread([this] { work(); }).detach();
+    else cv_.notify_one();
+  }
+
+private:
+  static constexpr int kMaxWorkers = 128;
+  static constexpr auto kIdleExit = std::chrono::seconds(20);
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      while (!jobs_.empty()) {
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr;
+        lock.lock();
+      }
+      ++idle_;
+      const bool woken = cv_.wait_for(lock, kIdleExit, [this] { return !jobs_.empty(); });
+      --idle_;
+      if (!woken) {
+        --workers_;
+        return;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  int idle_ = 0;
+  int workers_ = 0;
+};
+
+std::atomic<int64_t> g_inFlight{0};
+
+struct SyncState {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+void runAndSignal(const std::function<void()>& fn, SyncState& state) {
+  fn();
+  {
+    std::lock_guard lock(state.mutex);
+    state.done = true;
+  }
+  state.cv.notify_all();
+}
+
+void waitFor(SyncState& state) {
+  std::unique_lock lock(state.mutex);
+  state.cv.wait(lock, [&] { return state.done; });
+}
+
+}  // namespace
+
+std::shared_ptr<Queue> Queue::create(std::string label) {
+  return std::shared_ptr<Queue>(new Queue(Kind::Serial, std::move(label)));
+}
+
+std::shared_ptr<Queue> Queue::global() {
+  static auto* queue = new std::shared_ptr<Queue>(new Queue(Kind::Concurrent, "global"));
+  return *queue;
+}
+
+std::shared_ptr<Queue> Queue::main() {
+  static auto* queue = new std::shared_ptr<Queue>(new Queue(Kind::Main, "main"));
+  return *queue;
+}
+
+std::shared_ptr<Queue> Queue::current() {
+  if (t_currentQueue) return t_currentQueue->shared_from_this();
+  if (MainLoop::isMainThread()) return main();
+  return nullptr;
+}
+
+bool Queue::isCurrent() const {
+  if (kind_ == Kind::Main) return MainLoop::isMainThread() && t_currentQueue == nullptr;
+  return t_currentQueue == this;
+}
+
+void Queue::async(std::function<void()> fn) {
+  if (!fn) return;
+  switch (kind_) {
+    case Kind::Main:
+      MainLoop::shared().post(std::move(fn));
+      return;
+    case Kind::Concurrent:
+      ++g_inFlight;
+      WorkerPool::shared().submit([self = shared_from_this(), fn = std::move(fn)] {
+        Queue* outer = t_currentQueue;
+        t_currentQueue = self.get();
+        fn();
+        t_currentQueue = outer;
+        --g_inFlight;
+      });
+      return;
+    case Kind::Serial: {
+      ++g_inFlight;
+      bool schedule = false;
+      {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(fn));
+        if (!scheduled_) scheduled_ = schedule = true;
+      }
+      if (schedule) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
+      return;
+    }
+  }
+}
+
+void Queue::drainSerial() {
+  Queue* outer = t_currentQueue;
+  t_currentQueue = this;
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) {
+        scheduled_ = false;
+        break;
+      }
+      fn = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    fn();
+    fn = nullptr;
+    --g_inFlight;
+  }
+  t_currentQueue = outer;
+}
+
+void Queue::sync(const std::function<void()>& fn) {
+  if (!fn) return;
+  if (isCurrent() || (kind_ == Kind::Main && MainLoop::isMainThread())) {
+    fn();
+    return;
+  }
+  auto state = std::make_shared<SyncState>();
+  async([&fn, state] { runAndSignal(fn, *state); });
+  waitFor(*state);
+}
+
+void Queue::after(double seconds, std::function<void()> fn) {
+  if (!fn) return;
+  if (!(seconds > 0)) {
+    async(std::move(fn));
+    return;
+  }
+  detail::Scheduler::shared().add(Clock::now() + seconds, shared_from_this(), std::move(fn));
+}
+
+namespace detail {
+int64_t queueWorkInFlight() { return g_inFlight.load(); }
+}  // namespace detail
+
+}  // namespace sys

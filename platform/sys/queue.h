@@ -1,0 +1,63 @@
+// sys::Queue: labelled dispatch queues. A serial queue runs its work one item at a time in
+// submission order; the global queue runs work concurrently; Queue::main() is the main loop
+// seen as a queue. Work runs on a shared pool of worker threads that grows when every worker
+// is busy (so work that blocks, for instance in a sync to the main loop, never starves other
+// queues) and shrinks when workers stay idle. A queue with pending work stays alive until
+// the work has run.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sys {
+
+class Queue : public std::enable_shared_from_this<Queue> {
+public:
+  enum class Kind { Serial, Concurrent, Main };
+
+  static std::shared_ptr<Queue> create(std::string label);
+  // The process's concurrent queue for background work.
+  static std::shared_ptr<Queue> global();
+  // The main loop as a queue: async posts to it, sync runs on the main thread.
+  static std::shared_ptr<Queue> main();
+  // The queue running the calling code: a queue's worker, or the main queue on the main
+  // thread outside queue work; nullptr on other threads.
+  static std::shared_ptr<Queue> current();
+
+  const std::string& label() const { return label_; }
+  Kind kind() const { return kind_; }
+  bool isMain() const { return kind_ == Kind::Main; }
+  // True when the calling code runs on this queue.
+  bool isCurrent() const;
+
+  void async(std::function<void()> fn);
+  // Runs `fn` on the queue and waits for it. Called from the queue itself (or for the main
+  // queue, from the main thread) it runs at once, instead of waiting for itself forever.
+  // A main loop pumping in runUntil/runFor serves syncs to the main queue.
+  void sync(const std::function<void()>& fn);
+  // Runs `fn` on the queue once `seconds` have passed on sys::Clock.
+  void after(double seconds, std::function<void()> fn);
+
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+
+private:
+  Queue(Kind kind, std::string label) : kind_(kind), label_(std::move(label)) {}
+  void drainSerial();
+
+  const Kind kind_;
+  const std::string label_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+  bool scheduled_ = false;
+};
+
+namespace detail {
+// Items submitted to serial and concurrent queues that have not finished yet.
+int64_t queueWorkInFlight();
+}  // namespace detail
+
+}  // namespace sys

@@ -1,0 +1,195 @@
+#include "platform/sys/url.h"
+
+#include "platform/sys/encoding.h"
+#include "platform/sys/text.h"
+
+namespace sys {
+namespace {
+
+constexpr std::string_view kUrlLegal = "-_.!~*'();/?:@&=+$,#";
+
+bool isAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isSchemeText(std::string_view s) {
+  if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
+  for (const char c : s) {
+    if (!isAlnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// Length of the scheme when the text starts with "scheme:", else 0.
+std::size_t schemeLength(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return 0;
+  const std::size_t stop = text.find_first_of("/?#");
+  if (stop != std::string_view::npos && stop < colon) return 0;
+  return colon;
+}
+
+bool isDigits(std::string_view s) {
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string percentEscapeExcept(std::string_view bytes, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (isAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        (b < 0x80 && keep.find(c) != std::string_view::npos)) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> percentEscapeUtf8(std::string_view text) {
+  if (!isValidUtf8(text)) return std::nullopt;
+  return percentEscapeExcept(text, kUrlLegal);
+}
+
+std::optional<std::string> percentEscapeMacRoman(std::string_view text) {
+  const auto bytes = encodeMacRoman(text);
+  if (!bytes) return std::nullopt;
+  return percentEscapeExcept(*bytes, kUrlLegal);
+}
+
+std::string percentEscapeUrl(std::string_view text) { return percentEscapeExcept(text, "&=?/:"); }
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int hi = hexValue(text[i + 1]);
+    const int lo = hexValue(text[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>((hi << 4) | lo));
+    i += 2;
+  }
+  if (!isValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> formDecode(std::string_view text) {
+  return percentDecode(replaceAll(text, "+", " "));
+}
+
+bool isValidUrl(std::string_view text) {
+  if (text.empty()) return false;
+  bool sawFragment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%') {
+      if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) {
+        return false;
+      }
+      i += 2;
+      continue;
+    }
+    if (c == '#') {
+      if (sawFragment) return false;
+      sawFragment = true;
+      continue;
+    }
+    if (!isAlnum(c) && kUrlLegal.find(c) == std::string_view::npos && c != '[' && c != ']') {
+      return false;
+    }
+  }
+  const std::size_t scheme = schemeLength(text);
+  if (text.find(':') != std::string_view::npos && scheme > 0 &&
+      !isSchemeText(text.substr(0, scheme))) {
+    return false;
+  }
+  if (scheme > 0 || text.front() == '/') {
+    // A port after an authority must be numeric.
+    const std::size_t start = scheme > 0 ? scheme + 1 : 0;
+    if (text.substr(start, 2) == "//") {
+      std::string_view authority = text.substr(start + 2);
+      authority = authority.substr(0, authority.find_first_of("/?#"));
+      if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+      }
+      std::size_t colon = authority.rfind(':');
+      if (colon != std::string_view::npos && authority.find(']') != std::string_view::npos &&
+          colon < authority.find(']')) {
+        colon = std::string_view::npos;
+      }
+      if (colon != std::string_view::npos && !isDigits(authority.substr(colon + 1))) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<UrlParts> parseUrl(std::string_view text) {
+  if (!isValidUrl(text)) return std::nullopt;
+  const std::size_t schemeLen = schemeLength(text);
+  if (schemeLen == 0) return std::nullopt;
+  UrlParts parts;
+  parts.scheme = toLower(text.substr(0, schemeLen));
+  std::string_view rest = text.substr(schemeLen + 1);
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
+    parts.fragment = std::string(rest.substr(hash + 1));
+    parts.hasFragment = true;
+    rest = rest.substr(0, hash);
+  }
+  if (const auto q = rest.find('?'); q != std::string_view::npos) {
+    parts.query = std::string(rest.substr(q + 1));
+    parts.hasQuery = true;
+    rest = rest.substr(0, q);
+  }
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    const std::size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+      authority.remove_prefix(at + 1);
+    }
+    std::string_view host = authority;
+    std::string_view port;
+    if (!authority.empty() && authority.front() == '[') {
+      const std::size_t close = authority.find(']');
+      host = authority.substr(1, close - 1);
+      if (close + 1 < authority.size() && authority[close + 1] == ':') {
+        port = authority.substr(close + 2);
+      }
+    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+    }
+    parts.host = std::string(host);
+    if (!port.empty()) {
+      if (port.size() > 5 || intValue(port) > 65535) return std::nullopt;
+      parts.port = intValue(port);
+    }
+  }
+  parts.path = std::string(rest);
+  return parts;
+}
+
+}  // namespace sys

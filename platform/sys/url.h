@@ -1,0 +1,46 @@
+// Percent escaping and decoding of URL texts, a URL validity check and a URL split into its
+// parts, with the original platform's rules.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// Escapes every byte except ASCII letters, digits, "-._~" and the ASCII characters in keep,
+// as "%XX" with upper-case hex digits.
+std::string percentEscapeExcept(std::string_view bytes, std::string_view keep);
+
+// Escaping of a text in UTF-8 that keeps every character legal in a URL (letters, digits,
+// "-_.!~*'()", ";/?:@&=+$,", "#") and escapes the rest, "%" included ("tel:%@", outside
+// addresses). Nothing for invalid UTF-8.
+std::optional<std::string> percentEscapeUtf8(std::string_view text);
+// The same with the text in Mac OS Roman; nothing when a character has no Mac OS Roman form.
+std::optional<std::string> percentEscapeMacRoman(std::string_view text);
+// Whole-URL escaping: keeps letters, digits, "-._~" and "&=?/:", escapes everything else.
+std::string percentEscapeUrl(std::string_view text);
+
+// "%XX" sequences to bytes; nothing when a "%" is not followed by two hex digits or the
+// result is not valid UTF-8.
+std::optional<std::string> percentDecode(std::string_view text);
+// Form decoding: every "+" becomes a blank first, then percentDecode.
+std::optional<std::string> formDecode(std::string_view text);
+
+struct UrlParts {
+  std::string scheme;    // lower-cased
+  std::string host;      // empty when the URL has no "//" authority
+  int port = -1;         // -1 when not given
+  std::string path;
+  std::string query;     // without "?"
+  std::string fragment;  // without "#"
+  bool hasQuery = false;
+  bool hasFragment = false;
+};
+
+// A URL text the original platform would accept: not empty, only URL-legal ASCII characters,
+// "%" only in "%XX" escapes, a well-formed scheme when there is one, a numeric port.
+bool isValidUrl(std::string_view text);
+// The parts of a valid absolute URL ("scheme:..."); nothing otherwise.
+std::optional<UrlParts> parseUrl(std::string_view text);
+
+}  // namespace sys

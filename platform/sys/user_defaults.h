@@ -1,0 +1,50 @@
+// User defaults: a persistent key-value store kept as a property list in
+// Library/Preferences ("<bundle identifier>.plist"), written again after every change.
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/sys/value.h"
+
+namespace sys {
+
+class UserDefaults {
+public:
+  // The store of the current home (followed when the home changes).
+  static UserDefaults& shared();
+
+  // A store in the given file; an empty path follows the current home.
+  explicit UserDefaults(std::filesystem::path file = {});
+  ~UserDefaults();
+  std::filesystem::path file() const;
+
+  std::optional<Value> object(std::string_view key);
+  // Numbers (fractions dropped) and flags as integers, texts by their leading integer; 0 when
+  // absent or of another kind.
+  long long integer(std::string_view key);
+  // The text; "" when absent or not a text.
+  std::string text(std::string_view key);
+  Value dictionary();
+
+  // Each change is saved at once; false when the file could not be written (the change is
+  // kept in memory).
+  bool set(std::string_view key, Value value);
+  bool remove(std::string_view key);
+
+  // Forgets what was read; the next access reads the file again.
+  void reload();
+
+private:
+  Value& loaded();  // mutex_ held
+  bool save();      // mutex_ held
+
+  std::mutex mutex_;
+  std::filesystem::path fixedFile_;
+  std::filesystem::path loadedFrom_;
+  std::unique_ptr<Value> data_;
+};
+
+}  // namespace sys

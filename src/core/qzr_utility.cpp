@@ -1,0 +1,138 @@
+#include "core/qzr_utility.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kInitialLogMask = 3;
+std::atomic<int> gLogMask{kInitialLogMask};
+
+std::optional<sys::Value> loadPlistOfKind(std::string_view name, bool wantDictionary) {
+  if (name.empty()) return std::nullopt;
+  auto ofKind = [&](const std::optional<std::string>& path) -> std::optional<sys::Value> {
+    if (!path) return std::nullopt;
+    auto v = wantDictionary ? sys::readPlistDictionary(*path) : sys::readPlistArray(*path);
+    return v;
+  };
+  if (auto v = ofKind(qzrDocumentPlistPath(name, false))) return v;
+  if (auto v = ofKind(qzrBundlePlistPath(name))) return v;
+  return ofKind(std::string(name));
+}
+
+bool savePlistOfKind(const sys::Value& data, std::string_view name, bool wantDictionary) {
+  if (wantDictionary ? !data.is_object() : !data.is_array()) return false;
+  auto path = qzrDocumentPlistPath(name, true);
+  return path && sys::writePlist(*path, data);
+}
+
+}  // namespace
+
+int qzrLogMask() { return gLogMask.load(std::memory_order_relaxed); }
+
+void qzrSetLogMask(int mask) { gLogMask.store(mask, std::memory_order_relaxed); }
+
+std::string qzrBundleName() { return sys::Resources::brandBundleName(); }
+
+void qzrSetBundleName(std::string name) { sys::Resources::setBrandBundleName(std::move(name)); }
+
+void qzrResetUtilityGlobals() {
+  qzrSetLogMask(kInitialLogMask);
+  qzrSetBundleName(std::string(sys::Resources::kInitialBrandBundle));
+}
+
+std::optional<std::string> qzrBundleResourcePath(std::string_view name, std::string_view type,
+                                                 std::string_view folder) {
+  auto path = sys::Resources::find(name, type, folder);
+  if (!path || path->empty()) return std::nullopt;
+  return path->string();
+}
+
+std::optional<std::string> qzrBundlePlistPath(std::string_view name) {
+  return qzrBundleResourcePath(name, "plist", "plist");
+}
+
+std::optional<std::string> qzrDocumentPath(std::string_view fileName, bool create) {
+  fs::path documents = sys::Home::documentsDir(false);
+  auto path = sys::confinedPath(documents, fileName);
+  if (!path) return std::nullopt;
+  if (sys::exists(*path)) return path->string();
+  if (qzrLogMask() & kQzrLogDetails) std::fprintf(stderr, ":%s\n", documents.c_str());
+  if (!create || !sys::createEmptyFile(*path)) return std::nullopt;
+  return path->string();
+}
+
+bool qzrWriteDocumentFile(const sys::Value& data, std::string_view fileName) {
+  if (!data.is_object() && !data.is_array()) return false;
+  auto path = sys::confinedPath(sys::Home::documentsDir(true), fileName);
+  return path && sys::createDirectories(path->parent_path()) && sys::writePlist(*path, data);
+}
+
+std::optional<sys::Value> qzrReadDocumentDictionary(std::string_view fileName) {
+  auto path = sys::confinedPath(sys::Home::documentsDir(false), fileName);
+  if (!path) return std::nullopt;
+  return sys::readPlistDictionary(*path);
+}
+
+std::optional<std::string> qzrDocumentPlistPath(std::string_view name, bool create) {
+  if (name.empty()) return std::nullopt;
+  return qzrDocumentPath(std::string(name) + ".plist", create);
+}
+
+bool qzrSaveDictionaryPlist(const sys::Value& dict, std::string_view name) {
+  return savePlistOfKind(dict, name, true);
+}
+
+bool qzrSaveArrayPlist(const sys::Value& array, std::string_view name) {
+  return savePlistOfKind(array, name, false);
+}
+
+std::optional<sys::Value> qzrLoadDictionaryPlist(std::string_view name) {
+  return loadPlistOfKind(name, true);
+}
+
+std::optional<sys::Value> qzrLoadArrayPlist(std::string_view name) {
+  return loadPlistOfKind(name, false);
+}
+
+long qzrIndexOfString(const sys::Value& array, std::string_view text) {
+  if (!array.is_array()) return -1;
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    const auto& item = array[i];
+    if (item.is_string() && item.get_ref<const std::string&>() == text) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+long qzrIndexOfString(const std::vector<std::string>& array, std::string_view text) {
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    if (array[i] == text) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+std::optional<std::string> qzrFileStem(const char* text, bool /*copy*/) {
+  if (!text) return std::nullopt;
+  const char* lastSlash = nullptr;
+  const char* lastDot = nullptr;
+  const char* p = text;
+  for (; *p; ++p) {
+    if (*p == '/') lastSlash = p;
+    if (*p == '.') lastDot = p;
+  }
+  const char* begin = lastSlash ? lastSlash + 1 : text;
+  const char* end = (lastDot && lastDot >= begin) ? lastDot : p;
+  return std::string(begin, end);
+}
+
+std::string qzrErrorLogHead(const char* sourcePath, std::string_view function, int line) {
+  return fmt::format("File={}\r\nFunction={}\r\nLine={}\r\n", qzrFileStem(sourcePath).value_or(""),
+                     function, line);
+}

@@ -1,0 +1,129 @@
+#include "platform/sys/file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+  qzrtest::TempDir dir;
+  fs::path at(const char* name) const { return dir.path() / name; }
+};
+
+TEST_F(FileTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryBehind) {
+  ASSERT_TRUE(sys::writeFileAtomic(at("a.txt"), "first"));
+  ASSERT_TRUE(sys::writeFileAtomic(at("a.txt"), "second, longer"));
+  EXPECT_EQ(sys::readFile(at("a.txt")), "second, longer");
+  EXPECT_EQ(sys::listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
+  struct stat st {};
+  ASSERT_EQ(::stat(at("a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FileTest, AtomicWriteIntoAMissingFolderFailsWithoutCreatingIt) {
+  EXPECT_FALSE(sys::writeFileAtomic(at("missing/a.txt"), "x"));
+  EXPECT_FALSE(sys::exists(at("missing")));
+}
+
+TEST_F(FileTest, ReadAnswersNothingForMissingFilesAndFolders) {
+  EXPECT_EQ(sys::readFile(at("none")), std::nullopt);
+  EXPECT_EQ(sys::readFile(dir.path()), std::nullopt);
+  ASSERT_TRUE(sys::writeFileAtomic(at("bin"), std::string("\0\x01\xff\r\n", 5)));
+  EXPECT_EQ(sys::readFile(at("bin")), std::string("\0\x01\xff\r\n", 5));
+}
+
+TEST_F(FileTest, RemoveAnswersTrueOnlyWhenSomethingExisted) {
+  ASSERT_TRUE(sys::writeFileAtomic(at("f"), "x"));
+  ASSERT_TRUE(sys::createDirectories(at("d/e/f")));
+  ASSERT_TRUE(sys::writeFileAtomic(at("d/e/f/g"), "x"));
+  EXPECT_TRUE(sys::removePath(at("f")));
+  EXPECT_FALSE(sys::removePath(at("f")));
+  EXPECT_TRUE(sys::removePath(at("d")));
+  EXPECT_FALSE(sys::exists(at("d")));
+  EXPECT_FALSE(sys::removePath(at("never")));
+}
+
+TEST_F(FileTest, CreateEmptyFileMakesParentsAndKeepsExistingContents) {
+  ASSERT_TRUE(sys::createEmptyFile(at("x/y/z.plist")));
+  EXPECT_EQ(sys::fileSize(at("x/y/z.plist")), 0u);
+  ASSERT_TRUE(sys::writeFileAtomic(at("x/y/z.plist"), "kept"));
+  ASSERT_TRUE(sys::createEmptyFile(at("x/y/z.plist")));
+  EXPECT_EQ(sys::readFile(at("x/y/z.plist")), "kept");
+  EXPECT_FALSE(sys::createEmptyFile(at("x")));
+}
+
+TEST_F(FileTest, RecursiveCopyAndSortedListingWithCjkNames) {
+  ASSERT_TRUE(sys::createDirectories(at("src/sub")));
+  ASSERT_TRUE(sys::writeFileAtomic(at("src/查看资讯.html"), "页"));
+  ASSERT_TRUE(sys::writeFileAtomic(at("src/b.plist.plist"), "b"));
+  ASSERT_TRUE(sys::writeFileAtomic(at("src/sub/c"), "c"));
+  ASSERT_TRUE(sys::copyRecursive(at("src"), at("dst")));
+  EXPECT_EQ(sys::listDirectory(at("dst")),
+            (std::vector<std::string>{"b.plist.plist", "sub", "查看资讯.html"}));
+  EXPECT_EQ(sys::readFile(at("dst/查看资讯.html")), "页");
+  EXPECT_EQ(sys::readFile(at("dst/sub/c")), "c");
+  ASSERT_TRUE(sys::writeFileAtomic(at("src/sub/c"), "changed"));
+  ASSERT_TRUE(sys::copyRecursive(at("src"), at("dst")));
+  EXPECT_EQ(sys::readFile(at("dst/sub/c")), "changed");
+  EXPECT_TRUE(sys::copyRecursive(at("src/sub/c"), at("one/file")));
+  EXPECT_EQ(sys::readFile(at("one/file")), "changed");
+  EXPECT_FALSE(sys::copyRecursive(at("absent"), at("x")));
+  EXPECT_TRUE(sys::listDirectory(at("absent")).empty());
+}
+
+TEST_F(FileTest, ModificationTimeKeepsTheSubSecondPart) {
+  ASSERT_TRUE(sys::writeFileAtomic(at("m"), "x"));
+  struct timespec times[2] = {{1700000000, 250000000}, {1700000123, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("m").c_str(), times, 0), 0);
+  EXPECT_EQ(sys::modificationTime(at("m")), 1700000123.5);
+  EXPECT_EQ(sys::modificationTime(at("none")), std::nullopt);
+}
+
+TEST_F(FileTest, AppendAndTruncate) {
+  ASSERT_TRUE(sys::appendFile(at("log"), "ab"));
+  ASSERT_TRUE(sys::appendFile(at("log"), "cd"));
+  EXPECT_EQ(sys::readFile(at("log")), "abcd");
+  ASSERT_TRUE(sys::truncateFile(at("log")));
+  EXPECT_EQ(sys::fileSize(at("log")), 0u);
+  EXPECT_FALSE(sys::truncateFile(at("none")));
+}
+
+TEST(ConfinedPath, AcceptsRelativeNamesAndRefusesEscapes) {
+  const fs::path base = "/base";
+  struct Case {
+    const char* name;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {"a.plist", "/base/a.plist"},
+      {"HttpServer/qzrSite/index.html", "/base/HttpServer/qzrSite/index.html"},
+      {"./a//b/", "/base/a/b"},
+      {"查看资讯.pdf", "/base/查看资讯.pdf"},
+      {"..a", "/base/..a"},
+      {"", nullptr},
+      {".", nullptr},
+      {"..", nullptr},
+      {"../etc/passwd", nullptr},
+      {"a/../../b", nullptr},
+      {"a/..", nullptr},
+      {"/etc/passwd", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = sys::confinedPath(base, c.name);
+    if (c.expected) {
+      ASSERT_TRUE(got) << c.name;
+      EXPECT_EQ(*got, fs::path(c.expected)) << c.name;
+    } else {
+      EXPECT_FALSE(got) << c.name;
+    }
+  }
+  EXPECT_FALSE(sys::confinedPath(base, std::string_view("a\0b", 3)));
+}
+
+}  // namespace

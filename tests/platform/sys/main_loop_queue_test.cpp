@@ -1,0 +1,203 @@
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/group.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/timer.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using sys::Clock;
+using sys::MainLoop;
+using sys::Queue;
+
+class MainLoopTest : public qzrtest::RuntimeTest {};
+
+TEST_F(MainLoopTest, QueueSyncToMainCompletesWhileMainIsInNestedRunUntil) {
+  for (bool virtualClock : {true, false}) {
+    SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+    if (!virtualClock) Clock::useReal();
+    auto link = Queue::create("link");
+    std::atomic<bool> queueFinished{false};
+    bool ranOnMain = false;
+    bool nestedDone = false;
+    MainLoop::shared().post([&] {
+      link->async([&] {
+        Queue::main()->sync([&] { ranOnMain = MainLoop::isMainThread(); });
+        queueFinished = true;
+      });
+      nestedDone = MainLoop::shared().runUntil([&] { return queueFinished.load(); }, 30);
+    });
+    MainLoop::shared().drain();
+    EXPECT_TRUE(nestedDone);
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(queueFinished);
+  }
+}
+
+TEST_F(MainLoopTest, PostedWorkRunsOnLaterPassInCallOrder) {
+  std::vector<int> order;
+  MainLoop::shared().post([&] {
+    order.push_back(1);
+    MainLoop::shared().post([&] { order.push_back(3); });
+  });
+  MainLoop::shared().post([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(MainLoop::shared().drain(), 3u);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainLoopTest, AsyncToMainFromQueueKeepsCallOrder) {
+  auto queue = Queue::create("writer");
+  std::vector<int> order;
+  for (int i = 0; i < 200; ++i)
+    queue->async([&order, i] { Queue::main()->async([&order, i] { order.push_back(i); }); });
+  queue->sync([] {});
+  MainLoop::shared().drain();
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_F(MainLoopTest, RunForOnVirtualClockFiresDelayedWorkAndMovesTime) {
+  std::vector<double> fired;
+  MainLoop::shared().postAfter(1.0, [&] { fired.push_back(Clock::now()); });
+  MainLoop::shared().postAfter(2.0, [&] { fired.push_back(Clock::now()); });
+  MainLoop::shared().runFor(1.01);
+  EXPECT_EQ(fired, (std::vector<double>{kStart + 1.0}));
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart + 1.01);
+}
+
+TEST_F(MainLoopTest, RunUntilTimesOutOnVirtualClock) {
+  bool answered = false;
+  MainLoop::shared().postAfter(50, [&] { answered = true; });
+  EXPECT_FALSE(MainLoop::shared().runUntil([&] { return answered; }, 30));
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart + 30);
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return answered; }, 30));
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart + 50);
+}
+
+TEST_F(MainLoopTest, RunUntilStopsAtConditionSetByQueueTimer) {
+  auto queue = Queue::create("balancing");
+  std::atomic<bool> done{false};
+  queue->after(6, [&] { done = true; });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return done.load(); }, 100));
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart + 6);
+}
+
+TEST_F(MainLoopTest, RunReturnsOnStop) {
+  MainLoop::shared().postAfter(3, [] { MainLoop::shared().stop(); });
+  MainLoop::shared().run();
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart + 3);
+}
+
+TEST_F(MainLoopTest, RealClockDelayedPostArrives) {
+  Clock::useReal();
+  std::atomic<bool> fired{false};
+  MainLoop::shared().postAfter(0.01, [&] { fired = true; });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return fired.load(); }, 10));
+}
+
+TEST_F(MainLoopTest, IsMainThreadOnlyOnMain) {
+  EXPECT_TRUE(MainLoop::isMainThread());
+  bool onWorker = true;
+  std::thread([&] { onWorker = MainLoop::isMainThread(); }).join();
+  EXPECT_FALSE(onWorker);
+}
+
+class QueueTest : public qzrtest::RuntimeTest {};
+
+TEST_F(QueueTest, SerialQueueRunsOneAtATimeInOrder) {
+  auto queue = Queue::create("filewrite");
+  std::vector<int> order;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::thread> producers;
+  std::mutex submitMutex;  // one submission order to compare with
+  std::vector<int> submitted;
+  for (int t = 0; t < 4; ++t) {
+    producers.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        std::lock_guard lock(submitMutex);
+        int value = t * 1000 + i;
+        submitted.push_back(value);
+        queue->async([&, value] {
+          if (running.fetch_add(1) != 0) overlapped = true;
+          order.push_back(value);
+          running.fetch_sub(1);
+        });
+      }
+    });
+  }
+  for (auto& p : producers) p.join();
+  queue->sync([] {});
+  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(order, submitted);
+}
+
+TEST_F(QueueTest, SyncReturnsAfterWorkAndRunsInlineOnItsOwnQueue) {
+  auto queue = Queue::create("server");
+  int value = 0;
+  queue->sync([&] {
+    EXPECT_TRUE(queue->isCurrent());
+    EXPECT_EQ(Queue::current(), queue);
+    queue->sync([&] { value = 1; });  // would wait for itself forever if queued
+    value += 1;
+  });
+  EXPECT_EQ(value, 2);
+  EXPECT_FALSE(queue->isCurrent());
+  EXPECT_EQ(Queue::current(), Queue::main());
+}
+
+TEST_F(QueueTest, AfterRunsOnItsQueueWhenClockAdvances) {
+  auto queue = Queue::create("link");
+  std::atomic<bool> onQueue{false};
+  std::atomic<int> runs{0};
+  queue->after(3, [&] {
+    onQueue = queue->isCurrent();
+    ++runs;
+  });
+  Clock::advance(2.9);
+  EXPECT_EQ(runs, 0);
+  Clock::advance(0.1);
+  EXPECT_EQ(runs, 1);  // advance waits for the work it hands out
+  EXPECT_TRUE(onQueue);
+}
+
+TEST_F(QueueTest, GlobalQueueRunsConcurrently) {
+  // Two items that each wait for the other can only finish when run side by side.
+  std::atomic<int> arrived{0};
+  sys::Group group;
+  for (int i = 0; i < 2; ++i) {
+    group.async(Queue::global(), [&] {
+      ++arrived;
+      while (arrived.load() < 2) std::this_thread::yield();
+    });
+  }
+  EXPECT_TRUE(group.wait(30));
+}
+
+TEST_F(QueueTest, GroupNotifyRunsAfterEveryItem) {
+  sys::Group group;
+  std::atomic<int> finished{0};
+  int seenAtNotify = -1;
+  for (int i = 0; i < 5; ++i) group.async(Queue::global(), [&] { ++finished; });
+  group.notify(Queue::main(), [&] { seenAtNotify = finished.load(); });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return seenAtNotify >= 0; }, 60));
+  EXPECT_EQ(seenAtNotify, 5);
+}
+
+TEST_F(QueueTest, CallOnceRunsInitialisationOnce) {
+  std::once_flag once;
+  std::atomic<int> inits{0};
+  sys::Group group;
+  for (int i = 0; i < 8; ++i) group.async(Queue::global(), [&] { std::call_once(once, [&] { ++inits; }); });
+  EXPECT_TRUE(group.wait(30));
+  EXPECT_EQ(inits, 1);
+}
+
+}  // namespace

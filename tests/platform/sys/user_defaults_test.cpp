@@ -1,0 +1,61 @@
+#include "platform/sys/user_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sys/app_info.h"
+#include "platform/sys/home.h"
+#include "platform/sys/plist.h"
+#include "support/home_fixture.h"
+
+namespace fs = std::filesystem;
+using sys::Value;
+
+namespace {
+
+class UserDefaultsTest : public qzrtest::HomeTest {
+protected:
+  sys::UserDefaults& defaults = sys::UserDefaults::shared();
+};
+
+TEST_F(UserDefaultsTest, EveryChangeIsOnDiskAtOnceInLibraryPreferences) {
+  fs::path file = home() / "Library/Preferences" / (sys::AppInfo::value("CFBundleIdentifier") + ".plist");
+  EXPECT_EQ(defaults.file(), file);
+  ASSERT_TRUE(defaults.set("qzrJHSysDate", 20261214));
+  EXPECT_EQ(sys::readPlist(file), (Value{{"qzrJHSysDate", 20261214}}));
+  ASSERT_TRUE(defaults.set("logo.png", Value::array({1700000000, "http://h/logo.png"})));
+  ASSERT_TRUE(defaults.remove("qzrJHSysDate"));
+  EXPECT_EQ(sys::readPlist(file), (Value{{"logo.png", Value::array({1700000000, "http://h/logo.png"})}}));
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveIntoANewStoreOnTheSameFile) {
+  ASSERT_TRUE(defaults.set("name", "用户"));
+  sys::UserDefaults again(defaults.file());
+  EXPECT_EQ(again.text("name"), "用户");
+  EXPECT_EQ(again.object("missing"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, IntegerReadings) {
+  struct Case {
+    Value stored;
+    long long expected;
+  } cases[] = {{42, 42}, {-3, -3}, {2.9, 2}, {true, 1}, {" 12abc", 12}, {"x", 0},
+               {Value::array({1}), 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(defaults.set("k", c.stored));
+    EXPECT_EQ(defaults.integer("k"), c.expected) << c.stored.dump();
+  }
+  EXPECT_EQ(defaults.integer("absent"), 0);
+  EXPECT_EQ(defaults.text("k"), "");
+}
+
+TEST_F(UserDefaultsTest, SharedStoreFollowsTheHome) {
+  ASSERT_TRUE(defaults.set("where", "first"));
+  qzrtest::TempDir other;
+  sys::Home::setRoot(other.path());
+  EXPECT_EQ(defaults.object("where"), std::nullopt);
+  ASSERT_TRUE(defaults.set("where", "second"));
+  sys::Home::setRoot(home());
+  EXPECT_EQ(defaults.text("where"), "first");
+}
+
+}  // namespace
