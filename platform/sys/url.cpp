@@ -6,7 +6,9 @@
 namespace sys {
 namespace {
 
-constexpr std::string_view kUrlLegal = "-_.!~*'();/?:@&=+$,#";
+// Characters legal in a URL outside escapes (RFC 2396 unreserved and reserved); "#" only
+// separates the fragment and is escaped inside a text.
+constexpr std::string_view kUrlLegal = "-_.!~*'();/?:@&=+$,";
 
 bool isAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

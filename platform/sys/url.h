@@ -12,7 +12,7 @@ namespace sys {
 std::string percentEscapeExcept(std::string_view bytes, std::string_view keep);
 
 // Escaping of a text in UTF-8 that keeps every character legal in a URL (letters, digits,
-// "-_.!~*'()", ";/?:@&=+$,", "#") and escapes the rest, "%" included ("tel:%@", outside
+// "-_.!~*'()", ";/?:@&=+$,") and escapes the rest, "%" and "#" included ("tel:%@", outside
 // addresses). Nothing for invalid UTF-8.
 std::optional<std::string> percentEscapeUtf8(std::string_view text);
 // The same with the text in Mac OS Roman; nothing when a character has no Mac OS Roman form.

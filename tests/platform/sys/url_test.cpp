@@ -7,8 +7,8 @@ namespace {
 TEST(PercentEscape, Utf8KeepsUrlLegalCharacters) {
   EXPECT_EQ(sys::percentEscapeUtf8("tel:95555"), "tel:95555");
   EXPECT_EQ(sys::percentEscapeUtf8("tel:400 888 8888"), "tel:400%20888%208888");
-  EXPECT_EQ(sys::percentEscapeUtf8("http://h/p?a=1&b=\xE4\xB8\xAD#f"),
-            "http://h/p?a=1&b=%E4%B8%AD#f");
+  EXPECT_EQ(sys::percentEscapeUtf8("http://h/p?a=1&b=\xE4\xB8\xAD"), "http://h/p?a=1&b=%E4%B8%AD");
+  EXPECT_EQ(sys::percentEscapeUtf8("tel:10086#1"), "tel:10086%231");
   EXPECT_EQ(sys::percentEscapeUtf8("100%"), "100%25");
   EXPECT_EQ(sys::percentEscapeUtf8("a\"<>{}|\\^`[]b"), "a%22%3C%3E%7B%7D%7C%5C%5E%60%5B%5Db");
   EXPECT_EQ(sys::percentEscapeUtf8("-_.!~*'();/?:@&=+$,"), "-_.!~*'();/?:@&=+$,");
