@@ -90,3 +90,38 @@ std::string qzrPriceDataBlockCode(const TNewPriceData& record) {
   code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
   return code;
 }
+
+namespace {
+
+// The text of a fixed-width GB18030 field, up to its first NUL.
+std::string fieldText(const char* field, std::size_t width) {
+  const std::size_t n = std::find(field, field + width, '\0') - field;
+  return sys::decodeGB18030(std::string_view(field, n)).value_or("");
+}
+
+template <class Head>
+std::string formatHead(std::string_view name, const Head& head) {
+  const auto* raw = reinterpret_cast<const char*>(&head);
+  return std::string(name) + "|" + sys::base64Encode(std::string_view(raw + 16, sizeof head - 16));
+}
+
+}  // namespace
+
+std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head) { return formatHead(name, head); }
+std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head) { return formatHead(name, head); }
+std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head) { return formatHead(name, head); }
+
+std::string qzrFormatPriceData(const TNewPriceData& record) {
+  const auto* raw = reinterpret_cast<const char*>(&record);
+  std::string text;
+  for (std::size_t k = 0; k < std::size(kPriceSlots); ++k) {
+    const Slot& slot = kPriceSlots[k];
+    if (k) text += '|';
+    switch (slot.encoding) {
+      case Encoding::Base64: text += sys::base64Encode(std::string_view(raw + slot.offset, slot.length)); break;
+      case Encoding::GB18030: text += fieldText(raw + slot.offset, slot.length); break;
+      case Encoding::Ascii: text += std::string(raw + slot.offset, strnlen(raw + slot.offset, slot.length)); break;
+    }
+  }
+  return text;
+}

@@ -145,3 +145,10 @@ void qzrParsePriceData(TNewPriceData& record, std::string_view text);
 std::optional<std::string> qzrPriceDataStockName(const TNewPriceData& record);
 std::optional<std::string> qzrPriceDataBlockName(const TNewPriceData& record);
 std::string qzrPriceDataBlockCode(const TNewPriceData& record);
+
+// The answer texts the decoders above read, made from records: what a quote server sends.
+// Names are given as UTF-8 and written in GB18030.
+std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head);
+std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head);
+std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head);
+std::string qzrFormatPriceData(const TNewPriceData& record);

@@ -19,7 +19,6 @@ namespace {
 using Line = qzrTechObj::Line;
 using Bars = std::vector<qzrTechValue>;
 
-int64_t O(const Bars& b, std::size_t i) { return b[i].nOpenPrice; }
 int64_t H(const Bars& b, std::size_t i) { return b[i].nHighPrice; }
 int64_t L(const Bars& b, std::size_t i) { return b[i].nLowPrice; }
 int64_t C(const Bars& b, std::size_t i) { return b[i].nClosePrice; }

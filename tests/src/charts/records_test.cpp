@@ -147,3 +147,34 @@ TEST(QuoteTexts, NamesAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuoteRecords, FormattedTextsDecodeToTheSameRecords) {
+  TNewPriceData q{};
+  const std::string name = *sys::encodeGB18030("贵州茅台");
+  std::memcpy(q.sName, name.data(), name.size());
+  q.nPreClosePrice = 1688000;
+  q.nNewPrice = 1701500;
+  q.ucDecimal = 2;
+  q.stockData.nBuyPrice1 = 1701000;
+  q.nChangeRatio = 80;
+  std::memcpy(q.sBlockCode, "BK0477", 6);
+  q.nOrderDiff = -42;
+  TNewPriceData back;
+  qzrParsePriceData(back, qzrFormatPriceData(q));
+  EXPECT_EQ(std::memcmp(&q, &back, sizeof q), 0);
+  EXPECT_EQ(*qzrPriceDataStockName(back), "贵州茅台" + std::string(8, '\0'));
+
+  TNewKLineHead head{};
+  head.ucDecimal = 2;
+  head.ucDivPower = 3;
+  head.nYield7Day = 23456;
+  TNewKLineHead headBack;
+  qzrParseKLineHead(headBack, qzrFormatKLineHead("贵州茅台", head));
+  EXPECT_EQ(headBack.ucDivPower, 3);
+  EXPECT_EQ(headBack.nYield7Day, 23456);
+  EXPECT_EQ(std::string(headBack.sName, name.size()), name);
+}
+
+}  // namespace
