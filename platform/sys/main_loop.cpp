@@ -19,7 +19,7 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 
 constexpr double kRealSlice = 0.01;   // a pump re-checks its condition at least this often
 constexpr double kIdleGrace = 0.0005; // virtual clock: real time given to other threads before time jumps
-constexpr double kBusyLimit = 0.25;   // virtual clock: longest real wait for busy queues before time jumps
+constexpr double kBusyLimit = 5.0;    // virtual clock: longest real wait for busy queues before time jumps
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
 
@@ -42,14 +42,22 @@ void MainLoop::post(std::function<void()> fn) {
   cv_.notify_all();
 }
 
-void MainLoop::postAfter(double delay, std::function<void()> fn) {
+void MainLoop::postAfter(double delay, std::function<void()> fn) { postAfter(delay, std::move(fn), nullptr); }
+
+void MainLoop::postAfter(double delay, std::function<void()> fn, const void* owner) {
   if (!fn) return;
+  if (owner) {
+    detail::Scheduler::shared().add(Clock::now() + std::max(delay, 0.0), nullptr, std::move(fn), owner);
+    return;
+  }
   if (!(delay > 0)) {
     post(std::move(fn));
     return;
   }
-  detail::Scheduler::shared().add(Clock::now() + delay, nullptr, std::move(fn));
+  detail::Scheduler::shared().add(Clock::now() + delay, nullptr, std::move(fn), owner);
 }
+
+std::size_t MainLoop::cancelDelayed(const void* owner) { return detail::Scheduler::shared().removeOwned(owner); }
 
 void MainLoop::wake() {
   {

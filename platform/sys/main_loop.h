@@ -6,8 +6,9 @@
 //
 // On the virtual clock a pump moves time itself, so a wait "for 1.01 s" or "until answered,
 // at most 30 s" ends deterministically: while the main loop has nothing to run and no queue
-// is busy (after a short real grace for other threads to deliver), the clock jumps to the
-// next deadline within the wait, firing what is due.
+// is busy (after a short real grace for other threads to deliver; a queue busy for more than
+// 5 s of real time counts as blocked), the clock jumps to the next deadline within the wait,
+// firing what is due. A wait whose time-out passes moves the clock to its end.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,11 @@ public:
   void post(std::function<void()> fn);
   // Runs `fn` on the main thread once `seconds` have passed on sys::Clock.
   void postAfter(double seconds, std::function<void()> fn);
+  // The same, tagged with `owner` so cancelDelayed(owner) can withdraw it before it runs
+  // ("cancel pending performs to this target").
+  void postAfter(double seconds, std::function<void()> fn, const void* owner);
+  // Withdraws every delayed post tagged with `owner` that has not started; answers how many.
+  std::size_t cancelDelayed(const void* owner);
 
   // Runs until stop() (a stop() made before run() makes it return at once).
   void run();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "comm/data_ext.h"
+#include "core/qzr_utility.h"
+#include "platform/sys/random.h"
 
 namespace {
 
@@ -85,6 +87,25 @@ TEST(BodyCodec, AnyChangedByteFailsACheck) {
   }
 }
 
+TEST(BodyCodec, LeadingCrcByteFailsTheFirstCheckCiphertextTheSecond) {
+  // Each failed check logs its own line under log bit 2 (on at load).
+  const int savedMask = qzrLogMask();
+  qzrSetLogMask(kQzrLogToFile | kQzrLogErrors);
+  const std::string block = qzrencodeddata("some body bytes");
+  struct Case { std::size_t byte; const char* check; };
+  const Case cases[] = {{5, "crc1"}, {6, "crc1"}, {block.size() - 3, "crc1"}, {4, "crc2"},
+                        {7, "crc2"}, {block.size() - 4, "crc2"}, {block.size() - 1, "crc2"}};
+  for (const Case& c : cases) {
+    std::string bad = block;
+    bad[c.byte] = static_cast<char>(bad[c.byte] ^ 0x10);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(decode(bad));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string(c.check) + "不一致"), std::string::npos) << c.byte << ": " << log;
+  }
+  qzrSetLogMask(savedMask);
+}
+
 TEST(BodyCodec, ChangedKeyByteDecodesToOtherBytes) {
   const std::string plain(64, 'x');
   std::string block = qzrencodeddata(plain);
@@ -116,18 +137,17 @@ TEST(BodyCodec, CipherMatchesTheSignedScheduleForHighKeyBytes) {
   }
 }
 
-TEST(BodyCodec, BlocksWithHighKeyBytesRoundTrip) {
-  // About one encoding in sixteen draws four key bytes of 128 or more.
+TEST(BodyCodec, KeyBytesComeFromTheProcessRandomSourceAndRoundTrip) {
+  // value % 255 + 1: never 0, and 128 or more enters the schedule as a negative value.
+  struct Case { std::uint32_t random; std::uint8_t keyByte; };
+  const Case cases[] = {{0, 1}, {126, 127}, {127, 128}, {200, 201}, {254, 255}, {255, 1}, {0xFFFFFFFFu, 1}};
   std::mt19937 rng(5);
   const std::string plain = randomBytes(200, rng);
-  int seen = 0;
-  for (int tries = 0; tries < 2000 && seen < 5; ++tries) {
+  for (const Case& c : cases) {
+    sys::setRandomSource([&] { return c.random; });
     const std::string block = qzrencodeddata(plain);
-    bool allHigh = true;
-    for (int i = 0; i < 4; ++i) allHigh = allHigh && static_cast<std::uint8_t>(block[i]) >= 128;
-    if (!allHigh) continue;
-    ++seen;
-    EXPECT_EQ(decode(block), plain);
+    sys::setRandomSource({});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::uint8_t>(block[i]), c.keyByte) << c.random;
+    EXPECT_EQ(decode(block), plain) << c.random;
   }
-  EXPECT_EQ(seen, 5);
 }
