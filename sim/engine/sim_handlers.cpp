@@ -1,5 +1,7 @@
 #include "sim/engine/sim_handlers.h"
 
+#include "sim/engine/sim_market.h"
+
 #include <fmt/format.h>
 
 #include <strings.h>
@@ -26,9 +28,13 @@ SimAnswer diagnosticReport(const SimRequest&) {
 }  // namespace
 
 const std::vector<SimHandlerRow>& builtinHandlers() {
-  static const std::vector<SimHandlerRow> rows = {
-      {41040, "diagnostic report", diagnosticReport},
-  };
+  static const std::vector<SimHandlerRow> rows = [] {
+    std::vector<SimHandlerRow> all = {
+        {41040, "diagnostic report", diagnosticReport},
+    };
+    for (SimHandlerRow& row : marketHandlers()) all.push_back(std::move(row));
+    return all;
+  }();
   return rows;
 }
 

@@ -1,0 +1,294 @@
+#include "sim/engine/sim_market.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "charts/qzr_quote_records.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/encoding.h"
+#include "platform/sys/text.h"
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono;
+
+// The trading day the simulated market stands on; fixed so answers never change.
+constexpr year_month_day kToday{year{2026}, month{12}, day{11}};
+constexpr int kBarsPerCycle = 600;
+constexpr int kMinutesPerDay = 241;
+
+// splitmix64: a small, well-mixed generator seeded per stock and series.
+struct Rng {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [-range, range].
+  int32_t spread(int32_t range) { return static_cast<int32_t>(next() % (2 * range + 1)) - range; }
+};
+
+uint64_t seedOf(std::string_view code, int series) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
+  return h ^ (static_cast<uint64_t>(series) << 32);
+}
+
+struct Bar {
+  uint32_t time;
+  uint8_t year;
+  int32_t open, high, low, close;
+  uint32_t volume;  // in hands of 100 shares
+};
+
+uint32_t dateNumber(const year_month_day& d) {
+  return static_cast<uint32_t>(static_cast<int>(d.year()) * 10000 + static_cast<unsigned>(d.month()) * 100 +
+                               static_cast<unsigned>(d.day()));
+}
+
+bool isTradingDay(sys_days d) {
+  const weekday w{d};
+  return w != Saturday && w != Sunday;
+}
+
+// Times of the newest `count` bars of a cycle, oldest first, with their year bytes.
+std::vector<std::pair<uint32_t, uint8_t>> barTimes(int cycle, int cycleMinutes, int customDays, int count) {
+  std::vector<std::pair<uint32_t, uint8_t>> times;
+  sys_days d{kToday};
+  if (cycle == 5 || cycle == 6 || cycle == 0 || cycle == 7) {
+    const int step = cycle == 7 ? std::max(customDays, 1) : 1;
+    while (static_cast<int>(times.size()) < count) {
+      const year_month_day ymd{d};
+      times.push_back({dateNumber(ymd), static_cast<uint8_t>(static_cast<int>(ymd.year()) % 100)});
+      if (cycle == 5) {
+        d -= std::chrono::days{7};
+      } else if (cycle == 6) {
+        const year_month_day first{ymd.year(), ymd.month(), day{1}};
+        d = sys_days{first} - std::chrono::days{1};
+      } else {
+        for (int k = 0; k < step; ++k) {
+          do d -= std::chrono::days{1}; while (!isTradingDay(d));
+        }
+      }
+    }
+  } else {
+    const int step = std::max(cycleMinutes, 1);
+    // Minute slots of a day, newest first: m = 0 is 09:30, 1..120 run to 11:30 and
+    // 121..240 from 13:01 to 15:00.
+    while (static_cast<int>(times.size()) < count) {
+      const year_month_day ymd{d};
+      const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
+      for (int m = 240; m >= step - 1 && static_cast<int>(times.size()) < count; m -= step) {
+        const int clock = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
+        times.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60),
+                         static_cast<uint8_t>(static_cast<int>(ymd.year()) % 100)});
+      }
+      do d -= std::chrono::days{1}; while (!isTradingDay(d));
+    }
+  }
+  std::reverse(times.begin(), times.end());
+  return times;
+}
+
+std::vector<Bar> makeBars(const SimStock& stock, int cycle, int cycleMinutes, int customDays) {
+  const auto times = barTimes(cycle, cycleMinutes, customDays, kBarsPerCycle);
+  Rng rng{seedOf(stock.code, cycle * 1000 + cycleMinutes + customDays)};
+  std::vector<Bar> bars;
+  int32_t close = stock.preClose * 7 / 10;
+  for (const auto& [time, year] : times) {
+    const int32_t move = std::max(close / 50, 10);
+    const int32_t open = std::max(close + rng.spread(move / 2), 10);
+    close = std::max(open + rng.spread(move), 10);
+    const int32_t high = std::max(open, close) + static_cast<int32_t>(rng.next() % (move / 2 + 1));
+    const int32_t low = std::max(std::min(open, close) - static_cast<int32_t>(rng.next() % (move / 2 + 1)), 1);
+    bars.push_back({time, year, open, high, low, close, static_cast<uint32_t>(1000 + rng.next() % 50000)});
+  }
+  return bars;
+}
+
+struct Minute {
+  int32_t price, average, volume;
+};
+
+std::vector<Minute> makeDay(const SimStock& stock) {
+  Rng rng{seedOf(stock.code, 20109)};
+  std::vector<Minute> day;
+  int32_t price = stock.preClose;
+  double amount = 0, volume = 0;
+  for (int m = 0; m < kMinutesPerDay; ++m) {
+    price = std::max(price + rng.spread(std::max(stock.preClose / 500, 10)), 10);
+    const int32_t v = static_cast<int32_t>(100 + rng.next() % 5000);
+    amount += static_cast<double>(price) * v;
+    volume += v;
+    day.push_back({price, static_cast<int32_t>(amount / volume), v});
+  }
+  return day;
+}
+
+void putName(char (&field)[16], std::string_view name) {
+  const std::string gb = sys::encodeGB18030(name, sizeof field).value_or("");
+  std::memcpy(field, gb.data(), gb.size());
+}
+
+TNewPriceData quoteRecord(const SimStock& stock, const std::vector<Minute>& day) {
+  TNewPriceData q{};
+  putName(q.sName, stock.name);
+  q.nPreClosePrice = stock.preClose;
+  q.nOpenPrice = day.front().price;
+  q.nHighPrice = q.nLowPrice = day.front().price;
+  uint32_t volume = 0;
+  double amount = 0;
+  for (const Minute& m : day) {
+    q.nHighPrice = std::max(q.nHighPrice, m.price);
+    q.nLowPrice = std::min(q.nLowPrice, m.price);
+    volume += static_cast<uint32_t>(m.volume) * 100;
+    amount += static_cast<double>(m.price) / 1000 * m.volume * 100;
+  }
+  q.nNewPrice = day.back().price;
+  q.ulTotalVolume = volume;
+  q.fTotalAmount = static_cast<float>(amount);
+  const int32_t tick = std::max(stock.preClose / 1000, 10);
+  int32_t* buys[] = {&q.stockData.nBuyPrice1, &q.stockData.nBuyPrice2, &q.stockData.nBuyPrice3,
+                     &q.stockData.nBuyPrice4, &q.stockData.nBuyPrice5};
+  int32_t* sells[] = {&q.stockData.nSellPrice1, &q.stockData.nSellPrice2, &q.stockData.nSellPrice3,
+                      &q.stockData.nSellPrice4, &q.stockData.nSellPrice5};
+  uint32_t* buyVolumes[] = {&q.stockData.ulBuyVolume1, &q.stockData.ulBuyVolume2, &q.stockData.ulBuyVolume3,
+                            &q.stockData.ulBuyVolume4, &q.stockData.ulBuyVolume5};
+  uint32_t* sellVolumes[] = {&q.stockData.ulSellVolume1, &q.stockData.ulSellVolume2, &q.stockData.ulSellVolume3,
+                             &q.stockData.ulSellVolume4, &q.stockData.ulSellVolume5};
+  for (int k = 0; k < 5; ++k) {
+    *buys[k] = q.nNewPrice - tick * (k + 1);
+    *sells[k] = q.nNewPrice + tick * k;
+    *buyVolumes[k] = static_cast<uint32_t>(100 * (k + 3) * 7);
+    *sellVolumes[k] = static_cast<uint32_t>(100 * (k + 2) * 9);
+  }
+  q.stockData.nCurVolume = day.back().volume * 100;
+  q.ucDecimal = 2;
+  q.ucHour = 15;
+  q.ucMinute = 0;
+  q.nAvgPrice = day.back().average;
+  q.nChange = q.nNewPrice - q.nPreClosePrice;
+  q.nChangeRatio = static_cast<int32_t>(static_cast<int64_t>(q.nChange) * 10000 / q.nPreClosePrice);
+  q.nAmplitude = static_cast<int32_t>(static_cast<int64_t>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice);
+  q.nVolumeRatio = 105;
+  q.nTurnoverRate = 123;
+  q.nBlockRatio = -9999;
+  return q;
+}
+
+std::string gridText(const std::vector<Bar>& bars, std::size_t from, std::size_t to) {
+  std::string rows;
+  for (std::size_t i = from; i < to; ++i) {
+    const Bar& b = bars[i];
+    const uint32_t fields[] = {b.time, static_cast<uint32_t>(b.open), static_cast<uint32_t>(b.high),
+                               static_cast<uint32_t>(b.low), static_cast<uint32_t>(b.close), b.volume};
+    for (uint32_t f : fields) {
+      for (int k = 0; k < 4; ++k) rows.push_back(static_cast<char>(f >> (8 * k)));
+    }
+  }
+  return sys::base64Encode(rows);
+}
+
+SimAnswer notFound(const SimRequest& request) {
+  return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
+}
+
+// Action 64: the bars of one cycle, newest last; StartPos bars from the newest are skipped
+// and MaxCount bounds how far back the answer reaches.
+SimAnswer klineAnswer(const SimRequest& request) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return notFound(request);
+  const int cycle = sys::intValue(request.field("StockIndex"));
+  const int count = sys::intValue(request.field("Volume"));
+  const bool minutes = cycle >= 1 && cycle <= 4;
+  static constexpr int kCycleMinutes[] = {0, 5, 15, 30, 60};
+  const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
+                             cycle == 7 ? count : 0);
+  const auto total = static_cast<int64_t>(bars.size());
+  const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
+  const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
+  const auto from = static_cast<std::size_t>(total - max), to = static_cast<std::size_t>(total - start);
+
+  TNewKLineHead head{};
+  head.ucDecimal = 2;
+  head.ucDivPower = 3;
+  head.nWeekRatio = 152;
+  head.nMonthRatio = -310;
+  std::string years;
+  for (std::size_t i = from; i < to; ++i) years.push_back(static_cast<char>(bars[i].year));
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("NewMarketNo", std::to_string(stock->marketType))
+      .set("Volume", "100")
+      .set("BinData", qzrFormatKLineHead(stock->name, head))
+      .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
+      .set("Grid", gridText(bars, from, to))
+      .set("price", sys::base64Encode(years));
+}
+
+// Action 20109: the day's minutes from StartPos on, offsets from the day's low.
+SimAnswer trendAnswer(const SimRequest& request) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return notFound(request);
+  const auto day = makeDay(*stock);
+  const TNewPriceData quote = quoteRecord(*stock, day);
+  const auto start = static_cast<std::size_t>(std::clamp(sys::intValue(request.field("StartPos")), 0, kMinutesPerDay));
+
+  TNewTrendHead head{};
+  head.nPreClosePrice = stock->preClose;
+  head.ucDecimal = 2;
+  head.ucDivPower = 3;
+  head.nLowPrice = quote.nLowPrice;
+  head.nHighPrice = quote.nHighPrice;
+  std::string grid;
+  for (std::size_t m = start; m < day.size(); ++m) {
+    for (int32_t f : {day[m].price - quote.nLowPrice, day[m].average - quote.nLowPrice, day[m].volume}) {
+      for (int k = 0; k < 4; ++k) grid.push_back(static_cast<char>(static_cast<uint32_t>(f) >> (8 * k)));
+    }
+  }
+  return SimAnswer()
+      .set("ErrorNo", std::to_string(day.size() - start))
+      .set("NewMarketNo", std::to_string(stock->marketType))
+      .set("MaxCount", std::to_string(kMinutesPerDay))
+      .set("StartPos", std::to_string(start))
+      .set("BinData", qzrFormatTrendHead(stock->name, head))
+      .set("Grid", sys::base64Encode(grid))
+      .set("BeginDate", "09:30|11:30|13:00|15:00|")
+      .set("EndDate", std::to_string(dateNumber(kToday)))
+      .set("WTAccount", qzrFormatPriceData(quote));
+}
+
+}  // namespace
+
+const std::vector<SimStock>& simStocks() {
+  static const std::vector<SimStock> stocks = {
+      {"600000", "浦发银行", 17, 10230},   {"600519", "贵州茅台", 17, 1688000},
+      {"601318", "中国平安", 17, 52150},   {"000001", "平安银行", 33, 11480},
+      {"000858", "五粮液", 33, 148300},    {"300750", "宁德时代", 35, 251600},
+      {"999999", "上证指数", 16, 3368420}, {"399001", "深证成指", 32, 10721350},
+  };
+  return stocks;
+}
+
+const SimStock* findSimStock(std::string_view code) {
+  for (const SimStock& s : simStocks()) {
+    if (s.code == code) return &s;
+  }
+  return nullptr;
+}
+
+std::vector<SimHandlerRow> marketHandlers() {
+  return {
+      {64, "K-line bars", klineAnswer},
+      {20109, "intraday trend", trendAnswer},
+  };
+}
+
+}  // namespace sim

@@ -1,0 +1,154 @@
+// The packed quote records of the quote servers (1-byte packing, little-endian), the
+// decoders that fill them from answer text, and the accessors of their text fields.
+// A decoder always clears the whole record first, so a record is never half old.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#pragma pack(push, 1)
+
+struct TNewStockData {
+  int32_t nBuyPrice1;  uint32_t ulBuyVolume1;
+  int32_t nBuyPrice2;  uint32_t ulBuyVolume2;
+  int32_t nBuyPrice3;  uint32_t ulBuyVolume3;
+  int32_t nSellPrice1; uint32_t ulSellVolume1;
+  int32_t nSellPrice2; uint32_t ulSellVolume2;
+  int32_t nSellPrice3; uint32_t ulSellVolume3;
+  int32_t nBuyPrice4;  uint32_t ulBuyVolume4;
+  int32_t nBuyPrice5;  uint32_t ulBuyVolume5;
+  int32_t nSellPrice4; uint32_t ulSellVolume4;
+  int32_t nSellPrice5; uint32_t ulSellVolume5;
+  uint16_t usReserved1;
+  uint16_t usReserved2;
+  int32_t nCurVolume;
+};
+
+struct TNewIndexData {
+  uint16_t usUpCount;
+  uint16_t usDownCount;
+  uint16_t usReserved1;
+  int32_t nBuyHands;
+  int32_t nSellHands;
+  uint16_t usReserved2[3];
+  int16_t sReserved3;
+  int32_t nReserved4;
+  int16_t sReserved5[2];
+  uint16_t usTotalCount;
+  int32_t nReserved6;
+  int16_t sReserved7;
+  int32_t nReserved8[12];
+  uint16_t usReserved9;
+};
+
+struct TNewPriceData {
+  char cReserved0;
+  char sName[16];
+  uint8_t ucReserved1;
+  char sReserved2[6];
+  int32_t nPreClosePrice;
+  int32_t nOpenPrice;
+  int32_t nHighPrice;
+  int32_t nLowPrice;
+  int32_t nNewPrice;
+  uint32_t ulTotalVolume;
+  float fTotalAmount;
+  union {
+    TNewStockData stockData;
+    TNewIndexData indexData;
+  };
+  uint8_t ucDecimal;
+  uint8_t ucHour;
+  uint8_t ucMinute;
+  int32_t nTurnoverRate;
+  int32_t nInnerVolume;
+  int32_t nOuterVolume;
+  int32_t nAvgPrice;
+  int32_t nChange;
+  int32_t nChangeRatio;
+  int32_t nAmplitude;
+  int32_t nVolumeRatio;
+  char cReserved3;
+  char sBlockName[16];
+  char sBlockCode[6];
+  int32_t nBlockRatio;
+  int32_t nPERatio;
+  int32_t nNetAssets;
+  int32_t nTotalShares;
+  int32_t nFloatShares;
+  int32_t nReserved4[3];
+  char sReserved5[3];
+  int32_t nOrderRatio;
+  int32_t nOrderDiff;
+};
+
+struct TNewPriceDataEx {
+  struct { int32_t nPrice; uint32_t ulVolume; } levels[10];
+  float fReserved;
+  uint32_t ulReserved[6];
+};
+
+struct TNewTrendHead {
+  char sName[16];
+  int32_t nPreClosePrice;
+  int32_t nReserved1;
+  uint8_t ucDecimal;
+  uint8_t ucDivPower;
+  int32_t nLowPrice;
+  int64_t llReserved2;
+  int32_t nHighPrice;
+  char cReset;
+  int32_t nReserved3;
+};
+
+struct TNewKLineHead {
+  char sName[16];
+  uint8_t ucDecimal;
+  uint8_t ucDivPower;
+  int32_t nReserved1;
+  int32_t nReserved2;
+  int64_t llReserved3;
+  int32_t nWeekRatio;
+  int32_t nMonthRatio;
+  int32_t nIncomePer10K;
+  int32_t nYield7Day;
+};
+
+struct TNewDetailHead {
+  char sName[16];
+  int32_t nPreClosePrice;
+  uint8_t ucDecimal;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TNewStockData) == 88 && sizeof(TNewIndexData) == 88);
+static_assert(sizeof(TNewPriceData) == 241);
+static_assert(sizeof(TNewPriceDataEx) == 108);
+static_assert(sizeof(TNewTrendHead) == 47);
+static_assert(sizeof(TNewKLineHead) == 50);
+static_assert(sizeof(TNewDetailHead) == 21);
+
+// Head decoders: "name|Base64". The name is GB18030, cut at 16 bytes; the Base64 data
+// fills the rest of the record. Fewer than two pieces leave the record zero.
+void qzrParseKLineHead(TNewKLineHead& head, std::string_view text);
+void qzrParseTrendHead(TNewTrendHead& head, std::string_view text);
+void qzrParseDetailHead(TNewDetailHead& head, std::string_view text);
+// The whole text is Base64 for the 108 bytes.
+void qzrParsePriceDataEx(TNewPriceDataEx& record, std::string_view text);
+// Eight to eleven "|"-separated pieces of Base64, GB18030 and ASCII text.
+void qzrParsePriceData(TNewPriceData& record, std::string_view text);
+
+// Text fields back as UTF-8: the names (trailing NULs kept as in the record; nothing when
+// the bytes are not GB18030) and the sector code without spaces.
+std::optional<std::string> qzrPriceDataStockName(const TNewPriceData& record);
+std::optional<std::string> qzrPriceDataBlockName(const TNewPriceData& record);
+std::string qzrPriceDataBlockCode(const TNewPriceData& record);
+
+// The answer texts the decoders above read, made from records: what a quote server sends.
+// Names are given as UTF-8 and written in GB18030.
+std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head);
+std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head);
+std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head);
+std::string qzrFormatPriceData(const TNewPriceData& record);

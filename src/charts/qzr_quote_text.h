@@ -1,0 +1,20 @@
+// Texts every quote view prints: prices, 万/亿 amounts, K-line cycle names, indicator
+// names, and the half-range of a symmetric price scale.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// "-" for 0 and the no-value mark; otherwise value / divisor with that many decimals.
+// Formatted from the integers, so large values keep every digit.
+std::string qzrPriceString(int64_t value, int64_t ignored, int32_t decimals, int32_t divisor);
+
+std::string qzrAmountString(int64_t value);
+std::string qzrAmountStringU(uint64_t value);
+std::string qzrAmountStringULL(uint64_t value);
+std::string qzrAmountStringF(float value);
+
+std::string qzrKLineCycleName(int32_t cycle);
+std::string qzrTechIndexName(int32_t id);
+
+// Half-range of a scale centred on base that holds high and low; 2 when both are 0.
+int64_t qzrGetMaxDiff(int64_t base, int64_t high, int64_t low);

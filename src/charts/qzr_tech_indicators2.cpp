@@ -1,0 +1,352 @@
+// The remaining indicator calculations of a K-line pane: BRAR, CR, VR, OBV, ASI, EMV,
+// WVAD, SAR, CCI, ROC and BIAS, under the same conventions as the first group.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "charts/qzr_tech_obj.h"
+#include "charts/tech_math.h"
+
+using tech::kNoValue;
+using tech::trunc32;
+using tech::trunc64;
+
+namespace {
+
+using Line = qzrTechObj::Line;
+using Bars = std::vector<qzrTechValue>;
+
+int64_t O(const Bars& b, std::size_t i) { return b[i].nOpenPrice; }
+int64_t H(const Bars& b, std::size_t i) { return b[i].nHighPrice; }
+int64_t L(const Bars& b, std::size_t i) { return b[i].nLowPrice; }
+int64_t C(const Bars& b, std::size_t i) { return b[i].nClosePrice; }
+double V(const Bars& b, std::size_t i) { return b[i].ulTotal_h; }
+
+}  // namespace
+
+// BRAR: buying and selling pressure against the previous close (BR) and the open (AR),
+// scaled by 20000.
+void qzrTechObj::CalculateBRARValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.empty() || valueNums() < 2) return;
+  makeLines(valueNums());
+  if (p[0] < 1) return;
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  Line& br = ayParamsValue_[0];
+  Line& ar = ayParamsValue_[1];
+  br.assign(b.size(), kNoValue);
+  ar.assign(b.size(), kNoValue);
+  for (std::size_t i = n; i < b.size(); ++i) {
+    double brA = 0, brB = 0, arA = 0, arB = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+      brA += static_cast<double>(std::max<int64_t>(H(b, j) - C(b, j - 1), 0));
+      brB += static_cast<double>(std::max<int64_t>(C(b, j - 1) - L(b, j), 0));
+      arA += static_cast<double>(std::max<int64_t>(H(b, j) - O(b, j), 0));
+      arB += static_cast<double>(std::max<int64_t>(O(b, j) - L(b, j), 0));
+    }
+    br[i] = brA == 0 || brB == 0 ? 0 : trunc32(brA * 20000 / brB);
+    ar[i] = arA == 0 || arB == 0 ? 0 : trunc32(arA * 20000 / arB);
+  }
+}
+
+// CR against the previous bar's middle price, and its averages moved to the right.
+void qzrTechObj::CalculateCRValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (valueNums() < 5 || static_cast<int32_t>(p.size()) < valueNums() || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  std::vector<double> mid(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) mid[k] = static_cast<double>((H(b, k) + L(b, k) + C(b, k)) / 3);
+
+  Line& cr = ayParamsValue_[0];
+  cr.assign(b.size(), kNoValue);
+  for (std::size_t i = n; i < b.size(); ++i) {
+    double u = 0, d = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+      u += std::max(static_cast<double>(H(b, j)) - mid[j - 1], 0.0);
+      d += std::max(mid[j - 1] - static_cast<double>(L(b, j)), 0.0);
+    }
+    cr[i] = d == 0 ? 0 : trunc32(u / d * 10000);
+  }
+
+  for (std::size_t line = 1; line < ayParamsValue_.size(); ++line) {
+    Line& out = ayParamsValue_[line];
+    out.assign(b.size(), kNoValue);
+    const int64_t m = p[line];
+    if (m < 1) continue;
+    const auto shift = static_cast<std::size_t>(static_cast<double>(m) / 2.5 + 1);
+    // The average of the m CR values ending at k, summed in single precision.
+    auto average = [&](std::size_t k) -> int64_t {
+      if (static_cast<int64_t>(k) + 1 < m) return kNoValue;
+      float sum = 0;
+      for (std::size_t j = k + 1 - static_cast<std::size_t>(m); j <= k; ++j) {
+        if (cr[j] == kNoValue) return kNoValue;
+        sum += static_cast<float>(cr[j]);
+      }
+      return trunc64(static_cast<double>(sum / static_cast<float>(m)));
+    };
+    for (std::size_t k = shift; k < b.size(); ++k) out[k] = average(k - shift);
+  }
+}
+
+// VR: volume on rising against falling closes, unchanged closes counted half to each.
+void qzrTechObj::CalculateVRValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.empty() || valueNums() < 1 || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  const double div = lDiv_;
+  Line& vr = ayParamsValue_[0];
+  vr.assign(b.size(), kNoValue);
+  for (std::size_t i = n; i < b.size(); ++i) {
+    double up = 0, down = 0, flat = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+      const double v = V(b, j) / div;
+      if (C(b, j) > C(b, j - 1)) up += v;
+      else if (C(b, j) < C(b, j - 1)) down += v;
+      else flat += v;
+    }
+    const double denominator = down + flat / 2;
+    vr[i] = denominator == 0 ? 0 : trunc32((up + flat / 2) * 10000 / denominator);
+  }
+}
+
+// OBV: running sum of turnover signed by the close's direction; the first bar decides
+// whether amounts are scaled down by 100.
+void qzrTechObj::CalculateOBVValues() {
+  if (!beginLines()) return;
+  if (valueNums() < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  Line& obv = ayParamsValue_[0];
+  obv.assign(b.size(), kNoValue);
+  if (b.empty()) return;
+  const double f = V(b, 0) * static_cast<double>(C(b, 0)) / 1000000 > 268435455 ? 100 : 1;
+  obv[0] = 0;
+  for (std::size_t k = 1; k < b.size(); ++k) {
+    const int64_t amount = trunc32(V(b, k) * static_cast<double>(C(b, k)) / 1000000 / f);
+    if (C(b, k) > C(b, k - 1)) obv[k] = obv[k - 1] + amount;
+    else if (C(b, k) < C(b, k - 1)) obv[k] = obv[k - 1] - amount;
+    else obv[k] = obv[k - 1];
+  }
+}
+
+// ASI: accumulated swing index, in integers with 64-bit products.
+void qzrTechObj::CalculateASIValues() {
+  if (!beginLines()) return;
+  if (valueNums() < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  Line& asi = ayParamsValue_[0];
+  asi.assign(b.size(), kNoValue);
+  for (std::size_t k = 1; k < b.size(); ++k) {
+    const std::size_t p = k - 1;
+    const int64_t a = std::llabs(H(b, k) - C(b, p));
+    const int64_t bb = std::llabs(L(b, k) - C(b, p));
+    const int64_t cc = std::llabs(H(b, k) - L(b, p));
+    const int64_t d = std::llabs(C(b, p) - O(b, p));
+    const int64_t x = (C(b, k) - C(b, p)) + (C(b, k) - O(b, k)) / 2 + (C(b, p) - O(b, p));
+    int64_t r;
+    if (a >= bb && a >= cc) r = a + bb / 2 + d / 4;
+    else if (bb >= a && bb >= cc) r = bb + a / 2 + d / 4;
+    else r = cc + d / 4;
+    const int64_t si = r == 0 ? 0 : std::max(a, bb) * x * 50 / (r * 38);
+    asi[k] = k == 1 ? si : asi[k - 1] + si;
+  }
+}
+
+// EMV: ease of movement over N bars, and its M-bar average (EMVA).
+void qzrTechObj::CalculateEMVValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.size() < 2 || valueNums() < 2 || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  const int64_t m = p[1];
+  Line& emv = ayParamsValue_[0];
+  Line& emva = ayParamsValue_[1];
+  emv.assign(b.size(), kNoValue);
+  emva.assign(b.size(), kNoValue);
+  for (std::size_t i = n; i < b.size(); ++i) {
+    double sum = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+      if (H(b, j) == L(b, j) || trunc64(V(b, j)) < 1) continue;
+      const double br = static_cast<double>((H(b, j) + L(b, j) + 2 * C(b, j)) / 4) * V(b, j) /
+                        static_cast<double>(H(b, j) - L(b, j));
+      if (br == 0) continue;
+      const int64_t move = (H(b, j) + L(b, j)) / 2 - (H(b, j - 1) + L(b, j - 1)) / 2;
+      sum += static_cast<double>(move) * 1e9 / br;
+    }
+    emv[i] = trunc64(sum / static_cast<double>(n));
+  }
+  for (std::size_t i = n; i < b.size(); ++i) {
+    if (m < 1) {
+      emva[i] = 0;
+    } else if (static_cast<int64_t>(i) >= static_cast<int64_t>(n) + m - 1) {
+      double sum = 0;
+      for (std::size_t j = i + 1 - static_cast<std::size_t>(m); j <= i; ++j) sum += static_cast<double>(emv[j]);
+      emva[i] = trunc64(sum / static_cast<double>(m));
+    }
+  }
+}
+
+// WVAD: volume weighted by where the close lies between open and the bar's range.
+void qzrTechObj::CalculateWVADValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.empty() || valueNums() < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const int64_t n = p[0];
+  Line& wvad = ayParamsValue_[0];
+  if (n < 1) {
+    wvad.assign(b.size(), 0);
+    return;
+  }
+  wvad.assign(b.size(), kNoValue);
+  const double div = lDiv_;
+  for (std::size_t i = static_cast<std::size_t>(n - 1); i < b.size(); ++i) {
+    double sum = 0;
+    for (std::size_t j = i + 1 - static_cast<std::size_t>(n); j <= i; ++j) {
+      const double v = V(b, j) / div;
+      if (H(b, j) == L(b, j) || v <= 0) continue;
+      sum += static_cast<double>(C(b, j) - O(b, j)) * v / static_cast<double>(H(b, j) - L(b, j));
+    }
+    wvad[i] = trunc32(sum * 100 / static_cast<double>(n));
+  }
+}
+
+// SAR: stop and reverse with the fixed step 0.02 and cap 0.2; EP is always a highest high.
+// Lines: SAR, direction (1 rising), SAR on rising bars, SAR on falling bars.
+void qzrTechObj::CalculateSARValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  // Without a window of at least one bar there is nothing to take highs and lows from.
+  if (p.empty() || valueNums() < 4 || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  Line& sar = ayParamsValue_[0];
+  Line& dir = ayParamsValue_[1];
+  sar.assign(b.size(), kNoValue);
+  dir.assign(b.size(), kNoValue);
+  int64_t d = 1;
+  double af = 0;
+  int64_t ep = 0;
+  bool restart = true;
+  auto highest = [&](std::size_t from, std::size_t to) {
+    int64_t hh = H(b, from);
+    for (std::size_t j = from + 1; j <= to; ++j) hh = std::max(hh, H(b, j));
+    return hh;
+  };
+  for (std::size_t i = n; i < b.size(); ++i) {
+    if (restart) {
+      int64_t hh = H(b, i - n), ll = L(b, i - n);
+      for (std::size_t j = i - n; j < i; ++j) {
+        hh = std::max(hh, H(b, j));
+        ll = std::min(ll, L(b, j));
+      }
+      ep = hh;
+      dir[i] = d;
+      sar[i] = d == 1 ? ll : hh;
+      af = 0;
+      restart = false;
+      continue;
+    }
+    const int64_t hh = highest(i - n - 1, i - 2);
+    if (hh != ep) {
+      af += 0.02;
+      ep = hh;
+    }
+    if (d == 1 && af < 0.02) af = 0.02;
+    af = std::min(af, 0.2);
+    const int64_t prev = sar[i - 1];
+    sar[i] = trunc64(static_cast<double>(prev) + af * static_cast<double>(hh - prev));
+    const int64_t next = C(b, i - 1) >= prev ? 1 : 0;
+    dir[i] = next;
+    if (next != d) restart = true;
+    d = next;
+  }
+  Line& rising = ayParamsValue_[2];
+  Line& falling = ayParamsValue_[3];
+  rising = sar;
+  falling = sar;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (sar[k] == kNoValue || dir[k] == kNoValue || sar[k] <= 0) {
+      rising[k] = falling[k] = kNoValue;
+    } else if (dir[k] == 1) {
+      falling[k] = kNoValue;
+    } else {
+      rising[k] = kNoValue;
+    }
+  }
+}
+
+// CCI in hundredths of the usual units, over the typical price (O + C + H + L) / 4.
+void qzrTechObj::CalculateCCIValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.empty() || valueNums() < 1 || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  Line& cci = ayParamsValue_[0];
+  cci.assign(b.size(), kNoValue);
+  auto sum4 = [&](std::size_t j) { return O(b, j) + C(b, j) + H(b, j) + L(b, j); };
+  for (std::size_t i = n - 1; i < b.size(); ++i) {
+    double total = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) total += static_cast<double>(sum4(j) / 4);
+    const double ma = total / static_cast<double>(n);
+    double dev = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+      dev += static_cast<double>(std::llabs(trunc32(static_cast<double>(sum4(j)) * 0.25 - ma)));
+    }
+    const double md = dev / static_cast<double>(n);
+    cci[i] = md > 0 ? trunc32((static_cast<double>(sum4(i)) * 0.25 - ma) * 100000 / (md * 15)) : 0;
+  }
+}
+
+// ROC: change of the close over N bars, in hundredths of a percent.
+void qzrTechObj::CalculateROCValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.empty() || valueNums() < 1 || p[0] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  const std::size_t n = static_cast<std::size_t>(p[0]);
+  Line& roc = ayParamsValue_[0];
+  roc.assign(b.size(), kNoValue);
+  for (std::size_t i = n; i < b.size(); ++i) {
+    const int64_t base = C(b, i - n);
+    if (base != 0) roc[i] = (C(b, i) - base) * 10000 / base;
+  }
+}
+
+// BIAS: the close against the mean of the N closes before it, in whole percent.
+void qzrTechObj::CalculateBIASValues() {
+  if (!beginLines()) return;
+  const auto& p = params();
+  if (p.size() < 3 || valueNums() < 3 || p[0] < 1 || p[1] < 1 || p[2] < 1) return;
+  makeLines(valueNums());
+  const Bars& b = bars();
+  for (std::size_t line = 0; line < 3; ++line) {
+    Line& out = ayParamsValue_[line];
+    out.assign(b.size(), kNoValue);
+    const std::size_t n = static_cast<std::size_t>(p[line]);
+    int64_t sum = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      if (i >= n) {
+        out[i] = sum == 0 ? 0 : (C(b, i) * static_cast<int64_t>(n) - sum) * 100 / sum;
+        sum -= C(b, i - n);
+      }
+      sum += C(b, i);
+    }
+  }
+}

@@ -1,0 +1,196 @@
+#include "charts/qzr_tech_setting.h"
+
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/qzr_foundation_ext.h"
+#include "core/qzr_utility.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/sys/text.h"
+#include "platform/ui/device.h"
+
+namespace {
+
+constexpr const char* kSettingsName = "qzrCustomSetting";
+
+std::mutex gInstanceMutex;
+std::unique_ptr<qzrTechSetting> gInstance;
+
+struct DefaultSet {
+  int32_t id;
+  const char* kindName;
+  int32_t valueNums;
+  std::vector<std::string> names;
+  std::vector<int32_t> params;
+};
+
+// The default parameter sets, in the order they are made.
+std::vector<DefaultSet> defaultSets(bool pad) {
+  return {
+      {1900, pad ? "MA(%d,%d,%d,%d,%d)" : "MA(%d,%d,%d)", pad ? 5 : 3, {"%d", "%d", "%d", "%d", "%d"}, {5, 10, 20, 60, 120}},
+      {1902, "", 3, {"MACD(%d,%d,%d)", "DIF", "DEA"}, {9, 12, 26}},
+      {1914, "KDJ(%d)", 3, {"K", "D", "J"}, {9}},
+      {1912, "RSI(%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
+      {1913, "", 1, {"WR(%d)"}, {10}},
+      {1917, "BOLL(%d,%d)", 3, {"MID", "UP", "LOW"}, {20, 2}},
+      {1903, "DMI(%d)", 4, {"+DI", "-DI", "ADX", "ADXR"}, {7}},
+      {1904, "DMA(%d,%d)", 2, {"DMA", "AMA"}, {10, 50}},
+      {1905, "TRIX(%d,%d)", 2, {"TRIX", "TMA"}, {12, 20}},
+      {1919, "EXPMA(%d,%d)", 2, {"%d", "%d"}, {12, 50}},
+      {1906, "BRAR(%d,%d)", 2, {"BR", "AR"}, {26}},
+      {1920, "CR(%d,%d,%d,%d,%d)", 5, {"CR", "A", "B", "C", "D"}, {26, 10, 20, 40, 62}},
+      {1907, "VR(%d)", 1, {" "}, {24}},
+      {1908, "OBV", 1, {" "}, {}},
+      {1909, "ASI", 1, {" "}, {}},
+      {1910, "EMV(%d,%d)", 2, {"EMV", "EMVA"}, {14, 9}},
+      {1911, "WVAD(%d)", 1, {" "}, {6}},
+      {1921, "SAR(%d)", 4, {" ", " ", " ", " "}, {4}},
+      {1915, "CCI(%d)", 1, {" "}, {14}},
+      {1916, "ROC(%d)", 1, {" "}, {12}},
+      {1918, "BIAS(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
+  };
+}
+
+// The stored integer of a key (looked up ignoring case), when it is present, non-empty text.
+std::optional<int32_t> storedInt(const sys::Value& dict, std::string_view key) {
+  const sys::Value* v = qzrObjectForKey(dict, key);
+  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return std::nullopt;
+  return sys::intValue(v->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+qzrTechSetting& qzrTechSetting::getInstance() {
+  std::lock_guard lock(gInstanceMutex);
+  if (!gInstance) {
+    gInstance.reset(new qzrTechSetting());
+    sys::SharedReset::add("qzrTechSetting", [] { resetForTests(); });
+  }
+  return *gInstance;
+}
+
+void qzrTechSetting::resetForTests() {
+  std::lock_guard lock(gInstanceMutex);
+  gInstance.reset();
+}
+
+qzrTechSetting::qzrTechSetting() {
+  const bool pad = ui::Device::current().isPad();
+  for (uint32_t rgb : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) {
+    ayParamColors_.push_back(gfx::Color::fromHex(rgb));
+  }
+  for (const DefaultSet& d : defaultSets(pad)) {
+    qzrtechParamSet set;
+    set.setKindName(std::string(d.kindName));
+    set.setValueNums(d.valueNums);
+    set.ayNames() = d.names;
+    set.ayParams() = d.params;
+    techParamSetting_[std::to_string(d.id)] = std::move(set);
+  }
+  upColor_ = gfx::Color::fromHex(0xFF0000);
+  downColor_ = gfx::Color::fromHex(0x00BB33);
+  balanceColor_ = gfx::Color::fromHex(0xFFFFFF);
+  kLineUpColor_ = gfx::Color::fromHex(0xFF0000);
+  kLineDownColor_ = gfx::Color::fromHex(0x00FFFF);
+  sumColor_ = gfx::Color::fromHex(0x11FFFF);
+  backgroundColor_ = gfx::Color::fromHex(0x1B1B1B);
+  gridColor_ = gfx::Color::fromHex(0x282828);
+  cursorColor_ = gfx::Color::fromHex(0xFFFFFF);
+  hideGridColor_ = gfx::Color::fromHex(0x606060);
+  tipBackColor_ = gfx::Color::fromHex(0x111111);
+  fixTxtColor_ = gfx::Color::fromHex(0xCCCCCC);
+  axisTxtColor_ = gfx::Color::fromHex(0xFFFFCC);
+  drawTxtSize_ = pad ? 15 : 12.5;
+  reportTxtSize_ = pad ? 14.5 : 15;
+  nRequestTimer_ = 5;
+  nKLineChuQuan_ = 0;
+  nAutoUseFastServer_ = 1;
+  nAutoTestServer_ = 1;
+  nDateMargin_ = 6;
+  nMenuType_ = 0;
+  ReadData();
+  if (nTechCustomDay_ == 0) nTechCustomDay_ = 2;
+  if (nTechCustomMin_ == 0) nTechCustomMin_ = 3;
+  if (nDateMargin_ < 1) nDateMargin_ = 30;
+  setDrawTxtSize(drawTxtSize_);
+}
+
+void qzrTechSetting::ReadData() {
+  const std::optional<sys::Value> stored = qzrLoadDictionaryPlist(kSettingsName);
+  if (!stored || !stored->is_object() || stored->empty()) return;
+  const sys::Value& dict = *stored;
+  // 32-bit readings; the 64-bit fields take them sign-extended.
+  const auto widen = [](int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); };
+  if (auto v = storedInt(dict, "RequestTimer")) nRequestTimer_ = *v;
+  if (auto v = storedInt(dict, "DateMargin")) nDateMargin_ = *v;
+  if (auto v = storedInt(dict, "MenuType")) nMenuType_ = *v;
+  if (auto v = storedInt(dict, "AutoUseFastServer")) nAutoUseFastServer_ = *v;
+  if (auto v = storedInt(dict, "AutoTestServer")) nAutoTestServer_ = *v;
+  if (auto v = storedInt(dict, "KLineChuQuan")) nKLineChuQuan_ = widen(*v);
+  if (auto v = storedInt(dict, "TechCustomDay")) nTechCustomDay_ = widen(*v);
+  if (auto v = storedInt(dict, "TechCustomMin")) nTechCustomMin_ = widen(*v);
+
+  const sys::Value* sets = qzrObjectForKey(dict, "TechParamSetting");
+  if (!sets || !sets->is_object()) return;
+  for (const auto& [key, value] : sets->items()) {
+    if (!value.is_object() || value.empty()) continue;
+    qzrtechParamSet set;
+    set.setJsonData(value);
+    techParamSetting_[std::to_string(sys::intValue(key))] = std::move(set);
+  }
+}
+
+void qzrTechSetting::SaveData() const {
+  sys::Value dict = sys::Value::object();
+  dict["RequestTimer"] = std::to_string(nRequestTimer_);
+  dict["AutoTestServer"] = std::to_string(nAutoTestServer_);
+  dict["AutoUseFastServer"] = std::to_string(nAutoUseFastServer_);
+  dict["DateMargin"] = std::to_string(nDateMargin_);
+  dict["MenuType"] = std::to_string(nMenuType_);
+  dict["KLineChuQuan"] = nKLineChuQuan_ != 0 ? "1" : "0";
+  dict["TechCustomDay"] = std::to_string(nTechCustomDay_);
+  dict["TechCustomMin"] = std::to_string(nTechCustomMin_);
+  sys::Value sets = sys::Value::object();
+  for (const auto& [key, set] : techParamSetting_) sets[key] = set.GetJsonData();
+  dict["TechParamSetting"] = std::move(sets);
+  qzrSaveDictionaryPlist(dict, kSettingsName);
+}
+
+std::optional<qzrtechParamSet> qzrTechSetting::paramSet(int32_t id) const {
+  auto it = techParamSetting_.find(std::to_string(id));
+  if (it == techParamSetting_.end()) return std::nullopt;
+  return it->second;
+}
+
+gfx::Color qzrTechSetting::getparamcolor(int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= ayParamColors_.size()) return gfx::Color::white();
+  return ayParamColors_[static_cast<std::size_t>(index)];
+}
+
+int32_t qzrTechSetting::getTechParamSettingMAnum() const {
+  auto it = techParamSetting_.find("1900");
+  return it == techParamSetting_.end() ? 3 : it->second.valueNums();
+}
+
+void qzrTechSetting::setTechParamSettingMAnum(int32_t count) {
+  auto it = techParamSetting_.find("1900");
+  if (count < 1 || count > 5 || it == techParamSetting_.end()) return;
+  std::string title = "MA(%d";
+  for (int32_t i = 1; i < count; ++i) title += ",%d";
+  title += ")";
+  it->second.setValueNums(count);
+  it->second.setKindName(std::move(title));
+}
+
+void qzrTechSetting::setDrawTxtSize(double size) {
+  drawTxtSize_ = size;
+  drawTxtFont_ = gfx::Font::named("HelveticaNeue", size > 0 ? size : 15);
+  const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+  chinaTxtSize_ = metrics.measure("新", drawTxtFont_);
+  englishTxtSize_ = metrics.measure("A", drawTxtFont_);
+  numberTxtSize_ = metrics.measure("8", drawTxtFont_);
+}

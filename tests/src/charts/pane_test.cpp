@@ -1,0 +1,148 @@
+// The pane's value range, scale of its texts, bars needed, positions and geometry.
+#include <gtest/gtest.h>
+
+#include "chart_test_util.h"
+
+namespace charttest {
+namespace {
+
+class Pane : public PaneTest {
+protected:
+  void window(int32_t start, int32_t end) {
+    pane.setKLineCellWidth(5);
+    ASSERT_TRUE(pane.setDrawcursor(false, {}, start, start, end));
+  }
+};
+
+TEST_F(Pane, WithoutVisibleBarsThePriceRangeStaysOpen) {
+  pane.setKLineZhibiao(kTechKLine);
+  pane.CalculateValue();
+  EXPECT_EQ(pane.MaxValue(), -2147483648LL);
+  EXPECT_EQ(pane.MinValue(), 2147483647);
+  pane.setKLineCellWidth(5);
+  EXPECT_FALSE(pane.setDrawcursor(false, {}, 0, 0, 10));  // no bars: nothing changes
+}
+
+TEST_F(Pane, PriceRangeCoversTheVisibleBarsOnly) {
+  owner->bars = {bar(10, 50, 5, 20), bar(10, 30, 8, 20), bar(10, 25, 9, 20)};
+  pane.setKLineZhibiao(kTechKLine);
+  window(1, 3);
+  EXPECT_EQ(pane.MaxValue(), 30);
+  EXPECT_LE(pane.MinValue(), 8);  // moving averages may widen it, never narrow it
+}
+
+TEST_F(Pane, VolumeRangeStartsAtZero) {
+  owner->bars = {flat(10, 300), flat(10, 700)};
+  pane.setKLineZhibiao(kTechVOL);
+  window(0, 2);
+  EXPECT_EQ(pane.MinValue(), 0);
+  EXPECT_EQ(pane.MaxValue(), 700);
+}
+
+TEST_F(Pane, KdjRangeIsNeverNarrowerThanZeroTo10000) {
+  owner->bars = closes({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+  pane.setKLineZhibiao(kTechKDJ);
+  window(0, 11);
+  EXPECT_EQ(pane.MinValue(), 0);
+  EXPECT_EQ(pane.MaxValue(), 10000);
+}
+
+TEST_F(Pane, NoValueMarksNeverWidenTheRange) {
+  owner->bars = closes({10, 20, 30, 40, 50, 60, 70});
+  pane.setKLineZhibiao(kTechROC);  // ROC(12): every bar without a value
+  window(0, 7);
+  EXPECT_EQ(pane.MaxValue(), -2147483648LL);
+  EXPECT_EQ(pane.MinValue(), 2147483647);
+}
+
+TEST_F(Pane, ValueTextsFollowTheIndicatorNotThePaneHistory) {
+  // MACD shows price units: its texts take the K-line head's scale whatever the pane
+  // showed before.
+  pane.setDiv(3, 2);
+  pane.setKLineZhibiao(kTechKDJ);
+  EXPECT_EQ(pane.lDiv(), 100);
+  pane.setKLineZhibiao(kTechMACD);
+  EXPECT_EQ(pane.lDiv(), 1000);
+  EXPECT_EQ(pane.lDecimal(), 2);
+  EXPECT_EQ(pane.getValueString(12340), "12.34");
+  pane.setKLineZhibiao(kTechVOL);
+  EXPECT_EQ(pane.getValueString(25000), "2.50万");
+}
+
+TEST_F(Pane, DivisorPowersAboveNineAreRefused) {
+  pane.setKLineZhibiao(kTechKLine);
+  pane.setDiv(9, 2);
+  EXPECT_EQ(pane.lDiv(), 1000000000);
+  pane.setDiv(10, 2);
+  EXPECT_EQ(pane.lDiv(), 1000000000);
+}
+
+TEST_F(Pane, BarsNeededCoverTheWidthAndTheWarmUp) {
+  pane.setKLineZhibiao(kTechMACD);  // 9, 12, 26: 26 + 9 - 2 = 33 beyond the width
+  pane.setYAxisWidth(40);
+  pane.setKLineCellWidth(10);
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 240, 200), 1));
+  // Drawing width 200 plus the axis 40, divided by the cell width capped at 4.
+  EXPECT_EQ(pane.getNeedNumber(), 240 / 4 + 33);
+}
+
+TEST_F(Pane, CellWidthBelowOneIsIgnored) {
+  pane.setKLineCellWidth(6);
+  pane.setKLineCellWidth(0);
+  pane.setKLineCellWidth(-3);
+  EXPECT_EQ(pane.KLineCellWidth(), 6);
+}
+
+TEST_F(Pane, TimeTexts) {
+  pane.setKLineCycleStyle(0);
+  EXPECT_EQ(pane.getTimeString(20150105), "2015/01/05");
+  pane.setKLineCycleStyle(1);
+  EXPECT_EQ(pane.getTimeString(1051430), "01/05 14:30");
+}
+
+TEST_F(Pane, ValuesAndPositions) {
+  const gfx::Rect r(0, 100, 50, 200);
+  pane.setMaxValue(500);
+  pane.setMinValue(500);
+  EXPECT_EQ(pane.ValueToVertPos(r, 0), 100);
+  EXPECT_EQ(pane.ValueToVertPos(r, 999), 100);
+  pane.setMinValue(100);
+  EXPECT_EQ(pane.ValueToVertPos(r, 300), 200);
+  EXPECT_EQ(pane.ValueToVertPos(r, 9999), 100);   // clamped to the top
+  EXPECT_EQ(pane.ValueToVertPos(r, -9999), 300);  // and to the bottom
+}
+
+TEST_F(Pane, GeometryTakesTheParameterAndTimeStrips) {
+  // Fixed metrics: one line of the phone chart font (12.5 points) is 15.625 high.
+  const double h = qzrTechSetting::getInstance().chinaTxtSize().height;
+  pane.setYAxisWidth(30);
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 330, 200), 1));
+  EXPECT_EQ(pane.KLineParamRect(), gfx::Rect(31, 1, 298, h));
+  EXPECT_EQ(pane.getDrawRect(), gfx::Rect(30, h + 2, 300, 200 - 2 * (h + 2)));
+
+  pane.setBIsDrawParams(false);
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 330, 200), 1));
+  EXPECT_EQ(pane.getDrawRect().y(), 1);
+  EXPECT_EQ(pane.getDrawRect().height(), 200 - 2 * (h + 2) + h);
+
+  EXPECT_FALSE(pane.drawBackGround(gfx::Rect(0, 0, 330, 2 * (h + 2)), 1));
+}
+
+TEST_F(Pane, CursorValueFromItsHeight) {
+  owner->bars = {bar(10, 200, 100, 150)};
+  pane.setKLineZhibiao(kTechKLine);
+  pane.setBIsDrawParams(false);
+  pane.setKLineAxisStyle(0);
+  pane.setBShowLeftInSide(true);
+  const double h = qzrTechSetting::getInstance().chinaTxtSize().height;
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 100, 101 + h), 1));
+  const gfx::Rect draw = pane.getDrawRect();
+  pane.setKLineCellWidth(5);
+  const double quarter = draw.y() + draw.height() / 4;
+  ASSERT_TRUE(pane.setDrawcursor(true, {10, quarter}, 0, 0, 1));
+  const int64_t range = pane.MaxValue() - pane.MinValue();
+  EXPECT_EQ(pane.KLineCursorValue(), pane.MaxValue() - range / 4);
+}
+
+}  // namespace
+}  // namespace charttest

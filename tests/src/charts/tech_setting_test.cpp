@@ -1,0 +1,143 @@
+// Chart settings: defaults, the stored values and their rules, parameter sets, font sizes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "chart_test_util.h"
+#include "core/qzr_utility.h"
+
+namespace charttest {
+namespace {
+
+class TechSetting : public PaneTest {
+protected:
+  // Writes a stored settings dictionary, then makes the instance read it.
+  qzrTechSetting& loadWith(const sys::Value& stored) {
+    EXPECT_TRUE(qzrSaveDictionaryPlist(stored, "qzrCustomSetting"));
+    qzrTechSetting::resetForTests();
+    return qzrTechSetting::getInstance();
+  }
+};
+
+TEST_F(TechSetting, DefaultsForAFreshHome) {
+  auto& s = qzrTechSetting::getInstance();
+  EXPECT_EQ(s.nRequestTimer(), 5);
+  EXPECT_EQ(s.nKLineChuQuan(), 0u);
+  EXPECT_EQ(s.nTechCustomDay(), 2u);
+  EXPECT_EQ(s.nTechCustomMin(), 3u);
+  EXPECT_EQ(s.nDateMargin(), 6);
+  EXPECT_EQ(s.nMenuType(), 0);
+  EXPECT_EQ(s.nAutoTestServer(), 1);
+  EXPECT_EQ(s.nAutoUseFastServer(), 1);
+  EXPECT_EQ(s.getTechParamSettingMAnum(), 3);
+  EXPECT_EQ(*s.paramSet(1900)->kindName(), "MA(%d,%d,%d)");
+  EXPECT_EQ(s.paramSet(1902)->ayParams(), (std::vector<int32_t>{9, 12, 26}));
+  EXPECT_FALSE(s.paramSet(1901).has_value());
+  EXPECT_EQ(s.drawTxtSize(), 12.5);
+  EXPECT_EQ(s.reportTxtSize(), 15);
+}
+
+TEST_F(TechSetting, TabletStartsWithFiveAveragesAndLargerText) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  auto& s = qzrTechSetting::getInstance();
+  EXPECT_EQ(s.getTechParamSettingMAnum(), 5);
+  EXPECT_EQ(*s.paramSet(1900)->kindName(), "MA(%d,%d,%d,%d,%d)");
+  EXPECT_EQ(s.drawTxtSize(), 15);
+  EXPECT_EQ(s.reportTxtSize(), 14.5);
+}
+
+TEST_F(TechSetting, StoredValuesAndTheirRules) {
+  struct Case { const char* key; const char* stored; int64_t expected; };
+  for (const Case& c : {Case{"DateMargin", "0", 30}, Case{"DateMargin", "-4", 30}, Case{"DateMargin", "9", 9},
+                        Case{"TechCustomDay", "0", 2}, Case{"TechCustomMin", "0", 3},
+                        Case{"TechCustomMin", "15", 15}, Case{"RequestTimer", "abc", 0},
+                        Case{"requesttimer", "8", 8}, Case{"RequestTimer", "", 5}}) {
+    auto& s = loadWith({{c.key, c.stored}});
+    const std::string key = c.key;
+    const int64_t got = key == "DateMargin" ? s.nDateMargin()
+                        : key == "TechCustomDay" ? static_cast<int64_t>(s.nTechCustomDay())
+                        : key == "TechCustomMin" ? static_cast<int64_t>(s.nTechCustomMin())
+                                                 : s.nRequestTimer();
+    EXPECT_EQ(got, c.expected) << c.key << "=" << c.stored;
+  }
+}
+
+TEST_F(TechSetting, SaveAndRestore) {
+  auto& s = qzrTechSetting::getInstance();
+  s.setNAutoUseFastServer(0);
+  s.setNKLineChuQuan(7);
+  s.setTechParamSettingMAnum(4);
+  s.SaveData();
+
+  const auto stored = qzrLoadDictionaryPlist("qzrCustomSetting");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ((*stored)["KLineChuQuan"], "1");
+  EXPECT_EQ((*stored)["TechParamSetting"]["1900"]["valueNums"], "4");
+
+  qzrTechSetting::resetForTests();
+  auto& again = qzrTechSetting::getInstance();
+  EXPECT_EQ(again.nAutoUseFastServer(), 0);
+  EXPECT_EQ(again.nKLineChuQuan(), 1u);
+  EXPECT_EQ(*again.paramSet(1900)->kindName(), "MA(%d,%d,%d,%d)");
+  EXPECT_EQ(again.getTechParamSettingMAnum(), 4);
+}
+
+TEST_F(TechSetting, StoredSetReplacesTheDefaultWhole) {
+  auto& s = loadWith({{"TechParamSetting", {{"1902", {{"ayParams", {5, 8}}, {"ayNames", {"X"}}}}}}});
+  const auto macd = s.paramSet(1902);
+  ASSERT_TRUE(macd);
+  EXPECT_EQ(macd->ayParams(), (std::vector<int32_t>{5, 8}));
+  EXPECT_EQ(macd->ayNames(), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(macd->valueNums(), 0);
+  EXPECT_FALSE(macd->kindName().has_value());
+  EXPECT_EQ(s.paramSet(1914)->ayParams(), (std::vector<int32_t>{9}));  // others stay
+}
+
+TEST_F(TechSetting, CorruptedFileGivesTheDefaults) {
+  std::ofstream(documents() / "qzrCustomSetting.plist") << "<plist><dict><key>RequestTimer";
+  auto& s = qzrTechSetting::getInstance();
+  EXPECT_EQ(s.nRequestTimer(), 5);
+  EXPECT_EQ(s.nDateMargin(), 6);
+}
+
+TEST_F(TechSetting, MovingAverageCount) {
+  auto& s = qzrTechSetting::getInstance();
+  s.setTechParamSettingMAnum(0);
+  s.setTechParamSettingMAnum(6);
+  EXPECT_EQ(s.getTechParamSettingMAnum(), 3);
+  s.setTechParamSettingMAnum(1);
+  EXPECT_EQ(*s.paramSet(1900)->kindName(), "MA(%d)");
+}
+
+TEST_F(TechSetting, FontSizeZeroDrawsAtFifteen) {
+  auto& s = qzrTechSetting::getInstance();
+  s.setDrawTxtSize(0);
+  EXPECT_EQ(s.drawTxtSize(), 0);
+  EXPECT_EQ(s.drawTxtFont().size, 15);
+  EXPECT_EQ(s.chinaTxtSize().height, 15 * 1.25);
+}
+
+TEST_F(TechSetting, ParamColours) {
+  auto& s = qzrTechSetting::getInstance();
+  EXPECT_EQ(s.getparamcolor(1), gfx::Color::fromHex(0xFFFF00));
+  EXPECT_EQ(s.getparamcolor(-1), gfx::Color::white());
+  EXPECT_EQ(s.getparamcolor(7), gfx::Color::white());
+}
+
+}  // namespace
+}  // namespace charttest
+
+namespace {
+
+TEST(ParamTitle, PlaceholdersFilledInOrderWithZeroForMissingOnes) {
+  struct Case { const char* format; std::vector<int32_t> params; const char* text; };
+  for (const Case& c : {Case{"MA(%d,%d,%d)", {5, 10, 20, 60}, "MA(5,10,20)"},
+                        Case{"BRAR(%d,%d)", {26}, "BRAR(26,0)"},
+                        Case{"W%R", {10}, "W%R"},
+                        Case{"%s%n%x 100%%", {1}, "%s%n%x 100%"},
+                        Case{"", {}, ""}}) {
+    EXPECT_EQ(qzrFormatParamTitle(c.format, c.params), c.text) << c.format;
+  }
+}
+
+}  // namespace
