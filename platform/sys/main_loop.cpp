@@ -42,14 +42,22 @@ void MainLoop::post(std::function<void()> fn) {
   cv_.notify_all();
 }
 
-void MainLoop::postAfter(double delay, std::function<void()> fn) {
+void MainLoop::postAfter(double delay, std::function<void()> fn) { postAfter(delay, std::move(fn), nullptr); }
+
+void MainLoop::postAfter(double delay, std::function<void()> fn, const void* owner) {
   if (!fn) return;
+  if (owner) {
+    detail::Scheduler::shared().add(Clock::now() + std::max(delay, 0.0), nullptr, std::move(fn), owner);
+    return;
+  }
   if (!(delay > 0)) {
     post(std::move(fn));
     return;
   }
-  detail::Scheduler::shared().add(Clock::now() + delay, nullptr, std::move(fn));
+  detail::Scheduler::shared().add(Clock::now() + delay, nullptr, std::move(fn), owner);
 }
+
+std::size_t MainLoop::cancelDelayed(const void* owner) { return detail::Scheduler::shared().removeOwned(owner); }
 
 void MainLoop::wake() {
   {

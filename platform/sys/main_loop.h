@@ -28,6 +28,11 @@ public:
   void post(std::function<void()> fn);
   // Runs `fn` on the main thread once `seconds` have passed on sys::Clock.
   void postAfter(double seconds, std::function<void()> fn);
+  // The same, tagged with `owner` so cancelDelayed(owner) can withdraw it before it runs
+  // ("cancel pending performs to this target").
+  void postAfter(double seconds, std::function<void()> fn, const void* owner);
+  // Withdraws every delayed post tagged with `owner` that has not started; answers how many.
+  std::size_t cancelDelayed(const void* owner);
 
   // Runs until stop() (a stop() made before run() makes it return at once).
   void run();

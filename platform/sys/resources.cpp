@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "platform/sys/app_info.h"
 #include "platform/sys/file.h"
+#include "platform/sys/shared_reset.h"
 
 #ifndef QZR_RESOURCE_DIR
 #define QZR_RESOURCE_DIR "resources"
@@ -16,6 +18,14 @@ namespace {
 std::mutex gMutex;
 fs::path gRoot;  // empty: the build's folder
 std::string gBrand{Resources::kInitialBrandBundle};
+
+[[maybe_unused]] const bool gResetRegistered = [] {
+  SharedReset::add("sys.resources", [] {
+    Resources::reset();
+    AppInfo::reset();
+  });
+  return true;
+}();
 
 }  // namespace
 

@@ -50,10 +50,11 @@ Scheduler::Scheduler() {
   std::thread([this] { realLoop(); }).detach();
 }
 
-Scheduler::Id Scheduler::add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn) {
+Scheduler::Id Scheduler::add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn,
+                             const void* owner) {
   std::lock_guard lock(mutex_);
   Id id = nextId_++;
-  entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn)});
+  entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn), owner});
   deadlines_.emplace(id, deadline);
   cv_.notify_all();
   return id;
@@ -69,6 +70,22 @@ bool Scheduler::remove(Id id) {
   entries_.erase(entry);
   deadlines_.erase(it);
   return true;
+}
+
+std::size_t Scheduler::removeOwned(const void* owner) {
+  if (!owner) return 0;
+  std::vector<Entry> removed;  // released outside the lock
+  std::lock_guard lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.owner == owner) {
+      deadlines_.erase(it->first.second);
+      removed.push_back(std::move(it->second));
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return removed.size();
 }
 
 std::optional<double> Scheduler::nextDeadline() const {

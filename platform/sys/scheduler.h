@@ -25,9 +25,12 @@ public:
   static Scheduler& shared();
 
   // Runs `fn` on `target` (the main queue when null) once the clock reaches `deadline`.
-  Id add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn);
+  // `owner` tags the entry for removeOwned (null: untagged).
+  Id add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn, const void* owner = nullptr);
   // False when the entry has already been handed to its queue (or never existed).
   bool remove(Id id);
+  // Removes every pending entry tagged with `owner`; answers how many.
+  std::size_t removeOwned(const void* owner);
   std::optional<double> nextDeadline() const;
   std::size_t pendingCount() const;
 
@@ -45,6 +48,7 @@ private:
   struct Entry {
     std::shared_ptr<Queue> target;
     std::function<void()> fn;
+    const void* owner = nullptr;
   };
   using Key = std::pair<double, Id>;
 

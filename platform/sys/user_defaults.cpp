@@ -6,14 +6,18 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/shared_reset.h"
 
 namespace fs = std::filesystem;
 
 namespace sys {
 
 UserDefaults& UserDefaults::shared() {
-  static UserDefaults defaults;
-  return defaults;
+  static UserDefaults* defaults = [] {
+    SharedReset::add("sys.user_defaults", [] { shared().reload(); });
+    return new UserDefaults;
+  }();
+  return *defaults;
 }
 
 UserDefaults::UserDefaults(fs::path file) : fixedFile_(std::move(file)) {}

@@ -3,17 +3,43 @@
 #include <atomic>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/date.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/sys/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kInitialLogMask = 3;
+constexpr off_t kLogFileLimit = 2097152;
 std::atomic<int> gLogMask{kInitialLogMask};
+std::mutex gLogFileMutex;
+
+[[maybe_unused]] const bool gResetRegistered = [] {
+  sys::SharedReset::add("qzr_utility", qzrResetUtilityGlobals);
+  return true;
+}();
+
+bool writeAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 std::optional<sys::Value> loadPlistOfKind(std::string_view name, bool wantDictionary) {
   if (name.empty()) return std::nullopt;
@@ -116,6 +142,35 @@ long qzrIndexOfString(const std::vector<std::string>& array, std::string_view te
     if (array[i] == text) return static_cast<long>(i);
   }
   return -1;
+}
+
+std::string qzrFormatDate(std::optional<std::string_view> format, double seconds) {
+  if (seconds == 0) seconds = sys::Clock::now();
+  return sys::formatDate(format.value_or("yMdHms"), seconds);
+}
+
+int qzrFormatDateInt(std::optional<std::string_view> format, double seconds) {
+  return sys::intValue(qzrFormatDate(format, seconds));
+}
+
+std::string qzrWriteLog(std::string_view message, int flag) {
+  if (flag == 0) return std::string(message);
+  if (qzrLogMask() & kQzrLogDetails) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  }
+  std::lock_guard lock(gLogFileMutex);
+  auto path = qzrDocumentPlistPath("qzrlog", true);
+  if (!path) return std::string(message);
+  int fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && sys::createEmptyFile(*path)) fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return std::string(message);
+  off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end > kLogFileLimit && ::ftruncate(fd, 0) == 0) ::lseek(fd, 0, SEEK_SET);
+  std::string entry =
+      fmt::format("<br>{}\r\n{}\r\n", qzrFormatDate("yyyy-MM-dd HH:mm:sss", 0), message);
+  writeAllTo(fd, entry);
+  ::close(fd);
+  return std::string(message);
 }
 
 std::optional<std::string> qzrFileStem(const char* text, bool /*copy*/) {

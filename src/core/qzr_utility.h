@@ -67,6 +67,17 @@ std::optional<sys::Value> qzrLoadArrayPlist(std::string_view name);
 long qzrIndexOfString(const sys::Value& array, std::string_view text);
 long qzrIndexOfString(const std::vector<std::string>& array, std::string_view text);
 
+// The moment (seconds since 1970; 0 = now) in the device's time zone with a fixed Gregorian
+// locale, by the date pattern (nothing = "yMdHms").
+std::string qzrFormatDate(std::optional<std::string_view> format, double seconds);
+// The leading integer of qzrFormatDate, for single fields ("e" weekday, "H" hour, "m" minute).
+int qzrFormatDateInt(std::optional<std::string_view> format, double seconds);
+
+// With flag 0 nothing happens. Otherwise the message is echoed to the console under log bit
+// 8 and appended to the log file Documents/qzrlog.plist as "<br><time>\r\n<message>\r\n";
+// a log file longer than 2,097,152 bytes is emptied first. Answers the message.
+std::string qzrWriteLog(std::string_view message, int flag);
+
 // The part of a source path after its last "/" and before the last "." that follows it;
 // the whole text when it has neither; nothing for a null text. The result always owns its
 // bytes, whatever `copy` says.

@@ -3,8 +3,10 @@
 #include <fstream>
 
 #include "platform/sys/app_info.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/home.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_reset.h"
 #include "platform/sys/user_defaults.h"
 
 namespace fs = std::filesystem;
@@ -12,14 +14,16 @@ namespace fs = std::filesystem;
 namespace qzrtest {
 
 void HomeTest::resetStorage() {
+  sys::SharedReset::resetAll();
   sys::Resources::reset();
   sys::AppInfo::reset();
   sys::UserDefaults::shared().reload();
 }
 
 void HomeTest::SetUp() {
-  sys::Home::setRoot(home_.path());
   resetStorage();
+  sys::Home::setRoot(home_.path());
+  sys::Clock::useVirtual();
 }
 
 void HomeTest::TearDown() {

@@ -1,6 +1,7 @@
 // qzrtest::HomeTest: a fixture giving each test a fresh temporary application home and the
-// repository's resources (or, on request, an empty temporary resources root), with every
-// process-wide storage setting back at its value at load.
+// repository's resources (or, on request, an empty temporary resources root). Every shared
+// instance and process-wide value is reset before and after the test, and the clock is
+// virtual (at Clock::kDefaultVirtualStart) during it.
 #pragma once
 #include <filesystem>
 #include <memory>

@@ -35,6 +35,8 @@ TEST_F(FileTest, AtomicWriteIntoAMissingFolderFailsWithoutCreatingIt) {
 TEST_F(FileTest, ReadAnswersNothingForMissingFilesAndFolders) {
   EXPECT_EQ(sys::readFile(at("none")), std::nullopt);
   EXPECT_EQ(sys::readFile(dir.path()), std::nullopt);
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(sys::readFile(at("fifo")), std::nullopt);  // answers at once, without a writer
   ASSERT_TRUE(sys::writeFileAtomic(at("bin"), std::string("\0\x01\xff\r\n", 5)));
   EXPECT_EQ(sys::readFile(at("bin")), std::string("\0\x01\xff\r\n", 5));
 }

@@ -201,3 +201,23 @@ TEST_F(QueueTest, CallOnceRunsInitialisationOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class DelayedPerformTest : public qzrtest::RuntimeTest {};
+
+TEST_F(DelayedPerformTest, CancelDelayedWithdrawsOnlyThatOwnersPosts) {
+  int left = 0, right = 0, other = 0;
+  int page = 0, otherPage = 0;  // owners are only compared by address
+  MainLoop::shared().postAfter(0.3, [&] { ++left; }, &page);
+  MainLoop::shared().postAfter(0.3, [&] { ++other; }, &otherPage);
+  EXPECT_EQ(MainLoop::shared().cancelDelayed(&page), 1u);
+  MainLoop::shared().postAfter(0.3, [&] { ++right; }, &page);
+  MainLoop::shared().runFor(0.3);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(other, 1);
+  EXPECT_EQ(MainLoop::shared().cancelDelayed(&page), 0u);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_reset.h"
 #include "support/home_fixture.h"
 
 namespace fs = std::filesystem;
@@ -14,15 +15,6 @@ namespace {
 
 class UtilityTest : public qzrtest::HomeTest {
 protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    qzrResetUtilityGlobals();
-  }
-  void TearDown() override {
-    qzrResetUtilityGlobals();
-    HomeTest::TearDown();
-  }
-
   void writePlistAt(const fs::path& path, const Value& v) {
     fs::create_directories(path.parent_path());
     ASSERT_TRUE(sys::writePlist(path, v)) << path;
@@ -36,6 +28,9 @@ TEST_F(UtilityTest, ProcessWideValuesStartAtTheirLoadValues) {
   qzrSetBundleName("WKVN_iphone");
   EXPECT_EQ(qzrLogMask(), 1);
   EXPECT_EQ(sys::Resources::brandBundleName(), "WKVN_iphone");
+  sys::SharedReset::resetAll();
+  EXPECT_EQ(qzrLogMask(), 3);
+  EXPECT_EQ(qzrBundleName(), "qzr_iphone");
 }
 
 TEST_F(UtilityTest, DocumentPathExistsOrIsCreatedOnlyWhenAsked) {

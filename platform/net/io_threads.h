@@ -1,0 +1,17 @@
+// The socket layer's own threads: a process-wide pool that runs every socket's I/O, and
+// serial executors ("queues") for code that has no sys::Queue of its own to run callbacks on.
+#pragma once
+#include <functional>
+
+namespace net {
+
+// Where a socket delivers its callbacks: any function that runs the given work later, one
+// piece at a time, in the order given (a serial queue, a strand, the main loop). It must
+// defer the work, never run it inside the call: sockets post to it while holding a lock.
+using Executor = std::function<void(std::function<void()>)>;
+
+// A new serial executor on the socket layer's I/O threads. Work posted to it runs in order,
+// never two pieces at once.
+Executor makeSerialExecutor();
+
+}  // namespace net

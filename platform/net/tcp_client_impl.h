@@ -1,0 +1,78 @@
+// Private to platform/net sources: the state behind net::TcpClient.
+//
+// Two kinds of state, two guards. What callers ask about at once (connected or not, the
+// delegate, the connection's generation) sits under `mutex`. The Asio socket, its timers and
+// its read and write queues belong to `strand`, the socket's own queue. Every connect starts
+// a new generation; work and completions of an older generation are ignored, so a late
+// completion of a closed connection never reaches the delegate of the next one.
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/net/tcp_client.h"
+
+namespace net {
+
+struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
+  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+  enum class State { Disconnected, Connecting, Connected };
+
+  Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue);
+
+  // Makes the state of a connection the listener accepted; called before the object is
+  // handed out, from the strand of the new socket.
+  void adoptAccepted(boost::asio::ip::tcp::socket socket);
+
+  // Guarded by mutex.
+  mutable std::mutex mutex;
+  State state = State::Disconnected;
+  std::uint64_t generation = 0;
+  std::weak_ptr<TcpClientDelegate> delegate;
+  Executor delegateQueue;
+  TcpClient* owner = nullptr;
+  std::string host;
+  int port = 0;
+  int localPort = 0;
+
+  // Owned by the strand.
+  Strand strand;
+  std::uint64_t socketGeneration = 0;
+  bool socketOpen = false;
+  boost::asio::ip::tcp::socket socket;
+  boost::asio::ip::tcp::resolver resolver;
+  boost::asio::steady_timer connectTimer;
+  boost::asio::steady_timer writeTimer;
+  std::deque<long> readTags;
+  bool reading = false;
+  std::shared_ptr<std::vector<char>> readBuffer;
+  struct PendingWrite {
+    std::shared_ptr<const std::string> bytes;
+    double timeoutSeconds;
+    long tag;
+    std::uint64_t serial;
+  };
+  std::deque<PendingWrite> writes;
+  bool writing = false;
+  std::uint64_t writeSerial = 0;
+
+  bool liveLocked(std::uint64_t gen) const {
+    return generation == gen && state != State::Disconnected;
+  }
+  // Posts a delegate call for generation gen while it is live; call with mutex held.
+  void deliverLocked(std::function<void(TcpClientDelegate&, TcpClient&)> call);
+  void deliverIfLive(std::uint64_t gen, std::function<void(TcpClientDelegate&, TcpClient&)> call);
+
+  // Strand work.
+  void startConnect(std::uint64_t gen, std::string host, int port, double timeoutSeconds);
+  void onConnected(std::uint64_t gen);
+  void fail(std::uint64_t gen, SocketErrorCode code, const std::string& message);
+  void closeSocket(std::uint64_t gen);
+  void startReading();
+  void startWriting();
+};
+
+}  // namespace net

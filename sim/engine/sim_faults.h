@@ -1,0 +1,75 @@
+// Fault injection: what qzr-sim does wrong, to which answers, how many times. Rules are
+// kept per connection, per role and globally; the most specific rule that matches an
+// answer's action is used and its count goes down by one.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/engine/sim_roles.h"
+
+namespace sim {
+
+using ConnectionId = std::uint64_t;
+
+enum class Fault {
+  None,
+  Close,       // close the connection instead of answering
+  Silent,      // read the request and never answer it
+  Noise,       // bytes without a marker in front of the answer frame
+  Split,       // the answer frame in several writes, cut inside marker, length and header
+  Merge,       // hold the answer and write it together with the next one, in one write
+  ZeroLength,  // a frame announcing length 0 in front of the answer
+  BadCheck,    // the answer body's check bytes corrupted
+  BadInflate,  // the body compressed, but the announced raw length is not what it inflates to
+  Oversized,   // the answer frame announces a length far above any cap
+  WrongReqno,  // the answer carries another request number than the request's
+};
+
+std::string_view faultName(Fault fault);
+std::optional<Fault> faultFromName(std::string_view name);
+// Every fault but None, in declaration order.
+const std::vector<Fault>& allFaults();
+
+struct FaultRule {
+  Fault fault = Fault::None;
+  // Answers it applies to; 0 = every answer from now on.
+  int count = 1;
+  // Only answers to this action; 0 = any action but the heartbeat (46), which a rule
+  // reaches only when it names it.
+  int action = 0;
+};
+
+// Parses "KIND[,count=N][,action=A][,role=R]" as given to --fault. The role, when present,
+// goes to *role.
+std::optional<FaultRule> parseFaultSpec(std::string_view spec, std::optional<Role>* role,
+                                        std::string* error);
+
+// The rules in force, shared by the connections of one simulator (thread-safe).
+class FaultBook {
+public:
+  void setGlobal(FaultRule rule);
+  void setForRole(Role role, FaultRule rule);
+  void setForConnection(ConnectionId id, FaultRule rule);
+  void clear();
+  void forgetConnection(ConnectionId id);
+
+  // The fault for the next answer to action on this connection (None when no rule
+  // matches); a rule with a count is used up by this call.
+  Fault take(ConnectionId id, Role role, int action);
+
+private:
+  static bool matches(const FaultRule& rule, int action);
+  static Fault use(std::optional<FaultRule>& slot);
+
+  std::mutex mutex_;
+  std::optional<FaultRule> global_;
+  std::map<Role, std::optional<FaultRule>> roles_;
+  std::map<ConnectionId, std::optional<FaultRule>> connections_;
+};
+
+}  // namespace sim

@@ -1,0 +1,109 @@
+#include "sim/engine/sim_options.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace sim {
+
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
+                                          std::string* error) {
+  auto fail = [error](std::string why) -> std::optional<SimOptions> {
+    if (error) {
+      *error = std::move(why);
+    }
+    return std::nullopt;
+  };
+  SimOptions options;
+  for (const RoleInfo& info : roleTable()) {
+    options.ports.emplace_back(info.role, 0);
+  }
+  auto setPort = [&options](Role role, int port) {
+    for (auto& entry : options.ports) {
+      if (entry.first == role) {
+        entry.second = port;
+      }
+    }
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--demo-ports") {
+      for (const RoleInfo& info : roleTable()) {
+        setPort(info.role, info.demoPort);
+      }
+    } else if (arg == "--port") {
+      auto spec = value();
+      if (!spec) {
+        return fail("--port needs ROLE=PORT");
+      }
+      auto eq = spec->find('=');
+      auto role = roleFromName(std::string_view(*spec).substr(0, eq));
+      int port = -1;
+      if (eq != std::string::npos) {
+        const char* begin = spec->data() + eq + 1;
+        const char* end = spec->data() + spec->size();
+        auto [stop, ec] = std::from_chars(begin, end, port);
+        if (ec != std::errc() || stop != end) {
+          port = -1;
+        }
+      }
+      if (!role || port < 0 || port > 65535) {
+        return fail("bad --port \"" + *spec + "\" (ROLE=PORT, port 0 picks a free one)");
+      }
+      setPort(*role, port);
+    } else if (arg == "--fault") {
+      auto spec = value();
+      if (!spec) {
+        return fail("--fault needs a fault");
+      }
+      SimOptions::FaultOption option;
+      std::string why;
+      auto rule = parseFaultSpec(*spec, &option.role, &why);
+      if (!rule) {
+        return fail("bad --fault \"" + *spec + "\": " + why);
+      }
+      option.rule = *rule;
+      options.faults.push_back(option);
+    } else {
+      return fail("unknown argument \"" + arg + "\"");
+    }
+  }
+  return options;
+}
+
+std::string simUsage() {
+  std::string roles, faults, demo;
+  for (const RoleInfo& info : roleTable()) {
+    roles += fmt::format("{}{}", roles.empty() ? "" : ", ", info.name);
+    demo += fmt::format("    {:<16} {}\n", info.name, info.demoPort);
+  }
+  demo += fmt::format("    {:<16} {} (reserved for the web-file download service)\n",
+                      "web-download", kDemoWebDownloadPort);
+  for (Fault fault : allFaults()) {
+    faults += fmt::format("{}{}", faults.empty() ? "" : ", ", faultName(fault));
+  }
+  return fmt::format(
+      "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault SPEC]...\n"
+      "\n"
+      "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
+      "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
+      "SIGINT or SIGTERM.\n"
+      "\n"
+      "  --demo-ports      the fixed ports of the demo set-up:\n{}"
+      "  --port ROLE=PORT  one role's port (0 = a free one). Roles: {}\n"
+      "  --fault SPEC      KIND[,count=N][,action=A][,role=ROLE]: misbehave on the next N\n"
+      "                    answers (default 1; 0 = every answer) to action A (default any\n"
+      "                    action but the heartbeat 46), on ROLE's connections or all.\n"
+      "                    Kinds: {}\n",
+      demo, roles, faults);
+}
+
+}  // namespace sim

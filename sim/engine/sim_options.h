@@ -1,0 +1,31 @@
+// The command line of qzr-sim: which roles listen on which ports, and the fault rules to
+// start with.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/engine/sim_faults.h"
+#include "sim/engine/sim_roles.h"
+
+namespace sim {
+
+struct SimOptions {
+  // Every role, on port 0 unless --demo-ports or --port says otherwise.
+  std::vector<std::pair<Role, int>> ports;
+  struct FaultOption {
+    std::optional<Role> role;  // none: every connection
+    FaultRule rule;
+  };
+  std::vector<FaultOption> faults;
+  bool help = false;
+};
+
+// Reads the arguments after the program name; nothing (and *error) when one is wrong.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
+                                          std::string* error);
+
+std::string simUsage();
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// sim::Simulator: the simulated brokerage back end in-process. One listener per server role
+// on 127.0.0.1, answers from the handler table, fault rules, and a log of every request, so
+// tests can run the back end beside the client and look at what it received.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/engine/sim_connection.h"
+#include "sim/engine/sim_faults.h"
+#include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_roles.h"
+
+namespace sim {
+
+class Simulator {
+public:
+  Simulator();
+  // Stops listening, closes every connection and ends the simulator's thread.
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Starts a listener on 127.0.0.1 for each role given (port 0 picks a free one). On
+  // failure nothing listens and *error says why.
+  bool start(const std::vector<std::pair<Role, int>>& ports, std::string* error = nullptr);
+  // Every role on a port of its own choosing.
+  bool startAllRoles(std::string* error = nullptr);
+  // Stops the listeners and closes every connection; start may be called again.
+  void stop();
+  // The role's port; 0 when it does not listen.
+  int port(Role role) const;
+
+  // Adds a handler row, replacing the row of the same action.
+  void addHandler(SimHandlerRow row);
+
+  // Fault rules (global, per role, per connection).
+  FaultBook& faults();
+
+  // Open connections of a role, oldest first.
+  std::vector<ConnectionId> connections(Role role) const;
+  // Waits for an open connection of the role newer than `after`; its id, or nothing.
+  std::optional<ConnectionId> waitForConnection(Role role, ConnectionId after = 0,
+                                                double seconds = 10) const;
+  // Waits until the role has exactly count open connections.
+  bool waitForConnectionCount(Role role, std::size_t count, double seconds = 10) const;
+  // Closes one connection from the server side.
+  void closeConnection(ConnectionId id);
+
+  // Every request read so far, in the order read.
+  std::vector<RequestRecord> requests() const;
+  bool waitForRequests(std::size_t count, double seconds = 10) const;
+
+  struct Core;
+
+private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace sim

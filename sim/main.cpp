@@ -1,0 +1,54 @@
+// qzr-sim: the simulated brokerage back end as a program (see --help).
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/engine/sim_options.h"
+#include "sim/engine/simulator.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = sim::parseSimOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::fprintf(stderr, "qzr-sim: %s\n\n%s", error.c_str(), sim::simUsage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(sim::simUsage().c_str(), stdout);
+    return 0;
+  }
+
+  // SIGINT and SIGTERM are taken by sigwait below; every thread started from here on
+  // inherits the blocked mask, so none of them is interrupted by the signal.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  sim::Simulator simulator;
+  for (const auto& fault : options->faults) {
+    if (fault.role) {
+      simulator.faults().setForRole(*fault.role, fault.rule);
+    } else {
+      simulator.faults().setGlobal(fault.rule);
+    }
+  }
+  if (!simulator.start(options->ports, &error)) {
+    std::fprintf(stderr, "qzr-sim: cannot listen: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& [role, port] : options->ports) {
+    std::printf("%s 127.0.0.1:%d\n", std::string(sim::roleInfo(role).name).c_str(),
+                simulator.port(role));
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  simulator.stop();
+  std::printf("qzr-sim: stopped (%s)\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+  return 0;
+}

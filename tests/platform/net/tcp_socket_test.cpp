@@ -1,0 +1,288 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "socket_recorder.h"
+
+namespace {
+
+using nettest::AcceptRecorder;
+using nettest::SocketRecorder;
+
+// A listener on 127.0.0.1 with a port of its choosing, its accepted connections recorded,
+// and one client socket with its own recorder.
+class TcpSocketTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(listener.listen(0));
+    port = listener.port();
+    ASSERT_GT(port, 0);
+  }
+
+  void connectClient() {
+    ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+    ASSERT_TRUE(recorder->waitFor("connect"));
+    ASSERT_TRUE(accepted->waitForConnections(1));
+  }
+
+  net::Executor serverQueue = net::makeSerialExecutor();
+  net::Executor clientQueue = net::makeSerialExecutor();
+  std::shared_ptr<AcceptRecorder> accepted = std::make_shared<AcceptRecorder>(serverQueue);
+  net::TcpListener listener{accepted, serverQueue};
+  int port = 0;
+  std::shared_ptr<SocketRecorder> recorder = std::make_shared<SocketRecorder>();
+  net::TcpClient client{recorder, clientQueue};
+};
+
+TEST_F(TcpSocketTest, WritesAndReadsBothWaysWithTheirTags) {
+  connectClient();
+  EXPECT_EQ(client.connectedHost(), "127.0.0.1");
+  EXPECT_EQ(client.connectedPort(), port);
+
+  net::TcpClient& server = accepted->connection(0);
+  EXPECT_EQ(server.connectedHost(), "127.0.0.1");
+  EXPECT_EQ(server.connectedPort(), client.localPort());
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(client.write("hello", -1, 7));
+  ASSERT_TRUE(recorder->waitFor("write 7 5"));
+  ASSERT_TRUE(accepted->recorder(0).waitForBytes(5));
+  EXPECT_EQ(accepted->recorder(0).received(), "hello");
+
+  ASSERT_TRUE(client.read(3));
+  ASSERT_TRUE(server.write("world", 30, 9));
+  ASSERT_TRUE(accepted->recorder(0).waitFor("write 9 5"));
+  ASSERT_TRUE(recorder->waitFor("read 3 world"));
+  EXPECT_EQ(recorder->events(),
+            (std::vector<std::string>{"connect 127.0.0.1", "write 7 5", "read 3 world"}));
+}
+
+TEST_F(TcpSocketTest, ConnectIsRefusedWhileConnectingOrConnected) {
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  std::string why;
+  EXPECT_FALSE(client.connect("127.0.0.1", port, 5, &why));
+  EXPECT_FALSE(why.empty());
+  ASSERT_TRUE(recorder->waitFor("connect"));
+  EXPECT_TRUE(client.isConnected());
+  EXPECT_FALSE(client.connect("127.0.0.1", port, 5));
+  client.disconnect();
+  EXPECT_TRUE(client.isDisconnected());
+  EXPECT_TRUE(client.connect("127.0.0.1", port, 5));
+  EXPECT_TRUE(recorder->waitFor("connect", 2));
+}
+
+TEST_F(TcpSocketTest, BadTargetsAreRefusedWithoutCallbacks) {
+  struct Case {
+    std::string host;
+    int port;
+  };
+  for (const Case& c : {Case{"", 80}, Case{"127.0.0.1", 0}, Case{"127.0.0.1", -1},
+                        Case{"127.0.0.1", 65536}}) {
+    EXPECT_FALSE(client.connect(c.host, c.port, 5)) << c.host << ":" << c.port;
+    EXPECT_TRUE(client.isDisconnected());
+  }
+  nettest::flush(clientQueue);
+  EXPECT_TRUE(recorder->events().empty());
+}
+
+TEST_F(TcpSocketTest, ConnectToAClosedPortReportsFailureAndDropsReadsAndWrites) {
+  listener.stop();
+  EXPECT_EQ(listener.port(), 0);
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->events(), std::vector<std::string>{"disconnect connect-failed"});
+  EXPECT_TRUE(client.isDisconnected());
+  EXPECT_FALSE(client.write("x", -1, 1));
+  EXPECT_FALSE(client.read(1));
+}
+
+TEST_F(TcpSocketTest, UnresolvableHostReportsConnectFailure) {
+  ASSERT_TRUE(client.connect("no-such-host.invalid", port, 5));
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->events(), std::vector<std::string>{"disconnect connect-failed"});
+}
+
+// A forced reconnect disconnects and connects again at once; the owner relies on hearing the
+// disconnect before anything of the new connection.
+TEST_F(TcpSocketTest, DisconnectCallbackComesBeforeTheNextConnection) {
+  connectClient();
+  client.disconnect();
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(recorder->waitFor("connect", 2));
+  EXPECT_EQ(recorder->events(), (std::vector<std::string>{"connect 127.0.0.1", "disconnect none",
+                                                          "connect 127.0.0.1"}));
+  ASSERT_TRUE(accepted->waitForConnections(2));
+  ASSERT_TRUE(accepted->connection(1).read(0));
+  ASSERT_TRUE(client.write("again", -1, 2));
+  EXPECT_TRUE(accepted->recorder(1).waitForBytes(5));
+}
+
+// The abandoned attempt's own completion must not surface as a connect of its own.
+TEST_F(TcpSocketTest, DisconnectWhileConnectingReportsOnceAndNothingOfThatAttempt) {
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  client.disconnect();
+  client.disconnect();
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(recorder->waitFor("connect"));
+  nettest::flush(clientQueue);
+  EXPECT_EQ(recorder->events(),
+            (std::vector<std::string>{"disconnect none", "connect 127.0.0.1"}));
+}
+
+TEST_F(TcpSocketTest, PeerCloseIsReported) {
+  connectClient();
+  ASSERT_TRUE(client.read(0));
+  accepted->connection(0).disconnect();
+  ASSERT_TRUE(accepted->recorder(0).waitFor("disconnect none"));
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->events().back(), "disconnect closed-by-peer");
+  EXPECT_TRUE(client.isDisconnected());
+}
+
+TEST_F(TcpSocketTest, PendingReadsCompleteInOrderWithWhatArrives) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(client.read(1));
+  ASSERT_TRUE(client.read(2));
+  ASSERT_TRUE(server.write("first", -1, 0));
+  ASSERT_TRUE(recorder->waitFor("read 1 first"));
+  ASSERT_TRUE(server.write("second", -1, 0));
+  ASSERT_TRUE(recorder->waitFor("read 2 second"));
+  // No read pending: the bytes wait in the connection until one is asked for.
+  ASSERT_TRUE(server.write("third", -1, 0));
+  ASSERT_TRUE(client.read(5));
+  ASSERT_TRUE(recorder->waitFor("read 5 third"));
+}
+
+TEST_F(TcpSocketTest, WritesFromManyThreadsGoOutWhole) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  constexpr int kThreads = 8, kWrites = 40, kSize = 4096;
+  auto& serverRecorder = accepted->recorder(0);
+  // Enough reads for every chunk the server may receive.
+  for (int i = 0; i < kThreads * kWrites * 4; ++i) {
+    ASSERT_TRUE(server.read(0));
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        char fill = static_cast<char>('A' + (t * kWrites + i) % 58);
+        client.write(std::string(kSize, fill), -1, t * 1000 + i);
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  ASSERT_TRUE(recorder->waitFor("write", kThreads * kWrites));
+  ASSERT_TRUE(serverRecorder.waitForBytes(std::size_t(kThreads) * kWrites * kSize));
+  std::string all = serverRecorder.received();
+  ASSERT_EQ(all.size(), std::size_t(kThreads) * kWrites * kSize);
+  for (std::size_t block = 0; block < all.size(); block += kSize) {
+    ASSERT_EQ(std::count(all.begin() + block, all.begin() + block + kSize, all[block]), kSize)
+        << "writes interleaved in block " << block / kSize;
+  }
+}
+
+TEST_F(TcpSocketTest, DetachedDelegateHearsNothingMore) {
+  connectClient();
+  ASSERT_TRUE(client.read(0));
+  ASSERT_TRUE(client.read(1));
+  client.detachDelegate();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(server.write("late", -1, 0));
+  server.disconnect();
+  ASSERT_TRUE(nettest::pollUntil([&] { return client.isDisconnected(); }));
+  nettest::flush(clientQueue);
+  EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
+}
+
+TEST_F(TcpSocketTest, WriteThatCannotFinishInTimeDisconnects) {
+  connectClient();
+  // The server never reads: 64 MiB cannot fit the loopback buffers.
+  ASSERT_TRUE(client.write(std::string(64 << 20, 'x'), 0.3, 4));
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->events().back(), "disconnect write-timeout");
+  EXPECT_EQ(recorder->count("write"), 0u);
+}
+
+// A server whose accept queue is full drops new connection requests, so the connect
+// neither succeeds nor fails until the time-out ends it.
+TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOut) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  int port = ntohs(address.sin_port);
+
+  auto queue = net::makeSerialExecutor();
+  std::vector<std::shared_ptr<SocketRecorder>> recorders;
+  std::vector<std::unique_ptr<net::TcpClient>> sockets;
+  bool timedOut = false;
+  // Connections fill the accept queue (never accepted) until one gets no answer.
+  for (int i = 0; i < 8 && !timedOut; ++i) {
+    auto recorder = std::make_shared<SocketRecorder>();
+    auto socket = std::make_unique<net::TcpClient>(recorder, queue);
+    ASSERT_TRUE(socket->connect("127.0.0.1", port, 0.3));
+    ASSERT_TRUE(recorder->waitForAnyEvent(5));
+    std::string first = recorder->events().front();
+    timedOut = first == "disconnect connect-timeout";
+    if (!timedOut) {
+      EXPECT_EQ(first, "connect 127.0.0.1");
+    }
+    recorders.push_back(recorder);
+    sockets.push_back(std::move(socket));
+  }
+  ::close(fd);
+  EXPECT_TRUE(timedOut);
+}
+
+class TcpListenerTest : public TcpSocketTest {};
+
+TEST_F(TcpListenerTest, ListensAgainOnTheSamePortAfterStop) {
+  connectClient();
+  std::string why;
+  EXPECT_FALSE(listener.listen(0, "127.0.0.1", &why));
+  EXPECT_FALSE(why.empty());
+  // The server closes first, leaving its side of the connection in TIME_WAIT.
+  ASSERT_TRUE(client.read(0));
+  accepted->connection(0).disconnect();
+  ASSERT_TRUE(recorder->waitFor("disconnect closed-by-peer"));
+  listener.stop();
+  EXPECT_FALSE(listener.isListening());
+  ASSERT_TRUE(listener.listen(port));
+  EXPECT_EQ(listener.port(), port);
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(recorder->waitFor("connect", 2));
+  EXPECT_TRUE(accepted->waitForConnections(2));
+}
+
+TEST_F(TcpListenerTest, RefusesBadAddressesAndPorts) {
+  net::TcpListener other{accepted, serverQueue};
+  EXPECT_FALSE(other.listen(port));  // taken by the fixture's listener
+  EXPECT_FALSE(other.listen(-1));
+  EXPECT_FALSE(other.listen(70000));
+  EXPECT_FALSE(other.listen(0, "not an address"));
+  EXPECT_FALSE(other.isListening());
+  EXPECT_EQ(other.port(), 0);
+}
+
+TEST_F(TcpListenerTest, WithoutADelegateAcceptedConnectionsAreClosed) {
+  listener.detachDelegate();
+  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(client.read(0));
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->events().back(), "disconnect closed-by-peer");
+  nettest::flush(serverQueue);
+  EXPECT_EQ(accepted->connectionCount(), 0u);
+}
+
+}  // namespace
