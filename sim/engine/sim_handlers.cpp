@@ -1,5 +1,7 @@
 #include "sim/engine/sim_handlers.h"
 
+#include "sim/engine/sim_balancing.h"
+
 #include <fmt/format.h>
 
 #include <strings.h>
@@ -27,6 +29,7 @@ SimAnswer diagnosticReport(const SimRequest&) {
 
 const std::vector<SimHandlerRow>& builtinHandlers() {
   static const std::vector<SimHandlerRow> rows = {
+      {2, "balancing", balancingAnswer},
       {41040, "diagnostic report", diagnosticReport},
   };
   return rows;
