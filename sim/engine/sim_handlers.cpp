@@ -1,5 +1,6 @@
 #include "sim/engine/sim_handlers.h"
 
+#include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_market.h"
 
 #include <fmt/format.h>
@@ -30,6 +31,7 @@ SimAnswer diagnosticReport(const SimRequest&) {
 const std::vector<SimHandlerRow>& builtinHandlers() {
   static const std::vector<SimHandlerRow> rows = [] {
     std::vector<SimHandlerRow> all = {
+        {2, "balancing", balancingAnswer},
         {41040, "diagnostic report", diagnosticReport},
     };
     for (SimHandlerRow& row : marketHandlers()) all.push_back(std::move(row));

@@ -1,0 +1,187 @@
+// A fake server of the 2013 protocol on 127.0.0.1 for link tests: accepts connections,
+// cuts the frames it receives (keeping each request's action and fields), and can answer,
+// send raw bytes, drop connections and stop or restart listening on the same port. Also
+// the helpers to wait in real time while pumping the main loop.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/qzr_frame.h"
+#include "comm/qzr_frame_reader.h"
+#include "platform/net/io_threads.h"
+#include "platform/net/tcp_client.h"
+#include "platform/net/tcp_listener.h"
+#include "platform/sys/main_loop.h"
+
+namespace linktest {
+
+// Pumps the main loop (without moving a virtual clock) until done() or `seconds` of real
+// time have passed.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    sys::MainLoop::shared().drain();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Pumps for a while of real time (lets anything that would wrongly happen, happen).
+inline void settle(double seconds = 0.15) {
+  pumpUntil([] { return false; }, seconds);
+}
+
+struct ReceivedRequest {
+  int connection = 0;
+  std::uint16_t action = 0;
+  std::string reqno;
+  std::map<std::string, std::string> fields;
+};
+
+// An answer frame: header fields and plain records.
+inline std::string answerFrame(std::uint16_t action, const std::vector<std::pair<std::string, std::string>>& fields,
+                               std::string_view reqno = {}, std::string_view token = {}) {
+  std::string records;
+  for (const auto& [key, value] : fields) qzrAppendBodyRecord(records, key, value);
+  QzrFrameFields header;
+  header.action = action;
+  header.reqno = reqno;
+  header.token = token;
+  return qzrEncodeFrame(header, records).value();
+}
+
+class FakeLinkServer : public net::TcpListenerDelegate, public std::enable_shared_from_this<FakeLinkServer> {
+public:
+  // Answers one request; return the bytes to write back (empty: no answer).
+  using Responder = std::function<std::string(const ReceivedRequest&)>;
+
+  static std::shared_ptr<FakeLinkServer> start() {
+    auto server = std::make_shared<FakeLinkServer>();
+    server->queue_ = net::makeSerialExecutor();
+    server->listener_ = std::make_unique<net::TcpListener>(server, server->queue_);
+    EXPECT_TRUE(server->listener_->listen(0));
+    server->port_ = server->listener_->port();
+    return server;
+  }
+
+  ~FakeLinkServer() override {
+    if (listener_) listener_->detachDelegate();
+    std::lock_guard lock(mutex_);
+    for (auto& c : connections_) c->socket->detachDelegate();
+  }
+
+  int port() const { return port_; }
+  void stopListening() { listener_->stop(); }
+  void listenAgain() { EXPECT_TRUE(listener_->listen(port_)); }
+  void setResponder(Responder responder) {
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+  }
+
+  int connectionCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(connections_.size());
+  }
+  std::vector<ReceivedRequest> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  int countAction(std::uint16_t action) const {
+    int n = 0;
+    for (const auto& r : requests()) n += r.action == action;
+    return n;
+  }
+  std::vector<std::string> rawFrames() const {
+    std::lock_guard lock(mutex_);
+    return rawFrames_;
+  }
+  // Writes bytes on the newest connection.
+  void sendRaw(std::string bytes) {
+    std::lock_guard lock(mutex_);
+    if (!connections_.empty()) connections_.back()->socket->write(std::move(bytes), 0, 1);
+  }
+  // Closes every open connection.
+  void dropConnections() {
+    std::lock_guard lock(mutex_);
+    for (auto& c : connections_) c->socket->disconnect();
+  }
+
+  void listenerDidAccept(net::TcpListener&, std::unique_ptr<net::TcpClient> connection) override {
+    auto handler = std::make_shared<Connection>();
+    handler->server = weak_from_this();
+    handler->socket = std::move(connection);
+    {
+      std::lock_guard lock(mutex_);
+      connections_.push_back(handler);
+      handler->index = static_cast<int>(connections_.size());
+    }
+    handler->socket->setDelegate(handler, queue_);
+    handler->socket->read(0);
+  }
+
+private:
+  struct Connection : net::TcpClientDelegate {
+    std::weak_ptr<FakeLinkServer> server;
+    std::unique_ptr<net::TcpClient> socket;
+    QzrFrameReader reader;
+    int index = 0;
+
+    void socketDidRead(net::TcpClient& s, const std::string& data, long) override {
+      auto owner = server.lock();
+      if (!owner) return;
+      reader.feed(data, [&](std::string_view payload) { owner->received(*this, payload); });
+      s.read(0);
+    }
+  };
+
+  void received(Connection& connection, std::string_view payload) {
+    ReceivedRequest request;
+    request.connection = connection.index;
+    QzrOpenedPayload opened = qzrOpenPayload(payload);
+    if (auto header = qzrParsePayloadHeader(payload)) {
+      request.action = header->action;
+      request.reqno = std::string(header->reqno);
+    }
+    qzrForEachBodyRecord(opened.body, [&](std::string_view k, std::string_view v) {
+      request.fields[std::string(k)] = std::string(v);
+    });
+    Responder responder;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+      std::string frame;
+      frame += qzrJYData2013();
+      const auto length = static_cast<std::uint32_t>(payload.size());
+      frame += std::string{char(length & 0xFF), char((length >> 8) & 0xFF), char((length >> 16) & 0xFF),
+                           char(length >> 24)};
+      frame += payload;
+      rawFrames_.push_back(std::move(frame));
+      responder = responder_;
+    }
+    if (responder) {
+      std::string answer = responder(request);
+      if (!answer.empty()) connection.socket->write(std::move(answer), 0, 1);
+    }
+  }
+
+  net::Executor queue_;
+  std::unique_ptr<net::TcpListener> listener_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Connection>> connections_;
+  std::vector<ReceivedRequest> requests_;
+  std::vector<std::string> rawFrames_;
+  Responder responder_;
+};
+
+}  // namespace linktest

@@ -1,0 +1,348 @@
+// The server link against a fake server on 127.0.0.1: connect and heartbeat, silence,
+// failure policy, balancing and no-network rules, resend package, send tags, stream faults.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_link_token.h"
+#include "fake_link_server.h"
+#include "platform/net/reachability.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/notification_center.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+using linktest::FakeLinkServer;
+using linktest::pumpUntil;
+using linktest::settle;
+
+// Stands in for the communication object: records events and sends the heartbeat.
+class RecordingDelegate : public qzrSocketDataDelegate {
+public:
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override {
+    std::lock_guard lock(mutex);
+    events.push_back(eventType);
+    if (eventType == kQzrEventAnswer && event && event->data) answers.emplace_back(event->data, event->total);
+    if (eventType == kQzrEventWritten && event) writtenTags.push_back(static_cast<int64_t>(event->transmited));
+    return 0;
+  }
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse*, const qzrMessageEvent*) override { return std::nullopt; }
+  std::optional<uint64_t> OnRequestOnline() override {
+    if (auto l = link.lock()) {
+      sys::Value dict = {{"Action", "46"}};
+      l->onSendData("", "", dict);
+    }
+    return 1;
+  }
+  int count(int64_t type) {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (auto e : events) n += e == type;
+    return n;
+  }
+  std::vector<std::string> answerBuffers() {
+    std::lock_guard lock(mutex);
+    return answers;
+  }
+  std::mutex mutex;
+  std::vector<int64_t> events;
+  std::vector<std::string> answers;
+  std::vector<int64_t> writtenTags;
+  std::weak_ptr<qzrGCDDataSocket> link;
+};
+
+class LinkTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    server = FakeLinkServer::start();
+  }
+  void TearDown() override {
+    if (link) link->freeDataSocket();
+    settle(0.02);
+    link.reset();
+    server.reset();
+    HomeTest::TearDown();
+  }
+
+  std::shared_ptr<qzrGCDDataSocket> makeLink(int32_t type, int port = 0) {
+    link = qzrGCDDataSocket::initwithHost("127.0.0.1", port ? port : server->port(), type, delegate);
+    delegate->link = link;
+    return link;
+  }
+  bool connectAndOpen() {
+    link->onConnect();
+    // The heartbeat timer starts right after the open event has been handled.
+    return pumpUntil([&] {
+      return delegate->count(kQzrEventOpen) >= 1 && (link->hasHeartbeatTimer() || (link->getnTranstype() & 4));
+    });
+  }
+
+  std::shared_ptr<FakeLinkServer> server;
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<qzrGCDDataSocket> link;
+};
+
+TEST_F(LinkTest, ConnectOpensTheLinkAndSendsAHeartbeatFirst) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  EXPECT_EQ(link->sessionflag(), kQzrLinkOpen);
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
+  EXPECT_EQ(server->requests().front().action, 46);
+  EXPECT_TRUE(link->hasHeartbeatTimer());
+}
+
+TEST_F(LinkTest, HeartbeatEverySixtySeconds) {
+  makeLink(kQzrLinkTrade);
+  ASSERT_TRUE(connectAndOpen());
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
+  sys::Clock::advance(59);
+  settle(0.05);
+  EXPECT_EQ(server->countAction(46), 1);
+  sys::Clock::advance(1);
+  EXPECT_TRUE(pumpUntil([&] { return server->countAction(46) == 2; }));
+  sys::Clock::advance(60);
+  EXPECT_TRUE(pumpUntil([&] { return server->countAction(46) == 3; }));
+  EXPECT_EQ(server->connectionCount(), 1);
+}
+
+TEST_F(LinkTest, SilenceLongerThanTwoMinutesReconnects) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  for (int tick = 1; tick <= 2; ++tick) {
+    sys::Clock::advance(60);
+    ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
+  }
+  settle(0.05);
+  EXPECT_EQ(server->connectionCount(), 1) << "120 s of silence is not more than the limit";
+  sys::Clock::advance(60);
+  EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
+  EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
+  EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+}
+
+TEST_F(LinkTest, AnswersKeepTheLinkAlive) {
+  server->setResponder([](const linktest::ReceivedRequest& r) {
+    return r.action == 46 ? linktest::answerFrame(46, {}) : std::string();
+  });
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  for (int tick = 1; tick <= 4; ++tick) {
+    sys::Clock::advance(60);
+    ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
+    settle(0.03);
+  }
+  EXPECT_EQ(server->connectionCount(), 1);
+}
+
+TEST_F(LinkTest, ANewConnectionAfterALongOutageIsNotDroppedForOldSilence) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  server->stopListening();
+  server->dropConnections();
+  // The immediate reconnect is refused; the link then waits for a new address.
+  ASSERT_TRUE(pumpUntil([&] { return link->sessionflag() == kQzrLinkFailed && link->recount() >= 2; }));
+  sys::Clock::advance(300);
+  server->listenAgain();
+  link->onDisReconnect();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
+  settle(0.05);
+  EXPECT_EQ(server->connectionCount(), 2);
+  EXPECT_EQ(link->sessionflag(), kQzrLinkOpen);
+}
+
+TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddress) {
+  std::atomic<int> asked{0};
+  std::string askedType;
+  auto token = sys::NotificationCenter::shared().addObserver("QZRNotifi_OnGetServerAddPort",
+                                                             [&](const sys::Notification& n) {
+                                                               askedType = n.object.asText();
+                                                               ++asked;
+                                                             });
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; })) << "reconnected at once";
+  EXPECT_EQ(server->connectionCount(), 2);
+  EXPECT_TRUE(pumpUntil([&] { return link->recount() == 0; }));
+
+  server->stopListening();
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; }));
+  settle(0.05);
+  EXPECT_EQ(asked, 0);
+  sys::Clock::advance(2.9);
+  settle(0.02);
+  EXPECT_EQ(asked, 0);
+  sys::Clock::advance(0.1);
+  EXPECT_TRUE(pumpUntil([&] { return asked == 1; }));
+  EXPECT_EQ(askedType, "16");
+  EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+}
+
+TEST_F(LinkTest, BalancingLinkNeverReconnectsByItself) {
+  makeLink(kQzrLinkBalancing);
+  ASSERT_TRUE(connectAndOpen());
+  EXPECT_FALSE(link->hasHeartbeatTimer());
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventConnectFail) == 1; }));
+  settle();
+  sys::Clock::advance(10);
+  settle();
+  EXPECT_EQ(server->connectionCount(), 1);
+  EXPECT_EQ(server->countAction(46), 0) << "no heartbeat on the balancing link";
+}
+
+TEST_F(LinkTest, NoReconnectWhileTheNetworkIsUnreachable) {
+  net::Reachability::makeShared();
+  makeLink(kQzrLinkTrade);
+  ASSERT_TRUE(connectAndOpen());
+  net::Reachability::shared()->setStatus(net::Reachability::Status::NotReachable);
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventConnectFail) == 1; }));
+  settle();
+  sys::Clock::advance(10);
+  settle();
+  EXPECT_EQ(server->connectionCount(), 1);
+  EXPECT_FALSE(link->hasHeartbeatTimer());
+}
+
+TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
+  makeLink(kQzrLinkTrade);
+  ASSERT_TRUE(connectAndOpen());
+  server->stopListening();
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; }));
+
+  sys::Value order = {{"Action", "303"}, {"qzrIphoneReSend", "1"}, {"Code", "600000"}};
+  EXPECT_EQ(link->onSendData("", "", order), 0u) << "not connected: nothing written";
+  auto package = link->sendpack();
+  ASSERT_TRUE(package);
+  const int64_t firstTag = package->tag();
+  EXPECT_GT(firstTag, 0);
+
+  server->listenAgain();
+  link->onDisReconnect();  // what the communication object does on a new address
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(303) == 1; }));
+  EXPECT_TRUE(pumpUntil([&] { return link->sendpack() == nullptr; })) << "dropped after its write completed";
+  EXPECT_EQ(package->count(), 1);
+  {
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_NE(std::find(delegate->writtenTags.begin(), delegate->writtenTags.end(), firstTag),
+              delegate->writtenTags.end())
+        << "written again with its first tag";
+  }
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 3; }));
+  settle(0.05);
+  EXPECT_EQ(server->countAction(303), 1) << "not sent again once written";
+}
+
+TEST_F(LinkTest, SendTagsCountUpAndAreZeroWhenNotConnected) {
+  makeLink(kQzrLinkQuotes);
+  sys::Value request = {{"Action", "1000"}};
+  EXPECT_EQ(link->onSendData("", "", request), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 1; })) << "the send started a connect";
+  uint64_t last = 0;
+  for (int i = 0; i < 3; ++i) {
+    sys::Value r = {{"Action", "1000"}};
+    const uint64_t tag = link->onSendData("", "", r);
+    EXPECT_GT(tag, last);
+    last = tag;
+  }
+  EXPECT_TRUE(pumpUntil([&] { return server->countAction(1000) == 3; }));
+}
+
+TEST_F(LinkTest, ConnectWithoutHostOrPortGivesNoServer) {
+  link = std::make_shared<qzrGCDDataSocket>();
+  link->setTransType(kQzrLinkQuotes);
+  EXPECT_FALSE(link->onConnect());
+  EXPECT_EQ(link->sessionflag(), kQzrLinkNoServer);
+  link->setHost("127.0.0.1", 0);
+  EXPECT_FALSE(link->onConnect());
+  EXPECT_EQ(link->sessionflag(), kQzrLinkNoServer);
+}
+
+TEST_F(LinkTest, ConnectionModeOffConnectsAndSendsNothing) {
+  qzrSetConnectionMode(kQzrConnModeOff);
+  makeLink(kQzrLinkQuotes);
+  EXPECT_FALSE(link->onConnect());
+  EXPECT_EQ(link->SendDataToSocket("xx", false), 0u);
+  settle(0.05);
+  EXPECT_EQ(server->connectionCount(), 0);
+}
+
+TEST_F(LinkTest, AFreedLinkReportsNothingMore) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  link->freeDataSocket();
+  server->dropConnections();
+  settle();
+  EXPECT_EQ(link->sessionflag(), kQzrLinkClosed);
+  EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+  EXPECT_EQ(server->connectionCount(), 1);
+}
+
+// Stream faults from the server leave the link usable (or reconnected), and answers reach
+// the delegate whole, once, in order.
+struct StreamCase {
+  const char* name;
+  std::function<void(FakeLinkServer&, const std::string& a, const std::string& b)> send;
+  int answers;     // answers expected
+  bool reconnect;  // the stream fault drops the connection
+};
+
+class LinkStreamTest : public LinkTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(LinkStreamTest, FaultLeavesTheLinkUsable) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  const std::string a = linktest::answerFrame(1000, {{"Name", "first"}}, "1=1=0=1=0=0");
+  const std::string b = linktest::answerFrame(1001, {{"Name", "second"}}, "1=2=0=1=0=0");
+  GetParam().send(*server, a, b);
+  if (GetParam().reconnect) {
+    ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) >= GetParam().answers; }));
+  settle(0.05);
+  EXPECT_EQ(delegate->count(kQzrEventAnswer), GetParam().answers);
+  // Still usable: a fresh answer arrives.
+  const int before = delegate->count(kQzrEventAnswer);
+  server->sendRaw(linktest::answerFrame(1002, {{"Name", "after"}}));
+  EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == before + 1; }));
+}
+
+std::string split(const std::string& s, std::size_t at) { return s.substr(0, at); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LinkStreamTest,
+    ::testing::Values(
+        StreamCase{"TwoFramesInOneChunk", [](FakeLinkServer& s, auto& a, auto& b) { s.sendRaw(a + b); }, 2, false},
+        StreamCase{"NoiseBeforeAFrame", [](FakeLinkServer& s, auto& a, auto&) { s.sendRaw("noise!!" + a); }, 1,
+                   false},
+        StreamCase{"FrameSplitAfterItsLengthField",
+                   [](FakeLinkServer& s, auto& a, auto&) {
+                     s.sendRaw(split(a, 6));
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                     s.sendRaw(a.substr(6));
+                   },
+                   1, false},
+        StreamCase{"BadCheckBytesAreDropped",
+                   [](FakeLinkServer& s, auto& a, auto& b) {
+                     std::string bad = a;
+                     bad[bad.size() - 1] ^= 0x5A;
+                     s.sendRaw(bad + b);
+                   },
+                   1, false},
+        StreamCase{"EmptyFrameIsConsumed",
+                   [](FakeLinkServer& s, auto& a, auto&) { s.sendRaw(std::string("\xDD\x07\0\0\0\0", 6) + a); }, 1,
+                   false},
+        StreamCase{"OversizedLengthDropsTheConnection",
+                   [](FakeLinkServer& s, auto&, auto&) { s.sendRaw(std::string("\xDD\x07\xFF\xFF\xFF\x7F", 6)); },
+                   0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
