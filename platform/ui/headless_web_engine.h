@@ -1,0 +1,70 @@
+// ui::HeadlessWebEngine: the web engine for headless runs and tests. It fetches file URLs
+// and HTTP on the loopback address (libcurl, gzip inflated), reads the page enough to answer
+// "document.title" and "document.getElementById('x').value", records every other script,
+// and lets tests tap a link (a navigation that goes through should-start-load).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/web_view.h"
+
+namespace ui {
+
+class HeadlessWebEngine : public WebEngine {
+public:
+  struct FetchResult {
+    bool ok = false;
+    long status = 0;
+    std::string body;
+    std::string finalURL;
+    WebError error;
+  };
+  using Fetcher = std::function<FetchResult(const URLRequest&)>;
+
+  HeadlessWebEngine();
+  explicit HeadlessWebEngine(Fetcher fetcher);
+  ~HeadlessWebEngine() override;
+
+  // The built-in fetcher: file URLs, and http / https to 127.0.0.1, localhost or ::1 only.
+  static FetchResult fetch(const URLRequest& request);
+  static bool isAllowedURL(const std::string& url);
+
+  // Fetch on the calling thread (results still arrive on the main loop); for tests.
+  void setSynchronous(bool v) { synchronous_ = v; }
+
+  void load(const URLRequest& request) override;
+  void loadHTML(const std::string& html, const std::string& baseURL) override;
+  void stop() override;
+  std::string evaluateScript(const std::string& script) override;
+
+  // ---- test side
+  // A link tap in the page: asks the web view (should-start-load); true when it loads.
+  bool tapLink(const std::string& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+  // Canned answer for a script the engine does not understand.
+  void setScriptAnswer(const std::string& script, std::string answer) { answers_[script] = std::move(answer); }
+  const std::vector<std::string>& scripts() const { return scripts_; }
+  const std::vector<std::string>& loadedURLs() const { return loads_; }
+  const std::string& document() const { return html_; }
+  const std::string& documentURL() const { return url_; }
+  std::string documentTitle() const;
+  // The value of the element with the id (value attribute; a text area's text), if any.
+  std::optional<std::string> elementValue(const std::string& id) const;
+
+private:
+  void deliver(unsigned generation, FetchResult result);
+
+  Fetcher fetcher_;
+  bool synchronous_ = false;
+  unsigned generation_ = 0;
+  std::string html_;
+  std::string url_;
+  std::vector<std::string> scripts_;
+  std::vector<std::string> loads_;
+  std::map<std::string, std::string> answers_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+#include "platform/ui/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/context.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+namespace {
+gfx::Context* g_current = nullptr;
+
+// Offset and fade a running transition gives the content.
+void applyTransition(const View& view, gfx::Context& ctx) {
+  for (const auto& key : view.layer().animationKeys()) {
+    auto a = std::dynamic_pointer_cast<Transition>(view.layer().animationForKey(key));
+    if (!a) continue;
+    double p = a->progress(sys::Clock::now());
+    gfx::Size s = view.bounds().size;
+    if (a->type == "fade") {
+      ctx.setAlpha(ctx.state().alpha * p);
+      continue;
+    }
+    double rest = 1 - p;
+    if (a->subtype == "fromRight") ctx.translate(s.width * rest, 0);
+    else if (a->subtype == "fromLeft") ctx.translate(-s.width * rest, 0);
+    else if (a->subtype == "fromTop") ctx.translate(0, -s.height * rest);
+    else if (a->subtype == "fromBottom") ctx.translate(0, s.height * rest);
+  }
+}
+}  // namespace
+
+gfx::Context* currentContext() { return g_current; }
+
+void Renderer::paintContents(View& view, gfx::Context& ctx) {
+  const Layer& layer = view.layer();
+  gfx::Rect b = view.presentationBounds();
+  ctx.save();
+  applyTransition(view, ctx);
+  gfx::Color bg = view.presentationBackgroundColor();
+  if (layer.shadowOpacity > 0 && !bg.isClear()) {
+    gfx::Rect shadow = layer.shadowPath.value_or(b).offset(layer.shadowOffset.width, layer.shadowOffset.height);
+    ctx.setFillColor(layer.shadowColor.withAlpha(layer.shadowColor.a * layer.shadowOpacity * 0.5));
+    ctx.addRoundedRect(shadow.inset(-layer.shadowRadius / 2, -layer.shadowRadius / 2), layer.cornerRadius + layer.shadowRadius / 2);
+    ctx.fillPath();
+  }
+  if (!bg.isClear()) {
+    ctx.setFillColor(bg);
+    if (layer.cornerRadius > 0) {
+      ctx.addRoundedRect(b, layer.cornerRadius);
+      ctx.fillPath();
+    } else {
+      ctx.fillRect(b);
+    }
+  }
+  if (layer.masksToBounds) {
+    if (layer.cornerRadius > 0) {
+      ctx.addRoundedRect(b, layer.cornerRadius);
+      ctx.clip();
+    } else {
+      ctx.clipToRect(b);
+    }
+  }
+  gfx::Context* previous = g_current;
+  g_current = &ctx;
+  ctx.save();
+  view.drawRect(ctx, b);
+  ctx.restore();
+  g_current = previous;
+  view.clearNeedsDisplay();
+  std::vector<std::shared_ptr<View>> children = view.subviews();
+  std::stable_sort(children.begin(), children.end(),
+                   [](const auto& a, const auto& c) { return a->layer().zPosition < c->layer().zPosition; });
+  for (auto& child : children) paintView(*child, ctx);
+  ctx.restore();
+  if (layer.borderWidth > 0) {
+    ctx.save();
+    ctx.setStrokeColor(layer.borderColor);
+    ctx.setLineWidth(layer.borderWidth);
+    gfx::Rect r = b.inset(layer.borderWidth / 2, layer.borderWidth / 2);
+    if (layer.cornerRadius > 0) ctx.addRoundedRect(r, std::max(0.0, layer.cornerRadius - layer.borderWidth / 2));
+    else ctx.addRect(r);
+    ctx.strokePath();
+    ctx.restore();
+  }
+}
+
+void Renderer::paintView(View& view, gfx::Context& ctx) {
+  if (view.isHidden()) return;
+  double alpha = view.presentationAlpha();
+  if (alpha <= 0) return;
+  gfx::Point c = view.presentationCenter();
+  gfx::Rect b = view.presentationBounds();
+  ctx.save();
+  ctx.translate(c.x, c.y);
+  gfx::AffineTransform t = view.presentationTransform();
+  if (!t.isIdentity()) ctx.concat(t);
+  ctx.translate(-b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
+  ctx.setAlpha(ctx.state().alpha * alpha);
+  paintContents(view, ctx);
+  ctx.restore();
+}
+
+std::unique_ptr<gfx::CairoContext> Renderer::renderWindow(Window& window, double scale) {
+  if (scale <= 0) scale = Device::current().scale();
+  window.layoutNow();
+  auto ctx = std::make_unique<gfx::CairoContext>(window.bounds().size, scale);
+  ctx->translate(-window.bounds().origin.x, -window.bounds().origin.y);
+  paintContents(window, *ctx);
+  return ctx;
+}
+
+void Renderer::paintStatusBar(gfx::Context& ctx, double width) {
+  const auto& app = Application::shared();
+  if (app.isStatusBarHidden()) return;
+  double h = app.statusBarHeight();
+  gfx::Color ink = app.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::white() : gfx::Color::black();
+  ctx.save();
+  ctx.setFillColor(ink);
+  gfx::Font font = gfx::Font::boldSystem(12);
+  double lh = gfx::FontMetrics::current().lineHeight(font);
+  gfx::TextOptions center;
+  center.alignment = gfx::TextAlignment::Center;
+  ctx.drawText("9:41", gfx::Point{0, (h - lh) / 2}, width, font, center);
+  ctx.drawText("qzr", gfx::Point{6, (h - lh) / 2}, 60, gfx::Font::system(12), {});
+  gfx::Rect battery(width - 31, 6, 24, 9);
+  ctx.setStrokeColor(ink);
+  ctx.setLineWidth(1);
+  ctx.addRoundedRect(battery, 2);
+  ctx.strokePath();
+  ctx.fillRect(gfx::Rect(battery.origin.x + 2, battery.origin.y + 2, 18, 5));
+  ctx.fillRect(gfx::Rect(battery.maxX() + 1, battery.origin.y + 3, 1.5, 3));
+  ctx.restore();
+}
+
+std::unique_ptr<gfx::CairoContext> Renderer::renderScreen(double scale) {
+  if (scale <= 0) scale = Device::current().scale();
+  gfx::Rect screen = Device::current().screenBounds();
+  auto ctx = std::make_unique<gfx::CairoContext>(screen.size, scale);
+  ctx->setFillColor(gfx::Color::black());
+  ctx->fillRect(screen);
+  for (auto& w : Application::shared().windows()) {
+    w->layoutNow();
+    paintView(*w, *ctx);
+  }
+  paintStatusBar(*ctx, screen.size.width);
+  return ctx;
+}
+
+bool Renderer::writeWindowPng(Window& window, const std::filesystem::path& path, double scale) {
+  return renderWindow(window, scale)->writePng(path);
+}
+
+bool Renderer::writeScreenPng(const std::filesystem::path& path, double scale) {
+  return renderScreen(scale)->writePng(path);
+}
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+// Painting view trees: a view and its subviews into any drawing context (views draw with
+// drawRect in their bounds coordinates), a window or the whole screen into a bitmap at the
+// device scale, written as PNG.
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "platform/gfx/image.h"
+
+namespace gfx {
+class CairoContext;
+class Context;
+}  // namespace gfx
+
+namespace ui {
+
+class View;
+class Window;
+
+// The context drawRect is drawing into (nullptr outside a paint).
+gfx::Context* currentContext();
+
+class Renderer {
+public:
+  // Paints the view, placed by its frame in the context's current coordinates (the
+  // superview's space), with its subviews. Hidden and fully transparent views are skipped.
+  static void paintView(View& view, gfx::Context& context);
+  // Paints a view's contents in its own bounds space (not placed by its frame).
+  static void paintContents(View& view, gfx::Context& context);
+  // Lays out and paints a window (its own coordinates) into a new bitmap at a scale
+  // (0: the device scale).
+  static std::unique_ptr<gfx::CairoContext> renderWindow(Window& window, double scale = 0);
+  // Every visible window, lowest level first, and the status bar, at the device scale.
+  static std::unique_ptr<gfx::CairoContext> renderScreen(double scale = 0);
+  static bool writeWindowPng(Window& window, const std::filesystem::path& path, double scale = 0);
+  static bool writeScreenPng(const std::filesystem::path& path, double scale = 0);
+  // The status bar as the device shows it over the windows.
+  static void paintStatusBar(gfx::Context& context, double width);
+};
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+#include "platform/ui/web_view.h"
+
+#include "platform/gfx/context.h"
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/scroll_view.h"
+
+namespace ui {
+
+namespace {
+WebView::EngineFactory& defaultFactory() {
+  static WebView::EngineFactory factory = [] { return std::make_unique<HeadlessWebEngine>(); };
+  return factory;
+}
+constexpr long kCancelled = -999;
+}  // namespace
+
+void WebView::setDefaultEngineFactory(EngineFactory factory) {
+  defaultFactory() = factory ? std::move(factory) : [] { return std::make_unique<HeadlessWebEngine>(); };
+}
+
+WebView::WebView() : WebView(gfx::Rect()) {}
+
+WebView::WebView(gfx::Rect frame) : View(frame) {
+  scroll_ = std::make_shared<ScrollView>(bounds());
+  scroll_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  addSubview(scroll_);
+  setBackgroundColor(gfx::Color::white());
+  setEngine(defaultFactory()());
+}
+
+WebView::~WebView() {
+  *alive_ = false;
+  if (engine_) engine_->setHost(nullptr);
+}
+
+void WebView::setEngine(std::unique_ptr<WebEngine> engine) {
+  if (engine_) engine_->setHost(nullptr);
+  engine_ = std::move(engine);
+  if (engine_) engine_->setHost(this);
+}
+
+bool WebView::ask(const URLRequest& request, WebViewNavigationType type) {
+  if (auto d = delegate_.lock()) {
+    if (auto answer = d->shouldStartLoadWithRequest(*this, request, type); answer && !*answer) return false;
+  }
+  return true;
+}
+
+void WebView::start(const URLRequest& request, bool html, const std::string& htmlText) {
+  auto keep = weak_from_this().lock();
+  if (loading_ && engine_) engine_->stop();
+  current_ = request;
+  loading_ = true;
+  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+  if (!engine_) return;
+  if (html) engine_->loadHTML(htmlText, request.url);
+  else engine_->load(request);
+}
+
+void WebView::loadRequest(const URLRequest& request) {
+  URLRequest r = request;
+  if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
+  if (!ask(r, WebViewNavigationType::Other)) return;
+  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+  history_.push_back({r, false, {}});
+  index_ = static_cast<long>(history_.size()) - 1;
+  start(r, false, {});
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+  URLRequest r{baseURL.empty() ? "about:blank" : baseURL};
+  r.mainDocumentURL = r.url;
+  if (!ask(r, WebViewNavigationType::Other)) return;
+  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+  history_.push_back({r, true, html});
+  index_ = static_cast<long>(history_.size()) - 1;
+  start(r, true, html);
+}
+
+void WebView::stopLoading() {
+  if (!loading_) return;
+  if (engine_) engine_->stop();
+  loading_ = false;
+  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, WebError{kCancelled, "NSURLErrorDomain", "cancelled", current_.url});
+}
+
+void WebView::reload() {
+  if (index_ < 0) return;
+  const Entry e = history_[static_cast<std::size_t>(index_)];
+  if (!ask(e.request, WebViewNavigationType::Reload)) return;
+  start(e.request, e.isHTML, e.html);
+}
+
+void WebView::goBack() {
+  if (!canGoBack()) return;
+  const Entry e = history_[static_cast<std::size_t>(index_ - 1)];
+  if (!ask(e.request, WebViewNavigationType::BackForward)) return;
+  --index_;
+  start(e.request, e.isHTML, e.html);
+}
+
+void WebView::goForward() {
+  if (!canGoForward()) return;
+  const Entry e = history_[static_cast<std::size_t>(index_ + 1)];
+  if (!ask(e.request, WebViewNavigationType::BackForward)) return;
+  ++index_;
+  start(e.request, e.isHTML, e.html);
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+  return engine_ ? engine_->evaluateScript(script) : std::string();
+}
+
+void WebView::pageAlert(const std::string& message) {
+  if (alertHandler_) alertHandler_(message);
+}
+
+bool WebView::pageConfirm(const std::string& message) {
+  return confirmHandler_ ? confirmHandler_(message) : false;
+}
+
+bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
+  URLRequest r = request;
+  if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
+  if (!ask(r, type)) return false;
+  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+  history_.push_back({r, false, {}});
+  index_ = static_cast<long>(history_.size()) - 1;
+  start(r, false, {});
+  return true;
+}
+
+void WebView::engineDidFinish(const std::string& url) {
+  auto keep = weak_from_this().lock();
+  loading_ = false;
+  if (!url.empty()) current_.url = url;
+  setNeedsDisplay();
+  if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::engineDidFail(const WebError& error) {
+  auto keep = weak_from_this().lock();
+  loading_ = false;
+  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
+}
+
+void WebView::layoutSubviews() { scroll_->setFrame(bounds()); }
+
+void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
+  // Headless: the page's title and address stand in for the page.
+  auto* headless = dynamic_cast<HeadlessWebEngine*>(engine_.get());
+  if (!headless) return;
+  gfx::Rect b = bounds();
+  ctx.setFillColor(gfx::Color::grey(0.2));
+  gfx::TextOptions o;
+  o.lineBreak = gfx::LineBreakMode::TruncatingTail;
+  ctx.drawText(headless->documentTitle(), gfx::Point{8, 8}, b.size.width - 16, gfx::Font::boldSystem(15), o);
+  ctx.setFillColor(gfx::Color::grey(0.5));
+  ctx.drawText(current_.url, gfx::Point{8, 30}, b.size.width - 16, gfx::Font::system(11), o);
+}
+
+}  // namespace ui

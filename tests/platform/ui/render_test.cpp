@@ -1,0 +1,113 @@
+#include <cstdlib>
+
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
+#include "sample_screen.h"
+#include "support/temp_dir.h"
+#include "ui_fixture.h"
+
+using gfx::Rect;
+using namespace ui;
+
+namespace {
+
+class RenderTest : public qzrtest::UiTest {};
+
+TEST_F(RenderTest, TheRecordingContextSeesViewsAtTheirWindowGeometry) {
+  auto root = std::make_shared<View>(Rect(0, 0, 320, 568));
+  auto panel = std::make_shared<View>(Rect(10, 20, 100, 50));
+  panel->setBackgroundColor(gfx::Color::grey(0.2, 0.8));
+  panel->layer().borderWidth = 2;
+  panel->layer().borderColor = gfx::Color::red();
+  auto label = std::make_shared<Label>(Rect(5, 5, 80, 20));
+  label->setText("卖5");
+  label->setFont(gfx::Font::system(12));
+  panel->addSubview(label);
+  root->addSubview(panel);
+  auto hidden = std::make_shared<View>(Rect(0, 0, 10, 10));
+  hidden->setBackgroundColor(gfx::Color::blue());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+
+  gfx::RecordingContext rec;
+  Renderer::paintView(*root, rec);
+  auto fills = rec.ops(gfx::DrawOp::Kind::Fill);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].bounds, Rect(10, 20, 100, 50));
+  EXPECT_EQ(fills[0].color(), gfx::Color::grey(0.2, 0.8));
+  auto strokes = rec.ops(gfx::DrawOp::Kind::Stroke);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].bounds, Rect(11, 21, 98, 48));
+  EXPECT_DOUBLE_EQ(strokes[0].state.lineWidth, 2);
+  auto texts = rec.ops(gfx::DrawOp::Kind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "卖5");
+  // Centred vertically in the 20-point label: line height 15.
+  EXPECT_DOUBLE_EQ(texts[0].bounds.origin.x, 15);
+  EXPECT_DOUBLE_EQ(texts[0].bounds.origin.y, 25 + 2.5);
+}
+
+TEST_F(RenderTest, AlphaAndTransformsReachTheDrawing) {
+  auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+  auto v = std::make_shared<View>(Rect(0, 0, 40, 20));
+  v->setBackgroundColor(gfx::Color::black());
+  v->setAlpha(0.5);
+  v->setCenter({50, 50});
+  v->setTransform(gfx::AffineTransform::rotation(M_PI / 2));
+  root->addSubview(v);
+  gfx::RecordingContext rec;
+  Renderer::paintView(*root, rec);
+  auto fills = rec.ops(gfx::DrawOp::Kind::Fill);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_DOUBLE_EQ(fills[0].state.alpha, 0.5);
+  EXPECT_NEAR(fills[0].bounds.size.width, 20, 1e-9);
+  EXPECT_NEAR(fills[0].bounds.size.height, 40, 1e-9);
+  EXPECT_NEAR(fills[0].bounds.origin.x, 40, 1e-9);
+}
+
+// Renders the sample screen for a profile; writes it to QZR_UI_SAMPLE_DIR when set.
+std::string renderSample(Idiom idiom, const char* name) {
+  Device::current().setIdiom(idiom);
+  auto screen = qzrsample::buildSampleScreen();
+  auto ctx = Renderer::renderScreen();
+  if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / name);
+  auto png = ctx->pngBytes();
+  return png.value_or("");
+}
+
+TEST_F(RenderTest, SampleScreenRendersForBothProfilesIdenticallyTwice) {
+  // Real text metrics: the picture shows what the device would.
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (auto [idiom, name] : {std::pair{Idiom::Phone, "sample_phone.png"}, std::pair{Idiom::Pad, "sample_tablet.png"}}) {
+    std::string first = renderSample(idiom, name);
+    ASSERT_FALSE(first.empty());
+    resetPlatformState();
+    std::string second = renderSample(idiom, name);
+    EXPECT_EQ(first, second) << name;
+    auto image = gfx::Image::fromPngBytes(first, 2);
+    ASSERT_NE(image, nullptr);
+    gfx::Size expected = idiom == Idiom::Phone ? gfx::Size{320, 568} : gfx::Size{1024, 768};
+    EXPECT_EQ(image->size(), expected);
+    EXPECT_EQ(image->pixelWidth(), expected.width * 2);
+    resetPlatformState();
+  }
+}
+
+TEST_F(RenderTest, SampleScreenTableHoldsThirtyRowsAndTheAlertTakesTaps) {
+  auto screen = qzrsample::buildSampleScreen();
+  auto* table = screen.page->table();
+  EXPECT_EQ(table->numberOfRowsInSection(0), 30);
+  EXPECT_EQ(table->frame().origin.y, 0);
+  EXPECT_EQ(screen.page->view()->frame(), Rect(0, 64, 320, 568 - 64));
+  EXPECT_FALSE(EventInjector::tapView(*table)) << "the alert covers the screen";
+  ASSERT_TRUE(EventInjector::pressAlertButton(0));
+  EXPECT_TRUE(EventInjector::tapView(*screen.page->toolbar()));
+  EventInjector::dragScrollView(*table, {0, 600});
+  EXPECT_EQ(table->contentOffset().y, 600);
+  EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 12}));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <fstream>
+
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/web_view.h"
+#include "support/temp_dir.h"
+#include "ui_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+class WebViewTest : public qzrtest::UiTest {
+protected:
+  std::shared_ptr<WebView> makeWebView() {
+    auto web = std::make_shared<WebView>(gfx::Rect(0, 0, 320, 400));
+    engine = dynamic_cast<HeadlessWebEngine*>(web->engine());
+    engine->setSynchronous(true);
+    return web;
+  }
+  HeadlessWebEngine* engine = nullptr;
+};
+
+class WebLog : public WebViewDelegate {
+public:
+  std::optional<bool> shouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType t) override {
+    asked.push_back(r.url + " " + std::to_string(static_cast<int>(t)));
+    if (r.url.find("blocked") != std::string::npos) return false;
+    return std::nullopt;
+  }
+  void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+  void webViewDidFinishLoad(WebView& w) override { calls.push_back("finish " + w.request().url); }
+  void didFailLoadWithError(WebView&, const WebError& e) override { calls.push_back("fail " + std::to_string(e.code)); }
+  std::vector<std::string> asked;
+  std::vector<std::string> calls;
+};
+
+const char* kPage =
+    "<html><head><TITLE> 资讯 &amp; 公告 </TITLE></head><body>"
+    "<input type='hidden' id='GoBackOnLoad' value=\"1\">"
+    "<textarea id=\"memo\">a &lt; b</textarea><a href='next.html'>next</a></body></html>";
+
+TEST_F(WebViewTest, HtmlStringsLoadAndScriptsAnswerTitleAndValues) {
+  auto web = makeWebView();
+  auto log = std::make_shared<WebLog>();
+  web->setDelegate(log);
+  web->loadHTMLString(kPage);
+  EXPECT_TRUE(web->isLoading());
+  drain();
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"start", "finish about:blank"}));
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "资讯 & 公告");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('GoBackOnLoad').value"), "1");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById(\"memo\").value;"), "a < b");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('none').value"), "");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GoBackOnLoad();"), "");
+  engine->setScriptAnswer("getMessage();", "hello");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("getMessage();"), "hello");
+  EXPECT_EQ(engine->scripts(), (std::vector<std::string>{"GoBackOnLoad();", "getMessage();"}));
+}
+
+TEST_F(WebViewTest, ShouldStartLoadVetoesLoadsAndLinkTaps) {
+  qzrtest::TempDir dir;
+  std::ofstream(dir.path() / "a.html") << kPage;
+  std::ofstream(dir.path() / "b.html") << "<title>B</title>";
+  std::string a = "file://" + (dir.path() / "a.html").string();
+  std::string b = "file://" + (dir.path() / "b.html").string();
+  auto web = makeWebView();
+  auto log = std::make_shared<WebLog>();
+  web->setDelegate(log);
+  web->loadRequest("file:///blocked.html");
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_TRUE(log->calls.empty());
+  web->loadRequest(a);
+  drain();
+  EXPECT_EQ(web->title(), "资讯 & 公告");
+  EXPECT_FALSE(engine->tapLink("file:///blocked/next.html"));
+  EXPECT_TRUE(engine->tapLink(b));
+  drain();
+  EXPECT_EQ(web->title(), "B");
+  EXPECT_TRUE(web->canGoBack());
+  web->goBack();
+  drain();
+  EXPECT_EQ(web->request().url, a);
+  EXPECT_EQ(log->asked, (std::vector<std::string>{"file:///blocked.html 5", a + " 5", "file:///blocked/next.html 0",
+                                                  b + " 0", a + " 2"}));
+  EXPECT_EQ(engine->loadedURLs(), (std::vector<std::string>{a, b, a}));
+}
+
+TEST_F(WebViewTest, FailuresAndStopReachTheDelegate) {
+  auto web = makeWebView();
+  auto log = std::make_shared<WebLog>();
+  web->setDelegate(log);
+  web->loadRequest("file:///no/such/file.html");
+  drain();
+  ASSERT_EQ(log->calls.size(), 2u);
+  EXPECT_EQ(log->calls[1].rfind("fail", 0), 0u);
+  log->calls.clear();
+  web->loadHTMLString("<title>x</title>");
+  web->stopLoading();
+  drain();
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"start", "fail -999"}));
+}
+
+TEST_F(WebViewTest, TheHeadlessEngineOnlyReachesLoopbackAndFiles) {
+  EXPECT_TRUE(HeadlessWebEngine::isAllowedURL("http://127.0.0.1:8080/index.html"));
+  EXPECT_TRUE(HeadlessWebEngine::isAllowedURL("http://localhost/x"));
+  EXPECT_TRUE(HeadlessWebEngine::isAllowedURL("file:///tmp/a.html"));
+  EXPECT_FALSE(HeadlessWebEngine::isAllowedURL("http://example.com/"));
+  EXPECT_FALSE(HeadlessWebEngine::isAllowedURL("http://127.0.0.1@example.com/"));
+  EXPECT_FALSE(HeadlessWebEngine::isAllowedURL("http://127.0.0.1.example.com/"));
+  EXPECT_FALSE(HeadlessWebEngine::isAllowedURL("ftp://127.0.0.1/"));
+  auto r = HeadlessWebEngine::fetch(URLRequest{"http://example.com/"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.code, -1003);
+}
+
+}  // namespace
