@@ -11,7 +11,7 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/text.h"
-#include "platform/ui/device.h"
+#include "core/qzr_device_facts.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void qzrTechSetting::resetForTests() {
 }
 
 qzrTechSetting::qzrTechSetting() {
-  const bool pad = ui::Device::current().isPad();
+  const bool pad = qzrDeviceIsPad();
   for (uint32_t rgb : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) {
     ayParamColors_.push_back(gfx::Color::fromHex(rgb));
   }

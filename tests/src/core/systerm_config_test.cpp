@@ -19,12 +19,10 @@ namespace {
 
 class ConfigTest : public qzrtest::RecordsTest {
 protected:
-#if __has_include("platform/ui/device.h")
   void TearDown() override {
     ui::Device::reset();
     RecordsTest::TearDown();
   }
-#endif
 
   // Puts a fixture in place as the documents copy of the configuration (read first).
   std::shared_ptr<QZRCSystermConfig> loadFixture(const char* name) {
@@ -88,12 +86,10 @@ TEST_F(ConfigTest, ForcedAndConditionalFlags) {
   EXPECT_EQ(c->strSysFrom(), "qzr.iphone");
 }
 
-#if __has_include("platform/ui/device.h")
 TEST_F(ConfigTest, TabletReadsItsOwnStartPage) {
   ui::Device::current().setIdiom(ui::Idiom::Pad);
   EXPECT_EQ(loadFixture("forced_flags.plist")->qzriniturl(), "pad.htm");
 }
-#endif
 
 TEST_F(ConfigTest, AboutTextPlaceholdersAndOrderMark) {
   qzrSetSysFromVer("");
