@@ -49,7 +49,9 @@ TEST(SimMarket, KLinePagesAreValidSortedAndConsistent) {
     EXPECT_TRUE(page[i].isVaild());
     EXPECT_GE(page[i].nHighPrice, std::max(page[i].nOpenPrice, page[i].nClosePrice));
     EXPECT_LE(page[i].nLowPrice, std::min(page[i].nOpenPrice, page[i].nClosePrice));
-    if (i) EXPECT_LT(page[i - 1].ulTime, page[i].ulTime);
+    if (i > 0) {
+      EXPECT_LT(page[i - 1].ulTime, page[i].ulTime);
+    }
   }
   EXPECT_EQ(page.back().ulTime, 20261211u);
   EXPECT_EQ(sys::base64Decode(field(newest, "price"))->size(), 100u);

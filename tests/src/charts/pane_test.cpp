@@ -40,10 +40,18 @@ TEST_F(Pane, VolumeRangeStartsAtZero) {
 }
 
 TEST_F(Pane, KdjRangeIsNeverNarrowerThanZeroTo10000) {
-  owner->bars = closes({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+  // Nine bars: the lines stand at 5000 on the last one only; the range is still 0 to 10000.
+  owner->bars = closes({10, 10, 10, 10, 10, 10, 10, 10, 10});
   pane.setKLineZhibiao(kTechKDJ);
-  window(0, 11);
+  window(0, 9);
   EXPECT_EQ(pane.MinValue(), 0);
+  EXPECT_EQ(pane.MaxValue(), 10000);
+
+  // Two more flat bars drive J below 0 (RSV 0: K 3333, 2222; D 4444, 3703; J 1111, -740),
+  // and the range widens to hold it.
+  owner->bars = closes({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+  window(0, 11);
+  EXPECT_EQ(pane.MinValue(), -740);
   EXPECT_EQ(pane.MaxValue(), 10000);
 }
 

@@ -166,7 +166,8 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   ASSERT_TRUE(connectAndOpen());
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; })) << "reconnected at once";
-  EXPECT_EQ(server->connectionCount(), 2);
+  // The server counts the accept on its own thread; it may lag behind the client's open.
+  EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
   EXPECT_TRUE(pumpUntil([&] { return link->recount() == 0; }));
 
   server->stopListening();
