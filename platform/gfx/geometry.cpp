@@ -1,6 +1,7 @@
 #include "platform/gfx/geometry.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace gfx {
 
@@ -125,6 +126,30 @@ Rect AffineTransform::apply(const Rect& r) const {
     bottom = std::max(bottom, p.y);
   }
   return Rect(left, top, right - left, bottom - top);
+}
+
+std::ostream& operator<<(std::ostream& out, const Point& p) {
+  return out << "{" << p.x << ", " << p.y << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const Size& s) {
+  return out << "{" << s.width << " x " << s.height << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  if (r.isNull()) return out << "{null}";
+  return out << "{" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << " x "
+             << r.size.height << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const EdgeInsets& e) {
+  return out << "{top " << e.top << ", left " << e.left << ", bottom " << e.bottom << ", right "
+             << e.right << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const AffineTransform& t) {
+  return out << "[" << t.a << " " << t.b << " " << t.c << " " << t.d << " " << t.tx << " "
+             << t.ty << "]";
 }
 
 }  // namespace gfx

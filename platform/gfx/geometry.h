@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <iosfwd>
 #include <limits>
 
 namespace gfx {
@@ -110,5 +111,12 @@ struct AffineTransform {
 
   bool operator==(const AffineTransform&) const = default;
 };
+
+// Readable output in test failures and logs.
+std::ostream& operator<<(std::ostream& out, const Point& p);
+std::ostream& operator<<(std::ostream& out, const Size& s);
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+std::ostream& operator<<(std::ostream& out, const EdgeInsets& e);
+std::ostream& operator<<(std::ostream& out, const AffineTransform& t);
 
 }  // namespace gfx

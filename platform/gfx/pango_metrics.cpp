@@ -6,6 +6,7 @@
 
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/pango_text.h"
+#include "platform/gfx/utf8.h"
 
 namespace gfx {
 
@@ -30,6 +31,12 @@ void configure(PangoContext* context) {
   pango_context_set_round_glyph_positions(context, FALSE);
 }
 
+std::string_view validText(std::string_view text, std::string& storage) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  storage = encodeUtf8(decodeUtf8(text));
+  return storage;
+}
+
 void setWrap(PangoLayout* layout, LineBreakMode mode) {
   pango_layout_set_wrap(layout, mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR
                                                                      : PANGO_WRAP_WORD_CHAR);
@@ -43,6 +50,7 @@ struct PangoMetrics::Impl {
   pango::Context context;
   pango::Layout layout;
   std::map<std::tuple<std::string, double, bool>, std::pair<double, double>> lineCache;
+  std::string scratch;
 
   Impl() {
     fontMap = pango_cairo_font_map_new();
@@ -58,6 +66,7 @@ struct PangoMetrics::Impl {
 
   // Prepares the shared layout; call with the mutex held.
   PangoLayout* prepare(std::string_view text, const Font& font) {
+    text = pango::validText(text, scratch);
     pango::Description d = pango::describe(font);
     pango_layout_set_font_description(layout.get(), d.get());
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));

@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
@@ -28,6 +30,10 @@ void configure(PangoContext* context);
 // Sets the layout's wrapping for a mode (WordWrap breaks long words by character, as the
 // platform does).
 void setWrap(PangoLayout* layout, LineBreakMode mode);
+
+// The text itself when it is valid UTF-8, else a copy in `storage` with each bad byte
+// replaced by U+FFFD (Pango refuses invalid text).
+std::string_view validText(std::string_view text, std::string& storage);
 
 inline double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 inline int toPango(double points) { return static_cast<int>(points * PANGO_SCALE + 0.5); }

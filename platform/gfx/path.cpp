@@ -13,6 +13,15 @@ constexpr double kPi = std::numbers::pi;
 Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+// Cosine and sine, exact on the axes (so quarter arcs land on whole coordinates).
+double snap(double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; }
+double cosine(double angle) { return snap(std::cos(angle)); }
+double sine(double angle) { return snap(std::sin(angle)); }
+
+Point onCircle(Point center, double radius, double angle) {
+  return {center.x + radius * cosine(angle), center.y + radius * sine(angle)};
+}
+
 }  // namespace
 
 void Path::moveTo(Point p) {
@@ -49,7 +58,7 @@ void Path::arc(Point center, double radius, double startAngle, double endAngle,
   } else {
     while (endAngle > startAngle) endAngle -= 2 * kPi;
   }
-  Point start{center.x + radius * std::cos(startAngle), center.y + radius * std::sin(startAngle)};
+  Point start = onCircle(center, radius, startAngle);
   if (current_) lineTo(start);
   else moveTo(start);
   double sweep = endAngle - startAngle;
@@ -60,10 +69,10 @@ void Path::arc(Point center, double radius, double startAngle, double endAngle,
   double a0 = startAngle;
   for (int i = 0; i < pieces; ++i) {
     double a1 = a0 + step;
-    Point p0{center.x + radius * std::cos(a0), center.y + radius * std::sin(a0)};
-    Point p1{center.x + radius * std::cos(a1), center.y + radius * std::sin(a1)};
-    Point c1{p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)};
-    Point c2{p1.x + k * std::sin(a1), p1.y - k * std::cos(a1)};
+    Point p0 = onCircle(center, radius, a0);
+    Point p1 = onCircle(center, radius, a1);
+    Point c1{p0.x - k * sine(a0), p0.y + k * cosine(a0)};
+    Point c2{p1.x + k * sine(a1), p1.y - k * cosine(a1)};
     curveTo(c1, c2, p1);
     a0 = a1;
   }

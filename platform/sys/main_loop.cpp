@@ -19,7 +19,7 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 
 constexpr double kRealSlice = 0.01;   // a pump re-checks its condition at least this often
 constexpr double kIdleGrace = 0.0005; // virtual clock: real time given to other threads before time jumps
-constexpr double kBusyLimit = 0.25;   // virtual clock: longest real wait for busy queues before time jumps
+constexpr double kBusyLimit = 5.0;    // virtual clock: longest real wait for busy queues before time jumps
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
 

@@ -6,8 +6,9 @@
 //
 // On the virtual clock a pump moves time itself, so a wait "for 1.01 s" or "until answered,
 // at most 30 s" ends deterministically: while the main loop has nothing to run and no queue
-// is busy (after a short real grace for other threads to deliver), the clock jumps to the
-// next deadline within the wait, firing what is due.
+// is busy (after a short real grace for other threads to deliver; a queue busy for more than
+// 5 s of real time counts as blocked), the clock jumps to the next deadline within the wait,
+// firing what is due. A wait whose time-out passes moves the clock to its end.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -1,12 +1,12 @@
 #include "comm/data_ext.h"
 
-#include <cstdlib>
 
 #include <zlib.h>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_codec_values.h"
 #include "core/qzr_compress.h"
+#include "platform/sys/random.h"
 
 namespace {
 
@@ -20,8 +20,11 @@ std::uint8_t byteOf(std::uint32_t value, int index) {
   return static_cast<std::uint8_t>((value >> (8 * index)) & 0xFFu);
 }
 
-// Draws one key byte: a random 32-bit value modulo 255, plus 1 (never 0).
-std::uint8_t randomKeyByte() { return static_cast<std::uint8_t>(arc4random() % 255u + 1u); }
+// Draws the four key bytes: each a random 32-bit value of the process source modulo 255,
+// plus 1 (never 0).
+void drawKeyBytes(std::uint8_t (&out)[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(sys::random32() % 255u + 1u);
+}
 
 std::string pairText(int a, int b) { return std::to_string(a) + "=" + std::to_string(b); }
 
@@ -41,10 +44,11 @@ void qzrAppendEncodedData(std::string& out, std::string_view plain) {
 
   char key[qzrcodec::kKeyLength + 1];
   qzrcodec::buildKey(key);
+  std::uint8_t keyBytes[4];
+  drawKeyBytes(keyBytes);
   for (int i = 0; i < 4; ++i) {
-    const std::uint8_t b = randomKeyByte();
-    key[qzrcodec::kKeyPositions[i]] = static_cast<char>(b);
-    block[i] = b;
+    key[qzrcodec::kKeyPositions[i]] = static_cast<char>(keyBytes[i]);
+    block[i] = keyBytes[i];
   }
   qzrBodyCrypt(key, reinterpret_cast<const std::uint8_t*>(plain.data()), block + 7, n);
 

@@ -1,6 +1,7 @@
 // Text readings the wire layer needs on request dictionaries: the platform's integer
 // reading of a text and lookups that ignore the letter case of keys.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "platform/sys/value.h"
@@ -18,5 +19,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // The exact key's value, else the value of a key equal to it ignoring case (keys walked
 // from the last to the first; the first equal one wins); nullptr when none.
 const sys::Value* findIgnoringCase(const sys::Value& dict, std::string_view key);
+
+bool isValidUtf8(std::string_view text);
+
+// Upper-cased form of a field name.
+std::string upper(std::string_view text);
+
+// text without white space and line breaks (Unicode's) at both ends.
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
 
 }  // namespace qzrwire

@@ -135,5 +135,14 @@ TEST_F(PangoMetricsTest, WrapsAndLimitsHeight) {
   EXPECT_EQ(m.measure("", f), Size{});
 }
 
+TEST_F(PangoMetricsTest, InvalidUtf8MeasuresWithReplacementCharacters) {
+  Font f = Font::named("HelveticaNeue", 12);
+  Size bad = m.measure("ab\xff\xfe", f);
+  EXPECT_GT(bad.width, m.measure("ab", f).width);
+  EXPECT_NEAR(bad.height, m.lineHeight(f), 0.5);
+  FixedMetrics fixed;
+  EXPECT_EQ(fixed.measure("ab\xff", f).width, 6 + 6 + 12);  // U+FFFD counts as wide
+}
+
 }  // namespace
 }  // namespace gfx

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -210,6 +211,32 @@ TEST_F(TimerTest, RealClockRepeatingTimerTicks) {
   auto timer = Timer::every(linkA, 0.005, [&] { ++ticks; });
   EXPECT_TRUE(MainLoop::shared().runUntil([&] { return ticks.load() >= 3; }, 30));
   timer->cancel();
+}
+
+}  // namespace
+
+namespace {
+
+class NestedPumpTest : public qzrtest::RuntimeTest {};
+
+TEST_F(NestedPumpTest, TimersFireWhileAHandlerPumpsTheMainLoop) {
+  // A main-loop tick that waits (as a location request does, in 1.01 s slices) still sees
+  // later timers fire, in order, and the outer advance carries on afterwards.
+  std::vector<std::string> calls;
+  bool located = false;
+  auto request = sys::Timer::once(nullptr, 1, [&] {
+    calls.push_back("wait begins");
+    while (!located) sys::MainLoop::shared().runFor(1.01);
+    calls.push_back("wait ends at " + std::to_string(std::lround((sys::Clock::now() - kStart) * 100)));
+  });
+  auto fix = sys::Timer::once(nullptr, 3, [&] {
+    calls.push_back("fix");
+    located = true;
+  });
+  auto later = sys::Timer::once(nullptr, 8, [&] { calls.push_back("later"); });
+  sys::Clock::advance(10);
+  EXPECT_EQ(calls, (std::vector<std::string>{"wait begins", "fix", "wait ends at 302", "later"}));
+  EXPECT_DOUBLE_EQ(sys::Clock::now(), kStart + 10);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/data_ext.h"
+#include "platform/sys/random.h"
 
 namespace {
 
@@ -116,18 +117,17 @@ TEST(BodyCodec, CipherMatchesTheSignedScheduleForHighKeyBytes) {
   }
 }
 
-TEST(BodyCodec, BlocksWithHighKeyBytesRoundTrip) {
-  // About one encoding in sixteen draws four key bytes of 128 or more.
+TEST(BodyCodec, KeyBytesComeFromTheProcessRandomSourceAndRoundTrip) {
+  // value % 255 + 1: never 0, and 128 or more enters the schedule as a negative value.
+  struct Case { std::uint32_t random; std::uint8_t keyByte; };
+  const Case cases[] = {{0, 1}, {126, 127}, {127, 128}, {200, 201}, {254, 255}, {255, 1}, {0xFFFFFFFFu, 1}};
   std::mt19937 rng(5);
   const std::string plain = randomBytes(200, rng);
-  int seen = 0;
-  for (int tries = 0; tries < 2000 && seen < 5; ++tries) {
+  for (const Case& c : cases) {
+    sys::setRandomSource([&] { return c.random; });
     const std::string block = qzrencodeddata(plain);
-    bool allHigh = true;
-    for (int i = 0; i < 4; ++i) allHigh = allHigh && static_cast<std::uint8_t>(block[i]) >= 128;
-    if (!allHigh) continue;
-    ++seen;
-    EXPECT_EQ(decode(block), plain);
+    sys::setRandomSource({});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::uint8_t>(block[i]), c.keyByte) << c.random;
+    EXPECT_EQ(decode(block), plain) << c.random;
   }
-  EXPECT_EQ(seen, 5);
 }

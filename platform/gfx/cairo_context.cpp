@@ -1,0 +1,436 @@
+#include "platform/gfx/cairo_context.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/image_pixels.h"
+#include "platform/gfx/pango_text.h"
+
+namespace gfx {
+
+namespace {
+
+cairo_operator_t toOperator(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
+    case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::Darken: return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::Hue: return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::Color: return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+cairo_matrix_t toMatrix(const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  return m;
+}
+
+void appendPath(cairo_t* cr, const Path& path) {
+  for (const Path::Element& e : path.elements()) {
+    switch (e.kind) {
+      case Path::Kind::Move: cairo_move_to(cr, e.p1.x, e.p1.y); break;
+      case Path::Kind::Line: cairo_line_to(cr, e.p1.x, e.p1.y); break;
+      case Path::Kind::Curve:
+        cairo_curve_to(cr, e.p1.x, e.p1.y, e.p2.x, e.p2.y, e.p3.x, e.p3.y);
+        break;
+      case Path::Kind::Close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+cairo_pattern_t* imagePattern(const Image& image, cairo_extend_t extend) {
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(image.pixels()->surface);
+  cairo_pattern_set_extend(p, extend);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+  return p;
+}
+
+PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
+  switch (mode) {
+    case LineBreakMode::TruncatingHead: return PANGO_ELLIPSIZE_START;
+    case LineBreakMode::TruncatingMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+    case LineBreakMode::TruncatingTail: return PANGO_ELLIPSIZE_END;
+    default: return PANGO_ELLIPSIZE_NONE;
+  }
+}
+
+}  // namespace
+
+struct CairoContext::Impl {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  pango::Context text;
+  pango::Layout layout;
+  cairo_matrix_t base;  // points to pixels
+
+  ~Impl() {
+    layout.reset();
+    text.reset();
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+CairoContext::CairoContext(Size points, double scale)
+    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
+  int w = std::max(1, static_cast<int>(std::ceil(points.width * scale_ - 1e-9)));
+  int h = std::max(1, static_cast<int>(std::ceil(points.height * scale_ - 1e-9)));
+  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  impl_->cr = cairo_create(impl_->surface);
+  cairo_matrix_init_scale(&impl_->base, scale_, scale_);
+  cairo_set_matrix(impl_->cr, &impl_->base);
+  impl_->text.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  pango::configure(impl_->text.get());
+  impl_->layout.reset(pango_layout_new(impl_->text.get()));
+}
+
+CairoContext::~CairoContext() = default;
+
+ImagePtr CairoContext::image() const {
+  cairo_surface_flush(impl_->surface);
+  int w = cairo_image_surface_get_width(impl_->surface);
+  int h = cairo_image_surface_get_height(impl_->surface);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, impl_->surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return std::make_shared<Image>(std::make_shared<Image::Pixels>(copy), scale_);
+}
+
+std::optional<std::string> CairoContext::pngBytes() const { return image()->pngBytes(); }
+
+bool CairoContext::writePng(const std::filesystem::path& path) const {
+  return image()->writePng(path);
+}
+
+// Runs a drawing step with the context alpha, blend mode and anti-aliasing in force. With an
+// alpha below 1 the step draws into a group that is then painted with that alpha.
+template <class Draw>
+static void composite(cairo_t* cr, const cairo_matrix_t& base, const GraphicsState& state,
+                      BlendMode mode, Draw&& draw) {
+  cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  bool group = state.alpha < 1;
+  if (group) {
+    if (state.alpha <= 0) return;
+    cairo_push_group(cr);
+  }
+  cairo_set_operator(cr, group ? CAIRO_OPERATOR_OVER : toOperator(mode));
+  draw();
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_set_matrix(cr, &base);
+    cairo_set_operator(cr, toOperator(mode));
+    cairo_paint_with_alpha(cr, state.alpha);
+  }
+  cairo_set_matrix(cr, &base);
+}
+
+// Sets the source for a colour: components, or its pattern image tiled from the user origin.
+// The user transform must be in force.
+static void setColorSource(cairo_t* cr, const Color& c) {
+  if (c.pattern) {
+    cairo_pattern_t* p = imagePattern(*c.pattern, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, c.pattern->scale(), c.pattern->scale());
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+  } else {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  }
+}
+
+static cairo_matrix_t userMatrix(const cairo_matrix_t& base, const AffineTransform& t) {
+  cairo_matrix_t user = toMatrix(t);
+  cairo_matrix_t out;
+  cairo_matrix_multiply(&out, &user, &base);
+  return out;
+}
+
+void CairoContext::doFill(const Path& devicePath, FillRule rule) {
+  cairo_t* cr = impl_->cr;
+  composite(cr, impl_->base, state_, state_.blendMode, [&] {
+    cairo_new_path(cr);
+    cairo_set_matrix(cr, &impl_->base);
+    appendPath(cr, devicePath);
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    setColorSource(cr, state_.fillColor);
+    cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                       : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+  });
+}
+
+void CairoContext::doStroke(const Path& devicePath) {
+  cairo_t* cr = impl_->cr;
+  composite(cr, impl_->base, state_, state_.blendMode, [&] {
+    cairo_new_path(cr);
+    cairo_set_matrix(cr, &impl_->base);
+    appendPath(cr, devicePath);
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    setColorSource(cr, state_.strokeColor);
+    cairo_set_line_width(cr, state_.lineWidth);
+    cairo_set_line_cap(cr, state_.lineCap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                           : state_.lineCap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                               : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, state_.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                            : state_.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                 : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, state_.miterLimit);
+    const auto& lengths = state_.dash.lengths;
+    bool usable = !lengths.empty() &&
+                  std::all_of(lengths.begin(), lengths.end(), [](double v) { return v >= 0; }) &&
+                  std::any_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; });
+    cairo_set_dash(cr, usable ? lengths.data() : nullptr, usable ? static_cast<int>(lengths.size()) : 0,
+                   state_.dash.phase);
+    cairo_stroke(cr);
+  });
+}
+
+void CairoContext::doClip(const Path& devicePath, FillRule rule) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_set_matrix(cr, &impl_->base);
+  appendPath(cr, devicePath);
+  cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                     : CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(cr, state_.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+}
+
+void CairoContext::doClear(const Path& devicePath) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_set_matrix(cr, &impl_->base);
+  appendPath(cr, devicePath);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void CairoContext::doSave() { cairo_save(impl_->cr); }
+
+void CairoContext::doRestore() { cairo_restore(impl_->cr); }
+
+void CairoContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start,
+                                      Point end) {
+  if (stops.empty()) return;
+  cairo_t* cr = impl_->cr;
+  composite(cr, impl_->base, state_, state_.blendMode, [&] {
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const GradientStop& s : stops) {
+      cairo_pattern_add_color_stop_rgba(p, s.location, s.color.r, s.color.g, s.color.b,
+                                        s.color.a);
+    }
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+  });
+}
+
+namespace {
+
+// Paints the source pixels `src` (in pixels) of a surface into `dest` (user units).
+void paintSlice(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw,
+                double sh, const Rect& dest) {
+  if (sw <= 0 || sh <= 0 || dest.width() <= 0 || dest.height() <= 0) return;
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+  cairo_save(cr);
+  cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
+  cairo_clip(cr);
+  cairo_translate(cr, dest.x(), dest.y());
+  cairo_scale(cr, dest.width() / sw, dest.height() / sh);
+  cairo_set_source_surface(cr, part, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(part);
+}
+
+// Splits a length into start cap, middle and end cap, shrinking the caps when the length is
+// shorter than both.
+void splitAxis(double length, double startCap, double endCap, double out[3]) {
+  double caps = startCap + endCap;
+  if (caps > length && caps > 0) {
+    double k = length / caps;
+    startCap *= k;
+    endCap *= k;
+  }
+  out[0] = startCap;
+  out[1] = std::max(0.0, length - startCap - endCap);
+  out[2] = endCap;
+}
+
+}  // namespace
+
+void CairoContext::drawImage(const Image& image, const Rect& rect, BlendMode mode) {
+  if (rect.isEmpty()) return;
+  cairo_t* cr = impl_->cr;
+  BlendMode used = mode != BlendMode::Normal ? mode : state_.blendMode;
+  Rect r = rect.standardized();
+  composite(cr, impl_->base, state_, used, [&] {
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    cairo_surface_t* surface = image.pixels()->surface;
+    double pw = image.pixelWidth(), ph = image.pixelHeight(), s = image.scale();
+    if (!image.isStretchable()) {
+      paintSlice(cr, surface, 0, 0, pw, ph, r);
+      return;
+    }
+    const EdgeInsets& caps = image.capInsets();
+    double srcX[3] = {caps.left * s, pw - (caps.left + caps.right) * s, caps.right * s};
+    double srcY[3] = {caps.top * s, ph - (caps.top + caps.bottom) * s, caps.bottom * s};
+    double dstX[3], dstY[3];
+    splitAxis(r.width(), caps.left, caps.right, dstX);
+    splitAxis(r.height(), caps.top, caps.bottom, dstY);
+    double sy = 0, dy = r.y();
+    for (int row = 0; row < 3; ++row) {
+      double sx = 0, dx = r.x();
+      for (int col = 0; col < 3; ++col) {
+        paintSlice(cr, surface, sx, sy, srcX[col], srcY[row],
+                   Rect(dx, dy, dstX[col], dstY[row]));
+        sx += srcX[col];
+        dx += dstX[col];
+      }
+      sy += srcY[row];
+      dy += dstY[row];
+    }
+  });
+}
+
+void CairoContext::drawTiledImage(const Image& image, const Rect& rect) {
+  if (rect.isEmpty()) return;
+  cairo_t* cr = impl_->cr;
+  composite(cr, impl_->base, state_, state_.blendMode, [&] {
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    cairo_pattern_t* p = imagePattern(image, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, image.scale(), image.scale());
+    cairo_matrix_translate(&m, -rect.x(), -rect.y());
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_fill(cr);
+  });
+}
+
+void CairoContext::doText(std::string_view text, const Rect& rect, const Font& font,
+                          const TextOptions& options, bool singleLine) {
+  cairo_t* cr = impl_->cr;
+  PangoLayout* layout = impl_->layout.get();
+  std::string storage;
+  text = pango::validText(text, storage);
+  pango::Description d = pango::describe(font);
+  pango_layout_set_font_description(layout, d.get());
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  pango_layout_set_width(layout, -1);
+  pango_layout_set_height(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+
+  double width = rect.width();
+  double height = rect.height();
+  PangoEllipsizeMode ellipsize = ellipsizeFor(options.lineBreak);
+  bool clipToWidth = false;
+  if (width > 0) {
+    if (singleLine) {
+      if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+        pango_layout_set_width(layout, pango::toPango(width));
+        pango_layout_set_ellipsize(layout, ellipsize);
+      } else {
+        clipToWidth = true;
+      }
+    } else {
+      pango_layout_set_width(layout, pango::toPango(width));
+      pango::setWrap(layout, options.lineBreak);
+      if (ellipsize != PANGO_ELLIPSIZE_NONE && height > 0) {
+        pango_layout_set_ellipsize(layout, ellipsize);
+        // A height below one line still keeps the first line.
+        pango_layout_set_height(layout, std::max(1, pango::toPango(height)));
+      }
+      clipToWidth = options.lineBreak == LineBreakMode::Clip;
+    }
+  }
+
+  // Lines that fit in the height (always the first).
+  double keptHeight = 0;
+  {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    bool first = true;
+    do {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      double bottom = pango::toPoints(logical.y + logical.height);
+      if (!first && height > 0 && bottom > height + 1e-9) break;
+      keptHeight = bottom;
+      first = false;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+  }
+
+  // Line alignment: Pango aligns within a set width; a single line without one is placed here.
+  double dx = 0;
+  if (width > 0) {
+    if (pango_layout_get_width(layout) > 0) {
+      pango_layout_set_alignment(layout, options.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
+                                         : options.alignment == TextAlignment::Right
+                                             ? PANGO_ALIGN_RIGHT
+                                             : PANGO_ALIGN_LEFT);
+    } else {
+      PangoRectangle logical;
+      pango_layout_get_extents(layout, nullptr, &logical);
+      double free = width - pango::toPoints(logical.width);
+      if (free > 0 && options.alignment == TextAlignment::Center) dx = free / 2;
+      if (free > 0 && options.alignment == TextAlignment::Right) dx = free;
+    }
+  }
+
+  composite(cr, impl_->base, state_, state_.blendMode, [&] {
+    cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
+    cairo_set_matrix(cr, &user);
+    bool clip = clipToWidth || (height > 0 && !singleLine);
+    if (clip) {
+      cairo_save(cr);
+      double big = 1e6;
+      cairo_rectangle(cr, clipToWidth ? rect.x() : rect.x() - big, rect.y(),
+                      clipToWidth ? width : 2 * big, height > 0 && !singleLine ? keptHeight : big);
+      cairo_clip(cr);
+    }
+    setColorSource(cr, state_.fillColor);
+    pango_cairo_update_context(cr, impl_->text.get());
+    pango_layout_context_changed(layout);
+    cairo_move_to(cr, rect.x() + dx, rect.y());
+    pango_cairo_show_layout(cr, layout);
+    cairo_new_path(cr);
+    if (clip) cairo_restore(cr);
+  });
+}
+
+}  // namespace gfx

@@ -1,0 +1,232 @@
+#include "comm/qzr_new_ms_parse.h"
+
+#include <nlohmann/json.hpp>
+
+#include "comm/comm_log.h"
+#include "comm/qzr_frame.h"
+#include "comm/qzr_new_reqno.h"
+#include "comm/wire_text.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/file.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/plist.h"
+
+namespace {
+
+constexpr std::string_view kCrlf = "\r\n";
+
+// Characters U+0001..U+0009 (single bytes in UTF-8).
+bool isLowControl(char c) { return c >= 1 && c <= 9; }
+
+}  // namespace
+
+const std::string* qzrNewMSParse::field(std::string_view name) const {
+  if (name.empty() || dictvalue_.empty()) return nullptr;
+  const auto it = dictvalue_.find(qzrwire::upper(name));
+  return it == dictvalue_.end() ? nullptr : &it->second;
+}
+
+void qzrNewMSParse::store(std::string_view upperName, std::string_view value) {
+  dictvalue_.insert_or_assign(std::string(upperName), std::string(value));
+}
+
+void qzrNewMSParse::removeIgnoringCase(std::string_view name) {
+  dictvalue_.erase(std::string(name));
+  for (auto it = dictvalue_.begin(); it != dictvalue_.end();) {
+    if (qzrwire::equalsIgnoringCase(it->first, name))
+      it = dictvalue_.erase(it);
+    else
+      ++it;
+  }
+}
+
+void qzrNewMSParse::setActionAns2013(std::string_view payload) {
+  dictvalue_.clear();
+  const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
+  if (!header) return;
+  store("ACTION", std::to_string(header->action));
+  if (!header->reqno.empty()) store("REQNO", header->reqno);
+
+  qzrForEachBodyRecord(payload.substr(header->bodyOffset), [&](std::string_view key, std::string_view value) {
+    if (key.empty() || !qzrwire::isValidUtf8(key)) return;
+    const std::string name = qzrwire::upper(key);
+    if (name == "ACTION" || name == "REQNO") {
+      qzrCommLog(8, "重复包头数据" + std::string(key));
+      return;
+    }
+    store(name, value);
+  });
+  expandHsString();
+}
+
+void qzrNewMSParse::expandHsString() {
+  if (const std::string* hs = field("HsString")) {
+    std::string_view text(*hs);
+    text = text.substr(0, text.find('\0'));
+    const std::string copy(text);  // stored pairs may replace the field being read
+    std::string_view rest(copy);
+    while (!rest.empty()) {
+      const std::size_t cut = rest.find_first_of("\r\n");
+      const std::string_view piece = rest.substr(0, cut);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+      const std::size_t eq = piece.find('=');
+      if (piece.empty() || eq == std::string_view::npos || eq == 0) continue;
+      const std::string_view key = piece.substr(0, eq);
+      if (!qzrwire::isValidUtf8(key)) continue;
+      store(qzrwire::upper(key), piece.substr(eq + 1));
+    }
+  }
+  removeIgnoringCase("HsString");
+}
+
+std::optional<std::string> qzrNewMSParse::GetNSData(std::string_view name) const {
+  const std::string* value = field(name);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+std::optional<std::string> qzrNewMSParse::GetByName(std::string_view name) const {
+  const std::string* value = field(name);
+  if (!value) return std::string();
+  if (!qzrwire::isValidUtf8(*value)) return std::nullopt;
+  return *value;
+}
+
+std::optional<std::string> qzrNewMSParse::GetValueData(std::string_view name) const {
+  const std::string* value = field(name);
+  if (!value || value->empty()) return std::nullopt;
+  for (char c : *value)
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  return *value;
+}
+
+std::optional<std::string> qzrNewMSParse::GetNSDataBase64(std::string_view name) const {
+  const std::optional<std::string> text = GetByName(name);
+  if (!text || text->empty()) return std::nullopt;
+  return sys::base64Decode(*text);
+}
+
+int qzrNewMSParse::GetIntByName(std::string_view name) const {
+  const std::optional<std::string> text = GetByName(name);
+  if (!text || text->empty()) return -1;
+  return qzrwire::intValue(*text);
+}
+
+qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
+  Grid rows;
+  const std::optional<std::string> text = GetByNameUnicode(name);
+  if (!text) return rows;
+  std::string_view rest(*text);
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find(kCrlf);
+    std::string_view row = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCrlf.size());
+    if (row.empty()) continue;
+    std::vector<std::string> columns;
+    const bool trailingBar = row.back() == '|';
+    if (trailingBar) row.remove_suffix(1);
+    while (true) {
+      const std::size_t bar = row.find('|');
+      columns.emplace_back(row.substr(0, bar));
+      if (bar == std::string_view::npos) break;
+      row.remove_prefix(bar + 1);
+    }
+    rows.push_back(std::move(columns));
+  }
+  return rows;
+}
+
+int qzrNewMSParse::GetAction() const {
+  const std::optional<std::string> text = GetByName("Action");
+  return text ? qzrwire::intValue(*text) : 0;
+}
+
+bool qzrNewMSParse::IsAction(std::string_view action) const {
+  return qzrwire::intValue(action) == GetAction();
+}
+
+bool qzrNewMSParse::IsAllJyLogin() const {
+  const int action = GetAction();
+  return action == 100 || action == 104;
+}
+
+int qzrNewMSParse::GetErrorNo() const {
+  const std::optional<std::string> text = GetByName("ErrorNo");
+  return text ? qzrwire::intValue(*text) : 0;
+}
+
+std::int32_t qzrNewMSParse::GetReqno() const {
+  const std::optional<std::string> text = GetByName("Reqno");
+  return text ? qzrReqnoNumber(*text) : -1;
+}
+
+bool qzrNewMSParse::IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno) {
+  const std::optional<std::string> text = GetByName("Reqno");
+  if (!text || text->empty()) return false;
+  const qzrNewReqno parsedReqno(*text);
+  if (parsedReqno.getReqno() != reqno || parsedReqno.getIphoneKey() != iphoneKey) return false;
+  // Stores a trade token the answer carries (the hook is the client header code's).
+  sys::perform(*this, "SetCommToken");
+  return true;
+}
+
+std::optional<sys::Value> qzrNewMSParse::GetJsonData() const {
+  if (dictvalue_.empty()) return std::nullopt;
+  sys::Value out = sys::Value::object();
+  for (const auto& [name, bytes] : dictvalue_) {
+    const std::string upperName = qzrwire::upper(name);
+    if (upperName.starts_with("GRID")) continue;
+    std::optional<std::string> text = GetByName(name);
+    if (!text) continue;
+    if (qzrwire::equalsIgnoringCase(name, "title")) std::erase_if(*text, isLowControl);
+    out[upperName] = std::move(*text);
+  }
+  for (int n = 0; n <= 9; ++n) {
+    const std::string gridName = "GRID" + std::to_string(n);
+    std::optional<std::string> text = GetByNameUnicode(gridName);
+    if (n == 0 && text && text->empty()) text = GetByNameUnicode("GRID");
+    if (!text) continue;
+    const std::string_view trimmed = qzrwire::trimWhitespaceAndNewlines(*text);
+    if (trimmed.empty()) continue;
+    sys::Value rows = sys::Value::array();
+    std::string_view rest = trimmed;
+    while (true) {
+      const std::size_t cut = rest.find(kCrlf);
+      std::string row;
+      for (char c : rest.substr(0, cut)) {
+        if (isLowControl(c))
+          row.append(kCrlf);
+        else
+          row.push_back(c);
+      }
+      rows.push_back(std::move(row));
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + kCrlf.size());
+    }
+    out[gridName] = std::move(rows);
+  }
+  return out;
+}
+
+bool qzrNewMSParse::WriteParse(const std::string& path) const {
+  const std::filesystem::path file(path);
+  if (file.has_parent_path() && !sys::createDirectories(file.parent_path())) return false;
+  sys::Value dict = sys::Value::object();
+  for (const auto& [name, bytes] : dictvalue_)
+    dict[name] = sys::Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return sys::writePlist(file, dict);
+}
+
+void qzrNewMSParse::ReadParse(const std::string& path) {
+  dictvalue_.clear();
+  const std::optional<sys::Value> dict = sys::readPlistDictionary(path);
+  if (!dict) return;
+  for (auto it = dict->begin(); it != dict->end(); ++it) {
+    if (it->is_binary()) {
+      const auto& bin = it->get_binary();
+      dictvalue_[it.key()] = std::string(bin.begin(), bin.end());
+    } else if (it->is_string()) {
+      dictvalue_[it.key()] = it->get<std::string>();
+    }
+  }
+}

@@ -1,0 +1,75 @@
+// One parsed server answer: named fields (names upper-cased, values raw bytes) read through
+// typed getters, the request match used by listeners, the dictionary given to web pages,
+// and cache files.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/object.h"
+#include "platform/sys/value.h"
+
+class qzrNewMSParse : public sys::Object {
+public:
+  using Fields = std::map<std::string, std::string>;
+  using Grid = std::vector<std::vector<std::string>>;
+
+  qzrNewMSParse() = default;
+  std::string className() const override { return "qzrNewMSParse"; }
+
+  // Replaces the fields with those of an answer buffer: the answer header as received, then
+  // the plain body records. A buffer whose header reaches past its end gives no fields.
+  void setActionAns2013(std::string_view payload);
+
+  // Raw bytes of a field; nothing for an empty name or an absent field.
+  std::optional<std::string> GetNSData(std::string_view name) const;
+  // The field as UTF-8 text: "" when absent or empty; nothing when not valid UTF-8.
+  std::optional<std::string> GetByName(std::string_view name) const;
+  std::optional<std::string> GetByNameUnicode(std::string_view name) const { return GetByName(name); }
+  std::optional<std::string> GetByNameGBK(std::string_view name) const { return GetByName(name); }
+  // The field as ASCII text; nothing when absent, empty or not ASCII.
+  std::optional<std::string> GetValueData(std::string_view name) const;
+  // The field's text decoded as standard Base64; nothing when absent or empty.
+  std::optional<std::string> GetNSDataBase64(std::string_view name) const;
+  // Leading integer of the field's text; -1 when it is absent, empty or not text.
+  int GetIntByName(std::string_view name) const;
+  // Rows split at "\r\n" (empty rows skipped), columns at "|" (a trailing empty one dropped).
+  Grid GetArrayByName(std::string_view name) const;
+
+  int GetAction() const;
+  bool IsAction(std::string_view action) const;
+  // Trade-login answers (actions 100 and 104).
+  bool IsAllJyLogin() const;
+  int GetErrorNo() const;
+  std::optional<std::string> GetErrorMessage() const { return GetByNameUnicode("ErrorMessage"); }
+  std::optional<std::string> GetToken() const { return GetByName("Token"); }
+  // The request number inside "Reqno"; -1 when absent or empty.
+  std::int32_t GetReqno() const;
+  // Whether this answers the request numbered reqno of the requester with listener key
+  // iphoneKey; on a match the "SetCommToken" hook runs on this answer.
+  bool IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno);
+
+  // Text fields and "GRID0".."GRID9" row arrays for web pages; nothing without fields.
+  std::optional<sys::Value> GetJsonData() const;
+
+  // Cache files: a property-list dictionary of field name to data, written atomically
+  // (folders made as needed). ReadParse replaces the fields (none when unreadable).
+  bool WriteParse(const std::string& path) const;
+  void ReadParse(const std::string& path);
+
+  const Fields& dictvalue() const { return dictvalue_; }
+  void setDictvalue(Fields fields) { dictvalue_ = std::move(fields); }
+
+private:
+  const std::string* field(std::string_view name) const;
+  void store(std::string_view upperName, std::string_view value);
+  void removeIgnoringCase(std::string_view name);
+  void expandHsString();
+
+  Fields dictvalue_;
+};

@@ -1,0 +1,18 @@
+// Answer cache files off the main thread: each write or read runs on a new serial queue
+// labelled "filewrite" (one per operation) and reports back on the main loop.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+class qzrNewMSParse;
+
+// Writes a snapshot of the answer's fields (taken now, so the caller may go on using the
+// answer) to path; done(written) runs on the main loop when given.
+void qzrWriteParseInBackground(const qzrNewMSParse& answer, std::string path,
+                               std::function<void(bool)> done = {});
+
+// Reads path into a new answer (no fields when the file is missing or unreadable) and hands
+// it to onMain on the main loop.
+void qzrReadParseInBackground(std::string path,
+                              std::function<void(std::shared_ptr<qzrNewMSParse>)> onMain);

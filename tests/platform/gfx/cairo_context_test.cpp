@@ -1,0 +1,193 @@
+#include "platform/gfx/cairo_context.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace gfx {
+namespace {
+
+// Pixels are read back from the PNG bytes, so the encoding is covered too.
+class CairoRender {
+ public:
+  explicit CairoRender(const CairoContext& ctx) {
+    auto bytes = ctx.pngBytes();
+    if (bytes) image = Image::fromPngBytes(*bytes, ctx.pixelScale());
+  }
+  // The colour at a point in points.
+  Color at(double x, double y) const {
+    double s = image->scale();
+    return image->pixel(static_cast<int>(x * s), static_cast<int>(y * s));
+  }
+  ImagePtr image;
+};
+
+void expectColor(const Color& got, const Color& want, double tolerance = 0.02) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+  EXPECT_NEAR(got.a, want.a, tolerance);
+}
+
+bool anyDark(const CairoRender& r, const Rect& area) {
+  double s = r.image->scale();
+  for (int y = static_cast<int>(area.minY() * s); y < static_cast<int>(area.maxY() * s); ++y) {
+    for (int x = static_cast<int>(area.minX() * s); x < static_cast<int>(area.maxX() * s); ++x) {
+      Color c = r.image->pixel(x, y);
+      if (c.a > 0.5 && c.r < 0.5) return true;
+    }
+  }
+  return false;
+}
+
+TEST(CairoContextTest, FillsStrokesAndClipsLandWhereDrawn) {
+  CairoContext ctx({40, 40}, 2);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 40, 40));
+  ctx.setFillColor(Color::red());
+  ctx.fillRect(Rect(0, 0, 10, 10));
+  ctx.save();
+  ctx.translate(20, 0);
+  ctx.clipToRect(Rect(0, 0, 5, 10));
+  ctx.setFillColor(Color::blue());
+  ctx.fillRect(Rect(0, 0, 20, 10));  // only the 5 x 10 clip shows
+  ctx.restore();
+  ctx.setStrokeColor(Color::green());
+  ctx.setLineWidth(2);
+  ctx.strokeLine({0, 30}, {40, 30});
+
+  CairoRender r(ctx);
+  ASSERT_TRUE(r.image);
+  EXPECT_EQ(r.image->pixelWidth(), 80);
+  expectColor(r.at(5, 5), Color::red());
+  expectColor(r.at(15, 5), Color::white());
+  expectColor(r.at(22, 5), Color::blue());
+  expectColor(r.at(30, 5), Color::white());
+  expectColor(r.at(20, 30), Color::green());
+  expectColor(r.at(20, 32.5), Color::white());
+}
+
+TEST(CairoContextTest, AlphaGreyAndClearAreasBlend) {
+  CairoContext ctx({10, 10}, 1);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 10, 10));
+  ctx.setFillColor(Color::grey(0.2, 0.8));
+  ctx.fillRect(Rect(0, 0, 5, 10));
+  ctx.setAlpha(0.5);
+  ctx.setFillColor(Color::black());
+  ctx.fillRect(Rect(5, 0, 5, 5));
+  ctx.clearRect(Rect(5, 5, 5, 5));
+
+  CairoRender r(ctx);
+  expectColor(r.at(2, 2), Color::grey(0.2 * 0.8 + 0.2));
+  expectColor(r.at(7, 2), Color::grey(0.5));
+  EXPECT_EQ(r.at(7, 7).a, 0);
+}
+
+TEST(CairoContextTest, DashLeavesGapsAndGradientRunsBetweenStops) {
+  CairoContext ctx({60, 20}, 1);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 60, 20));
+  ctx.setAntialias(false);
+  ctx.setLineWidth(2);
+  ctx.setLineDash(0, {3, 3});
+  ctx.strokeLine({0, 3}, {60, 3});
+  ctx.save();
+  ctx.clipToRect(Rect(0, 10, 60, 10));
+  ctx.drawLinearGradient({{0, Color::black()}, {1, Color::white()}}, {0, 0}, {60, 0});
+  ctx.restore();
+
+  CairoRender r(ctx);
+  expectColor(r.at(1, 3), Color::black());
+  expectColor(r.at(4, 3), Color::white());
+  expectColor(r.at(7, 3), Color::black());
+  expectColor(r.at(0, 15), Color::black(), 0.05);
+  expectColor(r.at(30, 15), Color::grey(0.5), 0.05);
+  expectColor(r.at(59, 15), Color::white(), 0.05);
+  expectColor(r.at(30, 5), Color::white());  // above the clip
+}
+
+TEST(CairoContextTest, StretchableImageKeepsItsCaps) {
+  // A 3 x 1 image: red, green, blue. Caps of 1 on each side keep red and blue one point wide.
+  CairoContext source({3, 1}, 1);
+  source.setFillColor(Color::red());
+  source.fillRect(Rect(0, 0, 1, 1));
+  source.setFillColor(Color::green());
+  source.fillRect(Rect(1, 0, 1, 1));
+  source.setFillColor(Color::blue());
+  source.fillRect(Rect(2, 0, 1, 1));
+  ImagePtr stretchy = source.image()->stretchable(1, 0);
+
+  CairoContext ctx({30, 4}, 1);
+  ctx.drawImage(*stretchy, Rect(0, 0, 30, 4));
+  CairoRender r(ctx);
+  expectColor(r.at(0, 2), Color::red());
+  expectColor(r.at(15, 2), Color::green());
+  expectColor(r.at(29, 2), Color::blue());
+}
+
+TEST(CairoContextTest, ImagesAtTheirSizeAndTiledPatterns) {
+  ImagePtr dot = Image::solid(Color::red(), {4, 4}, 2);
+  CairoContext ctx({20, 20}, 2);
+  ctx.drawImage(*dot, Point{2, 2});
+  ctx.setFillColor(Color::patternImage(Image::solid(Color::blue(), {2, 2})));
+  ctx.fillRect(Rect(10, 10, 10, 10));
+
+  CairoRender r(ctx);
+  expectColor(r.at(3, 3), Color::red());
+  EXPECT_EQ(r.at(7, 7).a, 0);  // the image is 4 points, not 8
+  expectColor(r.at(15, 15), Color::blue());
+}
+
+TEST(CairoContextTest, TextStaysInItsRectAndTruncates) {
+  ScopedFontMetrics metrics(std::make_shared<PangoMetrics>());
+  CairoContext ctx({200, 60}, 2);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 200, 60));
+  ctx.setFillColor(Color::black());
+  Font f = Font::named("HelveticaNeue", 14);
+  // 上证指数 followed by a long tail, truncated at 80 points.
+  ctx.drawText("\xe4\xb8\x8a\xe8\xaf\x81\xe6\x8c\x87\xe6\x95\xb0 stock index rises", Rect(0, 0, 80, 20), f,
+               TextOptions{LineBreakMode::TruncatingTail, TextAlignment::Left, 0});
+  Size right = ctx.drawText("8", Point{100, 30}, 100, f,
+                            TextOptions{LineBreakMode::Clip, TextAlignment::Right, 0});
+
+  CairoRender r(ctx);
+  EXPECT_TRUE(anyDark(r, Rect(0, 0, 80, 20)));
+  EXPECT_FALSE(anyDark(r, Rect(81, 0, 119, 25)));
+  EXPECT_TRUE(anyDark(r, Rect(190, 30, 10, 20)));  // right-aligned
+  EXPECT_FALSE(anyDark(r, Rect(100, 30, 80, 20)));
+  EXPECT_LT(right.width, 12);
+}
+
+void drawScene(Context& ctx) {
+  ctx.setFillColor(Color::fromHex(0x1E1E28));
+  ctx.fillRect(Rect(0, 0, 120, 80));
+  ctx.setStrokeColor(Color::yellow());
+  ctx.setLineWidth(1.5);
+  ctx.addRoundedRect(Rect(5, 5, 110, 70), 10);
+  ctx.strokePath();
+  ctx.setFillColor(Color::white());
+  ctx.drawText("\xe6\xb7\xb1\xe8\x8a\xb1 +1.25%", Point{12, 12}, Font::named("HelveticaNeue-Bold", 13));
+}
+
+TEST(CairoContextTest, SameDrawingGivesIdenticalBytesAndAFileThatDecodes) {
+  CairoContext a({120, 80}, 2), b({120, 80}, 2);
+  drawScene(a);
+  drawScene(b);
+  auto bytesA = a.pngBytes();
+  auto bytesB = b.pngBytes();
+  ASSERT_TRUE(bytesA && bytesB);
+  EXPECT_EQ(*bytesA, *bytesB);
+
+  qzrtest::TempDir dir;
+  auto file = dir.path() / "scene@2x.png";
+  ASSERT_TRUE(a.writePng(file));
+  ImagePtr loaded = Image::fromPngFile(file);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->size(), (Size{120, 80}));
+  EXPECT_EQ(loaded->pngBytes(), bytesA);
+}
+
+}  // namespace
+}  // namespace gfx
