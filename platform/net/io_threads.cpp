@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/net/io_context_internal.h"
+#include "platform/sys/queue.h"
 
 namespace net {
 namespace detail {
@@ -53,6 +54,10 @@ boost::asio::io_context& ioContext() {
 Executor makeSerialExecutor() {
   auto strand = boost::asio::make_strand(detail::ioContext());
   return [strand](std::function<void()> work) { boost::asio::post(strand, std::move(work)); };
+}
+
+Executor onQueue(std::shared_ptr<sys::Queue> queue) {
+  return [queue = std::move(queue)](std::function<void()> work) { queue->async(std::move(work)); };
 }
 
 }  // namespace net

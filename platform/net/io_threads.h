@@ -2,6 +2,11 @@
 // serial executors ("queues") for code that has no sys::Queue of its own to run callbacks on.
 #pragma once
 #include <functional>
+#include <memory>
+
+namespace sys {
+class Queue;
+}
 
 namespace net {
 
@@ -13,5 +18,8 @@ using Executor = std::function<void(std::function<void()>)>;
 // A new serial executor on the socket layer's I/O threads. Work posted to it runs in order,
 // never two pieces at once.
 Executor makeSerialExecutor();
+
+// Runs the work on a sys::Queue (a link's serial queue, or the main loop's queue).
+Executor onQueue(std::shared_ptr<sys::Queue> queue);
 
 }  // namespace net

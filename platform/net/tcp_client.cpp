@@ -7,6 +7,7 @@
 
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client_impl.h"
+#include "platform/sys/queue.h"
 
 namespace net {
 
@@ -17,9 +18,10 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-std::chrono::steady_clock::duration toDuration(double seconds) {
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds));
+// The queue that hands time-outs to the sockets' strands.
+const std::shared_ptr<sys::Queue>& timeoutQueue() {
+  static const std::shared_ptr<sys::Queue> queue = sys::Queue::create("net.timeouts");
+  return queue;
 }
 
 }  // namespace
@@ -30,8 +32,6 @@ TcpClient::Impl::Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delega
       strand(asio::make_strand(detail::ioContext())),
       socket(detail::ioContext()),
       resolver(detail::ioContext()),
-      connectTimer(detail::ioContext()),
-      writeTimer(detail::ioContext()),
       readBuffer(std::make_shared<std::vector<char>>(kReadChunk)) {}
 
 void TcpClient::Impl::adoptAccepted(tcp::socket accepted) {
@@ -74,21 +74,20 @@ void TcpClient::Impl::deliverIfLive(std::uint64_t gen,
   }
 }
 
-void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int toPort,
-                                   double timeoutSeconds) {
+void TcpClient::Impl::afterOnStrand(double seconds, std::function<void(Impl&)> check) {
+  std::weak_ptr<Impl> weak = shared_from_this();
+  timeoutQueue()->after(seconds, [weak, check = std::move(check)] {
+    if (auto self = weak.lock()) {
+      asio::post(self->strand, [self, check] { check(*self); });
+    }
+  });
+}
+
+void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int toPort) {
   closeSocket(socketGeneration);
   socketGeneration = gen;
   readBuffer = std::make_shared<std::vector<char>>(kReadChunk);
   auto self = shared_from_this();
-  if (timeoutSeconds > 0) {
-    connectTimer.expires_after(toDuration(timeoutSeconds));
-    connectTimer.async_wait(asio::bind_executor(strand, [self, gen](boost::system::error_code ec) {
-      if (ec || self->socketGeneration != gen || self->socketOpen) {
-        return;
-      }
-      self->fail(gen, SocketErrorCode::ConnectTimeout, "connect timed out");
-    }));
-  }
   resolver.async_resolve(
       toHost, std::to_string(toPort), tcp::resolver::numeric_service,
       asio::bind_executor(strand, [self, gen](boost::system::error_code ec,
@@ -118,7 +117,6 @@ void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int to
 
 void TcpClient::Impl::onConnected(std::uint64_t gen) {
   socketOpen = true;
-  connectTimer.cancel();
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   int local = socket.local_endpoint(ignored).port();
@@ -156,8 +154,6 @@ void TcpClient::Impl::closeSocket(std::uint64_t gen) {
   }
   boost::system::error_code ignored;
   resolver.cancel();
-  connectTimer.cancel();
-  writeTimer.cancel();
   if (socket.is_open()) {
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
@@ -212,15 +208,13 @@ void TcpClient::Impl::startWriting() {
   const PendingWrite& next = writes.front();
   auto serial = next.serial;
   if (next.timeoutSeconds > 0) {
-    writeTimer.expires_after(toDuration(next.timeoutSeconds));
-    writeTimer.async_wait(asio::bind_executor(strand, [self, gen, serial](
-                                                          boost::system::error_code ec) {
-      if (ec || self->socketGeneration != gen || self->writes.empty() ||
-          self->writes.front().serial != serial) {
+    afterOnStrand(next.timeoutSeconds, [gen, serial](Impl& impl) {
+      if (impl.socketGeneration != gen || !impl.writing || impl.writes.empty() ||
+          impl.writes.front().serial != serial) {
         return;
       }
-      self->fail(gen, SocketErrorCode::WriteTimeout, "write timed out");
-    }));
+      impl.fail(gen, SocketErrorCode::WriteTimeout, "write timed out");
+    });
   }
   asio::async_write(
       socket, asio::buffer(*next.bytes),
@@ -231,7 +225,6 @@ void TcpClient::Impl::startWriting() {
           return;
         }
         self->writing = false;
-        self->writeTimer.cancel();
         if (ec) {
           self->fail(gen, SocketErrorCode::WriteFailed, ec.message());
           return;
@@ -284,9 +277,17 @@ bool TcpClient::connect(const std::string& host, int port, double timeoutSeconds
   auto gen = ++impl_->generation;
   impl_->host = host;
   impl_->port = port;
-  asio::post(impl_->strand, [self = impl_, gen, host, port, timeoutSeconds] {
-    self->startConnect(gen, host, port, timeoutSeconds);
-  });
+  asio::post(impl_->strand, [self = impl_, gen, host, port] { self->startConnect(gen, host, port); });
+  // The time-out starts now, so a test on the virtual clock may advance it as soon as
+  // connect returns.
+  if (timeoutSeconds > 0) {
+    impl_->afterOnStrand(timeoutSeconds, [gen](Impl& impl) {
+      if (impl.socketGeneration != gen || impl.socketOpen) {
+        return;
+      }
+      impl.fail(gen, SocketErrorCode::ConnectTimeout, "connect timed out");
+    });
+  }
   return true;
 }
 

@@ -7,7 +7,6 @@
 // completion of a closed connection never reaches the delegate of the next one.
 #pragma once
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <deque>
 #include <mutex>
@@ -44,8 +43,6 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   bool socketOpen = false;
   boost::asio::ip::tcp::socket socket;
   boost::asio::ip::tcp::resolver resolver;
-  boost::asio::steady_timer connectTimer;
-  boost::asio::steady_timer writeTimer;
   std::deque<long> readTags;
   bool reading = false;
   std::shared_ptr<std::vector<char>> readBuffer;
@@ -66,8 +63,12 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   void deliverLocked(std::function<void(TcpClientDelegate&, TcpClient&)> call);
   void deliverIfLive(std::uint64_t gen, std::function<void(TcpClientDelegate&, TcpClient&)> call);
 
+  // Runs check on the strand once seconds have passed on sys::Clock, unless the socket is
+  // gone by then. Time-outs read sys::Clock so tests on the virtual clock control them.
+  void afterOnStrand(double seconds, std::function<void(Impl&)> check);
+
   // Strand work.
-  void startConnect(std::uint64_t gen, std::string host, int port, double timeoutSeconds);
+  void startConnect(std::uint64_t gen, std::string host, int port);
   void onConnected(std::uint64_t gen);
   void fail(std::uint64_t gen, SocketErrorCode code, const std::string& message);
   void closeSocket(std::uint64_t gen);

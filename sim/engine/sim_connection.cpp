@@ -10,6 +10,8 @@ namespace {
 
 // Writes to a client that stops reading give up after this long.
 constexpr double kWriteTimeoutSeconds = 30;
+// The body codec adds 10 bytes to what it encodes.
+constexpr std::size_t kEncodedEmptyBodyLength = 10;
 
 }  // namespace
 
@@ -71,7 +73,12 @@ std::string SimConnection::nextToken() {
 
 void SimConnection::handlePayload(std::string_view payload) {
   QzrOpenedPayload opened = qzrOpenPayload(payload);
-  if (opened.status != QzrPayloadStatus::Ok) {
+  // A request without fields (the heartbeat) carries the 10-byte encoding of an empty
+  // body, which the decoder reports as nothing; for a request that is a valid empty body.
+  const bool emptyBody = opened.status == QzrPayloadStatus::DecodeFailed &&
+                         opened.header.rawLength == 0 &&
+                         payload.size() - opened.header.bodyOffset == kEncodedEmptyBodyLength;
+  if (opened.status != QzrPayloadStatus::Ok && !emptyBody) {
     return;  // a request the server cannot read goes unanswered
   }
   RequestRecord record;

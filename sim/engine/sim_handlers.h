@@ -28,7 +28,8 @@ struct SimRequest {
 };
 
 // The body fields of an answer, written as records in this order. The frame's action and
-// request number are the request's.
+// request number are the request's. An answer needs at least one field: the client drops
+// an answer whose body is empty (only the heartbeat's answer has none).
 struct SimAnswer {
   std::vector<std::pair<std::string, std::string>> fields;
 

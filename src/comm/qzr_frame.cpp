@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "comm/data_ext.h"
-#include "comm/wire_text.h"
+#include "core/qzr_foundation_ext.h"
 #include "core/qzr_compress.h"
+#include "platform/sys/text.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string_view valueBytes(const sys::Value& value, std::string& scratch) {
 }
 
 const sys::Value* textOrBytesField(const sys::Value& dict, std::string_view key) {
-  const sys::Value* v = qzrwire::findIgnoringCase(dict, key);
+  const sys::Value* v = qzrObjectForKey(dict, key);
   return (v && (v->is_string() || v->is_binary())) ? v : nullptr;
 }
 
@@ -77,7 +78,7 @@ std::optional<QzrPayloadHeader> qzrParsePayloadHeader(std::string_view payload) 
 
 bool qzrIsLocalRequestKey(std::string_view key) {
   for (std::string_view local : kLocalKeys)
-    if (qzrwire::equalsIgnoringCase(key, local)) return true;
+    if (sys::equalsIgnoreCase(key, local)) return true;
   return false;
 }
 
@@ -107,7 +108,7 @@ std::optional<std::string> qzrBodyRecordsFromDict(sys::Value& dict) {
       const std::string& text = value->get_ref<const std::string&>();
       if (text.size() >= 3 && text.starts_with("($") && text.ends_with(")")) {
         const std::string name = text.substr(2, text.size() - 3);
-        if (const sys::Value* target = qzrwire::findIgnoringCase(dict, name)) {
+        if (const sys::Value* target = qzrObjectForKey(dict, name)) {
           sys::Value copy = *target;
           dict[key] = std::move(copy);
           value = &dict[key];
@@ -162,10 +163,10 @@ std::optional<QzrRequestFrame> qzrBuildRequestFrame(sys::Value& dict, std::strin
   std::string scratch;
   if (const sys::Value* resend = textOrBytesField(dict, "qzrIphoneReSend")) {
     const std::string_view text = valueBytes(*resend, scratch);
-    out.resend = !text.empty() && qzrwire::intValue(text) > 0;
+    out.resend = !text.empty() && sys::intValue(text) > 0;
   }
-  if (const sys::Value* action = qzrwire::findIgnoringCase(dict, "Action")) {
-    out.action = static_cast<std::uint16_t>(qzrwire::intOfValue(*action));
+  if (const sys::Value* action = qzrObjectForKey(dict, "Action")) {
+    out.action = static_cast<std::uint16_t>(sys::intValue(*action));
   }
   std::string reqno;
   if (const sys::Value* r = textOrBytesField(dict, "ReqNo")) reqno = std::string(valueBytes(*r, scratch));

@@ -5,11 +5,13 @@
 #include "comm/comm_log.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_reqno.h"
-#include "comm/wire_text.h"
+#include "core/qzr_foundation_ext.h"
+#include "core/qzr_utility.h"
+#include "platform/sys/app_info.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
-#include "platform/sys/hooks.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/text.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ bool isLowControl(char c) { return c >= 1 && c <= 9; }
 
 const std::string* qzrNewMSParse::field(std::string_view name) const {
   if (name.empty() || dictvalue_.empty()) return nullptr;
-  const auto it = dictvalue_.find(qzrwire::upper(name));
+  const auto it = dictvalue_.find(sys::toUpper(name));
   return it == dictvalue_.end() ? nullptr : &it->second;
 }
 
@@ -33,7 +35,7 @@ void qzrNewMSParse::store(std::string_view upperName, std::string_view value) {
 void qzrNewMSParse::removeIgnoringCase(std::string_view name) {
   dictvalue_.erase(std::string(name));
   for (auto it = dictvalue_.begin(); it != dictvalue_.end();) {
-    if (qzrwire::equalsIgnoringCase(it->first, name))
+    if (sys::equalsIgnoreCase(it->first, name))
       it = dictvalue_.erase(it);
     else
       ++it;
@@ -48,8 +50,8 @@ void qzrNewMSParse::setActionAns2013(std::string_view payload) {
   if (!header->reqno.empty()) store("REQNO", header->reqno);
 
   qzrForEachBodyRecord(payload.substr(header->bodyOffset), [&](std::string_view key, std::string_view value) {
-    if (key.empty() || !qzrwire::isValidUtf8(key)) return;
-    const std::string name = qzrwire::upper(key);
+    if (key.empty() || !sys::isValidUtf8(key)) return;
+    const std::string name = sys::toUpper(key);
     if (name == "ACTION" || name == "REQNO") {
       qzrCommLog(8, "重复包头数据" + std::string(key));
       return;
@@ -72,8 +74,8 @@ void qzrNewMSParse::expandHsString() {
       const std::size_t eq = piece.find('=');
       if (piece.empty() || eq == std::string_view::npos || eq == 0) continue;
       const std::string_view key = piece.substr(0, eq);
-      if (!qzrwire::isValidUtf8(key)) continue;
-      store(qzrwire::upper(key), piece.substr(eq + 1));
+      if (!sys::isValidUtf8(key)) continue;
+      store(sys::toUpper(key), piece.substr(eq + 1));
     }
   }
   removeIgnoringCase("HsString");
@@ -88,7 +90,7 @@ std::optional<std::string> qzrNewMSParse::GetNSData(std::string_view name) const
 std::optional<std::string> qzrNewMSParse::GetByName(std::string_view name) const {
   const std::string* value = field(name);
   if (!value) return std::string();
-  if (!qzrwire::isValidUtf8(*value)) return std::nullopt;
+  if (!sys::isValidUtf8(*value)) return std::nullopt;
   return *value;
 }
 
@@ -109,7 +111,7 @@ std::optional<std::string> qzrNewMSParse::GetNSDataBase64(std::string_view name)
 int qzrNewMSParse::GetIntByName(std::string_view name) const {
   const std::optional<std::string> text = GetByName(name);
   if (!text || text->empty()) return -1;
-  return qzrwire::intValue(*text);
+  return sys::intValue(*text);
 }
 
 qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
@@ -138,11 +140,11 @@ qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
 
 int qzrNewMSParse::GetAction() const {
   const std::optional<std::string> text = GetByName("Action");
-  return text ? qzrwire::intValue(*text) : 0;
+  return text ? sys::intValue(*text) : 0;
 }
 
 bool qzrNewMSParse::IsAction(std::string_view action) const {
-  return qzrwire::intValue(action) == GetAction();
+  return sys::intValue(action) == GetAction();
 }
 
 bool qzrNewMSParse::IsAllJyLogin() const {
@@ -152,7 +154,7 @@ bool qzrNewMSParse::IsAllJyLogin() const {
 
 int qzrNewMSParse::GetErrorNo() const {
   const std::optional<std::string> text = GetByName("ErrorNo");
-  return text ? qzrwire::intValue(*text) : 0;
+  return text ? sys::intValue(*text) : 0;
 }
 
 std::int32_t qzrNewMSParse::GetReqno() const {
@@ -166,7 +168,7 @@ bool qzrNewMSParse::IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno) {
   const qzrNewReqno parsedReqno(*text);
   if (parsedReqno.getReqno() != reqno || parsedReqno.getIphoneKey() != iphoneKey) return false;
   // Stores a trade token the answer carries (the hook is the client header code's).
-  sys::perform(*this, "SetCommToken");
+  qzrperformSelector(*this, "SetCommToken");
   return true;
 }
 
@@ -174,11 +176,11 @@ std::optional<sys::Value> qzrNewMSParse::GetJsonData() const {
   if (dictvalue_.empty()) return std::nullopt;
   sys::Value out = sys::Value::object();
   for (const auto& [name, bytes] : dictvalue_) {
-    const std::string upperName = qzrwire::upper(name);
+    const std::string upperName = sys::toUpper(name);
     if (upperName.starts_with("GRID")) continue;
     std::optional<std::string> text = GetByName(name);
     if (!text) continue;
-    if (qzrwire::equalsIgnoringCase(name, "title")) std::erase_if(*text, isLowControl);
+    if (sys::equalsIgnoreCase(name, "title")) std::erase_if(*text, isLowControl);
     out[upperName] = std::move(*text);
   }
   for (int n = 0; n <= 9; ++n) {
@@ -186,7 +188,7 @@ std::optional<sys::Value> qzrNewMSParse::GetJsonData() const {
     std::optional<std::string> text = GetByNameUnicode(gridName);
     if (n == 0 && text && text->empty()) text = GetByNameUnicode("GRID");
     if (!text) continue;
-    const std::string_view trimmed = qzrwire::trimWhitespaceAndNewlines(*text);
+    const std::string trimmed = sys::trimWhitespace(*text);
     if (trimmed.empty()) continue;
     sys::Value rows = sys::Value::array();
     std::string_view rest = trimmed;
@@ -229,4 +231,15 @@ void qzrNewMSParse::ReadParse(const std::string& path) {
       dictvalue_[it.key()] = it->get<std::string>();
     }
   }
+}
+
+sys::Value qzrNewMSParse::UpLoadLogInfoRequest(std::string_view text, const QzrDiagnosticSource& source) {
+  sys::Value request = sys::Value::object();
+  request["Action"] = "41040";
+  if (source.loggedMobile && !source.loggedMobile->empty()) request["ImageUrl"] = *source.loggedMobile;
+  request["Grid"] = "设备版本:" + source.deviceModel + source.systemVersion + "\r\n软件版本号:" +
+                    sys::AppInfo::value("CFBundleVersion") + "\r\n" + std::string(text);
+  request["date"] = qzrFormatDate("yyyy-MM-dd HH:mm:sss", 0);
+  request["Reqno"] = qzrMakeReqno(source.tradeListenerKey, 1);
+  return request;
 }

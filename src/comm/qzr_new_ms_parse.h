@@ -14,6 +14,15 @@
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
+// What the diagnostic report needs from elsewhere: the keychain's logged mobile number, the
+// device, and the listener key of the trade link's communication object.
+struct QzrDiagnosticSource {
+  std::optional<std::string> loggedMobile;
+  std::string deviceModel;
+  std::string systemVersion;
+  std::int64_t tradeListenerKey = 0;
+};
+
 class qzrNewMSParse : public sys::Object {
 public:
   using Fields = std::map<std::string, std::string>;
@@ -61,6 +70,12 @@ public:
   // (folders made as needed). ReadParse replaces the fields (none when unreadable).
   bool WriteParse(const std::string& path) const;
   void ReadParse(const std::string& path);
+
+  // The diagnostic report request (action 41040): the device, the application's bundle
+  // version and text under "Grid", the logged mobile under "ImageUrl" (left out when
+  // absent), the time under "date" and request number 1 of the trade link's object. The
+  // trade link's communication object sends it; no answer is awaited.
+  static sys::Value UpLoadLogInfoRequest(std::string_view text, const QzrDiagnosticSource& source);
 
   const Fields& dictvalue() const { return dictvalue_; }
   void setDictvalue(Fields fields) { dictvalue_ = std::move(fields); }

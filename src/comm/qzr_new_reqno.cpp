@@ -2,39 +2,11 @@
 
 #include <atomic>
 #include <cinttypes>
-#include <climits>
 #include <cstdio>
 #include <vector>
 
-#include "comm/wire_text.h"
-#include "comm/wire_time.h"
-
-namespace {
-
-long long leadingLongLong(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  unsigned long long v = 0;
-  bool overflow = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const unsigned digit = static_cast<unsigned>(text[i] - '0');
-    if (v > (ULLONG_MAX - digit) / 10) {
-      overflow = true;
-      break;
-    }
-    v = v * 10 + digit;
-  }
-  if (negative) {
-    if (overflow || v > static_cast<unsigned long long>(LLONG_MAX) + 1) return LLONG_MIN;
-    return v == static_cast<unsigned long long>(LLONG_MAX) + 1 ? LLONG_MIN : -static_cast<long long>(v);
-  }
-  if (overflow || v > static_cast<unsigned long long>(LLONG_MAX)) return LLONG_MAX;
-  return static_cast<long long>(v);
-}
-
-}  // namespace
+#include "core/qzr_foundation_ext.h"
+#include "platform/sys/text.h"
 
 std::int64_t qzrNewListenerKey() {
   static std::atomic<std::int64_t> next{1};
@@ -51,11 +23,11 @@ qzrNewReqno& qzrNewReqno::initwithString(std::string_view text) {
     text.remove_prefix(eq + 1);
   }
   if (parts.size() == 1 && parts[0].empty()) return *this;
-  if (parts.size() > 0) iphonekey_ = leadingLongLong(parts[0]);
-  if (parts.size() > 1) reqno_ = qzrwire::intValue(parts[1]);
-  if (parts.size() > 2) tokenkind_ = qzrwire::intValue(parts[2]);
-  if (parts.size() > 3) tokenindex_ = qzrwire::intValue(parts[3]);
-  if (parts.size() > 4) reqdefone_ = qzrwire::intValue(parts[4]);
+  if (parts.size() > 0) iphonekey_ = sys::longLongValue(parts[0]);
+  if (parts.size() > 1) reqno_ = sys::intValue(parts[1]);
+  if (parts.size() > 2) tokenkind_ = sys::intValue(parts[2]);
+  if (parts.size() > 3) tokenindex_ = sys::intValue(parts[3]);
+  if (parts.size() > 4) reqdefone_ = sys::intValue(parts[4]);
   return *this;
 }
 
@@ -72,7 +44,7 @@ std::string qzrNewReqno::key(std::int64_t iphonekey, std::int32_t reqno, std::in
                              std::int32_t tokenindex, std::int32_t reqdefone) {
   char text[128];
   std::snprintf(text, sizeof text, "%" PRId64 "=%d=%d=%d=%d=%.3f", iphonekey, reqno, tokenkind,
-                tokenindex, reqdefone, qzrwire::secondsSinceMidnightUtc());
+                tokenindex, reqdefone, timeIntervalSinceToday());
   return text;
 }
 

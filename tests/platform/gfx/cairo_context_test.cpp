@@ -139,6 +139,19 @@ TEST(CairoContextTest, ImagesAtTheirSizeAndTiledPatterns) {
   expectColor(r.at(15, 15), Color::blue());
 }
 
+TEST(CairoContextTest, HardLightImageKeepsTheBackdropUnderMidGrey) {
+  // Hard light with a 0.5 grey source leaves the backdrop as it is; normal covers it.
+  ImagePtr grey = Image::solid(Color::grey(0.5), {10, 10});
+  CairoContext ctx({20, 10}, 1);
+  ctx.setFillColor(Color::red());
+  ctx.fillRect(Rect(0, 0, 20, 10));
+  ctx.drawImage(*grey, Rect(0, 0, 10, 10), BlendMode::HardLight);
+  ctx.drawImage(*grey, Rect(10, 0, 10, 10));
+  CairoRender r(ctx);
+  expectColor(r.at(5, 5), Color::red());
+  expectColor(r.at(15, 5), Color::grey(0.5));
+}
+
 TEST(CairoContextTest, TextStaysInItsRectAndTruncates) {
   ScopedFontMetrics metrics(std::make_shared<PangoMetrics>());
   CairoContext ctx({200, 60}, 2);

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "platform/sys/clock.h"
+#include "platform/sys/queue.h"
 #include "socket_recorder.h"
 
 namespace {
@@ -210,8 +212,8 @@ TEST_F(TcpSocketTest, WriteThatCannotFinishInTimeDisconnects) {
 }
 
 // A server whose accept queue is full drops new connection requests, so the connect
-// neither succeeds nor fails until the time-out ends it.
-TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOut) {
+// neither succeeds nor fails until the time-out, which runs on sys::Clock, ends it.
+TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOutOnTheClock) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_in address{};
@@ -221,8 +223,12 @@ TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOut) {
   ASSERT_EQ(::listen(fd, 0), 0);
   socklen_t length = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  int port = ntohs(address.sin_port);
+  const int port = ntohs(address.sin_port);
 
+  struct VirtualClock {
+    VirtualClock() { sys::Clock::useVirtual(); }
+    ~VirtualClock() { sys::Clock::useReal(); }
+  } clock;
   auto queue = net::makeSerialExecutor();
   std::vector<std::shared_ptr<SocketRecorder>> recorders;
   std::vector<std::unique_ptr<net::TcpClient>> sockets;
@@ -231,18 +237,43 @@ TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOut) {
   for (int i = 0; i < 8 && !timedOut; ++i) {
     auto recorder = std::make_shared<SocketRecorder>();
     auto socket = std::make_unique<net::TcpClient>(recorder, queue);
-    ASSERT_TRUE(socket->connect("127.0.0.1", port, 0.3));
-    ASSERT_TRUE(recorder->waitForAnyEvent(5));
-    std::string first = recorder->events().front();
-    timedOut = first == "disconnect connect-timeout";
-    if (!timedOut) {
-      EXPECT_EQ(first, "connect 127.0.0.1");
+    ASSERT_TRUE(socket->connect("127.0.0.1", port, 6));
+    if (recorder->waitForAnyEvent(0.5)) {
+      EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
+    } else {
+      sys::Clock::advance(6);
+      ASSERT_TRUE(recorder->waitForAnyEvent());
+      EXPECT_EQ(recorder->events(), std::vector<std::string>{"disconnect connect-timeout"});
+      timedOut = true;
     }
     recorders.push_back(recorder);
     sockets.push_back(std::move(socket));
   }
   ::close(fd);
   EXPECT_TRUE(timedOut);
+  nettest::flush(queue);
+  for (std::size_t i = 0; i + 1 < recorders.size(); ++i) {
+    EXPECT_EQ(recorders[i]->count("disconnect"), 0u) << "connected socket " << i;
+  }
+}
+
+// A link's socket reports on the link's own serial queue.
+TEST_F(TcpSocketTest, CallbacksRunOnTheGivenSysQueue) {
+  auto linkQueue = sys::Queue::create("test.link");
+  struct QueueCheck : SocketRecorder {
+    explicit QueueCheck(std::shared_ptr<sys::Queue> q) : queue(std::move(q)) {}
+    void socketDidConnect(net::TcpClient& s, const std::string& host, int port) override {
+      onQueue = queue->isCurrent();
+      SocketRecorder::socketDidConnect(s, host, port);
+    }
+    std::shared_ptr<sys::Queue> queue;
+    std::atomic<bool> onQueue{false};
+  };
+  auto check = std::make_shared<QueueCheck>(linkQueue);
+  net::TcpClient socket(check, net::onQueue(linkQueue));
+  ASSERT_TRUE(socket.connect("127.0.0.1", port, 5));
+  ASSERT_TRUE(check->waitFor("connect"));
+  EXPECT_TRUE(check->onQueue);
 }
 
 class TcpListenerTest : public TcpSocketTest {};

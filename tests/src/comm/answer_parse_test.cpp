@@ -8,6 +8,9 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/app_info.h"
+#include "platform/sys/clock.h"
+#include "support/home_fixture.h"
 #include "support/temp_dir.h"
 #include "wire_test_util.h"
 
@@ -201,4 +204,32 @@ TEST_F(AnswerMatch, AnswerWithoutRequestNumberMatchesNobody) {
   answer->setActionAns2013(buffer(300, "0=0", ""));
   EXPECT_TRUE(answer->IsIphoneKey(0, 0));
   EXPECT_EQ(tokens.size(), 1u);
+}
+
+class DiagnosticReport : public qzrtest::HomeTest {};
+
+TEST_F(DiagnosticReport, RequestCarriesDeviceVersionTextTimeAndTradeRequestNumber) {
+  const char* oldZone = std::getenv("TZ");
+  const std::optional<std::string> savedZone = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+  setenv("TZ", "UTC", 1);
+  sys::Clock::useVirtual(20000 * 86400.0 + 3661.0);  // 2024-10-04 01:01:01 UTC
+  const sys::Value request = qzrNewMSParse::UpLoadLogInfoRequest(
+      "保存用户信息失败", {std::string("13800000000"), "iPhone9,1", "16.2", 42});
+  const sys::Value noMobile = qzrNewMSParse::UpLoadLogInfoRequest("x", {std::nullopt, "m", "v", 42});
+  sys::Clock::useReal();
+  if (savedZone)
+    setenv("TZ", savedZone->c_str(), 1);
+  else
+    unsetenv("TZ");
+
+  EXPECT_EQ(request["Action"], "41040");
+  EXPECT_EQ(request["ImageUrl"], "13800000000");
+  EXPECT_EQ(request["Grid"], "设备版本:iPhone9,116.2\r\n软件版本号:" + sys::AppInfo::value("CFBundleVersion") +
+                                 "\r\n保存用户信息失败");
+  EXPECT_EQ(request["date"], "2024-10-04 01:01:001");
+  const qzrNewReqno reqno(request["Reqno"].get<std::string>());
+  EXPECT_EQ(reqno.getIphoneKey(), 42);
+  EXPECT_EQ(reqno.getReqno(), 1);
+  EXPECT_FALSE(noMobile.contains("ImageUrl"));
+  EXPECT_FALSE(sys::AppInfo::value("CFBundleVersion").empty());
 }

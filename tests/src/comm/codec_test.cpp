@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/data_ext.h"
+#include "core/qzr_utility.h"
 #include "platform/sys/random.h"
 
 namespace {
@@ -84,6 +85,25 @@ TEST(BodyCodec, AnyChangedByteFailsACheck) {
       EXPECT_FALSE(decode(bad)) << "byte " << i << " flip " << int(flip);
     }
   }
+}
+
+TEST(BodyCodec, LeadingCrcByteFailsTheFirstCheckCiphertextTheSecond) {
+  // Each failed check logs its own line under log bit 2 (on at load).
+  const int savedMask = qzrLogMask();
+  qzrSetLogMask(kQzrLogToFile | kQzrLogErrors);
+  const std::string block = qzrencodeddata("some body bytes");
+  struct Case { std::size_t byte; const char* check; };
+  const Case cases[] = {{5, "crc1"}, {6, "crc1"}, {block.size() - 3, "crc1"}, {4, "crc2"},
+                        {7, "crc2"}, {block.size() - 4, "crc2"}, {block.size() - 1, "crc2"}};
+  for (const Case& c : cases) {
+    std::string bad = block;
+    bad[c.byte] = static_cast<char>(bad[c.byte] ^ 0x10);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(decode(bad));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string(c.check) + "不一致"), std::string::npos) << c.byte << ": " << log;
+  }
+  qzrSetLogMask(savedMask);
 }
 
 TEST(BodyCodec, ChangedKeyByteDecodesToOtherBytes) {

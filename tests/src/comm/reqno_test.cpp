@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "comm/qzr_new_reqno.h"
-#include "comm/wire_time.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -107,18 +106,17 @@ TEST(Reqno, CounterWrapsFrom65534ToOne) {
   EXPECT_EQ(qzrNextRequestCounter(65534), 1);
 }
 
-TEST(Reqno, SecondsCountFromMidnightUtc) {
-  constexpr double kDay = 86400.0;
-  const double midnight = 20000 * kDay;  // 2024-10-04 00:00:00 UTC
-  EXPECT_DOUBLE_EQ(qzrwire::secondsOfUtcDay(midnight), 0.0);
-  EXPECT_DOUBLE_EQ(qzrwire::secondsOfUtcDay(midnight + 0.25), 0.25);
-  EXPECT_NEAR(qzrwire::secondsOfUtcDay(midnight + kDay - 0.001), kDay - 0.001, 1e-6);
-  EXPECT_DOUBLE_EQ(qzrwire::secondsOfUtcDay(978307200.0 + 3600.5), 3600.5);  // 2001-01-01 01:00:00.5
-}
-
-TEST(Reqno, TextCarriesTheSecondsOfTheClocksUtcDay) {
-  sys::Clock::useVirtual(20000 * 86400.0 + 3600.25);
-  const std::string text = qzrMakeReqno(5, 6);
-  sys::Clock::useReal();
-  EXPECT_EQ(text, "5=6=0=0=0=3600.250");
+TEST(Reqno, SecondsPartCountsFromMidnightUtcOnTheClock) {
+  constexpr double kMidnight = 20000 * 86400.0;  // 2024-10-04 00:00:00 UTC
+  struct Case { double now; const char* text; };
+  const Case cases[] = {{kMidnight, "5=6=0=0=0=0.000"},
+                        {kMidnight + 3600.25, "5=6=0=0=0=3600.250"},
+                        {kMidnight - 0.5, "5=6=0=0=0=86399.500"},
+                        {978307200.0 + 61.125, "5=6=0=0=0=61.125"}};  // 2001-01-01 00:01:01
+  for (const Case& c : cases) {
+    sys::Clock::useVirtual(c.now);
+    const std::string text = qzrMakeReqno(5, 6);
+    sys::Clock::useReal();
+    EXPECT_EQ(text, c.text);
+  }
 }
