@@ -1,0 +1,50 @@
+#include "core/qzr_app_obj.h"
+
+#include "core/qzr_base_exten.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_info_deal.h"
+#include "platform/sys/shared_reset.h"
+
+namespace {
+
+struct AppState {
+  std::shared_ptr<QZRAppObj> instance;
+  std::weak_ptr<sys::Object> hostDelegate;
+  bool khOpen = false;
+};
+
+AppState& state() {
+  static AppState s;
+  static const bool registered = [] {
+    sys::SharedReset::add([] { state() = AppState(); });
+    return true;
+  }();
+  (void)registered;
+  return s;
+}
+
+}  // namespace
+
+std::shared_ptr<QZRAppObj> QZRAppObj::getShareInstance() {
+  if (!state().instance) state().instance = std::make_shared<QZRAppObj>();
+  return state().instance;
+}
+
+void QZRAppObj::freeShareInstance() { state().instance.reset(); }
+
+QZRAppObj::QZRAppObj() {
+  qzrBaseExtenInit();
+  auto config = QZRCSystermConfig::getShareClass();
+  if (config->themeColor().empty()) config->setThemeColor("0");
+  QZRUserInfoDeal::SaveAndLoadLogin(true, 0);
+}
+
+std::shared_ptr<sys::Object> QZRAppObj::hostDelegate() { return state().hostDelegate.lock(); }
+
+void QZRAppObj::setHostDelegate(std::weak_ptr<sys::Object> delegate) {
+  state().hostDelegate = std::move(delegate);
+}
+
+bool QZRAppObj::bKHOpen() { return state().khOpen; }
+
+void QZRAppObj::setBKHOpen(bool on) { state().khOpen = on; }

@@ -1,0 +1,244 @@
+#include "core/qzr_user_info_deal.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "core/qzr_app_obj.h"
+#include "core/qzr_foundation_ext.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_stored_value.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_zj_account_info.h"
+#include "platform/sys/file.h"
+#include "platform/sys/format.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/sys/text.h"
+
+namespace {
+
+void printLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+struct LoginState {
+  uint64_t mask = 0;
+  std::function<void(const std::string&)> logUpload;
+};
+
+LoginState& loginState() {
+  static LoginState s;
+  static const bool registered = [] {
+    sys::SharedReset::add([] { loginState() = LoginState(); });
+    return true;
+  }();
+  (void)registered;
+  return s;
+}
+
+// A value of the record as text: texts as they are, numbers in decimal; nothing otherwise.
+std::optional<std::string> textOf(const sys::Value* v) {
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number_integer()) return std::to_string(v->get<int64_t>());
+  if (v->is_number()) return sys::sprintf("%g", v->get<double>());
+  if (v->is_boolean()) return std::string(v->get<bool>() ? "1" : "0");
+  return std::nullopt;
+}
+
+std::optional<std::string> recordText(const sys::Value& dict, std::string_view key) {
+  return textOf(qzrObjectForKey(dict, key));
+}
+
+// The record's fields as read from a saved dictionary, before they are stored.
+struct RecordFields {
+  std::optional<std::string> mobile, checkKey, password, mztk, userType, remember, lockTime, secure;
+};
+
+void readRecordDictionary(const sys::Value& dict, qzrUserData& record) {
+  RecordFields f;
+  const auto version = recordText(dict, "qzrUserDataVersion");
+  const bool versionOne = version && !version->empty() && sys::intValue(*version) == 1;
+  f.mobile = recordText(dict, "qzrMobileCode");
+  f.checkKey = recordText(dict, "qzrCheckKEY");
+  f.password = recordText(dict, "qzrPassword");
+  f.mztk = recordText(dict, "qzrMZTKFLAG");
+  f.userType = recordText(dict, "qzrUserType");
+  f.remember = recordText(dict, "qzrRememberPWD");
+  f.lockTime = recordText(dict, "qzrLockTradeTime");
+  f.secure = recordText(dict, "qzrSecure");
+
+  const auto value = recordText(dict, "qzrUserDataValue");
+  if (versionOne && value && !value->empty()) {
+    const auto plain = qzrDecryptFromBase64(value);
+    if (plain && !plain->empty()) {
+      const auto pieces = sys::split(*plain, "|");
+      if (pieces.size() >= 4) {
+        f.mobile = pieces[0];
+        f.checkKey = pieces[1];
+        f.userType = pieces[2];
+        f.mztk = pieces[3];
+        if (pieces.size() > 4) f.remember = pieces[4];
+        if (pieces.size() > 5) f.password = pieces[5];
+        if (pieces.size() > 6) f.lockTime = pieces[6];
+        if (pieces.size() > 7) f.secure = pieces[7];
+      }
+    }
+  }
+
+  if (f.mobile) record.setNsMobileCode(*f.mobile);
+  if (f.checkKey) record.setNsCheckKEY(*f.checkKey);
+  if (f.password) record.setNsPassword(*f.password);
+  if (f.mztk && !f.mztk->empty()) record.setNMZTKFlag(sys::longLongValue(*f.mztk));
+  if (f.userType && !f.userType->empty()) record.setIUserType(sys::longLongValue(*f.userType));
+  if (f.remember && !f.remember->empty()) record.setBRememberPWD(sys::boolValue(*f.remember));
+  record.setNsLockTradeTime(f.lockTime && !f.lockTime->empty() ? *f.lockTime : "20");
+  record.setNsSecure(f.secure && !f.secure->empty() ? *f.secure : "1");
+}
+
+// The older text file: CR LF lines of key=value; "SysAccount" and "SysAccountPW" matter.
+void readLegacyFile(qzrUserData& record) {
+  const auto path = qzrDocumentPath("QzrData/Config/Systerm.cfg", false);
+  if (!path) return;
+  const auto text = sys::readFile(*path);
+  if (!text || !sys::isValidUtf8(*text)) return;
+  for (const auto& line : sys::split(*text, "\r\n")) {
+    if (line.empty()) continue;
+    const auto pieces = sys::split(line, "=");
+    if (pieces.size() < 2) continue;
+    if (pieces[0] == "SysAccount") record.setNsMobileCode(pieces[1]);
+    else if (pieces[0] == "SysAccountPW") record.setNsCheckKEY(pieces[1]);
+  }
+}
+
+void reportWriteFailure(const std::string& mobile, sys::Value dict) {
+  dict.erase("qzrUserDataValue");
+  dict.erase("qzrCheckKEY");
+  dict.erase("qzrPassword");
+  std::string text = sys::sprintf("File=%@\r\nFunction=%@\r\nLine=%d\r\n", "QZRUserInfoDeal",
+                                  "+[QZRUserInfoDeal writeQzrUserData]", 417);
+  text += sys::sprintf("写入用户%@失败:%@", mobile, dict.dump());
+  if (loginState().logUpload) loginState().logUpload(text);
+  qzrWriteLog(text, 1);
+}
+
+}  // namespace
+
+void QZRUserInfoDeal::setLogUploadHandler(std::function<void(const std::string&)> handler) {
+  loginState().logUpload = std::move(handler);
+}
+
+bool QZRUserInfoDeal::SaveAndLoadLogin(bool bLoad, int) {
+  qzrUserData::initShareClass();
+  return bLoad ? readQzrUserData() : writeQzrUserData();
+}
+
+bool QZRUserInfoDeal::readQzrUserData() {
+  auto record = qzrUserData::getShareClass();
+  if (qzrLogMask() & kQzrLogDetails) printLine("SaveAndLoadLogin -- Read");
+  record->reSetUserData();
+
+  std::optional<sys::Value> dict = qzrKeyChain::load(kQzrKeyChainUserData);
+  if (!dict || !dict->is_object()) dict = qzrLoadDictionaryPlist("qzrUserSysternInfo");
+  if (dict && dict->is_object()) readRecordDictionary(*dict, *record);
+  else readLegacyFile(*record);
+  return true;
+}
+
+bool QZRUserInfoDeal::writeQzrUserData() {
+  auto record = qzrUserData::getShareClass();
+  sys::Value dict = sys::Value::object();
+  dict["qzrUserDataVersion"] = "1";
+  std::string mobile = record->nsMobileCode();
+  if (mobile.empty()) SetTradeLogState(0, kQzrAllLoginsMask);
+
+  const std::string fields = sys::sprintf(
+      "%@|%@|%@|%@|%@|%@|%@|%@|", mobile, record->nsCheckKEY(), record->iUserType(), record->nMZTKFlag(),
+      record->bRememberPWD() ? "1" : "0", record->nsPassword(),
+      record->nsLockTradeTime().empty() ? std::string("20") : record->nsLockTradeTime(),
+      record->nsSecure().empty() ? std::string("1") : record->nsSecure());
+  const auto stored = qzrEncryptToBase64(fields);
+  if (stored && !stored->empty()) {
+    dict["qzrUserDataValue"] = *stored;
+  } else {
+    dict["qzrUserDataVersion"] = "0";
+    dict["qzrMobileCode"] = mobile;
+    dict["qzrCheckKEY"] = "";
+    dict["qzrUserType"] = std::to_string(record->iUserType());
+    dict["QZRMZTKFLAG"] = std::to_string(record->nMZTKFlag());
+    dict["qzrRememberPWD"] = record->bRememberPWD() ? "1" : "0";
+    dict["qzrPassword"] = "";
+    dict["qzrLockTradeTime"] = record->nsLockTradeTime();
+    dict["qzrSecure"] = record->nsSecure();
+  }
+
+  qzrKeyChain::save(kQzrKeyChainUserData, dict);
+  if (!qzrSaveDictionaryPlist(dict, "qzrUserSysternInfo")) reportWriteFailure(mobile, dict);
+  return true;
+}
+
+bool QZRUserInfoDeal::IsTradeLogin(uint64_t mask) { return (loginState().mask & mask) == mask; }
+
+bool QZRUserInfoDeal::IsHaveTradeLogin(uint64_t mask) { return (loginState().mask & mask) != 0; }
+
+uint64_t QZRUserInfoDeal::tradeLoginMask() { return loginState().mask; }
+
+void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNotifi) {
+  auto& center = sys::NotificationCenter::shared();
+  const std::string change = sys::sprintf("%ld|%d", static_cast<long>(mask), static_cast<int>(state));
+  if (state == 1) {
+    if (withNotifi) {
+      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
+      loginState().mask |= mask;
+    }
+  } else {
+    if (withNotifi && IsHaveTradeLogin(mask)) {
+      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
+      center.post("QZRNotifi_CheckTradeGrid", sys::Param::dictionary(sys::Value{{"ShowAll", "1"}}));
+    }
+    loginState().mask &= ~mask;
+    if (mask & kQzrLoginStock) {
+      auto host = std::dynamic_pointer_cast<qzrHostCallback>(QZRAppObj::hostDelegate());
+      if (host) {
+        if (qzrLogMask() & kQzrLogDetails) {
+          printLine(IsHaveTradeLogin(kQzrLoginStock) ? "StockTrade_Log Exist ISBUG"
+                                                         : "StockTrade_Log NO Exist ISOK!");
+        }
+        host->callback("QZRUserInfoDeal", sys::Value{{"JYLOGOUT", sys::Value::array({"0"})}});
+      }
+    }
+  }
+  if (mask == kQzrLoginStock) center.post("QZRNotifi_ChangeShortCut", sys::Param(std::string("LoginOnLoad();")));
+}
+
+int QZRUserInfoDeal::SaveAndLoadJYAccountList(bool bSave) {
+  if (!bSave) return 0;
+  sys::Value list = sys::Value::array();
+  for (const auto& account : qzrZJAccountInfo::savedAccounts()) {
+    if (!account) continue;
+    sys::Value entry = sys::Value::object();
+    const auto put = [&entry](const char* key, const std::string& v) {
+      if (!v.empty()) entry[key] = v;
+    };
+    put("nsAccount", account->nsAccount);
+    put("nsAccountType", account->nsAccountType);
+    put("nsCellIndex", account->nsCellIndex);
+    put("nsCellName", account->nsCellName);
+    put("nsCustomID", account->nsCustomID);
+    // The password is only ever written in the stored-value form; when that fails it is
+    // left out rather than written in clear.
+    if (const auto pw = qzrEncryptToBase64(account->nsPassword)) entry["nsPassword"] = *pw;
+    entry["nNeedComPwd"] = sys::sprintf("%ld", static_cast<long>(account->nNeedComPwd));
+    list.push_back(std::move(entry));
+  }
+  qzrSaveArrayPlist(list, "qzrLoginUserList");
+  return 0;
+}
+
+int QZRUserInfoDeal::SaveAddLoadJYAccountList(bool, std::size_t givenListCount) {
+  if (givenListCount == 0) return 0;
+  const auto list = qzrLoadArrayPlist("qzrTradeAccountInfo");
+  return list && list->is_array() ? static_cast<int>(list->size()) : 0;
+}

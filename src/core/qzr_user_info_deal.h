@@ -1,0 +1,48 @@
+// QZRUserInfoDeal: the saved user record (secret store, the property list
+// "qzrUserSysternInfo", the older "QzrData/Config/Systerm.cfg"), the trading-login state
+// mask with the notifications announcing every change, and the saved login-account list.
+// Class operations only; everything runs on the main thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/sys/value.h"
+
+// Login-state bits.
+inline constexpr uint64_t kQzrLoginStock = 0x1;       // stock-trading login (kind 0)
+inline constexpr uint64_t kQzrLoginMargin = 0x8;      // margin login (kind 1)
+inline constexpr uint64_t kQzrLoginSystem = 0x10000;  // mobile-number login
+// Every login the reset and the record write log out (0x10 is not part of it).
+inline constexpr uint64_t kQzrAllLoginsMask = 0x9000F;
+
+class QZRUserInfoDeal {
+public:
+  QZRUserInfoDeal() = delete;
+
+  // Makes sure the shared user record exists; YES reads the saved record, NO writes it.
+  static bool SaveAndLoadLogin(bool bLoad, int nFlag = 0);
+  static bool readQzrUserData();
+  static bool writeQzrUserData();
+
+  // YES when every bit of the mask is set / when any bit is set.
+  static bool IsTradeLogin(uint64_t mask);
+  static bool IsHaveTradeLogin(uint64_t mask);
+  // State 1 sets the bits, any other state clears them; with notifications on, every
+  // change is announced ("QZRNotifi_ChangeLoginState" "<mask>|<state>", and on a logout
+  // "QZRNotifi_CheckTradeGrid"); a logout of the stock login tells the host application.
+  static void SetTradeLogState(uint8_t state, uint64_t mask, bool withNotifi = true);
+  // The whole mask (0 at start; never saved).
+  static uint64_t tradeLoginMask();
+
+  // With the flag set, saves the saved trading accounts to "qzrLoginUserList" (passwords
+  // in the stored-value form). Answers 0.
+  static int SaveAndLoadJYAccountList(bool bSave);
+  // The number of entries of the array file "qzrTradeAccountInfo" (documents first, then
+  // the resources); 0 when the given list count is 0. Stores nothing.
+  static int SaveAddLoadJYAccountList(bool bSave, std::size_t givenListCount);
+
+  // Where error reports of a failed record write go besides the log file (the answer
+  // parser's log upload installs itself here); none by default.
+  static void setLogUploadHandler(std::function<void(const std::string&)> handler);
+};
