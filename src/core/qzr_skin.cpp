@@ -5,25 +5,24 @@
 #include "platform/sys/shared_reset.h"
 
 namespace {
-std::atomic<int> gSkinIndex{0};
-std::atomic<bool> gDarkSkin{true};
+std::atomic<int32_t> g_skinIndex{0};
+std::atomic<int32_t> g_darkSkin{1};
 
-const bool registered = [] {
-  sys::SharedReset::add("qzrSkin", [] {
-    gSkinIndex = 0;
-    gDarkSkin = true;
+const bool g_registered = [] {
+  sys::SharedReset::add([] {
+    g_skinIndex = 0;
+    g_darkSkin = 1;
   });
   return true;
 }();
 }  // namespace
 
-int qzrSkinIndex() { return gSkinIndex; }
-bool qzrIsDarkSkin() { return gDarkSkin; }
+int32_t qzrSkinIndex() { return g_skinIndex.load(); }
+int32_t qzrDarkSkinFlag() { return g_darkSkin.load(); }
 
-bool qzrSetSkinIndex(int index) {
-  (void)registered;
+bool qzrSetSkinIndex(int32_t index) {
   if (index != 0 && index != 1) return false;
-  bool changed = gSkinIndex.exchange(index) != index;
-  gDarkSkin = index == 0;
-  return changed;
+  g_skinIndex = index;
+  g_darkSkin = index == 0 ? 1 : 0;
+  return true;
 }

@@ -1,9 +1,13 @@
-// The process-wide skin: index 0 dark (at start), 1 light, and the dark-skin flag set with it.
-// Views and the image lookup read both at each use; nothing caches them.
+// The process-wide skin: index 0 dark (the value at start), 1 light, and the dark-skin flag
+// set with it. Views and image lookup read both at each use; whoever changes the skin posts
+// "QZRNotifi_ChangeTheme" (kQzrNotifiChangeTheme).
 #pragma once
+#include <cstdint>
 
-int qzrSkinIndex();
-bool qzrIsDarkSkin();
-// Sets the index and the dark-skin flag together; values other than 0 and 1 change nothing.
-// Answers whether the skin changed. Posting "QZRNotifi_ChangeTheme" is the caller's part.
-bool qzrSetSkinIndex(int index);
+inline constexpr const char* kQzrNotifiChangeTheme = "QZRNotifi_ChangeTheme";
+
+int32_t qzrSkinIndex();
+int32_t qzrDarkSkinFlag();
+// Sets the index and the flag together (flag 1 with the dark skin, 0 with the light one);
+// a value other than 0 or 1 changes nothing. Answers whether the value was taken.
+bool qzrSetSkinIndex(int32_t index);

@@ -106,6 +106,7 @@ TEST_F(ImageNamedTest, LightSkinFallsBackToPlainNames) {
   qzrSetSkinIndex(1);
   EXPECT_EQ(width("tab"), 9);
   EXPECT_EQ(width("bar"), 10);
+  qzrSetSkinIndex(0);
 }
 
 TEST_F(ImageNamedTest, RegisteredImagesAreTheLastResort) {

@@ -1,0 +1,175 @@
+#include "platform/ui/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "platform/sys/notification_center.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/device.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+extern char** environ;
+
+namespace ui {
+
+namespace {
+
+// A URL the opener accepts: a scheme (letter, then letters, digits, "+-.") and ":", so the
+// text can never be read as an option of the opener program.
+bool hasScheme(const std::string& url) {
+  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (char c : url) {
+    if (c == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SystemURLOpener::canOpen(const std::string& url) { return hasScheme(url); }
+
+bool SystemURLOpener::open(const std::string& url) {
+  if (!hasScheme(url)) return false;
+  std::string program = "xdg-open";
+  std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  // The opener hands the URL on and exits; reap it so no zombie is left.
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void resetPlatformState() {
+  Responder::clearFirstResponder();
+  Alerts::reset();
+  Application::reset();
+  Device::reset();
+  clearUiWarnings();
+}
+
+Application& Application::shared() {
+  static Application app;
+  static bool registered = [] {
+    sys::SharedReset::add("ui", resetPlatformState);
+    return true;
+  }();
+  (void)registered;
+  return app;
+}
+
+void Application::reset() {
+  Application& a = shared();
+  a.windows_.clear();
+  a.key_.reset();
+  a.statusBarHidden_ = false;
+  a.statusBarStyle_ = StatusBarStyle::Default;
+  a.opener_ = std::make_shared<SystemURLOpener>();
+  a.badge_ = 0;
+  a.activity_ = false;
+  a.idleTimerDisabled_ = false;
+  a.localNotifications_.clear();
+  a.ignoring_ = 0;
+  a.terminate_ = nullptr;
+  Keyboard::reset();
+  Reachability::reset();
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& w) {
+  for (auto& e : windows_) {
+    if (e.window == w) return;
+  }
+  windows_.push_back({w, nextOrder_++});
+}
+
+void Application::removeWindow(const Window* w) {
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                [&](const Entry& e) { return e.window.get() == w; }),
+                 windows_.end());
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+  std::vector<Entry> sorted = windows_;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+    if (a.window->windowLevel() != b.window->windowLevel()) {
+      return a.window->windowLevel() < b.window->windowLevel();
+    }
+    return a.order < b.order;
+  });
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto& e : sorted) out.push_back(e.window);
+  return out;
+}
+
+Window* Application::keyWindow() const { return key_.lock().get(); }
+
+void Application::setKeyWindow(const std::shared_ptr<Window>& w) { key_ = w; }
+
+Window* Application::windowAt(gfx::Point screenPoint) const {
+  auto list = windows();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    Window* w = it->get();
+    if (w->hitTest(w->convertFromScreen(screenPoint), nullptr)) return w;
+  }
+  return nullptr;
+}
+
+gfx::Rect Application::statusBarFrame() const {
+  if (statusBarHidden_) return {};
+  return gfx::Rect(0, 0, Device::current().screenBounds().size.width, statusBarHeight());
+}
+
+void Application::setStatusBarOrientation(InterfaceOrientation o, double duration) {
+  InterfaceOrientation old = Device::current().orientation();
+  if (old == o) return;
+  auto& nc = sys::NotificationCenter::shared();
+  sys::Value info = sys::Value::object();
+  info[ApplicationStatusBarOrientationUserInfoKey] = static_cast<int>(o);
+  info[StatusBarAnimationDurationUserInfoKey] = duration;
+  nc.post(ApplicationWillChangeStatusBarOrientationNotification, {}, info);
+  std::vector<std::shared_ptr<ViewController>> roots;
+  for (auto& w : windows()) {
+    if (auto root = w->rootViewControllerShared()) roots.push_back(root);
+  }
+  for (auto& r : roots) r->willRotateToInterfaceOrientation(o, duration);
+  Device::current().setOrientation(o);
+  for (auto& w : windows()) w->setFrame(Device::current().screenBounds());
+  for (auto& r : roots) r->willAnimateRotationToInterfaceOrientation(o, duration);
+  for (auto& r : roots) r->didRotateFromInterfaceOrientation(old);
+  info[ApplicationStatusBarOrientationUserInfoKey] = static_cast<int>(old);
+  nc.post(ApplicationDidChangeStatusBarOrientationNotification, {}, info);
+}
+
+bool Application::openURL(const std::string& url) { return opener_ && opener_->open(url); }
+
+bool Application::canOpenURL(const std::string& url) { return opener_ && opener_->canOpen(url); }
+
+void Application::terminate() {
+  sys::NotificationCenter::shared().post(ApplicationWillTerminateNotification);
+  if (terminate_) terminate_();
+}
+
+Reachability& Reachability::shared() {
+  static Reachability r;
+  return r;
+}
+
+void Reachability::reset() { shared() = Reachability(); }
+
+void Reachability::setStatus(NetworkStatus s) {
+  if (status_ == s) return;
+  status_ = s;
+  sys::Value info = sys::Value::object();
+  info["status"] = static_cast<int>(s);
+  sys::NotificationCenter::shared().post(ReachabilityChangedNotification, {}, info);
+}
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+// ui::Application: the process-wide application object of the platform: its windows (by
+// level) and key window, the status bar, opening URLs, the badge, the network activity
+// indicator, local notifications (recorded), reachability and the terminate hook.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include <map>
+
+#include "platform/ui/device.h"
+
+namespace ui {
+
+class Window;
+
+inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* ApplicationWillChangeStatusBarOrientationNotification =
+    "UIApplicationWillChangeStatusBarOrientationNotification";
+inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr const char* ApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
+inline constexpr const char* StatusBarAnimationDurationUserInfoKey = "UIStatusBarAnimationDurationUserInfoKey";
+
+// Opens a URL outside the application. The system opener starts "xdg-open" with the URL as
+// its only argument (no shell); tests install a recording opener.
+class URLOpener {
+public:
+  virtual ~URLOpener() = default;
+  virtual bool canOpen(const std::string& url) = 0;
+  virtual bool open(const std::string& url) = 0;
+};
+
+class SystemURLOpener : public URLOpener {
+public:
+  bool canOpen(const std::string& url) override;
+  bool open(const std::string& url) override;
+};
+
+class RecordingURLOpener : public URLOpener {
+public:
+  bool canOpen(const std::string& url) override { return answer; }
+  bool open(const std::string& url) override {
+    opened.push_back(url);
+    return answer;
+  }
+  std::vector<std::string> opened;
+  bool answer = true;
+};
+
+// A local notification request as the application schedules it.
+struct LocalNotification {
+  std::string alertBody;
+  std::string alertAction;
+  double fireDate = 0;
+  std::string soundName;
+  long badgeNumber = 0;
+  std::map<std::string, std::string> userInfo;
+};
+
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
+
+// Puts the whole platform UI state back as at start: device profile, application, alerts,
+// keyboard, first responder, warnings. Registered with sys::SharedReset.
+void resetPlatformState();
+
+class Application {
+public:
+  static Application& shared();
+  // Forgets windows, state and recorded requests; installs the system URL opener.
+  static void reset();
+
+  // ---- windows
+  void addWindow(const std::shared_ptr<Window>& w);
+  void removeWindow(const Window* w);
+  // Visible windows, lowest level first (registration order within a level).
+  std::vector<std::shared_ptr<Window>> windows() const;
+  Window* keyWindow() const;
+  std::shared_ptr<Window> keyWindowShared() const { return key_.lock(); }
+  void setKeyWindow(const std::shared_ptr<Window>& w);
+  // The front-most window that takes a screen point (falls through to lower windows).
+  Window* windowAt(gfx::Point screenPoint) const;
+
+  // ---- status bar
+  double statusBarHeight() const { return Device::current().statusBarHeight(); }
+  gfx::Rect statusBarFrame() const;
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool v) { statusBarHidden_ = v; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
+  InterfaceOrientation statusBarOrientation() const { return Device::current().orientation(); }
+  // Turns the interface: posts will-change and did-change with the duration, rotates the
+  // windows' root controllers.
+  void setStatusBarOrientation(InterfaceOrientation o, double duration = 0.3);
+
+  // ---- services
+  bool openURL(const std::string& url);
+  bool canOpenURL(const std::string& url);
+  void setURLOpener(std::shared_ptr<URLOpener> opener) { opener_ = std::move(opener); }
+  long applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(long n) { badge_ = n; }
+  bool isNetworkActivityIndicatorVisible() const { return activity_; }
+  void setNetworkActivityIndicatorVisible(bool v) { activity_ = v; }
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool v) { idleTimerDisabled_ = v; }
+  void scheduleLocalNotification(LocalNotification n) { localNotifications_.push_back(std::move(n)); }
+  void cancelAllLocalNotifications() { localNotifications_.clear(); }
+  const std::vector<LocalNotification>& scheduledLocalNotifications() const { return localNotifications_; }
+
+  // Ignoring interaction: injected touches are dropped while the count is positive.
+  void beginIgnoringInteractionEvents() { ++ignoring_; }
+  void endIgnoringInteractionEvents() { if (ignoring_ > 0) --ignoring_; }
+  bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
+
+  // Ending the process: posts the will-terminate notification, then runs the hook (the
+  // default hook does nothing, so tests keep running).
+  void setTerminateHandler(std::function<void()> fn) { terminate_ = std::move(fn); }
+  void terminate();
+
+private:
+  struct Entry {
+    std::shared_ptr<Window> window;
+    unsigned long order;
+  };
+  std::vector<Entry> windows_;
+  unsigned long nextOrder_ = 0;
+  std::weak_ptr<Window> key_;
+  bool statusBarHidden_ = false;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  std::shared_ptr<URLOpener> opener_ = std::make_shared<SystemURLOpener>();
+  long badge_ = 0;
+  bool activity_ = false;
+  bool idleTimerDisabled_ = false;
+  std::vector<LocalNotification> localNotifications_;
+  int ignoring_ = 0;
+  std::function<void()> terminate_;
+};
+
+// Network reachability as the platform reports it. Tests set the state; a change posts
+// ReachabilityChangedNotification with {"status": n}.
+inline constexpr const char* ReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
+
+enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
+
+class Reachability {
+public:
+  static Reachability& shared();
+  static void reset();
+  NetworkStatus currentStatus() const { return status_; }
+  void setStatus(NetworkStatus s);
+  bool isNotifying() const { return notifying_; }
+  void startNotifier() { notifying_ = true; }
+  void stopNotifier() { notifying_ = false; }
+
+private:
+  NetworkStatus status_ = NetworkStatus::ReachableViaWiFi;
+  bool notifying_ = false;
+};
+
+}  // namespace ui

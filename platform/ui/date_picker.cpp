@@ -1,0 +1,56 @@
+#include "platform/ui/date_picker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/gfx/context.h"
+#include "platform/sys/clock.h"
+
+namespace ui {
+
+namespace {
+std::string utcText(double seconds, DatePickerMode mode) {
+  std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  const char* pattern = mode == DatePickerMode::Date ? "%Y-%m-%d" : mode == DatePickerMode::Time ? "%H:%M" : "%Y-%m-%d %H:%M";
+  std::strftime(buf, sizeof buf, pattern, &tm);
+  return buf;
+}
+}  // namespace
+
+DatePicker::DatePicker() : DatePicker(gfx::Rect(0, 0, 320, 216)) {}
+
+DatePicker::DatePicker(gfx::Rect frame) : Control(frame), date_(sys::Clock::now()) {
+  setBackgroundColor(gfx::Color::white());
+}
+
+double DatePicker::clamped(double s) const {
+  if (minimum_ && s < *minimum_) s = *minimum_;
+  if (maximum_ && s > *maximum_) s = *maximum_;
+  return s;
+}
+
+void DatePicker::pickDate(double s) {
+  date_ = clamped(s);
+  setNeedsDisplay();
+  sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
+  gfx::Rect b = bounds();
+  std::string text = formatter_ ? formatter_(date_, mode_) : utcText(date_, mode_);
+  gfx::Font font = gfx::Font::system(21);
+  const auto& m = gfx::FontMetrics::current();
+  gfx::TextOptions o;
+  o.alignment = gfx::TextAlignment::Center;
+  ctx.setFillColor(gfx::Color::black());
+  ctx.drawText(text, gfx::Point{0, b.midY() - m.lineHeight(font) / 2}, b.size.width, font, o);
+  ctx.setFillColor(gfx::Color::grey(0.8));
+  ctx.fillRect(gfx::Rect(0, b.midY() - 18, b.size.width, 0.5));
+  ctx.fillRect(gfx::Rect(0, b.midY() + 18, b.size.width, 0.5));
+}
+
+}  // namespace ui

@@ -1,0 +1,171 @@
+#include "platform/ui/event_injector.h"
+
+#include <memory>
+
+#include "platform/gfx/utf8.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// The finger currently down for touchDown / touchMove / touchUp.
+struct Held {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<Touch> touch;
+  double time = 0;
+};
+Held& held() {
+  static Held h;
+  return h;
+}
+
+std::shared_ptr<Window> windowFor(gfx::Point screenPoint) {
+  if (Application::shared().isIgnoringInteractionEvents()) return nullptr;
+  Window* w = Application::shared().windowAt(screenPoint);
+  if (!w) return nullptr;
+  return std::static_pointer_cast<Window>(w->sharedView());
+}
+
+void send(Window& w, TouchPhase phase, const std::shared_ptr<Touch>& t, double time) {
+  Event e;
+  e.timestamp = time;
+  e.allTouches = {t};
+  w.sendTouches(phase, {t}, e);
+}
+
+bool tapOnce(gfx::Point screenPoint, int tapCount, double time) {
+  auto w = windowFor(screenPoint);
+  if (!w) return false;
+  gfx::Point p = w->convertFromScreen(screenPoint);
+  auto t = std::make_shared<Touch>(w.get(), p, time, tapCount);
+  send(*w, TouchPhase::Began, t, time);
+  t->moveTo(p, time + 0.05, TouchPhase::Ended);
+  send(*w, TouchPhase::Ended, t, time + 0.05);
+  return true;
+}
+
+}  // namespace
+
+bool EventInjector::tapPoint(gfx::Point screenPoint, int tapCount) {
+  double time = sys::Clock::now();
+  for (int i = 1; i <= tapCount; ++i) {
+    if (!tapOnce(screenPoint, i, time)) return false;
+    time += 0.1;
+  }
+  return true;
+}
+
+bool EventInjector::tapView(const View& view, int tapCount) {
+  Window* w = view.window();
+  if (!w) return false;
+  gfx::Rect b = view.bounds();
+  gfx::Point inWindow = view.convertPointTo({b.midX(), b.midY()}, nullptr);
+  gfx::Point screen = w->convertToScreen(inWindow);
+  auto target = windowFor(screen);
+  if (target.get() != w) return false;
+  View* hit = w->hitTest(inWindow, nullptr);
+  if (!hit || !hit->isDescendantOf(&view)) return false;
+  return tapPoint(screen, tapCount);
+}
+
+bool EventInjector::swipe(gfx::Point from, gfx::Point to, int steps, double duration) {
+  auto w = windowFor(from);
+  if (!w) return false;
+  double time = sys::Clock::now();
+  steps = std::max(1, steps);
+  double dt = duration / steps;
+  auto t = std::make_shared<Touch>(w.get(), w->convertFromScreen(from), time);
+  send(*w, TouchPhase::Began, t, time);
+  for (int i = 1; i <= steps; ++i) {
+    gfx::Point s{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    time += dt;
+    t->moveTo(w->convertFromScreen(s), time, TouchPhase::Moved);
+    send(*w, TouchPhase::Moved, t, time);
+  }
+  time += dt / 2;
+  t->moveTo(w->convertFromScreen(to), time, TouchPhase::Ended);
+  send(*w, TouchPhase::Ended, t, time);
+  return true;
+}
+
+bool EventInjector::touchDown(gfx::Point screenPoint) {
+  auto w = windowFor(screenPoint);
+  if (!w) return false;
+  Held& h = held();
+  h.window = w;
+  h.time = sys::Clock::now();
+  h.touch = std::make_shared<Touch>(w.get(), w->convertFromScreen(screenPoint), h.time);
+  send(*w, TouchPhase::Began, h.touch, h.time);
+  return true;
+}
+
+void EventInjector::touchMove(gfx::Point screenPoint) {
+  Held& h = held();
+  if (!h.touch) return;
+  h.time = std::max(h.time + 0.02, sys::Clock::now());
+  h.touch->moveTo(h.window->convertFromScreen(screenPoint), h.time, TouchPhase::Moved);
+  send(*h.window, TouchPhase::Moved, h.touch, h.time);
+}
+
+void EventInjector::touchUp(gfx::Point screenPoint) {
+  Held& h = held();
+  if (!h.touch) return;
+  h.time = std::max(h.time + 0.02, sys::Clock::now());
+  h.touch->moveTo(h.window->convertFromScreen(screenPoint), h.time, TouchPhase::Ended);
+  send(*h.window, TouchPhase::Ended, h.touch, h.time);
+  h = Held{};
+}
+
+bool EventInjector::typeText(const std::string& text) {
+  Responder* r = Responder::currentFirstResponder();
+  auto* field = dynamic_cast<TextField*>(r);
+  auto* area = dynamic_cast<TextView*>(r);
+  if (!field && !area) return false;
+  for (char32_t c : gfx::decodeUtf8(text)) {
+    if (c == U'\b') {
+      if (field) field->deleteBackward(); else area->deleteBackward();
+    } else if (c == U'\n' && field) {
+      field->pressReturn();
+    } else {
+      std::string s = gfx::encodeUtf8(std::u32string(1, c));
+      if (field) field->insertText(s); else area->insertText(s);
+    }
+    // Returning may end editing.
+    if (Responder::currentFirstResponder() != r) break;
+  }
+  return true;
+}
+
+void EventInjector::dragScrollView(ScrollView& view, gfx::Point offset) {
+  view.dragTo(offset);
+  settle(ScrollView::kSettleDuration + 0.05);
+}
+
+bool EventInjector::pressAlertButton(long index) { return Alerts::pressButton(index); }
+
+bool EventInjector::rotate(InterfaceOrientation o) {
+  Window* w = Application::shared().keyWindow();
+  ViewController* root = w ? w->rootViewController() : nullptr;
+  if (root) {
+    if (!root->shouldAutorotate()) return false;
+    if (!root->shouldAutorotateToInterfaceOrientation(o)) return false;
+  }
+  Application::shared().setStatusBarOrientation(o, 0.3);
+  return true;
+}
+
+void EventInjector::settle(double seconds) {
+  if (sys::Clock::isVirtual()) sys::Clock::advance(seconds);
+  sys::MainLoop::shared().drain();
+}
+
+}  // namespace ui

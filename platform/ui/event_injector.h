@@ -1,0 +1,45 @@
+// Event injection for tests and scripts: taps on views and points, swipes and drags as
+// touch sequences through the windows, typing into the first responder, bringing a scroll
+// view to rest, pressing alert buttons and turning the device.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include "platform/ui/device.h"
+
+namespace ui {
+
+class ScrollView;
+class View;
+class Window;
+
+class EventInjector {
+public:
+  // A tap at a screen point, in the front-most window that takes it. tapCount > 1 makes
+  // that many taps in a row (the last one carries the count). False when no window takes it
+  // or interaction is being ignored.
+  static bool tapPoint(gfx::Point screenPoint, int tapCount = 1);
+  // A tap at the centre of a view; false when the touch would land elsewhere (the view is
+  // hidden, covered, not interactive or outside its window).
+  static bool tapView(const View& view, int tapCount = 1);
+  // One finger from a screen point to another in steps over a duration (seconds of event
+  // time; the clock is not moved).
+  static bool swipe(gfx::Point from, gfx::Point to, int steps = 6, double duration = 0.15);
+  // Touch phases one by one, for tests that hold a finger down.
+  static bool touchDown(gfx::Point screenPoint);
+  static void touchMove(gfx::Point screenPoint);
+  static void touchUp(gfx::Point screenPoint);
+  // Characters into the first responder: "\n" presses return, "\b" deletes backward.
+  static bool typeText(const std::string& text);
+  // Drags the scroll view so it comes to rest at the offset, then lets it settle.
+  static void dragScrollView(ScrollView& view, gfx::Point offset);
+  static bool pressAlertButton(long index);
+  // Turns the device: the interface follows when the key window's root controller allows it.
+  static bool rotate(InterfaceOrientation orientation);
+  // Lets time pass on the virtual clock (animations, deceleration, delayed work) and runs
+  // what is due on the main loop.
+  static void settle(double seconds = 1.0);
+};
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+// The on-screen keyboard as the responder chain raises it: there is no soft keyboard, but
+// its frame and the show / hide notifications follow the first responder as on the device.
+#pragma once
+#include <memory>
+
+#include "platform/gfx/geometry.h"
+#include "platform/sys/value.h"
+
+namespace ui {
+
+class Responder;
+
+inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* KeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline constexpr const char* KeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* KeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* KeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+class Keyboard {
+public:
+  static bool isVisible();
+  // Screen frame of the keyboard (or custom input view) while visible; where it would rise
+  // from otherwise.
+  static gfx::Rect frame();
+  // Posts show / hide notifications for a change of first responder.
+  static void responderChanged(Responder* old, Responder* now);
+  static void reset();
+
+  // Frames travel in user info as [x, y, width, height].
+  static sys::Value rectValue(const gfx::Rect& r);
+  static gfx::Rect rectFromValue(const sys::Value& v);
+  static constexpr double kAnimationDuration = 0.25;
+};
+
+}  // namespace ui
