@@ -1,0 +1,79 @@
+// qzrDataBase: a thin layer over one SQLite file in the Documents folder (the stock-
+// information database): open/close, create a table with an index, replace a table's rows
+// in one transaction, search by text, run a statement. Values and search texts are always
+// bound; table, column and index names must be plain identifiers and are quoted.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/object.h"
+#include "platform/sys/value.h"
+
+struct sqlite3;
+
+class qzrDataBase : public sys::Object {
+public:
+  using Row = std::vector<std::string>;
+  using Rows = std::vector<Row>;
+
+  qzrDataBase();
+  ~qzrDataBase() override;
+  qzrDataBase(const qzrDataBase&) = delete;
+  qzrDataBase& operator=(const qzrDataBase&) = delete;
+
+  std::string className() const override { return "qzrDataBase"; }
+
+  const std::string& nsDataBaseName() const { return nsDataBaseName_; }
+  void setNsDataBaseName(std::string name) { nsDataBaseName_ = std::move(name); }
+  bool bOpened() const { return bOpened_; }
+
+  // Documents/<name>; nothing when the name is empty or would leave the Documents folder.
+  std::optional<std::string> GetDataBasePath() const;
+
+  bool qzrOpenDataBase();
+  bool qzrCloseDataBase();
+  // Runs the statement text(s) on the open connection.
+  bool qzrExecSQL(std::string_view sql);
+  // Opens when needed and runs the statement; false for an empty text.
+  bool qzrCreateTable(std::string_view sql);
+  // `columns`: array of one-entry dictionaries, column name -> type text, in column order.
+  // Creates the table and the index "qzr_<table>_Index" over `indexKeys`.
+  bool qzrCreateTable(std::string_view tableName, const sys::Value& columns,
+                      const std::vector<std::string>& indexKeys);
+  // Replaces the table's rows in one transaction. Columns typed INTEGER or SHORT (any case)
+  // are bound as integers, others as texts; a short row gets empty texts. Any failed insert
+  // rolls everything back and answers false.
+  bool qzrInserRecord(const Rows& rows, const sys::Value& columns, std::string_view tableName);
+  // Every row of the query, columns as texts (integers "%d", reals "%f", blobs/nulls empty);
+  // nothing for an empty text or a failed open, empty when it cannot be prepared.
+  std::optional<Rows> qzrSearchRecord(std::string_view sql);
+  // Rows in which any of the columns contains its text (bound LIKE '%text%'), ordered by
+  // "Market", at most 100. `search` is a dictionary column -> text.
+  std::optional<Rows> qzrSearchRecord(const sys::Value& search, std::string_view tableName);
+  bool qzrUpDateRecode(const sys::Value& record, std::string_view tableName);
+  bool qzrDeleteRecord(const sys::Value& record, std::string_view tableName);
+
+  // True for [A-Za-z_][A-Za-z0-9_]*: the only names accepted into statements.
+  static bool isIdentifier(std::string_view name);
+
+private:
+  std::optional<Rows> runQuery(std::string_view sql, const std::vector<std::string>& textArgs);
+
+  std::string nsDataBaseName_;
+  sqlite3* qzrDB_ = nullptr;
+  bool bOpened_ = false;
+};
+
+// Builds the stock table ("qzrStockInfo": Code, Name, Initials, Market) in Documents/<dbName>
+// from a CSV of "code,name,initials,market" lines (a header line starting with "code" is
+// skipped). Answers false when the CSV is unreadable or malformed or the database fails.
+bool qzrBuildStockDataBase(const std::string& csvPath, const std::string& dbName);
+
+// The stock database of the application: builds Documents/"qzrstock.db" from the resources'
+// "stocks.csv" when it is not there yet. Answers whether the database is ready.
+bool qzrPrepareStockDataBase();
+
+inline constexpr const char* kQzrStockDataBaseName = "qzrstock.db";
+inline constexpr const char* kQzrStockTableName = "qzrStockInfo";

@@ -1,0 +1,98 @@
+#include "core/qzr_ns_location.h"
+
+#include <fmt/printf.h>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/shared_reset.h"
+
+namespace {
+std::shared_ptr<qzrNSLocation> gShared;
+std::function<void(const std::string&)> gTipPresenter;
+
+const bool registered = [] {
+  sys::SharedReset::add("qzrNSLocation", [] {
+    gShared.reset();
+    gTipPresenter = nullptr;
+  });
+  return true;
+}();
+
+std::string tenDecimals(double v) { return fmt::sprintf("%0.10f", v); }
+}  // namespace
+
+std::shared_ptr<qzrNSLocation> qzrNSLocation::create() {
+  return std::shared_ptr<qzrNSLocation>(new qzrNSLocation());
+}
+
+std::shared_ptr<qzrNSLocation> qzrNSLocation::getShareClass() {
+  initShareClass();
+  return gShared;
+}
+
+void qzrNSLocation::initShareClass() {
+  (void)registered;
+  if (!gShared) gShared = create();
+}
+
+void qzrNSLocation::freeShareClass() { gShared.reset(); }
+
+void qzrNSLocation::setTipPresenter(std::function<void(const std::string&)> presenter) {
+  gTipPresenter = std::move(presenter);
+}
+
+std::string qzrNSLocation::deniedTip() {
+  return "\"定位\"服务未开启,请到系统设置->隐私->定位中开启后再使用该功能!";
+}
+
+void qzrNSLocation::getLocation() {
+  if (!clManager_) {
+    strGpsX_.clear();
+    strGpsY_.clear();
+    bGetOk_ = false;
+    clManager_ = sys::LocationManager::create();
+    clManager_->setDelegate(std::static_pointer_cast<qzrNSLocation>(shared_from_this()));
+    clManager_->setDesiredAccuracy(sys::LocationManager::kAccuracyBest);
+    if (clManager_->respondsToRequestAlwaysAuthorization()) clManager_->requestAlwaysAuthorization();
+  }
+  clManager_->startUpdatingLocation();
+}
+
+void qzrNSLocation::getLocation(
+    const std::function<void(const std::string&, const std::string&)>& block) {
+  auto self = std::static_pointer_cast<qzrNSLocation>(shared_from_this());
+  getLocation();
+  const double deadline = sys::Clock::now() + kWaitLimit;
+  while (!bGetOk_ && sys::Clock::now() < deadline)
+    sys::MainLoop::shared().runFor(std::min(1.01, deadline - sys::Clock::now()));
+  if (block) block(strGpsX_, strGpsY_);
+}
+
+void qzrNSLocation::startUpdatingLocation() { getShareClass()->getLocation(); }
+
+void qzrNSLocation::stopUpdatingLocation() {
+  if (clManager_) clManager_->stopUpdatingLocation();
+}
+
+void qzrNSLocation::locationManager_didUpdateToLocation(sys::LocationManager&,
+                                                        const sys::Location& newLocation,
+                                                        const std::optional<sys::Location>&) {
+  strGpsX_ = tenDecimals(newLocation.longitude);
+  strGpsY_ = tenDecimals(newLocation.latitude);
+  bGetOk_ = true;
+}
+
+void qzrNSLocation::locationManager_didFailWithError(sys::LocationManager&, int errorCode) {
+  strGpsX_.clear();
+  strGpsY_.clear();
+  bGetOk_ = true;
+  if (errorCode == sys::kLocationErrorDenied && !bHiddenTips_ && gTipPresenter)
+    gTipPresenter(deniedTip());
+}
+
+void qzrNSLocation::locationManager_didChangeAuthorizationStatus(sys::LocationManager& manager,
+                                                                 sys::LocationAuthorization status) {
+  if (status != sys::LocationAuthorization::AuthorizedAlways &&
+      manager.respondsToRequestAlwaysAuthorization())
+    manager.requestAlwaysAuthorization();
+}

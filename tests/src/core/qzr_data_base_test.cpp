@@ -1,0 +1,156 @@
+#include "core/qzr_data_base.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/sys/file.h"
+#include "platform/sys/text.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+class DataBaseTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    db.setNsDataBaseName("test.db");
+  }
+  const sys::Value columns =
+      sys::Value::array({{{"Num", "INTEGER"}}, {{"Word", "TEXT"}}, {{"Market", "short"}}});
+  qzrDataBase db;
+};
+
+TEST_F(DataBaseTest, PathIsInDocumentsAndConfined) {
+  EXPECT_EQ(*db.GetDataBasePath(), (documents() / "test.db").string());
+  qzrDataBase other;
+  EXPECT_FALSE(other.GetDataBasePath());
+  other.setNsDataBaseName("../escape.db");
+  EXPECT_FALSE(other.GetDataBasePath());
+  EXPECT_FALSE(other.qzrOpenDataBase());
+  EXPECT_FALSE(other.bOpened());
+}
+
+TEST_F(DataBaseTest, OpenCloseAndReopenOnDemand) {
+  EXPECT_FALSE(db.bOpened());
+  ASSERT_TRUE(db.qzrOpenDataBase());
+  EXPECT_TRUE(db.bOpened());
+  EXPECT_TRUE(db.qzrCloseDataBase());
+  EXPECT_FALSE(db.bOpened());
+  EXPECT_FALSE(db.qzrExecSQL("SELECT 1"));  // closed: nothing runs
+  EXPECT_TRUE(db.qzrCreateTable("CREATE TABLE t (a TEXT)"));  // opens again
+  EXPECT_TRUE(db.bOpened());
+  EXPECT_FALSE(db.qzrCreateTable(""));
+}
+
+TEST_F(DataBaseTest, InsertBindsByColumnTypeAndPadsShortRows) {
+  ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
+  ASSERT_TRUE(db.qzrInserRecord({{"12", "twelve", "3"}, {"7"}}, columns, "tbl"));
+  auto types = db.qzrSearchRecord("SELECT typeof(Num), typeof(Word), Word, Num FROM tbl ORDER BY Num");
+  ASSERT_TRUE(types);
+  ASSERT_EQ(types->size(), 2u);
+  EXPECT_EQ((*types)[0], (qzrDataBase::Row{"integer", "text", "", "7"}));
+  EXPECT_EQ((*types)[1], (qzrDataBase::Row{"integer", "text", "twelve", "12"}));
+}
+
+TEST_F(DataBaseTest, InsertReplacesEarlierRows) {
+  ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
+  ASSERT_TRUE(db.qzrInserRecord({{"1", "a"}, {"2", "b"}}, columns, "tbl"));
+  ASSERT_TRUE(db.qzrInserRecord({{"3", "c"}}, columns, "tbl"));
+  auto rows = db.qzrSearchRecord("SELECT Num FROM tbl");
+  EXPECT_EQ(*rows, (qzrDataBase::Rows{{"3"}}));
+}
+
+TEST_F(DataBaseTest, FailedInsertRollsBackAndAnswersNo) {
+  // A unique index makes the second row fail; the table keeps its old contents.
+  ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
+  ASSERT_TRUE(db.qzrExecSQL("CREATE UNIQUE INDEX u ON tbl(Word)"));
+  ASSERT_TRUE(db.qzrInserRecord({{"1", "old"}}, columns, "tbl"));
+  EXPECT_FALSE(db.qzrInserRecord({{"2", "dup"}, {"3", "dup"}}, columns, "tbl"));
+  EXPECT_EQ(*db.qzrSearchRecord("SELECT Word FROM tbl"), (qzrDataBase::Rows{{"old"}}));
+  // A table that does not exist: every insert fails, so the answer is NO.
+  EXPECT_FALSE(db.qzrInserRecord({{"1", "x"}}, columns, "missing"));
+  // After a rollback the connection is usable for a new transaction.
+  EXPECT_TRUE(db.qzrInserRecord({{"5", "new"}}, columns, "tbl"));
+}
+
+TEST_F(DataBaseTest, NamesMustBeIdentifiers) {
+  struct Case { const char* name; bool ok; } cases[] = {
+      {"tbl", true}, {"_t1", true}, {"T_2x", true}, {"", false}, {"1t", false},
+      {"t;DROP TABLE x", false}, {"t\"", false}, {"a b", false}, {"名字", false}};
+  for (const auto& c : cases) EXPECT_EQ(qzrDataBase::isIdentifier(c.name), c.ok) << c.name;
+
+  const sys::Value badColumn = sys::Value::array({{{"a) ; DROP TABLE t; --", "TEXT"}}});
+  const sys::Value badType = sys::Value::array({{{"a", "TEXT); DROP TABLE t; --"}}});
+  EXPECT_FALSE(db.qzrCreateTable("t;x", columns, {"Num"}));
+  EXPECT_FALSE(db.qzrCreateTable("t", badColumn, {"a"}));
+  EXPECT_FALSE(db.qzrCreateTable("t", badType, {"a"}));
+  EXPECT_FALSE(db.qzrCreateTable("t", columns, {"Num); DROP TABLE t; --"}));
+  EXPECT_FALSE(db.qzrInserRecord({{"1"}}, columns, "t; DROP TABLE t"));
+  EXPECT_FALSE(db.qzrSearchRecord(sys::Value{{"Word", "x"}}, "t where 1=1 --"));
+  EXPECT_TRUE(db.qzrSearchRecord(sys::Value{{"Word) OR 1=1 --", "x"}}, "tbl")->empty());
+  // An empty index list creates the table but answers NO, as before.
+  EXPECT_FALSE(db.qzrCreateTable("noindex", columns, {}));
+}
+
+TEST_F(DataBaseTest, SearchBindsTextsIncludingQuotes) {
+  ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
+  ASSERT_TRUE(db.qzrInserRecord(
+      {{"1", "O'Neil", "2"}, {"2", "plain", "1"}, {"3", "it's", "0"}, {"4", "x'); DROP", "5"}},
+      columns, "tbl"));
+  auto found = db.qzrSearchRecord(sys::Value{{"Word", "'"}}, "tbl");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->size(), 3u);  // ordered by Market ascending
+  EXPECT_EQ((*found)[0], (qzrDataBase::Row{"3", "it's", "0"}));
+  EXPECT_EQ((*found)[1], (qzrDataBase::Row{"1", "O'Neil", "2"}));
+  EXPECT_EQ((*found)[2][1], "x'); DROP");
+  EXPECT_EQ(db.qzrSearchRecord("SELECT count(*) FROM tbl")->at(0).at(0), "4");
+
+  // Any of several columns matches.
+  auto either = db.qzrSearchRecord(sys::Value{{"Word", "plain"}, {"Num", "3"}}, "tbl");
+  EXPECT_EQ(either->size(), 2u);
+  EXPECT_TRUE(db.qzrSearchRecord(sys::Value::object(), "tbl")->empty());
+  EXPECT_FALSE(db.qzrSearchRecord(sys::Value{{"Word", "x"}}, ""));
+}
+
+TEST_F(DataBaseTest, QueryRowsAsTexts) {
+  ASSERT_TRUE(db.qzrOpenDataBase());
+  auto rows = db.qzrSearchRecord("SELECT 5, 1.5, 'txt', NULL, x'00'");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (qzrDataBase::Rows{{"5", "1.500000", "txt", "", ""}}));
+  EXPECT_TRUE(db.qzrSearchRecord("SELEC nonsense")->empty());
+  EXPECT_FALSE(db.qzrSearchRecord(""));
+}
+
+TEST_F(DataBaseTest, SearchIsCappedAtOneHundredRows) {
+  ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
+  qzrDataBase::Rows rows;
+  for (int i = 0; i < 150; ++i) rows.push_back({std::to_string(i), "w", "1"});
+  ASSERT_TRUE(db.qzrInserRecord(rows, columns, "tbl"));
+  EXPECT_EQ(db.qzrSearchRecord(sys::Value{{"Word", "w"}}, "tbl")->size(), 100u);
+}
+
+TEST_F(DataBaseTest, StockDataBaseBuiltFromShippedCsv) {
+  ASSERT_TRUE(qzrPrepareStockDataBase());
+  ASSERT_TRUE(sys::exists(documents() / kQzrStockDataBaseName));
+  qzrDataBase stocks;
+  stocks.setNsDataBaseName(kQzrStockDataBaseName);
+  auto count = stocks.qzrSearchRecord("SELECT count(*) FROM qzrStockInfo");
+  ASSERT_TRUE(count);
+  EXPECT_GE(sys::intValue((*count)[0][0]), 300);
+  auto hits = stocks.qzrSearchRecord(sys::Value{{"Code", "600000"}}, kQzrStockTableName);
+  ASSERT_EQ(hits->size(), 1u);
+  EXPECT_EQ((*hits)[0], (qzrDataBase::Row{"600000", "上海银行", "SHYH", "4353"}));
+  auto byInitials = stocks.qzrSearchRecord(sys::Value{{"Initials", "SHYH"}}, kQzrStockTableName);
+  EXPECT_EQ(byInitials->size(), 1u);
+  // Present already: kept as it is.
+  EXPECT_TRUE(qzrPrepareStockDataBase());
+}
+
+TEST_F(DataBaseTest, MalformedCsvBuildsNothing) {
+  writeFile(home(), "bad.csv", "code,name,initials,market\n600000,x,X\n");
+  EXPECT_FALSE(qzrBuildStockDataBase((home() / "bad.csv").string(), "bad.db"));
+  EXPECT_FALSE(sys::exists(documents() / "bad.db"));
+  EXPECT_FALSE(qzrBuildStockDataBase((home() / "none.csv").string(), "none.db"));
+}
+
+}  // namespace
