@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::printf("qzr-mobile 0.1.0: runtime, storage and utilities are in place; "
-              "pages and server links are not built yet.\n");
+  std::printf("qzr-mobile 0.1.0: the platform layer, wire protocol, server links, records and "
+              "chart data are in place; the communication objects and pages are not built yet.\n");
   return 0;
 }
