@@ -2,27 +2,10 @@
 
 #include "platform/sys/file.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/utf8_decode.h"
 
 namespace sys {
 namespace {
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // UTF-16 (after its byte-order mark) to UTF-8; nothing for an odd length or a lone surrogate.
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
@@ -43,7 +26,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     } else if (u >= 0xDC00 && u < 0xE000) {
       return std::nullopt;
     }
-    appendUtf8(out, u);
+    detail::appendUtf8(out, u);
   }
   return out;
 }
@@ -156,7 +139,7 @@ private:
             code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
           }
           if (code >= 0xD800 && code < 0xE000) return std::nullopt;
-          appendUtf8(out, code);
+          detail::appendUtf8(out, code);
           break;
         }
         default:

@@ -7,21 +7,15 @@
 #include <cstdlib>
 
 #include "charts/qzr_tech_obj.h"
+#include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 #include "core/qzr_compress.h"
 
-using tech::kNoValue;
-using tech::trunc32;
-using tech::trunc64;
+using namespace tech;
 
 namespace {
 
 using Line = qzrTechObj::Line;
-using Bars = std::vector<qzrTechValue>;
-
-int64_t H(const Bars& b, std::size_t i) { return b[i].nHighPrice; }
-int64_t L(const Bars& b, std::size_t i) { return b[i].nLowPrice; }
-int64_t C(const Bars& b, std::size_t i) { return b[i].nClosePrice; }
 
 // Highest high and lowest low of bars [from, to].
 std::pair<int64_t, int64_t> highLow(const Bars& b, std::size_t from, std::size_t to) {
@@ -53,6 +47,15 @@ bool qzrTechObj::beginLines() {
 
 void qzrTechObj::makeLines(int32_t n) {
   ayParamsValue_.assign(static_cast<std::size_t>(std::max(0, n)), Line{});
+}
+
+bool qzrTechObj::makeParameterLines() {
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, valueNums())), params().size());
+  for (std::size_t j = 0; j < count; ++j) {
+    if (params()[j] < 1) return false;
+    ayParamsValue_.emplace_back();
+  }
+  return true;
 }
 
 void qzrTechObj::CalculateParamValues() {
@@ -181,13 +184,9 @@ void qzrTechObj::CalculateRSIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1) return;
-  const std::size_t count = std::min<std::size_t>(valueNums(), p.size());
-  for (std::size_t j = 0; j < count; ++j) {
-    if (p[j] < 1) return;
-    ayParamsValue_.emplace_back();
-  }
+  if (!makeParameterLines()) return;
   const Bars& b = bars();
-  for (std::size_t j = 0; j < count; ++j) {
+  for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
     Line& line = ayParamsValue_[j];
     line.assign(b.size(), kNoValue);
     const int64_t n = p[j];
@@ -218,13 +217,9 @@ void qzrTechObj::CalculateWRValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1) return;
-  const std::size_t count = std::min<std::size_t>(valueNums(), p.size());
-  for (std::size_t j = 0; j < count; ++j) {
-    if (p[j] < 1) return;
-    ayParamsValue_.emplace_back();
-  }
+  if (!makeParameterLines()) return;
   const Bars& b = bars();
-  for (std::size_t j = 0; j < count; ++j) {
+  for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
     Line& line = ayParamsValue_[j];
     line.assign(b.size(), kNoValue);
     const int64_t n = p[j];

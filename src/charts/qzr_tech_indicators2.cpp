@@ -5,22 +5,15 @@
 #include <cstdlib>
 
 #include "charts/qzr_tech_obj.h"
+#include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 
-using tech::kNoValue;
-using tech::trunc32;
-using tech::trunc64;
+using namespace tech;
 
 namespace {
 
 using Line = qzrTechObj::Line;
-using Bars = std::vector<qzrTechValue>;
 
-int64_t O(const Bars& b, std::size_t i) { return b[i].nOpenPrice; }
-int64_t H(const Bars& b, std::size_t i) { return b[i].nHighPrice; }
-int64_t L(const Bars& b, std::size_t i) { return b[i].nLowPrice; }
-int64_t C(const Bars& b, std::size_t i) { return b[i].nClosePrice; }
-double V(const Bars& b, std::size_t i) { return b[i].ulTotal_h; }
 
 }  // namespace
 

@@ -152,6 +152,9 @@ protected:
   bool beginLines();
   // Makes n empty lines.
   void makeLines(int32_t n);
+  // Makes one empty line per parameter shown; false, with the lines made so far left
+  // empty, when a parameter below 1 is met.
+  bool makeParameterLines();
   const std::vector<int32_t>& params() const { return techParamSet_->ayParams(); }
   int32_t valueNums() const { return techParamSet_->valueNums(); }
 
