@@ -27,53 +27,53 @@ std::string describe(const FormatArg& a) {
 }
 
 // Writes an integer in the width of the C type it came from.
-std::string formatSigned(const std::string& spec, long long v, unsigned bytes) {
+std::string formatSigned(const std::string& conversion, long long v, unsigned bytes) {
   switch (bytes) {
     case 1:
-      return fmt::sprintf(spec, static_cast<signed char>(v));
+      return fmt::sprintf(conversion, static_cast<signed char>(v));
     case 2:
-      return fmt::sprintf(spec, static_cast<short>(v));
+      return fmt::sprintf(conversion, static_cast<short>(v));
     case 4:
-      return fmt::sprintf(spec, static_cast<int>(v));
+      return fmt::sprintf(conversion, static_cast<int>(v));
     default:
-      return fmt::sprintf(spec, v);
+      return fmt::sprintf(conversion, v);
   }
 }
 
-std::string formatUnsigned(const std::string& spec, unsigned long long v, unsigned bytes) {
+std::string formatUnsigned(const std::string& conversion, unsigned long long v, unsigned bytes) {
   switch (bytes) {
     case 1:
-      return fmt::sprintf(spec, static_cast<unsigned char>(v));
+      return fmt::sprintf(conversion, static_cast<unsigned char>(v));
     case 2:
-      return fmt::sprintf(spec, static_cast<unsigned short>(v));
+      return fmt::sprintf(conversion, static_cast<unsigned short>(v));
     case 4:
-      return fmt::sprintf(spec, static_cast<unsigned>(v));
+      return fmt::sprintf(conversion, static_cast<unsigned>(v));
     default:
-      return fmt::sprintf(spec, v);
+      return fmt::sprintf(conversion, v);
   }
 }
 
-std::string formatOne(const std::string& spec, char conv, const FormatArg& a) {
+std::string formatOne(const std::string& conversion, char conv, const FormatArg& a) {
   const bool isText = conv == 's' || conv == 'S' || conv == '@';
   const bool isInteger = std::string_view("diouxXc").find(conv) != std::string_view::npos;
   const bool isReal = std::string_view("eEfFgGaA").find(conv) != std::string_view::npos;
   try {
     if (isText) {
       const std::string text = describe(a);
-      return fmt::sprintf(spec, text);
+      return fmt::sprintf(conversion, text);
     }
     if (conv == 'p') {
-      if (a.kind == Kind::Pointer) return fmt::sprintf(spec, a.p);
+      if (a.kind == Kind::Pointer) return fmt::sprintf(conversion, a.p);
       return describe(a);
     }
     if (isInteger) {
       switch (a.kind) {
         case Kind::Signed:
-          return formatSigned(spec, a.i, a.bytes);
+          return formatSigned(conversion, a.i, a.bytes);
         case Kind::Unsigned:
-          return formatUnsigned(spec, a.u, a.bytes);
+          return formatUnsigned(conversion, a.u, a.bytes);
         case Kind::Real:
-          return fmt::sprintf(spec, static_cast<long long>(a.d));
+          return fmt::sprintf(conversion, static_cast<long long>(a.d));
         default:
           return describe(a);
       }
@@ -81,11 +81,11 @@ std::string formatOne(const std::string& spec, char conv, const FormatArg& a) {
     if (isReal) {
       switch (a.kind) {
         case Kind::Real:
-          return fmt::sprintf(spec, a.d);
+          return fmt::sprintf(conversion, a.d);
         case Kind::Signed:
-          return fmt::sprintf(spec, static_cast<double>(a.i));
+          return fmt::sprintf(conversion, static_cast<double>(a.i));
         case Kind::Unsigned:
-          return fmt::sprintf(spec, static_cast<double>(a.u));
+          return fmt::sprintf(conversion, static_cast<double>(a.u));
         default:
           return describe(a);
       }
@@ -177,9 +177,9 @@ std::string formatArgs(std::string_view format, const std::vector<FormatArg>& ar
         pos = p + 1;
       }
     }
-    std::string spec = "%";
+    std::string conversion = "%";
     while (pos < format.size() && std::string_view("-+ #0'").find(format[pos]) != std::string_view::npos) {
-      if (format[pos] != '\'') spec.push_back(format[pos]);
+      if (format[pos] != '\'') conversion.push_back(format[pos]);
       ++pos;
     }
     const auto starArg = [&]() -> int {
@@ -202,33 +202,33 @@ std::string formatArgs(std::string_view format, const std::vector<FormatArg>& ar
     if (pos < format.size() && format[pos] == '*') {
       int width = starArg();
       if (width < 0) {
-        spec.push_back('-');
+        conversion.push_back('-');
         width = -width;
       }
-      spec += std::to_string(width);
+      conversion += std::to_string(width);
     } else {
       const std::size_t start = pos;
       readNumber(format, pos);
-      spec.append(format.substr(start, pos - start));
+      conversion.append(format.substr(start, pos - start));
     }
     if (pos < format.size() && format[pos] == '.') {
       ++pos;
-      spec.push_back('.');
+      conversion.push_back('.');
       if (pos < format.size() && format[pos] == '*') {
         const int precision = starArg();
         if (precision >= 0) {
-          spec += std::to_string(precision);
+          conversion += std::to_string(precision);
         } else {
-          spec.pop_back();
+          conversion.pop_back();
         }
       } else {
         const std::size_t start = pos;
         readNumber(format, pos);
-        spec.append(format.substr(start, pos - start));
+        conversion.append(format.substr(start, pos - start));
       }
     }
     while (pos < format.size() && std::string_view("hlLqjzt").find(format[pos]) != std::string_view::npos) {
-      spec.append(format[pos] == 'q' ? "ll" : std::string(1, format[pos]));
+      conversion.append(format[pos] == 'q' ? "ll" : std::string(1, format[pos]));
       ++pos;
     }
     if (pos >= format.size()) break;
@@ -242,8 +242,8 @@ std::string formatArgs(std::string_view format, const std::vector<FormatArg>& ar
     const FormatArg* arg = take(index);
     if (!arg) continue;
     if (conv == 'C') conv = 'c';
-    spec.push_back(conv == '@' || conv == 'S' ? 's' : conv);
-    out += formatOne(spec, conv, *arg);
+    conversion.push_back(conv == '@' || conv == 'S' ? 's' : conv);
+    out += formatOne(conversion, conv, *arg);
   }
   return out;
 }

@@ -69,7 +69,7 @@ const std::vector<Fault>& allFaults() {
   return faults;
 }
 
-std::optional<FaultRule> parseFaultSpec(std::string_view spec, std::optional<Role>* role,
+std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Role>* role,
                                         std::string* error) {
   auto fail = [error](std::string why) -> std::optional<FaultRule> {
     if (error) {
@@ -79,10 +79,10 @@ std::optional<FaultRule> parseFaultSpec(std::string_view spec, std::optional<Rol
   };
   FaultRule rule;
   bool first = true;
-  while (!spec.empty() || first) {
-    auto comma = spec.find(',');
-    std::string_view part = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  while (!text.empty() || first) {
+    auto comma = text.find(',');
+    std::string_view part = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     if (first) {
       first = false;
       auto fault = faultFromName(part);

@@ -46,7 +46,7 @@ struct FaultRule {
 
 // Parses "KIND[,count=N][,action=A][,role=R]" as given to --fault. The role, when present,
 // goes to *role.
-std::optional<FaultRule> parseFaultSpec(std::string_view spec, std::optional<Role>* role,
+std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Role>* role,
                                         std::string* error);
 
 // The rules in force, shared by the connections of one simulator (thread-safe).

@@ -40,35 +40,35 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         setPort(info.role, info.demoPort);
       }
     } else if (arg == "--port") {
-      auto spec = value();
-      if (!spec) {
+      auto text = value();
+      if (!text) {
         return fail("--port needs ROLE=PORT");
       }
-      auto eq = spec->find('=');
-      auto role = roleFromName(std::string_view(*spec).substr(0, eq));
+      auto eq = text->find('=');
+      auto role = roleFromName(std::string_view(*text).substr(0, eq));
       int port = -1;
       if (eq != std::string::npos) {
-        const char* begin = spec->data() + eq + 1;
-        const char* end = spec->data() + spec->size();
+        const char* begin = text->data() + eq + 1;
+        const char* end = text->data() + text->size();
         auto [stop, ec] = std::from_chars(begin, end, port);
         if (ec != std::errc() || stop != end) {
           port = -1;
         }
       }
       if (!role || port < 0 || port > 65535) {
-        return fail("bad --port \"" + *spec + "\" (ROLE=PORT, port 0 picks a free one)");
+        return fail("bad --port \"" + *text + "\" (ROLE=PORT, port 0 picks a free one)");
       }
       setPort(*role, port);
     } else if (arg == "--fault") {
-      auto spec = value();
-      if (!spec) {
+      auto text = value();
+      if (!text) {
         return fail("--fault needs a fault");
       }
       SimOptions::FaultOption option;
       std::string why;
-      auto rule = parseFaultSpec(*spec, &option.role, &why);
+      auto rule = parseFaultSpec(*text, &option.role, &why);
       if (!rule) {
-        return fail("bad --fault \"" + *spec + "\": " + why);
+        return fail("bad --fault \"" + *text + "\": " + why);
       }
       option.rule = *rule;
       options.faults.push_back(option);

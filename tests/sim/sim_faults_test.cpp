@@ -12,7 +12,7 @@ using sim::FaultRule;
 
 TEST(SimFaultSpec, ParsesKindCountActionAndRole) {
   struct Case {
-    const char* spec;
+    const char* text;
     bool ok;
     Fault fault;
     int count;
@@ -34,10 +34,10 @@ TEST(SimFaultSpec, ParsesKindCountActionAndRole) {
       {"", false, Fault::None, 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.text);
     std::optional<sim::Role> role;
     std::string error;
-    auto rule = sim::parseFaultSpec(c.spec, &role, &error);
+    auto rule = sim::parseFaultSpec(c.text, &role, &error);
     ASSERT_EQ(rule.has_value(), c.ok) << error;
     if (c.ok) {
       EXPECT_EQ(rule->fault, c.fault);
