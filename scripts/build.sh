@@ -5,4 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${QZR_JOBS:-$(nproc)}" "$@"
+# Arguments name targets to build; none builds everything.
+cmake --build "$build" -j "${QZR_JOBS:-$(nproc)}" ${1:+--target "$@"}
