@@ -49,6 +49,11 @@ void qzrTechObj::makeLines(int32_t n) {
   ayParamsValue_.assign(static_cast<std::size_t>(std::max(0, n)), Line{});
 }
 
+void qzrTechObj::markNoValue(std::size_t count) {
+  const std::size_t size = bars().size();
+  for (std::size_t k = 0; k < count && k < ayParamsValue_.size(); ++k) ayParamsValue_[k].assign(size, kNoValue);
+}
+
 bool qzrTechObj::makeParameterLines() {
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, valueNums())), params().size());
   for (std::size_t j = 0; j < count; ++j) {
@@ -116,9 +121,7 @@ void qzrTechObj::CalculateMACDValues() {
   Line& bar = ayParamsValue_[0];
   Line& difLine = ayParamsValue_[1];
   Line& deaLine = ayParamsValue_[2];
-  bar.assign(b.size(), kNoValue);
-  difLine.assign(b.size(), kNoValue);
-  deaLine.assign(b.size(), kNoValue);
+  markNoValue(3);
   double a = 0, lng = 0, dea = 0;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
@@ -158,9 +161,7 @@ void qzrTechObj::CalculateKDJValues() {
   Line& kl = ayParamsValue_[0];
   Line& dl = ayParamsValue_[1];
   Line& jl = ayParamsValue_[2];
-  kl.assign(b.size(), kNoValue);
-  dl.assign(b.size(), kNoValue);
-  jl.assign(b.size(), kNoValue);
+  markNoValue(3);
   int64_t k = 5000, d = 5000;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
@@ -242,9 +243,7 @@ void qzrTechObj::CalculateBOLLValues() {
   Line& mid = ayParamsValue_[0];
   Line& up = ayParamsValue_[1];
   Line& low = ayParamsValue_[2];
-  mid.assign(b.size(), kNoValue);
-  up.assign(b.size(), kNoValue);
-  low.assign(b.size(), kNoValue);
+  markNoValue(3);
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     if (static_cast<int64_t>(idx) < n - 1) continue;
     const std::size_t from = idx + 1 - static_cast<std::size_t>(n);
@@ -277,7 +276,7 @@ void qzrTechObj::CalculateDMIValues() {
   Line& mdi = ayParamsValue_[1];
   Line& adx = ayParamsValue_[2];
   Line& adxr = ayParamsValue_[3];
-  for (Line* line : {&pdi, &mdi, &adx, &adxr}) line->assign(size, kNoValue);
+  markNoValue(4);
 
   std::vector<int64_t> dx(size, 0);
   for (std::size_t idx = static_cast<std::size_t>(n); idx < size; ++idx) {
@@ -317,8 +316,7 @@ void qzrTechObj::CalculateDMAValues() {
   const int64_t s = std::min(p[0], p[1]), l = std::max(p[0], p[1]);
   Line& dma = ayParamsValue_[0];
   Line& ama = ayParamsValue_[1];
-  dma.assign(b.size(), kNoValue);
-  ama.assign(b.size(), kNoValue);
+  markNoValue(2);
   double shortSum = 0, longSum = 0;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
@@ -345,8 +343,7 @@ void qzrTechObj::CalculateTRIXValues() {
   const int64_t n = std::max(p[0], p[1]), m = std::min(p[0], p[1]);
   Line& trix = ayParamsValue_[0];
   Line& tma = ayParamsValue_[1];
-  trix.assign(b.size(), kNoValue);
-  tma.assign(b.size(), kNoValue);
+  markNoValue(2);
   if (b.empty()) return;
   const float f = 2.0f / static_cast<float>(n + 1);
   float e1 = static_cast<float>(C(b, 0)), e2 = e1;

@@ -29,8 +29,7 @@ void qzrTechObj::CalculateBRARValues() {
   const std::size_t n = static_cast<std::size_t>(p[0]);
   Line& br = ayParamsValue_[0];
   Line& ar = ayParamsValue_[1];
-  br.assign(b.size(), kNoValue);
-  ar.assign(b.size(), kNoValue);
+  markNoValue(2);
   for (std::size_t i = n; i < b.size(); ++i) {
     double brA = 0, brB = 0, arA = 0, arB = 0;
     for (std::size_t j = i + 1 - n; j <= i; ++j) {
@@ -165,8 +164,7 @@ void qzrTechObj::CalculateEMVValues() {
   const int64_t m = p[1];
   Line& emv = ayParamsValue_[0];
   Line& emva = ayParamsValue_[1];
-  emv.assign(b.size(), kNoValue);
-  emva.assign(b.size(), kNoValue);
+  markNoValue(2);
   for (std::size_t i = n; i < b.size(); ++i) {
     double sum = 0;
     for (std::size_t j = i + 1 - n; j <= i; ++j) {
@@ -228,8 +226,7 @@ void qzrTechObj::CalculateSARValues() {
   const std::size_t n = static_cast<std::size_t>(p[0]);
   Line& sar = ayParamsValue_[0];
   Line& dir = ayParamsValue_[1];
-  sar.assign(b.size(), kNoValue);
-  dir.assign(b.size(), kNoValue);
+  markNoValue(2);
   int64_t d = 1;
   double af = 0;
   int64_t ep = 0;

@@ -152,6 +152,8 @@ protected:
   bool beginLines();
   // Makes n empty lines.
   void makeLines(int32_t n);
+  // Gives the first count lines one no-value entry per bar.
+  void markNoValue(std::size_t count);
   // Makes one empty line per parameter shown; false, with the lines made so far left
   // empty, when a parameter below 1 is met.
   bool makeParameterLines();
