@@ -103,7 +103,7 @@ void QZRUIHQINCenterView::tapAt(gfx::Point point, int tapCount) {
   preClickPoint_ = point;
 }
 
-void QZRUIHQINCenterView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
+void QZRUIHQINCenterView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
   if (const ui::Touch* t = firstTouch(touches)) tapAt(t->locationInView(this), t->tapCount());
 }
 
@@ -182,7 +182,7 @@ void QZRUIHQINLeftView::tapAt(gfx::Point point, int tapCount) {
   }
 }
 
-void QZRUIHQINLeftView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
+void QZRUIHQINLeftView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
   if (const ui::Touch* t = firstTouch(touches)) tapAt(t->locationInView(this), t->tapCount());
 }
 

@@ -64,7 +64,7 @@ public:
   void doSelectAtRow(std::int64_t row, bool doubleTap);
 
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
-  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event&) override;
   // The tap rule of touchesEnded for a point and tap count.
   void tapAt(gfx::Point point, int tapCount);
 
@@ -142,7 +142,7 @@ public:
   const std::vector<RowViews>& rowViews() const { return rows_; }
 
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
-  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event&) override;
   void tapAt(gfx::Point point, int tapCount);
 
 private:

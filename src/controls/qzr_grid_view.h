@@ -21,21 +21,21 @@ public:
   virtual ~qzrGridViewDelegate() = default;
   // A tap on a row: its index, click count (1 single, 2 double, 3 fixed row of a header
   // pane), the row (nullptr outside the rows). The grid is nullptr when a pane reports.
-  virtual void qzrGridView_didSelectRowAtIndex(QZRUIReportGridView* grid, std::int64_t index,
-                                               int clicknum, const QZRGridRow* row) {}
-  virtual void qzrGridView_didClickTitle(QZRUIReportGridView* grid, std::int64_t index,
-                                         const QZRGridDataTitlePtr& title) {}
+  virtual void qzrGridView_didSelectRowAtIndex(QZRUIReportGridView* /*grid*/, std::int64_t /*index*/,
+                                               int /*clicknum*/, const QZRGridRow* /*row*/) {}
+  virtual void qzrGridView_didClickTitle(QZRUIReportGridView* /*grid*/, std::int64_t /*index*/,
+                                         const QZRGridDataTitlePtr& /*title*/) {}
   // New 1-based start position of the window.
-  virtual std::optional<std::int64_t> qzrGridView_pageNextAtPage(QZRUIReportGridView* grid,
-                                                                 std::int64_t page) {
+  virtual std::optional<std::int64_t> qzrGridView_pageNextAtPage(QZRUIReportGridView* /*grid*/,
+                                                                 std::int64_t /*page*/) {
     return std::nullopt;
   }
-  virtual std::optional<std::int64_t> qzrGridView_pageBackAtPage(QZRUIReportGridView* grid,
-                                                                 std::int64_t page) {
+  virtual std::optional<std::int64_t> qzrGridView_pageBackAtPage(QZRUIReportGridView* /*grid*/,
+                                                                 std::int64_t /*page*/) {
     return std::nullopt;
   }
-  virtual std::optional<std::int64_t> qzrGridView_pageRefreshAtPage(QZRUIReportGridView* grid,
-                                                                    std::int64_t page) {
+  virtual std::optional<std::int64_t> qzrGridView_pageRefreshAtPage(QZRUIReportGridView* /*grid*/,
+                                                                    std::int64_t /*page*/) {
     return std::nullopt;
   }
 };

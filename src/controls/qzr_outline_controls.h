@@ -19,7 +19,7 @@ class QZRUIButtonView;
 class QZRUICheckBoxDelegate {
 public:
   virtual ~QZRUICheckBoxDelegate() = default;
-  virtual void QZRUICheckBoxClicked(QZRUICheckBox* box, bool bCheck) {}
+  virtual void QZRUICheckBoxClicked(QZRUICheckBox* /*box*/, bool /*bCheck*/) {}
 };
 
 // Receives the taps of button views.

@@ -27,15 +27,15 @@ public:
   // The controls of the rows on screen exist: the page may fill them.
   virtual bool SetDefaultData() { return false; }
   // A header of a node without children was tapped.
-  virtual bool sendActionFromId(int msgType) { return false; }
+  virtual bool sendActionFromId(int /*msgType*/) { return false; }
   // A leaf row was tapped (message type, parameter, the definition's fields).
-  virtual bool DealWithMenu(int msgType, const std::string& param,
-                            const std::vector<std::string>& fields) {
+  virtual bool DealWithMenu(int /*msgType*/, const std::string& /*param*/,
+                            const std::vector<std::string>& /*fields*/) {
     return false;
   }
-  virtual bool OpenSubMenuInNewWindow(const QZROutlineNodePtr& node) { return false; }
+  virtual bool OpenSubMenuInNewWindow(const QZROutlineNodePtr& /*node*/) { return false; }
   // A button view of the table was tapped (after the input check when it asks for one).
-  virtual bool OnButton(QZRUIButtonView* button) { return false; }
+  virtual bool OnButton(QZRUIButtonView* /*button*/) { return false; }
 };
 
 // The inner table: plain table behaviour.

@@ -6,7 +6,8 @@
 CUCustomSwitch::CUCustomSwitch() = default;
 
 std::shared_ptr<CUCustomSwitch> CUCustomSwitch::create(gfx::Rect frame) {
-  auto view = ui::View::create<CUCustomSwitch>(frame);
+  auto view = ui::View::create<CUCustomSwitch>();
+  view->setFrame(frame);
   view->InitFrame(view->bounds());
   return view;
 }
