@@ -14,7 +14,7 @@
 
 namespace {
 
-long long trunc(double v) { return static_cast<long long>(v); }
+long long truncated(double v) { return static_cast<long long>(v); }
 
 // Check boxes and drop lists share the fixed first width of two-control rows.
 bool takesFixedFirstWidth(const ui::View& control) {
@@ -123,22 +123,22 @@ void QZRBaseTableCellView::layoutSubviews() {
   const double H = f.size.height;
   const double indent = indentationWidth() * static_cast<double>(indentationLevel());
   const double M = cellMargin_;
-  double x = static_cast<double>(trunc(indent + f.origin.x + M));
+  double x = static_cast<double>(truncated(indent + f.origin.x + M));
 
   if (auto* icon = dynamic_cast<ui::ImageView*>(contentView()->viewWithTag(kIconTag)); icon && haveIcon_) {
     gfx::Size s = icon->image() ? icon->image()->size() : gfx::Size{0, 0};
     double w = std::min(s.width, 24.0);
     double h = std::min(s.height, 24.0);
-    icon->setFrame({x, static_cast<double>(trunc((H - 24) / 2)), w, h});
+    icon->setFrame({x, static_cast<double>(truncated((H - 24) / 2)), w, h});
     x += w;
   }
-  const long long A = trunc(W - indent - M * (count_ + 1) - 10);
+  const long long A = truncated(W - indent - M * (count_ + 1) - 10);
   const long long IW = iconWidth_;
   const long long NI = nImage_;
   const long long FW = firstControlWidth_;
 
   if (auto* title = contentView()->viewWithTag(kTitleTag)) {
-    double y = static_cast<double>(std::max(trunc((H - 32) / 2), 0LL));
+    double y = static_cast<double>(std::max(truncated((H - 32) / 2), 0LL));
     long long TW = titleWidth_;
     if (TW <= 0) {
       TW = A - IW * std::max(NI, 1LL);
@@ -150,13 +150,13 @@ void QZRBaseTableCellView::layoutSubviews() {
     x = x + M + static_cast<double>(TW);
   }
 
-  double y = static_cast<double>(trunc((H - static_cast<double>(IW >= 1 ? IW : 32)) / 2));
+  double y = static_cast<double>(truncated((H - static_cast<double>(IW >= 1 ? IW : 32)) / 2));
   for (std::int64_t i = 0; i < nControl_ && i < static_cast<std::int64_t>(controls_.size()); ++i) {
     ui::View& control = *controls_[static_cast<std::size_t>(i)];
     if (auto* button = dynamic_cast<QZRUIButtonView*>(&control); button && button->m_pButton()) {
       gfx::ImagePtr back = button->m_pButton()->backgroundImageForState(ui::ControlStateNormal);
-      long long bh = back ? trunc(back->size().height) : 0;
-      y = static_cast<double>(trunc((H - static_cast<double>(bh <= 0 ? 32 : bh)) / 2));
+      long long bh = back ? truncated(back->size().height) : 0;
+      y = static_cast<double>(truncated((H - static_cast<double>(bh <= 0 ? 32 : bh)) / 2));
     }
     long long w;
     if (haveTitle_) {
@@ -185,7 +185,7 @@ void QZRBaseTableCellView::layoutSubviews() {
 
   if (auto* arrow = dynamic_cast<ui::ImageView*>(viewWithTag(kArrowTag))) {
     gfx::Size s = arrow->image() ? arrow->image()->size() : gfx::Size{0, 0};
-    double ay = static_cast<double>(std::max(trunc((H - s.height) / 2), 0LL));
+    double ay = static_cast<double>(std::max(truncated((H - s.height) / 2), 0LL));
     arrow->setFrame({x + M + 16, ay, s.width, s.height});
   }
 }
@@ -216,7 +216,7 @@ void QZRBaseTableCellView::setTitleText(const std::string& text) {
 }
 
 gfx::ImagePtr QZRBaseTableCellView::getGrayImage(const gfx::ImagePtr& image) {
-  if (!image || trunc(image->size().width) < 1 || trunc(image->size().height) < 1) return nullptr;
+  if (!image || truncated(image->size().width) < 1 || truncated(image->size().height) < 1) return nullptr;
   return image->greyCopy();
 }
 

@@ -58,9 +58,9 @@ std::shared_ptr<QZRUIBaseTableView> QZRUIBaseTableView::create(
   const double w = frame.size.width;
   const double h = frame.size.height;
   view->tableMaxHeight_ = static_cast<std::int64_t>(bRoundRect ? h - 20 : h);
-  view->table_ = std::make_shared<QZRMyTableView>(style == 1 ? ui::TableViewStyle::Grouped
-                                                             : ui::TableViewStyle::Plain);
-  view->table_->setFrame(bRoundRect ? gfx::Rect{10, 10, w - 20, h - 20} : gfx::Rect{0, 0, w, h});
+  view->table_ = std::make_shared<QZRMyTableView>(
+      bRoundRect ? gfx::Rect{10, 10, w - 20, h - 20} : gfx::Rect{0, 0, w, h},
+      style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
   view->table_->setDataSource(view);
   view->table_->setDelegate(view);
   view->backColor_ = blackTitle() ? gfx::Color::rgba(26 / 255.0, 26 / 255.0, 0.10172143974960876, 1)

@@ -73,7 +73,7 @@ TEST_F(OutlineControlsTest, ButtonViewCentresItsGroupAndIgnoresEmptyFrames) {
   both->setM_nFontSize(0);
   both->setFrame({0, 0, 100, 40});
   auto* g = both->m_pButton()->viewWithTag(QZRUIButtonView::kGroupTag);
-  EXPECT_EQ(g->frame(), gfx::Rect(25, 0, 35, 40));  // 20 of icon + 15 of title
+  EXPECT_EQ(g->frame(), gfx::Rect(32, 0, 35, 40));  // 20 of icon + 15 of title, centred
   EXPECT_EQ(g->viewWithTag(QZRUIButtonView::kIconTag)->frame(), gfx::Rect(0, 15, 20, 10));
   EXPECT_EQ(g->viewWithTag(QZRUIButtonView::kTitleTag)->frame().origin.x, 20);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/gfx/image.h"
 #include "platform/sys/plist.h"
 #include "support/home_fixture.h"
 
@@ -19,9 +20,9 @@ sys::Value marketMenu() {
           {"Image": "111", "Show": "1", "Expanded": "0", "Level": "2"}]}]},
       {"Image": "2", "Show": "0", "Expanded": "0"}],
     "system": [
-      "1|沪深市场|3202|1#0|1||||||26,26,26||1|0",
-      "11|沪深A股|3202|3202#20193|1|18|||||QZRMenuCellColor.png|QZRMenuSelect.png|1|1",
-      "111|创业板|3202|1#5|1|||||||||11",
+      "1|沪深市场|3202|1#0|1|||||26,26,26||1|0",
+      "11|沪深A股|3202|3202#20193|1|18||||QZRMenuCellColor.png|QZRMenuSelect.png|1|1",
+      "111|创业板|3202|1#5|1||||||||11",
       "2|港股|3202|1#2|2"]
   })");
 }

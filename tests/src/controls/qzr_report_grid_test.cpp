@@ -441,7 +441,7 @@ TEST_F(PagingTest, TapsReportTheirRowAndColumn) {
   EXPECT_EQ(grid->inLeftView()->curIndexRow(), 5);
   header->tapAt({2 * 80 + 3, 5});
   ASSERT_EQ(page->titleTaps.size(), 1u);
-  EXPECT_EQ(page->titleTaps[0], std::make_pair<std::int64_t, std::int64_t>(2, 2));  // 总手
+  EXPECT_EQ(page->titleTaps[0], (std::pair<std::int64_t, std::int64_t>{2, 2}));  // 总手
   // Taps past the rows, and on titles that are not sortable, are dropped.
   std::size_t before = taps.size();
   grid->inCenterView()->tapAt({10, 400 * 40}, 1);
