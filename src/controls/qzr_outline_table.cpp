@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/image_ext.h"
+#include "core/qzr_message_box.h"
 #include "core/qzr_skin.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
@@ -727,7 +728,11 @@ std::optional<std::string> QZRUIBaseTableView::inputFailure(ui::View& view) {
   return std::nullopt;
 }
 
-void QZRUIBaseTableView::showPrompt(const std::string& text) { lastPrompt_ = text; }
+void QZRUIBaseTableView::showPrompt(const std::string& text) {
+  auto box = QZRUIMessageBox::create(ui::Device::current().screenBounds(), 0, {});
+  box->setM_nsContent(text);
+  box->showForView(this);
+}
 
 void QZRUIBaseTableView::dispatchToHub(int msgType, const std::string& param) {
   hubMessages_.emplace_back(msgType, param);

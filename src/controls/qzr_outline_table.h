@@ -203,6 +203,5 @@ private:
   std::optional<ui::IndexPath> currentSelected_;
   int currentSelectedHeader_ = 0;
   bool openSubMenuNew_ = false;
-  std::string lastPrompt_;
   std::vector<std::pair<int, std::string>> hubMessages_;
 };

@@ -5,7 +5,9 @@
 
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "core/qzr_message_box.h"
 #include "platform/ui/device.h"
+#include "platform/ui/window.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -207,8 +209,23 @@ TEST_F(OutlineTableTest, ControlsInRowsAreAddressedByTagAndRefilledByThePage) {
   EXPECT_FALSE(table->GetCheckBoxValueWithTag(102));
 }
 
+// The message box showing in the view's tree, if any.
+const QZRUIMessageBox* findBox(const ui::View& view) {
+  if (auto* box = dynamic_cast<const QZRUIMessageBox*>(&view)) return box;
+  for (const auto& sub : view.subviews()) {
+    if (auto* box = findBox(*sub)) return box;
+  }
+  return nullptr;
+}
+
 TEST_F(OutlineTableTest, InputCheckStopsButtonsUntilRequiredBoxesAreTicked) {
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(table);
   EXPECT_FALSE(table->CheckInput(*table));
+  const QZRUIMessageBox* box = findBox(*window);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_nsContent(), "请先同意");
   table->SetCheckBoxValue(true, 102);
   EXPECT_TRUE(table->CheckInput(*table));
 
