@@ -5,6 +5,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "fake_link_server.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/notification_center.h"
 #include "support/home_fixture.h"
 
@@ -29,7 +30,12 @@ protected:
   std::shared_ptr<QZRServerListJH> balancer = QZRServerListJH::create();
 };
 
+// The attempts here are driven by refused connects, not by time. Under the virtual clock the
+// sequence's waiting loop would let simulated time run ahead of the real sockets and the 6 s
+// repeat would cut in between a connect and its refusal, so this one runs on the real clock
+// (it takes milliseconds; the repeat never comes).
 TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
+  sys::Clock::useReal();
   auto closed = FakeLinkServer::start();
   const int port = closed->port();
   closed.reset();  // nothing listens there any more
