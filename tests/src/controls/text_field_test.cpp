@@ -28,7 +28,7 @@ TEST_F(TextFieldTest, DefaultFrameReplacesAnyGivenFrameOnBothDevices) {
   EXPECT_EQ(phone->frame(), gfx::Rect(10, 7, 290, 30));
   usePad(true);
   auto pad = qzrUITextField::initWithProperty("");
-  EXPECT_EQ(pad->frame(), gfx::Rect(10, 2, 768 - 30, 30));
+  EXPECT_EQ(pad->frame(), gfx::Rect(10, 2, 1024 - 30, 30));
 }
 
 struct AlignCase {
