@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "core/qzr_view_ext.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/shared_reset.h"
@@ -86,8 +87,11 @@ void qzrNSLocation::locationManager_didFailWithError(sys::LocationManager&, int 
   strGpsX_.clear();
   strGpsY_.clear();
   bGetOk_ = true;
-  if (errorCode == sys::kLocationErrorDenied && !bHiddenTips_ && gTipPresenter)
+  if (errorCode != sys::kLocationErrorDenied || bHiddenTips_) return;
+  if (gTipPresenter)
     gTipPresenter(deniedTip());
+  else
+    qzrShowMessageAnimated(deniedTip(), true);
 }
 
 void qzrNSLocation::locationManager_didChangeAuthorizationStatus(sys::LocationManager& manager,

@@ -34,7 +34,7 @@ public:
   void setBHiddenTips(bool hidden) { bHiddenTips_ = hidden; }
   const std::shared_ptr<sys::LocationManager>& clManager() const { return clManager_; }
 
-  // How the "location off" tip reaches the user (the message shortcut, once set up).
+  // How the "location off" tip reaches the user; by default the animated message shortcut.
   static void setTipPresenter(std::function<void(const std::string& message)> presenter);
   static std::string deniedTip();
 

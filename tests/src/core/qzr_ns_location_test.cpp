@@ -4,6 +4,10 @@
 
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "core/qzr_message_box.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/window.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -90,6 +94,17 @@ TEST_F(LocationTest, StartUpdatingUsesTheSharedObject) {
   EXPECT_FALSE(other->clManager());
   sys::MainLoop::shared().drain();
   EXPECT_EQ(qzrNSLocation::getShareClass()->strGpsY(), "5.0000000000");
+}
+
+TEST_F(LocationTest, DeniedTipGoesToTheMessageBoxByDefault) {
+  qzrNSLocation::setTipPresenter(nullptr);
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  LocationManager::setAuthorizationAnswer(LocationAuthorization::Denied);
+  qzrNSLocation::getShareClass()->getLocation([](const std::string&, const std::string&) {});
+  ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+  EXPECT_EQ(QZRUIMessageBox::openBoxes()[0]->m_nsContent(), qzrNSLocation::deniedTip());
+  EXPECT_EQ(QZRUIMessageBox::openBoxes()[0]->m_nsTitle(), "系统提示");
 }
 
 }  // namespace
