@@ -169,8 +169,9 @@ def main():
     tip = [rot(5.8, -2.2), rot(9.5, 0), rot(5.8, 2.2)]
     render("QZREditUserStock", 24, 24, [(d_polygon(body), SOFT_WHITE), (d_polygon(tip), SOFT_WHITE),
                                         (d_segment(4, 21, 20, 21, 1.2), LIGHT)])
-    # Text-button backgrounds: rounded, outlined.
-    for name, w, h in (("QZRNavButtonBG", 50, 32), ("QZRTabButtonBg", 48, 30)):
+    # Text-button backgrounds: rounded, outlined. ("QZRTabButtonBg", also a tool-bar picture,
+    # is drawn with the tool-bar artwork.)
+    for name, w, h in (("QZRNavButtonBG", 50, 32),):
         render(name, w, h, [
             (d_box(1, 3, w - 1, h - 3, 5), (255, 255, 255, 34)),
             (d_box_outline(1, 3, w - 1, h - 3, 5, 1), (255, 255, 255, 110)),
