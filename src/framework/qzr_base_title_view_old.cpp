@@ -8,6 +8,7 @@
 #include "core/qzr_device_facts.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_theme_color.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/text.h"
 #include "platform/ui/application.h"
@@ -84,9 +85,9 @@ std::vector<std::string> titleLines(const std::string& text) {
 
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink) { msgSink() = std::move(sink); }
 
-bool qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam, const sys::Param& lParam) {
-  auto& sink = msgSink();
-  return sink ? sink(msg, wParam, lParam) : false;
+void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam, const sys::Param& lParam) {
+  if (auto& sink = msgSink()) sink(msg, wParam, lParam);
+  else QZRUIBaseVCMsg::OnMsg(msg, wParam, lParam);
 }
 
 void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action) { closeAction() = std::move(action); }

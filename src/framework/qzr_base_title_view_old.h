@@ -46,12 +46,11 @@ inline constexpr long kStatusLabel = 39065;
 inline constexpr long kStatusBackground = 39168;
 }  // namespace qzrTitleTag
 
-// Where the bar's own buttons send message IDs: the message hub (QZRUIBaseVCMsg::OnMsg with
-// the message ID, wParam and lParam). Installed by the hub; unset, the messages are dropped.
-using qzrTitleBarMsgSink = std::function<bool(int64_t msg, const sys::Param& wParam, const sys::Param& lParam)>;
+// Where the bar's own buttons send message IDs: the message hub (QZRUIBaseVCMsg::OnMsg)
+// unless another receiver is installed (tests record them); nullptr puts the hub back.
+using qzrTitleBarMsgSink = std::function<void(int64_t msg, const sys::Param& wParam, const sys::Param& lParam)>;
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink);
-// Sends through the installed sink; false when none is installed or the hub declined.
-bool qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam = {}, const sys::Param& lParam = {});
+void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam = {}, const sys::Param& lParam = {});
 
 // What the close button does to the page on screen (pops it, or dismisses its pop-over).
 // Installed by the navigation layer; unset, the close button does nothing.

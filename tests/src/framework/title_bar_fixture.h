@@ -55,7 +55,6 @@ protected:
     FrameworkUiTest::SetUp();
     qzrSetTitleBarMsgSink([this](int64_t msg, const sys::Param& w, const sys::Param&) {
       hub.push_back({msg, w});
-      return true;
     });
     registerImage("QZRnavbarbackbg.png", 30, 30);
     registerImage("QZRnavbarsearch.png", 30, 30);
