@@ -1,12 +1,27 @@
 #include "framework/qzr_theme_color.h"
 
+#include "charts/qzr_tech_setting.h"
+#include "core/image_ext.h"
+#include "core/qzr_foundation_ext.h"
 #include "core/qzr_skin.h"
+#include "core/qzr_systerm_config.h"
+#include "platform/sys/text.h"
 
 namespace {
 bool light() { return qzrSkinIndex() == 1; }
 gfx::Color rgb(int r, int g, int b) { return gfx::Color::rgb255(r, g, b); }
 gfx::Color pick(gfx::Color dark, gfx::Color lightColor) { return light() ? lightColor : dark; }
+const qzrTechSetting& chart() { return qzrTechSetting::getInstance(); }
 }  // namespace
+
+gfx::Color qzrThemeColor::qzrThemeBackgroundColor() { return pick(chart().backgroundColor(), rgb(249, 249, 249)); }
+gfx::Color qzrThemeColor::qzrThemeBackgroundColorHQ() { return chart().backgroundColor(); }
+gfx::Color qzrThemeColor::qzrThemeBackgroundColorJY() { return pick(chart().backgroundColor(), rgb(249, 249, 249)); }
+gfx::Color qzrThemeColor::qzrThemeBackgroundColorZX() { return pick(chart().backgroundColor(), rgb(255, 255, 255)); }
+gfx::Color qzrThemeColor::qzrThemeBackgroundColorTitle() {
+  if (auto image = imageQzrNamed("QZRnavbarbg.png")) return gfx::Color::patternImage(image);
+  return pick(rgb(34, 35, 36), rgb(35, 38, 52));
+}
 
 gfx::Color qzrThemeColor::qzrThemeBackgroundColorEditor() { return rgb(255, 255, 255); }
 gfx::Color qzrThemeColor::qzrThemeBackgroundColorTableJY() { return pick(rgb(14, 16, 20), rgb(249, 249, 249)); }
@@ -24,6 +39,32 @@ gfx::Color qzrThemeColor::qzrThemeBorderColorEditor() { return pick(rgb(48, 48, 
 gfx::Color qzrThemeColor::qzrThemeBorderColorGrid() { return pick(rgb(43, 43, 43), rgb(204, 204, 204)); }
 std::string qzrThemeColor::qzrThemeGridColorString() { return light() ? "242,242,242" : "43,43,43"; }
 gfx::Color qzrThemeColor::qzrThemeBackgroundColorTagView() { return pick(rgb(34, 35, 36), rgb(46, 52, 67)); }
+std::vector<gfx::Color> qzrThemeColor::qzrThemeHQParamColors() { return chart().ayParamColors(); }
+gfx::Color qzrThemeColor::qzrThemeHQHideGridColor() { return chart().hideGridColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQGridColor() { return chart().gridColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQBalanceColor() { return chart().balanceColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQUpColor() { return chart().upColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQDownColor() { return chart().downColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQKLineUpColor() { return chart().kLineUpColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQKLineDownColor() { return chart().kLineDownColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQCursorColor() { return chart().cursorColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQFixTextColor() { return chart().fixTxtColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQAxisTextColor() { return chart().axisTxtColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQTipBackColor() { return chart().tipBackColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQCursorBackColor() { return qzrThemeBackgroundColorHQ(); }
+gfx::Color qzrThemeColor::qzrThemeHQCursorTextColor() { return qzrThemeHQAxisTextColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQReportCellColor() { return qzrThemeBackgroundColorHQ(); }
+gfx::Color qzrThemeColor::qzrThemeHQReportCellColorEx() { return qzrThemeBackgroundColorHQ(); }
 gfx::Color qzrThemeColor::qzrThemeHQTitleBackColor() { return rgb(41, 41, 41); }
 gfx::Color qzrThemeColor::qzrThemeHQTableSelectColor() { return rgb(56, 56, 56); }
 std::optional<std::string> qzrThemeColor::qzrStringWithThemeSubFix(const std::string&) { return std::nullopt; }
+
+gfx::Font qzrThemeFont::qzrThemeHQWudangFont() {
+  if (auto config = QZRCSystermConfig::existingShareClass()) {
+    if (const sys::Value* size = qzrObjectForKey(config->pDict(), "fWuDangFontSize")) {
+      const int points = sys::intValue(*size);
+      if (points > 0) return gfx::Font::named("HelveticaNeue", points);
+    }
+  }
+  return chart().drawTxtFont();
+}

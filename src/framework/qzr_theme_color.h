@@ -4,10 +4,20 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/color.h"
+#include "platform/gfx/font.h"
 
+// Thirteen getters (the quote colours) forward to the chart settings (charts/
+// qzr_tech_setting.h) and do not change with the skin.
 struct qzrThemeColor {
+  static gfx::Color qzrThemeBackgroundColor();
+  static gfx::Color qzrThemeBackgroundColorHQ();
+  static gfx::Color qzrThemeBackgroundColorJY();
+  static gfx::Color qzrThemeBackgroundColorZX();
+  // Title bar and page view: a pattern of "QZRnavbarbg.png" when it is found, else a plain colour.
+  static gfx::Color qzrThemeBackgroundColorTitle();
   static gfx::Color qzrThemeBackgroundColorEditor();
   static gfx::Color qzrThemeBackgroundColorTableJY();
   static gfx::Color qzrThemeBackgroundColorSection();
@@ -26,9 +36,32 @@ struct qzrThemeColor {
   // The grid colour as its "r,g,b" text.
   static std::string qzrThemeGridColorString();
   static gfx::Color qzrThemeBackgroundColorTagView();
+  // The indicator line colours, in order.
+  static std::vector<gfx::Color> qzrThemeHQParamColors();
+  static gfx::Color qzrThemeHQHideGridColor();
+  static gfx::Color qzrThemeHQGridColor();
+  static gfx::Color qzrThemeHQBalanceColor();
+  static gfx::Color qzrThemeHQUpColor();
+  static gfx::Color qzrThemeHQDownColor();
+  static gfx::Color qzrThemeHQKLineUpColor();
+  static gfx::Color qzrThemeHQKLineDownColor();
+  static gfx::Color qzrThemeHQCursorColor();
+  static gfx::Color qzrThemeHQFixTextColor();
+  static gfx::Color qzrThemeHQAxisTextColor();
+  static gfx::Color qzrThemeHQTipBackColor();
   static gfx::Color qzrThemeHQTitleBackColor();
   static gfx::Color qzrThemeHQTableSelectColor();
+  static gfx::Color qzrThemeHQCursorBackColor();
+  static gfx::Color qzrThemeHQCursorTextColor();
+  static gfx::Color qzrThemeHQReportCellColor();
+  static gfx::Color qzrThemeHQReportCellColorEx();
 
   // Instance operation of the group; answers none.
   static std::optional<std::string> qzrStringWithThemeSubFix(const std::string& text);
+};
+
+struct qzrThemeFont {
+  // The bid/ask ladder font: HelveticaNeue at the configuration's "fWuDangFontSize" when
+  // that is a whole number above 0, else the chart settings' drawing font.
+  static gfx::Font qzrThemeHQWudangFont();
 };

@@ -59,3 +59,105 @@ TEST_F(ThemeColor, GettersFollowTheSkinAtEachCall) {
   EXPECT_EQ(qzrThemeColor::qzrThemeGridColorString(), "43,43,43");
   EXPECT_FALSE(qzrThemeColor::qzrThemeTextColorNormal().has_value());
 }
+
+#include "charts/qzr_tech_setting.h"
+#include "core/qzr_systerm_config.h"
+#include "framework_ui_fixture.h"
+
+namespace {
+
+class ThemeColorResources : public qzrtest::FrameworkUiTest {};
+
+TEST_F(ThemeColorResources, ChartColoursForwardToTheChartSettingsInBothSkins) {
+  struct Case {
+    const char* name;
+    gfx::Color (*get)();
+    gfx::Color expected;
+  };
+  const Case cases[] = {
+      {"HQ", qzrThemeColor::qzrThemeBackgroundColorHQ, rgb(27, 27, 27)},
+      {"HideGrid", qzrThemeColor::qzrThemeHQHideGridColor, rgb(96, 96, 96)},
+      {"Grid", qzrThemeColor::qzrThemeHQGridColor, rgb(40, 40, 40)},
+      {"Balance", qzrThemeColor::qzrThemeHQBalanceColor, rgb(255, 255, 255)},
+      {"Up", qzrThemeColor::qzrThemeHQUpColor, rgb(255, 0, 0)},
+      {"Down", qzrThemeColor::qzrThemeHQDownColor, rgb(0, 187, 51)},
+      {"KLineUp", qzrThemeColor::qzrThemeHQKLineUpColor, rgb(255, 0, 0)},
+      {"KLineDown", qzrThemeColor::qzrThemeHQKLineDownColor, rgb(0, 255, 255)},
+      {"Cursor", qzrThemeColor::qzrThemeHQCursorColor, rgb(255, 255, 255)},
+      {"FixText", qzrThemeColor::qzrThemeHQFixTextColor, rgb(204, 204, 204)},
+      {"AxisText", qzrThemeColor::qzrThemeHQAxisTextColor, rgb(255, 255, 204)},
+      {"TipBack", qzrThemeColor::qzrThemeHQTipBackColor, rgb(17, 17, 17)},
+      {"CursorBack", qzrThemeColor::qzrThemeHQCursorBackColor, rgb(27, 27, 27)},
+      {"CursorText", qzrThemeColor::qzrThemeHQCursorTextColor, rgb(255, 255, 204)},
+      {"ReportCell", qzrThemeColor::qzrThemeHQReportCellColor, rgb(27, 27, 27)},
+      {"ReportCellEx", qzrThemeColor::qzrThemeHQReportCellColorEx, rgb(27, 27, 27)},
+  };
+  for (int skin : {0, 1}) {
+    qzrSetSkinIndex(skin);
+    for (const Case& c : cases) EXPECT_EQ(c.get(), c.expected) << c.name << " skin " << skin;
+    EXPECT_EQ(qzrThemeColor::qzrThemeHQParamColors(), qzrTechSetting::getInstance().ayParamColors());
+  }
+  // A changed chart setting shows through at the next call.
+  qzrTechSetting::getInstance().setUpColor(rgb(1, 2, 3));
+  EXPECT_EQ(qzrThemeColor::qzrThemeHQUpColor(), rgb(1, 2, 3));
+}
+
+TEST_F(ThemeColorResources, PageBackgroundsFollowTheSkinButTheQuoteBackgroundDoesNot) {
+  struct Case {
+    const char* name;
+    gfx::Color (*get)();
+    gfx::Color light;
+  };
+  const Case cases[] = {
+      {"Page", qzrThemeColor::qzrThemeBackgroundColor, rgb(249, 249, 249)},
+      {"JY", qzrThemeColor::qzrThemeBackgroundColorJY, rgb(249, 249, 249)},
+      {"ZX", qzrThemeColor::qzrThemeBackgroundColorZX, rgb(255, 255, 255)},
+      {"HQ", qzrThemeColor::qzrThemeBackgroundColorHQ, rgb(27, 27, 27)},
+  };
+  for (const Case& c : cases) {
+    qzrSetSkinIndex(0);
+    EXPECT_EQ(c.get(), rgb(27, 27, 27)) << c.name;
+    qzrSetSkinIndex(1);
+    EXPECT_EQ(c.get(), c.light) << c.name;
+  }
+}
+
+TEST_F(ThemeColorResources, TitleColourIsTheBarImageWhenPresentElseASkinColour) {
+  EXPECT_EQ(qzrThemeColor::qzrThemeBackgroundColorTitle(), rgb(34, 35, 36));
+  qzrSetSkinIndex(1);
+  EXPECT_EQ(qzrThemeColor::qzrThemeBackgroundColorTitle(), rgb(35, 38, 52));
+  auto image = registerImage("QZRnavbarbg.png", 4, 64);
+  for (int skin : {0, 1}) {
+    qzrSetSkinIndex(skin);
+    gfx::Color c = qzrThemeColor::qzrThemeBackgroundColorTitle();
+    ASSERT_TRUE(c.isPattern());
+    EXPECT_EQ(c.pattern, image);
+  }
+}
+
+TEST_F(ThemeColorResources, LadderFontTakesAPositiveWholeConfiguredSizeElseTheChartFont) {
+  const gfx::Font chartFont = qzrTechSetting::getInstance().drawTxtFont();
+  EXPECT_EQ(qzrThemeFont::qzrThemeHQWudangFont(), chartFont) << "no configuration";
+  auto config = QZRCSystermConfig::getShareClass();
+  struct Case {
+    sys::Value value;
+    std::optional<double> size;
+  };
+  const Case cases[] = {
+      {sys::Value("13"), 13}, {sys::Value(15), 15}, {sys::Value("0"), std::nullopt},
+      {sys::Value("-4"), std::nullopt}, {sys::Value("big"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    sys::Value dict = sys::Value::object();
+    dict["fwudangfontsize"] = c.value;  // looked up ignoring letter case
+    config->setPDict(dict);
+    gfx::Font f = qzrThemeFont::qzrThemeHQWudangFont();
+    if (c.size) {
+      EXPECT_EQ(f, gfx::Font::named("HelveticaNeue", *c.size)) << c.value.dump();
+    } else {
+      EXPECT_EQ(f, chartFont) << c.value.dump();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "core/qzr_image_view_ext.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "core/image_ext.h"
+#include "core/qzr_utility.h"
+#include "platform/gfx/image.h"
+#include "platform/sys/file.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/text.h"
+#include "platform/sys/user_defaults.h"
+#include "platform/ui/image_view.h"
+
+namespace {
+
+enum class Fetch { Direct, Versioned, VersionedStoreOnly };
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+bool isWebURL(std::string_view url) {
+  return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
+}
+
+void logError(const std::string& line) {
+  if (qzrLogMask() & kQzrLogToFile) qzrWriteLog(qzrErrorLogHead(__FILE__, "qzrImageViewExt", __LINE__) + line, 1);
+}
+
+// The text between the tags; empty without the opening tag, the rest without the closing.
+std::string between(const std::string& text, std::string_view open, std::string_view close) {
+  auto start = text.find(open);
+  if (start == std::string::npos) return {};
+  start += open.size();
+  auto end = text.find(close, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+gfx::ImagePtr pictureOf(const std::string& bytes) { return gfx::Image::fromPngBytes(bytes, 1); }
+
+void onMain(std::function<void()> fn) { sys::Queue::main()->async(std::move(fn)); }
+
+void setPicture(const std::shared_ptr<ui::ImageView>& view, gfx::ImagePtr image) {
+  onMain([view, image] { view->setImage(image); });
+}
+
+void queueCompletion(const QzrImageCompletion& completion) {
+  if (completion) onMain(completion);
+}
+
+std::string lastComponent(const std::string& name) {
+  auto slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void storeAndShow(const std::shared_ptr<ui::ImageView>& view, const std::string& fileName,
+                  const std::optional<std::string>& cached, const std::string& bytes, gfx::ImagePtr image,
+                  std::optional<long long> version, Fetch kind, const QzrImageCompletion& completion) {
+  std::string path = cached && !cached->empty() ? *cached : qzrDocumentPath(fileName, true).value_or("");
+  if (!path.empty()) {
+    auto writer = sys::Queue::create("filewrite");
+    writer->async([path, bytes, fileName, version] {
+      if (!sys::writeFileAtomic(path, bytes)) {
+        logError("写入失败: " + path);
+        return;
+      }
+      sys::Value record = sys::Value::array();
+      if (version) record.push_back(*version);
+      record.push_back(path);
+      sys::UserDefaults::shared().set(fileName, record);
+    });
+  }
+  onMain([view, image, kind, completion] {
+    if (kind != Fetch::VersionedStoreOnly) view->setImage(image);
+    queueCompletion(completion);
+  });
+}
+
+void run(const std::shared_ptr<ui::ImageView>& view, const std::string& url, const std::string& fileName,
+         Fetch kind, const QzrImageCompletion& completion) {
+  // The cached copy, else a resource picture of the same name.
+  std::optional<std::string> cached = qzrDocumentPath(fileName, false);
+  std::optional<std::string> bytes;
+  if (cached && !cached->empty() && sys::exists(*cached)) bytes = sys::readFile(*cached);
+  if (bytes && !bytes->empty()) {
+    setPicture(view, pictureOf(*bytes));
+  } else {
+    const std::string resource = kind == Fetch::Direct ? lastComponent(fileName) : fileName;
+    setPicture(view, imageQzrNamed(resource));
+  }
+  queueCompletion(completion);
+  if (url.empty()) return;
+
+  if (kind == Fetch::Direct) {
+    auto data = qzrLoadURLBytes(url);
+    if (!data || data->empty()) return;
+    auto image = pictureOf(*data);
+    if (!image) {
+      logError("图片下载失败: " + url);
+      return;
+    }
+    storeAndShow(view, fileName, cached, *data, image, std::nullopt, kind, completion);
+    return;
+  }
+
+  const long long stored = qzrCachedImageVersion(fileName);
+  auto answer = qzrLoadURLBytes(url + std::to_string(stored));
+  if (!answer || answer->empty()) return;
+  const std::string imageURL = between(*answer, "<img_url>", "</img_url>");
+  const std::string imageVersion = between(*answer, "<img_version>", "</img_version>");
+  const std::string text = imageURL.empty() ? *answer : imageURL + "|" + imageVersion;
+  auto parts = sys::split(text, "|");
+  if (parts.size() < 2) return;
+  const long long version = sys::longLongValue(parts[1]);
+  if (version == stored) return;
+  if (!isWebURL(parts[0])) return;
+  auto data = qzrLoadURLBytes(parts[0]);
+  auto image = data ? pictureOf(*data) : nullptr;
+  if (!image) {
+    logError("图片下载失败: " + parts[0]);
+    return;
+  }
+  storeAndShow(view, fileName, cached, *data, image, version, kind, completion);
+}
+
+void start(const std::shared_ptr<ui::ImageView>& view, std::string_view url, std::string_view fileName,
+           Fetch kind, QzrImageCompletion completion) {
+  if (!view) return;
+  sys::Queue::global()->async(
+      [view, url = std::string(url), fileName = std::string(fileName), kind,
+       completion = std::move(completion)]() mutable {
+        run(view, url, fileName, kind, completion);
+        // The view is let go on the main queue, where views live and die.
+        onMain([held = std::move(view)] {});
+      });
+}
+
+}  // namespace
+
+std::optional<std::string> qzrLoadURLBytes(std::string_view url) {
+  if (!isWebURL(url)) return std::nullopt;
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) return std::nullopt;
+  std::string body;
+  const std::string target(url);
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK || status < 200 || status > 299) return std::nullopt;
+  return body;
+}
+
+long long qzrCachedImageVersion(std::string_view fileName) {
+  auto record = sys::UserDefaults::shared().object(fileName);
+  if (!record || !record->is_array() || record->size() < 2) return 0;
+  const sys::Value& v = (*record)[0];
+  if (v.is_number()) return v.get<long long>();
+  if (v.is_string()) return sys::longLongValue(v.get<std::string>());
+  return 0;
+}
+
+void setImageFromUrlEx(const std::shared_ptr<ui::ImageView>& view, std::string_view url, std::string_view fileName,
+                       QzrImageCompletion completion) {
+  start(view, url, fileName, Fetch::Direct, std::move(completion));
+}
+
+void setImageFromUrl(const std::shared_ptr<ui::ImageView>& view, std::string_view url, std::string_view fileName,
+                     QzrImageCompletion completion) {
+  start(view, url, fileName, Fetch::Versioned, std::move(completion));
+}
+
+void setImageFromUrlForHT(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
+                          std::string_view fileName, QzrImageCompletion completion) {
+  start(view, url, fileName, Fetch::VersionedStoreOnly, std::move(completion));
+}
