@@ -92,6 +92,27 @@ def buy_sell(buy):
     ]
 
 
+def quote_row(name, title, price_tag, volume_tag):
+    return row(name, label(title, 50),
+               button(price_tag, "--", "rect=,,45%,30|textcolor=255,90,90|textalignment=right|font=15|"),
+               button(volume_tag, "--", "rect=,,35%,30|textcolor=255,180,60|textalignment=right|font=15|"))
+
+
+def buy_sell_tablet(buy):
+    form, buttons = buy_sell(buy)
+    # The order form on the left (the order button as its last row), the price levels beside it.
+    rows = [r for r in form["tablelist"] if r["Image"] != "QZRZQMC"]
+    rows.insert(2, row("QZRZQMC", label("证券名称"), value_label(3000)))
+    rows.append(buttons["tablelist"][0])
+    form = table("radius=6|gridline=1|gridcolor=58,60,66|rect=,,58%,", *rows)
+    sells = [quote_row(f"QZRSELL{n}", f"卖{'一二三四五'[n - 1]}", 5003 + n, 5016 + n) for n in range(5, 0, -1)]
+    last = row("QZRZXJ", label("最新", 50), button(4998, "--", "rect=,,45%,30|textcolor=255,255,255|textalignment=right|font=16|"),
+               button(4999, "--", "rect=,,35%,30|textcolor=200,203,210|textalignment=right|font=15|"))
+    buys = [quote_row(f"QZRBUY{n}", f"买{'一二三四五'[n - 1]}", 5008 + n, 5021 + n) for n in range(1, 6)]
+    quote = table("radius=6|gridline=1|gridcolor=58,60,66|rect=10,,96%,", *sells, last, *buys)
+    return [form, quote]
+
+
 def bank(direction):
     title = {"bank": "银行转证券", "dealer": "证券转银行"}[direction]
     return [
@@ -111,6 +132,8 @@ DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
     "qzrUITradeBuyStock_NewVersion": buy_sell(True),
     "qzrUITradeSaleStock_NewVersion": buy_sell(False),
+    "qzrUITradeBuyStock_NewVersion_ipad": buy_sell_tablet(True),
+    "qzrUITradeSaleStock_NewVersion_ipad": buy_sell_tablet(False),
     "qzrUITradeBankDealer_NewVersion": bank("bank"),
     "qzrUITradeDealerBank_NewVersion": bank("dealer"),
 }
