@@ -152,6 +152,7 @@ TEST_F(FormRenderTest, NumericKeyboardRendersItsKeys) {
   auto keyboard = qzrKeyboardView::shareKeyboardView();
   ASSERT_NE(keyboard, nullptr);
   keyboard->setKeyboardViewType(kQzrKeyIsNumber | kQzrKeyNoAbc);
+  keyboard->layoutIfNeeded();
   gfx::CairoContext context(keyboard->frame().size, 2);
   ui::Renderer::paintView(*keyboard, context);
   auto bytes = context.pngBytes();
