@@ -1,15 +1,32 @@
 // qzr-mobile: the brokerage client. Parses the command line and starts the runner.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "headless_links.h"
+#include "platform/sys/home.h"
 
 int main(int argc, char** argv) {
+  bool headless = false;
+  double seconds = -1;
+  std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("qzr-mobile 0.1.0\n");
       return 0;
     }
+    if (std::strcmp(argv[i], "--headless") == 0) {
+      headless = true;
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+      home = argv[++i];
+    }
   }
-  std::printf("qzr-mobile 0.1.0: the platform layer, wire protocol, server links, records and "
-              "chart data are in place; the communication objects and pages are not built yet.\n");
+  if (!home.empty()) sys::Home::setRoot(home);
+  if (headless) return qzrRunHeadlessLinks(seconds);
+  std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
+              "server links against qzr-sim.\n");
   return 0;
 }

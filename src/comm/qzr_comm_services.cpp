@@ -5,15 +5,18 @@
 #include <atomic>
 #include <mutex>
 
+#include "charts/qzr_tech_setting.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/random.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/user_defaults.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
 
 namespace {
 
 struct Services {
   std::mutex lock;
-  std::function<int32_t()> requestTimer;
   std::function<QzrDeviceFacts()> deviceFacts;
   std::string defaultHost = "127.0.0.1";
 };
@@ -23,19 +26,14 @@ Services& services() {
   return s;
 }
 
-std::atomic<bool> activityVisible{false};
-std::atomic<int64_t> badgeNumber{0};
 std::atomic<int32_t> logVolume{-1};
 
 const bool registered = [] {
   sys::SharedReset::add("qzrCommServices", [] {
     Services& s = services();
     std::lock_guard lock(s.lock);
-    s.requestTimer = nullptr;
     s.deviceFacts = nullptr;
     s.defaultHost = "127.0.0.1";
-    activityVisible = false;
-    badgeNumber = 0;
     logVolume = -1;
   });
   return true;
@@ -52,30 +50,31 @@ std::string installIdentifier() {
   return id;
 }
 
+// The platform application belongs to the main thread.
+void onMain(std::function<void()> fn) {
+  if (sys::MainLoop::isMainThread()) {
+    fn();
+  } else {
+    sys::MainLoop::shared().post(std::move(fn));
+  }
+}
+
 }  // namespace
 
-void qzrSetNetworkActivityIndicatorVisible(bool visible) { activityVisible = visible; }
-bool qzrNetworkActivityIndicatorVisible() { return activityVisible; }
+void qzrSetNetworkActivityIndicatorVisible(bool visible) {
+  onMain([visible] { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); });
+}
+bool qzrNetworkActivityIndicatorVisible() { return ui::Application::shared().isNetworkActivityIndicatorVisible(); }
 
-void qzrSetApplicationIconBadgeNumber(int64_t number) { badgeNumber = number; }
-int64_t qzrApplicationIconBadgeNumber() { return badgeNumber; }
+void qzrSetApplicationIconBadgeNumber(int64_t number) {
+  onMain([number] { ui::Application::shared().setApplicationIconBadgeNumber(static_cast<long>(number)); });
+}
+int64_t qzrApplicationIconBadgeNumber() { return ui::Application::shared().applicationIconBadgeNumber(); }
 
 int32_t qzrLogVolume() { return logVolume; }
 void qzrSetLogVolume(int32_t value) { logVolume = value; }
 
-int32_t qzrRequestTimerInterval() {
-  std::function<int32_t()> source;
-  {
-    std::lock_guard lock(services().lock);
-    source = services().requestTimer;
-  }
-  return source ? source() : 5;
-}
-
-void qzrSetRequestTimerSource(std::function<int32_t()> source) {
-  std::lock_guard lock(services().lock);
-  services().requestTimer = std::move(source);
-}
+int32_t qzrRequestTimerInterval() { return qzrTechSetting::getInstance().nRequestTimer(); }
 
 QzrDeviceFacts qzrDeviceFacts() {
   std::function<QzrDeviceFacts()> source;
@@ -86,10 +85,9 @@ QzrDeviceFacts qzrDeviceFacts() {
   if (source) return source();
   QzrDeviceFacts facts;
   utsname name{};
-  if (uname(&name) == 0) {
-    facts.machine = name.machine;
-    facts.systemVersion = name.release;
-  }
+  if (uname(&name) == 0) facts.machine = name.machine;
+  facts.systemVersion = ui::Device::current().systemVersion();
+  facts.isTablet = ui::Device::current().isPad();
   facts.identifier = installIdentifier();
   return facts;
 }

@@ -1,19 +1,18 @@
 // Process-wide services of the application that the communication layer calls: the network
-// activity indicator and icon badge, the log-volume value of the mobile-number login, the
-// quote refresh interval of the chart settings, and the device facts sent in request
-// headers. Each has a plain default so the layer works alone; the shell, the chart
-// settings and the device profile point them at the real source.
+// activity indicator and icon badge (the platform application), the log-volume value of the
+// mobile-number login, the quote refresh interval of the chart settings, and the device
+// facts sent in request headers (the platform's device profile).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Network activity indicator: shown while requests are out (a count of show calls is kept
-// for tests and for a status view).
+// Network activity indicator of the platform application; set on the main thread (a call
+// from another thread is handed to it).
 void qzrSetNetworkActivityIndicatorVisible(bool visible);
 bool qzrNetworkActivityIndicatorVisible();
 
-// The application's icon badge number.
+// The application's icon badge number; set on the main thread like the indicator.
 void qzrSetApplicationIconBadgeNumber(int64_t number);
 int64_t qzrApplicationIconBadgeNumber();
 
@@ -21,10 +20,9 @@ int64_t qzrApplicationIconBadgeNumber();
 int32_t qzrLogVolume();
 void qzrSetLogVolume(int32_t value);
 
-// The quote refresh interval in seconds (the chart settings' nRequestTimer); 5 until a
-// source is set. A value below 1 turns the periodic refresh off.
+// The quote refresh interval in seconds: the chart settings' nRequestTimer, read at every
+// call. A value below 1 turns the periodic refresh off.
 int32_t qzrRequestTimerInterval();
-void qzrSetRequestTimerSource(std::function<int32_t()> source);
 
 // Device facts for the request headers.
 struct QzrDeviceFacts {
@@ -33,8 +31,9 @@ struct QzrDeviceFacts {
   std::string identifier;     // the device identifier for this installation
   bool isTablet = false;      // the user-interface idiom is the tablet idiom
 };
-// The facts: a set source when there is one, else uname, the kernel release, a per-install
-// identifier kept in the user defaults ("qzrDeviceIdentifier", 32 hex digits) and phone.
+// The facts: uname's machine field, the device profile's system version and idiom, and a
+// per-install identifier kept in the user defaults ("qzrDeviceIdentifier", 32 hex digits).
+// Tests may set a source of their own; nullptr goes back to the real facts.
 QzrDeviceFacts qzrDeviceFacts();
 void qzrSetDeviceFactsSource(std::function<QzrDeviceFacts()> source);
 

@@ -73,11 +73,15 @@ protected:
     delegate->link = link;
     return link;
   }
+  // Connects and waits until both ends have the connection: the client sees its connect
+  // complete before the server's thread has taken the accept, and whatever the server is told
+  // to send or drop before that would miss the connection.
   bool connectAndOpen() {
     link->onConnect();
     // The heartbeat timer starts right after the open event has been handled.
     return pumpUntil([&] {
-      return delegate->count(kQzrEventOpen) >= 1 && (link->hasHeartbeatTimer() || (link->getnTranstype() & 4));
+      return delegate->count(kQzrEventOpen) >= 1 && (link->hasHeartbeatTimer() || (link->getnTranstype() & 4)) &&
+             server->connectionCount() >= 1;
     });
   }
 
@@ -306,6 +310,7 @@ TEST_P(LinkStreamTest, FaultLeavesTheLinkUsable) {
   GetParam().send(*server, a, b);
   if (GetParam().reconnect) {
     ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; })) << "the new connection, server side";
   }
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) >= GetParam().answers; }));
   settle(0.05);

@@ -1,0 +1,156 @@
+#include "comm/qzr_comm_head.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+
+#include "comm/qzr_comm_services.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_new_reqno.h"
+#include "core/qzr_base_exten.h"
+#include "core/qzr_foundation_ext.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "platform/sys/format.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/text.h"
+
+namespace {
+
+constexpr std::string_view kDefaultClientSource = "qzr.iphone";
+
+// The text of a field looked up ignoring case; "" when absent or not a text.
+std::string fieldText(const sys::Value& dict, std::string_view key) {
+  const sys::Value* value = qzrObjectForKey(dict, key);
+  if (!value || !value->is_string()) return {};
+  return value->get<std::string>();
+}
+
+bool hasNonEmptyField(const sys::Value& dict, std::string_view key) { return !fieldText(dict, key).empty(); }
+
+std::string storedMobileCode() {
+  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  if (!item || !item->is_string()) return {};
+  return item->get<std::string>();
+}
+
+std::string clientSource() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  if (config && !config->strSysFrom().empty()) return config->strSysFrom();
+  return std::string(kDefaultClientSource);
+}
+
+// Sets the field, replacing an entry of the same name in any letter case.
+void replaceField(sys::Value& dict, std::string_view key, const std::string& value) {
+  removeQzrObjectForKey(dict, key);
+  setQzrValue(dict, key, value);
+}
+
+struct MachineName {
+  std::string_view machine;
+  std::string_view model;
+};
+constexpr MachineName kMachineNames[] = {
+    {"iPhone1,1", "iPhone1G"},      {"iPhone1,2", "iPhone3G"},        {"iPhone2,1", "iPhone3GS"},
+    {"iPhone3,1", "iPhone4"},       {"iPhone4,1", "iPhone4S"},        {"iPhone5,2", "iPhone5"},
+    {"iPhone3,2", "VerizoniPhone4"}, {"iPod1,1", "iPodTouch1G"},      {"iPod2,1", "iPodTouch2G"},
+    {"iPod3,1", "iPodTouch3G"},     {"iPod4,1", "iPodTouch4G"},       {"iPad1,1", "iPad1"},
+    {"iPad2,1", "iPad2(WiFi)"},     {"iPad2,2", "iPad2(GSM)"},        {"iPad2,3", "iPad2(CDMA)"},
+    {"i386", "Simulator"},          {"x86_64", "Simulator"},
+};
+
+// Stores a token the server returned, in the slot the request named.
+void SetCommToken(qzrNewMSParse& answer) {
+  const std::string token = answer.GetToken().value_or("");
+  if (token.empty()) return;
+  if (answer.IsAllJyLogin()) return;  // the trading sessions keep their login tokens themselves
+  const std::string reqno = answer.GetByName("Reqno").value_or("");
+  auto user = qzrUserData::existingShareClass();
+  if (reqno.empty() || !user) return;
+  const qzrNewReqno parsed(reqno);
+  user->setAccountToken(token, parsed.getTokenKind(), parsed.getTokenIndex());
+}
+
+}  // namespace
+
+namespace qzrCommHead {
+
+void AddClientInfo(sys::Value&) {}
+
+void AddCommHead(sys::Value& dict) {
+  if (!hasNonEmptyField(dict, "MobileCode")) {
+    const std::string mobile = storedMobileCode();
+    if (qzrIsValidMobileCode(mobile)) replaceField(dict, "MobileCode", mobile);
+  }
+  const std::string source = clientSource();
+  replaceField(dict, "Cfrom", source);
+  replaceField(dict, "from", source);
+  replaceField(dict, "TFrom", qzrDeviceFacts().isTablet ? "ipad" : "iphone");
+  const std::string reqno = fieldText(dict, "Reqno");
+  const int64_t key = reqno.empty() ? 0 : qzrNewReqno(reqno).getIphoneKey();
+  replaceField(dict, "IphoneKey", sys::sprintf("%ld", static_cast<long>(key)));
+  AddClientInfo(dict);
+}
+
+void AddCommJYHead(sys::Value& dict) {
+  const std::string kind = fieldText(dict, "tokentype");
+  AddCommJYHead(dict, kind.empty() ? 0 : sys::intValue(kind));
+}
+
+void AddCommJYHead(sys::Value& dict, int32_t tokenType) {
+  const QzrDeviceFacts facts = qzrDeviceFacts();
+  if (qzrIsValidMobileCode(facts.identifier)) {
+    replaceField(dict, "IMEI", facts.identifier);
+    if (!hasNonEmptyField(dict, "MobileCode")) replaceField(dict, "MobileCode", facts.identifier);
+  }
+  const std::string model = deviceString();
+  replaceField(dict, "mobilekind",
+               facts.systemVersion.empty() ? model : sys::sprintf("%@-%@", model, facts.systemVersion));
+
+  auto login = qzrJYLoginInfo::GetCurJYLoginInfo(tokenType);
+  if (!qzrObjectForKey(dict, "Token")) {
+    int32_t index = 0;
+    if (login) index = std::max(0, login->GetTokenIndex().value_or(0));
+    qzrNewReqno record(fieldText(dict, "Reqno"));
+    record.setTokenKind(tokenType);
+    record.setTokenIndex(index);
+    replaceField(dict, "Reqno", record.getReqnoValue());
+    const std::string needToken = fieldText(dict, "needToken");
+    if (needToken.empty() || sys::boolValue(needToken)) {
+      auto user = qzrUserData::existingShareClass();
+      replaceField(dict, "Token", user ? user->getAccountTokenOfKind(tokenType, index) : std::string());
+    }
+  }
+  if (!qzrObjectForKey(dict, "Account") && login && sys::intValue(fieldText(dict, "action")) != 20106) {
+    setQzrValue(dict, "Account", login->nsAccount());
+  }
+}
+
+std::string deviceStringForMachine(const std::string& machine) {
+  for (const MachineName& row : kMachineNames) {
+    if (row.machine == machine) return std::string(row.model);
+  }
+  return machine;
+}
+
+std::string deviceString() { return deviceStringForMachine(qzrDeviceFacts().machine); }
+
+}  // namespace qzrCommHead
+
+void qzrInstallCommHeadHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto withDict = [](void (*fn)(sys::Value&)) {
+      return [fn](sys::Object&, const sys::Param& arg) {
+        if (sys::Value* dict = arg.asValue()) fn(*dict);
+      };
+    };
+    sys::Hooks::addBuiltin("qzrMoblieStockComm", "addQzrCommHead:", withDict(&qzrCommHead::AddCommHead));
+    sys::Hooks::addBuiltin("qzrMoblieStockComm", "addQzrCommJYHead:",
+                           withDict(static_cast<void (*)(sys::Value&)>(&qzrCommHead::AddCommJYHead)));
+    sys::Hooks::addBuiltin<qzrNewMSParse>("qzrNewMSParse", "SetCommToken",
+                                          [](qzrNewMSParse& answer) { SetCommToken(answer); });
+  });
+}

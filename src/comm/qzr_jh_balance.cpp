@@ -1,0 +1,111 @@
+#include "comm/qzr_jh_balance.h"
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_server_list_deal.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/text.h"
+#include "platform/sys/timer.h"
+
+namespace {
+constexpr double kAttemptInterval = 6;
+constexpr std::string_view kConnectFailPrefix = "QZRSysOnConnectFail";
+}  // namespace
+
+std::shared_ptr<QZRServerListJH> QZRServerListJH::create() { return std::make_shared<QZRServerListJH>(); }
+
+void QZRServerListJH::onSendJHAction(std::function<void()> done) {
+  auto list = QZRServerListDeal::getShareClass();
+  nJHCount_ = 0;
+  nJHMax_ = list ? list->ayJHAddList().size() : 0;
+  bJHLoop_ = true;
+  std::weak_ptr<QZRServerListJH> weak = std::static_pointer_cast<QZRServerListJH>(shared_from_this());
+  finishObserver_ = sys::NotificationCenter::shared().addObserver(
+      "QZR_OnInitFinish", [weak](const sys::Notification& notification) {
+        if (auto self = weak.lock()) self->OnFinishAction(notification);
+      });
+  SendJHActionWithTime(kAttemptInterval);
+  bool running = true;
+  do {
+    if (bJHLoop_) bJHLoop_ = static_cast<uint64_t>(nJHCount_) <= 2 * nJHMax_;
+    running = bJHLoop_;
+    sys::MainLoop::shared().runFor(0.01);
+  } while (running && bJHLoop_);
+  OnJHFinish();
+  if (done) done();
+}
+
+void QZRServerListJH::SendJHActionWithTime(double seconds) {
+  endsendTimer();
+  if (seconds < 0 || !bJHLoop_) return;
+  SendJHAction();
+  std::weak_ptr<QZRServerListJH> weak = std::static_pointer_cast<QZRServerListJH>(shared_from_this());
+  // On the main loop: the balancing object is released and made again by each attempt.
+  sendTimer_ = sys::Timer::create(
+      nullptr, seconds, true,
+      [weak] {
+        if (auto self = weak.lock()) self->SendJHAction();
+      },
+      seconds / 10);
+  sendTimer_->start();
+}
+
+void QZRServerListJH::SendJHAction() {
+  // Connect failures come back faster than the sequence's loop looks at the count, so the
+  // limit of 2 x N + 1 attempts is kept here too.
+  if (!bJHLoop_ || static_cast<uint64_t>(nJHCount_) > 2 * nJHMax_) return;
+  ++nJHCount_;
+  if (nJHCount_ >= 2) {
+    if (auto list = QZRServerListDeal::getShareClass()) list->GetNextAddress(QZRServerListDeal::kBalancing, false);
+  }
+  qzrMoblieStockComm::freeSharejhInstance();
+  auto comm = qzrMoblieStockComm::getSharejhInstance();
+  comm->addObj(std::static_pointer_cast<QZRServerListJH>(shared_from_this()));
+  comm->onInitGCDDataSocket();
+}
+
+void QZRServerListJH::OnFinishAction(const sys::Notification& notification) {
+  const std::string& text = notification.object.asText();
+  if (!text.starts_with(kConnectFailPrefix) || text.size() <= kConnectFailPrefix.size() + 1) return;
+  const int32_t type = sys::intValue(std::string_view(text).substr(kConnectFailPrefix.size() + 1));
+  if (type & QZRServerListDeal::kBalancing) SendJHActionWithTime(kAttemptInterval);
+}
+
+std::optional<uint64_t> QZRServerListJH::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
+  if (!answer) return 1;
+  if (answer->IsAction("25026")) {
+    OnJHFinish();
+    return answer->GetErrorNo() < 0 ? 0 : 1;
+  }
+  if (!answer->IsAction("2")) return 1;
+  if (answer->GetErrorNo() < 0) {
+    OnJHFinish();
+    return 0;
+  }
+  if (auto list = QZRServerListDeal::getShareClass()) {
+    const std::string server = answer->GetByName("Server").value_or("");
+    if (!server.empty()) list->SetServerList(server);
+    const std::string balancing = answer->GetByName("ServerMr").value_or("");
+    if (!balancing.empty()) list->SetQzrJHServer(balancing);
+    const std::string date = answer->GetByName("BeginDate").value_or("");
+    if (!date.empty()) QZRServerListDeal::SetJHSysDate(static_cast<int32_t>(sys::longLongValue(date)));
+    list->setNUpdateSign(answer->GetIntByName("UpdateSign"));
+    list->setStrUpdateAdd(answer->GetByName("UpdateAddr").value_or(""));
+    list->setStrUpdateMsg(answer->GetErrorMessage().value_or(""));
+  }
+  OnJHFinish();
+  return 1;
+}
+
+void QZRServerListJH::OnJHFinish() {
+  bJHLoop_ = false;
+  finishObserver_.reset();
+  endsendTimer();
+  if (auto comm = qzrMoblieStockComm::getjhInstance()) comm->removeObj(this);
+  qzrMoblieStockComm::freeSharejhInstance();
+}
+
+void QZRServerListJH::endsendTimer() {
+  if (sendTimer_) sendTimer_->cancel();
+  sendTimer_.reset();
+}

@@ -1,0 +1,456 @@
+#include "comm/qzr_moblie_stock_comm.h"
+
+#include <algorithm>
+#include <map>
+
+#include "comm/comm_log.h"
+#include "comm/qzr_comm_head.h"
+#include "comm/qzr_comm_services.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_foundation_ext.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_utility.h"
+#include "platform/sys/format.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/sys/text.h"
+#include "platform/sys/timer.h"
+
+namespace {
+
+struct SharedInstances {
+  std::mutex lock;
+  std::map<int32_t, std::shared_ptr<qzrMoblieStockComm>> byType;
+};
+SharedInstances& shared() {
+  static SharedInstances s;
+  return s;
+}
+
+const bool registered = [] {
+  sys::SharedReset::add("qzrMoblieStockComm", [] {
+    std::map<int32_t, std::shared_ptr<qzrMoblieStockComm>> instances;
+    {
+      std::lock_guard lock(shared().lock);
+      instances.swap(shared().byType);
+    }
+    for (auto& [type, comm] : instances) comm->freeSocketComm();
+  });
+  return true;
+}();
+
+}  // namespace
+
+// ---- secrets in log lines ---------------------------------------------------------------
+
+bool qzrIsSecretField(std::string_view key) {
+  const std::string upper = sys::toUpper(key);
+  for (std::string_view word : {"TOKEN", "PASSWORD", "PASSWD", "PWD", "CHECKKEY", "SECURE"}) {
+    if (upper.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void qzrRedactSecrets(sys::Value& value) {
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (qzrIsSecretField(it.key())) {
+        it.value() = "***";
+      } else {
+        qzrRedactSecrets(it.value());
+      }
+    }
+  } else if (value.is_array()) {
+    for (sys::Value& item : value) qzrRedactSecrets(item);
+  }
+}
+
+// ---- shared instances -------------------------------------------------------------------
+
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::sharedOf(int32_t transType, bool make) {
+  std::lock_guard lock(shared().lock);
+  auto& slot = shared().byType[transType];
+  if (!slot && make) slot = create(transType);
+  return slot;
+}
+
+void qzrMoblieStockComm::freeShared(int32_t transType) {
+  std::shared_ptr<qzrMoblieStockComm> comm;
+  {
+    std::lock_guard lock(shared().lock);
+    auto it = shared().byType.find(transType);
+    if (it == shared().byType.end()) return;
+    comm = std::move(it->second);
+    shared().byType.erase(it);
+  }
+  if (comm) comm->freeSocketComm();
+}
+
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getShareInstance() { return sharedOf(kQzrLinkTrade, true); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getSharehqInstance() { return sharedOf(kQzrLinkQuotes, true); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getSharezxInstance() { return sharedOf(kQzrLinkInfo, true); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getSharekhInstance() {
+  return sharedOf(kQzrLinkAccountOpening, true);
+}
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getSharejhInstance() {
+  return sharedOf(kQzrLinkBalancing, true);
+}
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getInstance() { return sharedOf(kQzrLinkTrade, false); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::gethqInstance() { return sharedOf(kQzrLinkQuotes, false); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getzxInstance() { return sharedOf(kQzrLinkInfo, false); }
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getkhInstance() {
+  return sharedOf(kQzrLinkAccountOpening, false);
+}
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getjhInstance() { return sharedOf(kQzrLinkBalancing, false); }
+
+void qzrMoblieStockComm::freeShareInstance() { freeShared(kQzrLinkTrade); }
+void qzrMoblieStockComm::freeSharehqInstance() {
+  qzrCommLog(8, "freeSharehqInstance");
+  freeShared(kQzrLinkQuotes);
+}
+void qzrMoblieStockComm::freeSharezxInstance() {
+  qzrCommLog(8, "freeSharezxInstance");
+  freeShared(kQzrLinkInfo);
+}
+void qzrMoblieStockComm::freeSharekhInstance() { freeShared(kQzrLinkAccountOpening); }
+void qzrMoblieStockComm::freeSharejhInstance() {
+  qzrCommLog(8, "freeSharejhInstance");
+  freeShared(kQzrLinkBalancing);
+}
+
+void qzrMoblieStockComm::freeAllCommInstance() {
+  freeSharehqInstance();
+  freeShareInstance();
+  freeSharejhInstance();
+  freeSharezxInstance();
+  freeSharekhInstance();
+}
+
+void qzrMoblieStockComm::freeAllInstanceSocket() {
+  for (int32_t type : {kQzrLinkQuotes, kQzrLinkBalancing, kQzrLinkInfo, kQzrLinkTrade, kQzrLinkAccountOpening}) {
+    if (auto comm = sharedOf(type, false)) comm->freeSocketComm();
+  }
+}
+
+void qzrMoblieStockComm::getAllInstance() {
+  for (int32_t type : {kQzrLinkInfo, kQzrLinkTrade, kQzrLinkQuotes, kQzrLinkAccountOpening}) {
+    if (auto comm = sharedOf(type, false)) comm->onInitGCDDataSocket();
+  }
+}
+
+// ---- object -----------------------------------------------------------------------------
+
+qzrMoblieStockComm::qzrMoblieStockComm() = default;
+
+std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType) {
+  auto comm = std::make_shared<qzrMoblieStockComm>();
+  comm->init();
+  comm->setTranstype(transType);
+  return comm;
+}
+
+void qzrMoblieStockComm::init() {
+  qzrCommLog(8, "initSocketComm");
+  qzrInstallCommHeadHooks();
+  std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
+  hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
+      "QZRNotifi_OnSetServerAddPort", [weak](const sys::Notification& notification) {
+        if (auto comm = weak.lock()) comm->onChangeHostPort(notification);
+      });
+}
+
+qzrMoblieStockComm::~qzrMoblieStockComm() {
+  hostPortObserver_.reset();
+  if (sendTimer_) sendTimer_->cancel();
+  if (link_) {
+    link_->setDelegate({});
+    link_->freeDataSocket();
+  }
+}
+
+bool qzrMoblieStockComm::bCanSend() const {
+  std::lock_guard lock(mutex_);
+  return bCanSend_;
+}
+
+double qzrMoblieStockComm::fTimeCount() const {
+  std::lock_guard lock(mutex_);
+  return fTimeCount_;
+}
+
+std::shared_ptr<qzrGCDDataSocket> qzrMoblieStockComm::dataSocket() const {
+  std::lock_guard lock(mutex_);
+  return link_;
+}
+
+void qzrMoblieStockComm::onInitGCDDataSocket() {
+  std::shared_ptr<qzrGCDDataSocket> made;
+  {
+    std::lock_guard lock(mutex_);
+    bCanSend_ = true;
+    if (link_) return;
+    link_ = std::make_shared<qzrGCDDataSocket>();
+    link_->setDelegate(std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this()));
+    link_->setTransType(ntranstype_);
+    made = link_;
+  }
+  setStockHostPort();
+  made->onConnect();
+}
+
+bool qzrMoblieStockComm::setStockHostPort() {
+  if (auto link = dataSocket()) link->setHost(getTransTypeHost(), getTransTypePort());
+  return true;
+}
+
+std::string qzrMoblieStockComm::getTransTypeHost() const {
+  std::string host;
+  if (auto list = QZRServerListDeal::getShareClass()) {
+    if (ntranstype_ & kQzrLinkTrade) host = list->GetJYAddress();
+    else if (ntranstype_ & kQzrLinkMargin) host = list->GetRZAddress();
+    else if (ntranstype_ & kQzrLinkBalancing) host = list->GetJHAddress();
+    else if (ntranstype_ & kQzrLinkInfo) host = list->GetZXAddress();
+    else if (ntranstype_ & kQzrLinkAccountOpening) host = list->GetKHAddress();
+    else host = list->GetHQAddress();
+  }
+  return host.empty() ? qzrDefaultServerHost() : host;
+}
+
+int32_t qzrMoblieStockComm::getTransTypePort() const {
+  int32_t port = 0;
+  if (auto list = QZRServerListDeal::getShareClass()) {
+    if (ntranstype_ & kQzrLinkTrade) port = list->GetJyPort();
+    else if (ntranstype_ & kQzrLinkMargin) port = list->GetRZPort();
+    else if (ntranstype_ & kQzrLinkBalancing) port = list->GetJHPort();
+    else if (ntranstype_ & kQzrLinkInfo) port = list->GetZXPort();
+    else if (ntranstype_ & kQzrLinkAccountOpening) port = list->GetKHPort();
+    else port = list->GetHQPort();
+  }
+  return port < 1 ? 7778 : port;
+}
+
+// ---- listeners --------------------------------------------------------------------------
+
+void qzrMoblieStockComm::addObj(const std::shared_ptr<qzrSocketDataDelegate>& listener) {
+  if (!listener) return;
+  std::lock_guard lock(mutex_);
+  std::erase(ayObjList_, listener);
+  ayObjList_.push_back(listener);
+}
+
+void qzrMoblieStockComm::removeObj(const qzrSocketDataDelegate* listener) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(ayObjList_, [listener](const auto& entry) { return entry.get() == listener; });
+}
+
+std::size_t qzrMoblieStockComm::listenerCount() const {
+  std::lock_guard lock(mutex_);
+  return ayObjList_.size();
+}
+
+template <class Fn>
+void qzrMoblieStockComm::forEachListener(Fn&& fn) {
+  std::vector<std::shared_ptr<qzrSocketDataDelegate>> snapshot;
+  {
+    std::lock_guard lock(mutex_);
+    snapshot = ayObjList_;
+  }
+  for (const auto& listener : snapshot) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!bCanSend_) return;
+      // A listener removed by an earlier call is not offered anything any more.
+      if (std::find(ayObjList_.begin(), ayObjList_.end(), listener) == ayObjList_.end()) continue;
+    }
+    fn(*listener);
+  }
+}
+
+// ---- sending ----------------------------------------------------------------------------
+
+uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Value& dict, bool) {
+  onInitGCDDataSocket();
+  if (!dict.is_object()) dict = sys::Value::object();
+  setQzrObject(dict, "Action", std::string(action));
+  if (action != "46") {
+    auto shared = std::make_shared<sys::Value>(std::move(dict));
+    qzrperformSelector(*this, "addQzrCommHead:", sys::Param(shared));
+    if (ntranstype_ & kQzrLinkTrade) qzrperformSelector(*this, "addQzrCommJYHead:", sys::Param(shared));
+    dict = std::move(*shared);
+  }
+  std::shared_ptr<qzrGCDDataSocket> link;
+  {
+    std::lock_guard lock(mutex_);
+    fTimeCount_ = 1.0;
+    link = link_;
+  }
+  if (!link) return 0;
+  const uint64_t tag = link->onSendData("", "", dict);
+  if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);
+  return tag;
+}
+
+std::optional<uint64_t> qzrMoblieStockComm::OnRequestOnline() {
+  sys::Value dict = sys::Value::object();
+  onSendDataAction("46", dict, false);
+  return 1;
+}
+
+// ---- link events ------------------------------------------------------------------------
+
+std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, const qzrMessageEvent* event) {
+  if (!event || !bCanSend()) return 0;
+  switch (eventType) {
+    case kQzrEventAnswer:
+      if (event->status == 4) handleAnswer(*event);
+      break;
+    case kQzrEventConnectFail:
+      handleConnectFail(*event);
+      break;
+    case kQzrEventOpen:
+      handleOpen();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
+  qzrSetNetworkActivityIndicatorVisible(false);
+  auto answer = std::make_shared<qzrNewMSParse>();
+  answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
+  if (qzrLogMask() & 8) {
+    if (std::optional<sys::Value> json = answer->GetJsonData()) {
+      qzrRedactSecrets(*json);
+      qzrCommLog(8, sys::sprintf("接收数据如下:%@\r\n", json->dump(2)));
+    }
+  }
+  if (answer->IsAction("20401") && answer->GetErrorNo() == -202008) {
+    qzrSetLogVolume(-1);
+    qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(std::string()));
+    sys::NotificationCenter::shared().post("QZRNotifi_CheckUserLoginFail",
+                                           sys::Param(answer->GetErrorMessage().value_or("")));
+  }
+  if (answer->IsAction("41048") || answer->IsAction("41046")) {
+    qzrSetApplicationIconBadgeNumber(0);
+    sys::NotificationCenter::shared().post("qzrGetPushMessage");
+  }
+  forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(answer.get(), &event); });
+}
+
+void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
+  endsendTimer();
+  qzrSetNetworkActivityIndicatorVisible(false);
+  qzrCommLog(4, "服务器连接失败!");
+  forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnNotify(8, &event); });
+  sys::NotificationCenter::shared().post("QZR_OnInitFinish",
+                                         sys::Param(sys::sprintf("%@_%d", "QZRSysOnConnectFail", ntranstype_)));
+}
+
+void qzrMoblieStockComm::handleOpen() {
+  if (ntranstype_ & kQzrLinkBalancing) {
+    sendBalancingRequest();
+  } else {
+    setupsendTimerWithTime(kRefreshPeriod);
+  }
+}
+
+void qzrMoblieStockComm::sendBalancingRequest() {
+  sys::Value dict = sys::Value::object();
+  setQzrValue(dict, "Version", qzrGetSysFromVer());
+  onSendDataAction("2", dict, true);
+  qzrCommLog(8, "均衡服务器 发送请求!");
+}
+
+// ---- refresh timer ----------------------------------------------------------------------
+
+void qzrMoblieStockComm::setupsendTimerWithTime(double seconds) {
+  endsendTimer();
+  if (seconds < 0) return;
+  qzrCommLog(8, sys::sprintf("setupsendTimerWithTime %f", seconds));
+  std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
+  // Ticks run on the main loop: listeners are pages and views.
+  auto timer = sys::Timer::create(
+      nullptr, seconds, true,
+      [weak] {
+        if (auto comm = weak.lock()) comm->OnTimer();
+      },
+      seconds / 10);
+  {
+    std::lock_guard lock(mutex_);
+    sendTimer_ = timer;
+  }
+  timer->start();
+}
+
+void qzrMoblieStockComm::endsendTimer() {
+  std::shared_ptr<sys::Timer> timer;
+  {
+    std::lock_guard lock(mutex_);
+    timer = std::move(sendTimer_);
+    sendTimer_.reset();
+  }
+  if (timer) timer->cancel();
+}
+
+bool qzrMoblieStockComm::hasSendTimer() const {
+  std::lock_guard lock(mutex_);
+  return sendTimer_ != nullptr;
+}
+
+void qzrMoblieStockComm::OnTimer() {
+  const int32_t interval = qzrRequestTimerInterval();
+  bool refresh = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (interval < 1) {
+      fTimeCount_ = 1.0;
+      return;
+    }
+    fTimeCount_ += kRefreshPeriod;
+    if (fTimeCount_ > interval) {
+      fTimeCount_ = 1.0;
+      refresh = true;
+    }
+  }
+  if (refresh) OnRequestData(0, 0);
+}
+
+std::optional<uint64_t> qzrMoblieStockComm::OnRequestData(uint64_t, uint64_t) {
+  forEachListener([](qzrSocketDataDelegate& listener) { listener.OnRequestData(0, 0); });
+  return 0;
+}
+
+// ---- life -------------------------------------------------------------------------------
+
+void qzrMoblieStockComm::freeSocketComm() {
+  std::shared_ptr<qzrGCDDataSocket> link;
+  {
+    std::lock_guard lock(mutex_);
+    if (!bCanSend_) return;
+    bCanSend_ = false;
+    link = std::move(link_);
+    link_.reset();
+  }
+  qzrCommLog(8, "freeSocketComm");
+  endsendTimer();
+  if (link) {
+    link->setDelegate({});
+    link->freeDataSocket();
+  }
+}
+
+void qzrMoblieStockComm::onChangeHostPort(const sys::Notification& notification) {
+  const int32_t mask = sys::intValue(notification.object.asText());
+  const bool all = (mask & ntranstype_) == ntranstype_ && ntranstype_ != 0;
+  // 47 names every link but the balancing one, even though it carries the balancing bit.
+  const bool reacts = mask == QZRServerListDeal::kAllLinks ? !(ntranstype_ & kQzrLinkBalancing) : all;
+  if (!reacts) return;
+  if (auto link = dataSocket()) {
+    setStockHostPort();
+    link->onDisReconnect();
+  }
+}

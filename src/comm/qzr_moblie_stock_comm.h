@@ -1,0 +1,116 @@
+// qzrMoblieStockComm: what pages, views and services use to talk to one server role. One
+// shared instance per link type owns one server link, keeps its listeners, adds the
+// client's header fields to every request (hooks by name), parses each answer and offers
+// it to every listener, runs the refresh timer that asks listeners to request again, and
+// reconnects when the server list announces a new address.
+//
+// Listeners are offered answers, refresh ticks and failures from a snapshot of the list;
+// one removed before its turn is skipped, so a listener removing itself never makes
+// another miss a call. All of this runs on the main thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/object.h"
+#include "platform/sys/value.h"
+
+class qzrMoblieStockComm : public sys::Object, public qzrSocketDataDelegate {
+public:
+  using qzrSocketDataDelegate::OnCommNotify;
+
+  // Shared instances, made on first use (never connecting).
+  static std::shared_ptr<qzrMoblieStockComm> getShareInstance();    // trade (1)
+  static std::shared_ptr<qzrMoblieStockComm> getSharehqInstance();  // quotes (16)
+  static std::shared_ptr<qzrMoblieStockComm> getSharezxInstance();  // information (8)
+  static std::shared_ptr<qzrMoblieStockComm> getSharekhInstance();  // account opening (32)
+  static std::shared_ptr<qzrMoblieStockComm> getSharejhInstance();  // balancing (4)
+  // The shared instances as they are, never made here.
+  static std::shared_ptr<qzrMoblieStockComm> getInstance();
+  static std::shared_ptr<qzrMoblieStockComm> gethqInstance();
+  static std::shared_ptr<qzrMoblieStockComm> getzxInstance();
+  static std::shared_ptr<qzrMoblieStockComm> getkhInstance();
+  static std::shared_ptr<qzrMoblieStockComm> getjhInstance();
+  static void freeShareInstance();
+  static void freeSharehqInstance();
+  static void freeSharezxInstance();
+  static void freeSharekhInstance();
+  static void freeSharejhInstance();
+  // Frees quotes, trade, balancing, information, account opening.
+  static void freeAllCommInstance();
+  // Drops the links of the existing objects; objects and listeners stay.
+  static void freeAllInstanceSocket();
+  // Remakes the links of the existing objects except the balancing one.
+  static void getAllInstance();
+
+  // Use the getters; a plain object is made by `create` (tests, the balancing sequence).
+  qzrMoblieStockComm();
+  ~qzrMoblieStockComm() override;
+  static std::shared_ptr<qzrMoblieStockComm> create(int32_t transType);
+  std::string className() const override { return "qzrMoblieStockComm"; }
+
+  void setTranstype(int32_t transType) { ntranstype_ = transType; }
+  int32_t ntranstype() const { return ntranstype_; }
+  bool bCanSend() const;
+  double fTimeCount() const;
+  // The link, or nullptr before it is made.
+  std::shared_ptr<qzrGCDDataSocket> dataSocket() const;
+
+  void onInitGCDDataSocket();
+  bool setStockHostPort();
+  std::string getTransTypeHost() const;
+  int32_t getTransTypePort() const;
+
+  void addObj(const std::shared_ptr<qzrSocketDataDelegate>& listener);
+  void removeObj(const qzrSocketDataDelegate* listener);
+  std::size_t listenerCount() const;
+
+  // Sends a request; the send tag or 0.
+  uint64_t onSendDataAction(std::string_view action, sys::Value& dict, bool bShowProcess = true);
+
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override;
+  std::optional<uint64_t> OnRequestOnline() override;
+  std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+
+  // Refresh timer, on the main loop.
+  void setupsendTimerWithTime(double seconds);
+  void endsendTimer();
+  bool hasSendTimer() const;
+  void OnTimer();
+
+  void freeSocketComm();
+  void onChangeHostPort(const sys::Notification& notification);
+
+  // The refresh period of the timer, in seconds.
+  static constexpr double kRefreshPeriod = 5;
+
+private:
+  void init();
+  template <class Fn>
+  void forEachListener(Fn&& fn);
+  void handleAnswer(const qzrMessageEvent& event);
+  void handleConnectFail(const qzrMessageEvent& event);
+  void handleOpen();
+  void sendBalancingRequest();
+  static std::shared_ptr<qzrMoblieStockComm> sharedOf(int32_t transType, bool make);
+  static void freeShared(int32_t transType);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<qzrGCDDataSocket> link_;
+  int32_t ntranstype_ = 1;
+  bool bCanSend_ = true;
+  std::vector<std::shared_ptr<qzrSocketDataDelegate>> ayObjList_;
+  std::shared_ptr<sys::Timer> sendTimer_;
+  double fTimeCount_ = 1.0;
+  sys::ObserverToken hostPortObserver_;
+};
+
+// Log lines of answers and requests hide the values of secret fields: tokens, passwords
+// and check keys.
+bool qzrIsSecretField(std::string_view key);
+void qzrRedactSecrets(sys::Value& value);

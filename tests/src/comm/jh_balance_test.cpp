@@ -1,0 +1,105 @@
+// The balancing sequence against fake balancing servers on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "comm/qzr_jh_balance.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "fake_link_server.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/notification_center.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+using linktest::answerFrame;
+using linktest::FakeLinkServer;
+
+class BalanceTest : public qzrtest::HomeTest {
+protected:
+  void TearDown() override {
+    qzrMoblieStockComm::freeAllCommInstance();
+    linktest::settle(0.02);
+    HomeTest::TearDown();
+  }
+  // Runs a sequence; answers whether the completion ran.
+  bool run() {
+    bool done = false;
+    balancer->onSendJHAction([&] { done = true; });
+    return done;
+  }
+  std::shared_ptr<QZRServerListJH> balancer = QZRServerListJH::create();
+};
+
+// The attempts here are driven by refused connects, not by time. Under the virtual clock the
+// sequence's waiting loop would let simulated time run ahead of the real sockets and the 6 s
+// repeat would cut in between a connect and its refusal, so this one runs on the real clock
+// (it takes milliseconds; the repeat never comes).
+TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
+  sys::Clock::useReal();
+  auto closed = FakeLinkServer::start();
+  const int port = closed->port();
+  closed.reset();  // nothing listens there any more
+  auto list = QZRServerListDeal::getShareClass();
+  const std::vector<std::string> before = list->ayAddList();
+  list->SetQzrJHServer("127.0.0.1&127.0.0.2&127.0.0.3");
+  list->setNJHPort(port);
+  std::vector<std::string> hosts;
+  auto token = sys::NotificationCenter::shared().addObserver("QZR_OnInitFinish", [&](const sys::Notification&) {
+    if (auto jh = qzrMoblieStockComm::getjhInstance())
+      if (auto link = jh->dataSocket()) hosts.push_back(link->hostname());
+  });
+  EXPECT_TRUE(run());
+  EXPECT_EQ(balancer->nJHCount(), 7);
+  const std::vector<std::string> expected = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.1",
+                                             "127.0.0.2", "127.0.0.3", "127.0.0.1"};
+  ASSERT_EQ(hosts.size(), expected.size());
+  for (std::size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(hosts[i], expected[i]) << i;
+  EXPECT_EQ(list->ayAddList(), before) << "nothing stored";
+  EXPECT_FALSE(qzrMoblieStockComm::getjhInstance());
+}
+
+struct AnswerCase {
+  const char* name;
+  int action;
+  std::vector<std::pair<std::string, std::string>> fields;
+  bool stored;
+};
+
+class BalanceAnswerTest : public BalanceTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(BalanceAnswerTest, OneAnswerEndsTheSequence) {
+  auto server = FakeLinkServer::start();
+  server->setResponder([c = GetParam()](const linktest::ReceivedRequest& r) {
+    return r.action == 2 ? answerFrame(static_cast<uint16_t>(c.action), c.fields) : std::string();
+  });
+  auto list = QZRServerListDeal::getShareClass();
+  list->SetQzrJHServer("127.0.0.1&127.0.0.2");
+  list->setNJHPort(server->port());
+  EXPECT_TRUE(run());
+  EXPECT_EQ(balancer->nJHCount(), 1);
+  EXPECT_EQ(server->countAction(2), 1);
+  const auto requests = server->requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front().fields.count("Version"), 1u);
+  if (GetParam().stored) {
+    EXPECT_EQ(list->ayJHAddList(), std::vector<std::string>({"10.0.0.9", "10.0.0.8"}));
+    EXPECT_EQ(list->GetJHAddress(), "10.0.0.9");
+    EXPECT_EQ(QZRServerListDeal::GetJHSysDate(), 20260102);
+    EXPECT_EQ(list->nUpdateSign(), -1);
+  } else {
+    EXPECT_EQ(list->ayJHAddList(), std::vector<std::string>({"127.0.0.1", "127.0.0.2"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BalanceAnswerTest,
+    ::testing::Values(
+        AnswerCase{"Stored", 2,
+                   {{"ErrorNo", "0"}, {"Server", "10.0.0.1&10.0.0.2"}, {"ServerMr", "10.0.0.9&10.0.0.8"},
+                    {"BeginDate", "20260102"}},
+                   true},
+        AnswerCase{"Action25026", 25026, {{"ErrorNo", "0"}, {"ServerMr", "10.0.0.9"}}, false},
+        AnswerCase{"NegativeError", 2, {{"ErrorNo", "-1"}, {"ServerMr", "10.0.0.9"}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The communication object: answer fan-out, refresh timer, reconnect masks, special
+// actions, shared instances.
+#include <gtest/gtest.h>
+
+#include "charts/qzr_tech_setting.h"
+#include "comm/qzr_comm_services.h"
+#include "comm/qzr_frame.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_server_list_deal.h"
+#include "fake_link_server.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+using linktest::pumpUntil;
+using linktest::settle;
+
+std::string answerBuffer(int action, std::vector<std::pair<std::string, std::string>> fields = {}) {
+  std::string out;
+  auto u16 = [&](uint16_t v) { out += char(v & 0xFF), out += char(v >> 8); };
+  u16(static_cast<uint16_t>(action));
+  u16(0);
+  u16(0);
+  u16(0);
+  out += std::string(4, '\0');
+  for (auto& [k, v] : fields) qzrAppendBodyRecord(out, k, v);
+  return out;
+}
+
+struct Listener : qzrSocketDataDelegate {
+  using qzrSocketDataDelegate::OnCommNotify;
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
+    actions.push_back(answer ? answer->GetAction() : -1);
+    if (onAnswer) onAnswer(*this);
+    return 0;
+  }
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    ++refreshes;
+    if (onRefresh) onRefresh(*this);
+    return 0;
+  }
+  std::optional<uint64_t> OnNotify(uint64_t w, const qzrMessageEvent*) override {
+    notified.push_back(static_cast<int>(w));
+    return 0;
+  }
+  std::vector<int> actions;
+  std::vector<int> notified;
+  int refreshes = 0;
+  std::function<void(Listener&)> onAnswer;
+  std::function<void(Listener&)> onRefresh;
+};
+
+class CommTest : public qzrtest::HomeTest {
+protected:
+  void TearDown() override {
+    qzrMoblieStockComm::freeAllCommInstance();
+    settle(0.02);
+    HomeTest::TearDown();
+  }
+  void deliver(qzrMoblieStockComm& comm, int action) {
+    const std::string buffer = answerBuffer(action);
+    qzrMessageEvent event;
+    event.size = 65;
+    event.event = kQzrEventAnswer;
+    event.status = 4;
+    event.total = buffer.size();
+    event.transmited = buffer.size();
+    event.data = buffer.data();
+    comm.OnCommNotify(kQzrEventAnswer, &event);
+  }
+};
+
+TEST_F(CommTest, EveryListenerGetsEveryAnswerAndSelfRemovalSkipsNobody) {
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  auto b = std::make_shared<Listener>();
+  auto c = std::make_shared<Listener>();
+  a->onAnswer = [&](Listener& self) { comm->removeObj(&self); };
+  comm->addObj(a);
+  comm->addObj(b);
+  comm->addObj(c);
+  deliver(*comm, 1000);
+  deliver(*comm, 1001);
+  EXPECT_EQ(a->actions, std::vector<int>({1000}));
+  EXPECT_EQ(b->actions, std::vector<int>({1000, 1001}));
+  EXPECT_EQ(c->actions, std::vector<int>({1000, 1001}));
+}
+
+TEST_F(CommTest, AListenerRemovedBeforeItsTurnIsSkipped) {
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  auto b = std::make_shared<Listener>();
+  a->onAnswer = [&](Listener&) { comm->removeObj(b.get()); };
+  comm->addObj(a);
+  comm->addObj(b);
+  deliver(*comm, 1000);
+  EXPECT_TRUE(b->actions.empty());
+}
+
+TEST_F(CommTest, AddingTwiceKeepsOneEntryAtTheEnd) {
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  auto b = std::make_shared<Listener>();
+  comm->addObj(a);
+  comm->addObj(b);
+  comm->addObj(a);
+  EXPECT_EQ(comm->listenerCount(), 2u);
+}
+
+TEST_F(CommTest, SpecialActionsStillReachListeners) {
+  auto comm = qzrMoblieStockComm::create(kQzrLinkInfo);
+  auto a = std::make_shared<Listener>();
+  comm->addObj(a);
+  int pushes = 0;
+  auto token = sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++pushes; });
+  qzrSetApplicationIconBadgeNumber(5);
+  deliver(*comm, 41046);
+  EXPECT_EQ(qzrApplicationIconBadgeNumber(), 0);
+  EXPECT_EQ(pushes, 1);
+  EXPECT_EQ(a->actions, std::vector<int>({41046}));
+}
+
+TEST_F(CommTest, RefreshTable) {
+  struct Case {
+    int interval;
+    int ticks;
+    int refreshes;
+  };
+  const Case cases[] = {{0, 4, 0}, {5, 4, 4}, {6, 4, 2}, {10, 4, 2}, {11, 6, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    qzrTechSetting::getInstance().setNRequestTimer(c.interval);
+    auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+    auto a = std::make_shared<Listener>();
+    comm->addObj(a);
+    comm->setupsendTimerWithTime(qzrMoblieStockComm::kRefreshPeriod);
+    for (int i = 0; i < c.ticks; ++i) sys::Clock::advance(5);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(a->refreshes, c.refreshes);
+    comm->endsendTimer();
+  }
+}
+
+// With an interval of 6 s or more, a request since the last tick postpones the refresh (with
+// 5 s every tick refreshes: the count after a request, 1 + 5, is already past 5).
+TEST_F(CommTest, ARequestInTheLastSecondsPostponesTheRefresh) {
+  qzrTechSetting::getInstance().setNRequestTimer(10);
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  comm->addObj(a);
+  comm->setupsendTimerWithTime(5);
+  for (int i = 0; i < 5; ++i) {
+    sys::Clock::advance(3);
+    sys::Value request = sys::Value::object();
+    comm->onSendDataAction("1000", request);  // resets the count (nothing connects: no server)
+    sys::Clock::advance(2);
+  }
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(a->refreshes, 0);
+  comm->endsendTimer();
+}
+
+TEST_F(CommTest, RefreshRunsOnTheMainThread) {
+  qzrTechSetting::getInstance().setNRequestTimer(5);
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  bool onMain = false;
+  a->onRefresh = [&](Listener&) { onMain = sys::MainLoop::isMainThread(); };
+  comm->addObj(a);
+  comm->setupsendTimerWithTime(5);
+  sys::Clock::advance(5);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(a->refreshes, 1);
+  EXPECT_TRUE(onMain);
+  comm->endsendTimer();
+}
+
+TEST_F(CommTest, ConnectFailureFansOutAndPostsTheLinkType) {
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  comm->addObj(a);
+  std::string object;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      "QZR_OnInitFinish", [&](const sys::Notification& n) { object = n.object.asText(); });
+  qzrMessageEvent event;
+  event.event = kQzrEventConnectFail;
+  comm->OnCommNotify(kQzrEventConnectFail, &event);
+  EXPECT_EQ(a->notified, std::vector<int>({8}));
+  EXPECT_EQ(object, "QZRSysOnConnectFail_16");
+}
+
+// Reconnect masks: which shared objects reconnect for a "QZRNotifi_OnSetServerAddPort" mask.
+TEST_F(CommTest, ReconnectMasks) {
+  auto server = linktest::FakeLinkServer::start();
+  auto list = QZRServerListDeal::getShareClass();
+  list->SetAllAddress("127.0.0.1");
+  list->SetAllPort(server->port());
+  list->SetJHAddress("127.0.0.1");
+  list->setNJHPort(server->port());
+  std::vector<std::shared_ptr<qzrMoblieStockComm>> comms = {
+      qzrMoblieStockComm::getShareInstance(), qzrMoblieStockComm::getSharehqInstance(),
+      qzrMoblieStockComm::getSharezxInstance(), qzrMoblieStockComm::getSharekhInstance(),
+      qzrMoblieStockComm::getSharejhInstance()};
+  for (auto& comm : comms) comm->onInitGCDDataSocket();
+  ASSERT_TRUE(pumpUntil([&] { return server->connectionCount() == 5; }));
+  struct Case {
+    const char* mask;
+    int reconnects;
+  };
+  const Case cases[] = {{"16", 1}, {"47", 4}, {"4", 1}, {"20", 2}, {"64", 0}};
+  int total = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    sys::NotificationCenter::shared().post("QZRNotifi_OnSetServerAddPort", sys::Param(std::string(c.mask)));
+    total += c.reconnects;
+    EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == total; }));
+    settle(0.05);
+    EXPECT_EQ(server->connectionCount(), total);
+  }
+}
+
+TEST_F(CommTest, FreeAllInstanceSocketThenGetAllInstanceRemakesAllButBalancing) {
+  auto jh = qzrMoblieStockComm::getSharejhInstance();
+  auto hq = qzrMoblieStockComm::getSharehqInstance();
+  jh->onInitGCDDataSocket();
+  hq->onInitGCDDataSocket();
+  qzrMoblieStockComm::freeAllInstanceSocket();
+  EXPECT_FALSE(jh->dataSocket());
+  EXPECT_FALSE(hq->dataSocket());
+  EXPECT_FALSE(hq->bCanSend());
+  qzrMoblieStockComm::getAllInstance();
+  EXPECT_TRUE(hq->dataSocket());
+  EXPECT_TRUE(hq->bCanSend());
+  EXPECT_FALSE(jh->dataSocket());
+}
+
+TEST_F(CommTest, HeartbeatCarriesNoHeaderFieldsOtherRequestsDo) {
+  auto server = linktest::FakeLinkServer::start();
+  auto list = QZRServerListDeal::getShareClass();
+  list->SetHQAddress("127.0.0.1");
+  list->SetHQPort(server->port());
+  auto comm = qzrMoblieStockComm::getSharehqInstance();
+  comm->onInitGCDDataSocket();
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
+  sys::Value request = sys::Value::object();
+  EXPECT_GT(comm->onSendDataAction("1000", request), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(1000) == 1; }));
+  for (const auto& r : server->requests()) {
+    if (r.action == 46) {
+      EXPECT_TRUE(r.fields.empty());
+    }
+    if (r.action == 1000) {
+      EXPECT_EQ(r.fields.count("Cfrom"), 1u);
+    }
+  }
+}
+
+TEST_F(CommTest, LogLinesHideSecrets) {
+  sys::Value v = {{"Token", "t"}, {"PassWord", "p"}, {"CheckKey", "k"}, {"Name", "n"}, {"grid", {{{"token", "x"}}}}};
+  qzrRedactSecrets(v);
+  EXPECT_EQ(v["Token"], "***");
+  EXPECT_EQ(v["PassWord"], "***");
+  EXPECT_EQ(v["CheckKey"], "***");
+  EXPECT_EQ(v["Name"], "n");
+}
+
+}  // namespace
