@@ -13,6 +13,7 @@
 #include "framework/qzr_bar_button_item.h"
 #include "framework/qzr_base_view.h"
 #include "framework/qzr_theme_color.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_reset.h"
@@ -101,6 +102,23 @@ const bool kBuiltins = [] {
   sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnCloseKeybord", [](Page& p) { p.OnCloseKeybord(); });
   sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "SetToolbarHiddens:",
                                [](Page& p, const sys::Param& flag) { p.SetToolbarHiddens(flag.asInt() != 0); });
+  // The setters the message hub calls by name on the pages it opens.
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setNMsgType:",
+                               [](Page& p, const sys::Param& id) { p.setNMsgType(id.asInt()); });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setTitle:",
+                               [](Page& p, const sys::Param& text) { p.setTitle(text.isText() ? text.asText() : "(null)"); });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setNsTitle:",
+                               [](Page& p, const sys::Param& text) { p.setNsTitle(text.asText()); });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setPStockInfo:",
+                               [](Page& p, const sys::Param& stock) { p.setPStockInfo(stock.asObject<qzrStockInfo>()); });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setPParentVC:", [](Page& p, const sys::Param& parent) {
+    p.setPParentVC(parent.asObject<ui::ViewController>());
+  });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setQzrDelegate:",
+                               [](Page& p, const sys::Param& d) { p.setQzrDelegate(d.asObject<sys::Object>()); });
+  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnShowPhoneList:", [](Page& p, const sys::Param& number) {
+    p.OnShowPhoneList(number.isText() ? std::optional<std::string>(number.asText()) : std::nullopt);
+  });
   return true;
 }();
 
@@ -110,13 +128,14 @@ const bool kBuiltins = [] {
 
 void qzrPageHub::setOnMsg(OnMsgFn fn) { globals().onMsg = std::move(fn); }
 bool qzrPageHub::OnMsg(int64_t msgID, const sys::Param& wParam, const sys::Param& lParam) {
-  auto fn = globals().onMsg;
-  return fn ? fn(msgID, wParam, lParam) : false;
+  if (auto fn = globals().onMsg) return fn(msgID, wParam, lParam);
+  QZRUIBaseVCMsg::OnMsg(msgID, wParam, lParam);
+  return true;
 }
 void qzrPageHub::setIPadPopViewController(PopFn fn) { globals().pop = std::move(fn); }
 void qzrPageHub::IPadPopViewController(std::shared_ptr<ui::ViewController> navOrPage) {
-  auto fn = globals().pop;
-  if (fn) fn(std::move(navOrPage));
+  if (auto fn = globals().pop) fn(std::move(navOrPage));
+  else QZRUIBaseVCMsg::IPadPopViewController(navOrPage);
 }
 
 int32_t qzrPageAreaWidth() { return globals().areaWidth; }

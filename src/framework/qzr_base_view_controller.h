@@ -35,8 +35,8 @@ inline constexpr long kQzrTagPageBackground = 4369;
 inline constexpr long kQzrTagRecordDetail = 8995;
 inline constexpr long kQzrTagMorePanel = 30840;
 
-// The message hub's operations that pages call. The hub fills the slots when it starts;
-// while a slot is empty a message is not handled (NO) and closing does nothing.
+// The message hub's operations that pages call: QZRUIBaseVCMsg's, unless a slot is filled
+// with another handler (tests watch the calls this way).
 struct qzrPageHub {
   using OnMsgFn = std::function<bool(int64_t msgID, const sys::Param& wParam, const sys::Param& lParam)>;
   using PopFn = std::function<void(std::shared_ptr<ui::ViewController> navOrPage)>;

@@ -12,6 +12,8 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_navigation.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -19,11 +21,6 @@
 
 namespace qzrmsg {
 namespace {
-
-struct Identity {
-  int32_t kind = 0;
-  std::optional<std::string> type;
-};
 
 struct HostState {
   std::weak_ptr<ui::NavigationController> current;
@@ -34,12 +31,12 @@ struct HostState {
   std::function<void(bool, bool)> menuBar;
   std::function<void(const sys::Param&)> toolBar;
   int32_t port = 0;
-  // Page identity and pop-overs are kept beside the pages, keyed by the page's address
-  // and checked against a weak reference so a new page at the same address starts clean.
-  std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, Identity>> identity;
+  // Pop-overs of pages that are not base pages, keyed by the page's address and checked
+  // against a weak reference so a new page at the same address starts clean.
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
       popovers;
-  std::vector<std::weak_ptr<ui::ViewController>> history;
+  // The tabs and side panels as the page framework's root tab bar.
+  std::shared_ptr<qzrRootTabBar> rootTabBar;
 };
 
 HostState& state() {
@@ -57,43 +54,44 @@ PagePtr sharedOf(const ui::ViewController* page) {
   return std::dynamic_pointer_cast<ui::ViewController>(const_cast<ui::ViewController*>(page)->shared_from_this());
 }
 
-Identity* identityOf(const ui::ViewController& page) {
-  auto& map = state().identity;
-  auto it = map.find(&page);
-  if (it == map.end()) return nullptr;
-  if (it->second.first.expired()) {
-    map.erase(it);
-    return nullptr;
+// The tabs and side panels of the hub as the page framework's root tab bar, so the base
+// page's back rule and find-or-create see the same tabs and panels.
+class HostTabBar : public qzrRootTabBar {
+public:
+  std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const override {
+    std::vector<std::shared_ptr<ui::NavigationController>> navs;
+    for (auto& [id, nav] : state().tabs) navs.push_back(nav);
+    return navs;
   }
-  return &it->second.second;
-}
+  void didSelectItemByPageType(int32_t pageType, int32_t) override { didSelectNavController(pageType); }
+  std::shared_ptr<ui::ViewController> GetTopViewController() const override { return appTopViewController(); }
+  ui::NavigationController* moreNavigationController() const override {
+    auto bar = state().tabBar.lock();
+    return bar ? bar->moreNavigationController() : nullptr;
+  }
+  int32_t getSideToClose() const override { return state().panels.sideToClose; }
+  bool IgnoredTouch() const override { return state().panels.ignoredTouch; }
+  std::shared_ptr<ui::ViewController> leftVC() const override { return rootOf(state().panels.left); }
+  std::shared_ptr<ui::ViewController> rightVC() const override { return rootOf(state().panels.right); }
 
-Identity& identityFor(ui::ViewController& page) {
-  if (auto* id = identityOf(page)) return *id;
-  auto& slot = state().identity[&page];
-  slot.first = sharedOf(&page);
-  slot.second = Identity{};
-  return slot.second;
-}
-
-// Show types match unless one reads -1; 0 and -2 match any; else equal ignoring case.
-bool typesMatch(std::string_view a, std::string_view b) {
-  int ia = sys::intValue(a), ib = sys::intValue(b);
-  if (ia == -1 || ib == -1) return false;
-  if (ia == 0 || ia == -2 || ib == 0 || ib == -2) return true;
-  return sys::equalsIgnoreCase(a, b);
-}
+private:
+  static std::shared_ptr<ui::ViewController> rootOf(const NavPtr& nav) {
+    return nav && !nav->viewControllers().empty() ? nav->viewControllers().front() : nullptr;
+  }
+};
 
 }  // namespace
 
 // ---- shell state ---------------------------------------------------------------------------
 
-NavPtr currentNav() { return state().current.lock(); }
-void setCurrentNav(const NavPtr& nav) { state().current = nav; }
+NavPtr currentNav() { return qzrCurrentNavigationController(); }
+void setCurrentNav(const NavPtr& nav) { qzrSetCurrentNavigationController(nav); }
 
 void setTabs(std::vector<std::pair<int32_t, NavPtr>> tabs, std::shared_ptr<ui::TabBarController> tabBar) {
   state().tabs = std::move(tabs);
   state().tabBar = tabBar;
+  if (!state().rootTabBar) state().rootTabBar = std::make_shared<HostTabBar>();
+  qzrSetRootTabBarController(state().rootTabBar);
 }
 
 NavPtr getNavController(int32_t pageId) {
@@ -115,7 +113,7 @@ void didSelectNavController(int32_t pageId) {
   auto& s = state();
   for (std::size_t i = 0; i < s.tabs.size(); ++i) {
     if (s.tabs[i].first != pageId) continue;
-    s.current = s.tabs[i].second;
+    qzrSetCurrentNavigationController(s.tabs[i].second);
     if (auto bar = s.tabBar.lock()) bar->setSelectedViewController(s.tabs[i].second.get());
     return;
   }
@@ -149,10 +147,8 @@ PagePtr topPage() {
   return appTopViewController();
 }
 
-void setMenuBarHiddenHandler(std::function<void(bool, bool)> fn) { state().menuBar = std::move(fn); }
-void setMenuBarHidden(bool hidden, bool animated) {
-  if (state().menuBar) state().menuBar(hidden, animated);
-}
+void setMenuBarHiddenHandler(std::function<void(bool, bool)> fn) { qzrSetMenuBarHandler(std::move(fn)); }
+void setMenuBarHidden(bool hidden, bool animated) { qzrSetMenuBarHidden(hidden, animated); }
 
 void setToolBarReloader(std::function<void(const sys::Param&)> fn) { state().toolBar = std::move(fn); }
 bool reloadToolBar(const sys::Param& param) {
@@ -216,47 +212,27 @@ PagePtr createPage(std::string_view className) {
   return std::dynamic_pointer_cast<ui::ViewController>(sys::ClassRegistry::shared().create(className));
 }
 
-void setVcShowKind(ui::ViewController& page, int32_t kind) { identityFor(page).kind = kind; }
-int32_t getVcShowKind(const ui::ViewController& page) {
-  auto* id = identityOf(page);
-  return id ? id->kind : 0;
-}
-void setVcShowType(ui::ViewController& page, std::string type) { identityFor(page).type = std::move(type); }
-std::optional<std::string> getVcShowType(const ui::ViewController& page) {
-  auto* id = identityOf(page);
-  return id ? id->type : std::nullopt;
-}
+// Page identity and the page history are the page framework's (framework/qzr_navigation.h).
+void setVcShowKind(ui::ViewController& page, int32_t kind) { ::setVcShowKind(page, kind); }
+int32_t getVcShowKind(const ui::ViewController& page) { return ::getVcShowKind(page); }
+void setVcShowType(ui::ViewController& page, std::string type) { ::setVcShowType(page, type); }
+std::optional<std::string> getVcShowType(const ui::ViewController& page) { return ::getVcShowType(page); }
 
 bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::string_view type) {
-  if (getVcShowKind(page) != kind) return false;
-  return typesMatch(type, getVcShowType(page).value_or(""));
+  return ::isKindofVcKind(page, kind, type);
 }
 
-std::vector<PagePtr> pageHistory() {
-  std::vector<PagePtr> out;
-  for (auto& w : state().history)
-    if (auto p = w.lock()) out.push_back(p);
-  return out;
-}
-
-void historyRemove(const ui::ViewController* page) {
-  auto& h = state().history;
-  h.erase(std::remove_if(h.begin(), h.end(),
-                         [&](const std::weak_ptr<ui::ViewController>& w) {
-                           auto p = w.lock();
-                           return !p || p.get() == page;
-                         }),
-          h.end());
-}
-
-void historyAppend(const PagePtr& page) {
-  if (page) state().history.push_back(page);
-}
-
-void historyClear() { state().history.clear(); }
+std::vector<PagePtr> pageHistory() { return qzrUINavigationController::history(); }
+void historyRemove(const ui::ViewController* page) { qzrUINavigationController::historyRemove(page); }
+void historyAppend(const PagePtr& page) { qzrUINavigationController::historyAppend(page); }
+void historyClear() { qzrUINavigationController::history().clear(); }
 
 void pushPage(const NavPtr& nav, const PagePtr& page, bool animated) {
   if (!nav || !page) return;
+  if (dynamic_cast<qzrUINavigationController*>(nav.get())) {
+    nav->pushViewController(page, animated);  // keeps the history itself
+    return;
+  }
   if (getVcShowType(*page).value_or("") != "-3") {
     historyRemove(page.get());
     historyAppend(page);
@@ -319,6 +295,11 @@ bool isBasePage(const ui::ViewController& page) { return isPageOfClass(page, "QZ
 namespace {
 void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect, unsigned arrows) {
   if (!page) return;
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&top)) {
+    if (arrows == ui::PopoverArrowDirectionNone) base->PopViewControllerWithoutArrow(page, rect);
+    else base->PopViewController(page, rect);
+    return;
+  }
   popoverDismiss(top);
   auto popover = std::make_shared<ui::PopoverController>(page);
   popover->setPopoverContentSize(rect.size);
@@ -343,6 +324,10 @@ void popoverWithArrow(ui::ViewController& top, const PagePtr& page, gfx::Rect re
 }
 
 PagePtr openPopoverContent(ui::ViewController& page) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page)) {
+    const auto& popover = base->PopViewController();
+    return popover && popover->isPopoverVisible() ? sharedOf(popover->contentViewController()) : nullptr;
+  }
   auto& map = state().popovers;
   auto it = map.find(&page);
   if (it == map.end() || it->second.first.expired() || !it->second.second->isPopoverVisible()) return nullptr;
@@ -350,6 +335,10 @@ PagePtr openPopoverContent(ui::ViewController& page) {
 }
 
 void popoverDismiss(ui::ViewController& page) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page)) {
+    base->PopViewControllerDismiss();
+    return;
+  }
   auto& map = state().popovers;
   auto it = map.find(&page);
   if (it == map.end()) return;
@@ -389,6 +378,10 @@ std::optional<sys::Param> classCall(std::string_view className, std::string_view
 void reset() {
   auto& s = state();
   s = HostState{};
+  qzrSetCurrentNavigationController({});
+  qzrSetRootTabBarController({});
+  qzrSetMenuBarHandler(nullptr);
+  qzrUINavigationController::history().clear();
 }
 
 }  // namespace qzrmsg

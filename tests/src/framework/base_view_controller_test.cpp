@@ -7,6 +7,7 @@
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_view.h"
+#include "framework/qzr_msg_host.h"
 #include "page_fixture.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/hooks.h"
@@ -423,6 +424,47 @@ TEST_F(BasePage, MessageBoxFormsFillInTheDefaults) {
   EXPECT_EQ(titled->m_nsTitle(), "提示");
   EXPECT_EQ(titled->m_nsOK(), "是");
   EXPECT_EQ(titled->m_nsCancel(), "否");
+}
+
+TEST_F(BasePage, SettersTheHubCallsByNameReachThePage) {
+  auto page = loadedPage();
+  setVcShowKind(*page, kQzrShowKindTrade);
+  auto stock = qzrStockInfo::create();
+  auto parent = std::make_shared<Foreign>();
+  sys::perform(*page, "setNMsgType:", {sys::Param(3801)});
+  sys::perform(*page, "setTitle:", {sys::Param("买入")});
+  sys::perform(*page, "setPStockInfo:", {sys::Param(stock)});
+  sys::perform(*page, "setPParentVC:", {sys::Param(std::static_pointer_cast<sys::Object>(parent))});
+  EXPECT_EQ(page->nMsgType(), 3801);
+  EXPECT_EQ(getVcShowType(*page), "3801");
+  EXPECT_EQ(page->nsTitle(), "买入");
+  EXPECT_EQ(page->pStockInfo(), stock);
+  EXPECT_EQ(page->pParentVC(), parent);
+}
+
+TEST_F(BasePage, HubAndPagesShareIdentityHistoryAndTabs) {
+  auto home = qzrUINavigationController::create(std::make_shared<Foreign>());
+  auto trade = qzrUINavigationController::create(std::make_shared<Foreign>());
+  qzrmsg::setTabs({{kQzrShowKindHome, home}, {kQzrShowKindTrade, trade}});
+  qzrmsg::didSelectNavController(kQzrShowKindTrade);
+  EXPECT_EQ(qzrCurrentNavigationController(), trade);
+  ASSERT_NE(qzrRootTabBarController(), nullptr);
+
+  auto page = loadedPage();
+  qzrmsg::setVcShowKind(*page, kQzrShowKindTrade);
+  page->setNMsgType(3801);
+  EXPECT_EQ(qzrmsg::getVcShowType(*page), "3801") << "the type the page fixed is the hub's";
+  qzrmsg::pushPage(trade, page, false);
+  EXPECT_EQ(qzrUINavigationController::history(), (Pages{page}));
+  bool isNew = true;
+  EXPECT_EQ(qzrFindOrCreateViewController("TestBasePage", kQzrShowKindTrade, "3801", &isNew, true), page);
+  EXPECT_FALSE(isNew);
+
+  // Back from the only history entry goes to the start tab through the hub's tabs.
+  qzrSetStartPageType(kQzrShowKindHome);
+  page->OnReturnBack();
+  EXPECT_TRUE(qzrmsg::pageHistory().empty());
+  EXPECT_EQ(qzrmsg::currentNav(), home);
 }
 
 }  // namespace

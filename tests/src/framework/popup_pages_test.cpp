@@ -7,6 +7,7 @@
 #include "page_fixture.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
+#include "platform/ui/headless_web_engine.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +18,19 @@ class DocumentPage : public qzrtest::PageTest {
 protected:
   void SetUp() override {
     PageTest::SetUp();
+    // Documents load on the test's thread: no fetch outlives the test.
+    ui::WebView::setDefaultEngineFactory([] {
+      auto engine = std::make_unique<ui::HeadlessWebEngine>();
+      engine->setSynchronous(true);
+      return engine;
+    });
     qzrPageHub::setIPadPopViewController([this](std::shared_ptr<ui::ViewController> target) {
       closes.push_back(target);
     });
   }
   void TearDown() override {
     qzrPageHub::setIPadPopViewController(nullptr);
+    ui::WebView::setDefaultEngineFactory(nullptr);
     PageTest::TearDown();
   }
   static fs::path file(const fs::path& folder, const std::string& name) {
