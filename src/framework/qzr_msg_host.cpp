@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_view_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
@@ -13,7 +15,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "framework/qzr_base_view_controller.h"
-#include "framework/qzr_navigation.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -23,20 +24,13 @@ namespace qzrmsg {
 namespace {
 
 struct HostState {
-  std::weak_ptr<ui::NavigationController> current;
-  std::vector<std::pair<int32_t, NavPtr>> tabs;
-  std::weak_ptr<ui::TabBarController> tabBar;
-  SidePanels panels;
   std::function<void(bool)> sidePop;
-  std::function<void(bool, bool)> menuBar;
   std::function<void(const sys::Param&)> toolBar;
   int32_t port = 0;
-  // Pop-overs of pages that are not base pages, keyed by the page's address and checked
-  // against a weak reference so a new page at the same address starts clean.
+  // Pop-overs shown by pages, keyed by the page's address and checked against a weak
+  // reference so a new page at the same address starts clean.
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
       popovers;
-  // The tabs and side panels as the page framework's root tab bar.
-  std::shared_ptr<qzrRootTabBar> rootTabBar;
 };
 
 HostState& state() {
@@ -54,91 +48,56 @@ PagePtr sharedOf(const ui::ViewController* page) {
   return std::dynamic_pointer_cast<ui::ViewController>(const_cast<ui::ViewController*>(page)->shared_from_this());
 }
 
-// The tabs and side panels of the hub as the page framework's root tab bar, so the base
-// page's back rule and find-or-create see the same tabs and panels.
-class HostTabBar : public qzrRootTabBar {
-public:
-  std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const override {
-    std::vector<std::shared_ptr<ui::NavigationController>> navs;
-    for (auto& [id, nav] : state().tabs) navs.push_back(nav);
-    return navs;
-  }
-  void didSelectItemByPageType(int32_t pageType, int32_t) override { didSelectNavController(pageType); }
-  std::shared_ptr<ui::ViewController> GetTopViewController() const override { return appTopViewController(); }
-  ui::NavigationController* moreNavigationController() const override {
-    auto bar = state().tabBar.lock();
-    return bar ? bar->moreNavigationController() : nullptr;
-  }
-  int32_t getSideToClose() const override { return state().panels.sideToClose; }
-  bool IgnoredTouch() const override { return state().panels.ignoredTouch; }
-  std::shared_ptr<ui::ViewController> leftVC() const override { return rootOf(state().panels.left); }
-  std::shared_ptr<ui::ViewController> rightVC() const override { return rootOf(state().panels.right); }
-
-private:
-  static std::shared_ptr<ui::ViewController> rootOf(const NavPtr& nav) {
-    return nav && !nav->viewControllers().empty() ? nav->viewControllers().front() : nullptr;
-  }
-};
+NavPtr navOf(const PagePtr& page) {
+  if (!page) return nullptr;
+  if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(page)) return nav;
+  if (auto* nav = page->navigationController())
+    return std::dynamic_pointer_cast<ui::NavigationController>(nav->shared_from_this());
+  return nullptr;
+}
 
 }  // namespace
 
 // ---- shell state ---------------------------------------------------------------------------
 
 NavPtr currentNav() { return qzrCurrentNavigationController(); }
-void setCurrentNav(const NavPtr& nav) { qzrSetCurrentNavigationController(nav); }
-
-void setTabs(std::vector<std::pair<int32_t, NavPtr>> tabs, std::shared_ptr<ui::TabBarController> tabBar) {
-  state().tabs = std::move(tabs);
-  state().tabBar = tabBar;
-  if (!state().rootTabBar) state().rootTabBar = std::make_shared<HostTabBar>();
-  qzrSetRootTabBarController(state().rootTabBar);
-}
-
-NavPtr getNavController(int32_t pageId) {
-  if (pageId != kQzrTabCurrent && pageId != kQzrTabPresented) {
-    for (auto& [id, nav] : state().tabs) {
-      if (id == pageId || (pageId == kQzrTabService && id == kQzrTabService2)) return nav;
-    }
-  }
-  return currentNav();
-}
-
-int32_t pageIdOf(const ui::NavigationController* nav) {
-  for (auto& [id, tab] : state().tabs)
-    if (tab.get() == nav) return id;
-  return 0;
-}
-
-void didSelectNavController(int32_t pageId) {
-  auto& s = state();
-  for (std::size_t i = 0; i < s.tabs.size(); ++i) {
-    if (s.tabs[i].first != pageId) continue;
-    qzrSetCurrentNavigationController(s.tabs[i].second);
-    if (auto bar = s.tabBar.lock()) bar->setSelectedViewController(s.tabs[i].second.get());
-    return;
-  }
-}
+NavPtr getNavController(int32_t pageId) { return qzrMainViewController::getNavController(pageId); }
+int32_t pageIdOf(const ui::NavigationController* nav) { return qzrPageIDOf(nav); }
+void didSelectNavController(int32_t pageId) { qzrMainViewController::didSelectNavController(pageId, 0); }
 
 void selectTabIndex(long index) {
-  auto& s = state();
-  if (index < 0 || index >= static_cast<long>(s.tabs.size())) return;
-  didSelectNavController(s.tabs[static_cast<std::size_t>(index)].first);
+  auto root = qzrRootTabBarController();
+  if (!root) return;
+  auto tabs = root->tabNavigationControllers();
+  if (index < 0 || index >= static_cast<long>(tabs.size())) return;
+  didSelectNavController(qzrPageIDOf(tabs[static_cast<std::size_t>(index)].get()));
 }
 
-SidePanels& sidePanels() { return state().panels; }
+int sideToClose() { return qzrSideToClose(); }
+bool sidePanelIgnoresTouch() {
+  auto root = qzrRootTabBarController();
+  return root && root->IgnoredTouch();
+}
+NavPtr leftPanelNav() {
+  auto root = qzrRootTabBarController();
+  return root ? navOf(root->leftVC()) : nullptr;
+}
+NavPtr openPanelNav() {
+  auto root = qzrRootTabBarController();
+  if (!root) return nullptr;
+  int side = root->getSideToClose();
+  if (side == 4) return navOf(root->rightVC());
+  if (side == 2) return navOf(root->leftVC());
+  return nullptr;
+}
 void setSidePanelPop(std::function<void(bool)> fn) { state().sidePop = std::move(fn); }
 void sidePanelPop(bool animated) {
   if (state().sidePop) state().sidePop(animated);
 }
 
 PagePtr appTopViewController() {
-  auto& s = state();
-  if (auto bar = s.tabBar.lock()) {
-    if (auto* nav = dynamic_cast<ui::NavigationController*>(bar->selectedViewController()))
-      return sharedOf(nav->topViewController());
-    if (auto* more = bar->moreNavigationController()) return sharedOf(more->topViewController());
-  }
-  return nullptr;
+  auto root = qzrRootTabBarController();
+  return root ? root->GetTopViewController() : nullptr;
 }
 
 PagePtr topPage() {
@@ -147,7 +106,6 @@ PagePtr topPage() {
   return appTopViewController();
 }
 
-void setMenuBarHiddenHandler(std::function<void(bool, bool)> fn) { qzrSetMenuBarHandler(std::move(fn)); }
 void setMenuBarHidden(bool hidden, bool animated) { qzrSetMenuBarHidden(hidden, animated); }
 
 void setToolBarReloader(std::function<void(const sys::Param&)> fn) { state().toolBar = std::move(fn); }
@@ -212,32 +170,14 @@ PagePtr createPage(std::string_view className) {
   return std::dynamic_pointer_cast<ui::ViewController>(sys::ClassRegistry::shared().create(className));
 }
 
-// Page identity and the page history are the page framework's (framework/qzr_navigation.h).
-void setVcShowKind(ui::ViewController& page, int32_t kind) { ::setVcShowKind(page, kind); }
-int32_t getVcShowKind(const ui::ViewController& page) { return ::getVcShowKind(page); }
-void setVcShowType(ui::ViewController& page, std::string type) { ::setVcShowType(page, type); }
-std::optional<std::string> getVcShowType(const ui::ViewController& page) { return ::getVcShowType(page); }
-
-bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::string_view type) {
-  return ::isKindofVcKind(page, kind, type);
-}
-
-std::vector<PagePtr> pageHistory() { return qzrUINavigationController::history(); }
 void historyRemove(const ui::ViewController* page) { qzrUINavigationController::historyRemove(page); }
-void historyAppend(const PagePtr& page) { qzrUINavigationController::historyAppend(page); }
+void historyAppend(const PagePtr& page) {
+  if (page) qzrUINavigationController::historyAppend(page);
+}
 void historyClear() { qzrUINavigationController::history().clear(); }
 
 void pushPage(const NavPtr& nav, const PagePtr& page, bool animated) {
-  if (!nav || !page) return;
-  if (dynamic_cast<qzrUINavigationController*>(nav.get())) {
-    nav->pushViewController(page, animated);  // keeps the history itself
-    return;
-  }
-  if (getVcShowType(*page).value_or("") != "-3") {
-    historyRemove(page.get());
-    historyAppend(page);
-  }
-  nav->pushViewController(page, animated);
+  if (nav && page) nav->pushViewController(page, animated);
 }
 
 void setStack(const NavPtr& nav, std::vector<PagePtr> stack) {
@@ -246,36 +186,7 @@ void setStack(const NavPtr& nav, std::vector<PagePtr> stack) {
 
 PagePtr findOrCreate(std::string_view className, int32_t showKind, std::string_view showType, bool& isNew, bool keep,
                      const PagePtr& spare) {
-  if (!sys::ClassRegistry::shared().has(className)) return nullptr;
-  isNew = true;
-  if (sidePanels().sideToClose == 0) {
-    NavPtr nav = getNavController(showKind);
-    if (nav) {
-      didSelectNavController(pageIdOf(nav.get()));
-      auto stack = nav->viewControllers();
-      for (std::size_t i = stack.size(); i-- > 1;) {
-        auto& page = stack[i];
-        if (!isPageOfClass(*page, className) || !isKindofVcKind(*page, showKind, showType)) continue;
-        PagePtr found = page;
-        stack.erase(stack.begin() + static_cast<long>(i));
-        if (!keep && found->className() != "qzrUIFenShiViewController_iphone") {
-          historyRemove(found.get());
-          setStack(nav, std::move(stack));
-          break;
-        }
-        stack.push_back(found);
-        setStack(nav, std::move(stack));
-        isNew = false;
-        return found;
-      }
-    }
-  }
-  PagePtr page = (spare && sys::equalsIgnoreCase(className, "QZRUserStockDetailViewController")) ? spare
-                                                                                                 : createPage(className);
-  if (!page) return nullptr;
-  setVcShowKind(*page, showKind);
-  setVcShowType(*page, std::string(showType));
-  return page;
+  return qzrFindOrCreateViewControllerEx(className, showKind, showType, &isNew, keep, spare);
 }
 
 // ---- base-page operations ------------------------------------------------------------------
@@ -295,6 +206,7 @@ bool isBasePage(const ui::ViewController& page) { return isPageOfClass(page, "QZ
 namespace {
 void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect, unsigned arrows) {
   if (!page) return;
+  // A base page shows, keeps and closes its pop-over itself.
   if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&top)) {
     if (arrows == ui::PopoverArrowDirectionNone) base->PopViewControllerWithoutArrow(page, rect);
     else base->PopViewController(page, rect);
@@ -304,7 +216,7 @@ void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect
   auto popover = std::make_shared<ui::PopoverController>(page);
   popover->setPopoverContentSize(rect.size);
   page->setPreferredContentSize(rect.size);
-  setVcShowKind(*page, kQzrTabPresented);
+  ::setVcShowKind(*page, kQzrTabPresented);
   ui::View* view = top.viewIfLoaded();
   if (!view || !popover->presentPopoverFromRect(rect, view, arrows, true)) {
     qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "PopViewController refused",
@@ -351,21 +263,21 @@ void setParentVC(ui::ViewController& page, ui::ViewController* parent) {
   set(page, "setPParentVC:", parent ? sys::Param(sharedOf(parent)) : sys::Param());
 }
 
-void setHidesBottomBar(ui::ViewController& page, bool hide) {
-  page.setHidesBottomBarWhenPushed(hide);
-  call(page, "SetToolbarHiddens:", hide);
-}
+void setHidesBottomBar(ui::ViewController& page, bool hide) { SetHidesBottomBarWhenPushed(page, hide); }
 
-void showMessage(const std::string& text) {
-  auto alert = std::make_shared<ui::AlertView>("提示信息", text, std::weak_ptr<ui::AlertViewDelegate>(), "确定");
-  alert->show();
-}
+void showMessage(const std::string& text) { qzrShowMessage(text); }
 
 void showQuestion(const std::string& text, std::function<void(long)> done, const std::string& title) {
-  auto alert = std::make_shared<ui::AlertView>(title, text, std::weak_ptr<ui::AlertViewDelegate>(), "确定",
-                                               std::vector<std::string>{"取消"});
-  alert->setCompletion(std::move(done));
-  alert->show();
+  qzrShowMessageWithBlock(text, title, {}, 3, [done = std::move(done)](int64_t tag) {
+    if (done) done(static_cast<long>(tag));
+  });
+}
+
+void showInfoBox(const std::string& title, const std::string& text) {
+  auto box = QZRUIMessageBox::create(ui::Device::current().screenBounds(), 0, {});
+  box->setM_nsTitle(title);
+  box->setM_nsContent(text);
+  box->showForView(nullptr);
 }
 
 std::optional<sys::Param> classCall(std::string_view className, std::string_view op, std::vector<sys::Param> args) {
@@ -378,10 +290,6 @@ std::optional<sys::Param> classCall(std::string_view className, std::string_view
 void reset() {
   auto& s = state();
   s = HostState{};
-  qzrSetCurrentNavigationController({});
-  qzrSetRootTabBarController({});
-  qzrSetMenuBarHandler(nullptr);
-  qzrUINavigationController::history().clear();
 }
 
 }  // namespace qzrmsg

@@ -442,29 +442,18 @@ TEST_F(BasePage, SettersTheHubCallsByNameReachThePage) {
   EXPECT_EQ(page->pParentVC(), parent);
 }
 
-TEST_F(BasePage, HubAndPagesShareIdentityHistoryAndTabs) {
-  auto home = qzrUINavigationController::create(std::make_shared<Foreign>());
-  auto trade = qzrUINavigationController::create(std::make_shared<Foreign>());
-  qzrmsg::setTabs({{kQzrShowKindHome, home}, {kQzrShowKindTrade, trade}});
-  qzrmsg::didSelectNavController(kQzrShowKindTrade);
-  EXPECT_EQ(qzrCurrentNavigationController(), trade);
-  ASSERT_NE(qzrRootTabBarController(), nullptr);
-
+TEST_F(BasePage, HubPopoversOfABasePageAreThePagesOwn) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  auto window = makeKeyWindow();
   auto page = loadedPage();
-  qzrmsg::setVcShowKind(*page, kQzrShowKindTrade);
-  page->setNMsgType(3801);
-  EXPECT_EQ(qzrmsg::getVcShowType(*page), "3801") << "the type the page fixed is the hub's";
-  qzrmsg::pushPage(trade, page, false);
-  EXPECT_EQ(qzrUINavigationController::history(), (Pages{page}));
-  bool isNew = true;
-  EXPECT_EQ(qzrFindOrCreateViewController("TestBasePage", kQzrShowKindTrade, "3801", &isNew, true), page);
-  EXPECT_FALSE(isNew);
-
-  // Back from the only history entry goes to the start tab through the hub's tabs.
-  qzrSetStartPageType(kQzrShowKindHome);
-  page->OnReturnBack();
-  EXPECT_TRUE(qzrmsg::pageHistory().empty());
-  EXPECT_EQ(qzrmsg::currentNav(), home);
+  window->addSubview(page->view());
+  auto content = std::make_shared<Foreign>();
+  qzrmsg::popoverWithoutArrow(*page, content, gfx::Rect(512, 384, 500, 500));
+  ASSERT_NE(page->PopViewController(), nullptr);
+  EXPECT_EQ(qzrmsg::openPopoverContent(*page), content);
+  EXPECT_EQ(getVcShowKind(*content), kQzrShowKindPopover);
+  qzrmsg::popoverDismiss(*page);
+  EXPECT_EQ(page->PopViewController(), nullptr);
 }
 
 }  // namespace
