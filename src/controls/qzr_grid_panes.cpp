@@ -27,19 +27,20 @@ namespace {
 // Row backgrounds: the content image once per row (and one more below the last) in the
 // image style, else fills of the theme's row colours.
 void drawRowBackgrounds(gfx::Context& ctx, const QZRGridPaneStyle& style, double width,
-                        double rowHeight, std::int64_t rowCount, bool imageHeightFirst) {
+                        double rowHeight, std::int64_t rowCount, bool imageHeightFirst,
+                        std::int64_t first = 0, std::int64_t last = INT64_MAX) {
   gfx::ImagePtr image = style.imageBands() ? imageQzrNamed("QZRReportContentBG.png") : nullptr;
   if (image) {
     if (rowHeight <= 0 && imageHeightFirst) rowHeight = image->size().height;
     if (rowHeight <= 0) rowHeight = 40;
-    for (std::int64_t i = 0; i <= rowCount; ++i) {
+    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= std::min(rowCount, last); ++i) {
       ctx.drawImage(*image, gfx::Rect{0, static_cast<double>(i) * rowHeight, width, rowHeight});
     }
     return;
   }
   if (rowHeight <= 0) rowHeight = 40;
   ctx.setLineWidth(1);
-  for (std::int64_t i = 0; i < rowCount; ++i) {
+  for (std::int64_t i = std::max<std::int64_t>(first, 0); i < std::min(rowCount, last); ++i) {
     gfx::Color c = style.tradeGrid()  ? qzrThemeColor::qzrThemeBackgroundColorJY()
                    : i % 2 == 0      ? qzrThemeColor::qzrThemeHQReportCellColor()
                                      : qzrThemeColor::qzrThemeHQReportCellColorEx();
@@ -67,13 +68,28 @@ gfx::Color lineColor(const QZRGridPaneStyle& style) {
 
 // One-point row lines at the top and under every row.
 void drawRowLines(gfx::Context& ctx, const QZRGridPaneStyle& style, double width,
-                  double rowHeight, std::int64_t rowCount) {
+                  double rowHeight, std::int64_t rowCount, std::int64_t first = 0,
+                  std::int64_t last = INT64_MAX) {
   ctx.setFillColor(lineColor(style));
   ctx.setLineWidth(1);
   ctx.fillRect({0, -1, width, 1});
-  for (std::int64_t i = 1; i <= rowCount; ++i) {
+  for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= std::min(rowCount, last); ++i) {
     ctx.fillRect({0, static_cast<double>(i) * rowHeight - 1, width, 1});
   }
+}
+
+// The rows [first, last) of height `rowHeight` that can show: those meeting the part of the
+// view left visible by its clipping ancestors and the window.
+std::pair<std::int64_t, std::int64_t> visibleRows(const ui::View& view, double rowHeight) {
+  if (rowHeight <= 0) return {0, INT64_MAX};
+  gfx::Rect visible = view.bounds();
+  for (const ui::View* v = view.superview(); v; v = v->superview()) {
+    if (v->clipsToBounds() || !v->superview()) visible = visible.intersection(v->convertRectTo(v->bounds(), &view));
+    if (visible.isEmpty()) return {0, 0};
+  }
+  const auto first = static_cast<std::int64_t>(std::floor(visible.minY() / rowHeight));
+  const auto last = static_cast<std::int64_t>(std::ceil(visible.maxY() / rowHeight));
+  return {std::max<std::int64_t>(first, 0), last};
 }
 
 const ui::Touch* firstTouch(const ui::TouchSet& touches) {
@@ -109,7 +125,9 @@ void QZRUIHQINCenterView::touchesEnded(const ui::TouchSet& touches, const ui::Ev
 
 void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
   const double width = frame().size.width;
-  if (colCount_ >= 1) drawRowBackgrounds(ctx, style_, width, cellHeight_, rowCount_, false);
+  // Only the rows the scrolling leaves on screen are drawn.
+  const auto [firstRow, endRow] = visibleRows(*this, cellHeight_);
+  if (colCount_ >= 1) drawRowBackgrounds(ctx, style_, width, cellHeight_, rowCount_, false, firstRow, endRow);
 
   const auto rows = static_cast<std::int64_t>(ayGridData_.size());
   if (rows > 0 && curIndexRow_ >= 0 && curIndexRow_ < rows && colCount_ >= 1) {
@@ -118,7 +136,7 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
   }
   if (!style_.imageBands() && style_.bGridLines && colCount_ >= 1) {
     drawRowLines(ctx, style_, std::floor(static_cast<double>(colCount_) * cellWidth_), cellHeight_,
-                 rowCount_);
+                 rowCount_, firstRow, endRow);
   }
   if (rows == 0) return;
 
@@ -127,7 +145,7 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
   const std::int64_t n = std::min(rows, rowCount_);
   gfx::TextOptions right{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Right, 0};
   gfx::TextOptions left{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Left, 0};
-  for (std::int64_t i = 0; i < n; ++i) {
+  for (std::int64_t i = firstRow; i < std::min(n, endRow); ++i) {
     const QZRGridRow& row = ayGridData_[static_cast<std::size_t>(i)];
     const double y = static_cast<double>(i) * cellHeight_;
     for (std::int64_t j = 0; j < colCount_; ++j) {

@@ -1,10 +1,18 @@
+#include "platform/ui/window.h"
 #include "controls/qzr_report_grid_view.h"
+#include "platform/ui/window.h"
 
+#include "platform/ui/window.h"
 #include <cmath>
+#include "platform/ui/window.h"
 
+#include "platform/ui/window.h"
 #include <gtest/gtest.h>
+#include "platform/ui/window.h"
 
+#include "platform/ui/window.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/ui/window.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -498,6 +506,22 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_EQ(row0.name->frame(), gfx::Rect(7, 2, 73, 26));
   EXPECT_EQ(row0.code->frame(), gfx::Rect(7, 26, 73, 12));
   EXPECT_LT(row0.code->font().size, row0.name->font().size);
+}
+
+TEST_F(PagingTest, OnlyRowsOnScreenAreDrawn) {
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(grid);
+  grid->centerview()->setContentOffset(gfx::Point{0, 400});
+  gfx::RecordingContext ctx;
+  auto* centre = grid->inCenterView();
+  centre->drawRect(ctx, centre->bounds());
+  std::vector<std::string> texts = ctx.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_LT(texts.size(), 36u * 4u);
+  // Rows scrolled above the top are skipped; the first row on screen is drawn.
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "r1c1"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "r11c1"), 1);
 }
 
 TEST_F(GridTest, FixedColumnLabelsStaySeparateForLongLists) {
