@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/qzr_tech_setting.h"
+#include "comm/comm_log.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_moblie_stock_comm.h"
@@ -266,6 +267,20 @@ TEST_F(CommTest, LogLinesHideSecrets) {
   EXPECT_EQ(v["PassWord"], "***");
   EXPECT_EQ(v["CheckKey"], "***");
   EXPECT_EQ(v["Name"], "n");
+  EXPECT_EQ(v["grid"][0]["token"], "***");
+
+  struct Case {
+    const char* line;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"TOKEN": "abc\"d", "NAME": "x"})", R"({"TOKEN": "***", "NAME": "x"})"},
+      {"TradePassword=123456&Code=600000", "TradePassword=***&Code=600000"},
+      {"A=1\r\ntoken=T9\r\ncheckkey=K", "A=1\r\ntoken=***\r\ncheckkey=***"},
+      {"GetHTTPSProxySetting:http://user:secret@proxy:3128", "GetHTTPSProxySetting:http://***@proxy:3128"},
+      {"10=连接服务器：127.0.0.1:7778", "10=连接服务器：127.0.0.1:7778"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qzrRedactLogText(c.line), c.logged) << c.line;
 }
 
 }  // namespace
