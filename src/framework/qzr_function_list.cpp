@@ -1,0 +1,104 @@
+#include "framework/qzr_function_list.h"
+
+#include <cstdio>
+
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/text.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/view.h"
+
+namespace {
+
+const bool registered = [] {
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrUIFuctionListViewController",
+      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIFuctionListViewController>()); },
+      "QZRUIBaseViewController");
+  return true;
+}();
+
+}  // namespace
+
+void qzrUIFuctionListViewController::setProfileName(const std::string& name) {
+  if (!name.empty()) nsProfileName_ = name;
+}
+
+void qzrUIFuctionListViewController::SetTitle(const std::optional<std::string>& title) {
+  if (title) setTitle(*title);
+}
+
+void qzrUIFuctionListViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  std::fputs("viewdidlog\n", stderr);
+  LoadLayoutView();
+}
+
+void qzrUIFuctionListViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  reloadTheme();
+}
+
+void qzrUIFuctionListViewController::LoadLayoutView() {
+  auto content = view();
+  gfx::Rect frame{{0, 0}, content->bounds().size};
+  if (pMenuView_) {
+    pMenuView_->setFrame(frame);
+    pMenuView_->reloadData();
+  } else {
+    pMenuView_ = qzrUITableListView::create(frame);
+    pMenuView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    pMenuView_->setBExpandALL(true);
+    pMenuView_->setIsMarketMenu(nFixBackColor_ != 0);
+    pMenuView_->setNFixBackColor(nFixBackColor_);
+    if (!nsProfileName_.empty()) pMenuView_->setPlistfile(nsProfileName_, "QZRTradeGrid");
+    auto self = std::static_pointer_cast<qzrUIFuctionListViewController>(shared_from_this());
+    pMenuView_->setQzrdelegate(std::shared_ptr<qzrUITableListViewDelegate>(self, self.get()));
+    content->addSubview(pMenuView_);
+  }
+  reloadTheme();
+}
+
+void qzrUIFuctionListViewController::reloadTheme() {
+  if (!pMenuView_) return;
+  gfx::Color c = nFixBackColor_ != 0 ? qzrMenuListColors::quoteBackground() : qzrMenuListColors::background();
+  if (auto* v = viewIfLoaded()) v->setBackgroundColor(c);
+  pMenuView_->setBackgroundColor(c);
+  pMenuView_->tableview()->setBackgroundColor(c);
+  pMenuView_->setBRound(false);
+  pMenuView_->reloadData();
+}
+
+std::optional<bool> qzrUIFuctionListViewController::qzrUITableListView_withMsgType(
+    qzrUITableListView& list, int64_t msgType, const std::optional<std::string>& msgValue) {
+  if (&list != pMenuView_.get()) return true;
+  if (msgType == 1234) {
+    auto pieces = sys::split(msgValue.value_or(""), "|");
+    std::string title = pieces.size() >= 2 ? pieces[1] : "汇泽坊";
+    std::string profile = pieces.size() >= 4 ? pieces[3] : "";
+    auto page = std::make_shared<qzrUIFuctionListViewController>();
+    page->setNFixBackColor(nFixBackColor_);
+    page->setProfileName(profile);
+    qzrmsg::pushPage(qzrmsg::currentNav(), page, false);
+    page->SetTitle(title);
+    return true;
+  }
+  if (msgType == 5811 || msgType == 10314) {
+    auto self = std::weak_ptr<qzrUIFuctionListViewController>(
+        std::static_pointer_cast<qzrUIFuctionListViewController>(shared_from_this()));
+    qzrmsg::showQuestion(
+        "您确定要重新激活吗?",
+        [self](long index) {
+          if (auto page = self.lock()) page->QZRUIMessageBox_clickedButtonAtIndex(kReactivateTag, index);
+        },
+        "重新激活确认");
+    return true;
+  }
+  QZRUIBaseVCMsg::OnMsg(msgType);
+  return true;
+}
+
+void qzrUIFuctionListViewController::QZRUIMessageBox_clickedButtonAtIndex(long tag, long index) {
+  if (tag == kReactivateTag && index == 0) QZRUIBaseVCMsg::OnMsg(5811);
+}

@@ -1,0 +1,120 @@
+#include "framework/qzr_msg_text.h"
+
+#include "core/qzr_utility.h"
+#include "platform/sys/home.h"
+#include "platform/sys/text.h"
+#include "platform/sys/url.h"
+
+std::optional<sys::Value> qzrPropertySeparatedByString(std::string_view text, std::string_view sep) {
+  if (text.empty() || text.front() == ';') return std::nullopt;
+  static const char* const kKeys[] = {"qzriconname", "qzricontitle", "qzriconmsgtype", "qzriconchild", "qzriconvalue"};
+  auto pieces = sys::split(text, sep);
+  sys::Value item = sys::Value::object();
+  for (std::size_t i = 0; i < pieces.size() && i < 5; ++i) item[kKeys[i]] = pieces[i];
+  item["qzriconinit"] = std::string(text);
+  return item;
+}
+
+sys::Value qzrNSMutableDictionarySeparatedByString(std::string_view text, std::string_view sep) {
+  sys::Value dict = sys::Value::object();
+  if (text.empty()) return dict;
+  for (auto& piece : sys::split(text, sep)) {
+    auto eq = piece.find('=');
+    if (piece.empty() || eq == std::string::npos || eq + 1 >= piece.size()) continue;
+    dict[piece.substr(0, eq)] = piece.substr(eq + 1);
+  }
+  return dict;
+}
+
+std::string qzrdecodeURLString(std::string_view text) {
+  auto decoded = sys::formDecode(text);
+  return decoded ? *decoded : std::string(text);
+}
+
+std::optional<sys::Value> GetDictFromParam(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  auto q = text.find('?');
+  if (q != std::string_view::npos) text = text.substr(q + 1);
+  // Pairs are joined by "&&"; a text joined by single "&" is split on those.
+  if (text.find("&&") != std::string_view::npos) return qzrNSMutableDictionarySeparatedByString(text, "&&");
+  return qzrNSMutableDictionarySeparatedByString(text, "&");
+}
+
+std::string qzrDictText(const sys::Value& dict, std::string_view key) {
+  if (!dict.is_object()) return {};
+  auto it = dict.find(std::string(key));
+  if (it == dict.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+std::string qzrHttpfilepath(std::string_view text) {
+  return (sys::Home::libraryDocumentsDir() / "HttpServer").string() + "/qzrSite" + std::string(text);
+}
+
+qzrActionText qzrParseActionText(std::string_view text) {
+  qzrActionText out;
+  auto q = text.find('?');
+  if (q == std::string_view::npos) {
+    out.nId = sys::longLongValue(text);
+    return out;
+  }
+  out.hasQuestion = true;
+  out.params = std::string(text.substr(q + 1));
+  // The character before the "?" (normally the slash) is dropped; with nothing before the
+  // "?" there is no ID.
+  out.nId = q == 0 ? 0 : sys::longLongValue(text.substr(0, q - 1));
+  return out;
+}
+
+namespace {
+// Length of the placeholder at text[i] (which is '%'), 0 when there is none.
+std::size_t placeholderAt(std::string_view text, std::size_t i) {
+  static const std::string_view kForms[] = {"%@", "%s", "%d", "%i", "%ld", "%u", "%lu"};
+  for (auto form : kForms)
+    if (text.substr(i, form.size()) == form) return form.size();
+  return 0;
+}
+}  // namespace
+
+std::size_t qzrCountPlaceholders(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    if (auto len = placeholderAt(text, i)) {
+      ++n;
+      i += len - 1;
+    }
+  }
+  return n;
+}
+
+std::string qzrFillPlaceholders(std::string_view text, const std::vector<std::string>& args) {
+  if (qzrCountPlaceholders(text) != args.size()) {
+    qzrWriteLog("configured text has " + std::to_string(qzrCountPlaceholders(text)) + " places for " +
+                    std::to_string(args.size()) + " values; used unchanged",
+                qzrLogMask() & kQzrLogToFile);
+    return std::string(text);
+  }
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    if (text[i] == '%') {
+      if (auto len = placeholderAt(text, i)) {
+        out += args[next++];
+        i += len - 1;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}

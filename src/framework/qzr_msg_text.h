@@ -1,0 +1,51 @@
+// Texts the message hub reads: parameter texts ("key=value" pairs joined by "&&" or "&"),
+// menu item texts ("|"-joined fields), the action text of a web link, URL decoding, and the
+// filling of configured texts that carry placeholders.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/value.h"
+
+// A menu item text split at `sep` into "qzriconname", "qzricontitle", "qzriconmsgtype",
+// "qzriconchild" and "qzriconvalue" by position (at most five), with the whole text under
+// "qzriconinit". Nothing for an empty text or a comment line (one beginning with ";").
+std::optional<sys::Value> qzrPropertySeparatedByString(std::string_view text, std::string_view sep);
+
+// The pieces of the text split at `sep` that hold "=" with something after it, as a
+// dictionary (key before the first "=", value after it); values are not decoded.
+sys::Value qzrNSMutableDictionarySeparatedByString(std::string_view text, std::string_view sep);
+
+// "+" to a blank, then percent escapes decoded as UTF-8; a text that does not decode stays.
+std::string qzrdecodeURLString(std::string_view text);
+
+// The parameter dictionary of a text: the part after the first "?" when there is one, split
+// on "&&", or on "&" when the text holds no "&&". Nothing for an empty text.
+std::optional<sys::Value> GetDictFromParam(std::string_view text);
+
+// A text entry of a dictionary, "" when absent or not a text.
+std::string qzrDictText(const sys::Value& dict, std::string_view key);
+
+// The web-file cache path of the text: <home>/Library/Documents/HttpServer/qzrSite<text>.
+std::string qzrHttpfilepath(std::string_view text);
+
+// An action text ("3303/?a=1", "3303"): the ID is the integer value of the text before
+// the "?" without its last character (the whole text without a "?"); the parameter text is
+// what follows the "?". A "?" in first place gives ID 0.
+struct qzrActionText {
+  int64_t nId = 0;
+  std::string params;
+  bool hasQuestion = false;
+};
+qzrActionText qzrParseActionText(std::string_view text);
+
+// Fills the placeholders of a configured text ("%@", "%s", "%d", "%i", "%ld", "%u"; "%%" is a
+// percent sign) with `args` in order. The text is never used as a format: when the number of
+// placeholders differs from the number of arguments, the text comes back unchanged and the
+// mismatch is logged.
+std::string qzrFillPlaceholders(std::string_view text, const std::vector<std::string>& args);
+// Number of placeholders qzrFillPlaceholders would fill.
+std::size_t qzrCountPlaceholders(std::string_view text);

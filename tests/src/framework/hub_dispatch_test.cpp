@@ -1,0 +1,452 @@
+// The hub's order of handlers, the web-link action texts, the login gates with their held
+// and replayed messages, and the log-outs.
+#include <gtest/gtest.h>
+
+#include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_text.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "framework/qzr_ui_base_vc_other_msg.h"
+#include "hub_harness.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+
+using namespace hubtest;
+using sys::Param;
+
+namespace {
+
+TEST(HubActionText, ParsesIdAndParameters) {
+  struct Case {
+    const char* text;
+    int64_t id;
+    const char* params;
+  } cases[] = {
+      {"3303/?a=1", 3303, "a=1"},
+      {"3303", 3303, ""},
+      {"3303/?", 3303, ""},
+      {"3303?a=1", 330, "a=1"},  // the character before "?" is dropped whatever it is
+      {"?a=1", 0, "a=1"},        // nothing before the "?": no ID
+      {"", 0, ""},
+      {"abc/?x", 0, "x"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto a = qzrParseActionText(c.text);
+    EXPECT_EQ(a.nId, c.id);
+    EXPECT_EQ(a.params, c.params);
+  }
+}
+
+TEST(HubParamText, SplitsOnDoubleAmpersandThenSingle) {
+  struct Case {
+    const char* text;
+    sys::Value want;
+  } cases[] = {
+      {"a=1&&b=2", {{"a", "1"}, {"b", "2"}}},
+      {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+      {"x.htm?a=1&&b=x%20y", {{"a", "1"}, {"b", "x%20y"}}},  // not decoded
+      {"url=http://h/p?q=1&&c=2", {{"q", "1"}, {"c", "2"}}},  // the part after the first "?"
+      {"a=1&&b=x&y", {{"a", "1"}, {"b", "x&y"}}},
+      {"a=&&b", sys::Value::object()},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto d = GetDictFromParam(c.text);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(*d, c.want);
+  }
+  EXPECT_FALSE(GetDictFromParam(""));
+}
+
+TEST(HubPlaceholders, FillsInOrderAndKeepsMismatchedTextUnchanged) {
+  EXPECT_EQ(qzrFillPlaceholders("http://h:%d/a/%@/%@", {"8080", "x", "y"}), "http://h:8080/a/x/y");
+  EXPECT_EQ(qzrFillPlaceholders("f10/%@.htm", {"600000"}), "f10/600000.htm");
+  EXPECT_EQ(qzrFillPlaceholders("100%% %@", {"a"}), "100% a");
+  // More or fewer places than values, or a stray conversion, never reaches a formatter.
+  EXPECT_EQ(qzrFillPlaceholders("%@/%@/%@", {"a"}), "%@/%@/%@");
+  EXPECT_EQ(qzrFillPlaceholders("plain", {"a"}), "plain");
+  EXPECT_EQ(qzrFillPlaceholders("%n%@%s%x", {"a", "b"}), "%nab%x");
+}
+
+// Records the messages that reach the hub's last steps through pages registered for them.
+class HubDispatchTest : public HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    registerPages({"qzrWebViewController", "qzrUIStockBuySellViewController", "qzrUISysLoginViewController",
+                   "qzrUITradeLogindViewController", "qzrUserStockEditViewController", "QzrViewController",
+                   "qzrUIFundZHSGViewController", "QZRUIFundZHSGViewController", "qzrUIFundZHInfoViewController",
+                   "qzrUIRZRQBuySellViewController", "qzrUIFoundSGOrRG", "qzrUIFundCNTradeVC"});
+    opener_ = std::make_shared<ui::RecordingURLOpener>();
+    ui::Application::shared().setURLOpener(opener_);
+  }
+  void loginAll() {
+    qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+    setLogin(0x1 | 0x8 | 0x10000);
+  }
+  std::shared_ptr<ui::RecordingURLOpener> opener_;
+};
+
+TEST_F(HubDispatchTest, WebActionTextIsDispatchedAsItsMessage) {
+  loginAll();
+  QZRUIBaseVCMsg::OnMsg(3100, Param("3303/?a=1"));
+  auto editor = pageOf("qzrUserStockEditViewController");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->intOf("setNMsgType:"), 3303);
+}
+
+TEST_F(HubDispatchTest, MenuActionRangeStopsTheHub) {
+  QZRUIBaseVCMsg::OnMsg(3150);
+  EXPECT_EQ(current()->viewControllers().size(), 1u);
+  QZRUIBaseVCMsg::OnMsg(3101);
+  ASSERT_TRUE(pageOf("QzrViewController"));
+  EXPECT_EQ(shownOf(*pageOf("QzrViewController")), Shown::Pushed);
+}
+
+TEST_F(HubDispatchTest, EtfRangeIsSwallowedAndHkRangeDeclined) {
+  loginAll();
+  EXPECT_TRUE(QZRUIBaseVCMsg::OnTradeMsg(4300, {}, {}));
+  EXPECT_TRUE(QZRUIBaseVCMsg::OnTradeMsg(14050, {}, {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(4500, {}, {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(16001, {}, {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(4016, {}, {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(15304, {}, {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(15217, {}, {}));
+}
+
+TEST(HubSystemLoginSet, CoversTheGatedIds) {
+  for (int64_t id : {3800, 3801, 3803, 4800, 12301, 20099, 10103, 3304, 3308, 5807, 5808, 5817, 3701, 3606, 3209,
+                     3228})
+    EXPECT_TRUE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
+  for (int64_t id : {3802, 3799, 4801, 12300, 20100, 3303, 3307, 5806, 3212})
+    EXPECT_FALSE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
+}
+
+// ---- web actions ---------------------------------------------------------------------------
+
+TEST_F(HubDispatchTest, StockActionsMakeAStockFromTheParameters) {
+  loginAll();
+  struct Case {
+    const char* text;
+    int64_t id;
+    const char* cls;
+    const char* code;
+  } cases[] = {
+      {"12310/?stockcode=600000", 12310, "qzrUIStockBuySellViewController", "600000"},
+      {"12311/?stockcode=000001&&x=1", 12311, "qzrUIStockBuySellViewController", "000001"},
+      {"12311", 12311, "qzrUIStockBuySellViewController", ""},
+      {"2103/?stockcode=600036", 3803, "qzrUIStockBuySellViewController", "600036"},
+      {"2103", 3803, "qzrUIStockBuySellViewController", ""},  // not the action text "2103"
+      {"12710/?fundcode=110011", 12710, "qzrUIFoundSGOrRG", "110011"},
+      {"12710/?fundcode=", 12710, "qzrUIFoundSGOrRG", "<none>"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    useDevice(false);
+    EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(c.text), {}));
+    auto page = pageOf(c.cls);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->intOf("setNMsgType:"), c.id);
+    EXPECT_EQ(page->textOf("setCurStockCode:"), c.code);
+  }
+}
+
+TEST_F(HubDispatchTest, SelectIndexActionsPassIndexAndFlag) {
+  loginAll();
+  struct Case {
+    const char* text;
+    const char* cls;
+    int64_t index;
+    bool showAll;
+  } cases[] = {
+      {"2608/?selectindex=3", "QZRUIFundZHSGViewController", 3, false},
+      {"2608/?selectindex=", "QZRUIFundZHSGViewController", -1, false},
+      {"2608", "QZRUIFundZHSGViewController", -1, false},
+      {"2615/?selectindex=2", "qzrUIFundZHInfoViewController", 2, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    useDevice(false);
+    QZRUIBaseVCMsg::OnMsg(3100, Param(c.text));
+    auto page = pageOf(c.cls);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->intOf("setNCurrentIndex:"), c.index);
+    EXPECT_EQ(page->intOf("setBShowAll:"), c.showAll ? 1 : 0);
+  }
+}
+
+TEST_F(HubDispatchTest, OutsideAddressesOpenOnlyForAllowedSchemes) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"10330/?url=https://example.com/a", {"https://example.com/a"}},
+      {"10330/?url=tel:95555", {"tel:95555"}},
+      {"10330/?a=b", {}},
+      {"10330/?url=", {}},
+      {"10330/?url=file:///etc/passwd", {}},
+      {"10330/?url=javascript:alert(1)", {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    opener_->opened.clear();
+    EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(c.text), {}));
+    EXPECT_EQ(opener_->opened, c.opened);
+  }
+  // A configured application scheme is allowed.
+  setConfig({{"qzrAppSchemes", "weixin|alipays"}});
+  opener_->opened.clear();
+  QZRUIBaseVCMsg::OnMsg(10073, Param("appurl=weixin%3A%2F%2Fpay&&downloadurl=https%3A%2F%2Fd"));
+  EXPECT_EQ(opener_->opened, std::vector<std::string>{"weixin://pay"});
+  opener_->opened.clear();
+  opener_->answer = false;
+  QZRUIBaseVCMsg::OnMsg(10073, Param("appurl=unknown%3A%2F%2Fx&&downloadurl=https%3A%2F%2Fd"));
+  EXPECT_EQ(opener_->opened, std::vector<std::string>{"https://d"});
+}
+
+TEST_F(HubDispatchTest, ShortOrMalformedAddressActionsOpenNothing) {
+  // "1964" with fewer than eleven characters has no address: nothing opens.
+  for (const char* text : {"1964", "1964/?url", "1964/?url="}) {
+    SCOPED_TRACE(text);
+    useDevice(false);
+    EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(text), {}));
+    EXPECT_EQ(current()->viewControllers().size(), 1u);
+  }
+  // A full address is decoded and opens a web page on the local server.
+  qzrmsg::setLocalServerPort(8123);
+  QZRUIBaseVCMsg::OnAjaxAction(3100, Param("1964/?url=news%2Fa.htm"), {});
+  auto web = pageOf("qzrWebViewController");
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->textOf("setWebURL:"), "http://127.0.0.1:8123/news/a.htm");
+  // "?" first: no ID, nothing taken.
+  QZRUIBaseVCMsg::OnMsg(3100, Param("?a=1"));
+}
+
+TEST_F(HubDispatchTest, ActionsWithOwnEffects) {
+  // 1617 sends 3609 and answers NO, so the hub re-dispatches 1617 (taken by nothing).
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("1617/?x=1"), {}));
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("3303/?x=1"), {}));
+  // 10071 clears the badge and posts the push notification.
+  int posted = 0;
+  auto token = sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++posted; });
+  ui::Application::shared().setApplicationIconBadgeNumber(5);
+  EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("10071"), {}));
+  EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+  EXPECT_EQ(posted, 1);
+  // 1000 goes home: the home tab is selected.
+  qzrmsg::didSelectNavController(kQzrTabTrade);
+  EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("1000"), {}));
+  EXPECT_EQ(current(), tab(kQzrTabHome));
+}
+
+TEST_F(HubDispatchTest, WebBackGivesParametersToTheWebPageOnTop) {
+  QZRUIBaseVCMsg::OnMsg(3230, Param("a/b.htm"));
+  auto web = pageOf("qzrWebViewController");
+  ASSERT_TRUE(web);
+  QZRUIBaseVCMsg::OnMsg(3100, Param("10002/?k=v&&n=1"));
+  ASSERT_TRUE(web->called("setDictWebParams:"));
+  EXPECT_EQ(*(*web->last("setDictWebParams:"))[0].asValue(), (sys::Value{{"k", "v"}, {"n", "1"}}));
+  EXPECT_TRUE(web->called("OnReturnBack"));
+}
+
+// ---- login gates ---------------------------------------------------------------------------
+
+TEST_F(HubDispatchTest, TradeGateHoldsTheMessageAndTheReplayOpensThePage) {
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  setLogin(0x10000);
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode("600000");
+  QZRUIBaseVCMsg::OnMsg(3803, Param(stock));
+  EXPECT_FALSE(pageOf("qzrUIStockBuySellViewController"));
+  auto login = pageOf("qzrUITradeLogindViewController");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(shownOf(*login), Shown::Presented);
+  EXPECT_EQ(login->intOf("setNLoginType:"), 0);
+  auto* held = login->last("setMsgID:MsgInfo:LPARAM:");
+  ASSERT_TRUE(held);
+  EXPECT_EQ((*held)[0].asInt(), 3803);
+
+  // The login succeeds; the login page replays what it kept.
+  setLogin(0x10000 | 0x1);
+  QZRUIBaseVCMsg::OnMsg((*held)[0].asInt(), (*held).size() > 1 ? (*held)[1] : Param(), Param());
+  auto order = pageOf("qzrUIStockBuySellViewController");
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->textOf("setCurStockCode:"), "600000");
+}
+
+TEST_F(HubDispatchTest, HeldMessageKeepsItsStockWeakly) {
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  setLogin(0x10000);
+  {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode("600000");
+    QZRUIBaseVCMsg::OnMsg(3803, Param(stock));
+  }
+  auto login = pageOf("qzrUITradeLogindViewController");
+  ASSERT_TRUE(login);
+  auto* held = login->last("setMsgID:MsgInfo:LPARAM:");
+  ASSERT_TRUE(held && held->size() > 1);
+  EXPECT_TRUE((*held)[1].isExpiredObject());
+}
+
+TEST_F(HubDispatchTest, MarginIdsUseTheCreditLogin) {
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  setLogin(0x10000 | 0x1);
+  QZRUIBaseVCMsg::OnMsg(3922);
+  auto login = pageOf("qzrUITradeLogindViewController");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->intOf("setNLoginType:"), 1);
+  EXPECT_FALSE(pageOf("qzrUIRZRQBuySellViewController"));
+}
+
+TEST_F(HubDispatchTest, TradeGateByLoginType) {
+  struct Case {
+    uint64_t mask;
+    uint64_t type;
+    bool pass;
+  } cases[] = {
+      {0x1, 0, true},          {0x1, 1, false}, {0x8, 1, true},       {0x4, 2, true},
+      {0x10, 3, true},         {0x80000, 10, true}, {~uint64_t(0), 5, false}, {0, 0, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    useDevice(false);
+    setLogin(c.mask);
+    EXPECT_EQ(QZRUIBaseVCMsg::qzrTradeLogin(3803, {}, {}, c.type), c.pass);
+    EXPECT_EQ(pageOf("qzrUITradeLogindViewController") != nullptr, !c.pass);
+  }
+}
+
+TEST_F(HubDispatchTest, SystemGateFollowsRegistrationAndVerifiedMobile) {
+  // The per-build hook puts the trading login first, then asks for a verified mobile number.
+  setLogin(0x1);
+  EXPECT_TRUE(QZRUIBaseVCMsg::SystermLogin(3803, {}, {}));
+  auto login = pageOf("qzrUISysLoginViewController");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->intOf("setNMsgType:"), 10301);
+  EXPECT_EQ((*login->last("setMsgID:MsgInfo:LPARAM:"))[0].asInt(), 3803);
+
+  useDevice(false);
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  setLogin(0x1 | 0x10000);
+  EXPECT_FALSE(QZRUIBaseVCMsg::SystermLogin(3803, {}, {}));
+  EXPECT_FALSE(pageOf("qzrUISysLoginViewController"));
+}
+
+TEST_F(HubDispatchTest, SystemLoginPageIsAPopoverOnTheTablet) {
+  useDevice(true);
+  registerPages({"qzrUISysLoginViewController", "qzrUITradeLogindViewController"});
+  setLogin(0x1);
+  EXPECT_TRUE(QZRUIBaseVCMsg::SystermLogin(3606, {}, {}));
+  auto login = pageOf("qzrUISysLoginViewController");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(shownOf(*login), Shown::Popover);
+  EXPECT_EQ(popoverSize(*login).width, 500);
+  EXPECT_EQ(popoverSize(*login).height, 500);
+}
+
+TEST_F(HubDispatchTest, OldMobileCodeFileNeverSetsTheSystemLogin) {
+  setLogin(0x1);
+  ASSERT_TRUE(qzrWriteDocumentFile(sys::Value{{"qzrMobileCode", "13912345678"}}, "qzrMobileCodeFile"));
+  EXPECT_TRUE(QZRUIBaseVCMsg::SystermLogin(3803, {}, {}));
+  EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem));
+  EXPECT_EQ(qzrUserData::getShareClass()->nsMobileCode(), "13912345678");  // kept, unverified
+  EXPECT_TRUE(pageOf("qzrUISysLoginViewController"));
+  auto file = qzrReadDocumentDictionary("qzrMobileCodeFile");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->empty());
+
+  // An invalid number is not kept.
+  qzrUserData::getShareClass()->setNsMobileCode("");
+  ASSERT_TRUE(qzrWriteDocumentFile(sys::Value{{"qzrMobileCode", "12;rm -rf"}}, "qzrMobileCodeFile"));
+  qzrUIBaseVCOtherMsg::MigrateMobileCodeFile();
+  EXPECT_EQ(qzrUserData::getShareClass()->nsMobileCode(), "");
+}
+
+TEST_F(HubDispatchTest, ReactivationResetsOnceAndShowsOnlyTheMobileLogin) {
+  setLogin(0x1 | 0x10000);
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  QZRUIBaseVCMsg::OnMsg(5811);
+  EXPECT_FALSE(pageOf("qzrUITradeLogindViewController"));
+  auto logins = pagesOf("qzrUISysLoginViewController");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(shownOf(*logins[0]), Shown::Presented);
+  EXPECT_EQ(logins[0]->intOf("setNMsgType:"), 10301);
+  EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem));
+}
+
+TEST_F(HubDispatchTest, DispatcherTakesFunctionListsBeforeTheGates) {
+  setLogin(0);
+  QZRUIBaseVCMsg::OnMsg(3921);
+  EXPECT_FALSE(pageOf("qzrUITradeLogindViewController"));
+  EXPECT_FALSE(pageOf("qzrUISysLoginViewController"));
+  auto* top = tab(kQzrTabTrade)->topViewController();
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->className(), "qzrUIFuctionListViewController");
+  EXPECT_EQ(current(), tab(kQzrTabTrade));
+}
+
+// ---- log-outs ------------------------------------------------------------------------------
+
+TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
+  struct Case {
+    int64_t id;
+    const char* param;
+    uint64_t before;
+    uint64_t after;
+    const char* message;
+  } cases[] = {
+      {3802, nullptr, 0x1 | 0x8 | 0x10000, 0x8 | 0x10000, "交易登录已经退出！"},
+      {10402, nullptr, 0x1, 0, "交易登录已经退出！"},
+      {3802, nullptr, 0x8, 0x8, "当前没有账号登录!"},
+      {10405, nullptr, 0x1 | 0x10000, 0x10000, nullptr},
+      {3999, nullptr, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！"},
+      {15499, nullptr, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    useDevice(false);
+    qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+    qzrUserData::getShareClass()->setNsDBPLoginToken("tok");
+    setLogin(c.before);
+    auto shownBefore = ui::Alerts::history().size();
+    QZRUIBaseVCMsg::OnMsg(c.id, c.param ? Param(c.param) : Param());
+    EXPECT_EQ(QZRUserInfoDeal::tradeLoginMask() & 0x9000F, c.after);
+    if (c.message) {
+      ASSERT_GT(ui::Alerts::history().size(), shownBefore);
+      auto alert = ui::Alerts::topAlert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message(), c.message);
+    }
+    if (c.id == 3999 || c.id == 15499) {
+      EXPECT_EQ(qzrUserData::getShareClass()->nsDBPLoginToken(), "");
+    }
+  }
+}
+
+TEST_F(HubDispatchTest, LogoutWithContextWaitsForOkThenFollowsTheActionLink) {
+  qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+  setLogin(0x1 | 0x10000);
+  QZRUIBaseVCMsg::OnMsg(3802, Param("context=确定退出吗？&&url=http%3A%2F%2Faction%3A3303"));
+  EXPECT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
+  auto alert = ui::Alerts::topAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "确定退出吗？");
+  alert->pressButton(1);  // cancel
+  EXPECT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
+
+  QZRUIBaseVCMsg::OnMsg(3802, Param("context=确定退出吗？&&url=http%3A%2F%2Faction%3A3303"));
+  ui::Alerts::topAlert()->pressButton(0);  // OK
+  EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
+  EXPECT_TRUE(pageOf("qzrUserStockEditViewController"));
+}
+
+}  // namespace

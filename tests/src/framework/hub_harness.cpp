@@ -1,0 +1,191 @@
+#include "hub_harness.h"
+
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/popover_controller.h"
+#include "platform/ui/view.h"
+
+namespace hubtest {
+
+const std::vector<sys::Param>* RecordingPage::last(const std::string& name) const {
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+    if (it->name == name) return &it->args;
+  return nullptr;
+}
+
+int RecordingPage::count(const std::string& name) const {
+  int n = 0;
+  for (auto& c : calls) n += c.name == name;
+  return n;
+}
+
+int64_t RecordingPage::intOf(const std::string& name) const {
+  auto* args = last(name);
+  return args && !args->empty() ? (*args)[0].asInt(-999999) : -999999;
+}
+
+std::string RecordingPage::textOf(const std::string& name) const {
+  auto* args = last(name);
+  return args && !args->empty() ? (*args)[0].asText() : std::string("<none>");
+}
+
+const std::vector<std::string>& recordedOperations() {
+  static const std::vector<std::string> ops = {
+      "setNMsgType:", "setTitle:", "SetTitle:", "setCurStockCode:", "setBBuyFlag:", "setMsgID:MsgInfo:LPARAM:",
+      "setNLoginType:", "setQzrDelegate:", "setDelegate:", "setBIsServer:", "LoadLayoutView", "OnRequestData",
+      "setWebURL:", "setLocalWebURL:", "setNWebType:", "setNHasToolbar:", "setNTitleType:", "LoadHtmlData:",
+      "CleanWebURL", "setDictWebParams:", "OnReturnBack", "setNsMenuID:", "RequestDefaultMenuData:",
+      "setPListView:", "setNStockCodeIndex:", "setNStockNameIndex:", "setPStockInfo:", "setStockInfo:nRequest_:",
+      "setViewKind:", "setQzrdelegate:", "setNsHisDate:", "setRequestDate:pStock_:", "setBShowSearchView:",
+      "setNKeyBordType:", "setPSearchBar:", "setNsJJGSDM:", "setNsJJGSMC:", "setNReturn:", "setPStock:",
+      "setPDefaultDateDict:", "setNCurrentIndex:", "setBShowAll:", "setAyFundCode:", "setPAyData:",
+      "setNCurIndex:", "setPAyTitle:", "setPAyToolBar:", "setPDictIndex:", "setPParentVC:", "SetToolbarHiddens:",
+      "setNSecondType:", "setNFirstType:", "setNFullScreen:", "setNsCurrenctURL:", "setNsSecondURL:",
+      "setNsFirstURL:", "setPInfoItem:", "setNsTitle:", "setPAyInfo:", "OnSelectHQData:", "OnShowPhoneList:",
+      "OnWebReturnBack", "nWebType", "IsHaveWebView", "pWithDrawView", "pSearchView", "setProfileName:",
+  };
+  return ops;
+}
+
+namespace {
+constexpr const char* kRecordingBase = "hubtestRecordingPage";
+
+void registerRecordingHooks() {
+  auto& registry = sys::ClassRegistry::shared();
+  if (!registry.has(kRecordingBase)) registry.add(kRecordingBase, nullptr);
+  for (auto& op : recordedOperations()) {
+    sys::Hooks::addFn(kRecordingBase, op, [op](sys::Object& target, const std::vector<sys::Param>& args)
+                                              -> std::optional<sys::Param> {
+      auto* page = dynamic_cast<RecordingPage*>(&target);
+      if (!page) return std::nullopt;
+      std::vector<sys::Param> kept = args;
+      while (!kept.empty() && kept.back().isNone()) kept.pop_back();
+      page->calls.push_back({op, kept});
+      if (auto it = page->answers.find(op); it != page->answers.end()) return it->second;
+      if (op == "setTitle:" || op == "SetTitle:") page->setTitle(args.empty() ? "" : args[0].asText());
+      return sys::Param();
+    });
+  }
+}
+}  // namespace
+
+void registerPages(const std::vector<std::string>& names, const std::string& base) {
+  registerRecordingHooks();
+  auto& registry = sys::ClassRegistry::shared();
+  if (!base.empty() && !registry.has(base)) registry.add(base, nullptr, kRecordingBase);
+  for (auto& name : names) {
+    registry.add(
+        name, [name] { return std::static_pointer_cast<sys::Object>(std::make_shared<RecordingPage>(name)); },
+        base.empty() ? kRecordingBase : base);
+  }
+}
+
+const char* shownName(Shown s) {
+  switch (s) {
+    case Shown::None: return "none";
+    case Shown::Pushed: return "pushed";
+    case Shown::Presented: return "presented";
+    case Shown::Popover: return "popover";
+  }
+  return "?";
+}
+
+void HubTest::SetUp() {
+  HomeTest::SetUp();
+  useDevice(false);
+}
+
+void HubTest::TearDown() {
+  qzrmsg::reset();
+  window_.reset();
+  tabBar_.reset();
+  tabs_.clear();
+  HomeTest::TearDown();
+}
+
+void HubTest::useDevice(bool pad) {
+  qzrmsg::reset();
+  ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+  registerPages({"hubtestTabRoot"});
+  tabs_.clear();
+  std::vector<std::shared_ptr<ui::ViewController>> navs;
+  for (int32_t id : {kQzrTabHome, kQzrTabQuotes, kQzrTabInfo, kQzrTabTrade, kQzrTabService}) {
+    auto root = std::make_shared<RecordingPage>("hubtestTabRoot");
+    qzrmsg::setVcShowType(*root, "-3");
+    auto nav = std::make_shared<ui::NavigationController>(root);
+    tabs_.emplace_back(id, nav);
+    navs.push_back(nav);
+  }
+  tabBar_ = std::make_shared<ui::TabBarController>();
+  tabBar_->setViewControllers(navs);
+  window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window_->setRootViewController(tabBar_);
+  window_->makeKeyAndVisible();
+  qzrmsg::setTabs(tabs_, tabBar_);
+  qzrmsg::didSelectNavController(kQzrTabHome);
+}
+
+qzrmsg::NavPtr HubTest::tab(int32_t pageId) const {
+  for (auto& [id, nav] : tabs_)
+    if (id == pageId) return nav;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<RecordingPage>> HubTest::pagesOf(const std::string& className) const {
+  std::vector<std::shared_ptr<RecordingPage>> out;
+  auto consider = [&](ui::ViewController* vc) {
+    for (; vc; vc = vc->presentedViewController() == vc ? nullptr : vc->presentedViewController()) {
+      auto page = std::dynamic_pointer_cast<RecordingPage>(vc->shared_from_this());
+      if (page && page->className() == className &&
+          std::find(out.begin(), out.end(), page) == out.end())
+        out.push_back(page);
+      if (auto popoverPage = qzrmsg::openPopoverContent(*vc)) {
+        auto p = std::dynamic_pointer_cast<RecordingPage>(popoverPage);
+        if (p && p->className() == className && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+      }
+    }
+  };
+  for (auto& [id, nav] : tabs_) {
+    for (auto& page : nav->viewControllers()) consider(page.get());
+    consider(nav->presentedViewController());
+  }
+  return out;
+}
+
+std::shared_ptr<RecordingPage> HubTest::pageOf(const std::string& className) const {
+  auto pages = pagesOf(className);
+  return pages.empty() ? nullptr : pages.back();
+}
+
+Shown HubTest::shownOf(const ui::ViewController& page) const {
+  if (page.popoverController() && page.popoverController()->isPopoverVisible()) return Shown::Popover;
+  if (page.presentingViewController()) return Shown::Presented;
+  if (page.navigationController()) return Shown::Pushed;
+  return Shown::None;
+}
+
+gfx::Size HubTest::popoverSize(const ui::ViewController& page) const {
+  auto* p = page.popoverController();
+  return p ? p->popoverContentSize() : gfx::Size{0, 0};
+}
+
+void HubTest::setLogin(uint64_t mask) {
+  qzrUserData::getShareClass();  // made first: making it reads the saved record, which logs out
+  QZRUserInfoDeal::SetTradeLogState(0, ~uint64_t(0), false);
+  if (mask) QZRUserInfoDeal::SetTradeLogState(1, mask, true);
+}
+
+void HubTest::setConfig(const sys::Value& dict, bool needRegist) {
+  auto config = QZRCSystermConfig::getShareClass();
+  sys::Value merged = config->pDict().is_object() ? config->pDict() : sys::Value::object();
+  for (auto& [k, v] : dict.items()) merged[k] = v;
+  config->setPDict(merged);
+  config->setBNeedRegist(needRegist);
+}
+
+}  // namespace hubtest

@@ -1,0 +1,83 @@
+// Test harness of the message hub: a window with five tab stacks (home, quotes,
+// information, trading, service) on phone or tablet, recording page classes registered
+// under the names the hub creates, and readers for where a page went (pushed, presented,
+// in a pop-over) and what was set on it.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/qzr_msg_host.h"
+#include "platform/sys/param.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
+#include "support/home_fixture.h"
+
+namespace hubtest {
+
+// A page that records every setter and operation the hub calls on it by name.
+class RecordingPage : public ui::ViewController {
+public:
+  explicit RecordingPage(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+
+  struct Call {
+    std::string name;
+    std::vector<sys::Param> args;
+  };
+  std::vector<Call> calls;
+
+  // The arguments of the last call of that name (none when never called).
+  const std::vector<sys::Param>* last(const std::string& name) const;
+  bool called(const std::string& name) const { return last(name) != nullptr; }
+  int count(const std::string& name) const;
+  // First argument of the last call as integer / text.
+  int64_t intOf(const std::string& name) const;
+  std::string textOf(const std::string& name) const;
+
+  // Answers of operations that return something ("nWebType", "IsHaveWebView", ...).
+  std::map<std::string, sys::Param> answers;
+
+private:
+  std::string name_;
+};
+
+// Every operation name the hub calls on pages.
+const std::vector<std::string>& recordedOperations();
+// Registers recording page classes under the names (and, for a base, with that base).
+void registerPages(const std::vector<std::string>& names, const std::string& base = "");
+
+enum class Shown { None, Pushed, Presented, Popover };
+const char* shownName(Shown s);
+
+class HubTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the window for the device (phone or tablet); called by SetUp for the phone.
+  void useDevice(bool pad);
+
+  qzrmsg::NavPtr tab(int32_t pageId) const;
+  qzrmsg::NavPtr current() const { return qzrmsg::currentNav(); }
+
+  // Pages of a class wherever they are: in the stacks, presented or in pop-overs.
+  std::vector<std::shared_ptr<RecordingPage>> pagesOf(const std::string& className) const;
+  std::shared_ptr<RecordingPage> pageOf(const std::string& className) const;
+  Shown shownOf(const ui::ViewController& page) const;
+  // The pop-over size of a page shown in one, else 0 x 0.
+  gfx::Size popoverSize(const ui::ViewController& page) const;
+
+  void setLogin(uint64_t mask);
+  void setConfig(const sys::Value& dict, bool needRegist = false);
+
+  std::shared_ptr<ui::Window> window_;
+  std::shared_ptr<ui::TabBarController> tabBar_;
+  std::vector<std::pair<int32_t, qzrmsg::NavPtr>> tabs_;
+};
+
+}  // namespace hubtest
