@@ -11,6 +11,7 @@
 #include "comm/qzr_new_reqno.h"
 #include "comm/qzr_server_list_deal.h"
 #include "fake_link_server.h"
+#include "platform/sys/clock.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 
@@ -124,6 +125,29 @@ TEST_F(LinksSimTest, EveryRoleOpensSendsItsHeartbeatFirstAndGetsARequestAnswered
     EXPECT_EQ(requester->lastError, 0);
     EXPECT_TRUE(comm->hasSendTimer()) << "the refresh timer runs from the open event";
   }
+}
+
+// The whole fail-over: a refused address fails twice, the link waits 3 s and asks for the
+// next address, the server list moves the quotes link along its list and the communication
+// object reconnects there.
+TEST_F(LinksSimTest, ASecondFailureMovesTheLinkToTheNextAddressOfTheList) {
+  auto list = QZRServerListDeal::getShareClass();
+  list->SetServerList("127.0.0.2&127.0.0.1");  // nothing listens on 127.0.0.2
+  ASSERT_EQ(list->GetHQAddress(), "127.0.0.2");
+  auto comm = qzrMoblieStockComm::getSharehqInstance();
+  comm->onInitGCDDataSocket();
+  auto link = comm->dataSocket();
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; })) << "refused, reconnected at once, refused again";
+  settle(0.05);
+  EXPECT_EQ(link->hostname(), "127.0.0.2");
+  EXPECT_TRUE(simulator.connections(Role::Quotes).empty());
+  sys::Clock::advance(3);
+  ASSERT_TRUE(pumpUntil([&] { return isOpen(comm); }));
+  EXPECT_EQ(link->hostname(), "127.0.0.1");
+  EXPECT_EQ(list->GetHQAddress(), "127.0.0.1");
+  // The simulator takes the accept on its own thread, possibly after the client's open.
+  EXPECT_TRUE(pumpUntil([&] { return simulator.connections(Role::Quotes).size() == 1; }));
 }
 
 // The simulator misbehaves on one answer; afterwards the link still serves both requesters,
