@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the form page definitions of the trading pages (XML property lists) into the
+brand bundle's plist folder. Each definition is an array of tables; a table has a
+"tableproperty" string and a "tablelist" of rows; a row has an "Image" name and an
+"itemarray" of controls, each an "itemtype" and an "itemproperty" string."""
+import os
+import plistlib
+import sys
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "resources", "WKVN_iphone.bundle", "plist")
+
+FORM = "radius=6|layout=1|gridline=1|gridcolor=58,60,66|"
+BUTTONS = "radius=0|gridline=0|backgroundcolor=clearcolor|"
+EDIT = "rect=,,,32|font=15|cornerradius=3|"
+COMBO = "rect=,,,32|font=15|cornerradius=3|"
+
+
+def label(text, width=78):
+    return {"itemtype": "qzrlabel", "itemproperty": f"text={text}|rect=10,,{width},|font=15|textcolor=200,203,210|"}
+
+
+def value_label(tag, width="65%"):
+    return {"itemtype": "qzrlabel", "itemproperty": f"tag={tag}|rect=,,{width},|font=15|textcolor=255,255,255|"}
+
+
+def edit(tag, placeholder, extra=""):
+    return {"itemtype": "qzredit", "itemproperty": f"tag={tag}|placeholder={placeholder}|{EDIT}{extra}"}
+
+
+def combo(tag, placeholder, extra=""):
+    return {"itemtype": "qzrcombox", "itemproperty": f"tag={tag}|placeholder={placeholder}|{COMBO}{extra}"}
+
+
+def button(tag, title, extra):
+    return {"itemtype": "qzrbutton", "itemproperty": f"tag={tag}|title={title}|type=custom|{extra}"}
+
+
+def row(name, *items, show=None):
+    entry = {"Image": name, "itemarray": list(items)}
+    if show is not None:
+        entry["Show"] = show
+    return entry
+
+
+def table(prop, *rows):
+    return {"tableproperty": prop, "tablelist": list(rows)}
+
+
+def big_button(tag, title, colour):
+    return button(tag, title, f"rect=10,,100%,42|backcolor={colour}|textcolor=255,255,255|radius=4|font=18|")
+
+
+def step_button(tag, title):
+    return button(tag, title, "rect=,,34,32|backcolor=58,60,66|textcolor=255,255,255|radius=3|font=20|")
+
+
+def trade_login():
+    return [
+        table(FORM,
+              row("QZRZHLX", label("账户类型"), combo(1001, "请选择账户类型", "title=账户类型|")),
+              row("QZRZJZH", label("资金账号"),
+                  combo(1000, "请输入资金账号", "type=listedit|keyboardtype=number|textlen=20|title=资金账号|dropdelete=1|checkdata=1|")),
+              row("QZRJYMM", label("交易密码"), edit(2000, "请输入交易密码", "password=1|checkdata=1|keyboardtype=number|maxlen=16|")),
+              row("QZRTXMM", label("通讯密码"), edit(2001, "输入通讯密码", "password=1|keyboardtype=chinese|"), show="0"),
+              row("QZRTXMMSZ", {"itemtype": "qzrcheckbox",
+                                "itemproperty": "tag=5000|title=使用通讯密码|rect=10,,200,30|font=14|textcolor=200,203,210|"})),
+        table(BUTTONS,
+              row("QZRDL", big_button(4000, "登 录", "218,48,48")),
+              row("QZRKH", button(4001, "没有账号？在线开户", "rect=10,,100%,30|textcolor=90,160,255|font=14|"))),
+    ]
+
+
+def buy_sell(buy):
+    side = "买入" if buy else "卖出"
+    colour = "218,48,48" if buy else "40,140,230"
+    most = "最大可买" if buy else "最大可卖"
+    return [
+        table(FORM,
+              row("QZRGDZH", label("股东账号"), combo(1000, "请选择股东账号", "title=股东账号|")),
+              row("QZRZQDM", label("证券代码"), edit(2000, "请输入证券代码", "keyboardtype=number|maxlen=6|checkdata=1|")),
+              row("QZRZQMC", label("证券名称"), value_label(3000, "35%"), button(4998, "--", "rect=,,90,30|textcolor=255,90,90|textalignment=right|")),
+              row("QZRJGLX", label("报价方式"), combo(1001, "限价委托", "title=报价方式|")),
+              row("QZRWTJG", label("委托价格"), step_button(8000, "－"),
+                  edit(2001, "委托价格", "rect=,,40%,32|type=isnumber|keyboardtype=number|checkdata=1|textalignment=center|"),
+                  step_button(8001, "＋")),
+              row("QZRKYZJ", label("可用资金"), button(5000, "--", "rect=,,60%,30|textcolor=255,255,255|textalignment=left|")),
+              row("QZRZDSL", label(most), button(5001, "--", "rect=,,60%,30|textcolor=255,180,60|textalignment=left|")),
+              row("QZRWTSL", label(f"{side}数量"), step_button(9000, "－"),
+                  edit(2002, f"{side}数量", "rect=,,40%,32|keyboardtype=numberonly|checkdata=1|textalignment=center|"),
+                  step_button(9001, "＋"))),
+        table(BUTTONS, row("QZRXD", big_button(5030, side, colour))),
+    ]
+
+
+def bank(direction):
+    title = {"bank": "银行转证券", "dealer": "证券转银行"}[direction]
+    return [
+        table(FORM,
+              row("QZRBZ", label("币    种"), combo(1000, "人民币", "title=币种|listvalue=人民币,港币,美元|listdata=0,1,2|")),
+              row("QZRYH", label("转账银行"), combo(1001, "请选择银行", "title=银行|")),
+              row("QZRZJZH", label("资金账号"), value_label(3001)),
+              row("QZRKYJE", label("可用金额"), value_label(3000)),
+              row("QZRZZJE", label("转账金额"), edit(2000, "请输入转账金额", "type=isnumber|keyboardtype=number|checkdata=1|")),
+              row("QZRYHMM", label("银行密码"), edit(2001, "请输入银行密码", "password=1|keyboardtype=number|maxlen=6|")),
+              row("QZRZJMM", label("资金密码"), edit(2002, "请输入资金密码", "password=1|keyboardtype=number|"), show="0")),
+        table(BUTTONS, row("QZRQD", big_button(4000, f"确 定 ({title})", "218,48,48"))),
+    ]
+
+
+DEFINITIONS = {
+    "qzrUITradeLogin": trade_login(),
+    "qzrUITradeBuyStock_NewVersion": buy_sell(True),
+    "qzrUITradeSaleStock_NewVersion": buy_sell(False),
+    "qzrUITradeBankDealer_NewVersion": bank("bank"),
+    "qzrUITradeDealerBank_NewVersion": bank("dealer"),
+}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, tables in DEFINITIONS.items():
+        with open(os.path.join(OUT, name + ".plist"), "wb") as f:
+            plistlib.dump(tables, f)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

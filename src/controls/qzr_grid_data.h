@@ -1,0 +1,50 @@
+// The two records a report grid shows: one cell (`QZRGridData`) and one column title
+// (`QZRGridDataTitle`, which also knows the server sort field its title text stands for).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/color.h"
+
+// One grid cell: its text and text colour, and a value-changed mark the page keeps.
+struct QZRGridData {
+  std::string text;
+  // Nothing when the page cleared it: the fixed panes then use a theme colour.
+  std::optional<gfx::Color> textColor = gfx::Color::white();
+  std::int8_t cChanged = 0;
+
+  static std::shared_ptr<QZRGridData> make(std::string text,
+                                           gfx::Color color = gfx::Color::white()) {
+    auto cell = std::make_shared<QZRGridData>();
+    cell->text = std::move(text);
+    cell->textColor = color;
+    return cell;
+  }
+};
+using QZRGridDataPtr = std::shared_ptr<QZRGridData>;
+// A row: one cell per column, in title order; a missing cell is nullptr.
+using QZRGridRow = std::vector<QZRGridDataPtr>;
+using QZRGridRowPtr = std::shared_ptr<QZRGridRow>;
+
+// One column title.
+struct QZRGridDataTitle {
+  std::int64_t tag = -1;  // server sort field; -1 = not sortable
+  std::string text;
+  gfx::Color textColor = gfx::Color::black();
+  double width = 0;
+  bool enabled = false;  // sortable: a tap is reported to the page
+  std::int64_t order = 0;
+
+  // Sets `tag` and `enabled` from the whole title text (exact, case-sensitive match).
+  void setTagValue();
+
+  static std::shared_ptr<QZRGridDataTitle> make(std::string text) {
+    auto title = std::make_shared<QZRGridDataTitle>();
+    title->text = std::move(text);
+    return title;
+  }
+};
+using QZRGridDataTitlePtr = std::shared_ptr<QZRGridDataTitle>;

@@ -1,0 +1,346 @@
+#include "controls/qzr_grid_panes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "charts/qzr_tech_setting.h"
+#include "controls/qzr_grid_theme.h"
+#include "core/color_ext.h"
+#include "core/image_ext.h"
+#include "core/qzr_systerm_config.h"
+#include "platform/gfx/context.h"
+#include "platform/sys/format.h"
+#include "platform/sys/text.h"
+#include "platform/ui/touch.h"
+
+bool QZRGridPaneStyle::imageBands() const { return sys::intValue(nsBackBg) == 0; }
+
+gfx::Font qzrReportFont(const std::optional<gfx::Font>& font, double delta) {
+  if (font) return *font;
+  double size = qzrTechSetting::getInstance().reportTxtSize();
+  return gfx::Font::named("HelveticaNeue", size > 0 ? size + delta : 15);
+}
+
+namespace {
+
+// Row backgrounds: the content image once per row (and one more below the last) in the
+// image style, else fills of the theme's row colours.
+void drawRowBackgrounds(gfx::Context& ctx, const QZRGridPaneStyle& style, double width,
+                        double rowHeight, std::int64_t rowCount, bool imageHeightFirst) {
+  gfx::ImagePtr image = style.imageBands() ? imageQzrNamed("QZRReportContentBG.png") : nullptr;
+  if (image) {
+    if (rowHeight <= 0 && imageHeightFirst) rowHeight = image->size().height;
+    if (rowHeight <= 0) rowHeight = 40;
+    for (std::int64_t i = 0; i <= rowCount; ++i) {
+      ctx.drawImage(*image, gfx::Rect{0, static_cast<double>(i) * rowHeight, width, rowHeight});
+    }
+    return;
+  }
+  if (rowHeight <= 0) rowHeight = 40;
+  ctx.setLineWidth(1);
+  for (std::int64_t i = 0; i < rowCount; ++i) {
+    gfx::Color c = style.tradeGrid()  ? qzrgridtheme::backgroundColorJY()
+                   : i % 2 == 0      ? qzrgridtheme::reportCellColor()
+                                     : qzrgridtheme::reportCellColorEx();
+    ctx.setFillColor(c);
+    ctx.fillRect({0, static_cast<double>(i) * rowHeight, width, rowHeight});
+  }
+}
+
+// The current-row band: the selection image, else a fill.
+void drawBand(gfx::Context& ctx, const QZRGridPaneStyle& style, double y, double width,
+              double rowHeight) {
+  if (auto image = imageQzrNamed("QZRReportContentSelect.png")) {
+    ctx.drawImage(*image, gfx::Rect{0, y, width, rowHeight - 1});
+    return;
+  }
+  ctx.setFillColor(style.tradeGrid() ? gfx::Color::systemGrey() : qzrgridtheme::tableSelectColor());
+  ctx.setLineWidth(1);
+  ctx.fillRect({0, y, width, rowHeight});
+}
+
+gfx::Color lineColor(const QZRGridPaneStyle& style) {
+  return style.tradeGrid() ? colorWithQzrRGBStr(qzrgridtheme::gridColorString())
+                           : qzrgridtheme::gridColor();
+}
+
+// One-point row lines at the top and under every row.
+void drawRowLines(gfx::Context& ctx, const QZRGridPaneStyle& style, double width,
+                  double rowHeight, std::int64_t rowCount) {
+  ctx.setFillColor(lineColor(style));
+  ctx.setLineWidth(1);
+  ctx.fillRect({0, -1, width, 1});
+  for (std::int64_t i = 1; i <= rowCount; ++i) {
+    ctx.fillRect({0, static_cast<double>(i) * rowHeight - 1, width, 1});
+  }
+}
+
+const ui::Touch* firstTouch(const ui::TouchSet& touches) {
+  return touches.empty() ? nullptr : touches.front().get();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- centre pane
+
+QZRUIHQINCenterView::QZRUIHQINCenterView() : btnImage_(imageQzrNamed("QZRReportSort.png")) {}
+
+void QZRUIHQINCenterView::doSelectAtRow(std::int64_t row, bool doubleTap) {
+  preIndexRow_ = curIndexRow_;
+  curIndexRow_ = row;
+  if (auto d = delegate_.lock()) d->qzrGridView_didSelectRowAtIndex(nullptr, row, doubleTap ? 2 : 1, nullptr);
+  if (curIndexRow_ != preIndexRow_) setNeedsDisplay();
+}
+
+void QZRUIHQINCenterView::tapAt(gfx::Point point, int tapCount) {
+  if (cellHeight_ <= 0) return;
+  auto row = static_cast<std::int64_t>(point.y / cellHeight_);
+  if (row >= 0 && row < static_cast<std::int64_t>(ayGridData_.size())) {
+    bool near = std::llabs(static_cast<long long>(point.y - preClickPoint_.y)) <= 4;
+    doSelectAtRow(row, tapCount >= 2 && near);
+  }
+  preClickPoint_ = point;
+}
+
+void QZRUIHQINCenterView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+  if (const ui::Touch* t = firstTouch(touches)) tapAt(t->locationInView(this), t->tapCount());
+}
+
+void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
+  const double width = frame().size.width;
+  if (colCount_ >= 1) drawRowBackgrounds(ctx, style_, width, cellHeight_, rowCount_, false);
+
+  const auto rows = static_cast<std::int64_t>(ayGridData_.size());
+  if (rows > 0 && curIndexRow_ >= 0 && curIndexRow_ < rows && colCount_ >= 1) {
+    double w = std::floor(std::max(static_cast<double>(colCount_) * cellWidth_, width));
+    drawBand(ctx, style_, cellHeight_ * static_cast<double>(curIndexRow_), w, cellHeight_);
+  }
+  if (!style_.imageBands() && style_.bGridLines && colCount_ >= 1) {
+    drawRowLines(ctx, style_, std::floor(static_cast<double>(colCount_) * cellWidth_), cellHeight_,
+                 rowCount_);
+  }
+  if (rows == 0) return;
+
+  const gfx::Font font = qzrReportFont(pDrawFont_);
+  const double pad = std::max((cellHeight_ - gfx::FontMetrics::current().lineHeight(font)) / 2, 0.0);
+  const std::int64_t n = std::min(rows, rowCount_);
+  gfx::TextOptions right{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Right, 0};
+  gfx::TextOptions left{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Left, 0};
+  for (std::int64_t i = 0; i < n; ++i) {
+    const QZRGridRow& row = ayGridData_[static_cast<std::size_t>(i)];
+    const double y = static_cast<double>(i) * cellHeight_;
+    for (std::int64_t j = 0; j < colCount_; ++j) {
+      const double x = static_cast<double>(j) * cellWidth_;
+      if (haveButton_ && btnImage_ && j == 2) {
+        ctx.drawImage(*btnImage_, gfx::Rect{x, y, cellWidth_, cellHeight_}, gfx::BlendMode::HardLight);
+      }
+      if (j >= static_cast<std::int64_t>(row.size())) break;
+      const QZRGridDataPtr& cell = row[static_cast<std::size_t>(j)];
+      if (!cell) continue;
+      ctx.setFillColor(cell->textColor.value_or(gfx::Color::black()));
+      const gfx::Rect r{x, y + pad, cellWidth_ - 2, cellHeight_ - 2 * pad};
+      if (bFirstColLeft_ && j == 0) ctx.drawText(" " + cell->text, r, font, left);
+      else ctx.drawText(cell->text, r, font, right);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- fixed-column pane
+
+QZRUIHQINLeftView::QZRUIHQINLeftView() = default;
+
+void QZRUIHQINLeftView::setFrame(gfx::Rect frame) {
+  ui::View::setFrame(frame);
+  if (colCount_ < 1) colCount_ = 1;
+  cellWidth_ = frame.size.width / static_cast<double>(colCount_);
+}
+
+void QZRUIHQINLeftView::setHaveCode(std::int64_t v) {
+  haveCode_ = v;
+  CreateTextView();
+}
+
+void QZRUIHQINLeftView::doSelectAtRow(std::int64_t row, bool doubleTap) {
+  preIndexRow_ = curIndexRow_;
+  curIndexRow_ = row;
+  if (inScrollView_) inScrollView_->doSelectAtRow(row, doubleTap);
+  setNeedsDisplay();
+}
+
+void QZRUIHQINLeftView::doSelectAtRow(std::int64_t row) {
+  preIndexRow_ = curIndexRow_;
+  curIndexRow_ = row;
+  if (curIndexRow_ != preIndexRow_) setNeedsDisplay();
+}
+
+void QZRUIHQINLeftView::tapAt(gfx::Point point, int tapCount) {
+  if (cellHeight_ <= 0) return;
+  auto row = static_cast<std::int64_t>(point.y / cellHeight_);
+  if (row >= 0 && row < static_cast<std::int64_t>(ayFixGridData_.size())) {
+    doSelectAtRow(row, tapCount >= 2);
+  }
+}
+
+void QZRUIHQINLeftView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+  if (const ui::Touch* t = firstTouch(touches)) tapAt(t->locationInView(this), t->tapCount());
+}
+
+namespace {
+
+std::shared_ptr<ui::Label> makeLabel(ui::View& parent) {
+  auto label = ui::View::create<ui::Label>();
+  parent.addSubview(label);
+  return label;
+}
+
+void styleLabel(ui::Label& label, gfx::Rect frame, const gfx::Font& font,
+                gfx::TextAlignment alignment, bool shrink) {
+  label.setFrame(frame);
+  label.setTextColor(gfx::Color::white());
+  label.setBackgroundColor(gfx::Color::clear());
+  label.setAdjustsFontSizeToFitWidth(shrink);
+  label.setFont(font);
+  label.setTextAlignment(alignment);
+  label.setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
+  label.setHidden(true);
+}
+
+}  // namespace
+
+void QZRUIHQINLeftView::CreateTextView() {
+  for (RowViews& row : rows_) {
+    for (ui::Label* l : {row.index.get(), row.code.get(), row.name.get()}) {
+      if (l) {
+        l->setHidden(true);
+        l->setText("");
+      }
+    }
+    for (auto& l : row.columns) {
+      l->setHidden(true);
+      l->setText("");
+    }
+    if (row.icon) row.icon->setHidden(true);
+  }
+  const double ch = haveCode_ ? std::floor((cellHeight_ - 4) / 3) : 0;
+  const double iw = haveIndex_ ? 17 : 5;
+  const double tx = haveIndex_ ? 19 : 7;
+  const double tw = cellWidth_ - iw - 2;
+  const gfx::Font indexFont = qzrReportFont(std::nullopt, 3);
+  const gfx::Font codeFont = qzrReportFont(std::nullopt, -4.5);
+  const gfx::Font textFont = qzrReportFont(std::nullopt);
+  const std::int64_t per = colCount_ + 2;
+  for (std::int64_t r = 0; r < rowCount_; ++r) {
+    if (static_cast<std::int64_t>(rows_.size()) <= r) rows_.emplace_back();
+    RowViews& row = rows_[static_cast<std::size_t>(r)];
+    const double y = static_cast<double>(r) * cellHeight_;
+    const long tag = 1077248 + static_cast<long>(r * per);
+    if (haveIndex_) {
+      if (!row.index) row.index = makeLabel(*this);
+      styleLabel(*row.index, {0, y, 17, cellHeight_}, indexFont, gfx::TextAlignment::Left, true);
+      row.index->setTag(tag);
+    } else {
+      // The icon starts left of the pane; the scroll pane clips it to its right 5 points.
+      gfx::Rect f{iw - 12, y + (cellHeight_ - ch - 2 - 9) / 2 + 2, 12, 9};
+      if (!row.icon) {
+        row.icon = ui::View::create<ui::ImageView>(f);
+        addSubview(row.icon);
+      }
+      row.icon->setFrame(f);
+      row.icon->setHidden(true);
+    }
+    if (!row.code) row.code = makeLabel(*this);
+    styleLabel(*row.code, {tx, y + 2 * ch + 2, tw, ch}, codeFont, gfx::TextAlignment::Left, true);
+    row.code->setTag(tag + 1);
+    if (!row.name) row.name = makeLabel(*this);
+    styleLabel(*row.name, {tx, y + 2, tw, cellHeight_ - ch - 2}, textFont, gfx::TextAlignment::Left,
+               true);
+    row.name->setTag(tag + 2);
+    for (std::int64_t c = 1; c < colCount_; ++c) {
+      if (static_cast<std::int64_t>(row.columns.size()) < c) row.columns.push_back(makeLabel(*this));
+      auto& label = row.columns[static_cast<std::size_t>(c - 1)];
+      styleLabel(*label, {static_cast<double>(c) * cellWidth_, y, cellWidth_, cellHeight_}, textFont,
+                 gfx::TextAlignment::Center, false);
+      label->setTag(tag + 2 + static_cast<long>(c));
+    }
+  }
+}
+
+namespace {
+
+bool marketIconsOn() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  if (!config || !config->pDict().is_object()) return false;
+  auto it = config->pDict().find("MarketIcon");
+  return it != config->pDict().end() && sys::boolValue(*it);
+}
+
+// The icon of a market type: US, Hong Kong, or none.
+const char* marketIconName(int m) {
+  if ((m & 0xFFF0) == 0x5F40) return "QZRUSIcon@2x.png";
+  if (m == 110 || m == 111 || m == 112 || (m & 0xF000) == 0x2000) return "QZRHKIcon@2x.png";
+  return nullptr;
+}
+
+void showCell(ui::Label& label, const QZRGridData& cell) {
+  label.setText(cell.text);
+  label.setTextColor(cell.textColor.value_or(qzrgridtheme::fixTextColor()));
+  label.setHidden(false);
+}
+
+}  // namespace
+
+void QZRUIHQINLeftView::DrawGridData() {
+  if (ayFixGridData_.empty() || rowCount_ < 1) return;
+  const bool icons = !haveIndex_ && marketIconsOn();
+  for (std::int64_t r = 0; r < rowCount_ && r < static_cast<std::int64_t>(ayFixGridData_.size()) &&
+                           r < static_cast<std::int64_t>(rows_.size());
+       ++r) {
+    const QZRGridRow& cells = ayFixGridData_[static_cast<std::size_t>(r)];
+    if (cells.empty()) continue;
+    RowViews& row = rows_[static_cast<std::size_t>(r)];
+    if (haveIndex_ && row.index) {
+      row.index->setText(sys::sprintf("%3ld", static_cast<long>(indexStarPos_ + r)));
+      row.index->setHidden(false);
+    } else if (icons && row.icon && r < static_cast<std::int64_t>(ayStockType_.size())) {
+      const char* name = marketIconName(sys::intValue(ayStockType_[static_cast<std::size_t>(r)]));
+      gfx::ImagePtr image = name ? imageQzrNamed(name) : nullptr;
+      row.icon->setImage(image);
+      row.icon->setHidden(name == nullptr);
+    }
+    if (haveCode_ && cells[0]) showCell(*row.code, *cells[0]);
+    for (std::int64_t c = 0; c < colCount_; ++c) {
+      const std::size_t k = static_cast<std::size_t>(haveCode_ ? c + 1 : c);
+      if (k >= cells.size() || !cells[k]) continue;
+      ui::Label* label = c == 0 ? row.name.get()
+                         : static_cast<std::size_t>(c) <= row.columns.size()
+                             ? row.columns[static_cast<std::size_t>(c - 1)].get()
+                             : nullptr;
+      if (label) showCell(*label, *cells[k]);
+    }
+  }
+}
+
+void QZRUIHQINLeftView::drawRect(gfx::Context& ctx, gfx::Rect) {
+  const double width = frame().size.width;
+  if (colCount_ >= 1) drawRowBackgrounds(ctx, style_, width, cellHeight_, rowCount_, true);
+  CreateTextView();
+  const auto rows = static_cast<std::int64_t>(ayFixGridData_.size());
+  if (rows > 0 && curIndexRow_ >= 0 && curIndexRow_ < rows) {
+    if (inScrollView_ && inScrollView_->curIndexRow() != curIndexRow_) {
+      inScrollView_->setCurIndexRow(curIndexRow_);
+    }
+    drawBand(ctx, style_, static_cast<double>(curIndexRow_) * cellHeight_, width, cellHeight_);
+  }
+  if (!style_.imageBands() && style_.bGridLines) {
+    const double w = std::floor(width);
+    if (auto line = imageQzrNamed("QZRTradeGridContenLine.png")) {
+      for (std::int64_t i = 0; i <= rowCount_; ++i) {
+        ctx.drawImage(*line, gfx::Rect{0, static_cast<double>(i) * cellHeight_ - 1, w, 2});
+      }
+    } else {
+      drawRowLines(ctx, style_, w, cellHeight_, rowCount_);
+    }
+  }
+  DrawGridData();
+}

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include "control_recorder.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls_fixture.h"
+#include "core/qzr_systerm_config.h"
+#include "platform/gfx/image.h"
+
+namespace {
+
+// Records the drop list's delegate calls (and the text events it passes on) in order.
+struct DroplistRecorder : sys::Object, qzrUIDroplistViewDelegate, qzrUIBaseViewTextDelegate {
+  std::vector<std::string> calls;
+  std::optional<bool> deleteAnswer;
+  std::optional<gfx::Point> pointAnswer;
+  void qzrDroplistViewBeginShowData(qzrUIDroplistView&) override { calls.push_back("BeginShowData"); }
+  void qzrDroplistViewWithDataview(qzrUIDroplistView&) override { calls.push_back("WithDataview"); }
+  void qzrDroplistViewGetData(qzrUIDroplistView&) override { calls.push_back("GetData"); }
+  std::optional<bool> qzrDroplistView_showlistview(qzrUIDroplistView&, ui::View&) override {
+    calls.push_back("showlistview");
+    return true;
+  }
+  std::optional<gfx::Point> qzrDroplistView_point(qzrUIDroplistView&, gfx::Point) override {
+    calls.push_back("point");
+    return pointAnswer;
+  }
+  void qzrDroplistViewWithDataviewHide(qzrUIDroplistView&) override { calls.push_back("WithDataviewHide"); }
+  void qzrDroplistView_didSelectIndex(qzrUIDroplistView&, std::int64_t i) override {
+    calls.push_back("didSelectIndex:" + std::to_string(i));
+  }
+  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, std::int64_t i) override {
+    calls.push_back("didDeleteIndex:" + std::to_string(i));
+    return deleteAnswer;
+  }
+  void qzrUIBaseView_textchange(ui::View&, const std::string& t) override { calls.push_back("textchange:" + t); }
+  void qzrUIBaseView_focuseChanged(ui::View&, const std::string& t) override { calls.push_back("focuseChanged:" + t); }
+};
+
+class DroplistTest : public qzrtest::ControlsTest {
+protected:
+  std::shared_ptr<qzrUIDroplistView> list(std::string_view property) {
+    auto l = qzrUIDroplistView::initWithProperty(property);
+    l->setQzrdelegate(std::weak_ptr<qzrUIDroplistViewDelegate>(recorder));
+    return l;
+  }
+  static void tapRow(qzrUIDroplistView& l, long row) { l.didSelectRowAtIndexPath(*l.listView(), {0, row}); }
+  std::shared_ptr<DroplistRecorder> recorder = std::make_shared<DroplistRecorder>();
+};
+
+TEST_F(DroplistTest, EmptyPropertyGivesAnEditListAtTheDefaultFrame) {
+  auto phone = qzrUIDroplistView::initWithProperty("");
+  EXPECT_EQ(phone->droplistViewType, qzrUIDroplistView::kListEdit);
+  EXPECT_FALSE(phone->textfield()->isHidden());
+  EXPECT_TRUE(phone->textbtn()->isHidden());
+  EXPECT_EQ(phone->frame(), gfx::Rect(10, 7, 290, 30));
+  usePad(true);
+  EXPECT_EQ(qzrUIDroplistView::initWithProperty("")->frame(), gfx::Rect(10, 2, 994, 30));
+  EXPECT_EQ(qzrUIDroplistView::initWithProperty("rect=,,50%,")->frame(), gfx::Rect(10, 2, 497, 30));
+}
+
+TEST_F(DroplistTest, PropertyKeysSetTypeFlagsAndSwitches) {
+  struct Case {
+    const char* property;
+    std::int32_t type;
+    bool drop;
+    bool turns;
+  };
+  const Case cases[] = {
+      {"type=LISTDATE&listsecure", 0x110, true, false},
+      {"tag=1|password=0", 0x10, true, false},
+      {"transform=-1|dropbtn=-1", 0, true, false},
+      {"transform=1|dropbtn=0", 0, false, true},
+      {"type=listedit&listhour&other", 0x1001, true, false},
+  };
+  for (const auto& c : cases) {
+    auto l = list(c.property);
+    EXPECT_EQ(l->droplistViewType, c.type) << c.property;
+    EXPECT_EQ(l->dropbtnMode, c.drop) << c.property;
+    EXPECT_EQ(l->bTransfom, c.turns) << c.property;
+  }
+  EXPECT_EQ(list("type=listedit")->nTextMaxLen, 6);
+  EXPECT_EQ(list("type=listedit|textlen=abc")->nTextMaxLen, 6);
+  EXPECT_EQ(list("type=listedit|textlen=11")->nTextMaxLen, 11);
+}
+
+TEST_F(DroplistTest, LayoutLeavesRoomForTheDropButton) {
+  auto l = list("type=listedit|rect=0,0,200,30");
+  EXPECT_EQ(l->szDropImg, (gfx::Size{20, 30}));
+  EXPECT_EQ(l->textfield()->frame(), gfx::Rect(0, 0, 187, 30));
+  EXPECT_EQ(l->dropbtn()->frame(), gfx::Rect(179, 0, 20, 30));
+  auto plain = list("dropbtn=0|rect=0,0,200,30");
+  EXPECT_TRUE(plain->dropbtn()->isHidden());
+  EXPECT_EQ(plain->textbtn()->frame(), gfx::Rect(5, 2, 190, 26));
+}
+
+TEST_F(DroplistTest, BackgroundColourReachesTheInnerParts) {
+  auto clear = list("backgroundcolor=ClearColor");
+  EXPECT_TRUE(clear->backgroundColor().isClear());
+  EXPECT_TRUE(clear->textfield()->backgroundColor().isClear());
+  EXPECT_TRUE(clear->textbtn()->backgroundColor().isClear());
+  EXPECT_TRUE(clear->dropbtn()->backgroundColor().isClear());
+  auto red = list("backgroundcolor=255,0,0");
+  EXPECT_EQ(red->backgroundColor(), gfx::Color::red());
+  EXPECT_EQ(red->textfield()->layer().backgroundColor, gfx::Color::red());
+  EXPECT_EQ(red->textfield()->layer().borderColor, gfx::Color::red());
+}
+
+TEST_F(DroplistTest, MasksTextsBySecLength) {
+  struct Case {
+    int secLength;
+    std::optional<std::string> text;
+    std::string masked;
+  };
+  const Case cases[] = {
+      {0, "12345", "12**5"},      {0, "1234", "1234"},       {0, std::nullopt, ""},
+      {4, "12345678901", "123****901"}, {4, "123456", "1****6"}, {4, "12345", "12**5"},
+      {0, "中文账号一二", "中文账**二"},
+  };
+  auto l = list("");
+  for (const auto& c : cases) {
+    QZRCSystermConfig::getShareClass()->setNSecLength(c.secLength);
+    EXPECT_EQ(l->securetext(c.text), c.masked) << c.text.value_or("nil") << " / " << c.secLength;
+  }
+}
+
+TEST_F(DroplistTest, TextAndPlaceholderShowByType) {
+  QZRCSystermConfig::getShareClass()->setNSecLength(0);
+  auto readOnly = list("placeholder=请选择|type=listsecure|rect=0,0,200,30");
+  EXPECT_EQ(readOnly->textbtn()->currentTitle(), "请选择");
+  EXPECT_EQ(readOnly->textbtn()->currentTitleColor(), gfx::Color::lightGrey());
+  readOnly->setText("6222020012345678");
+  EXPECT_EQ(readOnly->getqzrUIBaseViewValue(), "6222020012345678");
+  EXPECT_EQ(readOnly->textbtn()->currentTitle(), "6222020012345**8");
+  auto edit = list("placeholder=请输入|type=listedit|text=12");
+  EXPECT_EQ(edit->textfield()->text(), "12");
+  edit->setText("");
+  EXPECT_EQ(edit->textfield()->text(), "");
+  EXPECT_EQ(edit->textfield()->placeholder(), "请输入");
+}
+
+TEST_F(DroplistTest, InputCheckNeedsATextUnlessHidden) {
+  auto l = list("checkdata=1|placeholder=请选择账号");
+  EXPECT_EQ(l->onCheckdata(), false);
+  EXPECT_EQ(l->qzrPlaceholder(), "请选择账号");
+  l->setHidden(true);
+  EXPECT_EQ(l->onCheckdata(), true);
+  l->setHidden(false);
+  l->setText("x");
+  EXPECT_EQ(l->onCheckdata(), true);
+}
+
+TEST_F(DroplistTest, TypingInEditTypeStopsAtTheLengthLimit) {
+  auto& log = watchKeyboard();
+  auto l = list("type=listedit");
+  ASSERT_TRUE(l->becomeFirstResponder());
+  auto* field = l->textfield();
+  for (char c : std::string("123456")) field->insertText(std::string(1, c));
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(recorder->calls.back(), "textchange:123456");
+  EXPECT_EQ(log.front(), "show:qzrUITextField");
+
+  l->setText("");
+  ASSERT_TRUE(l->becomeFirstResponder());
+  field->insertText("87654321");
+  EXPECT_EQ(field->text(), "876543");
+  EXPECT_EQ(l->text(), "876543");
+  EXPECT_EQ(recorder->calls.back(), "textchange:876543");
+}
+
+TEST_F(DroplistTest, TappingTheDropButtonOpensTheListInTheOriginalOrder) {
+  auto& log = watchKeyboard();
+  auto l = list("listvalue=A,B,C|rect=0,0,200,30");
+  recorder->calls.clear();
+  l->dropbtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"BeginShowData", "focuseChanged:", "point", "WithDataviewHide",
+                                                        "point", "showlistview"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"hide:qzrUITextField", "hide:qzrUIDroplistView"}));
+  EXPECT_FALSE(l->listView()->isHidden());
+  EXPECT_EQ(l->nShowListRow, 3);
+  EXPECT_EQ(l->frame().size.height, 120);
+  EXPECT_EQ(l->listView()->frame(), gfx::Rect(0, 30, 200, 90));
+  EXPECT_EQ(l->selectindex(), 0);
+
+  recorder->calls.clear();
+  log.clear();
+  l->dropbtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"BeginShowData", "point", "WithDataviewHide"}));
+  EXPECT_EQ(log, std::vector<std::string>{"hide:qzrUIDroplistView"});
+  EXPECT_TRUE(l->listView()->isHidden());
+  EXPECT_EQ(l->frame().size.height, 30);
+}
+
+TEST_F(DroplistTest, OpeningShowsAtMostFourRowsOrAsksForDataOrAPicker) {
+  auto nine = list("listvalue=1,2,3,4,5,6,7,8,9|rect=0,0,200,30");
+  nine->doShowList(true);
+  EXPECT_EQ(nine->nShowListRow, 4);
+  EXPECT_EQ(nine->numberOfRowsInSection(*nine->listView(), 0), 9);
+
+  auto empty = list("rect=0,0,200,30");
+  EXPECT_EQ(empty->numberOfRowsInSection(*empty->listView(), 0), 3);  // no array at all
+  recorder->calls.clear();
+  empty->doShowList(true);
+  EXPECT_EQ(recorder->calls.back(), "GetData");
+  EXPECT_TRUE(empty->listView()->isHidden());
+  empty->ayValue = std::vector<std::string>{"x", "y"};
+  empty->doShowList(true);
+  EXPECT_FALSE(empty->listView()->isHidden());
+
+  auto date = list("type=listdate|listvalue=a,b|rect=0,0,200,30");
+  recorder->calls.clear();
+  date->doShowList(true);
+  EXPECT_EQ(recorder->calls.back(), "WithDataview");
+  EXPECT_TRUE(date->listView()->isHidden());
+}
+
+TEST_F(DroplistTest, OwnerMayPlaceTheListAndKeepTheControlOneRowHigh) {
+  recorder->pointAnswer = gfx::Point{-30, 30};
+  auto l = list("listvalue=A,B|rect=0,0,100,30");
+  l->listviewwidth = 160;
+  l->doShowList(true);
+  EXPECT_EQ(l->listView()->frame(), gfx::Rect(-30, 30, 160, 60));
+  l->doHideList();
+  l->nShowSuper = false;
+  struct Mover : DroplistRecorder {
+    std::optional<bool> qzrDroplistView_showlistview(qzrUIDroplistView& list, ui::View&) override {
+      list.nShowSuper = true;
+      return true;
+    }
+  };
+  auto mover = std::make_shared<Mover>();
+  l->setQzrdelegate(std::weak_ptr<qzrUIDroplistViewDelegate>(mover));
+  l->doShowList(true);
+  EXPECT_EQ(l->frame().size.height, 30);
+}
+
+TEST_F(DroplistTest, ChoosingARowSetsTextAndHiddenValue) {
+  auto shared = list("listvalue=A,B,C|rect=0,0,200,30");
+  shared->doShowList(true);
+  recorder->calls.clear();
+  tapRow(*shared, 1);
+  EXPECT_EQ(shared->text(), "B");
+  EXPECT_EQ(shared->nsData, "B");
+  EXPECT_EQ(shared->selectindex(), 1);
+  EXPECT_EQ(recorder->calls.back(), "didSelectIndex:1");
+  EXPECT_TRUE(shared->listView()->isHidden());
+
+  auto coded = list("listvalue=A,B|listdata=a|rect=0,0,200,30");
+  tapRow(*coded, 1);
+  EXPECT_EQ(coded->text(), "B");
+  EXPECT_FALSE(coded->nsData.has_value());
+  tapRow(*coded, 5);  // outside the entries: index kept, nothing else
+  EXPECT_EQ(coded->selectindex(), 5);
+  EXPECT_EQ(coded->text(), "B");
+
+  auto disabled = list("listvalue=A,B|enabled=0|rect=0,0,200,30");
+  disabled->doShowList(true);
+  EXPECT_FALSE(disabled->listView()->isHidden());
+  tapRow(*disabled, 1);
+  EXPECT_EQ(disabled->text(), "");
+  EXPECT_EQ(disabled->selectindex(), 0);
+}
+
+TEST_F(DroplistTest, CheckMarkFollowsTextAndHiddenValue) {
+  gfx::ImageStore::shared().add("QZRChoosed.png", gfx::Image::solid(gfx::Color::red(), {20, 20}));
+  auto l = list("listvalue=招商,招商,工商|listdata=1,2,3|rect=0,0,200,30");
+  l->setSelectindex(1);
+  l->doShowList(true);
+  auto marked = [&](long row) {
+    auto cell = l->cellForRowAtIndexPath(*l->listView(), {0, row});
+    return cell->imageView()->image() != nullptr;
+  };
+  EXPECT_FALSE(marked(0));
+  EXPECT_TRUE(marked(1));
+  EXPECT_FALSE(marked(2));
+  l->nsData.reset();
+  EXPECT_TRUE(marked(0));
+  EXPECT_TRUE(marked(1));
+}
+
+TEST_F(DroplistTest, DeleteAsksWithTheMaskedEntryAndReportsOnlyOnOk) {
+  auto window = makeKeyWindow();
+  QZRCSystermConfig::getShareClass()->setNSecLength(0);
+  auto l = list("type=listsecure|dropdelete=1|title=资金账号|listvalue=1234567890,2345678901|rect=0,0,200,30");
+  window->addSubview(l);
+  l->doShowList(true);
+  auto cell = l->cellForRowAtIndexPath(*l->listView(), {0, 0});
+  EXPECT_EQ(cell->contentView()->viewWithTagAs<ui::Label>(qzrUIDroplistView::kRowLabelTag)->text(), "1234567**0");
+  ASSERT_NE(cell->accessoryView(), nullptr);
+
+  l->doDeleteData(9);  // beyond the entries: the last one
+  EXPECT_EQ(l->deleteindex, 1);
+  auto box = l->confirmBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_nsTitle(), "删除资金账号");
+  EXPECT_EQ(box->m_nsContent(), "确定要删除 资金账号: 2345678**1的信息记录么？");
+
+  recorder->calls.clear();
+  l->QZRUIMessageBox_clickedButtonAtIndex(*box, 1);
+  EXPECT_TRUE(recorder->calls.empty());
+  EXPECT_FALSE(l->listView()->isHidden());
+  l->QZRUIMessageBox_clickedButtonAtIndex(*box, 0);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"point", "WithDataviewHide", "didDeleteIndex:1"}));
+  EXPECT_TRUE(l->listView()->isHidden());
+  EXPECT_EQ(l->ayValue->size(), 2u);  // the owner deletes
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "control_recorder.h"
+#include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_check_button.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_label.h"
+#include "controls/qzr_ui_text_field.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "controls_fixture.h"
+#include "framework/qzr_theme_color.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/date.h"
+#include "platform/sys/plist.h"
+#include "platform/ui/view_controller.h"
+
+namespace {
+
+sys::Value item(const char* type, const std::string& property) { return {{"itemtype", type}, {"itemproperty", property}}; }
+sys::Value row(const char* image, std::vector<sys::Value> items) { return {{"Image", image}, {"itemarray", items}}; }
+sys::Value table(const std::string& property, std::vector<sys::Value> rows) {
+  return {{"tableproperty", property}, {"tablelist", rows}};
+}
+sys::Value oneRow(const std::string& property, const char* tag = "1") {
+  return table(property, {row("QZRA", {item("qzredit", std::string("tag=") + tag)})});
+}
+
+class FormPageTest : public qzrtest::ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    resources_ = useTemporaryResources();
+    sys::Resources::setBrandBundleName("WKVN_iphone");
+  }
+  void define(const std::string& name, const sys::Value& root) {
+    auto path = resources_ / "WKVN_iphone.bundle" / "plist" / (name + ".plist");
+    writeFile(resources_, path.lexically_relative(resources_), sys::plistBytes(root, sys::PlistFormat::Xml).value_or(""));
+  }
+  std::shared_ptr<qzrUIVCBaseView> page(const std::string& name, gfx::Rect frame = gfx::Rect(0, 0, 320, 500)) {
+    auto p = qzrUIVCBaseView::create(frame);
+    p->setQzrDelegate(std::weak_ptr<sys::Object>(owner));
+    p->setTableConfig(name);
+    return p;
+  }
+  std::filesystem::path resources_;
+  std::shared_ptr<qzrtest::ControlRecorder> owner = std::make_shared<qzrtest::ControlRecorder>();
+};
+
+TEST_F(FormPageTest, TablesTakeViewTagsFromTheirPlaceInTheDefinition) {
+  define("qzrT", sys::Value::array({oneRow("layout=1", "1"), sys::Value::object(), oneRow("", "3")}));
+  auto p = page("qzrT");
+  ASSERT_EQ(p->tables().size(), 2u);
+  EXPECT_EQ(p->tables()[0]->tag(), 10000);
+  EXPECT_EQ(p->tables()[1]->tag(), 30000);
+  EXPECT_NE(p->getViewWithTag(3), nullptr);
+  EXPECT_EQ(p->getBaseControlsWithtableConfig("qzrT")->size(), 2u);
+  EXPECT_EQ(p->getBaseControlsWithtableConfig("other"), nullptr);
+}
+
+struct FrameCase {
+  const char* name;
+  std::vector<std::string> properties;
+  std::vector<gfx::Rect> frames;
+};
+
+TEST_F(FormPageTest, LaysTablesOutInFlowStackAndRowModes) {
+  // Page 320 x 500, margins 5: W0 310; each table is one 44-point row.
+  const FrameCase cases[] = {
+      {"stack", {"layout=1", "", "layout=0|rect=,,100,"}, {{5, 5, 310, 44}, {5, 54, 310, 44}, {5, 5, 100, 44}}},
+      {"flow", {"rect=50%,,50%,"}, {{160, 5, 155, 44}}},
+      {"row", {"row=1"}, {{0, 0, 320, 44}}},
+      {"row0", {"row=0|rect=,,100,"}, {{5, 5, 100, 44}}},
+      {"flowrow", {"rect=,,100,", "rect=,,100,", "row=1|rect=,,100,"}, {{5, 5, 100, 44}, {105, 5, 100, 44}, {0, 49, 100, 44}}},
+  };
+  for (const auto& c : cases) {
+    sys::Value root = sys::Value::array();
+    for (std::size_t i = 0; i < c.properties.size(); ++i) root.push_back(oneRow(c.properties[i], std::to_string(i + 1).c_str()));
+    define(c.name, root);
+    auto p = page(c.name);
+    ASSERT_EQ(p->tables().size(), c.frames.size()) << c.name;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(p->tables()[i]->frame(), c.frames[i]) << c.name << " " << i;
+  }
+}
+
+TEST_F(FormPageTest, CellHeightAndBackgroundKeys) {
+  define("qzrH", sys::Value::array({oneRow("layout=1|rect=,,,200|cellheight=10%|backgroundcolor=clearcolor"),
+                                     oneRow("backgroundcolor=255,0,0|borderwidth=3", "2")}));
+  auto p = page("qzrH");
+  EXPECT_EQ(p->tables()[0]->cellheight(), 20);
+  EXPECT_EQ(p->tables()[0]->frame().size.height, 30);  // a 30-point field in 20-point rows
+  EXPECT_TRUE(p->tables()[0]->backgroundColor().isClear());
+  EXPECT_EQ(p->tables()[0]->layer().borderWidth, 0);
+  EXPECT_EQ(p->tables()[1]->clBackground(), gfx::Color::red());
+  EXPECT_EQ(p->tables()[1]->backgroundColor(), qzrThemeColor::qzrThemeBackgroundColorTableJY());
+  EXPECT_EQ(p->tables()[1]->layer().borderColor, qzrThemeColor::qzrThemeBorderColor());
+}
+
+TEST_F(FormPageTest, TypedOperationsActOnTheirClassOnly) {
+  define("qzrOps", sys::Value::array({table("layout=1", {row("QZRA", {item("qzrlabel", "tag=3000|text=名称"),
+                                                                         item("qzredit", "tag=2000|placeholder=价格"),
+                                                                         item("qzrcheckbox", "tag=5000"),
+                                                                         item("qzrcombox", "tag=1000"),
+                                                                         item("qzrbutton", "tag=4000|title=OK")})})}));
+  auto p = page("qzrOps");
+  EXPECT_EQ(p->GetLabelText(3000), "名称");
+  EXPECT_EQ(p->GetLabelText(2000), std::nullopt);
+  EXPECT_EQ(p->getComBoxText(9), "");
+  EXPECT_EQ(p->getComBoxSelctedIndex(9), -1);
+  EXPECT_EQ(p->GetEidtorText(9), std::nullopt);
+  EXPECT_FALSE(p->getCheckBoxValue(9));
+  p->setCheckBoxValue(true, 5000);
+  EXPECT_TRUE(p->getCheckBoxValue(5000));
+  p->setButtonTitle("卖出", gfx::Color::red(), ui::ControlStateNormal, 4000);
+  EXPECT_EQ(p->getButtonTitle(4000, ui::ControlStateNormal), "卖出");
+
+  int posts = 0;
+  auto token = sys::NotificationCenter::shared().addObserver(ui::TextFieldTextDidChangeNotification,
+                                                             [&](const sys::Notification&) { ++posts; });
+  p->setEditorText("10.5", std::nullopt, 2000);
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(owner->calls.back(), "textchange:10.5");  // the field's change reaches the owner
+  p->setEditorText("10.5", std::string("新"), 2000);
+  EXPECT_EQ(posts, 1);
+  auto field = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(2000));
+  EXPECT_EQ(field->placeholder(), "新");
+  p->setEditorDotValue(-1, 2000);
+  EXPECT_EQ(field->qzrdotvalue(), 2);
+  p->setEditorDotValue(3, 2000);
+  EXPECT_EQ(field->qzrdotvalue(), 3);
+
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(1000));
+  p->setComBoxData(std::vector<std::string>{}, std::vector<std::string>{"A"}, 0, 1000, true);
+  EXPECT_TRUE(list->listView()->isHidden());
+  EXPECT_EQ(p->getComBoxText(1000), "A");
+  p->setComBoxData(std::vector<std::string>{"a", "b"}, std::vector<std::string>{"A", "B"}, 1, 1000, true);
+  EXPECT_FALSE(list->listView()->isHidden());
+  EXPECT_EQ(p->getComBoxSelctedIndex(1000), 1);
+  p->setComBoxData(std::nullopt, std::nullopt, 0, 1000);
+  EXPECT_EQ(p->getComBoxText(1000), "");
+  EXPECT_EQ(p->getComBoxSelctedIndex(1000), -1);
+  EXPECT_TRUE(list->ayValue->empty());
+  p->setComBoxShowType(qzrUIDroplistView::kListSecure, 1000);
+  EXPECT_EQ(list->droplistViewType, 0x10);
+}
+
+TEST_F(FormPageTest, CheckInputNeedsTablesAndStopsAtTheFirstFailingTable) {
+  auto empty = qzrUIVCBaseView::create(gfx::Rect(0, 0, 320, 500));
+  EXPECT_FALSE(empty->CheckInput());
+  define("qzrCheck", sys::Value::array({oneRow("layout=1"), table("", {row("QZRB", {item("qzredit", "tag=2|checkdata=1")})})}));
+  auto p = page("qzrCheck");
+  EXPECT_FALSE(p->CheckInput());
+  p->setEditorText("x", std::nullopt, 2, false);
+  EXPECT_TRUE(p->CheckInput());
+}
+
+TEST_F(FormPageTest, NamesRebuildOnlyWhenTheyChange) {
+  define("qzrOne", sys::Value::array({oneRow("layout=1")}));
+  define("qzrTwo", sys::Value::array({oneRow("layout=1", "7")}));
+  auto p = page("qzrOne");
+  auto first = p->tables()[0];
+  p->setTableConfig("qzrOne");
+  EXPECT_EQ(p->tables()[0], first);
+  p->setTableConfig("qzrTwo");
+  ASSERT_EQ(p->tables().size(), 1u);
+  EXPECT_NE(p->tables()[0], first);
+  EXPECT_EQ(p->tables()[0]->tag(), 10000);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_NE(p->getViewWithTag(7), nullptr);
+  EXPECT_EQ(p->getViewWithTag(1), nullptr);
+
+  p->setFrame(gfx::Rect(0, 0, 200, 600));
+  EXPECT_EQ(p->tables()[0]->frame().size.width, 310);  // tables keep their first frames
+  EXPECT_EQ(p->contentSize().height, 600);
+}
+
+TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshWithoutMovingLaterTables) {
+  sys::Value first = table("layout=1", {row("QZRA", {item("qzredit", "tag=1")}), row("QZRPASS", {item("qzredit", "tag=2")})});
+  first["tablelist"][1]["Show"] = "0";
+  define("qzrHide", sys::Value::array({first, oneRow("", "3")}));
+  auto p = page("qzrHide");
+  EXPECT_EQ(p->tables()[0]->frame().size.height, 44);
+  EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
+  ASSERT_NE(p->getCellWithFlag("QZRPASS"), nullptr);
+  EXPECT_TRUE(p->getCellWithFlag("QZRPASS")->isHidden());
+  p->SetImageHidenFlag("QZRPASS", true);
+  EXPECT_TRUE(p->getCellWithFlag("QZRPASS")->isHidden());  // nothing until the refresh
+  p->OnRefreshTableView();
+  EXPECT_FALSE(p->getCellWithFlag("QZRPASS")->isHidden());
+  EXPECT_EQ(p->tables()[0]->frame().size.height, 88);
+  EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
+}
+
+TEST_F(FormPageTest, EventsReachTheDelegateOnlyFromTextFields) {
+  define("qzrEv", sys::Value::array({table("layout=1", {row("QZRA", {item("qzredit", "tag=1"), item("qzrtextview", "tag=2"),
+                                                                        item("qzrswitch", "tag=3")})})}));
+  auto p = page("qzrEv");
+  auto field = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(1));
+  auto view = std::dynamic_pointer_cast<qzrUITextView>(p->getViewWithTag(2));
+  ASSERT_TRUE(view->becomeFirstResponder());
+  view->insertText("x");
+  EXPECT_TRUE(owner->calls.empty());
+  ASSERT_TRUE(field->becomeFirstResponder());
+  field->insertText("7");
+  std::dynamic_pointer_cast<qzrUISwitch>(p->getViewWithTag(3))->setChecked(true);
+  EXPECT_EQ(owner->calls, (std::vector<std::string>{"textchange:7", "checked:1"}));
+}
+
+// ---- keyboard avoidance
+
+class KeyboardAvoidanceTest : public FormPageTest {
+protected:
+  // A page filling the screen with a 30-point field whose bottom lies at `bottom`.
+  std::shared_ptr<qzrUIVCBaseView> pageWithFieldAt(double bottom, const char* name = "qzrKb") {
+    window = makeKeyWindow();
+    define(name, sys::Value::array({table("layout=1|radius=0", {row("QZRA", {item("qzredit", "tag=1|rect=10,0,100,30"),
+                                                                             item("qzredit", "tag=2|rect=,0,100,30"),
+                                                                             item("qzrcombox", "tag=3|listvalue=a,b|rect=,0,60,30")})})}));
+    auto p = page(name, ui::Device::current().screenBounds());
+    window->addSubview(p);
+    // Rows start at the table's top, so the field's bottom in the table is its own maxY.
+    auto table = p->tables()[0];
+    double inTable = p->getViewWithTag(1)->frame().maxY();
+    gfx::Rect f = table->frame();
+    table->setFrame(gfx::Rect(f.origin.x, bottom - inTable, f.size.width, f.size.height));
+    return p;
+  }
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(KeyboardAvoidanceTest, MovesTheFocusedFieldAboveTheKeyboardAndBackAtOnce) {
+  struct Case {
+    bool pad;
+    double bottom;
+    double shift;
+  };
+  const Case cases[] = {{false, 400, 92}, {false, 300, 0}, {true, 500, 126}, {true, 374, 0}};
+  for (const auto& c : cases) {
+    usePad(c.pad);
+    auto p = pageWithFieldAt(c.bottom);
+    auto field = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(1));
+    double y = p->frame().origin.y;
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_DOUBLE_EQ(p->keyboardHeight(), c.shift) << c.bottom;
+    EXPECT_DOUBLE_EQ(p->frame().origin.y, y - c.shift) << c.bottom;
+    field->resignFirstResponder();
+    EXPECT_DOUBLE_EQ(p->keyboardHeight(), 0);
+    EXPECT_DOUBLE_EQ(p->frame().origin.y, y);
+    p->removeFromSuperview();
+  }
+}
+
+TEST_F(KeyboardAvoidanceTest, ASecondFieldAddsToTheShiftAndOneHideUndoesBoth) {
+  auto p = pageWithFieldAt(400);
+  auto first = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(1));
+  auto second = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(2));
+  ASSERT_TRUE(first->becomeFirstResponder());
+  EXPECT_DOUBLE_EQ(p->keyboardHeight(), 92);
+  // Moving the focus hides (resetting) and shows again; make the second field still too low.
+  second->setFrame(gfx::Rect(second->frame().origin.x, second->frame().origin.y + 40, 100, 30));
+  sys::NotificationCenter::shared().post(kQzrShowKeyBoard, sys::Param(std::static_pointer_cast<sys::Object>(second)));
+  EXPECT_DOUBLE_EQ(p->keyboardHeight(), 132);
+  EXPECT_DOUBLE_EQ(p->frame().origin.y, -132);
+  sys::NotificationCenter::shared().post(kQzrHideKeyBoard);
+  EXPECT_DOUBLE_EQ(p->frame().origin.y, 0);
+}
+
+TEST_F(KeyboardAvoidanceTest, OtherObjectsCloseListsButDoNotMoveThePage) {
+  auto p = pageWithFieldAt(400);
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(3));
+  list->doShowList(true);
+  EXPECT_FALSE(list->listView()->isHidden());
+  double y = p->frame().origin.y;
+  sys::NotificationCenter::shared().post(kQzrShowKeyBoard, sys::Param(std::static_pointer_cast<sys::Object>(list)));
+  EXPECT_TRUE(list->listView()->isHidden());
+  EXPECT_DOUBLE_EQ(p->frame().origin.y, y);
+}
+
+TEST_F(KeyboardAvoidanceTest, OpenedListStartsUnderItsControlInsideTheScreen) {
+  auto p = pageWithFieldAt(100);
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(3));
+  list->setFrame(gfx::Rect(100, 7, 100, 30));
+  list->listviewwidth = 160;
+  gfx::Point origin = *p->qzrDroplistView_point(*list, {});
+  double listY = list->convertPointTo({0, 0}, p.get()).y;
+  EXPECT_EQ(origin, (gfx::Point{5 + 100 - 30, std::trunc(listY + list->textbtn()->frame().size.height)}));
+  list->setFrame(gfx::Rect(250, 7, 100, 30));
+  EXPECT_EQ(p->qzrDroplistView_point(*list, {})->x, 320 - 160);
+}
+
+TEST_F(KeyboardAvoidanceTest, ATallListMovesIntoTheDelegatesView) {
+  auto controller = std::make_shared<ui::ViewController>();
+  window = makeKeyWindow();
+  define("qzrTall", sys::Value::array({table("layout=1", {row("QZRA", {item("qzrcombox", "tag=3|listvalue=1,2,3,4,5|rect=,,100,30")})})}));
+  auto p = qzrUIVCBaseView::create(gfx::Rect(0, 0, 320, 100));
+  p->setQzrDelegate(std::weak_ptr<sys::Object>(controller));
+  p->setTableConfig("qzrTall");
+  controller->view()->addSubview(p);
+  window->addSubview(controller->view());
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(3));
+  list->doShowList(true);
+  EXPECT_EQ(list->listView()->superview(), controller->view().get());
+  EXPECT_TRUE(list->nShowSuper);
+  EXPECT_EQ(list->frame().size.height, 30);
+}
+
+// ---- pickers
+
+class PickerTest : public FormPageTest {
+protected:
+  std::shared_ptr<qzrUIDroplistView> openList(const std::string& type, const std::string& text, bool viewDelegate = false) {
+    window = makeKeyWindow();
+    define("qzrDate", sys::Value::array({table("layout=1", {row("QZRA", {item("qzrcombox", "tag=1|type=" + type)})})}));
+    p = page("qzrDate", ui::Device::current().screenBounds());
+    window->addSubview(p);
+    if (viewDelegate) p->setQzrDelegate(std::weak_ptr<sys::Object>(window));
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(1));
+    list->setText(text);
+    list->doShowList(true);
+    return list;
+  }
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<qzrUIVCBaseView> p;
+};
+
+TEST_F(PickerTest, DateListStartsOnItsDayOrRewritesAnUnreadableText) {
+  double now = sys::Clock::now();
+  auto list = openList("listdate", "20240301");
+  ASSERT_NE(p->qzrDatePicker(), nullptr);
+  EXPECT_EQ(p->qzrDatePicker()->date(), *sys::parseDate("yyyyMMdd", "20240301", "Asia/Shanghai"));
+  EXPECT_EQ(p->qzrDatePicker()->datePickerMode(), ui::DatePickerMode::Date);
+  EXPECT_EQ(p->qzrDatePicker()->timeZone(), "Asia/Shanghai");
+  EXPECT_EQ(list->text(), "20240301");
+  EXPECT_TRUE(list->listView()->isHidden());
+
+  auto other = openList("listdate", "2024-03-01");
+  EXPECT_EQ(other->text(), sys::formatDate("yyyyMMdd", now, "Asia/Shanghai"));
+  EXPECT_EQ(p->qzrDatePicker()->date(), now);
+}
+
+TEST_F(PickerTest, HourListUsesATimeWheelWithoutLimits) {
+  auto list = openList("listhour", "09:30");
+  auto* picker = p->qzrDatePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->datePickerMode(), ui::DatePickerMode::Time);
+  EXPECT_FALSE(picker->minimumDate().has_value());
+  EXPECT_FALSE(picker->maximumDate().has_value());
+  EXPECT_EQ(sys::formatDate("HH:mm", picker->date(), "Asia/Shanghai"), "09:30");
+  picker->pickDate(*sys::parseDate("HH:mm", "14:05", "Asia/Shanghai"));
+  EXPECT_EQ(list->text(), "14:05");
+}
+
+TEST_F(PickerTest, PickedDatesAreWrittenInBeijingTimeWhateverTheDeviceZone) {
+  const char* saved = std::getenv("TZ");
+  std::string old = saved ? saved : "";
+  setenv("TZ", "UTC", 1);
+  auto list = openList("listdate", "20261214");
+  // 00:30 on 15 December in Beijing is still 14 December in UTC.
+  double justAfterMidnight = *sys::parseDate("yyyyMMdd HH:mm", "20261215 00:30", "Asia/Shanghai");
+  p->qzrDatePicker()->setMinimumDate(std::nullopt);
+  p->qzrDatePicker()->pickDate(justAfterMidnight);
+  EXPECT_EQ(list->text(), "20261215");
+  list->doShowList(true);
+  EXPECT_EQ(sys::formatDate("yyyyMMdd", p->qzrDatePicker()->date(), "Asia/Shanghai"), "20261215");
+  if (saved) setenv("TZ", old.c_str(), 1);
+  else unsetenv("TZ");
+}
+
+TEST_F(PickerTest, OnePickerServesEveryOpeningOfThePage) {
+  auto list = openList("listdate", "20240301");
+  ui::DatePicker* first = p->qzrDatePicker();
+  ASSERT_NE(first, nullptr);
+  ui::View* host = first->superview();
+  ASSERT_NE(host, nullptr);
+  for (int i = 0; i < 3; ++i) list->doShowList(true);
+  EXPECT_EQ(p->qzrDatePicker(), first);
+  EXPECT_FALSE(first->isHidden());
+  long pickers = 0;
+  for (const auto& sub : host->subviews()) pickers += dynamic_cast<ui::DatePicker*>(sub.get()) != nullptr;
+  EXPECT_EQ(pickers, 1);
+  list->doHideList();
+  EXPECT_TRUE(first->isHidden());
+}
+
+TEST_F(PickerTest, DateLimitsFollowTheSwitches) {
+  struct Case {
+    bool monthAgo, tomorrow, todayEnd;
+    double minOffset;
+    std::optional<double> maxOffset;
+  };
+  const Case cases[] = {
+      {false, false, false, 0, std::nullopt},
+      {true, false, false, -2592000, std::nullopt},
+      {false, true, false, 86400, std::nullopt},
+      {true, true, true, -2592000, 0.0},
+  };
+  auto page = qzrUIVCBaseView::create(gfx::Rect(0, 0, 320, 500));
+  double now = sys::Clock::now();
+  for (const auto& c : cases) {
+    page->isAMonthAgo = c.monthAgo;
+    page->isTomorrowBegin = c.tomorrow;
+    page->isTodayEnd = c.todayEnd;
+    ui::DatePicker picker;
+    page->setMinAndMaxDatefor(picker);
+    EXPECT_EQ(picker.minimumDate(), now + c.minOffset);
+    EXPECT_EQ(picker.maximumDate(), c.maxOffset ? std::optional<double>(now + *c.maxOffset) : std::nullopt);
+  }
+  EXPECT_EQ(qzrUIVCBaseView::NSStringToDate("2024-03-01"), std::nullopt);
+}
+
+TEST_F(PickerTest, TabletShowsADatePickerInASheetAboveTheList) {
+  usePad(true);
+  auto list = openList("listhour", "", true);
+  auto sheet = p->pickerSheet();
+  ASSERT_NE(sheet, nullptr);
+  ui::DatePicker* picker = nullptr;
+  for (const auto& sub : sheet->subviews())
+    if (auto* d = dynamic_cast<ui::DatePicker*>(sub.get())) picker = d;
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->frame(), gfx::Rect(0, 0, 280, 300));
+  EXPECT_EQ(picker->datePickerMode(), ui::DatePickerMode::Date);
+  EXPECT_EQ(p->qzrDatePicker(), nullptr);
+  picker->pickDate(*sys::parseDate("yyyyMMdd", "20991231", "Asia/Shanghai"));
+  EXPECT_EQ(list->text(), "00:00");  // an hour list on a tablet still writes its own format
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Pictures of the report grid and the market outline table on both devices; written to
+// QZR_UI_SAMPLE_DIR when it is set, so they can be looked at.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "controls/qzr_outline_table.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
+#include "report_grid_sample.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+class GridPictureTest : public qzrtest::HomeTest {
+protected:
+  void TearDown() override {
+    ui::Device::reset();
+    HomeTest::TearDown();
+  }
+  // Renders the window; writes it under the sample folder when one is set.
+  gfx::ImagePtr render(ui::Window& window, const char* name) {
+    auto ctx = ui::Renderer::renderWindow(window);
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / name);
+    auto png = ctx->pngBytes();
+    return png ? gfx::Image::fromPngBytes(*png, 2) : nullptr;
+  }
+  gfx::ScopedFontMetrics pango_{nullptr};
+};
+
+TEST_F(GridPictureTest, QuoteGridOnPhoneAndTablet) {
+  for (auto [idiom, name] : {std::pair{ui::Idiom::Phone, "report_grid_phone.png"},
+                             std::pair{ui::Idiom::Pad, "report_grid_tablet.png"}}) {
+    ui::Device::current().setIdiom(idiom);
+    const gfx::Rect screen = ui::Device::current().screenBounds();
+    auto window = std::make_shared<ui::Window>(screen);
+    window->setBackgroundColor(gfx::Color::rgb255(14, 16, 20));
+    auto grid = qzrsample::quoteGrid({0, 20, screen.size.width, screen.size.height - 20}, 200);
+    window->addSubview(grid);
+    grid->setSelectRow(2);
+    ASSERT_EQ(grid->rowCount(), 200);
+    ASSERT_EQ(grid->colCount(), 13);
+    auto image = render(*window, name);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), screen.size);
+    // The title band is the theme's title colour; the third data row carries the band.
+    const double rowTop = 20 + grid->nTopViewHeight();
+    const double rowHeight = grid->nDefaultCellHeight();
+    const double x = grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3;
+    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), 2 * 22).toRGB(), 0x292929u);
+    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 2 * rowHeight + 3))).toRGB(),
+              0x383838u);
+  }
+}
+
+TEST_F(GridPictureTest, MarketOutlineOnPhoneAndTablet) {
+  for (auto [idiom, name] : {std::pair{ui::Idiom::Phone, "market_outline_phone.png"},
+                             std::pair{ui::Idiom::Pad, "market_outline_tablet.png"}}) {
+    ui::Device::current().setIdiom(idiom);
+    const gfx::Rect screen = ui::Device::current().screenBounds();
+    auto window = std::make_shared<ui::Window>(screen);
+    window->setBackgroundColor(gfx::Color::rgb255(14, 16, 20));
+    const double width = idiom == ui::Idiom::Pad ? 320 : screen.size.width;
+    auto table = QZRUIBaseTableView::create({0, 20, width, screen.size.height - 20}, 0, false, {});
+    table->setM_nRowHeight(44);
+    table->setM_nTitleWidth(static_cast<int>(width * 0.45));
+    table->setM_nCellMargin(5);
+    table->setM_bShowImage(true);
+    sys::Value menu = qzrsample::marketMenu();
+    table->setTableDataEx(&menu);
+    table->reloadTableData();
+    window->addSubview(table);
+    EXPECT_EQ(table->frame().size.height, 44 * 10);
+    auto image = render(*window, name);
+    ASSERT_NE(image, nullptr);
+    // Header rows take their definition's colour, child rows theirs.
+    EXPECT_EQ(image->pixel(2 * 200, 2 * (20 + 22)).toRGB(), 0x282C34u);
+    EXPECT_EQ(image->pixel(2 * 200, 2 * (20 + 44 + 22)).toRGB(), 0x1A1C22u);
+  }
+}
+
+}  // namespace
