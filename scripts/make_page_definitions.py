@@ -51,7 +51,7 @@ def big_button(tag, title, colour):
 
 
 def step_button(tag, title):
-    return button(tag, title, "rect=,,34,32|backcolor=58,60,66|textcolor=255,255,255|radius=3|font=20|")
+    return button(tag, title, "rect=,,30,32|backcolor=58,60,66|textcolor=255,255,255|radius=3|font=20|")
 
 
 def trade_login():
@@ -81,15 +81,36 @@ def buy_sell(buy):
               row("QZRZQMC", label("证券名称"), value_label(3000, "35%"), button(4998, "--", "rect=,,90,30|textcolor=255,90,90|textalignment=right|")),
               row("QZRJGLX", label("报价方式"), combo(1001, "限价委托", "title=报价方式|")),
               row("QZRWTJG", label("委托价格"), step_button(8000, "－"),
-                  edit(2001, "委托价格", "rect=,,40%,32|type=isnumber|keyboardtype=number|checkdata=1|textalignment=center|"),
+                  edit(2001, "委托价格", "rect=,,100,32|type=isnumber|keyboardtype=number|checkdata=1|textalignment=center|"),
                   step_button(8001, "＋")),
               row("QZRKYZJ", label("可用资金"), button(5000, "--", "rect=,,60%,30|textcolor=255,255,255|textalignment=left|")),
               row("QZRZDSL", label(most), button(5001, "--", "rect=,,60%,30|textcolor=255,180,60|textalignment=left|")),
               row("QZRWTSL", label(f"{side}数量"), step_button(9000, "－"),
-                  edit(2002, f"{side}数量", "rect=,,40%,32|keyboardtype=numberonly|checkdata=1|textalignment=center|"),
+                  edit(2002, f"{side}数量", "rect=,,100,32|keyboardtype=numberonly|checkdata=1|textalignment=center|"),
                   step_button(9001, "＋"))),
         table(BUTTONS, row("QZRXD", big_button(5030, side, colour))),
     ]
+
+
+def quote_row(name, title, price_tag, volume_tag):
+    return row(name, label(title, 36),
+               button(price_tag, "--", "rect=,,40%,30|textcolor=255,90,90|textalignment=right|font=15|"),
+               button(volume_tag, "--", "rect=,,30%,30|textcolor=255,180,60|textalignment=right|font=15|"))
+
+
+def buy_sell_tablet(buy):
+    form, buttons = buy_sell(buy)
+    # The order form on the left (the order button as its last row), the price levels beside it.
+    rows = [r for r in form["tablelist"] if r["Image"] != "QZRZQMC"]
+    rows.insert(2, row("QZRZQMC", label("证券名称"), value_label(3000)))
+    rows.append(buttons["tablelist"][0])
+    form = table("radius=6|gridline=1|gridcolor=58,60,66|rect=,,62%,", *rows)
+    sells = [quote_row(f"QZRSELL{n}", f"卖{'一二三四五'[n - 1]}", 5003 + n, 5016 + n) for n in range(5, 0, -1)]
+    last = row("QZRZXJ", label("最新", 36), button(4998, "--", "rect=,,40%,30|textcolor=255,255,255|textalignment=right|font=16|"),
+               button(4999, "--", "rect=,,30%,30|textcolor=200,203,210|textalignment=right|font=15|"))
+    buys = [quote_row(f"QZRBUY{n}", f"买{'一二三四五'[n - 1]}", 5008 + n, 5021 + n) for n in range(1, 6)]
+    quote = table("radius=6|gridline=1|gridcolor=58,60,66|autocalcul=0|rect=8,,96%,", *sells, last, *buys)
+    return [form, quote]
 
 
 def bank(direction):
@@ -111,6 +132,8 @@ DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
     "qzrUITradeBuyStock_NewVersion": buy_sell(True),
     "qzrUITradeSaleStock_NewVersion": buy_sell(False),
+    "qzrUITradeBuyStock_NewVersion_ipad": buy_sell_tablet(True),
+    "qzrUITradeSaleStock_NewVersion_ipad": buy_sell_tablet(False),
     "qzrUITradeBankDealer_NewVersion": bank("bank"),
     "qzrUITradeDealerBank_NewVersion": bank("dealer"),
 }

@@ -75,7 +75,8 @@ void Alerts::hidden(const AlertBase* a) {
 // ---- shared base
 
 AlertBase::AlertBase() {
-  setBackgroundColor(gfx::Color::grey(0.97, 0.98));
+  // Opaque: without the blur of the real platform, a see-through panel lets the page show through.
+  setBackgroundColor(gfx::Color::grey(0.97));
   layer().cornerRadius = 12;
   setClipsToBounds(true);
   titleLabel_ = std::make_shared<Label>();

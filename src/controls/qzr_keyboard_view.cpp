@@ -73,7 +73,7 @@ std::shared_ptr<qzrKeyboardView> qzrKeyboardView::fromLayout(const sys::Value& l
     key->setTitle(item.value("title", std::string()), ui::ControlStateNormal);
     key->setTitleColor(gfx::Color::black(), ui::ControlStateNormal);
     key->setTitleColor(gfx::Color::grey(0.6), ui::ControlStateDisabled);
-    bool function = key->tag() >= 900 || sys::utf16Length(key->currentTitle()) > 1;
+    bool function = (key->tag() >= 900 && key->tag() != kKeyPoint) || sys::utf16Length(key->currentTitle()) > 1;
     key->setBackgroundColor(function ? gfx::Color::rgb255(188, 193, 201) : gfx::Color::white());
     key->layer().cornerRadius = 5;
     key->layer().shadowOpacity = 0.35;

@@ -256,6 +256,12 @@ std::pair<double, double> qzrUIBaseControlsView::buildControl(qzrUIBaseControlsC
   if (!control) {
     control = makeControl(type, property, row.frame().size.width);
     if (!control) return {orgx, 0};
+    if (dynamic_cast<qzrUITextView*>(control.get())) {
+      gfx::Rect f = control->frame();
+      f.origin.x = std::max(f.origin.x, orgx);
+      f.size.width = std::min(f.size.width, row.frame().size.width - f.origin.x - 5);
+      control->setFrame(f);
+    }
     control->setTag(controlTag);
     row.addSubview(control);
   } else if (reload && !dynamic_cast<qzrUIDroplistView*>(control.get())) {

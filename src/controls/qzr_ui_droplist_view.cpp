@@ -7,7 +7,6 @@
 #include "controls/qzr_ui_button.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
-#include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
@@ -18,12 +17,6 @@
 namespace {
 
 constexpr const char* kDropImage = "QZRSelectBtnBack_dropDown.png";
-
-// The page background of the current skin: light grey in a light skin, else the chart
-// background the application sets (0x202020).
-gfx::Color pageBackground() {
-  return qzrSkinIndex() == 1 || qzrSkinIndex() == 2 ? colorWithRGBULong(0xF9F9F9) : colorWithRGBULong(0x202020);
-}
 
 void setHeight(ui::View& view, double height) {
   gfx::Rect f = view.frame();
@@ -192,7 +185,7 @@ void qzrUIDroplistView::setProperty(std::string_view property) {
           part->setBackgroundColor(gfx::Color::clear());
       }
     } else {
-      setBackgroundColor(pageBackground());
+      setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
     }
     if (auto* v = qzrPropertyValue(table, "borderwidth")) {
       backView_->layer().borderWidth = qzrPropertyNumber(*v);

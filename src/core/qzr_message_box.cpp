@@ -66,6 +66,12 @@ gfx::ImagePtr usableImage(const std::string& name) {
   return image;
 }
 
+// Button artwork keeps its rounded ends when a button is wider or narrower than the image.
+gfx::ImagePtr stretchableButtonImage(const gfx::ImagePtr& image) {
+  if (!image || image->isStretchable()) return image;
+  return image->stretchable(std::floor(image->size().width / 2), std::floor(image->size().height / 2));
+}
+
 std::shared_ptr<ui::Button> makeButton(QZRUIMessageBox& box) {
   auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
   b->setTag(0);
@@ -328,7 +334,7 @@ void QZRUIMessageBox::CreateButton() {
 
     ui::Button& b = *p.button;
     b.setHidden(false);
-    b.setBackgroundImage(image, ui::ControlStateNormal);
+    b.setBackgroundImage(stretchableButtonImage(image), ui::ControlStateNormal);
     b.setTag(p.tag);
     b.setTitle(*p.title, ui::ControlStateNormal);
     if (colour) b.setTitleColor(*colour, ui::ControlStateNormal);

@@ -207,7 +207,10 @@ void qzrStatusBar::showWithStatus(const std::string& text, const gfx::Color& bar
   label->layer().removeAllAnimations();
   label->setFrame(gfx::Rect(0, (bar.size.height - lh) / 2, bar.size.width, lh));
   label->setContentOffset({0, 0});
-  label->setContentInset(gfx::EdgeInsets{-8, 0, 0, 0});
+  // The text starts at the top of the view: the platform's text view keeps its text 8
+  // points down by its container inset (it does not shift drawing by a content inset), so
+  // that inset goes instead of a -8 content inset.
+  label->setTextContainerInset(gfx::EdgeInsets{0, 0, 0, 0});
   label->setAlpha(1);
   label->setHidden(false);
   label->setText(text);

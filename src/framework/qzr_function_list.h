@@ -13,7 +13,8 @@
 
 class qzrUIFuctionListViewController : public ui::ViewController, public qzrUITableListViewDelegate {
 public:
-  qzrUIFuctionListViewController() = default;
+  // The page's content starts below the navigation bar.
+  qzrUIFuctionListViewController() { setEdgesForExtendedLayout(ui::RectEdgeNone); }
   std::string className() const override { return "qzrUIFuctionListViewController"; }
 
   // Keeps the name when it is not empty.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_view_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
@@ -20,26 +22,14 @@
 namespace qzrmsg {
 namespace {
 
-struct Identity {
-  int32_t kind = 0;
-  std::optional<std::string> type;
-};
-
 struct HostState {
-  std::weak_ptr<ui::NavigationController> current;
-  std::vector<std::pair<int32_t, NavPtr>> tabs;
-  std::weak_ptr<ui::TabBarController> tabBar;
-  SidePanels panels;
   std::function<void(bool)> sidePop;
-  std::function<void(bool, bool)> menuBar;
   std::function<void(const sys::Param&)> toolBar;
   int32_t port = 0;
-  // Page identity and pop-overs are kept beside the pages, keyed by the page's address
-  // and checked against a weak reference so a new page at the same address starts clean.
-  std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, Identity>> identity;
+  // Pop-overs shown by pages, keyed by the page's address and checked against a weak
+  // reference so a new page at the same address starts clean.
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
       popovers;
-  std::vector<std::weak_ptr<ui::ViewController>> history;
 };
 
 HostState& state() {
@@ -57,90 +47,56 @@ PagePtr sharedOf(const ui::ViewController* page) {
   return std::dynamic_pointer_cast<ui::ViewController>(const_cast<ui::ViewController*>(page)->shared_from_this());
 }
 
-Identity* identityOf(const ui::ViewController& page) {
-  auto& map = state().identity;
-  auto it = map.find(&page);
-  if (it == map.end()) return nullptr;
-  if (it->second.first.expired()) {
-    map.erase(it);
-    return nullptr;
-  }
-  return &it->second.second;
-}
-
-Identity& identityFor(ui::ViewController& page) {
-  if (auto* id = identityOf(page)) return *id;
-  auto& slot = state().identity[&page];
-  slot.first = sharedOf(&page);
-  slot.second = Identity{};
-  return slot.second;
-}
-
-// Show types match unless one reads -1; 0 and -2 match any; else equal ignoring case.
-bool typesMatch(std::string_view a, std::string_view b) {
-  int ia = sys::intValue(a), ib = sys::intValue(b);
-  if (ia == -1 || ib == -1) return false;
-  if (ia == 0 || ia == -2 || ib == 0 || ib == -2) return true;
-  return sys::equalsIgnoreCase(a, b);
+NavPtr navOf(const PagePtr& page) {
+  if (!page) return nullptr;
+  if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(page)) return nav;
+  if (auto* nav = page->navigationController())
+    return std::dynamic_pointer_cast<ui::NavigationController>(nav->shared_from_this());
+  return nullptr;
 }
 
 }  // namespace
 
 // ---- shell state ---------------------------------------------------------------------------
 
-NavPtr currentNav() { return state().current.lock(); }
-void setCurrentNav(const NavPtr& nav) { state().current = nav; }
-
-void setTabs(std::vector<std::pair<int32_t, NavPtr>> tabs, std::shared_ptr<ui::TabBarController> tabBar) {
-  state().tabs = std::move(tabs);
-  state().tabBar = tabBar;
-}
-
-NavPtr getNavController(int32_t pageId) {
-  if (pageId != kQzrTabCurrent && pageId != kQzrTabPresented) {
-    for (auto& [id, nav] : state().tabs) {
-      if (id == pageId || (pageId == kQzrTabService && id == kQzrTabService2)) return nav;
-    }
-  }
-  return currentNav();
-}
-
-int32_t pageIdOf(const ui::NavigationController* nav) {
-  for (auto& [id, tab] : state().tabs)
-    if (tab.get() == nav) return id;
-  return 0;
-}
-
-void didSelectNavController(int32_t pageId) {
-  auto& s = state();
-  for (std::size_t i = 0; i < s.tabs.size(); ++i) {
-    if (s.tabs[i].first != pageId) continue;
-    s.current = s.tabs[i].second;
-    if (auto bar = s.tabBar.lock()) bar->setSelectedViewController(s.tabs[i].second.get());
-    return;
-  }
-}
+NavPtr currentNav() { return qzrCurrentNavigationController(); }
+NavPtr getNavController(int32_t pageId) { return qzrMainViewController::getNavController(pageId); }
+int32_t pageIdOf(const ui::NavigationController* nav) { return qzrPageIDOf(nav); }
+void didSelectNavController(int32_t pageId) { qzrMainViewController::didSelectNavController(pageId, 0); }
 
 void selectTabIndex(long index) {
-  auto& s = state();
-  if (index < 0 || index >= static_cast<long>(s.tabs.size())) return;
-  didSelectNavController(s.tabs[static_cast<std::size_t>(index)].first);
+  auto root = qzrRootTabBarController();
+  if (!root) return;
+  auto tabs = root->tabNavigationControllers();
+  if (index < 0 || index >= static_cast<long>(tabs.size())) return;
+  didSelectNavController(qzrPageIDOf(tabs[static_cast<std::size_t>(index)].get()));
 }
 
-SidePanels& sidePanels() { return state().panels; }
+int sideToClose() { return qzrSideToClose(); }
+bool sidePanelIgnoresTouch() {
+  auto root = qzrRootTabBarController();
+  return root && root->IgnoredTouch();
+}
+NavPtr leftPanelNav() {
+  auto root = qzrRootTabBarController();
+  return root ? navOf(root->leftVC()) : nullptr;
+}
+NavPtr openPanelNav() {
+  auto root = qzrRootTabBarController();
+  if (!root) return nullptr;
+  int side = root->getSideToClose();
+  if (side == 4) return navOf(root->rightVC());
+  if (side == 2) return navOf(root->leftVC());
+  return nullptr;
+}
 void setSidePanelPop(std::function<void(bool)> fn) { state().sidePop = std::move(fn); }
 void sidePanelPop(bool animated) {
   if (state().sidePop) state().sidePop(animated);
 }
 
 PagePtr appTopViewController() {
-  auto& s = state();
-  if (auto bar = s.tabBar.lock()) {
-    if (auto* nav = dynamic_cast<ui::NavigationController*>(bar->selectedViewController()))
-      return sharedOf(nav->topViewController());
-    if (auto* more = bar->moreNavigationController()) return sharedOf(more->topViewController());
-  }
-  return nullptr;
+  auto root = qzrRootTabBarController();
+  return root ? root->GetTopViewController() : nullptr;
 }
 
 PagePtr topPage() {
@@ -149,10 +105,7 @@ PagePtr topPage() {
   return appTopViewController();
 }
 
-void setMenuBarHiddenHandler(std::function<void(bool, bool)> fn) { state().menuBar = std::move(fn); }
-void setMenuBarHidden(bool hidden, bool animated) {
-  if (state().menuBar) state().menuBar(hidden, animated);
-}
+void setMenuBarHidden(bool hidden, bool animated) { qzrSetMenuBarHidden(hidden, animated); }
 
 void setToolBarReloader(std::function<void(const sys::Param&)> fn) { state().toolBar = std::move(fn); }
 bool reloadToolBar(const sys::Param& param) {
@@ -216,52 +169,14 @@ PagePtr createPage(std::string_view className) {
   return std::dynamic_pointer_cast<ui::ViewController>(sys::ClassRegistry::shared().create(className));
 }
 
-void setVcShowKind(ui::ViewController& page, int32_t kind) { identityFor(page).kind = kind; }
-int32_t getVcShowKind(const ui::ViewController& page) {
-  auto* id = identityOf(page);
-  return id ? id->kind : 0;
-}
-void setVcShowType(ui::ViewController& page, std::string type) { identityFor(page).type = std::move(type); }
-std::optional<std::string> getVcShowType(const ui::ViewController& page) {
-  auto* id = identityOf(page);
-  return id ? id->type : std::nullopt;
-}
-
-bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::string_view type) {
-  if (getVcShowKind(page) != kind) return false;
-  return typesMatch(type, getVcShowType(page).value_or(""));
-}
-
-std::vector<PagePtr> pageHistory() {
-  std::vector<PagePtr> out;
-  for (auto& w : state().history)
-    if (auto p = w.lock()) out.push_back(p);
-  return out;
-}
-
-void historyRemove(const ui::ViewController* page) {
-  auto& h = state().history;
-  h.erase(std::remove_if(h.begin(), h.end(),
-                         [&](const std::weak_ptr<ui::ViewController>& w) {
-                           auto p = w.lock();
-                           return !p || p.get() == page;
-                         }),
-          h.end());
-}
-
+void historyRemove(const ui::ViewController* page) { qzrUINavigationController::historyRemove(page); }
 void historyAppend(const PagePtr& page) {
-  if (page) state().history.push_back(page);
+  if (page) qzrUINavigationController::historyAppend(page);
 }
-
-void historyClear() { state().history.clear(); }
+void historyClear() { qzrUINavigationController::history().clear(); }
 
 void pushPage(const NavPtr& nav, const PagePtr& page, bool animated) {
-  if (!nav || !page) return;
-  if (getVcShowType(*page).value_or("") != "-3") {
-    historyRemove(page.get());
-    historyAppend(page);
-  }
-  nav->pushViewController(page, animated);
+  if (nav && page) nav->pushViewController(page, animated);
 }
 
 void setStack(const NavPtr& nav, std::vector<PagePtr> stack) {
@@ -270,36 +185,7 @@ void setStack(const NavPtr& nav, std::vector<PagePtr> stack) {
 
 PagePtr findOrCreate(std::string_view className, int32_t showKind, std::string_view showType, bool& isNew, bool keep,
                      const PagePtr& spare) {
-  if (!sys::ClassRegistry::shared().has(className)) return nullptr;
-  isNew = true;
-  if (sidePanels().sideToClose == 0) {
-    NavPtr nav = getNavController(showKind);
-    if (nav) {
-      didSelectNavController(pageIdOf(nav.get()));
-      auto stack = nav->viewControllers();
-      for (std::size_t i = stack.size(); i-- > 1;) {
-        auto& page = stack[i];
-        if (!isPageOfClass(*page, className) || !isKindofVcKind(*page, showKind, showType)) continue;
-        PagePtr found = page;
-        stack.erase(stack.begin() + static_cast<long>(i));
-        if (!keep && found->className() != "qzrUIFenShiViewController_iphone") {
-          historyRemove(found.get());
-          setStack(nav, std::move(stack));
-          break;
-        }
-        stack.push_back(found);
-        setStack(nav, std::move(stack));
-        isNew = false;
-        return found;
-      }
-    }
-  }
-  PagePtr page = (spare && sys::equalsIgnoreCase(className, "QZRUserStockDetailViewController")) ? spare
-                                                                                                 : createPage(className);
-  if (!page) return nullptr;
-  setVcShowKind(*page, showKind);
-  setVcShowType(*page, std::string(showType));
-  return page;
+  return qzrFindOrCreateViewControllerEx(className, showKind, showType, &isNew, keep, spare);
 }
 
 // ---- base-page operations ------------------------------------------------------------------
@@ -323,7 +209,7 @@ void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect
   auto popover = std::make_shared<ui::PopoverController>(page);
   popover->setPopoverContentSize(rect.size);
   page->setPreferredContentSize(rect.size);
-  setVcShowKind(*page, kQzrTabPresented);
+  ::setVcShowKind(*page, kQzrTabPresented);
   ui::View* view = top.viewIfLoaded();
   if (!view || !popover->presentPopoverFromRect(rect, view, arrows, true)) {
     qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "PopViewController refused",
@@ -362,21 +248,21 @@ void setParentVC(ui::ViewController& page, ui::ViewController* parent) {
   set(page, "setPParentVC:", parent ? sys::Param(sharedOf(parent)) : sys::Param());
 }
 
-void setHidesBottomBar(ui::ViewController& page, bool hide) {
-  page.setHidesBottomBarWhenPushed(hide);
-  call(page, "SetToolbarHiddens:", hide);
-}
+void setHidesBottomBar(ui::ViewController& page, bool hide) { SetHidesBottomBarWhenPushed(page, hide); }
 
-void showMessage(const std::string& text) {
-  auto alert = std::make_shared<ui::AlertView>("提示信息", text, std::weak_ptr<ui::AlertViewDelegate>(), "确定");
-  alert->show();
-}
+void showMessage(const std::string& text) { qzrShowMessage(text); }
 
 void showQuestion(const std::string& text, std::function<void(long)> done, const std::string& title) {
-  auto alert = std::make_shared<ui::AlertView>(title, text, std::weak_ptr<ui::AlertViewDelegate>(), "确定",
-                                               std::vector<std::string>{"取消"});
-  alert->setCompletion(std::move(done));
-  alert->show();
+  qzrShowMessageWithBlock(text, title, {}, 3, [done = std::move(done)](int64_t tag) {
+    if (done) done(static_cast<long>(tag));
+  });
+}
+
+void showInfoBox(const std::string& title, const std::string& text) {
+  auto box = QZRUIMessageBox::create(ui::Device::current().screenBounds(), 0, {});
+  box->setM_nsTitle(title);
+  box->setM_nsContent(text);
+  box->showForView(nullptr);
 }
 
 std::optional<sys::Param> classCall(std::string_view className, std::string_view op, std::vector<sys::Param> args) {

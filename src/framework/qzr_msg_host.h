@@ -1,9 +1,8 @@
 // What the message hub needs from the application shell and the page framework, in one
-// place: the current navigation controller, the tabs by page ID and the tab switch, the
-// side-panel state, the top page, the page identity kept on pages (show kind and type), the
-// page history, find-or-create, the base-page operations the hub calls, the loopback
-// server's address and the open-URL service. The shell fills the tabs and panels at
-// start-up; tests fill them with their own stacks.
+// place, over the page framework's navigation services (current navigation controller, root
+// tab bar, page identity, history, find-or-create): the tab switch, side panels, the top
+// page, the base-page operations the hub calls by name, the loopback server's address, the
+// open-URL service, messages to the user and class operations of later subsystems.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/geometry.h"
+#include "framework/qzr_navigation.h"
 #include "platform/sys/param.h"
 
 namespace ui {
@@ -22,49 +22,39 @@ class TabBarController;
 class ViewController;
 }  // namespace ui
 
-// Tab page IDs (show kinds).
-inline constexpr int32_t kQzrTabCurrent = 0x10000;
-inline constexpr int32_t kQzrTabHome = 0x10001;
-inline constexpr int32_t kQzrTabQuotes = 0x10002;
-inline constexpr int32_t kQzrTabInfo = 0x10003;
-inline constexpr int32_t kQzrTabTrade = 0x10004;
-inline constexpr int32_t kQzrTabService = 0x10006;
-inline constexpr int32_t kQzrTabPresented = 0x10007;
-inline constexpr int32_t kQzrTabService2 = 0x10016;
+// Tab page IDs (show kinds), as the hub's tables name them.
+inline constexpr int32_t kQzrTabCurrent = kQzrShowKindCurrent;
+inline constexpr int32_t kQzrTabHome = kQzrShowKindHome;
+inline constexpr int32_t kQzrTabQuotes = kQzrShowKindMarket;
+inline constexpr int32_t kQzrTabInfo = kQzrShowKindInfo;
+inline constexpr int32_t kQzrTabTrade = kQzrShowKindTrade;
+inline constexpr int32_t kQzrTabService = kQzrShowKindService;
+inline constexpr int32_t kQzrTabPresented = kQzrShowKindPopover;
 
 namespace qzrmsg {
 
 using PagePtr = std::shared_ptr<ui::ViewController>;
 using NavPtr = std::shared_ptr<ui::NavigationController>;
 
-// ---- shell state -------------------------------------------------------------------------
+// ---- shell state (kept by the page framework's navigation services) ----------------------
 
 // The navigation controller of the selected tab (or open side panel); none before start-up.
 NavPtr currentNav();
-void setCurrentNav(const NavPtr& nav);
-
-// The tabs of the root tab bar, each a navigation controller with its page ID. With a tab
-// bar controller given, the tab switch also selects its tab.
-void setTabs(std::vector<std::pair<int32_t, NavPtr>> tabs, std::shared_ptr<ui::TabBarController> tabBar = {});
 // The tab navigation controller of a page ID (0x10006 also matches 0x10016); for 0x10000,
 // 0x10007 and unknown IDs the current navigation controller.
 NavPtr getNavController(int32_t pageId);
-// The page ID of a tab navigation controller, 0 for another one.
 int32_t pageIdOf(const ui::NavigationController* nav);
 // Selects the tab of the page ID; its navigation controller becomes the current one.
-// Nothing when there is no such tab.
 void didSelectNavController(int32_t pageId);
 // Selects the tab at an index of the tab bar (the drawn tool bar's selection).
 void selectTabIndex(long index);
 
 // The side panels of the phone layout: 4 right open, 2 left open, 0 none.
-struct SidePanels {
-  int sideToClose = 0;
-  bool ignoredTouch = false;
-  NavPtr left;
-  NavPtr right;
-};
-SidePanels& sidePanels();
+int sideToClose();
+bool sidePanelIgnoresTouch();
+// The navigation controller of the open panel (right for 4, left for 2), or none.
+NavPtr openPanelNav();
+NavPtr leftPanelNav();
 // The side-panel container pops its own page (the panel closes).
 void setSidePanelPop(std::function<void(bool animated)> fn);
 void sidePanelPop(bool animated);
@@ -73,8 +63,6 @@ void sidePanelPop(bool animated);
 PagePtr appTopViewController();
 // The top page of the current stack, or the application's top page when it is empty.
 PagePtr topPage();
-// The host's bottom menu bar (shown again when a presented page closes).
-void setMenuBarHiddenHandler(std::function<void(bool hidden, bool animated)> fn);
 void setMenuBarHidden(bool hidden, bool animated);
 
 // The drawn tool bar of the root tab bar: reload from the per-tab status file. Nothing
@@ -104,20 +92,11 @@ bool isPageOfClass(const ui::ViewController& page, std::string_view className);
 // A new page of a registered class; none when the class is unknown or is no page.
 PagePtr createPage(std::string_view className);
 
-void setVcShowKind(ui::ViewController& page, int32_t kind);
-int32_t getVcShowKind(const ui::ViewController& page);
-void setVcShowType(ui::ViewController& page, std::string type);
-std::optional<std::string> getVcShowType(const ui::ViewController& page);
-bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::string_view type);
-
-// The process-wide history of pushed pages.
-std::vector<PagePtr> pageHistory();
 void historyRemove(const ui::ViewController* page);
 void historyAppend(const PagePtr& page);
 void historyClear();
 
-// Pushes on a navigation controller and keeps the page history (a tab root, show type
-// "-3", stays out of it).
+// Pushes on a navigation controller (a tab's controller keeps the page history).
 void pushPage(const NavPtr& nav, const PagePtr& page, bool animated);
 void setStack(const NavPtr& nav, std::vector<PagePtr> stack);
 
@@ -145,11 +124,12 @@ void popoverDismiss(ui::ViewController& page);
 void setParentVC(ui::ViewController& page, ui::ViewController* parent);
 void setHidesBottomBar(ui::ViewController& page, bool hide);
 
-// A message to the user (title "提示信息", one button), and a question with OK (index 0)
-// and cancel (index 1) whose answer goes to `done`.
+// A message to the user (the message shortcut: a box on phones, an alert on tablets), a
+// question with OK (index 0) and cancel (index 1) whose answer goes to `done`, and a box of
+// type 0 (closed by a touch) with a title.
 void showMessage(const std::string& text);
-void showQuestion(const std::string& text, std::function<void(long index)> done,
-                  const std::string& title = "提示信息");
+void showQuestion(const std::string& text, std::function<void(long index)> done, const std::string& title = {});
+void showInfoBox(const std::string& title, const std::string& text);
 
 // Class operations of other subsystems called by name (the own-stock store, the market
 // menu, the trading sessions, the location service): the hook `op` registered for

@@ -127,8 +127,7 @@ void saveTabBarState(const Param& w) {
 // The web page on top of the current stack or the open side panel, to be reused.
 PagePtr currentWebPage() {
   PagePtr page = QZRUIBaseVCMsg::CheckCurrentViewContrllers("qzrWebViewController");
-  auto& panels = sidePanels();
-  NavPtr panel = panels.sideToClose == 4 ? panels.right : panels.sideToClose == 2 ? panels.left : nullptr;
+  NavPtr panel = openPanelNav();
   if (panel && panel->topViewController())
     page = std::dynamic_pointer_cast<ui::ViewController>(panel->topViewController()->shared_from_this());
   return page;
@@ -186,7 +185,7 @@ void openChartF10(int64_t id, const Param& w) {
   if (stock && isInfoStockType(stock->stockType()))
     page = findOrCreate("qzrWebViewController", kQzrTabQuotes, std::to_string(id), isNew, true);
   if (!page) {
-    showMessage("暂无资讯内容");
+    showInfoBox("提示信息", "暂无资讯内容");
     return;
   }
   set(*page, "setNMsgType:", id);

@@ -31,11 +31,7 @@ std::string qzrdecodeURLString(std::string_view text) {
   return decoded ? *decoded : std::string(text);
 }
 
-std::optional<sys::Value> GetDictFromParam(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  auto q = text.find('?');
-  if (q != std::string_view::npos) text = text.substr(q + 1);
-  // Pairs are joined by "&&"; a text joined by single "&" is split on those.
+sys::Value qzrActionParamDict(std::string_view text) {
   if (text.find("&&") != std::string_view::npos) return qzrNSMutableDictionarySeparatedByString(text, "&&");
   return qzrNSMutableDictionarySeparatedByString(text, "&");
 }

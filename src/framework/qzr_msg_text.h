@@ -22,9 +22,9 @@ sys::Value qzrNSMutableDictionarySeparatedByString(std::string_view text, std::s
 // "+" to a blank, then percent escapes decoded as UTF-8; a text that does not decode stays.
 std::string qzrdecodeURLString(std::string_view text);
 
-// The parameter dictionary of a text: the part after the first "?" when there is one, split
-// on "&&", or on "&" when the text holds no "&&". Nothing for an empty text.
-std::optional<sys::Value> GetDictFromParam(std::string_view text);
+// The parameter dictionary of a web action: the text split on "&&", or on "&" when it holds
+// no "&&" (pages write both). Empty for an empty text.
+sys::Value qzrActionParamDict(std::string_view text);
 
 // A text entry of a dictionary, "" when absent or not a text.
 std::string qzrDictText(const sys::Value& dict, std::string_view key);

@@ -51,9 +51,7 @@ void webPageBack(const sys::Value& params) {
     return page;
   };
   ui::ViewController* d = p ? last(p) : nullptr;
-  auto& panels = sidePanels();
-  NavPtr panel = panels.sideToClose == 4 ? panels.right : panels.sideToClose == 2 ? panels.left : nullptr;
-  if (panel) {
+  if (NavPtr panel = openPanelNav()) {
     p = panel->topViewController();
     d = p;
   }
@@ -74,7 +72,7 @@ void webPageBack(const sys::Value& params) {
 bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
   const std::string& text = w.asText();
   auto action = qzrParseActionText(text);
-  sys::Value params = action.params.empty() ? sys::Value::object() : GetDictFromParam(action.params).value_or(sys::Value::object());
+  sys::Value params = qzrActionParamDict(action.params);
   const int64_t n = action.nId;
 
   if (int64_t m = forwardedMessage(n)) {

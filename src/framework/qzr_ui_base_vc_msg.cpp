@@ -34,9 +34,7 @@ ui::ViewController* lastPresented(ui::ViewController* page) {
 }
 
 qzrmsg::NavPtr panelOrCurrentNav() {
-  auto& panels = qzrmsg::sidePanels();
-  if (panels.sideToClose == 4 && panels.right) return panels.right;
-  if (panels.sideToClose == 2 && panels.left) return panels.left;
+  if (auto panel = qzrmsg::openPanelNav()) return panel;
   return qzrmsg::currentNav();
 }
 
@@ -102,7 +100,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
 
   auto page = qzrmsg::createPage(kSysLoginPage);
   if (!page) return false;
-  qzrmsg::setVcShowKind(*page, kQzrTabPresented);
+  setVcShowKind(*page, kQzrTabPresented);
   qzrmsg::set(*page, "setNMsgType:", 10301);
   qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", id, w, l);
   qzrmsg::set(*page, "setDelegate:", delegate ? Param(delegate) : Param());
@@ -221,11 +219,10 @@ bool QZRUIBaseVCMsg::OnSysMsg(int64_t id, const Param&, const Param&) {
 
 int32_t QZRUIBaseVCMsg::qzrPushViewContrller(const PagePtr& page, bool animated, int32_t fullScreen) {
   if (!page) return 1;
-  auto& panels = qzrmsg::sidePanels();
-  bool panelOpen = panels.sideToClose != 0;
+  bool panelOpen = qzrmsg::sideToClose() != 0;
   auto pushOnPanel = [&] {
     qzrmsg::setHidesBottomBar(*page, true);
-    if (panels.left) qzrmsg::pushPage(panels.left, page, animated);
+    if (auto left = qzrmsg::leftPanelNav()) qzrmsg::pushPage(left, page, animated);
   };
   if (fullScreen >= 1) {
     if (panelOpen) {
@@ -244,8 +241,7 @@ int32_t QZRUIBaseVCMsg::qzrPushViewContrller(const PagePtr& page, bool animated,
 }
 
 void QZRUIBaseVCMsg::IPadPushViewController(const PagePtr& presenter, const PagePtr& page) {
-  auto& panels = qzrmsg::sidePanels();
-  if (panels.sideToClose != 0 && !panels.ignoredTouch) return;
+  if (qzrmsg::sideToClose() != 0 && !qzrmsg::sidePanelIgnoresTouch()) return;
   if (!page) return;
   page->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
   page->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);

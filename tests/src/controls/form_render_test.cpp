@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_keyboard_view.h"
+#include "controls/qzr_property_string.h"
 #include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -15,18 +17,23 @@ namespace {
 
 struct Form {
   const char* definition;
+  const char* tabletDefinition;  // the tablet's own layout, when it has one
   const char* title;
   std::vector<long> tags;
   std::vector<const char*> rows;
 };
 
 const Form kForms[] = {
-    {"qzrUITradeLogin", "交易登录", {1000, 1001, 2000, 2001, 5000, 4000, 4001}, {"QZRZHLX", "QZRTXMM"}},
-    {"qzrUITradeBuyStock_NewVersion", "买入", {1000, 1001, 2000, 2001, 2002, 3000, 4998, 5000, 5001, 5030, 8000, 8001, 9000, 9001}, {}},
-    {"qzrUITradeSaleStock_NewVersion", "卖出", {1000, 1001, 2000, 2001, 2002, 3000, 4998, 5000, 5001, 5030, 8000, 8001, 9000, 9001}, {}},
-    {"qzrUITradeBankDealer_NewVersion", "银行转证券", {1000, 1001, 2000, 2001, 2002, 3000, 3001, 4000}, {"QZRZJZH", "QZRKYJE", "QZRYHMM", "QZRZJMM"}},
-    {"qzrUITradeDealerBank_NewVersion", "证券转银行", {1000, 1001, 2000, 2001, 2002, 3000, 3001, 4000}, {"QZRZJZH", "QZRKYJE", "QZRYHMM", "QZRZJMM"}},
+    {"qzrUITradeLogin", nullptr, "交易登录", {1000, 1001, 2000, 2001, 5000, 4000, 4001}, {"QZRZHLX", "QZRTXMM"}},
+    {"qzrUITradeBuyStock_NewVersion", "qzrUITradeBuyStock_NewVersion_ipad", "买入", {1000, 1001, 2000, 2001, 2002, 3000, 4998, 5000, 5001, 5030, 8000, 8001, 9000, 9001}, {}},
+    {"qzrUITradeSaleStock_NewVersion", "qzrUITradeSaleStock_NewVersion_ipad", "卖出", {1000, 1001, 2000, 2001, 2002, 3000, 4998, 5000, 5001, 5030, 8000, 8001, 9000, 9001}, {}},
+    {"qzrUITradeBankDealer_NewVersion", nullptr, "银行转证券", {1000, 1001, 2000, 2001, 2002, 3000, 3001, 4000}, {"QZRZJZH", "QZRKYJE", "QZRYHMM", "QZRZJMM"}},
+    {"qzrUITradeDealerBank_NewVersion", nullptr, "证券转银行", {1000, 1001, 2000, 2001, 2002, 3000, 3001, 4000}, {"QZRZJZH", "QZRKYJE", "QZRYHMM", "QZRZJMM"}},
 };
+
+const char* definitionOf(const Form& form) {
+  return ui::Device::current().isPad() && form.tabletDefinition ? form.tabletDefinition : form.definition;
+}
 
 class FormRenderTest : public qzrtest::ControlsTest {
 protected:
@@ -60,7 +67,7 @@ protected:
     panel->addSubview(bar);
     auto page = qzrUIVCBaseView::create(gfx::Rect(0, top + 44, area.size.width, area.size.height - top - 44));
     page->setBackgroundColor(gfx::Color::rgb255(14, 16, 20));
-    page->setTableConfig(form.definition);
+    page->setTableConfig(definitionOf(form));
     panel->addSubview(page);
     return page;
   }
@@ -107,6 +114,15 @@ void fillSample(qzrUIVCBaseView& page, const std::string& definition) {
     page.setButtonTitle("25,386.40", gfx::Color::white(), ui::ControlStateNormal, 5000);
     page.setButtonTitle("2400", gfx::Color::rgb255(255, 180, 60), ui::ControlStateNormal, 5001);
     page.setEditorText("1000", std::nullopt, 2002, false);
+    // Tags 5004-5008 are the asks (first to fifth), 5009-5013 the bids.
+    const char* levels[] = {"10.53", "10.54", "10.55", "10.56", "10.57", "10.52", "10.51", "10.50", "10.49", "10.48"};
+    const char* volumes[] = {"1268", "530", "2210", "96", "4150", "880", "1730", "402", "3320", "615"};
+    for (int i = 0; i < 10; ++i) {
+      gfx::Color colour = i < 5 ? gfx::Color::rgb255(255, 90, 90) : gfx::Color::rgb255(60, 200, 110);
+      page.setButtonTitle(levels[i], colour, ui::ControlStateNormal, 5004 + i);
+      page.setButtonTitle(volumes[i], gfx::Color::rgb255(255, 180, 60), ui::ControlStateNormal, 5017 + i);
+    }
+    page.setButtonTitle("12.6万", gfx::Color::rgb255(200, 203, 210), ui::ControlStateNormal, 4999);
   }
 }
 
@@ -123,12 +139,26 @@ TEST_F(FormRenderTest, FormsRenderOnPhoneAndTablet) {
       auto bytes = png->pngBytes();
       ASSERT_TRUE(bytes && !bytes->empty()) << form.definition;
       if (dir) {
-        std::string name = std::string(form.definition) + (pad ? "_tablet.png" : "_phone.png");
+        std::string name = std::string(definitionOf(form)) + (pad ? "_tablet.png" : "_phone.png");
         png->writePng(std::filesystem::path(dir) / name);
       }
       window->setHidden(true);
     }
   }
+}
+
+TEST_F(FormRenderTest, NumericKeyboardRendersItsKeys) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  auto keyboard = qzrKeyboardView::shareKeyboardView();
+  ASSERT_NE(keyboard, nullptr);
+  keyboard->setKeyboardViewType(kQzrKeyIsNumber | kQzrKeyNoAbc);
+  keyboard->layoutIfNeeded();
+  gfx::CairoContext context(keyboard->frame().size, 2);
+  ui::Renderer::paintView(*keyboard, context);
+  auto bytes = context.pngBytes();
+  ASSERT_TRUE(bytes && !bytes->empty());
+  if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+    context.writePng(std::filesystem::path(dir) / "qzrStockKeyboardView_phone.png");
 }
 
 }  // namespace

@@ -139,8 +139,8 @@ TEST_F(DataBaseTest, StockDataBaseBuiltFromShippedCsv) {
   EXPECT_GE(sys::intValue((*count)[0][0]), 300);
   auto hits = stocks.qzrSearchRecord(sys::Value{{"Code", "600000"}}, kQzrStockTableName);
   ASSERT_EQ(hits->size(), 1u);
-  EXPECT_EQ((*hits)[0], (qzrDataBase::Row{"600000", "上海银行", "SHYH", "4353"}));
-  auto byInitials = stocks.qzrSearchRecord(sys::Value{{"Initials", "SHYH"}}, kQzrStockTableName);
+  EXPECT_EQ((*hits)[0], (qzrDataBase::Row{"600000", "浦发银行", "PFYH", "4353"}));
+  auto byInitials = stocks.qzrSearchRecord(sys::Value{{"Initials", "PFYH"}}, kQzrStockTableName);
   EXPECT_EQ(byInitials->size(), 1u);
   // Present already: kept as it is.
   EXPECT_TRUE(qzrPrepareStockDataBase());

@@ -50,9 +50,9 @@ TEST_F(StatusBarTest, LinesMoveUpEveryFiveSecondsThenTheNoticeCloses) {
     const char* text;
     std::vector<double> offsets;  // offset after each tick that scrolls
   } cases[] = {
-      // One line of 16.8 points plus the text view's 8 + 8 of insets: 32.8 of content.
-      {"一行", {16}},
-      {"第一行\n第二行\n第三行", {16, 32, 48}},
+      // Lines of 16.8 points, steps of 16: one line closes at the first tick.
+      {"一行", {}},
+      {"第一行\n第二行\n第三行", {16, 32}},
   };
   for (const auto& c : cases) {
     qzrStatusBar::qzrShowMessageInStatus(c.text);

@@ -45,25 +45,22 @@ TEST(HubActionText, ParsesIdAndParameters) {
   }
 }
 
-TEST(HubParamText, SplitsOnDoubleAmpersandThenSingle) {
+TEST(HubParamText, WebActionParametersSplitOnDoubleOrSingleAmpersand) {
   struct Case {
     const char* text;
     sys::Value want;
   } cases[] = {
       {"a=1&&b=2", {{"a", "1"}, {"b", "2"}}},
       {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
-      {"x.htm?a=1&&b=x%20y", {{"a", "1"}, {"b", "x%20y"}}},  // not decoded
-      {"url=http://h/p?q=1&&c=2", {{"q", "1"}, {"c", "2"}}},  // the part after the first "?"
       {"a=1&&b=x&y", {{"a", "1"}, {"b", "x&y"}}},
+      {"url=http://h/p?q=1&&c=x%20y", {{"url", "http://h/p?q=1"}, {"c", "x%20y"}}},  // not decoded
       {"a=&&b", sys::Value::object()},
+      {"", sys::Value::object()},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto d = GetDictFromParam(c.text);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(*d, c.want);
+    EXPECT_EQ(qzrActionParamDict(c.text), c.want);
   }
-  EXPECT_FALSE(GetDictFromParam(""));
 }
 
 TEST(HubPlaceholders, FillsInOrderAndKeepsMismatchedTextUnchanged) {
@@ -417,15 +414,9 @@ TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
     qzrUserData::getShareClass()->setNsMobileCode("13800000000");
     qzrUserData::getShareClass()->setNsDBPLoginToken("tok");
     setLogin(c.before);
-    auto shownBefore = ui::Alerts::history().size();
     QZRUIBaseVCMsg::OnMsg(c.id, c.param ? Param(c.param) : Param());
     EXPECT_EQ(QZRUserInfoDeal::tradeLoginMask() & 0x9000F, c.after);
-    if (c.message) {
-      ASSERT_GT(ui::Alerts::history().size(), shownBefore);
-      auto alert = ui::Alerts::topAlert();
-      ASSERT_TRUE(alert);
-      EXPECT_EQ(alert->message(), c.message);
-    }
+    EXPECT_EQ(shownMessage(), c.message ? c.message : "");
     if (c.id == 3999 || c.id == 15499) {
       EXPECT_EQ(qzrUserData::getShareClass()->nsDBPLoginToken(), "");
     }
@@ -437,14 +428,12 @@ TEST_F(HubDispatchTest, LogoutWithContextWaitsForOkThenFollowsTheActionLink) {
   setLogin(0x1 | 0x10000);
   QZRUIBaseVCMsg::OnMsg(3802, Param("context=确定退出吗？&&url=http%3A%2F%2Faction%3A3303"));
   EXPECT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
-  auto alert = ui::Alerts::topAlert();
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message(), "确定退出吗？");
-  alert->pressButton(1);  // cancel
+  EXPECT_EQ(shownMessage(), "确定退出吗？");
+  ASSERT_TRUE(answerMessage(1));  // cancel
   EXPECT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
 
   QZRUIBaseVCMsg::OnMsg(3802, Param("context=确定退出吗？&&url=http%3A%2F%2Faction%3A3303"));
-  ui::Alerts::topAlert()->pressButton(0);  // OK
+  ASSERT_TRUE(answerMessage(0));  // OK
   EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(0x1));
   EXPECT_TRUE(pageOf("qzrUserStockEditViewController"));
 }

@@ -1,11 +1,14 @@
 #include "hub_harness.h"
 
+#include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/view.h"
@@ -100,33 +103,47 @@ void HubTest::SetUp() {
   useDevice(false);
 }
 
+void TestRootTabBar::didSelectItemByPageType(int32_t pageType, int32_t) {
+  for (auto& nav : navs) {
+    if (qzrPageIDOf(nav.get()) != pageType) continue;
+    bar->setSelectedViewController(nav.get());
+    qzrSetCurrentNavigationController(nav);
+    return;
+  }
+}
+
 void HubTest::TearDown() {
   qzrmsg::reset();
+  qzrSetRootTabBarController({});
   window_.reset();
-  tabBar_.reset();
+  root_.reset();
   tabs_.clear();
   HomeTest::TearDown();
 }
 
 void HubTest::useDevice(bool pad) {
   qzrmsg::reset();
+  while (!QZRUIMessageBox::openBoxes().empty()) QZRUIMessageBox::openBoxes().back()->hide();
+  ui::Alerts::reset();
   ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
   registerPages({"hubtestTabRoot"});
+  qzrUINavigationController::history().clear();
   tabs_.clear();
+  root_ = std::make_shared<TestRootTabBar>();
   std::vector<std::shared_ptr<ui::ViewController>> navs;
   for (int32_t id : {kQzrTabHome, kQzrTabQuotes, kQzrTabInfo, kQzrTabTrade, kQzrTabService}) {
-    auto root = std::make_shared<RecordingPage>("hubtestTabRoot");
-    qzrmsg::setVcShowType(*root, "-3");
-    auto nav = std::make_shared<ui::NavigationController>(root);
+    auto nav = qzrUINavigationController::create(std::make_shared<RecordingPage>("hubtestTabRoot"));
+    nav->setNPageID(id);
     tabs_.emplace_back(id, nav);
     navs.push_back(nav);
+    root_->navs.push_back(nav);
   }
-  tabBar_ = std::make_shared<ui::TabBarController>();
-  tabBar_->setViewControllers(navs);
+  root_->bar = std::make_shared<ui::TabBarController>();
+  root_->bar->setViewControllers(navs);
   window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-  window_->setRootViewController(tabBar_);
+  window_->setRootViewController(root_->bar);
   window_->makeKeyAndVisible();
-  qzrmsg::setTabs(tabs_, tabBar_);
+  qzrSetRootTabBarController(root_);
   qzrmsg::didSelectNavController(kQzrTabHome);
 }
 
@@ -172,6 +189,27 @@ Shown HubTest::shownOf(const ui::ViewController& page) const {
 gfx::Size HubTest::popoverSize(const ui::ViewController& page) const {
   auto* p = page.popoverController();
   return p ? p->popoverContentSize() : gfx::Size{0, 0};
+}
+
+std::string HubTest::shownMessage() const {
+  if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsContent();
+  if (auto alert = ui::Alerts::topAlert()) return alert->message();
+  return {};
+}
+
+std::string HubTest::shownMessageTitle() const {
+  if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsTitle();
+  if (auto alert = ui::Alerts::topAlert()) return alert->title();
+  return {};
+}
+
+bool HubTest::answerMessage(long index) {
+  if (!QZRUIMessageBox::openBoxes().empty()) {
+    auto box = QZRUIMessageBox::openBoxes().back();
+    box->OnButtonClick(index == 0 ? box->ButtonOK() : box->ButtonCancel());
+    return true;
+  }
+  return ui::Alerts::pressButton(index);
 }
 
 void HubTest::setLogin(uint64_t mask) {

@@ -54,6 +54,23 @@ void registerPages(const std::vector<std::string>& names, const std::string& bas
 enum class Shown { None, Pushed, Presented, Popover };
 const char* shownName(Shown s);
 
+// The root tab bar as the shell will offer it: five tab stacks and the side panels.
+class TestRootTabBar : public qzrRootTabBar {
+public:
+  std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const override { return navs; }
+  void didSelectItemByPageType(int32_t pageType, int32_t options) override;
+  int32_t getSideToClose() const override { return side; }
+  bool IgnoredTouch() const override { return ignoredTouch; }
+  std::shared_ptr<ui::ViewController> leftVC() const override { return left; }
+  std::shared_ptr<ui::ViewController> rightVC() const override { return right; }
+
+  std::vector<std::shared_ptr<ui::NavigationController>> navs;
+  std::shared_ptr<ui::TabBarController> bar;
+  int32_t side = 0;
+  bool ignoredTouch = false;
+  std::shared_ptr<ui::ViewController> left, right;
+};
+
 class HubTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override;
@@ -72,11 +89,18 @@ protected:
   // The pop-over size of a page shown in one, else 0 x 0.
   gfx::Size popoverSize(const ui::ViewController& page) const;
 
+  // The text and title of the message shown last (a box on phones, an alert on tablets);
+  // empty when none is open.
+  std::string shownMessage() const;
+  std::string shownMessageTitle() const;
+  // Presses a button of that message: 0 OK, 1 cancel.
+  bool answerMessage(long index);
+
   void setLogin(uint64_t mask);
   void setConfig(const sys::Value& dict, bool needRegist = false);
 
   std::shared_ptr<ui::Window> window_;
-  std::shared_ptr<ui::TabBarController> tabBar_;
+  std::shared_ptr<TestRootTabBar> root_;
   std::vector<std::pair<int32_t, qzrmsg::NavPtr>> tabs_;
 };
 

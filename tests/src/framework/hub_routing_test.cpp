@@ -67,8 +67,8 @@ protected:
         Shown expected = pad ? c.pad : c.phone;
         EXPECT_STREQ(shownName(shownOf(*page)), shownName(expected));
         if (expected != Shown::Popover) {
-          EXPECT_EQ(qzrmsg::getVcShowKind(*page), c.kind);
-          EXPECT_EQ(qzrmsg::getVcShowType(*page).value_or("<none>"), c.type);
+          EXPECT_EQ(getVcShowKind(*page), c.kind);
+          EXPECT_EQ(getVcShowType(*page).value_or("<none>"), c.type);
         } else {
           gfx::Size want = c.padSize;
           gfx::Rect top = tab(kQzrTabHome)->topViewController()->view()->frame();

@@ -370,12 +370,10 @@ TEST_F(FunctionListTest, ReactivationAsksFirstAndSends5811) {
   writeMenu("reactmenu", {{"QZRTradeGrid", {"a|重新激活|10314||"}}});
   auto page = open("reactmenu");
   page->pMenuView()->sectionHeaderView_sectionOpened(*std::make_shared<qzrUITableListSectionView>(gfx::Rect{}, 0), 0);
-  auto alert = ui::Alerts::topAlert();
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message(), "您确定要重新激活吗?");
-  EXPECT_EQ(alert->title(), "重新激活确认");
+  EXPECT_EQ(shownMessage(), "您确定要重新激活吗?");
+  EXPECT_EQ(shownMessageTitle(), "重新激活确认");
   EXPECT_FALSE(pageOf("qzrUISysLoginViewController"));
-  alert->pressButton(0);
+  ASSERT_TRUE(answerMessage(0));
   auto login = pageOf("qzrUISysLoginViewController");
   ASSERT_TRUE(login);
   EXPECT_EQ(login->intOf("setNMsgType:"), 10301);

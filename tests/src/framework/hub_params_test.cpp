@@ -1,0 +1,372 @@
+// What the rows set on their pages: stock codes under the stock-type rules, buy and sell
+// flags, fund parameters, reuse of found pages, and the hub's own actions (web addresses,
+// quote lists, grid detail, two-part web pages, tab switches, the tab-bar state file).
+#include <gtest/gtest.h>
+
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_text.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/plist.h"
+#include "platform/ui/application.h"
+#include "platform/ui/view.h"
+
+using namespace hubtest;
+using sys::Param;
+
+namespace {
+
+const std::vector<std::string> kClasses = {
+    "qzrUIStockBuySellViewController", "qzrUIRZRQBuySellViewController", "qzrUISBTradeBuySellViewController",
+    "qzrUIFoundHKVC", "qzrUIFoundSGOrRG", "qzrUIFundCNTradeVC", "QZRUIFundZHSGViewController",
+    "qzrUIFundFHVC", "qzrWebViewController", "qzrUIListDetailViewController", "qzrWebInfoContentViewController",
+    "qzrMenuViewController_iphone", "qzrUIReportViewController_iphone", "qzrUIFenShiViewController_iphone",
+    "qzrUIHQHoriViewController_iphone", "qzrUISBTradeHQSelectViewController", "qzrUIBankDealerViewController",
+    "qzrUITradeLogindViewController", "qzrUISysLoginViewController", "qzrUIHisTrendViewController"};
+
+class HubParamsTest : public HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    registerPages(kClasses);
+    loginAll();
+  }
+  void loginAll() {
+    qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+    setLogin(0x1 | 0x8 | 0x10000);
+  }
+  static std::shared_ptr<qzrStockInfo> stock(const char* code, int32_t type = 0) {
+    auto s = qzrStockInfo::create();
+    s->setStockCode(code);
+    s->setStockType(type);
+    return s;
+  }
+};
+
+TEST_F(HubParamsTest, OrderPageGetsTheCodeOnlyForTradableTypes) {
+  struct Case {
+    int32_t type;
+    bool passed;
+  } cases[] = {{0, true}, {17, true}, {1, true}, {16, false}, {32, false}, {51, false}, {52, false},
+               {0x30, false}, {14, false}, {70, false}, {210, true}, {211, true}, {0x1001, true}, {0x1000, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    useDevice(false);
+    registerPages(kClasses);
+    loginAll();
+    auto s = stock("600000", c.type);
+    QZRUIBaseVCMsg::OnMsg(3803, Param(s));
+    auto page = pageOf("qzrUIStockBuySellViewController");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->textOf("setCurStockCode:"), c.passed ? "600000" : "");
+    EXPECT_EQ(page->intOf("setBBuyFlag:"), 1);
+  }
+}
+
+TEST_F(HubParamsTest, FoundOrderPageSwitchesSidesAndRefreshesOnPhone) {
+  auto s = stock("600000");
+  QZRUIBaseVCMsg::OnMsg(3803, Param(s));
+  QZRUIBaseVCMsg::OnMsg(3804, Param(s));
+  auto pages = pagesOf("qzrUIStockBuySellViewController");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->intOf("setBBuyFlag:"), 0);
+  EXPECT_EQ(pages[0]->count("LoadLayoutView"), 1);
+  EXPECT_EQ(pages[0]->count("OnRequestData"), 1);
+  EXPECT_EQ(tab(kQzrTabTrade)->viewControllers().size(), 2u);
+}
+
+TEST_F(HubParamsTest, KeepNoReplacesTheFoundPage) {
+  QZRUIBaseVCMsg::OnMsg(3922, Param(stock("600000")));
+  auto first = pageOf("qzrUIRZRQBuySellViewController");
+  QZRUIBaseVCMsg::OnMsg(3923, Param(stock("600000")));
+  auto pages = pagesOf("qzrUIRZRQBuySellViewController");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0], first);
+  EXPECT_EQ(pages[0]->intOf("setBBuyFlag:"), 0);
+  auto history = qzrUINavigationController::history();
+  EXPECT_EQ(std::count(history.begin(), history.end(), first), 0);
+}
+
+TEST_F(HubParamsTest, ThirdBoardOrderIsOnlyBroughtToTheTop) {
+  QZRUIBaseVCMsg::OnMsg(3901, Param(stock("430001")));
+  QZRUIBaseVCMsg::OnMsg(3909);
+  QZRUIBaseVCMsg::OnMsg(3902, Param(stock("430002")));
+  auto pages = pagesOf("qzrUISBTradeBuySellViewController");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(tab(kQzrTabTrade)->topViewController(), pages[0].get());
+  EXPECT_EQ(pages[0]->textOf("setCurStockCode:"), "430002");
+  EXPECT_EQ(pages[0]->intOf("setBBuyFlag:"), 0);
+  EXPECT_EQ(pages[0]->count("LoadLayoutView"), 0);
+  QZRUIBaseVCMsg::OnMsg(3909);
+  EXPECT_EQ(pageOf("qzrUISBTradeHQSelectViewController")->count("LoadLayoutView"), 1);
+}
+
+TEST_F(HubParamsTest, FundParametersAreReadSetterBySetter) {
+  struct Case {
+    Param w;
+    std::vector<std::pair<std::string, std::string>> want;  // setter, first argument ("<none>" = not called)
+  } cases[] = {
+      {Param("A01|华夏基金|1"), {{"setNsJJGSDM:", "A01"}, {"setNsJJGSMC:", "华夏基金"}, {"setNReturn:", "1"}}},
+      {Param("A01|华夏基金|"), {{"setNsJJGSDM:", "A01"}, {"setNsJJGSMC:", "华夏基金"}, {"setNReturn:", "<none>"}}},
+      {Param("A01|华夏"), {{"setNsJJGSDM:", "<none>"}}},
+      {Param("A|B|C|D"), {{"setNsJJGSDM:", "<none>"}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.w.asText());
+    useDevice(false);
+    registerPages(kClasses);
+    loginAll();
+    QZRUIBaseVCMsg::OnMsg(4014, c.w);
+    auto page = pageOf("qzrUIFoundHKVC");
+    ASSERT_TRUE(page);
+    for (auto& [setter, value] : c.want) {
+      auto* args = page->last(setter);
+      std::string got = !args ? "<none>" : (*args)[0].isInt() ? std::to_string((*args)[0].asInt()) : (*args)[0].asText();
+      EXPECT_EQ(got, value) << setter;
+    }
+  }
+}
+
+TEST_F(HubParamsTest, FundOrderWithoutTradeLoginShowsTheLoginButTheFundMenuOpens) {
+  setLogin(0x10000);
+  QZRUIBaseVCMsg::OnMsg(4001, Param(stock("110011")));
+  EXPECT_FALSE(pageOf("qzrUIFoundSGOrRG"));
+  EXPECT_TRUE(pageOf("qzrUITradeLogindViewController"));
+  // The fund branch itself lets the fund menu through without a trading login.
+  useDevice(false);
+  registerPages(kClasses);
+  setLogin(0x10000);
+  EXPECT_TRUE(QZRUIBaseVCMsg::OnTradeFundMsg(4000, {}, {}));
+  EXPECT_FALSE(pageOf("qzrUITradeLogindViewController"));
+  ASSERT_EQ(tab(kQzrTabTrade)->topViewController()->className(), "qzrUIFuctionListViewController");
+  EXPECT_EQ(tab(kQzrTabTrade)->topViewController()->title(), "委托交易");
+}
+
+TEST_F(HubParamsTest, QuoteListOrMenuByMenuData) {
+  struct Case {
+    const char* menuId;
+    const char* data;
+    const char* cls;
+    const char* type;
+  } cases[] = {
+      {"6", "x|S|沪深|1", "qzrMenuViewController_iphone", "6"},
+      {"7", "a|#20196|b", "qzrUIReportViewController_iphone", "2"},
+      {"8", "a|b", "qzrUIReportViewController_iphone", "1"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.menuId);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(12002, Param(c.menuId), Param(c.data));
+    QZRUIBaseVCMsg::OnMsg(12002, Param(c.menuId), Param(c.data));
+    auto pages = pagesOf(c.cls);
+    ASSERT_EQ(pages.size(), 1u);  // opened twice, the old page replaced
+    EXPECT_EQ(getVcShowType(*pages[0]), c.type);
+    EXPECT_EQ(getVcShowKind(*pages[0]), kQzrTabQuotes);
+  }
+  // No menu data anywhere: nothing shown. No wParam: the quotes tab goes to its root.
+  useDevice(false);
+  registerPages(kClasses);
+  QZRUIBaseVCMsg::OnMsg(12002, Param("9"));
+  EXPECT_EQ(tab(kQzrTabQuotes)->viewControllers().size(), 1u);
+  QZRUIBaseVCMsg::OnMsg(12002, Param("6"), Param("x|S|y"));
+  qzrmsg::didSelectNavController(kQzrTabHome);
+  QZRUIBaseVCMsg::OnMsg(12002);
+  EXPECT_EQ(current(), tab(kQzrTabQuotes));
+  EXPECT_EQ(tab(kQzrTabQuotes)->viewControllers().size(), 1u);
+  EXPECT_EQ(qzrUINavigationController::history().back().get(), tab(kQzrTabQuotes)->topViewController());
+}
+
+TEST_F(HubParamsTest, ForwardingIdsOpenTheirQuoteList) {
+  QZRUIBaseVCMsg::OnMsg(3204, {}, {});
+  // Without a market menu the list has no data: nothing is shown, the hub stops.
+  EXPECT_EQ(tab(kQzrTabQuotes)->viewControllers().size(), 1u);
+  sys::Hooks::add("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", [](sys::Object&, const Param&, const Param& id) {
+    return Param::dictionary(sys::Value{{"MenuData", id.asText() == "2" ? "r|最近浏览|x" : ""}});
+  });
+  QZRUIBaseVCMsg::OnMsg(3204);
+  auto list = pageOf("qzrUIReportViewController_iphone");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->textOf("RequestDefaultMenuData:"), "2");
+  EXPECT_EQ(list->intOf("setNMsgType:"), 12002);
+}
+
+TEST_F(HubParamsTest, DetailPageIsReusedAndGetsTheNewStock) {
+  QZRUIBaseVCMsg::OnMsg(3300, Param(stock("600000")));
+  QZRUIBaseVCMsg::OnMsg(12051, Param(stock("000001")), Param::dictionary({{"CodeIndex", "2"}, {"nameIndex", "3"}}));
+  auto pages = pagesOf("qzrUIFenShiViewController_iphone");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->last("setPStockInfo:")->at(0).asObject<qzrStockInfo>(), nullptr);  // released after the call
+  EXPECT_EQ(pages[0]->intOf("setNStockCodeIndex:"), 2);
+  EXPECT_EQ(pages[0]->intOf("setNStockNameIndex:"), 3);
+  EXPECT_EQ(pages[0]->count("setStockInfo:nRequest_:"), 2);
+}
+
+TEST_F(HubParamsTest, HistoryDayPageNeedsADictionary) {
+  QZRUIBaseVCMsg::OnMsg(3400, Param("not a dictionary"));
+  EXPECT_FALSE(pageOf("qzrUIHisTrendViewController"));
+  QZRUIBaseVCMsg::OnMsg(3400, Param::dictionary({{"qzrHisDate", "20261211"}, {"qzrStock", {{"Code", "600000"}}}}));
+  auto page = pageOf("qzrUIHisTrendViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setNsHisDate:"), "20261211");
+  EXPECT_EQ((*page->last("setRequestDate:pStock_:"))[0].asText(), "20261211");
+}
+
+TEST_F(HubParamsTest, WebAddressIsReusedPushedOrRunAsScript) {
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(3230, Param("a/one.htm"));
+  auto first = pageOf("qzrWebViewController");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->textOf("setWebURL:"), "http://127.0.0.1:9000/a/one.htm");
+  // A local page reuses the web page on top.
+  QZRUIBaseVCMsg::OnMsg(3230, Param("a/two.htm"));
+  EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
+  EXPECT_EQ(first->textOf("setWebURL:"), "http://127.0.0.1:9000/a/two.htm");
+  EXPECT_EQ(first->intOf("setNWebType:"), 8);
+  EXPECT_TRUE(first->called("CleanWebURL"));
+  // An outside http address always gets a new page.
+  QZRUIBaseVCMsg::OnMsg(3230, Param("http://example.com/x"));
+  auto pages = pagesOf("qzrWebViewController");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages.back()->textOf("setWebURL:"), "http://example.com/x");
+  // An action address goes back to the hub.
+  QZRUIBaseVCMsg::OnMsg(3230, Param("http://action:3303"));
+  // A script for the web view that sent it.
+  registerPages({"qzrBaseUIWebView"});
+  auto webView = std::make_shared<RecordingPage>("qzrBaseUIWebView");
+  sys::Hooks::add<RecordingPage>("qzrBaseUIWebView", "qzrStringByEvaluatingJavaScriptFromString:",
+                                 [](RecordingPage& p, const Param& s) { p.calls.push_back({"js", {s}}); });
+  QZRUIBaseVCMsg::OnMsg(3230, Param("JsFuncName=show%28%27a%27%29"), Param(webView));
+  ASSERT_TRUE(webView->last("js"));
+  EXPECT_EQ(webView->textOf("js"), "show('a')");
+  EXPECT_EQ(pagesOf("qzrWebViewController").size(), 2u);
+}
+
+TEST_F(HubParamsTest, TwoPartWebPage) {
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(10061, Param("url=info%2Fa.htm&&secondtype=2&&firsttype=1&&fullscreen=1&&firstsysfunction=back&&"
+                                     "secondurl=s%20b.htm"));
+  auto page = pageOf("qzrWebInfoContentViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->intOf("setNSecondType:"), 2);
+  EXPECT_EQ(page->intOf("setNFirstType:"), 1);
+  EXPECT_EQ(page->textOf("setNsFirstURL:"), "back");
+  EXPECT_EQ(page->textOf("setNsSecondURL:"), "s%20b.htm");
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/info/a.htm");
+  EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+  // An action address is not shown; the hub takes the action.
+  useDevice(false);
+  registerPages(kClasses);
+  QZRUIBaseVCMsg::OnMsg(10061, Param("url=http%3A%2F%2Faction%3A3303&&type=1"));
+  EXPECT_FALSE(pageOf("qzrWebInfoContentViewController"));
+}
+
+TEST_F(HubParamsTest, GridDetailPageIsLaidOutAgainWhenFound) {
+  Param grid = Param::dictionary({{"GridDATA", {{"a", "b"}}}, {"CurIndex", "2"}, {"qzrMsgType", "12362"}});
+  QZRUIBaseVCMsg::OnMsg(6808, grid);
+  QZRUIBaseVCMsg::OnMsg(6808, grid);
+  auto pages = pagesOf("qzrUIListDetailViewController");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->intOf("setNMsgType:"), 12362);
+  EXPECT_EQ(pages[0]->intOf("setNCurIndex:"), 2);
+  EXPECT_EQ(pages[0]->count("LoadLayoutView"), 1);
+  EXPECT_EQ(getVcShowType(*pages[0]), "12362");
+  QZRUIBaseVCMsg::OnMsg(6808);  // nothing without a dictionary
+  EXPECT_EQ(pagesOf("qzrUIListDetailViewController").size(), 1u);
+}
+
+TEST_F(HubParamsTest, TabSwitchesAndTabBarState) {
+  QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+  QZRUIBaseVCMsg::OnMsg(5801);
+  EXPECT_EQ(current(), tab(kQzrTabService));
+  QZRUIBaseVCMsg::OnMsg(10318);
+  EXPECT_EQ(current(), tab(kQzrTabInfo));
+  EXPECT_EQ(qzrUINavigationController::history().back().get(), tab(kQzrTabInfo)->topViewController());
+
+  sys::Param reloaded = Param("<not reloaded>");
+  qzrmsg::setToolBarReloader([&](const sys::Param& p) { reloaded = p; });
+  QZRUIBaseVCMsg::OnMsg(1901, Param("1=0&&2=1"));
+  auto saved = sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (sys::Value{{"1", "0"}, {"2", "1"}}));
+  EXPECT_EQ(reloaded.asText(), "1=0&&2=1");
+  QZRUIBaseVCMsg::OnMsg(1901);
+  EXPECT_EQ(*sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile")), sys::Value::object());
+  EXPECT_TRUE(reloaded.isNone());
+}
+
+TEST_F(HubParamsTest, HomeAndBackMessages) {
+  QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+  qzrmsg::didSelectNavController(kQzrTabTrade);
+  QZRUIBaseVCMsg::OnMsg(3215);
+  EXPECT_EQ(current(), tab(kQzrTabHome));
+  auto history = qzrUINavigationController::history();
+  ASSERT_EQ(history.size(), 2u);  // the home stack in order
+  EXPECT_EQ(history[1].get(), tab(kQzrTabHome)->topViewController());
+  QZRUIBaseVCMsg::OnMsg(3599);
+  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+  QZRUIBaseVCMsg::OnMsg(10002);  // nothing left to pop
+  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+}
+
+TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
+  setConfig({{"qzrOnlineCJWT", ""}});
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(10320);
+  auto page = pageOf("qzrWebViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/serviceajax/index.htm");
+  EXPECT_EQ(page->textOf("setTitle:"), "在线客服");
+  setConfig({{"qzrOnline", "svc/chat.htm"}});
+  QZRUIBaseVCMsg::OnMsg(3307);
+  EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/svc/chat.htm");
+}
+
+TEST_F(HubParamsTest, ChartF10ForAnUnsuitableStockShowsABox) {
+  QZRUIBaseVCMsg::OnMsg(3605, Param(stock("600000", 0x20)));
+  EXPECT_FALSE(pageOf("qzrWebViewController"));
+  EXPECT_EQ(shownMessage(), "暂无资讯内容");
+  EXPECT_EQ(shownMessageTitle(), "提示信息");
+  // 3607 shows nothing for it.
+  answerMessage(0);
+  QZRUIBaseVCMsg::OnMsg(3607, Param(stock("600000", 0x20)));
+  EXPECT_FALSE(pageOf("qzrWebViewController"));
+}
+
+TEST_F(HubParamsTest, ConfiguredAddressesGetTheStockCodeWithoutBeingFormats) {
+  setConfig({{"qzrWebF10", "http://f10/%@/%d"}, {"qzrCJCenter", "http://cj/%@.htm"}});
+  QZRUIBaseVCMsg::OnMsg(3605, Param(stock("600000", 1)));
+  auto page = pageOf("qzrWebViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://f10/%@/%d");  // two places, one code: unchanged
+  useDevice(false);
+  registerPages(kClasses);
+  QZRUIBaseVCMsg::OnMsg(3606, Param(stock("600000", 1)));
+  EXPECT_EQ(pageOf("qzrWebViewController")->textOf("setWebURL:"), "http://cj/600000.htm");
+}
+
+TEST_F(HubParamsTest, ServicePhoneOpensATelephoneAddress) {
+  auto opener = std::make_shared<ui::RecordingURLOpener>();
+  ui::Application::shared().setURLOpener(opener);
+  QZRUIBaseVCMsg::OnMsg(3217, Param("95 555"));
+  EXPECT_EQ(opener->opened, std::vector<std::string>{"tel:95%20555"});
+}
+
+TEST_F(HubParamsTest, PushDetailNeedsTwoPartsAndAFormat) {
+  QZRUIBaseVCMsg::OnMsg(3216, Param("only"));
+  EXPECT_FALSE(pageOf("qzrWebViewController"));
+  setConfig({{"qzrPushInfo", "http://127.0.0.1:%d/push/%@/%@.htm"}});
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(3216, Param("news|42"));
+  auto page = pageOf("qzrWebViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/push/news/42.htm");
+  EXPECT_EQ(page->intOf("setNWebType:"), 5);
+}
+
+}  // namespace
