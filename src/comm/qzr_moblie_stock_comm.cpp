@@ -36,7 +36,9 @@ const bool registered = [] {
       std::lock_guard lock(shared().lock);
       instances.swap(shared().byType);
     }
-    for (auto& [type, comm] : instances) comm->freeSocketComm();
+    for (auto& [type, comm] : instances) {
+      if (comm) comm->freeSocketComm();
+    }
   });
   return true;
 }();
@@ -71,8 +73,11 @@ void qzrRedactSecrets(sys::Value& value) {
 
 std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::sharedOf(int32_t transType, bool make) {
   std::lock_guard lock(shared().lock);
+  auto it = shared().byType.find(transType);
+  if (it != shared().byType.end() && it->second) return it->second;
+  if (!make) return nullptr;  // asking must not leave an empty entry behind
   auto& slot = shared().byType[transType];
-  if (!slot && make) slot = create(transType);
+  slot = create(transType);
   return slot;
 }
 

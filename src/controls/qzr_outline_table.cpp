@@ -5,6 +5,14 @@
 
 #include "core/image_ext.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
+#include "platform/sys/notification_center.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/touch.h"
+#include <iostream>
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "core/qzr_skin.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
@@ -70,6 +78,20 @@ std::shared_ptr<QZRUIBaseTableView> QZRUIBaseTableView::create(
   view->table_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   if (bRoundRect) view->table_->layer().cornerRadius = 10;
   view->addSubview(view->table_);
+  view->observeKeyboard();
+  auto tap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer&) {});
+  tap->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(view));
+  // The recognisers only watch touches: rows, buttons and fields still get theirs.
+  tap->setCancelsTouchesInView(false);
+  view->addGestureRecognizer(tap);
+  std::weak_ptr<QZRUIBaseTableView> weak = view;
+  auto pan = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    if (auto t = weak.lock()) t->handelSingleTap();
+  });
+  pan->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(view));
+  pan->maximumNumberOfTouches = 1;
+  pan->setCancelsTouchesInView(false);
+  view->addGestureRecognizer(pan);
   return view;
 }
 
@@ -619,6 +641,7 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateControlForTable(const std::s
   QZROutlineControlSpec spec = QZROutlineControlSpec::parse(description);
   if (spec.type == "QZRLabel") return CreateLabelControl(row, spec);
   if (spec.type == "QZRButton") return CreateButtonControl(row, spec);
+  if (spec.type == "QZREditorSys" || spec.type == "QZREditor") return CreateEditorControlSys(row, spec);
   if (spec.type == "QZRCheckBox") return CreateCheckBoxControl(row, spec);
   if (spec.type == "QZRSwitch") return CreateSwitchControl(row, spec);
   return nullptr;
@@ -719,6 +742,11 @@ bool QZRUIBaseTableView::OnCloseKeybord(ui::View& view) {
 }
 
 std::optional<std::string> QZRUIBaseTableView::inputFailure(ui::View& view) {
+  if (auto* field = dynamic_cast<QZRUITextField*>(&view)) {
+    // A disabled field, or one that needs no check, passes with everything below it.
+    if (!field->isEnabled() || !field->bNeedCheck) return std::nullopt;
+    if (field->text().empty()) return field->placeholder();
+  }
   if (auto* box = dynamic_cast<QZRUICheckBox*>(&view)) {
     if (box->m_bNeedCheckValue() && !box->m_bChecked()) return box->m_nsMsgInfo();
   }
@@ -735,5 +763,168 @@ void QZRUIBaseTableView::showPrompt(const std::string& text) {
 }
 
 void QZRUIBaseTableView::dispatchToHub(int msgType, const std::string& param) {
-  hubMessages_.emplace_back(msgType, param);
+  QZRUIBaseVCMsg::OnMsg(msgType, sys::Param(param));
+}
+
+// ---------------------------------------------------------------- text fields and keyboard
+
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateEditorControlSys(std::uint64_t row,
+                                                                     const QZROutlineControlSpec& spec) {
+  auto field = QZRUITextField::create(gfx::Rect::zero());
+  field->bNeedCheck = spec.boolOption(5, true);
+  field->nNumberofRow = static_cast<std::int64_t>(row);
+  field->setQzrdelegate(std::dynamic_pointer_cast<qzrUIBaseViewTextDelegate>(shared_from_this()));
+  field->setPlaceholder(spec.option(1));
+  field->setMaxlen(spec.intOption(4, 20));
+  field->setBorderStyle(ui::TextBorderStyle::None);
+  field->layer().borderWidth = 1;
+  field->layer().borderColor = gfx::Color::lightGrey();
+  field->layer().cornerRadius = 5;
+  field->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
+  field->setTextAlignment(gfx::TextAlignment::Center);
+  field->setBackgroundColor(gfx::Color::white());
+  field->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
+  field->setSecureTextEntry(spec.option(3) == "Password");
+  field->setFont(gfx::Font::named("HelveticaNeue", 15));
+  field->setTag(static_cast<long>(spec.intOption(0, 0)));
+  return field;
+}
+
+void QZRUIBaseTableView::SetSysEditorText(const std::optional<std::string>& text, long tag) {
+  if (!text) return;
+  if (auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag))) field->setText(*text);
+}
+
+std::optional<std::string> QZRUIBaseTableView::GetSysEditorTextWithTag(long tag) {
+  auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag));
+  return field ? std::optional<std::string>(field->text()) : std::nullopt;
+}
+
+void QZRUIBaseTableView::SetSysEditorEditable(bool editable, long tag) {
+  if (auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag))) field->setEnabled(editable);
+}
+
+void QZRUIBaseTableView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
+  auto* field = dynamic_cast<QZRUITextField*>(&control);
+  if (!field) return;
+  if (field->maxlen() > 0 && static_cast<std::int64_t>(sys::utf16Length(text)) >= field->maxlen()) {
+    field->resignFirstResponder();
+  }
+  if (auto d = delegate_.lock()) d->DealWithSysTextField(field);
+}
+
+void QZRUIBaseTableView::showSysKeyboard(QZRUITextField* field, bool show) {
+  if (qzrLogMask() & kQzrLogDetails) std::clog << "showSysKeyboard\n";
+  if (show && field) {
+    if (field == currentTextField_.lock().get()) return;
+    currentTextField_ = std::static_pointer_cast<QZRUITextField>(field->shared_from_this());
+    keyboardWillShow();
+    return;
+  }
+  currentTextField_.reset();
+  keyboardWillHide();
+}
+
+std::vector<QZRUIBaseTableView*> QZRUIBaseTableView::tablesToMove() const {
+  std::vector<QZRUIBaseTableView*> tables;
+  if (ui::View* host = delegateView(); host && host != this) {
+    for (const auto& sub : host->subviews()) {
+      if (auto* t = dynamic_cast<QZRUIBaseTableView*>(sub.get())) tables.push_back(t);
+    }
+  }
+  return tables;
+}
+
+void QZRUIBaseTableView::moveTables(double dy) {
+  ui::AnimationOptions options;
+  options.duration = 0.3;
+  options.beginFromCurrentState = true;
+  auto tables = tablesToMove();
+  ui::animate(options, [&] {
+    for (QZRUIBaseTableView* t : tables) {
+      gfx::Rect f = t->frame();
+      t->ui::View::setFrame({f.origin.x, f.origin.y + dy, f.size.width, f.size.height});
+    }
+  });
+}
+
+void QZRUIBaseTableView::keyboardWillShow() {
+  auto field = currentTextField_.lock();
+  if (!field) return;
+  const double keyboard = isPad() ? 350 : 216;
+  const double screenHeight = ui::Device::current().screenBounds().size.height;
+  const double bottom = getqzrwindowy(*field, nullptr) + field->frame().size.height;
+  if (bottom <= screenHeight - keyboard) return;
+  const auto shift = static_cast<int>(keyboard + bottom - screenHeight);
+  const int delta = shift - keyboardHeight_;
+  keyboardHeight_ = shift;
+  moveTables(-delta);
+  if (qzrLogMask() & kQzrLogDetails) std::clog << sys::sprintf("keyboardWillShow :%d", delta) << "\n";
+}
+
+void QZRUIBaseTableView::keyboardWillHide() {
+  if (keyboardHeight_ < 1) return;
+  moveTables(keyboardHeight_);
+  keyboardHeight_ = 0;
+  if (qzrLogMask() & kQzrLogDetails) std::clog << "keyboardWillHideEx\n";
+}
+
+bool QZRUIBaseTableView::TouchInInputField(gfx::Point p, ui::View& view) const {
+  if (auto* field = dynamic_cast<QZRUITextField*>(&view)) {
+    gfx::Rect f = field->frame();
+    f.origin.y += static_cast<double>(rowHeight_) * static_cast<double>(field->nNumberofRow);
+    if (f.contains(p)) return true;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (TouchInInputField(p, *sub)) return true;
+  }
+  return false;
+}
+
+bool QZRUIBaseTableView::TouchInButton(gfx::Point p, ui::View& view) const {
+  if (auto* button = dynamic_cast<QZRUIButtonView*>(&view)) {
+    gfx::Rect f = button->frame();
+    f.origin.y += static_cast<double>(rowHeight_) * static_cast<double>(button->m_nNumberOfRow());
+    if (f.contains(p)) return true;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (TouchInButton(p, *sub)) return true;
+  }
+  return false;
+}
+
+std::optional<bool> QZRUIBaseTableView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&,
+                                                                            const ui::Touch& touch) {
+  const gfx::Point p = touch.locationInView(this);
+  if (TouchInInputField(p, *this) || TouchInButton(p, *this)) return false;
+  OnCloseKeybord();
+  if (dynamic_cast<ui::Button*>(touch.view())) {
+    OnCloseKeybord();
+    return false;
+  }
+  OnCloseKeybord();
+  return onlyRead_;
+}
+
+void QZRUIBaseTableView::handelSingleTap() { OnCloseKeybord(); }
+
+void QZRUIBaseTableView::observeKeyboard() {
+  std::weak_ptr<QZRUIBaseTableView> weak = std::static_pointer_cast<QZRUIBaseTableView>(shared_from_this());
+  auto& center = sys::NotificationCenter::shared();
+  // A field of this table announces its keyboard; the system's keyboard notices follow.
+  showToken_ = center.addObserver(kQzrShowKeyBoard, [weak](const sys::Notification& n) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto field = n.object.asObject<QZRUITextField>();
+    if (field && field->isDescendantOf(self.get())) self->showSysKeyboard(field.get(), true);
+  });
+  hideToken_ = center.addObserver(kQzrHideKeyBoard, [weak](const sys::Notification&) {
+    if (auto self = weak.lock(); self && self->currentTextField_.lock()) self->showSysKeyboard(nullptr, false);
+  });
+  systemShowToken_ = center.addObserver(ui::KeyboardWillShowNotification, [weak](const sys::Notification&) {
+    if (auto self = weak.lock()) self->keyboardWillShow();
+  });
+  systemHideToken_ = center.addObserver(ui::KeyboardWillHideNotification, [weak](const sys::Notification&) {
+    if (auto self = weak.lock()) self->keyboardWillHide();
+  });
 }

@@ -13,6 +13,9 @@
 #include "controls/qzr_outline_cell.h"
 #include "controls/qzr_outline_controls.h"
 #include "controls/qzr_outline_data.h"
+#include "controls/qzr_ui_text_field.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
@@ -36,6 +39,8 @@ public:
   virtual bool OpenSubMenuInNewWindow(const QZROutlineNodePtr& /*node*/) { return false; }
   // A button view of the table was tapped (after the input check when it asks for one).
   virtual bool OnButton(QZRUIButtonView* /*button*/) { return false; }
+  // After each text change in a text field of the table.
+  virtual bool DealWithSysTextField(QZRUITextField* /*field*/) { return false; }
 };
 
 // The inner table: plain table behaviour.
@@ -48,7 +53,9 @@ public:
 class QZRUIBaseTableView : public ui::View,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public QZRUIButtonViewDelegate {
+                           public QZRUIButtonViewDelegate,
+                           public qzrUIBaseViewTextDelegate,
+                           public ui::GestureRecognizerDelegate {
 public:
   static constexpr long kHeaderCellTag = 1024;
   static constexpr long kHeaderContainerTag = 2048;
@@ -106,6 +113,13 @@ public:
   std::shared_ptr<ui::View> CreateButtonControl(std::uint64_t row, const QZROutlineControlSpec& spec);
   std::shared_ptr<ui::View> CreateCheckBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
   std::shared_ptr<ui::View> CreateSwitchControl(std::uint64_t, const QZROutlineControlSpec&) { return nullptr; }
+  std::shared_ptr<ui::View> CreateEditorControlSys(std::uint64_t row, const QZROutlineControlSpec& spec);
+  void SetSysEditorText(const std::optional<std::string>& text, long tag);
+  void SetEditorText(const std::optional<std::string>& text, long tag) { SetSysEditorText(text, tag); }
+  std::optional<std::string> GetSysEditorTextWithTag(long tag);
+  std::optional<std::string> GetEditorTextWithTag(long tag) { return GetSysEditorTextWithTag(tag); }
+  void SetSysEditorEditable(bool editable, long tag);
+  void SetEditorEditable(bool editable, long tag) { SetSysEditorEditable(editable, tag); }
   void SetLabelText(const std::optional<std::string>& text, long tag);
   std::optional<std::string> GetLabelTextWithTag(long tag);
   void SetCheckBoxValue(bool value, long tag);
@@ -117,6 +131,19 @@ public:
   // Closes the keyboard of every control under the delegate's view.
   void OnCloseKeybord();
   static bool OnCloseKeybord(ui::View& view);
+
+  // ---- text fields and keyboard
+  // A full field closes the keyboard, then the page hears of the change.
+  void qzrUIBaseView_textchange(ui::View& control, const std::string& text) override;
+  // The field whose keyboard shows (or nullptr when it hides); the tables move out of its way.
+  void showSysKeyboard(QZRUITextField* field, bool show);
+  void keyboardWillShow();
+  void keyboardWillHide();
+  int keyboardHeight() const { return keyboardHeight_; }
+  bool TouchInInputField(gfx::Point point, ui::View& view) const;
+  bool TouchInButton(gfx::Point point, ui::View& view) const;
+  std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override;
+  void handelSingleTap();
 
   // ---- inner table data source and delegate
   std::optional<long> numberOfSectionsInTableView(ui::TableView&) override;
@@ -173,6 +200,9 @@ private:
   void dispatchLeaf(const QZROutlineNodePtr& item);
   void setImageBackground(ui::TableViewCell* cell, const char* image);
   ui::View* delegateView() const;
+  std::vector<QZRUIBaseTableView*> tablesToMove() const;
+  void moveTables(double dy);
+  void observeKeyboard();
   void replaceOutline(std::shared_ptr<QZROutLineData> outline, bool reset);
   // The prompt of the first control below the view that fails its input check.
   std::optional<std::string> inputFailure(ui::View& view);
@@ -203,5 +233,10 @@ private:
   std::optional<ui::IndexPath> currentSelected_;
   int currentSelectedHeader_ = 0;
   bool openSubMenuNew_ = false;
-  std::vector<std::pair<int, std::string>> hubMessages_;
+  std::weak_ptr<QZRUITextField> currentTextField_;
+  int keyboardHeight_ = 0;
+  sys::ObserverToken showToken_;
+  sys::ObserverToken hideToken_;
+  sys::ObserverToken systemShowToken_;
+  sys::ObserverToken systemHideToken_;
 };

@@ -6,6 +6,9 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_msg_text.h"
+#include "platform/sys/plist.h"
 #include "platform/ui/device.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
@@ -239,6 +242,106 @@ TEST_F(OutlineTableTest, InputCheckStopsButtonsUntilRequiredBoxesAreTicked) {
   ASSERT_NE(button, nullptr);
   gen->OnButton(button);
   EXPECT_EQ(page->buttons, 1);
+}
+
+TEST_F(OutlineTableTest, LeafWithoutAPageHandlerGoesToTheMessageHub) {
+  // Message 1901 keeps its parameters as the tab status file.
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "t", "Show": "1", "Expanded": "0"}],
+    "system": ["t|标签|1901|Tab=2"]
+  })");
+  auto plain = QZRUIBaseTableView::create({0, 0, 320, 400}, 0, false, {});
+  plain->setTableDataEx(&def);
+  plain->OnSelected(plain->qzrOutlineData()->objectAtIndex(0));
+  auto saved = sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["Tab"], "2");
+}
+
+struct FieldPage : Page {
+  std::vector<std::string> changes;
+  bool DealWithSysTextField(QZRUITextField* field) override {
+    changes.push_back(field->text());
+    return true;
+  }
+};
+
+TEST_F(OutlineTableTest, TextFieldsTheirValuesAndTheirChecks) {
+  auto fieldPage = std::make_shared<FieldPage>();
+  auto form = QZRUIBaseTableView::create({0, 0, 320, 600}, 1, false, fieldPage);
+  form->setM_nRowHeight(44);
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "a", "Show": "1", "Expanded": "0"}, {"Image": "b", "Show": "1", "Expanded": "0"}],
+    "system": ["a|账号|||||QZREditor=201^请输入账号", "b|密码|||||QZREditorSys=202^请输入密码^^Password^6^0"]
+  })");
+  form->setTableDataEx(&def);
+  form->reloadTableData();
+  auto* account = dynamic_cast<QZRUITextField*>(form->viewWithTag(201));
+  auto* password = dynamic_cast<QZRUITextField*>(form->viewWithTag(202));
+  ASSERT_NE(account, nullptr);
+  ASSERT_NE(password, nullptr);
+  // A bare "QZREditor" is a plain field of at most 20 characters that must be filled.
+  EXPECT_EQ(account->maxlen(), 20);
+  EXPECT_TRUE(account->bNeedCheck);
+  EXPECT_FALSE(account->isSecureTextEntry());
+  EXPECT_TRUE(password->isSecureTextEntry());
+  EXPECT_EQ(password->maxlen(), 6);
+  EXPECT_FALSE(password->bNeedCheck);
+
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(form);
+  EXPECT_FALSE(form->CheckInput(*form));
+  EXPECT_EQ(findBox(*window)->m_nsContent(), "请输入账号");
+  form->SetSysEditorText("123456", 201);
+  EXPECT_EQ(form->GetSysEditorTextWithTag(201), "123456");
+  EXPECT_TRUE(form->CheckInput(*form));
+  form->SetSysEditorText("", 201);
+  form->SetSysEditorEditable(false, 201);
+  EXPECT_TRUE(form->CheckInput(*form));  // a disabled field is not checked
+  EXPECT_FALSE(form->GetSysEditorTextWithTag(102));
+
+  // Typing the last allowed character closes the keyboard, then the page hears of it.
+  password->becomeFirstResponder();
+  password->setText("12345");
+  form->qzrUIBaseView_textchange(*password, "12345");
+  EXPECT_TRUE(password->isFirstResponder());
+  password->setText("123456");
+  form->qzrUIBaseView_textchange(*password, "123456");
+  EXPECT_FALSE(password->isFirstResponder());
+  EXPECT_EQ(fieldPage->changes, (std::vector<std::string>{"12345", "123456"}));
+}
+
+struct HostView : ui::View, QZRUIBaseTableViewDelegate {};
+
+TEST_F(OutlineTableTest, KeyboardMovesTheTablesOnceAndBack) {
+  auto host = std::make_shared<HostView>();
+  host->setFrame(ui::Device::current().screenBounds());
+  auto form = QZRUIBaseTableView::create({0, 300, 320, 268}, 1, false, host);
+  form->setM_nRowHeight(44);
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "a", "Show": "1", "Expanded": "0"}],
+    "system": ["a|账号|||||QZREditor=201^请输入账号"]
+  })");
+  form->setTableDataEx(&def);
+  form->setFrame({0, 500, 320, 60});
+  form->reloadTableData();
+  host->addSubview(form);
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(host);
+  auto* field = dynamic_cast<QZRUITextField*>(form->viewWithTag(201));
+  ASSERT_NE(field, nullptr);
+  const double top = form->frame().origin.y;
+  const double bottom = getqzrwindowy(*field, nullptr) + field->frame().size.height;
+  form->showSysKeyboard(field, true);
+  form->showSysKeyboard(field, true);
+  const double shift = std::trunc(216 + bottom - 568);
+  EXPECT_EQ(form->keyboardHeight(), static_cast<int>(shift));
+  EXPECT_EQ(form->frame().origin.y, top - shift);
+  form->showSysKeyboard(nullptr, false);
+  EXPECT_EQ(form->frame().origin.y, top);
+  EXPECT_EQ(form->keyboardHeight(), 0);
 }
 
 }  // namespace
