@@ -82,6 +82,13 @@ std::vector<std::string> titleLines(const std::string& text) {
 
 }  // namespace
 
+static qzrTitleBarCloseAction& closeAction() {
+  static qzrTitleBarCloseAction action;
+  return action;
+}
+
+void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action) { closeAction() = std::move(action); }
+
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink) { msgSink() = std::move(sink); }
 
 void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam, const sys::Param& lParam) {
@@ -963,6 +970,10 @@ void QZRUIBaseTitleViewOld::OnBtnAddStock(ui::View* sender) {
 }
 
 void QZRUIBaseTitleViewOld::OnBtnClose() {
+  if (auto& action = closeAction()) {
+    action();
+    return;
+  }
   auto nav = qzrCurrentNavigationController();
   auto tabs = qzrRootTabBarController();
   ui::ViewController* top = nav ? nav->topViewController() : nullptr;

@@ -52,6 +52,11 @@ using qzrTitleBarMsgSink = std::function<void(int64_t msg, const sys::Param& wPa
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink);
 void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam = {}, const sys::Param& lParam = {});
 
+// What the close button does, when the page layer installs its own rule (the base page does
+// at load); without one the bar's built-in rule below runs.
+using qzrTitleBarCloseAction = std::function<void()>;
+void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action);
+
 class QZRUIBaseTitleViewOld : public QZRUIBaseView, public ui::SearchBarDelegate {
 public:
   // Title type 1.
