@@ -13,6 +13,7 @@
 #include "controls/qzr_outline_cell.h"
 #include "controls/qzr_outline_controls.h"
 #include "controls/qzr_outline_data.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/sys/notification_center.h"
@@ -41,6 +42,12 @@ public:
   virtual bool OnButton(QZRUIButtonView* /*button*/) { return false; }
   // After each text change in a text field of the table.
   virtual bool DealWithSysTextField(QZRUITextField* /*field*/) { return false; }
+  // Passed on unchanged from the table.
+  virtual bool SetNextComBoxTitle(const std::string& /*title*/, const std::string& /*fontTitle*/) {
+    return false;
+  }
+  // A page that also implements qzrUIDroplistViewDelegate hears the drop lists' data
+  // requests, selections and deletions.
 };
 
 // The inner table: plain table behaviour.
@@ -55,6 +62,7 @@ class QZRUIBaseTableView : public ui::View,
                            public ui::TableViewDelegate,
                            public QZRUIButtonViewDelegate,
                            public qzrUIBaseViewTextDelegate,
+                           public qzrUIDroplistViewDelegate,
                            public ui::GestureRecognizerDelegate {
 public:
   static constexpr long kHeaderCellTag = 1024;
@@ -122,6 +130,23 @@ public:
   void SetEditorEditable(bool editable, long tag) { SetSysEditorEditable(editable, tag); }
   void SetLabelText(const std::optional<std::string>& text, long tag);
   std::optional<std::string> GetLabelTextWithTag(long tag);
+  std::shared_ptr<ui::View> CreateComBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
+  // Fills the drop list with the tag: `titles` become its entries' values (ayData), `contents`
+  // its shown texts (ayValue), `index` its selection (0 when outside `titles`); arrays of
+  // different lengths change nothing. With `show` the list opens.
+  void SetComBoxDataWith(long tag, const std::optional<std::vector<std::string>>& titles,
+                         const std::optional<std::vector<std::string>>& contents, std::int64_t index,
+                         bool show = false);
+  void SetComBoxTitleWithTag(const std::optional<std::string>& text, long tag);
+  // Sets or clears the editable bit of a typed drop list and redraws its text.
+  void SetComBoxEditable(bool editable, long tag);
+  std::optional<std::string> GetComBoxTextWithTag(long tag, std::int64_t& selectIndex);
+  std::int64_t GetComBoxSelectedIndex(long tag);
+  // Selects the first shown text equal to `text`.
+  void SetComBoxSelectWithValue(const std::optional<std::string>& text, long tag);
+  std::optional<std::string> GetComBoxSelectedCellDataWithTag(long tag);
+  void ShowData(qzrUIDroplistView& list, const std::string& text, const std::vector<std::string>& values);
+  void SetNextComBoxTitle(const std::string& title, const std::string& fontTitle);
   void SetCheckBoxValue(bool value, long tag);
   bool GetCheckBoxValueWithTag(long tag);
   // The input check of a view and everything below it; a failure shows the control's
@@ -144,6 +169,16 @@ public:
   bool TouchInButton(gfx::Point point, ui::View& view) const;
   std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override;
   void handelSingleTap();
+  // Hides the open lists of drop lists under `view` that `point` (in the table) is outside of.
+  void CheckSlidView(ui::View& view, gfx::Point point, int& count);
+
+  // ---- drop lists
+  std::optional<gfx::Point> qzrDroplistView_point(qzrUIDroplistView& list, gfx::Point point) override;
+  std::optional<bool> qzrDroplistView_showlistview(qzrUIDroplistView& list, ui::View& listView) override;
+  void qzrDroplistViewGetData(qzrUIDroplistView& list) override;
+  void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, std::int64_t index) override;
+  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, std::int64_t index) override;
+  qzrUIDroplistView* m_pFocuesSlider() const { return focusSlider_.lock().get(); }
 
   // ---- inner table data source and delegate
   std::optional<long> numberOfSectionsInTableView(ui::TableView&) override;
@@ -207,6 +242,8 @@ private:
   // The prompt of the first control below the view that fails its input check.
   std::optional<std::string> inputFailure(ui::View& view);
   void showPrompt(const std::string& text);
+  qzrUIDroplistView* dropList(long tag);
+  std::shared_ptr<qzrUIDroplistViewDelegate> pageDropDelegate() const;
   // A leaf that neither delegate operation took goes to the message hub.
   void dispatchToHub(int msgType, const std::string& param);
 
@@ -234,6 +271,7 @@ private:
   int currentSelectedHeader_ = 0;
   bool openSubMenuNew_ = false;
   std::weak_ptr<QZRUITextField> currentTextField_;
+  std::weak_ptr<qzrUIDroplistView> focusSlider_;
   int keyboardHeight_ = 0;
   sys::ObserverToken showToken_;
   sys::ObserverToken hideToken_;

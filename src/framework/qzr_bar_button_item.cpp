@@ -68,16 +68,30 @@ void qzrUIBarButtonItem::GetToolBarItemByArray(const std::vector<std::string>& t
   if (!toolbar || !QZRCSystermConfig::existingShareClass() || texts.empty()) return;
   const std::size_t n = texts.size();
   const std::size_t slots = std::max<std::size_t>(n, 3);
-  std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+  std::vector<std::shared_ptr<qzrUIBarButtonItem>> bySlot(slots);
   for (std::size_t i = 0; i < slots && i < n; ++i) {
     auto parsed = parseText(texts[i]);
     if (!parsed) continue;
     std::size_t position = i + 1;
     if (n < 3 && i == n - 1) position = slots;
     const int64_t slotTag = static_cast<int64_t>(slots * 16 + position);
-    items.push_back(std::make_shared<qzrUIBarButtonItem>(parsed->first, slotTag, target, action, parsed->second,
-                                                         static_cast<int>(toolbar->frame().size.width)));
+    bySlot[position - 1] = std::make_shared<qzrUIBarButtonItem>(parsed->first, slotTag, target, action, parsed->second,
+                                                                static_cast<int>(toolbar->frame().size.width));
   }
+  // Equal gaps around the slots; an empty slot keeps its width.
+  const double slotWidth = slots < 5 ? 80 : 45;
+  std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+  for (auto& item : bySlot) {
+    items.push_back(std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace));
+    if (item) {
+      items.push_back(item);
+    } else {
+      auto gap = std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FixedSpace);
+      gap->setWidth(slotWidth);
+      items.push_back(gap);
+    }
+  }
+  items.push_back(std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace));
   toolbar->setItems(std::move(items));
 }
 

@@ -4,7 +4,8 @@
 // to the page's OnToolbarMenuClick when tapped.
 //
 // This is the part of the application shell's tool-bar factory that the base page needs:
-// the items are laid out by the platform tool bar, not at the computed slot positions.
+// the platform tool bar lays the slots out with equal flexible gaps, so the buttons sit
+// near, not exactly at, the computed slot positions.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,8 @@ public:
   std::string className() const override { return "qzrUIBarButtonItem"; }
 
   // Replaces the tool bar's items with one item per text that has a title and a message
-  // ID; nothing without a tool bar, without a configuration or with no texts.
+  // ID in its slot (at least three slots, spaces between them); nothing without a tool
+  // bar, without a configuration or with no texts.
   static void GetToolBarItemByArray(const std::vector<std::string>& texts, std::weak_ptr<void> target,
                                     MenuAction action, ui::Toolbar* toolbar);
   // The list stored in the configuration under the key ("QZRToolbarDefault" for none).

@@ -11,6 +11,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_bar_button_item.h"
+#include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view.h"
 #include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
@@ -29,10 +30,6 @@
 namespace {
 
 // ---- the title bar: every use goes through these few calls
-#if __has_include("framework/qzr_base_title_view.h")
-}  // namespace
-#include "framework/qzr_base_title_view.h"
-namespace {
 std::shared_ptr<QZRUIBaseTitleView> newTitleBar() { return std::make_shared<QZRUIBaseTitleView>(); }
 ui::View* barView(const std::shared_ptr<QZRUIBaseTitleView>& bar) { return bar.get(); }
 void barSetDelegate(const std::shared_ptr<QZRUIBaseTitleView>& bar, std::weak_ptr<sys::Object> page) {
@@ -43,15 +40,32 @@ void barSetTitle(const std::shared_ptr<QZRUIBaseTitleView>& bar, const std::stri
 void barHideFourthButton(const std::shared_ptr<QZRUIBaseTitleView>& bar) {
   if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);
 }
-#else
-// Until the title bar class is in the build, pages have none.
-std::shared_ptr<QZRUIBaseTitleView> newTitleBar() { return nullptr; }
-ui::View* barView(const std::shared_ptr<QZRUIBaseTitleView>&) { return nullptr; }
-void barSetDelegate(const std::shared_ptr<QZRUIBaseTitleView>&, std::weak_ptr<sys::Object>) {}
-void barSetType(const std::shared_ptr<QZRUIBaseTitleView>&, int32_t) {}
-void barSetTitle(const std::shared_ptr<QZRUIBaseTitleView>&, const std::string&) {}
-void barHideFourthButton(const std::shared_ptr<QZRUIBaseTitleView>&) {}
-#endif
+
+// The title bar's close button: the pop-over of the top page closes, else the current
+// stack pops its top page.
+void closeTopPageFromTitleBar() {
+  auto nav = qzrCurrentNavigationController();
+  auto root = qzrRootTabBarController();
+  ui::ViewController* top = nav ? nav->topViewController() : nullptr;
+  if (!top && root) {
+    if (auto* more = root->moreNavigationController()) top = more->topViewController();
+  }
+  if (auto* topPage = dynamic_cast<QZRUIBaseViewController*>(top)) {
+    auto appTop = root ? root->GetTopViewController() : nullptr;
+    auto* appTopPage = dynamic_cast<QZRUIBaseViewController*>(appTop.get());
+    if (appTopPage && appTopPage->PopViewController()) {
+      topPage->PopViewControllerDismiss();
+      return;
+    }
+  }
+  if (!nav) return;
+  nav->popViewControllerAnimated(false);
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  if (!dynamic_cast<QZRUIBaseViewController*>(nav->topViewController())) {
+    nav->setNavigationBarHidden(false);
+    qzrSetMenuBarHidden(false, true);
+  }
+}
 
 constexpr double kTitleBarHeight = 64;  // status bar included
 constexpr double kStatusBar = 20;
@@ -89,6 +103,7 @@ QZRUIBaseViewController* asBasePage(ui::ViewController* page) { return dynamic_c
 
 // The base page's operations other parts reach by name.
 const bool kBuiltins = [] {
+  qzrSetTitleBarCloseAction(closeTopPageFromTitleBar);
   sys::ClassRegistry::shared().addBuiltin(
       "QZRUIBaseViewController", [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUIBaseViewController>()); },
       "UIViewController");

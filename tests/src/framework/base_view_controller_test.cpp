@@ -5,7 +5,9 @@
 
 #include "core/qzr_message_box.h"
 #include "core/qzr_skin.h"
+#include "framework/qzr_bar_button_item.h"
 #include "core/qzr_systerm_config.h"
+#include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view.h"
 #include "framework/qzr_msg_host.h"
 #include "page_fixture.h"
@@ -103,6 +105,10 @@ TEST_F(BasePage, LoadingBuildsTheSkeleton) {
   auto* back = base->viewWithTagAs<ui::ImageView>(kQzrTagPageBackground);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->frame(), gfx::Rect(0, 0, 320, 568));
+  auto title = page->qzrTitleView();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->superview(), base.get());
+  EXPECT_EQ(title->pDelegate(), page);
   EXPECT_EQ(page->calls, (std::vector<std::string>{"theme"}));
 }
 
@@ -454,6 +460,65 @@ TEST_F(BasePage, HubPopoversOfABasePageAreThePagesOwn) {
   EXPECT_EQ(getVcShowKind(*content), kQzrShowKindPopover);
   qzrmsg::popoverDismiss(*page);
   EXPECT_EQ(page->PopViewController(), nullptr);
+}
+
+TEST_F(BasePage, TitleBarTakesTypeTitleAndTheTopSixtyFourPoints) {
+  auto page = loadedPage();
+  page->onSetQzrTitleView(std::string("行情"), 257);
+  auto title = page->qzrTitleView();
+  EXPECT_EQ(title->nType(), 257);
+  EXPECT_EQ(title->nsTitle(), "行情");
+  EXPECT_EQ(title->frame(), gfx::Rect(0, 0, 320, 64));
+  page->onSetQzrTitleView(std::nullopt, 8465);
+  EXPECT_EQ(title->nsTitle(), "行情") << "no title keeps the previous one";
+  EXPECT_EQ(title->nType(), 8465);
+
+  page->setTitle("资讯");
+  EXPECT_EQ(page->ui::ViewController::title(), "");
+  EXPECT_EQ(page->nsTitle(), "资讯");
+  EXPECT_EQ(title->nsTitle(), "资讯");
+}
+
+TEST_F(BackRule, TitleBarCloseButtonClosesThePopoverOrPopsThePage) {
+  auto a = push(quotes);
+  auto b = push(quotes);
+  b->qzrTitleView()->setBHasCloseBtn(true);
+  b->onSetQzrTitleView(std::string("详情"), 257);
+  auto* close = dynamic_cast<ui::Button*>(b->qzrTitleView()->viewWithTag(4376));
+  ASSERT_NE(close, nullptr);
+  close->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(quotes->topViewController(), a.get());
+}
+
+TEST_F(BasePage, ToolBarTextsTakeTheirSlotsAndSendTheirTags) {
+  QZRCSystermConfig::getShareClass();
+  auto page = loadedPage();
+  page->CreateToolBar();
+  std::vector<long> tapped;
+  auto target = std::make_shared<int>(0);
+  auto action = [&](ui::Control& sender) { tapped.push_back(sender.tag()); };
+  qzrUIBarButtonItem::GetToolBarItemByArray({"修改|6801", "", "返回|3599"}, target, action, page->toolBar().get());
+  std::vector<long> tags;
+  for (auto& item : page->toolBar()->items()) {
+    if (auto* button = dynamic_cast<qzrUIBarButtonItem*>(item.get())) tags.push_back(button->nqzrTag());
+    else if (item->systemItem() == ui::BarButtonSystemItem::FixedSpace) tags.push_back(0);
+  }
+  EXPECT_EQ(tags, (std::vector<long>{6801, 0, 3599})) << "the empty text leaves its slot empty";
+  page->toolBar()->layoutIfNeeded();
+  auto* back = page->toolBar()->viewWithTag(3599);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->frame().size.width, 80);
+  static_cast<ui::Control*>(back)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(tapped, (std::vector<long>{3599}));
+
+  // The trade bottom row leaves out the home button and splits the width.
+  auto base = page->qzrBaseView();
+  qzrUIBarButtonItem::getTradeBottomItemByArray({"首页|3200", "买入|3801", "卖出|3802", "撤单|3803", "查询|3804"},
+                                                target, action, *base);
+  ASSERT_EQ(base->GetAyToolBar().size(), 4u);
+  EXPECT_EQ(base->GetAyToolBar()[0]->frame(), gfx::Rect(6, base->bounds().size.height - 44 + 3, 72, 38));
+  EXPECT_EQ(base->GetAyToolBar()[3]->frame().origin.x, 240);
+  EXPECT_EQ(base->GetAyToolBar()[1]->tag(), 3802);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/qzr_base_title_view.h"
 #include "page_fixture.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
@@ -49,6 +50,8 @@ TEST_F(DocumentPage, SharedPageReusesItsWebViewAndKeepsTheLatestPath) {
   auto page = qzrUIDocumentViewController::getShareInstance();
   EXPECT_EQ(qzrUIDocumentViewController::getShareInstance(), page);
   page->view();
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "资讯详情");
+  EXPECT_EQ(page->titleBarBottom(), 64);
   auto web = page->pWebView();
   ASSERT_NE(web, nullptr);
   EXPECT_EQ(web->frame().origin.y, page->titleBarBottom() + 20);
