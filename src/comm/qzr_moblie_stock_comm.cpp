@@ -45,30 +45,6 @@ const bool registered = [] {
 
 }  // namespace
 
-// ---- secrets in log lines ---------------------------------------------------------------
-
-bool qzrIsSecretField(std::string_view key) {
-  const std::string upper = sys::toUpper(key);
-  for (std::string_view word : {"TOKEN", "PASSWORD", "PASSWD", "PWD", "CHECKKEY", "SECURE"}) {
-    if (upper.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
-void qzrRedactSecrets(sys::Value& value) {
-  if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (qzrIsSecretField(it.key())) {
-        it.value() = "***";
-      } else {
-        qzrRedactSecrets(it.value());
-      }
-    }
-  } else if (value.is_array()) {
-    for (sys::Value& item : value) qzrRedactSecrets(item);
-  }
-}
-
 // ---- shared instances -------------------------------------------------------------------
 
 std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::sharedOf(int32_t transType, bool make) {
@@ -157,7 +133,7 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 }
 
 void qzrMoblieStockComm::init() {
-  qzrCommLog(8, "initSocketComm");
+  qzrCommLogAlways("initSocketComm");
   qzrInstallCommHeadHooks();
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
@@ -440,7 +416,7 @@ void qzrMoblieStockComm::freeSocketComm() {
     link = std::move(link_);
     link_.reset();
   }
-  qzrCommLog(8, "freeSocketComm");
+  qzrCommLogAlways("freeSocketComm");
   endsendTimer();
   if (link) {
     link->setDelegate({});
