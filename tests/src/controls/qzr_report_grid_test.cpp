@@ -479,7 +479,8 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   auto* centre = grid->inCenterView();
   centre->drawRect(ctx, centre->bounds());
   std::vector<gfx::DrawOp> texts = ctx.ops(gfx::DrawOp::Kind::Text);
-  ASSERT_EQ(texts.size(), 36u * 4u);
+  // The 12 rows the 480-point pane shows, four scrolling columns each.
+  ASSERT_EQ(texts.size(), 12u * 4u);
   // Row 1, scrolling column 2 is cell 3 of the row; right-aligned inside its column.
   const gfx::DrawOp& op = texts[1 * 4 + 2];
   EXPECT_EQ(op.text, "r2c3");
@@ -487,12 +488,12 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_EQ(op.textOptions.alignment, gfx::TextAlignment::Right);
   EXPECT_EQ(op.rect.origin.x, 160);
   EXPECT_EQ(op.rect.size.width, 78);
-  // Row fills alternate, the band sits on the current row.
+  // Row fills (of the 12 rows on screen) alternate, the band sits on the current row.
   std::vector<gfx::DrawOp> fills = ctx.ops(gfx::DrawOp::Kind::Fill);
-  ASSERT_GE(fills.size(), 37u);
+  ASSERT_GE(fills.size(), 13u);
   EXPECT_EQ(fills[0].color(), qzrThemeColor::qzrThemeHQReportCellColor());
   EXPECT_EQ(fills[1].color(), qzrThemeColor::qzrThemeHQReportCellColorEx());
-  EXPECT_EQ(fills[36].bounds, gfx::Rect(0, 40, 320, 40));
+  EXPECT_EQ(fills[12].bounds, gfx::Rect(0, 40, 320, 40));
 
   auto* left = grid->inLeftView();
   gfx::RecordingContext leftCtx;
