@@ -2,8 +2,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_jh_balance.h"
@@ -12,6 +13,7 @@
 #include "comm/qzr_new_reqno.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_app_obj.h"
+#include "core/qzr_systerm_config.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -34,50 +36,94 @@ const char* stateName(uint32_t state) {
   }
 }
 
-// Watches one link: prints its state changes, sends one request once it is open and prints
-// the round trip of the answer.
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The request each probe sends once its link is open.
+struct ProbeRequest {
+  const char* action;
+  sys::Value fields;
+};
+
+// Watches one link: prints its state changes and failures, sends one request once it is
+// open and prints the round trip of the answer that matches it.
 class LinkProbe : public sys::Object, public qzrSocketDataDelegate {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
-  LinkProbe(const char* name, std::shared_ptr<qzrMoblieStockComm> comm) : name_(name), comm_(std::move(comm)) {}
+  LinkProbe(std::string name, std::shared_ptr<qzrMoblieStockComm> comm, ProbeRequest request)
+      : name_(std::move(name)), comm_(std::move(comm)), request_(std::move(request)) {}
 
   void poll() {
     auto link = comm_->dataSocket();
     const uint32_t state = link ? link->sessionflag() : 0;
     if (state != lastState_) {
       lastState_ = state;
-      std::printf("[%s] link %s:%d state %s\n", name_, link ? link->hostname().c_str() : "-",
-                  link ? link->hostport() : 0, link ? stateName(state) : "none");
-      std::fflush(stdout);
+      say("[" + name_ + "] link " + (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") +
+          " state " + (link ? stateName(state) : "none"));
     }
     if (state == kQzrLinkOpen && sentAt_ == 0) {
-      sys::Value request = {{"Reqno", qzrMakeReqno(key_.qzrListenerKey(), 1)}, {"Report", "links demo"}};
+      sys::Value request = request_.fields;
+      request["Reqno"] = qzrMakeReqno(key_.qzrListenerKey(), 1);
       sentAt_ = sys::Clock::now();
-      const uint64_t tag = comm_->onSendDataAction("41040", request);
-      std::printf("[%s] sent action 41040 (tag %llu)\n", name_, static_cast<unsigned long long>(tag));
-      std::fflush(stdout);
+      const uint64_t tag = comm_->onSendDataAction(request_.action, request);
+      say("[" + name_ + "] sent action " + request_.action + " (send tag " + std::to_string(tag) + ")");
+      if (tag == 0) sentAt_ = 0;  // not written; sent again once the link is open
     }
   }
 
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
     if (!answer || answered_ || !answer->IsIphoneKey(key_.qzrListenerKey(), 1)) return 0;
     answered_ = true;
-    std::printf("[%s] answer to action %d: ErrorNo %d, round trip %.1f ms\n", name_, answer->GetAction(),
-                answer->GetErrorNo(), (sys::Clock::now() - sentAt_) * 1000);
-    std::fflush(stdout);
+    char line[200];
+    std::snprintf(line, sizeof line, "[%s] answer to action %d: ErrorNo %d, %zu fields, round trip %.1f ms",
+                  name_.c_str(), answer->GetAction(), answer->GetErrorNo(), answer->dictvalue().size(),
+                  (sys::Clock::now() - sentAt_) * 1000);
+    say(line);
+    return 0;
+  }
+
+  std::optional<uint64_t> OnNotify(uint64_t, const qzrMessageEvent*) override {
+    say("[" + name_ + "] link failed and does not reconnect by itself");
     return 0;
   }
 
   bool answered() const { return answered_; }
 
 private:
-  const char* name_;
+  std::string name_;
   std::shared_ptr<qzrMoblieStockComm> comm_;
+  ProbeRequest request_;
   QzrListenerKey key_;
   uint32_t lastState_ = ~0u;
   double sentAt_ = 0;
   bool answered_ = false;
 };
+
+// The balancing step of start-up: the configured balancing port, then the server list's
+// balancing sequence.
+void runBalancing() {
+  auto list = QZRServerListDeal::getShareClass();
+  auto config = QZRCSystermConfig::getShareClass();
+  if (!config->bJHOpen()) {
+    say("balancing: off in the configuration");
+    return;
+  }
+  if (config->qzrJHPort() > 0) list->setNJHPort(config->qzrJHPort());
+  say("balancing: " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
+  auto balancing = QZRServerListJH::create();
+  balancing->onSendJHAction([&] {
+    say("balancing done after " + std::to_string(balancing->nJHCount()) + " attempt(s): address list [" +
+        [&] {
+          std::string all;
+          for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
+          return all;
+        }() +
+        "], " + std::to_string(list->ayJHAddList().size()) + " balancing server(s), server date " +
+        std::to_string(QZRServerListDeal::GetJHSysDate()));
+  });
+}
 
 }  // namespace
 
@@ -89,35 +135,32 @@ int qzrRunHeadlessLinks(double seconds) {
   QZRAppObj::getShareInstance();
   net::Reachability::makeShared();
   qzrCheckProxyMode();
-  auto list = QZRServerListDeal::getShareClass();
-
-  std::printf("balancing: %s:%d\n", list->GetJHAddress().c_str(), list->GetJHPort());
-  auto balancing = QZRServerListJH::create();
-  balancing->onSendJHAction([&] {
-    std::printf("balancing done after %d attempt(s): servers [%s], balancing servers %zu, date %lld\n",
-                balancing->nJHCount(), list->GetHQAddress().c_str(), list->ayJHAddList().size(),
-                static_cast<long long>(QZRServerListDeal::GetJHSysDate()));
-  });
+  say(std::string("connection mode: ") + (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
+  runBalancing();
 
   struct Role {
     const char* name;
     std::shared_ptr<qzrMoblieStockComm> (*get)();
+    ProbeRequest request;
   };
-  const Role roles[] = {{"trade", &qzrMoblieStockComm::getShareInstance},
-                        {"quotes", &qzrMoblieStockComm::getSharehqInstance},
-                        {"info", &qzrMoblieStockComm::getSharezxInstance},
-                        {"account-opening", &qzrMoblieStockComm::getSharekhInstance}};
+  const Role roles[] = {
+      {"trade", &qzrMoblieStockComm::getShareInstance, {"41040", {{"Grid", "headless links run"}}}},
+      {"quotes", &qzrMoblieStockComm::getSharehqInstance, {"20109", {{"StockCode", "600000"}, {"StartPos", "0"}}}},
+      {"info", &qzrMoblieStockComm::getSharezxInstance, {"41040", {{"Grid", "headless links run"}}}},
+      {"account-opening", &qzrMoblieStockComm::getSharekhInstance, {"41040", {{"Grid", "headless links run"}}}},
+  };
   std::vector<std::shared_ptr<LinkProbe>> probes;
   for (const Role& role : roles) {
     auto comm = role.get();
-    auto probe = std::make_shared<LinkProbe>(role.name, comm);
+    auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
     comm->addObj(probe);
     comm->onInitGCDDataSocket();
+    probe->poll();
     probes.push_back(probe);
   }
 
   auto& loop = sys::MainLoop::shared();
-  auto watch = sys::Timer::every(nullptr, 0.05, [&] {
+  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
     for (auto& probe : probes) probe->poll();
     if (stopSignal) loop.stop();
   });
@@ -127,7 +170,13 @@ int qzrRunHeadlessLinks(double seconds) {
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();
-  std::printf("stopping: %d of %zu links answered\n", answered, probes.size());
+  say((stopSignal ? "stopping on a signal: " : "stopping: ") + std::to_string(answered) + " of " +
+      std::to_string(probes.size()) + " links answered");
+  for (const Role& role : roles) {
+    if (auto comm = role.get()) {
+      for (auto& probe : probes) comm->removeObj(probe.get());
+    }
+  }
   qzrMoblieStockComm::freeAllCommInstance();
   loop.runFor(0.05);
   return 0;

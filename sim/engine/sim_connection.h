@@ -1,7 +1,9 @@
 // One client connection of qzr-sim: reads request frames with the client's own frame code,
 // answers each (heartbeat, table handler, or the error answer) with a fresh link token and
 // the request's number echoed, and applies the fault the simulator's rules pick for it.
-// Everything runs on the simulator's serial queue.
+// A connection that starts with "POST " is the client's HTTP mode: the request body holds
+// the frames, the answers go back as the body of one HTTP response, then the connection
+// closes. Everything runs on the simulator's serial queue.
 #pragma once
 #include <deque>
 #include <functional>
@@ -23,6 +25,7 @@ struct RequestRecord {
   std::string lastIssuedToken;  // the token this connection gave out last before it
   std::string answerToken;      // the token its answer carried (empty when not answered)
   Fault fault = Fault::None;
+  std::string httpHead;  // the HTTP request line and header lines (HTTP mode only)
 };
 
 // What a connection needs from the simulator that owns it.
@@ -53,9 +56,16 @@ public:
   void shutdown();
 
   void socketDidRead(net::TcpClient& socket, const std::string& data, long tag) override;
+  void socketDidWrite(net::TcpClient& socket, long tag, std::size_t length) override;
   void socketDidDisconnect(net::TcpClient& socket, const net::SocketError& error) override;
 
+  // The largest HTTP request body taken; a longer one closes the connection unanswered.
+  static constexpr std::size_t kMaxHttpBody = 16u << 20;
+
 private:
+  enum class Mode { Unknown, Frames, Http };
+  void readFrames(std::string_view data);
+  void readHttp(const std::string& data);
   void handlePayload(std::string_view payload);
   std::string nextToken();
   void send(std::vector<SimWrite> writes);
@@ -73,6 +83,11 @@ private:
   std::deque<SimWrite> outbox_;
   bool waiting_ = false;  // a pause before the front write is running
   long writeTag_ = 0;
+  Mode mode_ = Mode::Unknown;
+  std::string httpIn_;    // HTTP mode: the request read so far
+  std::string httpHead_;  // HTTP mode: the request's head, once complete
+  std::string httpOut_;   // HTTP mode: the answer frames for the response body
+  long httpResponseTag_ = 0;
 };
 
 }  // namespace sim

@@ -108,7 +108,8 @@ bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    if (proxy) curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
+    // No proxy means none: curl would otherwise still take one from the environment.
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -36,43 +36,24 @@ const bool registered = [] {
       std::lock_guard lock(shared().lock);
       instances.swap(shared().byType);
     }
-    for (auto& [type, comm] : instances) comm->freeSocketComm();
+    for (auto& [type, comm] : instances) {
+      if (comm) comm->freeSocketComm();
+    }
   });
   return true;
 }();
 
 }  // namespace
 
-// ---- secrets in log lines ---------------------------------------------------------------
-
-bool qzrIsSecretField(std::string_view key) {
-  const std::string upper = sys::toUpper(key);
-  for (std::string_view word : {"TOKEN", "PASSWORD", "PASSWD", "PWD", "CHECKKEY", "SECURE"}) {
-    if (upper.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
-void qzrRedactSecrets(sys::Value& value) {
-  if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (qzrIsSecretField(it.key())) {
-        it.value() = "***";
-      } else {
-        qzrRedactSecrets(it.value());
-      }
-    }
-  } else if (value.is_array()) {
-    for (sys::Value& item : value) qzrRedactSecrets(item);
-  }
-}
-
 // ---- shared instances -------------------------------------------------------------------
 
 std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::sharedOf(int32_t transType, bool make) {
   std::lock_guard lock(shared().lock);
+  auto it = shared().byType.find(transType);
+  if (it != shared().byType.end() && it->second) return it->second;
+  if (!make) return nullptr;  // asking must not leave an empty entry behind
   auto& slot = shared().byType[transType];
-  if (!slot && make) slot = create(transType);
+  slot = create(transType);
   return slot;
 }
 
@@ -152,7 +133,7 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 }
 
 void qzrMoblieStockComm::init() {
-  qzrCommLog(8, "initSocketComm");
+  qzrCommLogAlways("initSocketComm");
   qzrInstallCommHeadHooks();
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
@@ -435,7 +416,7 @@ void qzrMoblieStockComm::freeSocketComm() {
     link = std::move(link_);
     link_.reset();
   }
-  qzrCommLog(8, "freeSocketComm");
+  qzrCommLogAlways("freeSocketComm");
   endsendTimer();
   if (link) {
     link->setDelegate({});

@@ -109,8 +109,3 @@ private:
   double fTimeCount_ = 1.0;
   sys::ObserverToken hostPortObserver_;
 };
-
-// Log lines of answers and requests hide the values of secret fields: tokens, passwords
-// and check keys.
-bool qzrIsSecretField(std::string_view key);
-void qzrRedactSecrets(sys::Value& value);

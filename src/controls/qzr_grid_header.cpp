@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "controls/qzr_grid_theme.h"
+#include "framework/qzr_theme_color.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_systerm_config.h"
@@ -76,7 +76,7 @@ void QZRUIHQINTopView::CreateTextView() {
 
 void QZRUIHQINTopView::DrawString() {
   if (!ayTitle_) return;
-  const gfx::Color base = style_.tradeGrid() ? qzrgridtheme::textColorLabel() : qzrgridtheme::fixTextColor();
+  const gfx::Color base = style_.tradeGrid() ? qzrThemeColor::qzrThemeTextColorLabel() : qzrThemeColor::qzrThemeHQFixTextColor();
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string icon = config ? config->nsOrderIconString() : std::string();
   const auto& titles = ayTitle_->titles;
@@ -151,7 +151,7 @@ void QZRUIHQINTopView::drawRect(gfx::Context& ctx, gfx::Rect) {
   if (titleImage) {
     ctx.drawImage(*titleImage, gfx::Rect{0, 0, w, band});
   } else {
-    ctx.setFillColor(style_.tradeGrid() ? qzrgridtheme::backgroundColorJY() : qzrgridtheme::titleBackColor());
+    ctx.setFillColor(style_.tradeGrid() ? qzrThemeColor::qzrThemeBackgroundColorJY() : qzrThemeColor::qzrThemeHQTitleBackColor());
     ctx.fillRect({0, 0, w, band});
   }
   gfx::ImagePtr content = style_.imageBands() ? imageQzrNamed("QZRReportContentBG.png") : nullptr;
@@ -168,8 +168,8 @@ void QZRUIHQINTopView::drawRect(gfx::Context& ctx, gfx::Rect) {
   if (!style_.imageBands() && colCount_ >= 1) {
     const double y = std::floor(h - 1);
     const double lw = std::floor(w);
-    ctx.setFillColor(style_.tradeGrid() ? colorWithQzrRGBStr(qzrgridtheme::gridColorString())
-                                        : qzrgridtheme::gridColor());
+    ctx.setFillColor(style_.tradeGrid() ? colorWithQzrRGBStr(qzrThemeColor::qzrThemeGridColorString())
+                                        : qzrThemeColor::qzrThemeHQGridColor());
     if (auto line = imageQzrNamed("QZRTradeGridContenLine.png")) {
       ctx.drawImage(*line, gfx::Rect{0, y, lw, 2});
     } else {

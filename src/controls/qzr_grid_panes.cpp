@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "charts/qzr_tech_setting.h"
-#include "controls/qzr_grid_theme.h"
+#include "framework/qzr_theme_color.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_systerm_config.h"
@@ -40,9 +40,9 @@ void drawRowBackgrounds(gfx::Context& ctx, const QZRGridPaneStyle& style, double
   if (rowHeight <= 0) rowHeight = 40;
   ctx.setLineWidth(1);
   for (std::int64_t i = 0; i < rowCount; ++i) {
-    gfx::Color c = style.tradeGrid()  ? qzrgridtheme::backgroundColorJY()
-                   : i % 2 == 0      ? qzrgridtheme::reportCellColor()
-                                     : qzrgridtheme::reportCellColorEx();
+    gfx::Color c = style.tradeGrid()  ? qzrThemeColor::qzrThemeBackgroundColorJY()
+                   : i % 2 == 0      ? qzrThemeColor::qzrThemeHQReportCellColor()
+                                     : qzrThemeColor::qzrThemeHQReportCellColorEx();
     ctx.setFillColor(c);
     ctx.fillRect({0, static_cast<double>(i) * rowHeight, width, rowHeight});
   }
@@ -55,14 +55,14 @@ void drawBand(gfx::Context& ctx, const QZRGridPaneStyle& style, double y, double
     ctx.drawImage(*image, gfx::Rect{0, y, width, rowHeight - 1});
     return;
   }
-  ctx.setFillColor(style.tradeGrid() ? gfx::Color::systemGrey() : qzrgridtheme::tableSelectColor());
+  ctx.setFillColor(style.tradeGrid() ? gfx::Color::systemGrey() : qzrThemeColor::qzrThemeHQTableSelectColor());
   ctx.setLineWidth(1);
   ctx.fillRect({0, y, width, rowHeight});
 }
 
 gfx::Color lineColor(const QZRGridPaneStyle& style) {
-  return style.tradeGrid() ? colorWithQzrRGBStr(qzrgridtheme::gridColorString())
-                           : qzrgridtheme::gridColor();
+  return style.tradeGrid() ? colorWithQzrRGBStr(qzrThemeColor::qzrThemeGridColorString())
+                           : qzrThemeColor::qzrThemeHQGridColor();
 }
 
 // One-point row lines at the top and under every row.
@@ -284,7 +284,7 @@ const char* marketIconName(int m) {
 
 void showCell(ui::Label& label, const QZRGridData& cell) {
   label.setText(cell.text);
-  label.setTextColor(cell.textColor.value_or(qzrgridtheme::fixTextColor()));
+  label.setTextColor(cell.textColor.value_or(qzrThemeColor::qzrThemeHQFixTextColor()));
   label.setHidden(false);
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "controls/qzr_grid_theme.h"
+#include "framework/qzr_theme_color.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/format.h"
 #include "platform/ui/animation.h"
@@ -290,9 +290,9 @@ void QZRUIBaseGridView::scrollviewDidRequest(gfx::Point offset) {
     labtip_ = ui::View::create<ui::Label>(tipFrame);
     labtip_->layer().cornerRadius = 5;
     labtip_->layer().borderWidth = 0.5;
-    labtip_->layer().borderColor = qzrgridtheme::borderColor();
-    labtip_->setBackgroundColor(qzrgridtheme::backgroundColor());
-    labtip_->setTextColor(qzrgridtheme::textColorLabel());
+    labtip_->layer().borderColor = qzrThemeColor::qzrThemeBorderColor();
+    labtip_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
+    labtip_->setTextColor(qzrThemeColor::qzrThemeTextColorLabel());
     labtip_->setFont(gfx::Font::named("HelveticaNeue", 14));
     labtip_->setAdjustsFontSizeToFitWidth(true);
     labtip_->setTextAlignment(gfx::TextAlignment::Center);

@@ -5,6 +5,14 @@
 
 #include "core/image_ext.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
+#include "platform/sys/notification_center.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/touch.h"
+#include <iostream>
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "core/qzr_skin.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
@@ -70,6 +78,20 @@ std::shared_ptr<QZRUIBaseTableView> QZRUIBaseTableView::create(
   view->table_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   if (bRoundRect) view->table_->layer().cornerRadius = 10;
   view->addSubview(view->table_);
+  view->observeKeyboard();
+  auto tap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer&) {});
+  tap->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(view));
+  // The recognisers only watch touches: rows, buttons and fields still get theirs.
+  tap->setCancelsTouchesInView(false);
+  view->addGestureRecognizer(tap);
+  std::weak_ptr<QZRUIBaseTableView> weak = view;
+  auto pan = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    if (auto t = weak.lock()) t->handelSingleTap();
+  });
+  pan->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(view));
+  pan->maximumNumberOfTouches = 1;
+  pan->setCancelsTouchesInView(false);
+  view->addGestureRecognizer(pan);
   return view;
 }
 
@@ -619,6 +641,8 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateControlForTable(const std::s
   QZROutlineControlSpec spec = QZROutlineControlSpec::parse(description);
   if (spec.type == "QZRLabel") return CreateLabelControl(row, spec);
   if (spec.type == "QZRButton") return CreateButtonControl(row, spec);
+  if (spec.type == "QZREditorSys" || spec.type == "QZREditor") return CreateEditorControlSys(row, spec);
+  if (spec.type == "QZRComBox") return CreateComBoxControl(row, spec);
   if (spec.type == "QZRCheckBox") return CreateCheckBoxControl(row, spec);
   if (spec.type == "QZRSwitch") return CreateSwitchControl(row, spec);
   return nullptr;
@@ -686,6 +710,153 @@ bool QZRUIBaseTableView::GetCheckBoxValueWithTag(long tag) {
   return box && box->m_bChecked();
 }
 
+// ---------------------------------------------------------------- drop lists
+
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateComBoxControl(std::uint64_t, const QZROutlineControlSpec& spec) {
+  const double width = static_cast<double>(std::max<long long>(spec.intOption(2, 150), 150));
+  auto list = qzrUIDroplistView::create(gfx::Rect::zero());
+  list->droplistViewType = static_cast<std::int32_t>(spec.intOption(4, 0));
+  list->dropbtnMode = spec.boolOption(5, true);
+  list->listviewwidth = width;
+  list->setPlaceholder(spec.option(1));
+  list->setText(std::string());
+  list->droplistdel = spec.boolOption(3, false);
+  list->setTag(static_cast<long>(spec.intOption(0, 0)));
+  list->setQzrdelegate(std::dynamic_pointer_cast<qzrUIDroplistViewDelegate>(shared_from_this()));
+  list->setFrame({0, 0, width, 44});
+  return list;
+}
+
+qzrUIDroplistView* QZRUIBaseTableView::dropList(long tag) { return dynamic_cast<qzrUIDroplistView*>(viewWithTag(tag)); }
+
+std::shared_ptr<qzrUIDroplistViewDelegate> QZRUIBaseTableView::pageDropDelegate() const {
+  return std::dynamic_pointer_cast<qzrUIDroplistViewDelegate>(delegate_.lock());
+}
+
+void QZRUIBaseTableView::SetComBoxDataWith(long tag, const std::optional<std::vector<std::string>>& titles,
+                                           const std::optional<std::vector<std::string>>& contents,
+                                           std::int64_t index, bool show) {
+  if (titles && contents && titles->size() != contents->size()) return;
+  if (index < 0) index = 0;
+  if (titles && index >= static_cast<std::int64_t>(titles->size())) index = 0;
+  qzrUIDroplistView* list = dropList(tag);
+  if (!list) return;
+  list->ayData = titles;
+  list->ayDataFollowsValue = false;
+  list->ayValue = contents;
+  list->setSelectindex(index);
+  list->setText(titles && !titles->empty() ? (*titles)[static_cast<std::size_t>(index)] : std::string());
+  if (show) list->doShowList(true);
+}
+
+void QZRUIBaseTableView::SetComBoxTitleWithTag(const std::optional<std::string>& text, long tag) {
+  if (qzrUIDroplistView* list = dropList(tag)) list->setText(text);
+}
+
+void QZRUIBaseTableView::SetComBoxEditable(bool editable, long tag) {
+  qzrUIDroplistView* list = dropList(tag);
+  if (!list || list->droplistViewType == 0) return;
+  if (editable) list->droplistViewType |= qzrUIDroplistView::kListEdit;
+  else list->droplistViewType &= ~static_cast<std::int32_t>(qzrUIDroplistView::kListEdit);
+  // The row shows the text field or the text button by the bit: lay out and redraw the text.
+  list->setFrame(list->frame());
+  list->setText(std::string(list->text()));
+}
+
+std::optional<std::string> QZRUIBaseTableView::GetComBoxTextWithTag(long tag, std::int64_t& selectIndex) {
+  qzrUIDroplistView* list = dropList(tag);
+  selectIndex = list ? list->selectindex() : -1;
+  return list ? std::optional<std::string>(list->text()) : std::nullopt;
+}
+
+std::int64_t QZRUIBaseTableView::GetComBoxSelectedIndex(long tag) {
+  qzrUIDroplistView* list = dropList(tag);
+  return list ? list->selectindex() : -1;
+}
+
+void QZRUIBaseTableView::SetComBoxSelectWithValue(const std::optional<std::string>& text, long tag) {
+  qzrUIDroplistView* list = dropList(tag);
+  if (!list || !text || !list->ayValue) return;
+  const auto& values = *list->ayValue;
+  auto it = std::find(values.begin(), values.end(), *text);
+  if (it == values.end()) return;
+  list->setSelectindex(it - values.begin());
+  list->setText(*it);
+}
+
+std::optional<std::string> QZRUIBaseTableView::GetComBoxSelectedCellDataWithTag(long tag) {
+  qzrUIDroplistView* list = dropList(tag);
+  if (!list) return std::nullopt;
+  const std::vector<std::string>* data = list->ayData ? &*list->ayData : nullptr;
+  if (!data && list->ayDataFollowsValue && list->ayValue) data = &*list->ayValue;
+  const std::int64_t i = list->selectindex();
+  if (!data || i < 0 || i >= static_cast<std::int64_t>(data->size())) return std::nullopt;
+  return (*data)[static_cast<std::size_t>(i)];
+}
+
+void QZRUIBaseTableView::ShowData(qzrUIDroplistView& list, const std::string& text,
+                                  const std::vector<std::string>& values) {
+  list.setText(text);
+  list.ayValue = values;
+}
+
+void QZRUIBaseTableView::SetNextComBoxTitle(const std::string& title, const std::string& fontTitle) {
+  if (auto d = delegate_.lock()) d->SetNextComBoxTitle(title, fontTitle);
+}
+
+std::optional<gfx::Point> QZRUIBaseTableView::qzrDroplistView_point(qzrUIDroplistView& list, gfx::Point point) {
+  const double w = list.frame().size.width;
+  const double lw = list.listviewwidth;
+  const double dx = w < lw ? std::trunc((w - lw) / 2) : 0;
+  ui::View* anchor = list.droplistViewType & qzrUIDroplistView::kListEdit ? static_cast<ui::View*>(list.textfield())
+                                                                          : static_cast<ui::View*>(list.textbtn());
+  const double h = anchor ? std::trunc(anchor->frame().size.height) : 0;
+  double x = point.x;
+  double y = point.y;
+  auto d = delegate_.lock();
+  ui::View* host = d ? delegateView() : nullptr;
+  if (host) {
+    x = std::trunc(getqzrwindowx(list, host) + dx);
+    y = std::trunc(h + getqzrwindowy(list, host));
+  }
+  const double span = std::trunc(std::max(w, lw));
+  const double screenWidth = ui::Device::current().screenBounds().size.width;
+  if (x + span > screenWidth) x -= x + span - screenWidth;
+  return gfx::Point{x, y};
+}
+
+std::optional<bool> QZRUIBaseTableView::qzrDroplistView_showlistview(qzrUIDroplistView& list, ui::View& listView) {
+  auto keep = listView.sharedView();
+  gfx::Rect f = listView.frame();
+  if (auto p = qzrDroplistView_point(list, f.origin)) f.origin = *p;
+  ui::View* host = delegate_.lock() ? delegateView() : nullptr;
+  if (host) {
+    const double limit = ui::Device::current().screenBounds().size.height - 70;
+    if (f.maxY() + 10 > limit) f.size.height = std::max(0.0, limit - 10 - f.origin.y);
+    listView.setFrame(f);
+    host->addSubview(keep);
+  } else {
+    listView.setFrame(f);
+    addSubview(keep);
+  }
+  list.nShowSuper = true;
+  focusSlider_ = std::static_pointer_cast<qzrUIDroplistView>(list.shared_from_this());
+  return true;
+}
+
+void QZRUIBaseTableView::qzrDroplistViewGetData(qzrUIDroplistView& list) {
+  if (auto d = pageDropDelegate()) d->qzrDroplistViewGetData(list);
+}
+
+void QZRUIBaseTableView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, std::int64_t index) {
+  if (auto d = pageDropDelegate()) d->qzrDroplistView_didSelectIndex(list, index);
+}
+
+std::optional<bool> QZRUIBaseTableView::qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, std::int64_t index) {
+  if (auto d = pageDropDelegate()) d->qzrDroplistView_didDeleteIndex(list, index);
+  return true;
+}
+
 bool QZRUIBaseTableView::CheckInput(ui::View& view) {
   std::optional<std::string> prompt = inputFailure(view);
   if (!prompt) return true;
@@ -719,6 +890,14 @@ bool QZRUIBaseTableView::OnCloseKeybord(ui::View& view) {
 }
 
 std::optional<std::string> QZRUIBaseTableView::inputFailure(ui::View& view) {
+  if (auto* list = dynamic_cast<qzrUIDroplistView*>(&view); list && list->text().empty()) {
+    return list->placeholder();
+  }
+  if (auto* field = dynamic_cast<QZRUITextField*>(&view)) {
+    // A disabled field, or one that needs no check, passes with everything below it.
+    if (!field->isEnabled() || !field->bNeedCheck) return std::nullopt;
+    if (field->text().empty()) return field->placeholder();
+  }
   if (auto* box = dynamic_cast<QZRUICheckBox*>(&view)) {
     if (box->m_bNeedCheckValue() && !box->m_bChecked()) return box->m_nsMsgInfo();
   }
@@ -735,5 +914,198 @@ void QZRUIBaseTableView::showPrompt(const std::string& text) {
 }
 
 void QZRUIBaseTableView::dispatchToHub(int msgType, const std::string& param) {
-  hubMessages_.emplace_back(msgType, param);
+  QZRUIBaseVCMsg::OnMsg(msgType, sys::Param(param));
+}
+
+// ---------------------------------------------------------------- text fields and keyboard
+
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateEditorControlSys(std::uint64_t row,
+                                                                     const QZROutlineControlSpec& spec) {
+  auto field = QZRUITextField::create(gfx::Rect::zero());
+  field->bNeedCheck = spec.boolOption(5, true);
+  field->nNumberofRow = static_cast<std::int64_t>(row);
+  field->setQzrdelegate(std::dynamic_pointer_cast<qzrUIBaseViewTextDelegate>(shared_from_this()));
+  field->setPlaceholder(spec.option(1));
+  field->setMaxlen(spec.intOption(4, 20));
+  field->setBorderStyle(ui::TextBorderStyle::None);
+  field->layer().borderWidth = 1;
+  field->layer().borderColor = gfx::Color::lightGrey();
+  field->layer().cornerRadius = 5;
+  field->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
+  field->setTextAlignment(gfx::TextAlignment::Center);
+  field->setBackgroundColor(gfx::Color::white());
+  field->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
+  field->setSecureTextEntry(spec.option(3) == "Password");
+  field->setFont(gfx::Font::named("HelveticaNeue", 15));
+  field->setTag(static_cast<long>(spec.intOption(0, 0)));
+  return field;
+}
+
+void QZRUIBaseTableView::SetSysEditorText(const std::optional<std::string>& text, long tag) {
+  if (!text) return;
+  if (auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag))) field->setText(*text);
+}
+
+std::optional<std::string> QZRUIBaseTableView::GetSysEditorTextWithTag(long tag) {
+  auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag));
+  return field ? std::optional<std::string>(field->text()) : std::nullopt;
+}
+
+void QZRUIBaseTableView::SetSysEditorEditable(bool editable, long tag) {
+  if (auto* field = dynamic_cast<ui::TextField*>(viewWithTag(tag))) field->setEnabled(editable);
+}
+
+void QZRUIBaseTableView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
+  auto* field = dynamic_cast<QZRUITextField*>(&control);
+  if (!field) return;
+  if (field->maxlen() > 0 && static_cast<std::int64_t>(sys::utf16Length(text)) >= field->maxlen()) {
+    field->resignFirstResponder();
+  }
+  if (auto d = delegate_.lock()) d->DealWithSysTextField(field);
+}
+
+void QZRUIBaseTableView::showSysKeyboard(QZRUITextField* field, bool show) {
+  if (qzrLogMask() & kQzrLogDetails) std::clog << "showSysKeyboard\n";
+  if (show && field) {
+    if (field == currentTextField_.lock().get()) return;
+    currentTextField_ = std::static_pointer_cast<QZRUITextField>(field->shared_from_this());
+    keyboardWillShow();
+    return;
+  }
+  currentTextField_.reset();
+  keyboardWillHide();
+}
+
+std::vector<QZRUIBaseTableView*> QZRUIBaseTableView::tablesToMove() const {
+  std::vector<QZRUIBaseTableView*> tables;
+  if (ui::View* host = delegateView(); host && host != this) {
+    for (const auto& sub : host->subviews()) {
+      if (auto* t = dynamic_cast<QZRUIBaseTableView*>(sub.get())) tables.push_back(t);
+    }
+  }
+  return tables;
+}
+
+void QZRUIBaseTableView::moveTables(double dy) {
+  ui::AnimationOptions options;
+  options.duration = 0.3;
+  options.beginFromCurrentState = true;
+  auto tables = tablesToMove();
+  ui::animate(options, [&] {
+    for (QZRUIBaseTableView* t : tables) {
+      gfx::Rect f = t->frame();
+      t->ui::View::setFrame({f.origin.x, f.origin.y + dy, f.size.width, f.size.height});
+    }
+  });
+}
+
+void QZRUIBaseTableView::keyboardWillShow() {
+  auto field = currentTextField_.lock();
+  if (!field) return;
+  const double keyboard = isPad() ? 350 : 216;
+  const double screenHeight = ui::Device::current().screenBounds().size.height;
+  const double bottom = getqzrwindowy(*field, nullptr) + field->frame().size.height;
+  if (bottom <= screenHeight - keyboard) return;
+  const auto shift = static_cast<int>(keyboard + bottom - screenHeight);
+  const int delta = shift - keyboardHeight_;
+  keyboardHeight_ = shift;
+  moveTables(-delta);
+  if (qzrLogMask() & kQzrLogDetails) std::clog << sys::sprintf("keyboardWillShow :%d", delta) << "\n";
+}
+
+void QZRUIBaseTableView::keyboardWillHide() {
+  if (keyboardHeight_ < 1) return;
+  moveTables(keyboardHeight_);
+  keyboardHeight_ = 0;
+  if (qzrLogMask() & kQzrLogDetails) std::clog << "keyboardWillHideEx\n";
+}
+
+bool QZRUIBaseTableView::TouchInInputField(gfx::Point p, ui::View& view) const {
+  if (auto* field = dynamic_cast<QZRUITextField*>(&view)) {
+    gfx::Rect f = field->frame();
+    f.origin.y += static_cast<double>(rowHeight_) * static_cast<double>(field->nNumberofRow);
+    if (f.contains(p)) return true;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (TouchInInputField(p, *sub)) return true;
+  }
+  return false;
+}
+
+bool QZRUIBaseTableView::TouchInButton(gfx::Point p, ui::View& view) const {
+  if (auto* button = dynamic_cast<QZRUIButtonView*>(&view)) {
+    gfx::Rect f = button->frame();
+    f.origin.y += static_cast<double>(rowHeight_) * static_cast<double>(button->m_nNumberOfRow());
+    if (f.contains(p)) return true;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (TouchInButton(p, *sub)) return true;
+  }
+  return false;
+}
+
+std::optional<bool> QZRUIBaseTableView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&,
+                                                                            const ui::Touch& touch) {
+  const gfx::Point p = touch.locationInView(this);
+  if (TouchInInputField(p, *this) || TouchInButton(p, *this)) return false;
+  OnCloseKeybord();
+  int count = 0;
+  if (auto* button = dynamic_cast<ui::Button*>(touch.view())) {
+    OnCloseKeybord();
+    // A tap on the focused drop list's own buttons is left to it (it opens or closes its
+    // list); any other button closes the lists the touch is outside of.
+    qzrUIDroplistView* owner = nullptr;
+    for (ui::View* v = button->superview(); v && !owner; v = v->superview()) {
+      owner = dynamic_cast<qzrUIDroplistView*>(v);
+    }
+    const bool ownButton = owner && (owner->textbtn() == button || owner->dropbtn() == button);
+    if (!ownButton || owner != m_pFocuesSlider()) CheckSlidView(*this, p, count);
+    return false;
+  }
+  OnCloseKeybord();
+  CheckSlidView(*this, p, count);
+  return onlyRead_;
+}
+
+void QZRUIBaseTableView::CheckSlidView(ui::View& view, gfx::Point point, int& count) {
+  if (auto* list = dynamic_cast<qzrUIDroplistView*>(&view)) {
+    // The point is in the table; the list's frame is in its own parent's space.
+    const gfx::Rect f = list->superview() ? list->superview()->convertRectTo(list->frame(), this) : list->frame();
+    if (list->listView() && list->listView()->frame().size.height > 0 && !f.contains(point)) {
+      list->doHideList();
+      ++count;
+    }
+    return;
+  }
+  // A copy: hiding a list may change the tree.
+  const auto subviews = view.subviews();
+  for (const auto& sub : subviews) CheckSlidView(*sub, point, count);
+}
+
+void QZRUIBaseTableView::handelSingleTap() {
+  OnCloseKeybord();
+  int count = 0;
+  // A drag or scroll starts away from every list: the point lies outside them all.
+  CheckSlidView(*this, {-1e9, -1e9}, count);
+}
+
+void QZRUIBaseTableView::observeKeyboard() {
+  std::weak_ptr<QZRUIBaseTableView> weak = std::static_pointer_cast<QZRUIBaseTableView>(shared_from_this());
+  auto& center = sys::NotificationCenter::shared();
+  // A field of this table announces its keyboard; the system's keyboard notices follow.
+  showToken_ = center.addObserver(kQzrShowKeyBoard, [weak](const sys::Notification& n) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto field = n.object.asObject<QZRUITextField>();
+    if (field && field->isDescendantOf(self.get())) self->showSysKeyboard(field.get(), true);
+  });
+  hideToken_ = center.addObserver(kQzrHideKeyBoard, [weak](const sys::Notification&) {
+    if (auto self = weak.lock(); self && self->currentTextField_.lock()) self->showSysKeyboard(nullptr, false);
+  });
+  systemShowToken_ = center.addObserver(ui::KeyboardWillShowNotification, [weak](const sys::Notification&) {
+    if (auto self = weak.lock()) self->keyboardWillShow();
+  });
+  systemHideToken_ = center.addObserver(ui::KeyboardWillHideNotification, [weak](const sys::Notification&) {
+    if (auto self = weak.lock()) self->keyboardWillHide();
+  });
 }

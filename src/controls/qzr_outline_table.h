@@ -13,6 +13,10 @@
 #include "controls/qzr_outline_cell.h"
 #include "controls/qzr_outline_controls.h"
 #include "controls/qzr_outline_data.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_text_field.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
@@ -36,6 +40,14 @@ public:
   virtual bool OpenSubMenuInNewWindow(const QZROutlineNodePtr& /*node*/) { return false; }
   // A button view of the table was tapped (after the input check when it asks for one).
   virtual bool OnButton(QZRUIButtonView* /*button*/) { return false; }
+  // After each text change in a text field of the table.
+  virtual bool DealWithSysTextField(QZRUITextField* /*field*/) { return false; }
+  // Passed on unchanged from the table.
+  virtual bool SetNextComBoxTitle(const std::string& /*title*/, const std::string& /*fontTitle*/) {
+    return false;
+  }
+  // A page that also implements qzrUIDroplistViewDelegate hears the drop lists' data
+  // requests, selections and deletions.
 };
 
 // The inner table: plain table behaviour.
@@ -48,7 +60,10 @@ public:
 class QZRUIBaseTableView : public ui::View,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public QZRUIButtonViewDelegate {
+                           public QZRUIButtonViewDelegate,
+                           public qzrUIBaseViewTextDelegate,
+                           public qzrUIDroplistViewDelegate,
+                           public ui::GestureRecognizerDelegate {
 public:
   static constexpr long kHeaderCellTag = 1024;
   static constexpr long kHeaderContainerTag = 2048;
@@ -106,8 +121,32 @@ public:
   std::shared_ptr<ui::View> CreateButtonControl(std::uint64_t row, const QZROutlineControlSpec& spec);
   std::shared_ptr<ui::View> CreateCheckBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
   std::shared_ptr<ui::View> CreateSwitchControl(std::uint64_t, const QZROutlineControlSpec&) { return nullptr; }
+  std::shared_ptr<ui::View> CreateEditorControlSys(std::uint64_t row, const QZROutlineControlSpec& spec);
+  void SetSysEditorText(const std::optional<std::string>& text, long tag);
+  void SetEditorText(const std::optional<std::string>& text, long tag) { SetSysEditorText(text, tag); }
+  std::optional<std::string> GetSysEditorTextWithTag(long tag);
+  std::optional<std::string> GetEditorTextWithTag(long tag) { return GetSysEditorTextWithTag(tag); }
+  void SetSysEditorEditable(bool editable, long tag);
+  void SetEditorEditable(bool editable, long tag) { SetSysEditorEditable(editable, tag); }
   void SetLabelText(const std::optional<std::string>& text, long tag);
   std::optional<std::string> GetLabelTextWithTag(long tag);
+  std::shared_ptr<ui::View> CreateComBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
+  // Fills the drop list with the tag: `titles` become its entries' values (ayData), `contents`
+  // its shown texts (ayValue), `index` its selection (0 when outside `titles`); arrays of
+  // different lengths change nothing. With `show` the list opens.
+  void SetComBoxDataWith(long tag, const std::optional<std::vector<std::string>>& titles,
+                         const std::optional<std::vector<std::string>>& contents, std::int64_t index,
+                         bool show = false);
+  void SetComBoxTitleWithTag(const std::optional<std::string>& text, long tag);
+  // Sets or clears the editable bit of a typed drop list and redraws its text.
+  void SetComBoxEditable(bool editable, long tag);
+  std::optional<std::string> GetComBoxTextWithTag(long tag, std::int64_t& selectIndex);
+  std::int64_t GetComBoxSelectedIndex(long tag);
+  // Selects the first shown text equal to `text`.
+  void SetComBoxSelectWithValue(const std::optional<std::string>& text, long tag);
+  std::optional<std::string> GetComBoxSelectedCellDataWithTag(long tag);
+  void ShowData(qzrUIDroplistView& list, const std::string& text, const std::vector<std::string>& values);
+  void SetNextComBoxTitle(const std::string& title, const std::string& fontTitle);
   void SetCheckBoxValue(bool value, long tag);
   bool GetCheckBoxValueWithTag(long tag);
   // The input check of a view and everything below it; a failure shows the control's
@@ -117,6 +156,29 @@ public:
   // Closes the keyboard of every control under the delegate's view.
   void OnCloseKeybord();
   static bool OnCloseKeybord(ui::View& view);
+
+  // ---- text fields and keyboard
+  // A full field closes the keyboard, then the page hears of the change.
+  void qzrUIBaseView_textchange(ui::View& control, const std::string& text) override;
+  // The field whose keyboard shows (or nullptr when it hides); the tables move out of its way.
+  void showSysKeyboard(QZRUITextField* field, bool show);
+  void keyboardWillShow();
+  void keyboardWillHide();
+  int keyboardHeight() const { return keyboardHeight_; }
+  bool TouchInInputField(gfx::Point point, ui::View& view) const;
+  bool TouchInButton(gfx::Point point, ui::View& view) const;
+  std::optional<bool> gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override;
+  void handelSingleTap();
+  // Hides the open lists of drop lists under `view` that `point` (in the table) is outside of.
+  void CheckSlidView(ui::View& view, gfx::Point point, int& count);
+
+  // ---- drop lists
+  std::optional<gfx::Point> qzrDroplistView_point(qzrUIDroplistView& list, gfx::Point point) override;
+  std::optional<bool> qzrDroplistView_showlistview(qzrUIDroplistView& list, ui::View& listView) override;
+  void qzrDroplistViewGetData(qzrUIDroplistView& list) override;
+  void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, std::int64_t index) override;
+  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, std::int64_t index) override;
+  qzrUIDroplistView* m_pFocuesSlider() const { return focusSlider_.lock().get(); }
 
   // ---- inner table data source and delegate
   std::optional<long> numberOfSectionsInTableView(ui::TableView&) override;
@@ -173,10 +235,15 @@ private:
   void dispatchLeaf(const QZROutlineNodePtr& item);
   void setImageBackground(ui::TableViewCell* cell, const char* image);
   ui::View* delegateView() const;
+  std::vector<QZRUIBaseTableView*> tablesToMove() const;
+  void moveTables(double dy);
+  void observeKeyboard();
   void replaceOutline(std::shared_ptr<QZROutLineData> outline, bool reset);
   // The prompt of the first control below the view that fails its input check.
   std::optional<std::string> inputFailure(ui::View& view);
   void showPrompt(const std::string& text);
+  qzrUIDroplistView* dropList(long tag);
+  std::shared_ptr<qzrUIDroplistViewDelegate> pageDropDelegate() const;
   // A leaf that neither delegate operation took goes to the message hub.
   void dispatchToHub(int msgType, const std::string& param);
 
@@ -203,5 +270,11 @@ private:
   std::optional<ui::IndexPath> currentSelected_;
   int currentSelectedHeader_ = 0;
   bool openSubMenuNew_ = false;
-  std::vector<std::pair<int, std::string>> hubMessages_;
+  std::weak_ptr<QZRUITextField> currentTextField_;
+  std::weak_ptr<qzrUIDroplistView> focusSlider_;
+  int keyboardHeight_ = 0;
+  sys::ObserverToken showToken_;
+  sys::ObserverToken hideToken_;
+  sys::ObserverToken systemShowToken_;
+  sys::ObserverToken systemHideToken_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/qzr_base_exten.h"
+#include "controls/qzr_outline_data.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_msg_text.h"
 #include "platform/sys/plist.h"
@@ -105,6 +106,34 @@ void qzrUITableListInfo::setAyNSDictionaryChild(const sys::Value& children) {
     auto node = std::make_shared<qzrUITableListInfo>();
     node->setBLocalTitle(bLocalTitle_);
     node->buildFromDictionary(child);
+    if (node->cellShow()) cellayChild_.push_back(node);
+  }
+}
+
+void qzrUITableListInfo::setMarketMenu(const QZROutlineNode* entry, const QZROutLineData& from) {
+  buildFromOutline(entry, from, 0);
+}
+
+void qzrUITableListInfo::buildFromOutline(const QZROutlineNode* entry, const QZROutLineData& from, int depth) {
+  cellayChild_.clear();
+  cellInfo_ = entry ? std::optional<sys::Value>(entry->entries()) : std::nullopt;
+  if (!entry || entry->entries().empty()) {
+    cellShow_ = false;
+    cellExpand_ = false;
+    cellImageName_.clear();
+    cellTitle_.clear();
+    return;
+  }
+  cellShow_ = sys::boolValue(entry->text("Show"));
+  cellExpand_ = sys::boolValue(entry->text("Expanded"));
+  cellTitle_ = from.titleForKey(entry->Image());
+  // Outline files come from the server too: a tree deeper than the limit is cut there.
+  if (depth >= kMaxDepth) return;
+  for (auto& child : entry->children()) {
+    auto node = std::make_shared<qzrUITableListInfo>();
+    node->setBLocalTitle(bLocalTitle_);
+    node->setCellLevel(sys::intValue(child->text("Level")));
+    node->buildFromOutline(child.get(), from, depth + 1);
     if (node->cellShow()) cellayChild_.push_back(node);
   }
 }

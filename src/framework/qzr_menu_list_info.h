@@ -12,6 +12,9 @@
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
+class QZROutlineNode;
+class QZROutLineData;
+
 class qzrUITableListInfo : public sys::Object {
 public:
   // Child lists deeper than this are not built.
@@ -25,6 +28,9 @@ public:
   void setPlistfile(const std::optional<std::string>& plistfile, std::string_view listValue);
   void setQzrTableDictionary(const sys::Value& dict);
   void setAyNSDictionaryChild(const sys::Value& children);
+  // Builds the node and its subtree from an entry of the market outline; the title comes
+  // from the outline's table by the entry's "Image" key.
+  void setMarketMenu(const QZROutlineNode* entry, const QZROutLineData& from);
 
   // Visible rows below the node, plus its own row when `withSelf`.
   int32_t getShowChildCount(bool withSelf) const;
@@ -61,6 +67,7 @@ public:
 private:
   void buildFromText(const sys::Value* file, std::string_view listValue, std::vector<std::string>& path);
   void buildFromDictionary(const sys::Value& dict);
+  void buildFromOutline(const QZROutlineNode* entry, const QZROutLineData& from, int depth);
 
   bool cellShow_ = false;
   bool cellExpand_ = false;

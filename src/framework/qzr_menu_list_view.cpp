@@ -3,11 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "controls/qzr_outline_data.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_skin.h"
 #include "framework/qzr_msg_text.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -44,16 +46,12 @@ gfx::ImagePtr namedImage(const std::string& name) { return name.empty() ? nullpt
 
 // ---- colours ---------------------------------------------------------------------------------
 
-gfx::Color qzrMenuListColors::background() {
-  return qzrSkinIndex() >= 1 ? colorWithQzrRGBStr("249,249,249") : colorWithRGBULong(0x1B1B1B);
-}
-gfx::Color qzrMenuListColors::tradeBackground() { return background(); }
-gfx::Color qzrMenuListColors::quoteBackground() { return colorWithRGBULong(0x1B1B1B); }
-gfx::Color qzrMenuListColors::titleText() {
-  return qzrSkinIndex() >= 1 ? colorWithQzrRGBStr("34,34,34") : colorWithRGBULong(0xFFFFFF);
-}
-gfx::Color qzrMenuListColors::quoteTitleText() { return colorWithRGBULong(0xCCCCCC); }
-std::string qzrMenuListColors::gridColorText() { return qzrSkinIndex() >= 1 ? "242,242,242" : "43,43,43"; }
+gfx::Color qzrMenuListColors::background() { return qzrThemeColor::qzrThemeBackgroundColor(); }
+gfx::Color qzrMenuListColors::tradeBackground() { return qzrThemeColor::qzrThemeBackgroundColorJY(); }
+gfx::Color qzrMenuListColors::quoteBackground() { return qzrThemeColor::qzrThemeBackgroundColorHQ(); }
+gfx::Color qzrMenuListColors::titleText() { return qzrThemeColor::qzrThemeTextColorLabel(); }
+gfx::Color qzrMenuListColors::quoteTitleText() { return qzrThemeColor::qzrThemeHQFixTextColor(); }
+std::string qzrMenuListColors::gridColorText() { return qzrThemeColor::qzrThemeGridColorString(); }
 
 // ---- cell ------------------------------------------------------------------------------------
 
@@ -380,6 +378,41 @@ void qzrUITableListView::setAyListInfo(const sys::Value& items) {
   reloadData();
 }
 
+void qzrUITableListView::setMarketMenu(const std::string& fileName) {
+  if (fileName.empty()) return;
+  qzrOutlineData_ = QZROutLineData::initWithFile(fileName);
+  aylist_.clear();
+  if (qzrOutlineData_) {
+    for (long long i = 0; i < qzrOutlineData_->OutlineCount(); ++i) {
+      auto entry = qzrOutlineData_->objectAtIndex(i);
+      if (!entry) continue;
+      std::string key = entry->Image();
+      if (key == "10" && qzrOutlineData_->titleForKey(key) == "场内基金") continue;
+      auto item = std::make_shared<qzrUITableListInfo>();
+      item->setBLocalTitle(bLocalTitle_);
+      item->setCellImageName("qzrimage_" + key);
+      item->setMarketMenu(entry.get(), *qzrOutlineData_);
+      if (item->cellShow()) aylist_.push_back(item);
+    }
+  }
+  reloadData();
+}
+
+bool qzrUITableListView::dealWithMenu(qzrUITableListInfo& item, bool reload) {
+  auto delegate = qzrdelegate_.lock();
+  if (!isMarketMenu_ || !delegate || !delegate->respondsDealWithMenu()) return false;
+  std::string key = item.infoText("Image");
+  clearAllMarks();
+  item.setBSelected(true);
+  if (reload) reloadData();
+  if (qzrOutlineData_)
+    delegate->DealWithMenu(qzrOutlineData_->msgTypeForKey(key), qzrOutlineData_->nsParamForKey(key),
+                           qzrOutlineData_->arrayForKey(key));
+  else
+    delegate->DealWithMenu(0, {}, std::nullopt);
+  return true;
+}
+
 std::shared_ptr<qzrUITableListInfo> qzrUITableListView::rowItem(ui::IndexPath path) const {
   if (path.section < 0 || path.section >= static_cast<long>(aylist_.size())) return nullptr;
   int32_t index = static_cast<int32_t>(path.row);
@@ -465,6 +498,7 @@ void qzrUITableListView::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath p
   if (!item) return;
   nsSelectedTitle_ = item->cellTitle();
   if (bExpandALL_ && flip(*item)) return;
+  if (dealWithMenu(*item, true)) return;
   if (auto handled = offerToDelegate(*item)) {
     if (*handled) {
       clearAllMarks();
@@ -486,6 +520,7 @@ void qzrUITableListView::headerTapped(long section, bool opened) {
       tableview_->scrollToRowAtIndexPath({section, 0}, ui::TableViewScrollPosition::Middle, true);
     return;
   }
+  if (opened && dealWithMenu(*item, ui::Device::current().isPad())) return;
   if (auto handled = offerToDelegate(*item)) {
     if (*handled) {
       clearAllMarks();
@@ -508,15 +543,22 @@ void qzrUITableListView::sectionHeaderView_sectionClosed(qzrUITableListSectionVi
 
 void qzrUITableListView::SetMsgType(int64_t msgType) {
   clearAllMarks();
+  std::shared_ptr<qzrUITableListInfo> found;
   for (auto& section : aylist_) {
-    if (auto found = searchTableListInfo(section, msgType)) {
+    if ((found = searchTableListInfo(section, msgType))) {
       CancelSelected(*found);
       found->setBSelected(true);
       nsSelectedTitle_ = found->cellTitle();
       break;
     }
   }
-  if (auto delegate = qzrdelegate_.lock()) delegate->qzrUITableListView_withMsgType(*this, msgType, std::nullopt);
+  auto delegate = qzrdelegate_.lock();
+  if (delegate) delegate->qzrUITableListView_withMsgType(*this, msgType, std::nullopt);
+  if (isMarketMenu_ && delegate && delegate->respondsDealWithMenu() && qzrOutlineData_) {
+    std::string key = found ? found->infoText("Image") : std::string();
+    delegate->DealWithMenu(qzrOutlineData_->msgTypeForKey(key), qzrOutlineData_->nsParamForKey(key),
+                           qzrOutlineData_->arrayForKey(key));
+  }
   reloadData();
 }
 

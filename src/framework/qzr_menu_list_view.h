@@ -16,6 +16,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 
+class QZROutLineData;
 class qzrUITableListView;
 class qzrUITableListSectionView;
 
@@ -31,6 +32,10 @@ public:
   virtual void qzrUITableListView_didSelectCell(qzrUITableListView&, qzrUITableListInfo&) {}
   virtual bool respondsDidSelectSection() const { return false; }
   virtual void qzrUITableListView_didSelectSection(qzrUITableListView&, qzrUITableListInfo&) {}
+  // A market-menu selection: the outline's message ID, parameter and row for the item's key.
+  virtual bool respondsDealWithMenu() const { return false; }
+  virtual void DealWithMenu(int64_t msgType, const std::string& param,
+                            const std::optional<std::vector<std::string>>& row) {}
 };
 
 class qzrUITableListSectionViewDelegate {
@@ -125,6 +130,9 @@ public:
   void setPlistfile(const std::string& plistfile, const std::string& listname);
   // Fills the list with dictionary items.
   void setAyListInfo(const sys::Value& items);
+  // Fills the list from a market outline file.
+  void setMarketMenu(const std::string& fileName);
+  const std::shared_ptr<QZROutLineData>& qzrOutlineData() const { return qzrOutlineData_; }
   void reloadData();
   // Selects the item of a message ID.
   void SetMsgType(int64_t msgType);
@@ -170,6 +178,8 @@ private:
   bool flip(qzrUITableListInfo& item);
   void clearAllMarks();
   std::optional<bool> offerToDelegate(qzrUITableListInfo& item);
+  // The market-menu selection of an item; false when it does not apply.
+  bool dealWithMenu(qzrUITableListInfo& item, bool reload);
   void headerTapped(long section, bool opened);
 
   std::shared_ptr<ui::TableView> tableview_;
@@ -184,9 +194,10 @@ private:
   std::string nsHiddenMenuID_;
   bool isMarketMenu_ = false;
   int32_t nFixBackColor_ = 0;
+  std::shared_ptr<QZROutLineData> qzrOutlineData_;
 };
 
-// The colours of the menu lists by skin.
+// The theme colours the menu lists use.
 struct qzrMenuListColors {
   static gfx::Color background();
   static gfx::Color tradeBackground();

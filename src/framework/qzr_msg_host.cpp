@@ -14,6 +14,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "framework/qzr_base_view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -205,6 +206,12 @@ bool isBasePage(const ui::ViewController& page) { return isPageOfClass(page, "QZ
 namespace {
 void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect, unsigned arrows) {
   if (!page) return;
+  // A base page shows, keeps and closes its pop-over itself.
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&top)) {
+    if (arrows == ui::PopoverArrowDirectionNone) base->PopViewControllerWithoutArrow(page, rect);
+    else base->PopViewController(page, rect);
+    return;
+  }
   popoverDismiss(top);
   auto popover = std::make_shared<ui::PopoverController>(page);
   popover->setPopoverContentSize(rect.size);
@@ -229,6 +236,10 @@ void popoverWithArrow(ui::ViewController& top, const PagePtr& page, gfx::Rect re
 }
 
 PagePtr openPopoverContent(ui::ViewController& page) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page)) {
+    const auto& popover = base->PopViewController();
+    return popover && popover->isPopoverVisible() ? sharedOf(popover->contentViewController()) : nullptr;
+  }
   auto& map = state().popovers;
   auto it = map.find(&page);
   if (it == map.end() || it->second.first.expired() || !it->second.second->isPopoverVisible()) return nullptr;
@@ -236,6 +247,10 @@ PagePtr openPopoverContent(ui::ViewController& page) {
 }
 
 void popoverDismiss(ui::ViewController& page) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page)) {
+    base->PopViewControllerDismiss();
+    return;
+  }
   auto& map = state().popovers;
   auto it = map.find(&page);
   if (it == map.end()) return;

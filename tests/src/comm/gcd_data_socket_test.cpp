@@ -188,6 +188,20 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
 }
 
+// The dropped connection's "disconnected" arrives after the new connection is open; taken
+// for a failure of the new one, it would fail the link and reconnect once more.
+TEST_F(LinkTest, AForcedReconnectIgnoresTheDroppedConnectionsLateCallbacks) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  EXPECT_TRUE(link->onDisReconnect());
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2 && server->connectionCount() == 2; }));
+  settle();
+  EXPECT_EQ(server->connectionCount(), 2);
+  EXPECT_EQ(link->sessionflag(), kQzrLinkOpen);
+  EXPECT_EQ(link->recount(), 0);
+  EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+}
+
 TEST_F(LinkTest, BalancingLinkNeverReconnectsByItself) {
   makeLink(kQzrLinkBalancing);
   ASSERT_TRUE(connectAndOpen());

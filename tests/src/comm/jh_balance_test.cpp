@@ -58,6 +58,21 @@ TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
   EXPECT_FALSE(qzrMoblieStockComm::getjhInstance());
 }
 
+// A server that takes the connection but never answers is left by the 6 s repeat: with one
+// balancing server the sequence makes 2 x 1 + 1 attempts and ends with nothing stored.
+TEST_F(BalanceTest, ASilentServerIsLeftByTheRepeatUntilTheAttemptsRunOut) {
+  auto server = FakeLinkServer::start();  // accepts and reads, never answers
+  auto list = QZRServerListDeal::getShareClass();
+  const std::vector<std::string> before = list->ayAddList();
+  list->SetQzrJHServer("127.0.0.1");
+  list->setNJHPort(server->port());
+  EXPECT_TRUE(run());
+  EXPECT_EQ(balancer->nJHCount(), 3);
+  EXPECT_GE(server->connectionCount(), 1);
+  EXPECT_EQ(list->ayAddList(), before) << "nothing stored";
+  EXPECT_FALSE(qzrMoblieStockComm::getjhInstance()) << "the balancing link is closed at the end";
+}
+
 struct AnswerCase {
   const char* name;
   int action;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "charts/qzr_tech_setting.h"
+#include "comm/comm_log.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_keychain.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -45,6 +47,7 @@ struct Listener : qzrSocketDataDelegate {
   }
   std::optional<uint64_t> OnNotify(uint64_t w, const qzrMessageEvent*) override {
     notified.push_back(static_cast<int>(w));
+    if (onNotify) onNotify(*this);
     return 0;
   }
   std::vector<int> actions;
@@ -52,6 +55,7 @@ struct Listener : qzrSocketDataDelegate {
   int refreshes = 0;
   std::function<void(Listener&)> onAnswer;
   std::function<void(Listener&)> onRefresh;
+  std::function<void(Listener&)> onNotify;
 };
 
 class CommTest : public qzrtest::HomeTest {
@@ -61,8 +65,8 @@ protected:
     settle(0.02);
     HomeTest::TearDown();
   }
-  void deliver(qzrMoblieStockComm& comm, int action) {
-    const std::string buffer = answerBuffer(action);
+  void deliver(qzrMoblieStockComm& comm, int action, std::vector<std::pair<std::string, std::string>> fields = {}) {
+    const std::string buffer = answerBuffer(action, std::move(fields));
     qzrMessageEvent event;
     event.size = 65;
     event.event = kQzrEventAnswer;
@@ -74,20 +78,43 @@ protected:
   }
 };
 
-TEST_F(CommTest, EveryListenerGetsEveryAnswerAndSelfRemovalSkipsNobody) {
-  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
-  auto a = std::make_shared<Listener>();
-  auto b = std::make_shared<Listener>();
-  auto c = std::make_shared<Listener>();
-  a->onAnswer = [&](Listener& self) { comm->removeObj(&self); };
-  comm->addObj(a);
-  comm->addObj(b);
-  comm->addObj(c);
-  deliver(*comm, 1000);
-  deliver(*comm, 1001);
-  EXPECT_EQ(a->actions, std::vector<int>({1000}));
-  EXPECT_EQ(b->actions, std::vector<int>({1000, 1001}));
-  EXPECT_EQ(c->actions, std::vector<int>({1000, 1001}));
+// Answers, failures and refresh ticks reach every listener; one that removes itself during
+// its call makes no other miss the call.
+TEST_F(CommTest, EveryListenerIsCalledAndSelfRemovalSkipsNobody) {
+  struct FanOut {
+    const char* name;
+    std::function<void(qzrMoblieStockComm&)> run;
+    std::function<std::size_t(const Listener&)> calls;
+  };
+  const FanOut fanOuts[] = {
+      {"answer", [&](qzrMoblieStockComm& comm) { deliver(comm, 1000); },
+       [](const Listener& l) { return l.actions.size(); }},
+      {"failure",
+       [](qzrMoblieStockComm& comm) {
+         qzrMessageEvent event;
+         event.event = kQzrEventConnectFail;
+         comm.OnCommNotify(kQzrEventConnectFail, &event);
+       },
+       [](const Listener& l) { return l.notified.size(); }},
+      {"refresh", [](qzrMoblieStockComm& comm) { comm.OnRequestData(0, 0); },
+       [](const Listener& l) { return static_cast<std::size_t>(l.refreshes); }},
+  };
+  for (const FanOut& fanOut : fanOuts) {
+    SCOPED_TRACE(fanOut.name);
+    auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+    auto a = std::make_shared<Listener>();
+    auto b = std::make_shared<Listener>();
+    auto c = std::make_shared<Listener>();
+    a->onAnswer = a->onNotify = a->onRefresh = [&](Listener& self) { comm->removeObj(&self); };
+    comm->addObj(a);
+    comm->addObj(b);
+    comm->addObj(c);
+    fanOut.run(*comm);
+    fanOut.run(*comm);
+    EXPECT_EQ(fanOut.calls(*a), 1u);
+    EXPECT_EQ(fanOut.calls(*b), 2u);
+    EXPECT_EQ(fanOut.calls(*c), 2u);
+  }
 }
 
 TEST_F(CommTest, AListenerRemovedBeforeItsTurnIsSkipped) {
@@ -111,17 +138,47 @@ TEST_F(CommTest, AddingTwiceKeepsOneEntryAtTheEnd) {
   EXPECT_EQ(comm->listenerCount(), 2u);
 }
 
-TEST_F(CommTest, SpecialActionsStillReachListeners) {
-  auto comm = qzrMoblieStockComm::create(kQzrLinkInfo);
-  auto a = std::make_shared<Listener>();
-  comm->addObj(a);
-  int pushes = 0;
-  auto token = sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++pushes; });
-  qzrSetApplicationIconBadgeNumber(5);
-  deliver(*comm, 41046);
-  EXPECT_EQ(qzrApplicationIconBadgeNumber(), 0);
-  EXPECT_EQ(pushes, 1);
-  EXPECT_EQ(a->actions, std::vector<int>({41046}));
+// The two special answers act in the communication object and still reach the listeners.
+TEST_F(CommTest, SpecialActionsActAndStillReachListeners) {
+  struct Case {
+    const char* name;
+    int action;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool badgeCleared;
+    bool mobileLoginEnded;
+  };
+  const Case cases[] = {
+      {"41046 clears the badge", 41046, {}, true, false},
+      {"41048 clears the badge", 41048, {}, true, false},
+      {"20401 with -202008 ends the mobile login", 20401, {{"ErrorNo", "-202008"}, {"ErrorMessage", "请重新登录"}},
+       false, true},
+      {"20401 with another error", 20401, {{"ErrorNo", "-1"}, {"ErrorMessage", "x"}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto comm = qzrMoblieStockComm::create(kQzrLinkInfo);
+    auto a = std::make_shared<Listener>();
+    comm->addObj(a);
+    int pushes = 0;
+    std::vector<std::string> loginFailures;
+    auto pushToken =
+        sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++pushes; });
+    auto failToken = sys::NotificationCenter::shared().addObserver(
+        "QZRNotifi_CheckUserLoginFail", [&](const sys::Notification& n) { loginFailures.push_back(n.object.asText()); });
+    qzrSetApplicationIconBadgeNumber(5);
+    qzrSetLogVolume(3);
+    qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value("13800138000"));
+
+    deliver(*comm, c.action, c.fields);
+    EXPECT_EQ(a->actions, std::vector<int>({c.action}));
+    EXPECT_EQ(qzrApplicationIconBadgeNumber(), c.badgeCleared ? 0 : 5);
+    EXPECT_EQ(pushes, c.badgeCleared ? 1 : 0);
+    EXPECT_EQ(qzrLogVolume(), c.mobileLoginEnded ? -1 : 3);
+    const std::optional<sys::Value> mobile = qzrKeyChain::load(kQzrKeyChainMobileCode);
+    EXPECT_EQ(mobile && mobile->is_string() ? mobile->get<std::string>() : std::string(),
+              c.mobileLoginEnded ? "" : "13800138000");
+    EXPECT_EQ(loginFailures, c.mobileLoginEnded ? std::vector<std::string>({"请重新登录"}) : std::vector<std::string>());
+  }
 }
 
 TEST_F(CommTest, RefreshTable) {
@@ -266,6 +323,20 @@ TEST_F(CommTest, LogLinesHideSecrets) {
   EXPECT_EQ(v["PassWord"], "***");
   EXPECT_EQ(v["CheckKey"], "***");
   EXPECT_EQ(v["Name"], "n");
+  EXPECT_EQ(v["grid"][0]["token"], "***");
+
+  struct Case {
+    const char* line;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"TOKEN": "abc\"d", "NAME": "x"})", R"({"TOKEN": "***", "NAME": "x"})"},
+      {"TradePassword=123456&Code=600000", "TradePassword=***&Code=600000"},
+      {"A=1\r\ntoken=T9\r\ncheckkey=K", "A=1\r\ntoken=***\r\ncheckkey=***"},
+      {"GetHTTPSProxySetting:http://user:secret@proxy:3128", "GetHTTPSProxySetting:http://***@proxy:3128"},
+      {"10=连接服务器：127.0.0.1:7778", "10=连接服务器：127.0.0.1:7778"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qzrRedactLogText(c.line), c.logged) << c.line;
 }
 
 }  // namespace

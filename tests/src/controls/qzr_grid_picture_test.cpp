@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_outline_table.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/device.h"
@@ -51,9 +52,10 @@ TEST_F(GridPictureTest, QuoteGridOnPhoneAndTablet) {
     const double rowTop = 20 + grid->nTopViewHeight();
     const double rowHeight = grid->nDefaultCellHeight();
     const double x = grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3;
-    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), 2 * 22).toRGB(), 0x292929u);
+    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), 2 * 22).toRGB(),
+              qzrThemeColor::qzrThemeHQTitleBackColor().toRGB());
     EXPECT_EQ(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 2 * rowHeight + 3))).toRGB(),
-              0x383838u);
+              qzrThemeColor::qzrThemeHQTableSelectColor().toRGB());
   }
 }
 

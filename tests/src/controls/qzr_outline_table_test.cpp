@@ -6,7 +6,11 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_msg_text.h"
+#include "platform/sys/plist.h"
 #include "platform/ui/device.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
 
@@ -239,6 +243,317 @@ TEST_F(OutlineTableTest, InputCheckStopsButtonsUntilRequiredBoxesAreTicked) {
   ASSERT_NE(button, nullptr);
   gen->OnButton(button);
   EXPECT_EQ(page->buttons, 1);
+}
+
+TEST_F(OutlineTableTest, LeafWithoutAPageHandlerGoesToTheMessageHub) {
+  // Message 1901 keeps its parameters as the tab status file.
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "t", "Show": "1", "Expanded": "0"}],
+    "system": ["t|标签|1901|Tab=2"]
+  })");
+  auto plain = QZRUIBaseTableView::create({0, 0, 320, 400}, 0, false, {});
+  plain->setTableDataEx(&def);
+  plain->OnSelected(plain->qzrOutlineData()->objectAtIndex(0));
+  auto saved = sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["Tab"], "2");
+}
+
+struct FieldPage : Page {
+  std::vector<std::string> changes;
+  bool DealWithSysTextField(QZRUITextField* field) override {
+    changes.push_back(field->text());
+    return true;
+  }
+};
+
+TEST_F(OutlineTableTest, TextFieldsTheirValuesAndTheirChecks) {
+  auto fieldPage = std::make_shared<FieldPage>();
+  auto form = QZRUIBaseTableView::create({0, 0, 320, 600}, 1, false, fieldPage);
+  form->setM_nRowHeight(44);
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "a", "Show": "1", "Expanded": "0"}, {"Image": "b", "Show": "1", "Expanded": "0"}],
+    "system": ["a|账号|||||QZREditor=201^请输入账号", "b|密码|||||QZREditorSys=202^请输入密码^^Password^6^0"]
+  })");
+  form->setTableDataEx(&def);
+  form->reloadTableData();
+  auto* account = dynamic_cast<QZRUITextField*>(form->viewWithTag(201));
+  auto* password = dynamic_cast<QZRUITextField*>(form->viewWithTag(202));
+  ASSERT_NE(account, nullptr);
+  ASSERT_NE(password, nullptr);
+  // A bare "QZREditor" is a plain field of at most 20 characters that must be filled.
+  EXPECT_EQ(account->maxlen(), 20);
+  EXPECT_TRUE(account->bNeedCheck);
+  EXPECT_FALSE(account->isSecureTextEntry());
+  EXPECT_TRUE(password->isSecureTextEntry());
+  EXPECT_EQ(password->maxlen(), 6);
+  EXPECT_FALSE(password->bNeedCheck);
+
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(form);
+  EXPECT_FALSE(form->CheckInput(*form));
+  EXPECT_EQ(findBox(*window)->m_nsContent(), "请输入账号");
+  form->SetSysEditorText("123456", 201);
+  EXPECT_EQ(form->GetSysEditorTextWithTag(201), "123456");
+  EXPECT_TRUE(form->CheckInput(*form));
+  form->SetSysEditorText("", 201);
+  form->SetSysEditorEditable(false, 201);
+  EXPECT_TRUE(form->CheckInput(*form));  // a disabled field is not checked
+  EXPECT_FALSE(form->GetSysEditorTextWithTag(102));
+
+  // Typing the last allowed character closes the keyboard, then the page hears of it.
+  password->becomeFirstResponder();
+  password->setText("12345");
+  form->qzrUIBaseView_textchange(*password, "12345");
+  EXPECT_TRUE(password->isFirstResponder());
+  password->setText("123456");
+  form->qzrUIBaseView_textchange(*password, "123456");
+  EXPECT_FALSE(password->isFirstResponder());
+  EXPECT_EQ(fieldPage->changes, (std::vector<std::string>{"12345", "123456"}));
+}
+
+struct HostView : ui::View, QZRUIBaseTableViewDelegate {};
+
+TEST_F(OutlineTableTest, KeyboardMovesTheTablesOnceAndBack) {
+  auto host = std::make_shared<HostView>();
+  host->setFrame(ui::Device::current().screenBounds());
+  auto form = QZRUIBaseTableView::create({0, 300, 320, 268}, 1, false, host);
+  form->setM_nRowHeight(44);
+  sys::Value def = sys::Value::parse(R"({
+    "tradelist": [{"Image": "a", "Show": "1", "Expanded": "0"}],
+    "system": ["a|账号|||||QZREditor=201^请输入账号"]
+  })");
+  form->setTableDataEx(&def);
+  form->setFrame({0, 500, 320, 60});
+  form->reloadTableData();
+  host->addSubview(form);
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(host);
+  auto* field = dynamic_cast<QZRUITextField*>(form->viewWithTag(201));
+  ASSERT_NE(field, nullptr);
+  const double top = form->frame().origin.y;
+  const double bottom = getqzrwindowy(*field, nullptr) + field->frame().size.height;
+  form->showSysKeyboard(field, true);
+  form->showSysKeyboard(field, true);
+  const double shift = std::trunc(216 + bottom - 568);
+  EXPECT_EQ(form->keyboardHeight(), static_cast<int>(shift));
+  EXPECT_EQ(form->frame().origin.y, top - shift);
+  form->showSysKeyboard(nullptr, false);
+  EXPECT_EQ(form->frame().origin.y, top);
+  EXPECT_EQ(form->keyboardHeight(), 0);
+}
+
+// A page that is a view and hears the drop lists.
+struct DropPage : ui::View, QZRUIBaseTableViewDelegate, qzrUIDroplistViewDelegate {
+  std::vector<std::int64_t> selected;
+  std::vector<std::int64_t> deleted;
+  int dataRequests = 0;
+  void qzrDroplistView_didSelectIndex(qzrUIDroplistView&, std::int64_t index) override { selected.push_back(index); }
+  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, std::int64_t index) override {
+    deleted.push_back(index);
+    return false;
+  }
+  void qzrDroplistViewGetData(qzrUIDroplistView&) override { ++dataRequests; }
+};
+
+class OutlineDropListTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    ui::Device::reset();
+    page = ui::View::create<DropPage>();
+    page->setFrame(ui::Device::current().screenBounds());
+    form = QZRUIBaseTableView::create({0, 40, 320, 300}, 1, false, std::static_pointer_cast<DropPage>(page));
+    form->setM_nRowHeight(44);
+    def = sys::Value::parse(R"({
+      "tradelist": [{"Image": "a", "Show": "1", "Expanded": "0"}, {"Image": "b", "Show": "1", "Expanded": "0"}],
+      "system": ["a|账户|||||QZRComBox=301^请选择账户^100^1", "b|方式|||||QZRComBox=302^请选择方式^200^0^17^0"]
+    })");
+    form->setTableDataEx(&def);
+    form->reloadTableData();
+    page->addSubview(form);
+    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->makeKeyAndVisible();
+    window->addSubview(page);
+    window->layoutIfNeeded();
+    account = dynamic_cast<qzrUIDroplistView*>(form->viewWithTag(301));
+    mode = dynamic_cast<qzrUIDroplistView*>(form->viewWithTag(302));
+    ASSERT_NE(account, nullptr);
+    ASSERT_NE(mode, nullptr);
+  }
+  bool listOpen(qzrUIDroplistView* list) const {
+    return !list->listView()->isHidden() && list->listView()->frame().size.height > 0;
+  }
+  std::shared_ptr<DropPage> page;
+  std::shared_ptr<QZRUIBaseTableView> form;
+  std::shared_ptr<ui::Window> window;
+  sys::Value def;
+  qzrUIDroplistView* account = nullptr;
+  qzrUIDroplistView* mode = nullptr;
+  gfx::ScopedFontMetrics metrics_{std::make_shared<gfx::FixedMetrics>()};
+};
+
+TEST_F(OutlineDropListTest, DescriptionsMakeDropListsInTheRows) {
+  // A list narrower than 150 points is widened; type 0 and a drop button by default.
+  EXPECT_EQ(account->listviewwidth, 150);
+  EXPECT_TRUE(account->droplistdel);
+  EXPECT_EQ(account->droplistViewType, 0);
+  EXPECT_TRUE(account->dropbtnMode);
+  EXPECT_EQ(account->placeholder(), "请选择账户");
+  EXPECT_EQ(account->qzrdelegate().get(), static_cast<qzrUIDroplistViewDelegate*>(form.get()));
+  EXPECT_EQ(mode->listviewwidth, 200);
+  EXPECT_EQ(mode->droplistViewType, qzrUIDroplistView::kListEdit | qzrUIDroplistView::kListSecure);
+  EXPECT_FALSE(mode->dropbtnMode);
+  EXPECT_TRUE(account->isDescendantOf(form.get()));
+}
+
+TEST_F(OutlineDropListTest, ValuesAreWrittenAndReadByTag) {
+  using Strings = std::optional<std::vector<std::string>>;
+  const Strings codes = std::vector<std::string>{"A1", "A2", "A3"};
+  const Strings names = std::vector<std::string>{"沪A", "深A", "京A"};
+  struct Case {
+    const char* name;
+    Strings titles, contents;
+    std::int64_t index;
+    std::string text;
+    std::int64_t selected;
+  };
+  const Case cases[] = {
+      {"in range", codes, names, 2, "A3", 2},
+      {"past the end", codes, names, 5, "A1", 0},
+      {"negative", codes, names, -4, "A1", 0},
+      {"no titles", std::nullopt, names, 1, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SetComBoxDataWith(301, c.titles, c.contents, c.index);
+    std::int64_t index = -9;
+    EXPECT_EQ(form->GetComBoxTextWithTag(301, index), c.text);
+    EXPECT_EQ(index, c.selected);
+    EXPECT_EQ(form->GetComBoxSelectedIndex(301), c.selected);
+    EXPECT_FALSE(listOpen(account));
+  }
+  form->SetComBoxDataWith(301, codes, names, 1);
+  EXPECT_EQ(form->GetComBoxSelectedCellDataWithTag(301), "A2");
+  // Arrays of different lengths change nothing.
+  form->SetComBoxDataWith(301, std::vector<std::string>{"x", "y", "z", "w"}, names, 3);
+  EXPECT_EQ(form->GetComBoxSelectedIndex(301), 1);
+  EXPECT_EQ(account->text(), "A2");
+
+  // Selection by shown text: exact matches only.
+  form->SetComBoxSelectWithValue("京A", 301);
+  EXPECT_EQ(form->GetComBoxSelectedIndex(301), 2);
+  EXPECT_EQ(account->text(), "京A");
+  EXPECT_EQ(form->GetComBoxSelectedCellDataWithTag(301), "A3");
+  form->SetComBoxSelectWithValue("京", 301);
+  form->SetComBoxSelectWithValue(std::nullopt, 301);
+  EXPECT_EQ(form->GetComBoxSelectedIndex(301), 2);
+
+  form->SetComBoxTitleWithTag("自填", 302);
+  EXPECT_EQ(mode->text(), "自填");
+
+  // The editable bit follows for a typed list; a list of type 0 is left alone.
+  form->SetComBoxEditable(false, 302);
+  EXPECT_EQ(mode->droplistViewType & qzrUIDroplistView::kListEdit, 0);
+  EXPECT_EQ(mode->text(), "自填");
+  form->SetComBoxEditable(true, 302);
+  EXPECT_EQ(mode->droplistViewType, qzrUIDroplistView::kListEdit | qzrUIDroplistView::kListSecure);
+  form->SetComBoxEditable(true, 301);
+  EXPECT_EQ(account->droplistViewType, 0);
+
+  // Tag 0 and tags of other kinds answer nothing.
+  std::int64_t index = 7;
+  EXPECT_FALSE(form->GetComBoxTextWithTag(0, index));
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(form->GetComBoxSelectedIndex(0), -1);
+  EXPECT_FALSE(form->GetComBoxSelectedCellDataWithTag(0));
+  EXPECT_FALSE(form->GetLabelTextWithTag(301));
+}
+
+TEST_F(OutlineDropListTest, EmptyDropListFailsTheInputCheckWithItsPrompt) {
+  form->SetComBoxTitleWithTag("x", 302);
+  EXPECT_FALSE(form->CheckInput(*form));
+  EXPECT_EQ(findBox(*window)->m_nsContent(), "请选择账户");
+  form->SetComBoxDataWith(301, std::vector<std::string>{"A1"}, std::vector<std::string>{"沪A"}, 0);
+  EXPECT_TRUE(form->CheckInput(*form));
+}
+
+TEST_F(OutlineDropListTest, OpenListGoesOnThePageAndItsChoiceReachesThePage) {
+  form->SetComBoxDataWith(301, std::vector<std::string>{"A1", "A2", "A3"},
+                          std::vector<std::string>{"沪A", "深A", "京A"}, 0, true);
+  ASSERT_TRUE(listOpen(account));
+  ui::TableView* list = account->listView();
+  EXPECT_EQ(list->superview(), page.get());
+  EXPECT_EQ(form->m_pFocuesSlider(), account);
+  EXPECT_TRUE(account->nShowSuper);
+  // The list hangs under the row's text button, in the page's space.
+  EXPECT_EQ(list->frame().origin.y,
+            std::trunc(getqzrwindowy(*account, page.get()) + account->textbtn()->frame().size.height));
+  list->layoutIfNeeded();
+  list->tapRow({0, 1});
+  EXPECT_EQ(page->selected, (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(form->GetComBoxSelectedIndex(301), 1);
+  EXPECT_EQ(form->GetComBoxSelectedCellDataWithTag(301), "A2");
+
+  // An empty list asks the page for its data instead of opening.
+  form->SetComBoxDataWith(302, std::nullopt, std::nullopt, 0, true);
+  EXPECT_EQ(page->dataRequests, 1);
+}
+
+TEST_F(OutlineDropListTest, NarrowListIsCentredAndKeptOnScreen) {
+  auto lone = qzrUIDroplistView::create({0, 0, 100, 44});
+  lone->droplistViewType = 0;
+  lone->listviewwidth = 150;
+  struct Case {
+    double x;
+    double expected;
+  };
+  // Centred: 25 points to the left; at the right edge moved back onto the screen.
+  for (const Case c : {Case{50, 25}, Case{250, 170}}) {
+    lone->setFrame({c.x, 100, 100, 44});
+    page->addSubview(lone);
+    auto p = form->qzrDroplistView_point(*lone, {0, 0});
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->x, c.expected) << c.x;
+    EXPECT_EQ(p->y, 100 + std::trunc(lone->textbtn()->frame().size.height));
+  }
+  // Without a page the point stays (then only the screen edge applies).
+  auto bare = QZRUIBaseTableView::create({0, 0, 320, 300}, 1, false, {});
+  EXPECT_EQ(bare->qzrDroplistView_point(*lone, {12, 34}), (gfx::Point{12, 34}));
+}
+
+TEST_F(OutlineDropListTest, TouchElsewhereOrDragHidesOpenLists) {
+  auto open = [&] {
+    form->SetComBoxDataWith(301, std::vector<std::string>{"A1", "A2"}, std::vector<std::string>{"沪A", "深A"}, 0,
+                            true);
+    ASSERT_TRUE(listOpen(account));
+  };
+  auto touchAt = [&](gfx::Point inWindow, const std::shared_ptr<ui::View>& view) {
+    ui::Touch touch(window.get(), inWindow, 0);
+    touch.setView(view);
+    ui::PanGestureRecognizer pan([](ui::GestureRecognizer&) {});
+    return form->gestureRecognizerShouldReceiveTouch(pan, touch);
+  };
+  // The focused list's own drop button leaves it to the list.
+  open();
+  gfx::Point onButton = account->dropbtn()->convertPointTo({1, 1}, nullptr);
+  EXPECT_EQ(touchAt(onButton, account->dropbtn()->sharedView()), false);
+  EXPECT_TRUE(listOpen(account));
+  // Another drop list's button closes the open one.
+  gfx::Point onOther = mode->dropbtn()->convertPointTo({1, 1}, nullptr);
+  EXPECT_EQ(touchAt(onOther, mode->dropbtn()->sharedView()), false);
+  EXPECT_FALSE(listOpen(account));
+  // A touch on the table away from the list closes it; read-only tables take the touch.
+  open();
+  form->setM_bOnlyRead(true);
+  EXPECT_EQ(touchAt({300, 290}, form->sharedView()), true);
+  EXPECT_FALSE(listOpen(account));
+  // A drag (scroll) closes it too.
+  open();
+  form->handelSingleTap();
+  EXPECT_FALSE(listOpen(account));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qzr_grid_theme.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -482,8 +482,8 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   // Row fills alternate, the band sits on the current row.
   std::vector<gfx::DrawOp> fills = ctx.ops(gfx::DrawOp::Kind::Fill);
   ASSERT_GE(fills.size(), 37u);
-  EXPECT_NE(fills[0].color(), fills[1].color());
-  EXPECT_EQ(fills[0].color(), fills[2].color());
+  EXPECT_EQ(fills[0].color(), qzrThemeColor::qzrThemeHQReportCellColor());
+  EXPECT_EQ(fills[1].color(), qzrThemeColor::qzrThemeHQReportCellColorEx());
   EXPECT_EQ(fills[36].bounds, gfx::Rect(0, 40, 320, 40));
 
   auto* left = grid->inLeftView();
@@ -554,7 +554,7 @@ TEST_F(GridTest, HeaderBandsAndOrderIcons) {
   data->titles[1]->textColor = gfx::Color::red();
   header->style().nGridType = 1;
   header->drawRect(ctx, header->bounds());
-  EXPECT_EQ(header->labelAt(0, 1)->textColor(), qzrgridtheme::textColorLabel());
+  EXPECT_EQ(header->labelAt(0, 1)->textColor(), qzrThemeColor::qzrThemeTextColorLabel());
 }
 
 }  // namespace

@@ -195,4 +195,21 @@ TEST_F(TextFieldTest, FocusBindsTheSharedKeyboardWithTheFieldsBitsAndDecimals) {
   EXPECT_EQ(keyboard->textView(), nullptr);
 }
 
+TEST_F(TextFieldTest, OutlineEditorFieldCentresWhileEditingAndAnnouncesTheKeyboardAgain) {
+  auto& log = watchKeyboard();
+  auto f = QZRUITextField::create(gfx::Rect(0, 0, 100, 30));
+  EXPECT_EQ(f->textRectForBounds(f->bounds()), gfx::Rect(5, 0, 95, 30));
+  EXPECT_TRUE(f->becomeFirstResponder());
+  EXPECT_EQ(f->textAlignment(), gfx::TextAlignment::Center);
+  EXPECT_EQ(log, (std::vector<std::string>{"show:QZRUITextField", "show:QZRUITextField"}));
+  EXPECT_EQ(f->layer().borderColor, gfx::Color::grey());
+}
+
+TEST_F(TextFieldTest, TextAreaLeavesRoomForCornersAndSideViews) {
+  auto f = field("cornerradius=4");
+  EXPECT_EQ(f->textRectForBounds(gfx::Rect(0, 0, 200, 30)), gfx::Rect(7, 0, 200 - 8 - 18, 30));
+  f->setLeftView(std::make_shared<ui::View>(gfx::Rect(0, 0, 20, 30)));
+  EXPECT_EQ(f->textRectForBounds(gfx::Rect(0, 0, 200, 30)), gfx::Rect(27, 0, 200 - 20 - 8 - 18, 30));
+}
+
 }  // namespace

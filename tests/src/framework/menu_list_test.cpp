@@ -307,6 +307,62 @@ TEST_F(MenuViewTest, CellLaysOutIconTitleAndArrow) {
   }
 }
 
+// ---- the market menu -----------------------------------------------------------------------
+
+class MarketOwner : public RecordingOwner {
+public:
+  bool respondsDealWithMenu() const override { return true; }
+  void DealWithMenu(int64_t msgType, const std::string& param, const std::optional<std::vector<std::string>>&) override {
+    menus.emplace_back(msgType, param);
+  }
+  std::vector<std::pair<int64_t, std::string>> menus;
+};
+
+TEST_F(MenuViewTest, MarketMenuComesFromTheOutlineAndSelectsThroughIt) {
+  writeMenu("marketoutline", {{"tradelist",
+                               {{{"Image", "1"}, {"Show", "1"}, {"Expanded", "0"}, {"Level", "1"}},
+                                {{"Image", "10"}, {"Show", "1"}, {"Level", "1"}},
+                                {{"Image", "3"},
+                                 {"Show", "1"},
+                                 {"Expanded", "1"},
+                                 {"Level", "1"},
+                                 {"children",
+                                  {{{"Image", "31"}, {"Show", "1"}, {"Level", "2"}},
+                                   {{"Image", "32"}, {"Show", "0"}, {"Level", "2"}},
+                                   {{"Image", "33"}, {"Show", "1"}, {"Level", "2"}}}}},
+                                {{"Image", "4"}, {"Show", "0"}}}},
+                              {"system", {"1|自选股|12002|1", "10|场内基金|12002|10", "3|沪深|0|", "31|沪深A股|12002|6",
+                                          "33|创业板|12002|7", "4|港股|12002|3"}}});
+  auto list = qzrUITableListView::create({{0, 0}, {320, 400}});
+  auto owner = std::make_shared<MarketOwner>();
+  list->setQzrdelegate(owner);
+  list->setIsMarketMenu(true);
+  list->setMarketMenu("marketoutline");
+  ASSERT_EQ(list->aylist().size(), 2u);  // "10" with its fund title and the hidden "4" are left out
+  EXPECT_EQ(list->aylist()[0]->cellTitle(), "自选股");
+  EXPECT_EQ(list->aylist()[0]->cellImageName(), "qzrimage_1");
+  auto& market = list->aylist()[1];
+  ASSERT_EQ(market->cellayChild().size(), 2u);
+  EXPECT_EQ(market->cellayChild()[1]->cellTitle(), "创业板");
+  EXPECT_EQ(market->cellayChild()[1]->cellLevel(), 2);
+  EXPECT_EQ(market->cellayChild()[1]->cellImageName(), "");
+  EXPECT_EQ(list->tableview()->numberOfRowsInSection(1), 2);
+
+  list->tableview()->tapRow({1, 1});
+  ASSERT_EQ(owner->menus.size(), 1u);
+  EXPECT_EQ(owner->menus[0], (std::pair<int64_t, std::string>{12002, "7"}));
+  EXPECT_TRUE(market->cellayChild()[1]->bSelected());
+  EXPECT_TRUE(owner->sent.empty());
+
+  // Selecting by ID compares the keys; the owner hears the ID and the outline's message.
+  list->setBExpandALL(true);
+  list->SetMsgType(31);
+  EXPECT_TRUE(market->cellayChild()[0]->bSelected());
+  EXPECT_FALSE(market->cellayChild()[1]->bSelected());
+  ASSERT_EQ(owner->menus.size(), 2u);
+  EXPECT_EQ(owner->menus[1], (std::pair<int64_t, std::string>{12002, "6"}));
+}
+
 // ---- the function-list page ----------------------------------------------------------------
 
 class FunctionListTest : public MenuViewTest {

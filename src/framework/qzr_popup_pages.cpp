@@ -1,0 +1,199 @@
+#include "framework/qzr_popup_pages.h"
+
+#include <mutex>
+#include <system_error>
+
+#include "comm/comm_log.h"
+#include "core/qzr_utility.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/home.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/shared_reset.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<qzrUIDocumentViewController>& sharedDocumentPage() {
+  static std::shared_ptr<qzrUIDocumentViewController> page;
+  static const bool registered = [] {
+    sys::SharedReset::add("qzrUIDocumentViewController.shared", [] { sharedDocumentPage().reset(); });
+    return true;
+  }();
+  (void)registered;
+  return page;
+}
+
+std::mutex& sharedDocumentMutex() {
+  static std::mutex m;
+  return m;
+}
+
+const bool kBuiltins = [] {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrUIDocumentViewController", nullptr, "QZRUIBaseViewController");
+  registry.addBuiltin(
+      "qzrUIEmptyPopViewController",
+      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIEmptyPopViewController>()); },
+      "UIViewController");
+  return true;
+}();
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(folder, ec);
+  if (ec || f.empty()) return false;
+  auto pi = p.begin(), fi = f.begin();
+  for (; fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return pi != p.end();  // strictly below the folder
+}
+
+}  // namespace
+
+std::vector<fs::path> qzrDocumentDeletableFolders() {
+  return {sys::Home::root(false) / "tmp", sys::Home::libraryDocumentsDir(false)};
+}
+
+bool qzrIsDeletableDocumentPath(const fs::path& path) {
+  if (path.empty() || !path.is_absolute()) return false;
+  for (const auto& folder : qzrDocumentDeletableFolders()) {
+    if (isInside(path, folder)) return true;
+  }
+  return false;
+}
+
+// ---- qzrUIDocumentViewController
+
+std::shared_ptr<qzrUIDocumentViewController> qzrUIDocumentViewController::getShareInstance() {
+  std::lock_guard lock(sharedDocumentMutex());
+  auto& page = sharedDocumentPage();
+  if (!page) page = std::make_shared<qzrUIDocumentViewController>();
+  return page;
+}
+
+qzrUIDocumentViewController::qzrUIDocumentViewController() = default;
+
+void qzrUIDocumentViewController::viewDidLoad() {
+  QZRUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+gfx::Rect qzrUIDocumentViewController::webFrame() {
+  const gfx::Rect f = view()->frame();
+  const double top = titleBarBottom() + 20;
+  return gfx::Rect(f.origin.x, top, f.size.width, f.size.height - top);
+}
+
+std::shared_ptr<ui::WebView> qzrUIDocumentViewController::makeWebView(const gfx::Color& background) {
+  auto web = std::make_shared<ui::WebView>(webFrame());
+  web->setBackgroundColor(background);
+  web->setDelegate(std::shared_ptr<ui::WebViewDelegate>(selfShared(), static_cast<ui::WebViewDelegate*>(this)));
+  web->setScalesPageToFit(true);
+  view()->addSubview(web);
+  return web;
+}
+
+void qzrUIDocumentViewController::LoadLayoutView() {
+  onSetQzrTitleView(std::string("资讯详情"), 1);
+  if (pWebView_) {
+    pWebView_->setFrame(webFrame());
+  } else {
+    pWebView_ = makeWebView(gfx::Color::white());
+  }
+}
+
+void qzrUIDocumentViewController::OpenDocumentWithURL(const std::string& url) {
+  // The document shown before is left: its file goes, and no path is kept for it.
+  if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
+  nsFilePath_.reset();
+  if (pWebView_) pWebView_->removeFromSuperview();
+  pWebView_ = makeWebView(gfx::Color::clear());
+  pWebView_->loadRequest(url);
+}
+
+void qzrUIDocumentViewController::OpenDocument(const sys::Notification& notification) {
+  if (notification.name != kQzrNotifiOpenDocument) return;
+  const sys::Param& object = notification.object;
+  if (object.isText()) nsFilePath_ = object.asText();
+  else if (object.isInt()) nsFilePath_ = std::to_string(object.asInt());
+  else nsFilePath_ = "(null)";
+  if (pWebView_) {
+    pWebView_->setFrame(webFrame());
+  } else {
+    pWebView_ = makeWebView(gfx::Color::red());
+  }
+  pWebView_->loadRequest("file://" + *nsFilePath_);
+}
+
+void qzrUIDocumentViewController::DeleteSavedFile(const std::string& path) {
+  // Only documents the application saved itself may go: a path from a notification must
+  // never remove a file elsewhere.
+  if (!qzrIsDeletableDocumentPath(path)) return;
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) fs::remove(path, ec);
+}
+
+void qzrUIDocumentViewController::OnReturnBack() {
+  if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
+  nsFilePath_.reset();
+  qzrPageHub::IPadPopViewController(nullptr);
+}
+
+void qzrUIDocumentViewController::webViewDidStartLoad(ui::WebView&) {
+  qzrUIProgressView::showWithMsg("正在打开文件...", std::shared_ptr<qzrUIProgressViewDelegate>(
+                                                         selfShared(), static_cast<qzrUIProgressViewDelegate*>(this)));
+}
+
+void qzrUIDocumentViewController::webViewDidFinishLoad(ui::WebView&) { qzrUIProgressView::hidden(); }
+
+void qzrUIDocumentViewController::didFailLoadWithError(ui::WebView&, const ui::WebError& error) {
+  qzrCommLog(kQzrLogErrors, "document load failed: " + error.description);
+  qzrUIProgressView::hidden();
+}
+
+void qzrUIDocumentViewController::qzrUIProgressViewCancel(qzrUIProgressView&) { qzrUIProgressView::hidden(); }
+
+// ---- qzrUIEmptyPopViewController
+
+std::shared_ptr<ui::View> qzrUIEmptyPopViewController::GetShowViewByID(int32_t id) {
+  if (id != 3801) return nullptr;
+  auto view = std::dynamic_pointer_cast<ui::View>(sys::ClassRegistry::shared().create("qzrTradeLoginView"));
+  if (!view) return nullptr;
+  view->setFrame(gfx::Rect(0, 0, 320, 440));
+  sys::perform(*view, "OnRefreshData");
+  return view;
+}
+
+void qzrUIEmptyPopViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto v = view();
+  v->setBackgroundColor(gfx::Color::black());
+  pShowView_ = GetShowViewByID(3801);
+  if (pShowView_) {
+    v->addSubview(pShowView_);
+    const gfx::Size size = pShowView_->frame().size;
+    setPreferredContentSize(size);
+    v->setFrame(gfx::Rect(v->frame().origin, size));
+  }
+  navigationItem().setRightBarButtonItem(nullptr);
+  closeButton_ = std::make_shared<ui::Button>(ui::ButtonType::System, gfx::Rect(260, 0, 50, 40));
+  closeButton_->setTitle(std::string("关闭"), ui::ControlStateNormal);
+  std::weak_ptr<qzrUIEmptyPopViewController> weak =
+      std::static_pointer_cast<qzrUIEmptyPopViewController>(shared_from_this());
+  closeButton_->addTarget(weak, "OnReturnBack", [weak](ui::Control&) {
+    if (auto page = weak.lock()) page->OnReturnBack();
+  }, ui::ControlEventTouchUpInside);
+  v->addSubview(closeButton_);
+  navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(closeButton_));
+}
+
+void qzrUIEmptyPopViewController::LoadLayoutView() {
+  if (pShowView_) setPreferredContentSize(pShowView_->frame().size);
+}
+
+void qzrUIEmptyPopViewController::OnReturnBack() { dismissViewControllerAnimated(true); }

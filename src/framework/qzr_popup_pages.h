@@ -1,0 +1,96 @@
+// Two small pages of the framework: the shared document page, which shows a downloaded
+// document file or a document URL in a web view under a title bar, and the pop-up holder
+// page, which shows one content view chosen by an ID inside a pop-over with a close button.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_wait_indicator.h"
+#include "platform/sys/notification_center.h"
+#include "platform/ui/button.h"
+#include "platform/ui/web_view.h"
+
+inline constexpr const char* kQzrNotifiOpenDocument = "QZRNotifi_OpenDocument";
+
+// The folders the document page may delete shown documents from: the application's
+// temporary folder and its downloads (Library/Documents under the home).
+std::vector<std::filesystem::path> qzrDocumentDeletableFolders();
+// Whether a path names a file inside one of those folders (after resolving "..", links).
+bool qzrIsDeletableDocumentPath(const std::filesystem::path& path);
+
+class qzrUIDocumentViewController : public QZRUIBaseViewController,
+                                    public ui::WebViewDelegate,
+                                    public qzrUIProgressViewDelegate {
+public:
+  // The one shared page, made once on first use; it lives for the process.
+  static std::shared_ptr<qzrUIDocumentViewController> getShareInstance();
+  static void freeShareInstance() {}
+
+  qzrUIDocumentViewController();
+  std::string className() const override { return "qzrUIDocumentViewController"; }
+
+  void viewDidLoad() override;
+  // Title bar "资讯详情" (type 1) and the web view below it.
+  void LoadLayoutView() override;
+  // A fresh web view loads the URL; no document file is shown any more.
+  void OpenDocumentWithURL(const std::string& url);
+  // "QZRNotifi_OpenDocument": shows the file named by the notification's object.
+  void OpenDocument(const sys::Notification& notification);
+  // Removes the file when it lies inside the deletable folders; failures are ignored.
+  void DeleteSavedFile(const std::string& path);
+  // Deletes the shown file, then the hub closes the page as a presented page.
+  void OnReturnBack() override;
+
+  void webViewDidStartLoad(ui::WebView& webView) override;
+  void webViewDidFinishLoad(ui::WebView& webView) override;
+  void didFailLoadWithError(ui::WebView& webView, const ui::WebError& error) override;
+  void qzrUIProgressViewCancel(qzrUIProgressView& indicator) override;
+
+  const std::shared_ptr<ui::WebView>& pWebView() const { return pWebView_; }
+  const std::optional<std::string>& nsFilePath() const { return nsFilePath_; }
+
+private:
+  gfx::Rect webFrame();
+  std::shared_ptr<ui::WebView> makeWebView(const gfx::Color& background);
+
+  std::shared_ptr<ui::WebView> pWebView_;
+  std::optional<std::string> nsFilePath_;
+};
+
+class qzrUIEmptyPopViewController : public ui::ViewController {
+public:
+  qzrUIEmptyPopViewController() = default;
+  ~qzrUIEmptyPopViewController() override = default;
+  std::string className() const override { return "qzrUIEmptyPopViewController"; }
+
+  // The content view of an ID: for 3801 a trade login view (320 x 440) told to load its
+  // form; none for any other ID or while no trade login view class is registered.
+  static std::shared_ptr<ui::View> GetShowViewByID(int32_t id);
+
+  void viewDidLoad() override;
+  void LoadLayoutView();
+  // Dismisses the page, animated.
+  void OnReturnBack();
+  unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskAll; }
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const override { return true; }
+
+  gfx::Size szPopSize() const { return szPopSize_; }
+  void setSzPopSize(gfx::Size v) { szPopSize_ = v; }
+  int32_t nPageID() const { return nPageID_; }
+  void setNPageID(int32_t v) { nPageID_ = v; }
+  const std::shared_ptr<ui::View>& pShowView() const { return pShowView_; }
+  int32_t nFullScreen() const { return nFullScreen_; }
+  void setNFullScreen(int32_t v) { nFullScreen_ = v; }
+  ui::Button* closeButton() const { return closeButton_.get(); }
+
+private:
+  gfx::Size szPopSize_;
+  int32_t nPageID_ = 0;
+  std::shared_ptr<ui::View> pShowView_;
+  int32_t nFullScreen_ = 0;
+  std::shared_ptr<ui::Button> closeButton_;
+};

@@ -1,0 +1,162 @@
+#include "framework/qzr_popup_pages.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "framework/qzr_base_title_view.h"
+#include "page_fixture.h"
+#include "platform/sys/home.h"
+#include "platform/sys/hooks.h"
+#include "platform/ui/headless_web_engine.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DocumentPage : public qzrtest::PageTest {
+protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    // Documents load on the test's thread: no fetch outlives the test.
+    ui::WebView::setDefaultEngineFactory([] {
+      auto engine = std::make_unique<ui::HeadlessWebEngine>();
+      engine->setSynchronous(true);
+      return engine;
+    });
+    qzrPageHub::setIPadPopViewController([this](std::shared_ptr<ui::ViewController> target) {
+      closes.push_back(target);
+    });
+  }
+  void TearDown() override {
+    qzrPageHub::setIPadPopViewController(nullptr);
+    ui::WebView::setDefaultEngineFactory(nullptr);
+    PageTest::TearDown();
+  }
+  static fs::path file(const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder);
+    fs::path p = folder / name;
+    std::ofstream(p) << "%PDF-1.4";
+    return p;
+  }
+  static sys::Notification open(const std::string& path, const char* name = kQzrNotifiOpenDocument) {
+    return sys::Notification{name, sys::Param(path), nullptr};
+  }
+  std::vector<std::shared_ptr<ui::ViewController>> closes;
+};
+
+TEST_F(DocumentPage, SharedPageReusesItsWebViewAndKeepsTheLatestPath) {
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  EXPECT_EQ(qzrUIDocumentViewController::getShareInstance(), page);
+  page->view();
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "资讯详情");
+  EXPECT_EQ(page->titleBarBottom(), 64);
+  auto web = page->pWebView();
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->frame().origin.y, page->titleBarBottom() + 20);
+
+  const fs::path tmp = sys::Home::root() / "tmp";
+  const fs::path a = file(tmp, "a.pdf"), b = file(tmp, "b.pdf");
+  page->OpenDocument(open(a.string()));
+  page->OpenDocument(open(b.string()));
+  EXPECT_EQ(page->pWebView(), web);
+  EXPECT_EQ(page->nsFilePath(), b.string());
+  EXPECT_EQ(web->request().url, "file://" + b.string());
+
+  // Another notification changes nothing.
+  page->OpenDocument(open(a.string(), "QZRNotifi_Other"));
+  EXPECT_EQ(page->nsFilePath(), b.string());
+}
+
+TEST_F(DocumentPage, LeavingDeletesOnlyTheApplicationsOwnDocuments) {
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  const fs::path inTmp = file(sys::Home::root() / "tmp", "report.pdf");
+  const fs::path inDownloads = file(sys::Home::libraryDocumentsDir() / "Info", "news.pdf");
+  const fs::path userFile = file(sys::Home::documentsDir(), "qzrUserStock.plist");
+  qzrtest::TempDir elsewhere;
+  const fs::path outside = file(elsewhere.path(), "keep.txt");
+  const fs::path sneaky = sys::Home::root() / "tmp" / ".." / "Documents" / "qzrUserStock.plist";
+
+  struct Case {
+    fs::path path;
+    bool deleted;
+  };
+  for (const Case& c : {Case{inTmp, true}, Case{inDownloads, true}, Case{userFile, false}, Case{outside, false},
+                        Case{sneaky, false}}) {
+    page->OpenDocument(open(c.path.string()));
+    page->OnReturnBack();
+    EXPECT_EQ(!fs::exists(c.path), c.deleted) << c.path;
+    EXPECT_EQ(page->nsFilePath(), std::nullopt) << "the path is not kept after leaving";
+  }
+  EXPECT_EQ(closes.size(), 5u);
+  EXPECT_EQ(closes.front(), nullptr) << "closed as a presented page of the current stack";
+  EXPECT_TRUE(fs::exists(userFile));
+}
+
+TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  const fs::path doc = file(sys::Home::root() / "tmp", "a.doc");
+  page->OpenDocument(open(doc.string()));
+  auto before = page->pWebView();
+  page->OpenDocumentWithURL("http://127.0.0.1:1/a.pdf");
+  EXPECT_NE(page->pWebView(), before);
+  EXPECT_EQ(before->superview(), nullptr);
+  EXPECT_EQ(page->pWebView()->superview(), page->view().get());
+  EXPECT_EQ(page->nsFilePath(), std::nullopt);
+  EXPECT_FALSE(fs::exists(doc));
+  page->OnReturnBack();
+  EXPECT_EQ(closes.size(), 1u);
+}
+
+TEST_F(DocumentPage, LoadingShowsTheWaitIndicatorUntilItEnds) {
+  auto window = makeKeyWindow();
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  page->webViewDidStartLoad(*page->pWebView());
+  drain();
+  auto indicator = qzrUIProgressView::shared();
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->nsShowMsg(), "正在打开文件...");
+  EXPECT_EQ(indicator->qzrdelegate().get(), static_cast<qzrUIProgressViewDelegate*>(page.get()));
+  page->didFailLoadWithError(*page->pWebView(), ui::WebError{-1, "test", "unreachable", ""});
+  drain();
+  EXPECT_EQ(qzrUIProgressView::shared(), nullptr);
+}
+
+class TradeLoginStandIn : public ui::View {
+public:
+  std::string className() const override { return "qzrTradeLoginView"; }
+  int refreshed = 0;
+};
+
+TEST_F(DocumentPage, PopUpHolderShowsTheViewOfItsIDAndACloseButton) {
+  EXPECT_EQ(qzrUIEmptyPopViewController::GetShowViewByID(3802), nullptr);
+  EXPECT_EQ(qzrUIEmptyPopViewController::GetShowViewByID(3801), nullptr) << "no trade login view class yet";
+
+  sys::ClassRegistry::shared().add("qzrTradeLoginView", [] { return std::make_shared<TradeLoginStandIn>(); }, "UIView");
+  sys::Hooks::add<TradeLoginStandIn>("qzrTradeLoginView", "OnRefreshData", [](TradeLoginStandIn& v) { ++v.refreshed; });
+  auto holder = std::make_shared<qzrUIEmptyPopViewController>();
+  holder->view();
+  auto shown = std::dynamic_pointer_cast<TradeLoginStandIn>(holder->pShowView());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->frame(), gfx::Rect(0, 0, 320, 440));
+  EXPECT_EQ(shown->refreshed, 1);
+  EXPECT_EQ(holder->preferredContentSize(), gfx::Size(320, 440));
+  EXPECT_EQ(holder->view()->frame().size, gfx::Size(320, 440));
+  ASSERT_NE(holder->closeButton(), nullptr);
+  EXPECT_EQ(holder->closeButton()->currentTitle(), "关闭");
+  EXPECT_EQ(holder->navigationItem().rightBarButtonItem()->customView().get(), holder->closeButton());
+
+  // Presented from a page in a window, the close button dismisses it.
+  auto window = makeKeyWindow();
+  auto presenter = std::make_shared<ui::ViewController>();
+  window->setRootViewController(presenter);
+  ASSERT_TRUE(presenter->presentViewController(holder, false));
+  holder->closeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(presenter->presentedViewController(), nullptr);
+}
+
+}  // namespace
