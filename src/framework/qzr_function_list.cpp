@@ -1,5 +1,6 @@
 #include "framework/qzr_function_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/qzr_msg_host.h"
@@ -26,46 +27,53 @@ void qzrUIFuctionListViewController::setProfileName(const std::string& name) {
 }
 
 void qzrUIFuctionListViewController::SetTitle(const std::optional<std::string>& title) {
+  // The base page keeps the text as nsTitle and shows it on the title bar when there is one.
   if (title) setTitle(*title);
 }
 
 void qzrUIFuctionListViewController::viewDidLoad() {
-  ui::ViewController::viewDidLoad();
   std::fputs("viewdidlog\n", stderr);
+  QZRUIBaseViewController::viewDidLoad();
   LoadLayoutView();
 }
 
 void qzrUIFuctionListViewController::viewDidAppear(bool animated) {
-  ui::ViewController::viewDidAppear(animated);
+  QZRUIBaseViewController::viewDidAppear(animated);
   reloadTheme();
 }
 
 void qzrUIFuctionListViewController::LoadLayoutView() {
-  auto content = view();
-  gfx::Rect frame{{0, 0}, content->bounds().size};
+  onSetQzrTitleView(nsTitle(), 257);
+  auto base = qzrBaseView();
+  ui::View* content = base ? static_cast<ui::View*>(base.get()) : view().get();
+  const double top = titleBarBottom();
+  const gfx::Size size = content->bounds().size;
+  gfx::Rect frame{0, top, size.width, std::max(0.0, size.height - top)};
   if (pMenuView_) {
     pMenuView_->setFrame(frame);
     pMenuView_->reloadData();
   } else {
     pMenuView_ = qzrUITableListView::create(frame);
     pMenuView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    pMenuView_->setBExpandALL(true);
-    pMenuView_->setIsMarketMenu(nFixBackColor_ != 0);
-    pMenuView_->setNFixBackColor(nFixBackColor_);
     if (!nsProfileName_.empty()) pMenuView_->setPlistfile(nsProfileName_, "QZRTradeGrid");
     auto self = std::static_pointer_cast<qzrUIFuctionListViewController>(shared_from_this());
     pMenuView_->setQzrdelegate(std::shared_ptr<qzrUITableListViewDelegate>(self, self.get()));
+    pMenuView_->setBExpandALL(true);
+    pMenuView_->setIsMarketMenu(nFixBackColor_ != 0);
+    pMenuView_->setNFixBackColor(nFixBackColor_);
     content->addSubview(pMenuView_);
   }
   reloadTheme();
 }
 
 void qzrUIFuctionListViewController::reloadTheme() {
+  QZRUIBaseViewController::reloadTheme();
   if (!pMenuView_) return;
   gfx::Color c = nFixBackColor_ != 0 ? qzrMenuListColors::quoteBackground() : qzrMenuListColors::background();
-  if (auto* v = viewIfLoaded()) v->setBackgroundColor(c);
   pMenuView_->setBackgroundColor(c);
-  pMenuView_->tableview()->setBackgroundColor(c);
+  auto* table = pMenuView_->tableview();
+  table->setBackgroundColor(c);
+  table->setFrame({{0, 0}, pMenuView_->bounds().size});
   pMenuView_->setBRound(false);
   pMenuView_->reloadData();
 }

@@ -8,30 +8,29 @@
 #include <optional>
 #include <string>
 
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_menu_list_view.h"
-#include "platform/ui/view_controller.h"
 
-class qzrUIFuctionListViewController : public ui::ViewController, public qzrUITableListViewDelegate {
+class qzrUIFuctionListViewController : public QZRUIBaseViewController, public qzrUITableListViewDelegate {
 public:
-  // The page's content starts below the navigation bar.
-  qzrUIFuctionListViewController() { setEdgesForExtendedLayout(ui::RectEdgeNone); }
   std::string className() const override { return "qzrUIFuctionListViewController"; }
 
   // Keeps the name when it is not empty.
   void setProfileName(const std::string& name);
   const std::string& nsProfileName() const { return nsProfileName_; }
-  // The page title (none changes nothing).
+  // The page title and the title bar's text (none changes nothing).
   void SetTitle(const std::optional<std::string>& title);
   int32_t nFixBackColor() const { return nFixBackColor_; }
   void setNFixBackColor(int32_t v) { nFixBackColor_ = v; }
-  int64_t nMsgType() const { return nMsgType_; }
-  void setNMsgType(int64_t v) { nMsgType_ = v; }
   qzrUITableListView* pMenuView() const { return pMenuView_.get(); }
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
-  void LoadLayoutView();
-  void reloadTheme();
+  // Title bar (type 257) on top, the list below it.
+  void LoadLayoutView() override;
+  void reloadTheme() override;
+  // The page has no tool bar.
+  void CreateToolBar() override {}
 
   // The list's selection: always handled.
   std::optional<bool> qzrUITableListView_withMsgType(qzrUITableListView& list, int64_t msgType,
@@ -48,5 +47,4 @@ private:
   std::shared_ptr<qzrUITableListView> pMenuView_;
   std::string nsProfileName_;
   int32_t nFixBackColor_ = 0;
-  int64_t nMsgType_ = 0;
 };

@@ -191,13 +191,44 @@ PagePtr findOrCreate(std::string_view className, int32_t showKind, std::string_v
 
 // ---- base-page operations ------------------------------------------------------------------
 
+namespace {
+std::optional<std::string> optionalText(const sys::Param& p) {
+  return p.isText() ? std::optional<std::string>(p.asText()) : std::nullopt;
+}
+
+// The base page's own setters, called directly (virtual, so a page's override is honoured).
+bool setOnBasePage(QZRUIBaseViewController& page, std::string_view setter, const sys::Param& a) {
+  if (setter == "setNMsgType:") page.setNMsgType(a.asInt());
+  else if (setter == "setPStockInfo:") page.setPStockInfo(a.asObject<qzrStockInfo>());
+  else if (setter == "setPParentVC:") page.setPParentVC(a.asObject<ui::ViewController>());
+  else if (setter == "setNsTitle:") page.setNsTitle(a.asText());
+  else if (setter == "setQzrDelegate:") page.setQzrDelegate(a.asObject<sys::Object>());
+  else return false;
+  return true;
+}
+
+std::optional<std::optional<sys::Param>> callOnBasePage(QZRUIBaseViewController& page, std::string_view op,
+                                                        const sys::Param& a) {
+  if (op == "OnShowPhoneList:") page.OnShowPhoneList(optionalText(a));
+  else if (op == "LoadLayoutView") page.LoadLayoutView();
+  else if (op == "OnReturnBack") page.OnReturnBack();
+  else if (op == "PopViewControllerDismiss") page.PopViewControllerDismiss();
+  else if (op == "OnCloseKeybord") page.OnCloseKeybord();
+  else return std::nullopt;
+  return std::optional<sys::Param>(sys::Param());
+}
+}  // namespace
+
 void set(ui::ViewController& page, std::string_view setter, sys::Param a, sys::Param b, sys::Param c) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page); base && setOnBasePage(*base, setter, a)) return;
   std::vector<sys::Param> args{std::move(a), std::move(b), std::move(c)};
   if (sys::perform(page, setter, args)) return;
   if (setter == "setTitle:" || setter == "SetTitle:") page.setTitle(args[0].asText());
 }
 
 std::optional<sys::Param> call(ui::ViewController& page, std::string_view op, sys::Param a, sys::Param b) {
+  if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page))
+    if (auto answer = callOnBasePage(*base, op, a)) return *answer;
   return sys::perform(page, op, {std::move(a), std::move(b)});
 }
 
@@ -260,6 +291,7 @@ void popoverDismiss(ui::ViewController& page) {
 }
 
 void setParentVC(ui::ViewController& page, ui::ViewController* parent) {
+  // Base pages keep their parent page; other pages take it by name when they have it.
   set(page, "setPParentVC:", parent ? sys::Param(sharedOf(parent)) : sys::Param());
 }
 

@@ -7,12 +7,14 @@
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_ui_base_vc_other_msg.h"
 #include "hub_harness.h"
+#include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -439,3 +441,66 @@ TEST_F(HubDispatchTest, LogoutWithContextWaitsForOkThenFollowsTheActionLink) {
 }
 
 }  // namespace
+
+// ---- base pages and their tool bars --------------------------------------------------------
+
+namespace {
+// A real base page under the name of a page the hub opens.
+class NamedBasePage : public QZRUIBaseViewController {
+public:
+  explicit NamedBasePage(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+
+private:
+  std::string name_;
+};
+
+void registerBasePage(const std::string& name) {
+  sys::ClassRegistry::shared().add(
+      name, [name] { return std::static_pointer_cast<sys::Object>(std::make_shared<NamedBasePage>(name)); },
+      "QZRUIBaseViewController");
+}
+}  // namespace
+
+TEST_F(HubDispatchTest, ToolbarTapOfABasePageReachesTheHubWithThePageStock) {
+  useDevice(false);
+  loginAll();
+  qzrPageHub::setOnMsg(nullptr);  // the hub itself, not a watcher left by another test
+  registerBasePage("qzrUIFenShiViewController_iphone");
+  auto page = std::make_shared<QZRUIBaseViewController>();
+  auto stock = std::make_shared<qzrStockInfo>();
+  stock->setStockCode("600000");
+  page->setPStockInfo(stock);
+  qzrmsg::pushPage(current(), page, false);
+
+  struct Case {
+    long tag;
+    bool reachesHub;
+  } cases[] = {{3599, false}, {3310, false}, {6807, false}, {3300, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    auto button = std::make_shared<ui::View>(gfx::Rect{0, 0, 40, 40});
+    button->setTag(c.tag);
+    EXPECT_TRUE(page->OnToolbarMenuClick(button.get()));
+    auto* top = dynamic_cast<NamedBasePage*>(tab(kQzrTabQuotes)->topViewController());
+    if (!c.reachesHub) {
+      EXPECT_FALSE(top);
+      continue;
+    }
+    // The hub opened the detail page, a base page, and set its message ID and stock on it.
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->nMsgType(), 3300);
+    EXPECT_EQ(top->pStockInfo(), stock);
+  }
+}
+
+TEST_F(HubDispatchTest, PhoneListOfABasePageOnTopIsTheBasePageSheet) {
+  useDevice(false);
+  auto page = std::make_shared<QZRUIBaseViewController>();
+  qzrmsg::pushPage(current(), page, false);
+  page->view();
+  EXPECT_TRUE(qzrmsg::call(*page, "OnShowPhoneList:", Param("95555")));
+  auto sheet = ui::Alerts::topSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "拨打电话");
+}

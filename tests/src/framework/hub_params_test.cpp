@@ -5,6 +5,7 @@
 
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
@@ -143,7 +144,9 @@ TEST_F(HubParamsTest, FundOrderWithoutTradeLoginShowsTheLoginButTheFundMenuOpens
   EXPECT_TRUE(QZRUIBaseVCMsg::OnTradeFundMsg(4000, {}, {}));
   EXPECT_FALSE(pageOf("qzrUITradeLogindViewController"));
   ASSERT_EQ(tab(kQzrTabTrade)->topViewController()->className(), "qzrUIFuctionListViewController");
-  EXPECT_EQ(tab(kQzrTabTrade)->topViewController()->title(), "委托交易");
+  auto* fund = dynamic_cast<QZRUIBaseViewController*>(tab(kQzrTabTrade)->topViewController());
+  ASSERT_TRUE(fund);
+  EXPECT_EQ(fund->nsTitle(), "委托交易");
 }
 
 TEST_F(HubParamsTest, QuoteListOrMenuByMenuData) {

@@ -4,6 +4,7 @@
 
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_title_view.h"
 #include "framework/qzr_function_list.h"
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_menu_list_view.h"
@@ -383,6 +384,13 @@ TEST_F(FunctionListTest, ShowsTheTradeGridListOrNothingWithoutProfile) {
   EXPECT_TRUE(page->pMenuView()->bExpandALL());
   EXPECT_FALSE(page->pMenuView()->bRound());
   EXPECT_TRUE(page->toolbarItems().empty());
+  EXPECT_FALSE(page->toolBar());
+  // The base page's title bar (type 257) on top, the list right below it.
+  auto bar = page->qzrTitleView();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->nType(), 257);
+  EXPECT_GT(page->titleBarBottom(), 0);
+  EXPECT_EQ(page->pMenuView()->frame().origin.y, page->titleBarBottom());
   auto empty = open("");
   EXPECT_TRUE(empty->pMenuView()->aylist().empty());
 }
@@ -409,7 +417,7 @@ TEST_F(FunctionListTest, SubListItemOpensAnotherListPage) {
   auto sub = std::dynamic_pointer_cast<qzrUIFuctionListViewController>(current()->viewControllers().back());
   ASSERT_TRUE(sub);
   ASSERT_NE(sub, page);
-  EXPECT_EQ(sub->title(), "更多功能");
+  EXPECT_EQ(sub->nsTitle(), "更多功能");
   EXPECT_EQ(sub->nsProfileName(), "viewmenu");
   sub->view();
   EXPECT_EQ(sub->pMenuView()->aylist().size(), 2u);
@@ -417,7 +425,10 @@ TEST_F(FunctionListTest, SubListItemOpensAnotherListPage) {
   list.sectionHeaderView_sectionOpened(*std::make_shared<qzrUITableListSectionView>(gfx::Rect{}, 1), 1);
   auto third = std::dynamic_pointer_cast<qzrUIFuctionListViewController>(current()->viewControllers().back());
   ASSERT_TRUE(third);
-  EXPECT_EQ(third->title(), "三段");
+  EXPECT_EQ(third->nsTitle(), "三段");
+  third->view();
+  ASSERT_TRUE(third->qzrTitleView());
+  EXPECT_EQ(third->qzrTitleView()->nsTitle(), "三段");
   EXPECT_EQ(third->nsProfileName(), "");
 }
 
