@@ -41,9 +41,9 @@ void barHideFourthButton(const std::shared_ptr<QZRUIBaseTitleView>& bar) {
   if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);
 }
 
-// The title bar's close button: the pop-over of the top page closes, else the current
-// stack pops its top page.
-void closeTopPageFromTitleBar() {
+}  // namespace
+
+void QZRUIBaseViewController::closeTopPageFromTitleBar() {
   auto nav = qzrCurrentNavigationController();
   auto root = qzrRootTabBarController();
   ui::ViewController* top = nav ? nav->topViewController() : nullptr;
@@ -66,6 +66,8 @@ void closeTopPageFromTitleBar() {
     qzrSetMenuBarHidden(false, true);
   }
 }
+
+namespace {
 
 constexpr double kTitleBarHeight = 64;  // status bar included
 constexpr double kStatusBar = 20;
@@ -103,7 +105,7 @@ QZRUIBaseViewController* asBasePage(ui::ViewController* page) { return dynamic_c
 
 // The base page's operations other parts reach by name.
 const bool kBuiltins = [] {
-  qzrSetTitleBarCloseAction(closeTopPageFromTitleBar);
+  qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
   sys::ClassRegistry::shared().addBuiltin(
       "QZRUIBaseViewController", [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUIBaseViewController>()); },
       "UIViewController");

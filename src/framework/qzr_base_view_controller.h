@@ -193,6 +193,10 @@ public:
   std::shared_ptr<sys::Object> qzrDelegate() const { return qzrDelegate_.lock(); }
   void setQzrDelegate(std::weak_ptr<sys::Object> d) { qzrDelegate_ = std::move(d); }
 
+  // What the title bar's close button does (installed at start): the top page's pop-over
+  // closes when the application's top page shows one, else the current stack pops.
+  static void closeTopPageFromTitleBar();
+
   // The bottom tool-bar height: the configuration's when set, else 49 (phone) / 56 (tablet).
   static double toolBarHeight();
 

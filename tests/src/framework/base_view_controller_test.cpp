@@ -480,6 +480,8 @@ TEST_F(BasePage, TitleBarTakesTypeTitleAndTheTopSixtyFourPoints) {
 }
 
 TEST_F(BackRule, TitleBarCloseButtonClosesThePopoverOrPopsThePage) {
+  // Installed at start; title-bar tests may have replaced it since.
+  qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
   auto a = push(quotes);
   auto b = push(quotes);
   b->qzrTitleView()->setBHasCloseBtn(true);
