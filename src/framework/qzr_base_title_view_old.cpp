@@ -7,6 +7,9 @@
 #include "core/image_ext.h"
 #include "core/qzr_device_facts.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_foundation_ext.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_navigation.h"
 #include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/font_metrics.h"
@@ -34,10 +37,6 @@ constexpr double kStatusBar = 20;
 qzrTitleBarMsgSink& msgSink() {
   static qzrTitleBarMsgSink sink;
   return sink;
-}
-qzrTitleBarCloseAction& closeAction() {
-  static qzrTitleBarCloseAction action;
-  return action;
 }
 
 gfx::Font hn(double size) { return gfx::Font::named("HelveticaNeue", size); }
@@ -83,6 +82,13 @@ std::vector<std::string> titleLines(const std::string& text) {
 
 }  // namespace
 
+static qzrTitleBarCloseAction& closeAction() {
+  static qzrTitleBarCloseAction action;
+  return action;
+}
+
+void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action) { closeAction() = std::move(action); }
+
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink) { msgSink() = std::move(sink); }
 
 void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam, const sys::Param& lParam) {
@@ -90,7 +96,6 @@ void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam, const sys::Param&
   else QZRUIBaseVCMsg::OnMsg(msg, wParam, lParam);
 }
 
-void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action) { closeAction() = std::move(action); }
 
 // ---------------------------------------------------------------- making and typing
 
@@ -965,7 +970,32 @@ void QZRUIBaseTitleViewOld::OnBtnAddStock(ui::View* sender) {
 }
 
 void QZRUIBaseTitleViewOld::OnBtnClose() {
-  if (auto& action = closeAction()) action();
+  if (auto& action = closeAction()) {
+    action();
+    return;
+  }
+  auto nav = qzrCurrentNavigationController();
+  auto tabs = qzrRootTabBarController();
+  ui::ViewController* top = nav ? nav->topViewController() : nullptr;
+  if (!top && tabs) {
+    if (auto* more = tabs->moreNavigationController()) top = more->topViewController();
+  }
+  // A pop-over open over the tab bar's page closes first, and alone.
+  if (top && qzrmsg::isPageOfClass(*top, "QZRUIBaseViewController") && tabs) {
+    auto shown = tabs->GetTopViewController();
+    if (shown && qzrmsg::openPopoverContent(*shown)) {
+      qzrperformSelector(*top, "PopViewControllerDismiss");
+      return;
+    }
+  }
+  if (!nav) return;
+  nav->popViewControllerAnimated(false);
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  ui::ViewController* now = nav->topViewController();
+  if (!now || !qzrmsg::isPageOfClass(*now, "QZRUIBaseViewController")) {
+    nav->setNavigationBarHidden(false);
+    qzrSetMenuBarHidden(false, true);
+  }
 }
 
 std::optional<bool> QZRUIBaseTitleViewOld::searchBarShouldBeginEditing(ui::SearchBar& bar) {

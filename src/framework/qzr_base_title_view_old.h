@@ -52,8 +52,8 @@ using qzrTitleBarMsgSink = std::function<void(int64_t msg, const sys::Param& wPa
 void qzrSetTitleBarMsgSink(qzrTitleBarMsgSink sink);
 void qzrTitleBarSendMsg(int64_t msg, const sys::Param& wParam = {}, const sys::Param& lParam = {});
 
-// What the close button does to the page on screen (pops it, or dismisses its pop-over).
-// Installed by the navigation layer; unset, the close button does nothing.
+// What the close button does, when the page layer installs its own rule (the base page does
+// at load); without one the bar's built-in rule below runs.
 using qzrTitleBarCloseAction = std::function<void()>;
 void qzrSetTitleBarCloseAction(qzrTitleBarCloseAction action);
 
@@ -137,6 +137,9 @@ public:
   void OnSetButton(ui::View* sender);
   void OnContactUS(ui::View* sender);
   void OnBtnAddStock(ui::View* sender);
+  // Closes the page on screen: dismisses a pop-over open over the tab bar's page, else pops
+  // the current stack's top page (showing the navigation and menu bars again when the page
+  // below is not a base page).
   void OnBtnClose();
 
   // ---- search field: a tap opens the stock search page instead of the keyboard

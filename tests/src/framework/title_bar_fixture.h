@@ -68,7 +68,6 @@ protected:
   }
   void TearDown() override {
     qzrSetTitleBarMsgSink(nullptr);
-    qzrSetTitleBarCloseAction(nullptr);
     FrameworkUiTest::TearDown();
   }
 

@@ -6,6 +6,7 @@
 
 #include "core/image_ext.h"
 #include "core/qzr_systerm_config.h"
+#include "framework/qzr_navigation.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/ui/application.h"
 #include "platform/ui/event_injector.h"
@@ -309,8 +310,16 @@ TEST_F(PhoneTitleBar, EditIconMovesToTheRightEdgeWhenSearchIsOffTheBar) {
 }
 
 TEST_F(PhoneTitleBar, CloseButtonSitsAtTheRightEdgeOnTopAndClosesThePage) {
-  int closes = 0;
-  qzrSetTitleBarCloseAction([&] { ++closes; });
+  auto root = std::make_shared<ui::ViewController>();
+  auto page = std::make_shared<ui::ViewController>();
+  auto nav = qzrUINavigationController::create(root);
+  nav->pushViewController(page, false);
+  nav->setNavigationBarHidden(true);
+  qzrSetCurrentNavigationController(nav);
+  std::vector<std::pair<bool, bool>> menuBar;
+  qzrSetMenuBarHandler([&](bool hidden, bool animated) { menuBar.emplace_back(hidden, animated); });
+  ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+
   auto bar = std::make_shared<QZRUIBaseTitleView>();
   bar->setBHasCloseBtn(true);
   bar->setNType(257);
@@ -323,8 +332,14 @@ TEST_F(PhoneTitleBar, CloseButtonSitsAtTheRightEdgeOnTopAndClosesThePage) {
   std::size_t closeButtons = 0;
   for (auto& v : bar->subviews()) closeButtons += v->tag() == 4376;
   EXPECT_EQ(closeButtons, 1u);
+
   press(close);
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(nav->topViewController(), root.get());
+  EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+  // The page below is not a base page: the navigation and menu bars come back.
+  EXPECT_FALSE(nav->isNavigationBarHidden());
+  EXPECT_EQ(menuBar, (std::vector<std::pair<bool, bool>>{{false, true}}));
+  qzrSetMenuBarHandler(nullptr);
 }
 
 }  // namespace
