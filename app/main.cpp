@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/qzr_data_base.h"
 #include "headless_links.h"
 #include "platform/sys/home.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!home.empty()) sys::Home::setRoot(home);
+  // First start: the shipped stock database into Documents (kept once there).
+  if (!qzrPrepareStockDataBase()) std::fprintf(stderr, "qzr-mobile: no stock database\n");
   if (headless) return qzrRunHeadlessLinks(seconds);
   std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
               "server links against qzr-sim.\n");

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include <fmt/format.h>
 
 #include "charts/qzr_quote_records.h"
+#include "core/qzr_data_base.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/encoding.h"
+#include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 
 namespace sim {
@@ -267,13 +270,39 @@ SimAnswer trendAnswer(const SimRequest& request) {
 
 }  // namespace
 
+int32_t simPreClose(std::string_view code) {
+  // Most stocks between 3 and 40 yuan, a quarter up to 200, a few up to 2000; whole fen.
+  Rng rng{seedOf(code, 0x5EED)};
+  const uint64_t tier = rng.next() % 100;
+  const uint64_t span = tier < 70 ? 37000 : tier < 95 ? 197000 : 1997000;
+  return static_cast<int32_t>((3000 + rng.next() % span) / 10 * 10);
+}
+
+std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
+  std::vector<SimStock> stocks;
+  if (auto rows = qzrReadStockCsv(csvPath)) {
+    for (const auto& row : *rows) {
+      const bool seen = std::any_of(stocks.begin(), stocks.end(),
+                                    [&](const SimStock& s) { return s.code == row[0]; });
+      if (!seen) stocks.push_back({row[0], row[1], sys::intValue(row[3]), simPreClose(row[0])});
+    }
+  } else {
+    std::fprintf(stderr, "qzr-sim: no usable stock list at %s; serving the indices only\n",
+                 csvPath.c_str());
+  }
+  // The two exchange indices, which the stock list does not hold.
+  for (const SimStock& index : {SimStock{"999999", "上证指数", kShanghaiIndex, 3368420},
+                                SimStock{"399001", "深证成指", kShenzhenIndex, 10721350}}) {
+    const bool seen = std::any_of(stocks.begin(), stocks.end(),
+                                  [&](const SimStock& s) { return s.code == index.code; });
+    if (!seen) stocks.push_back(index);
+  }
+  return stocks;
+}
+
 const std::vector<SimStock>& simStocks() {
-  static const std::vector<SimStock> stocks = {
-      {"600000", "浦发银行", 17, 10230},   {"600519", "贵州茅台", 17, 1688000},
-      {"601318", "中国平安", 17, 52150},   {"000001", "平安银行", 33, 11480},
-      {"000858", "五粮液", 33, 148300},    {"300750", "宁德时代", 35, 251600},
-      {"999999", "上证指数", 16, 3368420}, {"399001", "深证成指", 32, 10721350},
-  };
+  static const std::vector<SimStock> stocks =
+      loadSimStocks((sys::Resources::root() / "stocks.csv").string());
   return stocks;
 }
 

@@ -11,6 +11,10 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 
+#ifndef QZR_RESOURCE_DIR
+#define QZR_RESOURCE_DIR "resources"
+#endif
+
 namespace {
 
 void logIf(int bit, const std::string& line) {
@@ -112,6 +116,7 @@ bool qzrDataBase::isIdentifier(std::string_view name) {
 }
 
 std::optional<std::string> qzrDataBase::GetDataBasePath() const {
+  if (!dataBaseFile_.empty()) return dataBaseFile_;
   if (nsDataBaseName_.empty()) return std::nullopt;
   auto path = sys::confinedPath(sys::Home::documentsDir(), nsDataBaseName_);
   if (!path) return std::nullopt;
@@ -266,37 +271,98 @@ std::optional<qzrDataBase::Rows> qzrDataBase::qzrSearchRecord(const sys::Value& 
 bool qzrDataBase::qzrUpDateRecode(const sys::Value&, std::string_view) { return true; }
 bool qzrDataBase::qzrDeleteRecord(const sys::Value&, std::string_view) { return true; }
 
-bool qzrBuildStockDataBase(const std::string& csvPath, const std::string& dbName) {
+namespace {
+
+bool isDecimal(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Number of stocks in the database file; 0 when it is not a stock database.
+long long stockCount(const std::string& dbPath) {
+  if (!sys::exists(dbPath)) return 0;  // opening would create it
+  qzrDataBase db;
+  db.setDataBaseFile(dbPath);
+  auto rows = db.qzrSearchRecord("SELECT count(*) FROM " + sqlName(kQzrStockTableName));
+  if (!rows || rows->empty() || rows->front().empty()) return 0;
+  return sys::longLongValue(rows->front().front());
+}
+
+}  // namespace
+
+std::optional<qzrDataBase::Rows> qzrReadStockCsv(const std::string& csvPath) {
   auto text = sys::readFile(csvPath);
-  if (!text) return false;
+  if (!text) return std::nullopt;
   qzrDataBase::Rows rows;
+  bool first = true;
   for (auto line : sys::split(*text, "\n")) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     auto fields = sys::split(line, ",");
-    if (fields.size() != 4) return false;
-    if (rows.empty() && sys::equalsIgnoreCase(fields[0], "code")) continue;
+    if (fields.size() != 4) return std::nullopt;
+    const bool header = first && sys::equalsIgnoreCase(fields[0], "code");
+    first = false;
+    if (header) continue;
+    if (fields[0].empty() || !isDecimal(fields[3])) return std::nullopt;
     rows.push_back(std::move(fields));
   }
-  if (rows.empty()) return false;
+  if (rows.empty()) return std::nullopt;
+  return rows;
+}
+
+bool qzrWriteStockDataBase(const std::string& csvPath, const std::string& dbPath) {
+  auto rows = qzrReadStockCsv(csvPath);
+  if (!rows) return false;
+  if (sys::exists(dbPath) && !sys::removePath(dbPath)) return false;
   const sys::Value columns = sys::Value::array(
       {{{"Code", "TEXT"}}, {{"Name", "TEXT"}}, {{"Initials", "TEXT"}}, {{"Market", "INTEGER"}}});
   qzrDataBase db;
-  db.setNsDataBaseName(dbName);
-  auto path = db.GetDataBasePath();
-  if (!path) return false;
-  if (sys::exists(*path) && !sys::removePath(*path)) return false;
+  db.setDataBaseFile(dbPath);
   bool ok = db.qzrCreateTable(kQzrStockTableName, columns, {"Code", "Initials"}) &&
-            db.qzrInserRecord(rows, columns, kQzrStockTableName);
+            db.qzrInserRecord(*rows, columns, kQzrStockTableName);
   db.qzrCloseDataBase();
-  if (!ok) sys::removePath(*path);
+  if (!ok) sys::removePath(dbPath);
   return ok;
 }
 
-bool qzrPrepareStockDataBase() {
+bool qzrBuildStockDataBase(const std::string& csvPath, const std::string& dbName) {
+  auto path = sys::confinedPath(sys::Home::documentsDir(), dbName);
+  return path && qzrWriteStockDataBase(csvPath, path->string());
+}
+
+std::string qzrPrebuiltStockDataBasePath() {
+#ifdef QZR_BUILT_STOCK_DB
+  return QZR_BUILT_STOCK_DB;
+#else
+  return {};
+#endif
+}
+
+bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csvPath) {
   auto path = sys::confinedPath(sys::Home::documentsDir(), kQzrStockDataBaseName);
   if (!path) return false;
   if (sys::exists(*path)) return true;
-  auto csv = sys::Resources::root() / "stocks.csv";
-  return qzrBuildStockDataBase(csv.string(), kQzrStockDataBaseName);
+  // The prebuilt file is checked before the copy, and the copy is written whole or not at
+  // all, so an interrupted first start never leaves a broken database behind.
+  if (!prebuilt.empty() && stockCount(prebuilt) > 0) {
+    auto bytes = sys::readFile(prebuilt);
+    if (bytes && sys::writeFileAtomic(*path, *bytes)) return true;
+    logIf(kQzrLogErrors, "stock database copy failed: " + prebuilt);
+  }
+  return qzrBuildStockDataBase(csvPath, kQzrStockDataBaseName);
+}
+
+bool qzrPrepareStockDataBase() {
+  std::string prebuilt =
+      (sys::Resources::bundlePath("WKVN_iphone") / kQzrStockDataBaseName).string();
+  if (!sys::exists(prebuilt)) {
+    // The build's database belongs to the build's own resources only.
+    const bool buildResources =
+        sys::Resources::root().lexically_normal() ==
+        std::filesystem::path(QZR_RESOURCE_DIR).lexically_normal();
+    prebuilt = buildResources ? qzrPrebuiltStockDataBasePath() : std::string();
+  }
+  return qzrPrepareStockDataBase(prebuilt, (sys::Resources::root() / "stocks.csv").string());
 }

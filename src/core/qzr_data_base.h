@@ -28,8 +28,12 @@ public:
   const std::string& nsDataBaseName() const { return nsDataBaseName_; }
   void setNsDataBaseName(std::string name) { nsDataBaseName_ = std::move(name); }
   bool bOpened() const { return bOpened_; }
+  // An explicit database file used instead of Documents/<name> (the build's generator and
+  // the first-start copy check work on files outside the Documents folder).
+  void setDataBaseFile(std::string path) { dataBaseFile_ = std::move(path); }
 
   // Documents/<name>; nothing when the name is empty or would leave the Documents folder.
+  // The explicit file instead, when one is set.
   std::optional<std::string> GetDataBasePath() const;
 
   bool qzrOpenDataBase();
@@ -62,17 +66,35 @@ private:
   std::optional<Rows> runQuery(std::string_view sql, const std::vector<std::string>& textArgs);
 
   std::string nsDataBaseName_;
+  std::string dataBaseFile_;
   sqlite3* qzrDB_ = nullptr;
   bool bOpened_ = false;
 };
 
-// Builds the stock table ("qzrStockInfo": Code, Name, Initials, Market) in Documents/<dbName>
-// from a CSV of "code,name,initials,market" lines (a header line starting with "code" is
-// skipped). Answers false when the CSV is unreadable or malformed or the database fails.
+// The rows of a stock CSV of "code,name,initials,market" lines (a header line starting with
+// "code" is skipped, CR-LF ends accepted). Nothing when the file is unreadable, has no stock,
+// or a line is malformed (not four fields, an empty code, a market that is not a number).
+std::optional<qzrDataBase::Rows> qzrReadStockCsv(const std::string& csvPath);
+
+// Writes the stock table ("qzrStockInfo": Code, Name, Initials, Market, indexed by Code and
+// Initials) from the CSV into a new database file at `dbPath`, replacing any file there.
+// Answers false, leaving no file, when the CSV is unreadable or malformed or the database fails.
+bool qzrWriteStockDataBase(const std::string& csvPath, const std::string& dbPath);
+
+// qzrWriteStockDataBase into Documents/<dbName>.
 bool qzrBuildStockDataBase(const std::string& csvPath, const std::string& dbName);
 
-// The stock database of the application: builds Documents/"qzrstock.db" from the resources'
-// "stocks.csv" when it is not there yet. Answers whether the database is ready.
+// The database the build made from the shipped CSV (empty when this build names none).
+std::string qzrPrebuiltStockDataBasePath();
+
+// Documents/"qzrstock.db" for the application: kept when present; otherwise a copy of
+// `prebuilt` when that file exists and holds stocks; otherwise built from `csvPath`.
+// Answers whether the database is ready.
+bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csvPath);
+
+// As above with the shipped sources: "qzrstock.db" of the resources' "WKVN_iphone" bundle,
+// else the build's prebuilt database (only while the resources are the build's own), and the
+// resources' "stocks.csv".
 bool qzrPrepareStockDataBase();
 
 inline constexpr const char* kQzrStockDataBaseName = "qzrstock.db";

@@ -5,7 +5,11 @@
 #include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
+#include "core/qzr_data_base.h"
+#include "platform/sys/file.h"
+#include "platform/sys/resources.h"
 #include "sim/engine/sim_market.h"
+#include "support/temp_dir.h"
 
 namespace sim {
 namespace {
@@ -61,7 +65,7 @@ TEST(SimMarket, KLinePagesAreValidSortedAndConsistent) {
   EXPECT_EQ(head.ucDivPower, 3);
   TNewPriceData quote;
   qzrParsePriceData(quote, field(newest, "WTAccount"));
-  EXPECT_EQ(quote.nPreClosePrice, 1688000);
+  EXPECT_EQ(quote.nPreClosePrice, simPreClose("600519"));
 
   // An older page: the 50 newest bars skipped, reaching 150 back.
   const auto older = bars(ask(64, {{"StockCode", "600519"}, {"StartPos", "50"}, {"MaxCount", "150"}, {"StockIndex", "0"}}));
@@ -83,7 +87,7 @@ TEST(SimMarket, TrendDayDecodes) {
   EXPECT_EQ(sys::base64Decode(field(answer, "Grid"))->size(), 241u * 12);
   TNewTrendHead head;
   qzrParseTrendHead(head, field(answer, "BinData"));
-  EXPECT_EQ(head.nPreClosePrice, 10230);
+  EXPECT_EQ(head.nPreClosePrice, simPreClose("600000"));
   EXPECT_LE(head.nLowPrice, head.nHighPrice);
 
   const auto tail = ask(20109, {{"StockCode", "600000"}, {"StartPos", "240"}});
@@ -93,6 +97,71 @@ TEST(SimMarket, TrendDayDecodes) {
 TEST(SimMarket, UnknownStockIsAnError) {
   const auto answer = ask(64, {{"StockCode", "123456"}});
   EXPECT_EQ(field(answer, "ErrorNo"), "-1");
+}
+
+TEST(SimMarket, ServesEveryStockOfTheStockListWithItsMarketType) {
+  const auto rows = qzrReadStockCsv((sys::Resources::root() / "stocks.csv").string());
+  ASSERT_TRUE(rows);
+  for (const auto& row : *rows) {
+    const SimStock* stock = findSimStock(row[0]);
+    ASSERT_NE(stock, nullptr) << row[0];
+    EXPECT_EQ(stock->name, row[1]);
+    EXPECT_EQ(stock->marketType, sys::intValue(row[3])) << row[0];
+    EXPECT_TRUE(stock->marketType == kShanghaiAShare || stock->marketType == kShenzhenAShare) << row[0];
+  }
+  for (const char* index : {"999999", "399001"}) EXPECT_NE(findSimStock(index), nullptr) << index;
+}
+
+TEST(SimMarket, AnswersForStocksNearTheEndOfTheList) {
+  struct Case {
+    const char* code;
+    int market;
+  } cases[] = {{"600954", kShanghaiAShare}, {"000958", kShenzhenAShare}, {"999999", kShanghaiIndex}};
+  for (const auto& c : cases) {
+    const auto kline = ask(64, {{"StockCode", c.code}, {"StartPos", "0"}, {"MaxCount", "20"}, {"StockIndex", "0"}});
+    EXPECT_EQ(field(kline, "ErrorNo"), "0") << c.code;
+    EXPECT_EQ(field(kline, "NewMarketNo"), std::to_string(c.market)) << c.code;
+    EXPECT_EQ(bars(kline).size(), 20u) << c.code;
+
+    const auto trend = ask(20109, {{"StockCode", c.code}, {"StartPos", "0"}});
+    EXPECT_EQ(field(trend, "ErrorNo"), "241") << c.code;
+    EXPECT_EQ(field(trend, "NewMarketNo"), std::to_string(c.market)) << c.code;
+    TNewTrendHead head;
+    qzrParseTrendHead(head, field(trend, "BinData"));
+    EXPECT_EQ(head.nPreClosePrice, findSimStock(c.code)->preClose) << c.code;
+    // The same request answers the same.
+    EXPECT_EQ(field(ask(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "Grid"), field(trend, "Grid"));
+  }
+}
+
+TEST(SimMarket, PricesComeFromTheCodeAlone) {
+  // Fixed values: a change here changes every client's cached history.
+  EXPECT_EQ(simPreClose("600954"), simPreClose(std::string("600") + "954"));
+  EXPECT_EQ(simPreClose("600954"), 34880);
+  for (const SimStock& s : simStocks()) {
+    if (s.marketType == kShanghaiIndex || s.marketType == kShenzhenIndex) continue;
+    EXPECT_GE(s.preClose, 3000) << s.code;
+    EXPECT_LT(s.preClose, 2000000) << s.code;
+    EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen
+  }
+}
+
+TEST(SimMarket, StockListLoading) {
+  qzrtest::TempDir dir;
+  const auto csv = dir.path() / "stocks.csv";
+  sys::writeFileAtomic(csv, "code,name,initials,market\n600001,甲,J,4353\n600001,乙,Y,4609\n000002,丙,B,4609\n");
+  auto stocks = loadSimStocks(csv.string());
+  ASSERT_EQ(stocks.size(), 4u);  // the repeated code once, then the two indices
+  EXPECT_EQ(stocks[0].name, "甲");
+  EXPECT_EQ(stocks[0].marketType, kShanghaiAShare);
+  EXPECT_EQ(stocks[1].code, "000002");
+  EXPECT_EQ(stocks[2].code, "999999");
+
+  for (const char* text : {"600001,甲,J\n", ""}) {
+    sys::writeFileAtomic(csv, text);
+    EXPECT_EQ(loadSimStocks(csv.string()).size(), 2u) << text;  // indices only
+  }
+  EXPECT_EQ(loadSimStocks((dir.path() / "none.csv").string()).size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sys/file.h"
+#include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "support/home_fixture.h"
 
@@ -151,6 +152,76 @@ TEST_F(DataBaseTest, MalformedCsvBuildsNothing) {
   EXPECT_FALSE(qzrBuildStockDataBase((home() / "bad.csv").string(), "bad.db"));
   EXPECT_FALSE(sys::exists(documents() / "bad.db"));
   EXPECT_FALSE(qzrBuildStockDataBase((home() / "none.csv").string(), "none.db"));
+}
+
+TEST_F(DataBaseTest, StockCsvReading) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::size_t rows;  // 0: rejected
+  } cases[] = {
+      {"header and rows", "code,name,initials,market\n600000,浦发银行,PFYH,4353\n000004,上海证券,SHZQ,4609\n", 2},
+      {"no header, CR-LF, blank line", "600000,a,A,4353\r\n\r\n000004,b,B,4609\r\n", 2},
+      {"three fields", "600000,a,A\n", 0},
+      {"empty code", "code,name,initials,market\n,a,A,4353\n", 0},
+      {"market not a number", "600000,a,A,SH\n", 0},
+      {"header only", "code,name,initials,market\n", 0},
+      {"header not first", "600000,a,A,4353\ncode,name,initials,market\n", 0},
+  };
+  for (const auto& c : cases) {
+    writeFile(home(), "s.csv", c.text);
+    auto rows = qzrReadStockCsv((home() / "s.csv").string());
+    EXPECT_EQ(rows ? rows->size() : 0u, c.rows) << c.name;
+  }
+  EXPECT_FALSE(qzrReadStockCsv((home() / "none.csv").string()));
+}
+
+TEST_F(DataBaseTest, PrebuiltStockDataBaseFindsStocksByInitials) {
+  // The build writes it from the shipped CSV before these tests run.
+  const std::string prebuilt = qzrPrebuiltStockDataBasePath();
+  ASSERT_FALSE(prebuilt.empty());
+  ASSERT_TRUE(sys::exists(prebuilt)) << prebuilt;
+  qzrDataBase stocks;
+  stocks.setDataBaseFile(prebuilt);
+  auto hits = stocks.qzrSearchRecord(sys::Value{{"Initials", "GZMT"}}, kQzrStockTableName);
+  ASSERT_TRUE(hits);
+  ASSERT_EQ(hits->size(), 1u);
+  EXPECT_EQ((*hits)[0], (qzrDataBase::Row{"600519", "贵州茅台", "GZMT", "4353"}));
+  auto count = stocks.qzrSearchRecord("SELECT count(*) FROM qzrStockInfo");
+  EXPECT_EQ((*count)[0][0],
+            std::to_string(qzrReadStockCsv((sys::Resources::root() / "stocks.csv").string())->size()));
+  stocks.qzrCloseDataBase();
+
+  // A fresh home gets a byte-for-byte copy of it.
+  ASSERT_TRUE(qzrPrepareStockDataBase());
+  EXPECT_EQ(sys::readFile(documents() / kQzrStockDataBaseName), sys::readFile(prebuilt));
+}
+
+TEST_F(DataBaseTest, PrepareFallsBackToTheCsvAndKeepsWhatIsThere) {
+  writeFile(home(), "s.csv", "code,name,initials,market\n600000,浦发银行,PFYH,4353\n");
+  writeFile(home(), "broken.db", "not a database");
+  const std::string csv = (home() / "s.csv").string();
+  const auto dbPath = documents() / kQzrStockDataBaseName;
+  for (const std::string& prebuilt : {std::string(), (home() / "missing.db").string(),
+                                     (home() / "broken.db").string()}) {
+    sys::removePath(dbPath);
+    ASSERT_TRUE(qzrPrepareStockDataBase(prebuilt, csv)) << prebuilt;
+    qzrDataBase db;
+    db.setNsDataBaseName(kQzrStockDataBaseName);
+    EXPECT_EQ(*db.qzrSearchRecord("SELECT Code, Market FROM qzrStockInfo"),
+              (qzrDataBase::Rows{{"600000", "4353"}}))
+        << prebuilt;
+  }
+  // A database already in Documents is kept, even when neither source could make one.
+  EXPECT_TRUE(qzrPrepareStockDataBase(qzrPrebuiltStockDataBasePath(), (home() / "none.csv").string()));
+  qzrDataBase db;
+  db.setNsDataBaseName(kQzrStockDataBaseName);
+  EXPECT_EQ(db.qzrSearchRecord("SELECT count(*) FROM qzrStockInfo")->at(0).at(0), "1");
+  // Nothing to copy and no CSV: not ready, and no empty file left behind.
+  db.qzrCloseDataBase();
+  sys::removePath(dbPath);
+  EXPECT_FALSE(qzrPrepareStockDataBase("", (home() / "none.csv").string()));
+  EXPECT_FALSE(sys::exists(dbPath));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "local_http_server.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/file.h"
@@ -33,8 +35,13 @@ protected:
     return sys::MainLoop::shared().runUntil([&] { return sys::UserDefaults::shared().object(key).has_value(); },
                                             10);
   }
+  // Counts completions and keeps what the view showed at each one: the main loop may run
+  // the cached show and the download's show in one turn, so the view alone can't tell.
   QzrImageCompletion count() {
-    return [this] { ++completions; };
+    return [this] {
+      ++completions;
+      shown.push_back(view->image());
+    };
   }
   static gfx::Color colourOf(const ui::ImageView& view) { return view.image()->pixel(0, 0); }
 
@@ -43,13 +50,14 @@ protected:
   gfx::ImagePtr resource = gfx::Image::solid(gfx::Color::green(), {8, 8});
   gfx::ImagePtr versionedResource = gfx::Image::solid(gfx::Color::yellow(), {8, 8});
   int completions = 0;
+  std::vector<gfx::ImagePtr> shown;
 };
 
 TEST_F(ImageCacheTest, DirectFetchShowsTheResourceThenTheDownloadAndCachesIt) {
   server.set("/img/top.png", png(gfx::Color::red()));
   setImageFromUrlEx(view, server.url("/img/top.png"), "ad/top.png", count());
   ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(view->image(), resource) << "the last part of the name for the resource fallback";
+  EXPECT_EQ(shown.front(), resource) << "the last part of the name for the resource fallback";
   ASSERT_TRUE(waitForCompletions(2));
   EXPECT_EQ(colourOf(*view), gfx::Color::red());
   ASSERT_TRUE(waitForRecord("ad/top.png"));
@@ -114,7 +122,7 @@ TEST_F(ImageCacheTest, SameVersionDownloadsNothingANewOneReplacesTheCache) {
   server.set("/a.png", png(gfx::Color::blue()));
   setImageFromUrl(view, server.url("/q?v="), "ad/top.png", count());
   ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(view->image(), versionedResource) << "the whole name for the versioned resource fallback";
+  EXPECT_EQ(shown.front(), versionedResource) << "the whole name for the versioned resource fallback";
   ASSERT_TRUE(waitForCompletions(2));
   ASSERT_TRUE(waitForRecord("ad/top.png"));
 
@@ -155,7 +163,7 @@ TEST_F(ImageCacheTest, FileNamesStayInsideDocuments) {
 TEST_F(ImageCacheTest, EmptyUrlShowsTheLocalPictureAndStops) {
   setImageFromUrlEx(view, "", "top.png", count());
   ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(view->image(), resource);
+  EXPECT_EQ(shown.front(), resource);
   sys::MainLoop::shared().runFor(0.2);
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(qzrLoadURLBytes("file:///etc/hostname"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_function_list.h"
 #include "framework/qzr_menu_list_view.h"
 #include "framework/qzr_navigation.h"
@@ -28,6 +29,8 @@ protected:
   // Shows the page in a tab's navigation controller in a key window and renders the screen.
   std::string render(const std::shared_ptr<ui::ViewController>& page, const char* file) {
     auto nav = qzrUINavigationController::create(page);
+    // Base pages draw their own title bar; the shell hides the platform bar for them.
+    if (dynamic_cast<QZRUIBaseViewController*>(page.get())) nav->setNavigationBarHidden(true);
     window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
     window_->setRootViewController(nav);
     window_->makeKeyAndVisible();
