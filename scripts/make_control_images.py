@@ -3,42 +3,17 @@
 @2x PNGs into the generic bundle's image folder, with 4x4 supersampling."""
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngkit import supersample, write_png  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "resources", "qzr.bundle", "image")
-SS = 4
 
 
 def png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(SS):
-                for sx in range(SS):
-                    r, g, b, a = pixel((x + (sx + 0.5) / SS) / 2, (y + (sy + 0.5) / SS) / 2)
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            n = SS * SS
-            alpha = acc[3] / n
-            if alpha > 0:
-                rows += bytes([round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]), round(alpha * 255)])
-            else:
-                rows += bytes(4)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    """pixel(x, y) is given in points; the pictures are @2x."""
+    write_png(path, w, h, supersample(w, h, lambda x, y: pixel(x / 2, y / 2)))
 
 
 def rounded_box(x, y, x0, y0, x1, y1, r):

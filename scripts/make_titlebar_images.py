@@ -7,9 +7,10 @@ Run from the repository root: scripts/make_titlebar_images.py
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngkit import write_png  # noqa: E402
 
 SCALE = 2
 OUT = os.path.join("resources", "qzr.bundle", "image")
@@ -19,19 +20,6 @@ SOFT_WHITE = (235, 238, 245, 255)
 LIGHT = (200, 205, 215, 255)
 RED = (226, 54, 62, 255)
 BLUE = (56, 117, 197, 255)
-
-
-def png(path, width, height, rows):
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 # ---- signed distances (negative inside), in points
@@ -128,7 +116,7 @@ def render(name, w, h, shapes):
                 a = na
             row += [round(r), round(g), round(b), round(a * 255)]
         rows.append(row)
-    png(os.path.join(OUT, name + "@2x.png"), pw, ph, rows)
+    write_png(os.path.join(OUT, name + "@2x.png"), pw, ph, rows)
 
 
 def chevron(cx, cy, size, w, left=True):
