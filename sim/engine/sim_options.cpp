@@ -91,7 +91,7 @@ std::string simUsage() {
     faults += fmt::format("{}{}", faults.empty() ? "" : ", ", faultName(fault));
   }
   return fmt::format(
-      "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault SPEC]...\n"
+      "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault FAULT]...\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
@@ -99,7 +99,7 @@ std::string simUsage() {
       "\n"
       "  --demo-ports      the fixed ports of the demo set-up:\n{}"
       "  --port ROLE=PORT  one role's port (0 = a free one). Roles: {}\n"
-      "  --fault SPEC      KIND[,count=N][,action=A][,role=ROLE]: misbehave on the next N\n"
+      "  --fault FAULT     KIND[,count=N][,action=A][,role=ROLE]: misbehave on the next N\n"
       "                    answers (default 1; 0 = every answer) to action A (default any\n"
       "                    action but the heartbeat 46), on ROLE's connections or all.\n"
       "                    Kinds: {}\n",
