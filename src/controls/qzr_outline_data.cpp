@@ -96,24 +96,24 @@ std::vector<QZROutlineNodePtr>& QZROutlineNode::mutableChildren() {
 
 // ---------------------------------------------------------------- control descriptions
 
-QZROutlineControlSpec QZROutlineControlSpec::parse(std::string_view description) {
-  QZROutlineControlSpec spec;
+QZROutlineControlDesc QZROutlineControlDesc::parse(std::string_view description) {
+  QZROutlineControlDesc desc;
   std::vector<std::string> parts = sys::split(description, "=");
-  spec.type = parts.empty() ? std::string() : parts[0];
+  desc.type = parts.empty() ? std::string() : parts[0];
   // Only the text between the first and a second "=" is the option list.
-  if (parts.size() >= 2) spec.options = sys::split(parts[1], "^");
-  return spec;
+  if (parts.size() >= 2) desc.options = sys::split(parts[1], "^");
+  return desc;
 }
 
-std::string QZROutlineControlSpec::option(std::size_t i, std::string_view fallback) const {
+std::string QZROutlineControlDesc::option(std::size_t i, std::string_view fallback) const {
   return i < options.size() ? options[i] : std::string(fallback);
 }
 
-long long QZROutlineControlSpec::intOption(std::size_t i, long long fallback) const {
+long long QZROutlineControlDesc::intOption(std::size_t i, long long fallback) const {
   return i < options.size() ? sys::longLongValue(options[i]) : fallback;
 }
 
-bool QZROutlineControlSpec::boolOption(std::size_t i, bool fallback) const {
+bool QZROutlineControlDesc::boolOption(std::size_t i, bool fallback) const {
   return i < options.size() ? sys::boolValue(options[i]) : fallback;
 }
 

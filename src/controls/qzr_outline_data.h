@@ -70,11 +70,11 @@ private:
 
 // One control description of a definition's field 6: "Type=opt0^opt1^...". The options are
 // positional; a missing one reads as the empty text and each reader applies its default.
-struct QZROutlineControlSpec {
+struct QZROutlineControlDesc {
   std::string type;
   std::vector<std::string> options;
 
-  static QZROutlineControlSpec parse(std::string_view description);
+  static QZROutlineControlDesc parse(std::string_view description);
   // Option i, or `fallback` when it is missing (an empty option is returned as empty).
   std::string option(std::size_t i, std::string_view fallback = {}) const;
   // Integer reading of option i (leading digits), or the fallback when missing.

@@ -638,53 +638,53 @@ void QZRUIBaseTableView::didSelectRowAtIndexPath(ui::TableView& table, ui::Index
 std::shared_ptr<ui::View> QZRUIBaseTableView::CreateControlForTable(const std::string& description,
                                                                      std::uint64_t row) {
   if (description.empty()) return nullptr;
-  QZROutlineControlSpec spec = QZROutlineControlSpec::parse(description);
-  if (spec.type == "QZRLabel") return CreateLabelControl(row, spec);
-  if (spec.type == "QZRButton") return CreateButtonControl(row, spec);
-  if (spec.type == "QZREditorSys" || spec.type == "QZREditor") return CreateEditorControlSys(row, spec);
-  if (spec.type == "QZRComBox") return CreateComBoxControl(row, spec);
-  if (spec.type == "QZRCheckBox") return CreateCheckBoxControl(row, spec);
-  if (spec.type == "QZRSwitch") return CreateSwitchControl(row, spec);
+  QZROutlineControlDesc desc = QZROutlineControlDesc::parse(description);
+  if (desc.type == "QZRLabel") return CreateLabelControl(row, desc);
+  if (desc.type == "QZRButton") return CreateButtonControl(row, desc);
+  if (desc.type == "QZREditorSys" || desc.type == "QZREditor") return CreateEditorControlSys(row, desc);
+  if (desc.type == "QZRComBox") return CreateComBoxControl(row, desc);
+  if (desc.type == "QZRCheckBox") return CreateCheckBoxControl(row, desc);
+  if (desc.type == "QZRSwitch") return CreateSwitchControl(row, desc);
   return nullptr;
 }
 
-std::shared_ptr<ui::View> QZRUIBaseTableView::CreateLabelControl(std::uint64_t, const QZROutlineControlSpec& spec) {
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateLabelControl(std::uint64_t, const QZROutlineControlDesc& desc) {
   auto label = ui::View::create<ui::Label>();
-  label->setTextAlignment(alignmentOf(spec.option(2)));
+  label->setTextAlignment(alignmentOf(desc.option(2)));
   label->setLineBreakMode(gfx::LineBreakMode::CharacterWrap);
   label->setAdjustsFontSizeToFitWidth(true);
   label->setBackgroundColor(gfx::Color::clear());
-  const std::string colour = spec.option(4);
+  const std::string colour = desc.option(4);
   label->setTextColor(!colour.empty() ? labelColour(colour)
                       : blackTitle()  ? gfx::Color::white()
                                       : gfx::Color::grey(0.4));
-  long long size = spec.intOption(3, 15);
+  long long size = desc.intOption(3, 15);
   label->setFont(gfx::Font::named("HelveticaNeue", size < 1 ? 15 : static_cast<double>(size)));
-  label->setText(spec.option(1));
-  label->setTag(static_cast<long>(spec.intOption(0, 0)));
+  label->setText(desc.option(1));
+  label->setTag(static_cast<long>(desc.intOption(0, 0)));
   return label;
 }
 
-std::shared_ptr<ui::View> QZRUIBaseTableView::CreateButtonControl(std::uint64_t row, const QZROutlineControlSpec& spec) {
-  auto button = QZRUIButtonView::CreateButtonViewWithFrame(gfx::Rect::zero(), spec.option(2), spec.option(3),
-                                                           spec.option(1));
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateButtonControl(std::uint64_t row, const QZROutlineControlDesc& desc) {
+  auto button = QZRUIButtonView::CreateButtonViewWithFrame(gfx::Rect::zero(), desc.option(2), desc.option(3),
+                                                           desc.option(1));
   auto self = std::static_pointer_cast<QZRUIBaseTableView>(shared_from_this());
   button->setM_pDelegate(std::static_pointer_cast<QZRUIButtonViewDelegate>(self));
-  button->setM_nFontSize(static_cast<int>(spec.intOption(6, 15)));
-  button->setTag(static_cast<long>(spec.intOption(0, 0)));
+  button->setM_nFontSize(static_cast<int>(desc.intOption(6, 15)));
+  button->setTag(static_cast<long>(desc.intOption(0, 0)));
   button->setM_nNumberOfRow(static_cast<std::int64_t>(row));
-  button->setBNeedCheck(spec.boolOption(7, false));
-  button->setM_pColor(buttonTitleColour(spec.option(8)));
+  button->setBNeedCheck(desc.boolOption(7, false));
+  button->setM_pColor(buttonTitleColour(desc.option(8)));
   return button;
 }
 
-std::shared_ptr<ui::View> QZRUIBaseTableView::CreateCheckBoxControl(std::uint64_t, const QZROutlineControlSpec& spec) {
-  auto box = QZRUICheckBox::create(gfx::Rect::zero(), spec.option(1), spec.option(2));
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateCheckBoxControl(std::uint64_t, const QZROutlineControlDesc& desc) {
+  auto box = QZRUICheckBox::create(gfx::Rect::zero(), desc.option(1), desc.option(2));
   box->setM_pDelegate(std::dynamic_pointer_cast<QZRUICheckBoxDelegate>(delegate_.lock()));
   box->setM_bChecked(false);
-  box->setM_bNeedCheckValue(spec.boolOption(5, false));
-  box->setM_nsMsgInfo(spec.option(6));
-  box->setTag(static_cast<long>(spec.intOption(0, 0)));
+  box->setM_bNeedCheckValue(desc.boolOption(5, false));
+  box->setM_nsMsgInfo(desc.option(6));
+  box->setTag(static_cast<long>(desc.intOption(0, 0)));
   return box;
 }
 
@@ -712,16 +712,16 @@ bool QZRUIBaseTableView::GetCheckBoxValueWithTag(long tag) {
 
 // ---------------------------------------------------------------- drop lists
 
-std::shared_ptr<ui::View> QZRUIBaseTableView::CreateComBoxControl(std::uint64_t, const QZROutlineControlSpec& spec) {
-  const double width = static_cast<double>(std::max<long long>(spec.intOption(2, 150), 150));
+std::shared_ptr<ui::View> QZRUIBaseTableView::CreateComBoxControl(std::uint64_t, const QZROutlineControlDesc& desc) {
+  const double width = static_cast<double>(std::max<long long>(desc.intOption(2, 150), 150));
   auto list = qzrUIDroplistView::create(gfx::Rect::zero());
-  list->droplistViewType = static_cast<std::int32_t>(spec.intOption(4, 0));
-  list->dropbtnMode = spec.boolOption(5, true);
+  list->droplistViewType = static_cast<std::int32_t>(desc.intOption(4, 0));
+  list->dropbtnMode = desc.boolOption(5, true);
   list->listviewwidth = width;
-  list->setPlaceholder(spec.option(1));
+  list->setPlaceholder(desc.option(1));
   list->setText(std::string());
-  list->droplistdel = spec.boolOption(3, false);
-  list->setTag(static_cast<long>(spec.intOption(0, 0)));
+  list->droplistdel = desc.boolOption(3, false);
+  list->setTag(static_cast<long>(desc.intOption(0, 0)));
   list->setQzrdelegate(std::dynamic_pointer_cast<qzrUIDroplistViewDelegate>(shared_from_this()));
   list->setFrame({0, 0, width, 44});
   return list;
@@ -920,13 +920,13 @@ void QZRUIBaseTableView::dispatchToHub(int msgType, const std::string& param) {
 // ---------------------------------------------------------------- text fields and keyboard
 
 std::shared_ptr<ui::View> QZRUIBaseTableView::CreateEditorControlSys(std::uint64_t row,
-                                                                     const QZROutlineControlSpec& spec) {
+                                                                     const QZROutlineControlDesc& desc) {
   auto field = QZRUITextField::create(gfx::Rect::zero());
-  field->bNeedCheck = spec.boolOption(5, true);
+  field->bNeedCheck = desc.boolOption(5, true);
   field->nNumberofRow = static_cast<std::int64_t>(row);
   field->setQzrdelegate(std::dynamic_pointer_cast<qzrUIBaseViewTextDelegate>(shared_from_this()));
-  field->setPlaceholder(spec.option(1));
-  field->setMaxlen(spec.intOption(4, 20));
+  field->setPlaceholder(desc.option(1));
+  field->setMaxlen(desc.intOption(4, 20));
   field->setBorderStyle(ui::TextBorderStyle::None);
   field->layer().borderWidth = 1;
   field->layer().borderColor = gfx::Color::lightGrey();
@@ -935,9 +935,9 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateEditorControlSys(std::uint64
   field->setTextAlignment(gfx::TextAlignment::Center);
   field->setBackgroundColor(gfx::Color::white());
   field->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
-  field->setSecureTextEntry(spec.option(3) == "Password");
+  field->setSecureTextEntry(desc.option(3) == "Password");
   field->setFont(gfx::Font::named("HelveticaNeue", 15));
-  field->setTag(static_cast<long>(spec.intOption(0, 0)));
+  field->setTag(static_cast<long>(desc.intOption(0, 0)));
   return field;
 }
 

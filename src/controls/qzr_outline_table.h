@@ -117,11 +117,11 @@ public:
 
   // ---- controls and values by tag
   std::shared_ptr<ui::View> CreateControlForTable(const std::string& description, std::uint64_t row);
-  std::shared_ptr<ui::View> CreateLabelControl(std::uint64_t row, const QZROutlineControlSpec& spec);
-  std::shared_ptr<ui::View> CreateButtonControl(std::uint64_t row, const QZROutlineControlSpec& spec);
-  std::shared_ptr<ui::View> CreateCheckBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
-  std::shared_ptr<ui::View> CreateSwitchControl(std::uint64_t, const QZROutlineControlSpec&) { return nullptr; }
-  std::shared_ptr<ui::View> CreateEditorControlSys(std::uint64_t row, const QZROutlineControlSpec& spec);
+  std::shared_ptr<ui::View> CreateLabelControl(std::uint64_t row, const QZROutlineControlDesc& desc);
+  std::shared_ptr<ui::View> CreateButtonControl(std::uint64_t row, const QZROutlineControlDesc& desc);
+  std::shared_ptr<ui::View> CreateCheckBoxControl(std::uint64_t row, const QZROutlineControlDesc& desc);
+  std::shared_ptr<ui::View> CreateSwitchControl(std::uint64_t, const QZROutlineControlDesc&) { return nullptr; }
+  std::shared_ptr<ui::View> CreateEditorControlSys(std::uint64_t row, const QZROutlineControlDesc& desc);
   void SetSysEditorText(const std::optional<std::string>& text, long tag);
   void SetEditorText(const std::optional<std::string>& text, long tag) { SetSysEditorText(text, tag); }
   std::optional<std::string> GetSysEditorTextWithTag(long tag);
@@ -130,7 +130,7 @@ public:
   void SetEditorEditable(bool editable, long tag) { SetSysEditorEditable(editable, tag); }
   void SetLabelText(const std::optional<std::string>& text, long tag);
   std::optional<std::string> GetLabelTextWithTag(long tag);
-  std::shared_ptr<ui::View> CreateComBoxControl(std::uint64_t row, const QZROutlineControlSpec& spec);
+  std::shared_ptr<ui::View> CreateComBoxControl(std::uint64_t row, const QZROutlineControlDesc& desc);
   // Fills the drop list with the tag: `titles` become its entries' values (ayData), `contents`
   // its shown texts (ayValue), `index` its selection (0 when outside `titles`); arrays of
   // different lengths change nothing. With `show` the list opens.

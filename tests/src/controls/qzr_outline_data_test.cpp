@@ -148,15 +148,15 @@ TEST(OutlineData, ControlDescriptions) {
   EXPECT_EQ(*controls, (std::vector<std::string>{"QZRLabel=1^a", "QZRSwitch=2", "QZREditor"}));
   EXPECT_FALSE(data->controlTypeForKey("e"));
 
-  auto label = QZROutlineControlSpec::parse("QZRLabel=5^text^Left=ignored");
+  auto label = QZROutlineControlDesc::parse("QZRLabel=5^text^Left=ignored");
   EXPECT_EQ(label.type, "QZRLabel");
   EXPECT_EQ(label.options, (std::vector<std::string>{"5", "text", "Left"}));
-  auto bare = QZROutlineControlSpec::parse("QZREditor");
+  auto bare = QZROutlineControlDesc::parse("QZREditor");
   EXPECT_EQ(bare.type, "QZREditor");
   EXPECT_TRUE(bare.options.empty());
   EXPECT_EQ(bare.intOption(4, 20), 20);
   EXPECT_TRUE(bare.boolOption(5, true));
-  auto editor = QZROutlineControlSpec::parse("QZREditor=7^^^^x9^0");
+  auto editor = QZROutlineControlDesc::parse("QZREditor=7^^^^x9^0");
   EXPECT_EQ(editor.intOption(0, 0), 7);
   EXPECT_EQ(editor.intOption(4, 20), 0);  // unreadable number
   EXPECT_FALSE(editor.boolOption(5, true));
