@@ -1,5 +1,8 @@
 // The balancing sequence against fake balancing servers on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "comm/qzr_jh_balance.h"
 #include "comm/qzr_moblie_stock_comm.h"
@@ -30,15 +33,41 @@ protected:
   std::shared_ptr<QZRServerListJH> balancer = QZRServerListJH::create();
 };
 
+// A port on every local address that refuses connections: bound but never listening, and
+// held for the socket's life, so no other test's listener can take it meanwhile.
+class RefusingPort {
+public:
+  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+private:
+  int fd_;
+  int port_ = 0;
+};
+
 // The attempts here are driven by refused connects, not by time. Under the virtual clock the
 // sequence's waiting loop would let simulated time run ahead of the real sockets and the 6 s
 // repeat would cut in between a connect and its refusal, so this one runs on the real clock
 // (it takes milliseconds; the repeat never comes).
 TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
   sys::Clock::useReal();
-  auto closed = FakeLinkServer::start();
-  const int port = closed->port();
-  closed.reset();  // nothing listens there any more
+  RefusingPort refusing;
+  const int port = refusing.port();
+  ASSERT_NE(port, 0);
   auto list = QZRServerListDeal::getShareClass();
   const std::vector<std::string> before = list->ayAddList();
   list->SetQzrJHServer("127.0.0.1&127.0.0.2&127.0.0.3");
