@@ -7,6 +7,9 @@ if(QZR_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every file is compiled with -pthread (several pkg-config flags add it anyway), so the
+# shared precompiled headers match every target that reuses them.
+add_compile_options(-pthread)
 if(QZR_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fpch-preprocess)
 endif()
@@ -17,3 +20,10 @@ endif()
 
 # Where the programs find their resources when run from the build tree.
 set(QZR_RESOURCE_DIR "${CMAKE_SOURCE_DIR}/resources")
+
+# lld links the large test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" QZR_HAVE_LLD)
+if(QZR_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -115,7 +115,7 @@ bool reloadToolBar(const sys::Param& param) {
   return true;
 }
 
-bool isPad() { return ui::Device::current().isPad(); }
+bool isPad() { return ui::isPad(); }
 
 // ---- loopback server and outside URLs ------------------------------------------------------
 
