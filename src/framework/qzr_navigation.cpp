@@ -156,6 +156,11 @@ std::optional<int> qzrShowTypeNumber(std::optional<std::string_view> type) {
   return sys::intValue(*type);
 }
 
+bool isPageOfClass(const ui::ViewController& page, std::string_view className) {
+  const std::string own = page.className();
+  return own == className || sys::ClassRegistry::shared().isSubclassOf(own, className);
+}
+
 bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::optional<std::string_view> type) {
   if (getVcShowKind(page) != kind) return false;
   // A type that is a name (not a number) is compared as a name: reading it as 0 would make
