@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <cstring>
 
 #include "platform/gfx/image_pixels.h"
 

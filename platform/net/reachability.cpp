@@ -18,7 +18,7 @@ std::shared_ptr<Reachability>& monitor() {
   return instance;
 }
 
-const bool registered = [] {
+const bool kReachabilityResetAdded = [] {
   sys::SharedReset::add("net::Reachability", [] { Reachability::freeShared(); });
   return true;
 }();

@@ -4,6 +4,7 @@
 #include <nettle/des.h>
 #include <nettle/md5.h>
 #include <zlib.h>
+#include <cstring>
 
 namespace sys {
 namespace {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace sys {
 namespace {
 
-std::mutex gMutex;
+std::mutex gHomeMutex;
 fs::path gRoot;  // empty: the default
 
 fs::path ensure(const fs::path& dir, bool create) {
@@ -33,14 +33,14 @@ fs::path Home::defaultRoot() {
 }
 
 void Home::setRoot(const fs::path& root) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gHomeMutex);
   gRoot = root;
 }
 
 fs::path Home::root(bool create) {
   fs::path r;
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gHomeMutex);
     r = gRoot;
   }
   if (r.empty()) r = defaultRoot();

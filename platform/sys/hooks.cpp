@@ -9,7 +9,7 @@ namespace sys {
 
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxHookBaseDepth = 64;
 
 using Table = std::map<std::string, std::map<std::string, Hooks::Fn, std::less<>>, std::less<>>;
 
@@ -50,7 +50,7 @@ void Hooks::remove(std::string_view className, std::string_view name) {
 std::optional<Hooks::Fn> Hooks::find(std::string_view className, std::string_view name) {
   std::string current(className);
   auto& registry = ClassRegistry::shared();
-  for (int depth = 0; depth < kMaxDepth && !current.empty(); ++depth) {
+  for (int depth = 0; depth < kMaxHookBaseDepth && !current.empty(); ++depth) {
     {
       auto& t = tables();
       std::lock_guard lock(t.mutex);

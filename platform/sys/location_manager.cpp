@@ -23,7 +23,7 @@ Device& device() {
   return d;
 }
 
-const bool registered = [] {
+const bool kLocationManagerResetAdded = [] {
   SharedReset::add("sys::LocationManager", [] { LocationManager::reset(); });
   return true;
 }();
@@ -45,7 +45,7 @@ std::vector<std::shared_ptr<LocationManager>> liveManagers() {
 }  // namespace
 
 std::shared_ptr<LocationManager> LocationManager::create() {
-  (void)registered;
+  (void)kLocationManagerResetAdded;
   std::shared_ptr<LocationManager> m(new LocationManager());
   auto& d = device();
   std::lock_guard lock(d.mutex);

@@ -73,4 +73,7 @@ private:
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
 };
 
+// True when the current device profile is the tablet.
+inline bool isPad() { return Device::current().isPad(); }
+
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include "charts/qzr_quote_text.h"
+#include "charts/tech_math.h"
 
 #include <cstdlib>
 
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr int64_t kNoValue = 2147483647;
 constexpr int32_t kMaxDecimals = 18;
 
 std::string wan(double v) { return fmt::format("{:.2f}万", v / 10000.0); }
@@ -21,7 +21,7 @@ std::string unsignedAmount(uint64_t value) {
 }  // namespace
 
 std::string qzrPriceString(int64_t value, int64_t /*ignored*/, int32_t decimals, int32_t divisor) {
-  if (value == 0 || value == kNoValue) return "-";
+  if (value == 0 || value == tech::kNoValue) return "-";
   if (decimals < 1) return std::to_string(divisor == 0 ? 0 : value / divisor);
   if (divisor == 0) return fmt::format("{:.{}f}", 0.0, decimals);
   const int32_t places = std::min(decimals, kMaxDecimals);

@@ -28,7 +28,7 @@ Services& services() {
 
 std::atomic<int32_t> logVolume{-1};
 
-const bool registered = [] {
+const bool kCommServicesResetAdded = [] {
   sys::SharedReset::add("qzrCommServices", [] {
     Services& s = services();
     std::lock_guard lock(s.lock);

@@ -33,7 +33,7 @@ ProxySetting& proxySetting() {
   return s;
 }
 
-const bool registered = [] {
+const bool kGcdDataSocketResetAdded = [] {
   sys::SharedReset::add("qzrGCDDataSocket", [] {
     connectionMode = kQzrConnModeDirect;
     qzrSetHttpProxySetting(std::nullopt);

@@ -29,7 +29,7 @@ SharedInstances& shared() {
   return s;
 }
 
-const bool registered = [] {
+const bool kMoblieStockCommResetAdded = [] {
   sys::SharedReset::add("qzrMoblieStockComm", [] {
     std::map<int32_t, std::shared_ptr<qzrMoblieStockComm>> instances;
     {

@@ -24,7 +24,6 @@
 
 namespace {
 
-bool isPad() { return ui::Device::current().isPad(); }
 
 // The application's black-title flag (dark title bars and light texts).
 bool blackTitle() { return qzrDarkSkinFlag() != 0; }
@@ -202,7 +201,7 @@ void QZRUIBaseTableView::ResetTableStatus() {
     setM_bScrollEnable(false);
     f.size.height = static_cast<double>(wanted);
     setFrame(f);
-    if (isPad()) tableMaxHeight_ = std::max(tableMaxHeight_, wanted);
+    if (ui::isPad()) tableMaxHeight_ = std::max(tableMaxHeight_, wanted);
   }
 }
 
@@ -301,7 +300,7 @@ void QZRUIBaseTableView::setCurrentSelected(const std::string& key) {
     if (QZROutlineNodePtr item = GetSubDictTitle(node, lower, pos); item && pos >= 0) {
       currentSelect_ = item;
       // A row under a closed node is not on the table: open the node first.
-      if (isPad() || node->expandedValue() < 1) {
+      if (ui::isPad() || node->expandedValue() < 1) {
         node->setText("Expanded", "1");
         reloadTableData();
         ResetTableStatus();
@@ -465,7 +464,7 @@ std::shared_ptr<ui::TableViewCell> QZRUIBaseTableView::cellForRowAtIndexPath(ui:
     cell->setSelectedBackgroundView(selected);
     auto controls = controlsFor(key, static_cast<std::uint64_t>(path.section));
     cell->setContent(key, outline_->titleForKey(key), &controls, showImage_ ? "QZRTableArrorRight.png" : "");
-    if (isPad() && currentSelected_ == path) {
+    if (ui::isPad() && currentSelected_ == path) {
       cell->setBackgroundView(ui::View::create<ui::ImageView>(imageQzrNamed("QZRMenuSelect.png")));
     }
   }
@@ -503,7 +502,7 @@ void QZRUIBaseTableView::BtnHeaderClick(ui::Button* button) {
   if (!node) return;
   currentSelect_ = node;
   OnSelected(node);
-  if (isPad()) {
+  if (ui::isPad()) {
     if (currentSelectedHeader_ >= 0) {
       setImageBackground(dynamic_cast<ui::TableViewCell*>(viewWithTag(kHeaderCellTag + currentSelectedHeader_)),
                          "QZRMenuCellColor.png");
@@ -575,7 +574,7 @@ void QZRUIBaseTableView::didSelectRowAtIndexPath(ui::TableView& table, ui::Index
   ui::TableViewCell* cell = table.cellForRowAtIndexPath(path);
   if (!cell) return;
   cell->setSelected(false);
-  if (isPad()) {
+  if (ui::isPad()) {
     if (currentSelected_) setImageBackground(table.cellForRowAtIndexPath(*currentSelected_), "QZRMenuCellColor.png");
     if (currentSelectedHeader_ >= 0) {
       setImageBackground(dynamic_cast<ui::TableViewCell*>(viewWithTag(kHeaderCellTag + currentSelectedHeader_)),
@@ -1002,7 +1001,7 @@ void QZRUIBaseTableView::moveTables(double dy) {
 void QZRUIBaseTableView::keyboardWillShow() {
   auto field = currentTextField_.lock();
   if (!field) return;
-  const double keyboard = isPad() ? 350 : 216;
+  const double keyboard = ui::isPad() ? 350 : 216;
   const double screenHeight = ui::Device::current().screenBounds().size.height;
   const double bottom = getqzrwindowy(*field, nullptr) + field->frame().size.height;
   if (bottom <= screenHeight - keyboard) return;

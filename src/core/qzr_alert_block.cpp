@@ -33,7 +33,7 @@ QzrAssociated<ui::View, std::shared_ptr<BlockDelegate>>& attached() {
   return table;
 }
 
-const bool registered = [] {
+const bool kAlertBlockResetAdded = [] {
   sys::SharedReset::add("qzrAlertBlock", [] { attached().clear(); });
   return true;
 }();
@@ -41,7 +41,7 @@ const bool registered = [] {
 // The stand-in of the view, made (and the current delegate kept) on first use.
 template <class V, class D>
 std::shared_ptr<BlockDelegate> standIn(V& view, std::weak_ptr<D> BlockDelegate::*previous) {
-  (void)registered;
+  (void)kAlertBlockResetAdded;
   if (auto* existing = attached().get(view)) return *existing;
   auto made = std::make_shared<BlockDelegate>();
   made.get()->*previous = view.delegate();

@@ -14,12 +14,12 @@
 
 namespace {
 
-std::shared_ptr<qzrUIHelperImageView> gShared;
+std::shared_ptr<qzrUIHelperImageView> gSharedHelper;
 
-const bool registered = [] {
+const bool kHelperImageViewResetAdded = [] {
   sys::SharedReset::add("qzrUIHelperImageView", [] {
-    if (gShared && gShared->existingWindow()) gShared->existingWindow()->setHidden(true);
-    gShared.reset();
+    if (gSharedHelper && gSharedHelper->existingWindow()) gSharedHelper->existingWindow()->setHidden(true);
+    gSharedHelper.reset();
   });
   return true;
 }();
@@ -46,12 +46,12 @@ void qzrUIHelperImageView::versionCheck() {
 }
 
 std::shared_ptr<qzrUIHelperImageView> qzrUIHelperImageView::getShareInstance() {
-  (void)registered;
-  if (!gShared) {
-    gShared = std::make_shared<qzrUIHelperImageView>(qzrMainScreenBounds());
+  (void)kHelperImageViewResetAdded;
+  if (!gSharedHelper) {
+    gSharedHelper = std::make_shared<qzrUIHelperImageView>(qzrMainScreenBounds());
     versionCheck();
   }
-  return gShared;
+  return gSharedHelper;
 }
 
 void qzrUIHelperImageView::qzrShowHelperView(std::string_view imageName, std::string_view key) {

@@ -39,7 +39,7 @@ OpenBoxes& open() {
   return s;
 }
 
-const bool registered = [] {
+const bool kMessageBoxResetAdded = [] {
   sys::SharedReset::add("QZRUIMessageBox", [] {
     open().list.clear();
     open().count = 0;
@@ -89,7 +89,7 @@ std::shared_ptr<ui::Button> makeButton(QZRUIMessageBox& box) {
 }  // namespace
 
 QZRUIMessageBox::QZRUIMessageBox(gfx::Rect frame) : ui::View(frame) {
-  (void)registered;
+  (void)kMessageBoxResetAdded;
   setBackgroundColor(open().count < 1 ? gfx::Color::grey(0, 0.7) : gfx::Color::clear());
   setOpaque(false);
   bDismiss_ = false;

@@ -8,12 +8,12 @@
 #include "platform/sys/shared_reset.h"
 
 namespace {
-std::shared_ptr<qzrNSLocation> gShared;
+std::shared_ptr<qzrNSLocation> gSharedLocation;
 std::function<void(const std::string&)> gTipPresenter;
 
-const bool registered = [] {
+const bool kNsLocationResetAdded = [] {
   sys::SharedReset::add("qzrNSLocation", [] {
-    gShared.reset();
+    gSharedLocation.reset();
     gTipPresenter = nullptr;
   });
   return true;
@@ -28,15 +28,15 @@ std::shared_ptr<qzrNSLocation> qzrNSLocation::create() {
 
 std::shared_ptr<qzrNSLocation> qzrNSLocation::getShareClass() {
   initShareClass();
-  return gShared;
+  return gSharedLocation;
 }
 
 void qzrNSLocation::initShareClass() {
-  (void)registered;
-  if (!gShared) gShared = create();
+  (void)kNsLocationResetAdded;
+  if (!gSharedLocation) gSharedLocation = create();
 }
 
-void qzrNSLocation::freeShareClass() { gShared.reset(); }
+void qzrNSLocation::freeShareClass() { gSharedLocation.reset(); }
 
 void qzrNSLocation::setTipPresenter(std::function<void(const std::string&)> presenter) {
   gTipPresenter = std::move(presenter);

@@ -16,13 +16,13 @@
 
 namespace {
 
-std::shared_ptr<qzrStatusBar> gShared;
+std::shared_ptr<qzrStatusBar> gSharedStatusBar;
 std::function<ui::View*()> gPageView;
 
-const bool registered = [] {
+const bool kStatusBarResetAdded = [] {
   sys::SharedReset::add("qzrStatusBar", [] {
-    if (gShared) gShared->qzrDismiss();
-    gShared.reset();
+    if (gSharedStatusBar) gSharedStatusBar->qzrDismiss();
+    gSharedStatusBar.reset();
     gPageView = nullptr;
   });
   return true;
@@ -66,9 +66,9 @@ qzrStatusBar::qzrStatusBar(gfx::Rect frame) : ui::View(frame) {
 qzrStatusBar::~qzrStatusBar() { stopTimers(); }
 
 std::shared_ptr<qzrStatusBar> qzrStatusBar::sharedView() {
-  (void)registered;
-  if (!gShared) gShared = std::make_shared<qzrStatusBar>(qzrMainScreenBounds());
-  return gShared;
+  (void)kStatusBarResetAdded;
+  if (!gSharedStatusBar) gSharedStatusBar = std::make_shared<qzrStatusBar>(qzrMainScreenBounds());
+  return gSharedStatusBar;
 }
 
 void qzrStatusBar::setCurrentPageViewProvider(std::function<ui::View*()> provider) {

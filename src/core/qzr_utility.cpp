@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <fmt/format.h>
 
 #include "platform/sys/clock.h"
 #include "platform/sys/date.h"

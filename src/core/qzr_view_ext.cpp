@@ -21,7 +21,7 @@ QzrAssociated<ui::View, std::string>& names() {
   return table;
 }
 
-const bool registered = [] {
+const bool kViewExtResetAdded = [] {
   sys::SharedReset::add("qzrViewExt", [] {
     indexes().clear();
     names().clear();
@@ -46,7 +46,7 @@ double positionIn(const ui::View& view, const ui::View* ancestor, Axis axis) {
 }  // namespace
 
 void setQzrIndex(ui::View& view, int32_t index) {
-  (void)registered;
+  (void)kViewExtResetAdded;
   indexes().set(view, std::to_string(index));
 }
 

@@ -32,15 +32,15 @@ constexpr int64_t kMsgContact = 5813;
 constexpr double kMinimumTextScale = 0.5;
 
 // Status bar skipped at the top of the 64-point bar.
-constexpr double kStatusBar = 20;
+constexpr double kStatusBarHeight = 20;
 
 qzrTitleBarMsgSink& msgSink() {
   static qzrTitleBarMsgSink sink;
   return sink;
 }
 
-gfx::Font hn(double size) { return gfx::Font::named("HelveticaNeue", size); }
-gfx::Font hnBold(double size) { return gfx::Font::named("HelveticaNeue-Bold", size); }
+gfx::Font helvetica(double size) { return gfx::Font::named("HelveticaNeue", size); }
+gfx::Font helveticaBold(double size) { return gfx::Font::named("HelveticaNeue-Bold", size); }
 
 // The configuration's switch that moves stock search off the title bar.
 bool searchFuncOff() {
@@ -241,7 +241,7 @@ void QZRUIBaseTitleViewOld::setTitleFrame(Rect) {
 
 void QZRUIBaseTitleViewOld::layoutCloseButton() {
   Rect b = bounds();
-  Rect frame(b.size.width - 32, b.origin.y + 6 + kStatusBar, 32, 32);
+  Rect frame(b.size.width - 32, b.origin.y + 6 + kStatusBarHeight, 32, 32);
   if (auto* existing = viewWithTag(qzrTitleTag::kClose)) {
     existing->setFrame(frame);
     return;
@@ -262,8 +262,8 @@ void QZRUIBaseTitleViewOld::setFrame_iphone(Rect) {
 void QZRUIBaseTitleViewOld::setTitleType(int32_t type) {
   Rect b = bounds();
   if (b.isEmpty()) return;
-  const double top = b.origin.y + kStatusBar;
-  const double h = b.size.height - kStatusBar;
+  const double top = b.origin.y + kStatusBarHeight;
+  const double h = b.size.height - kStatusBarHeight;
   phoneLeftField(type & 0xF, b, top, h);
   phoneCentreField((type >> 12) & 0xF, b, top, h);
   phoneMiddleField((type >> 4) & 0xF, b);
@@ -293,7 +293,7 @@ void QZRUIBaseTitleViewOld::phoneLeftField(int value, Rect b, double top, double
     }
     btn.setFrame(Rect(b.origin.x + (value == 1 ? 5 : 0), top + (h - size.height) / 2, size.width, size.height));
     btn.setBackgroundImage(image, ui::ControlStateNormal);
-    btn.titleLabel()->setFont(hn(14));
+    btn.titleLabel()->setFont(helvetica(14));
     if (value == 1) {
       btn.setTag(qzrTitleTag::kBack);
       if (delegateFor(qzrOwnerOp::OnReturnBack)) {
@@ -308,7 +308,7 @@ void QZRUIBaseTitleViewOld::phoneLeftField(int value, Rect b, double top, double
     return;
   }
   btn.setBackgroundImage(imageQzrNamed("QZRNavButtonBG.png"), ui::ControlStateNormal);
-  btn.titleLabel()->setFont(hn(14));
+  btn.titleLabel()->setFont(helvetica(14));
   setTextButton(btn, value == 4 ? "编辑" : "市场");
   if (value == 4) attachSelf(btn, "OnEditUserStock", &QZRUIBaseTitleViewOld::OnEditUserStock);
   else attachSelf(btn, "OnReportMarket", &QZRUIBaseTitleViewOld::OnReportMarket);
@@ -329,7 +329,7 @@ void QZRUIBaseTitleViewOld::phoneCentreField(int value, Rect b, double top, doub
   Rect frame(b.origin.x + (b.size.width - 140) / 2, top + (h - 35) / 2, 140, 35);
   if (!titlelabel_) {
     titlelabel_ = std::make_shared<ui::Label>(frame);
-    styleLabel(*titlelabel_, hnBold(19));
+    styleLabel(*titlelabel_, helveticaBold(19));
     addSubview(titlelabel_);
   } else {
     titlelabel_->setFrame(frame);
@@ -344,7 +344,7 @@ ui::Label* QZRUIBaseTitleViewOld::upperLine() {
   if (auto* l = titlelabel_->viewWithTagAs<ui::Label>(qzrTitleTag::kUpperLine)) return l;
   auto l = std::make_shared<ui::Label>();
   l->setTag(qzrTitleTag::kUpperLine);
-  styleLabel(*l, hn(17));
+  styleLabel(*l, helvetica(17));
   titlelabel_->addSubview(l);
   return l.get();
 }
@@ -354,7 +354,7 @@ ui::Label* QZRUIBaseTitleViewOld::lowerLine() {
   if (auto* l = titlelabel_->viewWithTagAs<ui::Label>(qzrTitleTag::kLowerLine)) return l;
   auto l = std::make_shared<ui::Label>();
   l->setTag(qzrTitleTag::kLowerLine);
-  styleLabel(*l, hn(11), gfx::Color::lightText());
+  styleLabel(*l, helvetica(11), gfx::Color::lightText());
   titlelabel_->addSubview(l);
   return l.get();
 }
@@ -401,7 +401,7 @@ void QZRUIBaseTitleViewOld::stockTitle() {
     nStatus_ = 0;
   }
   const double badge = nStatus_ > 0 ? 30 : 0;
-  const double c = std::floor(gfx::FontMetrics::current().measure(nsStockCode(), hn(11)).width);
+  const double c = std::floor(gfx::FontMetrics::current().measure(nsStockCode(), helvetica(11)).width);
   const double total = (s > 0 || nStatus_ >= 1) ? s + badge + c + 10 : c;
 
   ui::Label* code = lowerLine();
@@ -431,12 +431,12 @@ void QZRUIBaseTitleViewOld::stockTitle() {
         statusBack = made.get();
       }
       statusBack->setFrame(Rect(bx, iconFrame.origin.y, 30, ih));
-      const double line = gfx::FontMetrics::current().lineHeight(hnBold(9));
+      const double line = gfx::FontMetrics::current().lineHeight(helveticaBold(9));
       if (!statusLabel) {
         auto made = std::make_shared<ui::Label>();
         made->setTag(qzrTitleTag::kStatusLabel);
         made->layer().cornerRadius = 2;
-        styleLabel(*made, hnBold(9));
+        styleLabel(*made, helveticaBold(9));
         made->setText("可买卖");
         label.addSubview(made);
         statusLabel = made.get();
@@ -564,7 +564,7 @@ void QZRUIBaseTitleViewOld::phoneRightField(int value, Rect b, double top, doubl
       auto picture = imageQzrNamed("QZRNoAccount.png");
       if (placeExisting(picture)) return;
       Button* btn = makeRight(picture, place(picture));
-      btn->titleLabel()->setFont(hn(14));
+      btn->titleLabel()->setFont(helvetica(14));
       btn->setTag(qzrTitleTag::kAccount);
       btn->removeTarget(std::weak_ptr<void>(self()), "", ui::ControlEventAllEvents);
       attachSelf(*btn, "OnBtnUserInfo:", &QZRUIBaseTitleViewOld::OnBtnUserInfo);
@@ -606,7 +606,7 @@ void QZRUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
   Rect b = bounds();
   if (b.isEmpty()) return;
   const double x = b.origin.x, w = b.size.width;
-  const double top = b.origin.y + kStatusBar, h = b.size.height - kStatusBar;
+  const double top = b.origin.y + kStatusBarHeight, h = b.size.height - kStatusBarHeight;
 
   // Left field.
   const int left = type & 0xF;
@@ -619,7 +619,7 @@ void QZRUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
     btn.setHidden(false);
     if (left == 4) {
       btn.setBackgroundImage(imageQzrNamed("QZRNavButtonBG.png"), ui::ControlStateNormal);
-      btn.titleLabel()->setFont(hn(14));
+      btn.titleLabel()->setFont(helvetica(14));
       setTextButton(btn, "编辑");
       attachSelf(btn, "OnEditUserStock", &QZRUIBaseTitleViewOld::OnEditUserStock);
       btn.setShowsTouchWhenHighlighted(true);
@@ -684,7 +684,7 @@ void QZRUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
     Rect frame(x + (w - 160) / 2, top + (h - 35) / 2, 160, 35);
     if (!titlelabel_) {
       titlelabel_ = std::make_shared<ui::Label>(frame);
-      styleLabel(*titlelabel_, hnBold(18));
+      styleLabel(*titlelabel_, helveticaBold(18));
       addSubview(titlelabel_);
     } else {
       titlelabel_->setFrame(frame);
@@ -853,7 +853,7 @@ void QZRUIBaseTitleViewOld::DealWithDetailTitle(Rect r) {
     auto edit = handLaidButton(qzrTitleTag::kHandLaidEdit);
     edit->setFrame(Rect(r.origin.x + 5, r.origin.y + 6, 50, 32));
     edit->setBackgroundImage(imageQzrNamed("QZRNavButtonBG.png"), ui::ControlStateNormal);
-    edit->titleLabel()->setFont(hn(14));
+    edit->titleLabel()->setFont(helvetica(14));
     setTextButton(*edit, "编辑");
     attachSelf(*edit, "OnEditUserStock", &QZRUIBaseTitleViewOld::OnEditUserStock);
   }
@@ -875,7 +875,7 @@ void QZRUIBaseTitleViewOld::DealWithDetailTitle(Rect r) {
 
   auto centre = handLaidLabel(qzrTitleTag::kHandLaidCentre);
   centre->setFrame(Rect(r.origin.x + (r.size.width - 200) / 2, r.origin.y + (r.size.height - 35) / 2, 200, 35));
-  styleLabel(*centre, hnBold(18), gfx::Color::white(), false);
+  styleLabel(*centre, helveticaBold(18), gfx::Color::white(), false);
   centre->setText(nsStockName_ + " " + nsStockCode());
   handLaidArrows(centre->frame(), 205);
 }
@@ -911,7 +911,7 @@ void QZRUIBaseTitleViewOld::DealWithReportTitle_iphone(Rect r) {
   handLaidLeftButton(r);
   auto l = handLaidLabel(qzrTitleTag::kHandLaidTitle);
   l->setFrame(Rect(r.origin.x + (r.size.width - 150) / 2, r.origin.y + (r.size.height - 30) / 2, 150, 30));
-  styleLabel(*l, hnBold(18), gfx::Color::white(), false);
+  styleLabel(*l, helveticaBold(18), gfx::Color::white(), false);
   l->setText(nsTitle_);
   handLaidSearchButton(r, nType_ == 513);
 }
@@ -920,7 +920,7 @@ void QZRUIBaseTitleViewOld::DealWithDetailTitle_iphone(Rect r) {
   handLaidLeftButton(r);
   auto centre = handLaidLabel(qzrTitleTag::kHandLaidCentre);
   centre->setFrame(Rect(r.origin.x + (r.size.width - 160) / 2, r.origin.y + (r.size.height - 35) / 2, 160, 35));
-  styleLabel(*centre, hnBold(19), gfx::Color::white(), false);
+  styleLabel(*centre, helveticaBold(19), gfx::Color::white(), false);
   centre->setText(nsStockName_ + " " + nsStockCode());
   handLaidArrows(centre->frame(), 165);
   handLaidSearchButton(r, false);

@@ -95,7 +95,6 @@ PageGlobals& globals() {
   return g;
 }
 
-bool isPad() { return ui::Device::current().isPad(); }
 
 bool isPortrait(ui::InterfaceOrientation o) {
   return o == ui::InterfaceOrientation::Portrait || o == ui::InterfaceOrientation::PortraitUpsideDown;
@@ -104,7 +103,7 @@ bool isPortrait(ui::InterfaceOrientation o) {
 QZRUIBaseViewController* asBasePage(ui::ViewController* page) { return dynamic_cast<QZRUIBaseViewController*>(page); }
 
 // The base page's operations other parts reach by name.
-const bool kBuiltins = [] {
+const bool kBasePageBuiltins = [] {
   qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
   sys::ClassRegistry::shared().addBuiltin(
       "QZRUIBaseViewController", [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUIBaseViewController>()); },
@@ -193,7 +192,7 @@ double QZRUIBaseViewController::toolBarHeight() {
   if (auto config = QZRCSystermConfig::existingShareClass(); config && config->nToolBarHeight() != 0) {
     return config->nToolBarHeight();
   }
-  return isPad() ? 56 : 49;
+  return ui::isPad() ? 56 : 49;
 }
 
 void QZRUIBaseViewController::makeTitleView() {
@@ -208,7 +207,7 @@ void QZRUIBaseViewController::makeTitleView() {
 
 void QZRUIBaseViewController::recordContentRect() {
   auto v = view();
-  if (isPad() && getVcShowKind(*this) == kQzrShowKindPopover) {
+  if (ui::isPad() && getVcShowKind(*this) == kQzrShowKindPopover) {
     qzrFrame_ = v->frame();
     qzrBounds_ = v->bounds();
   } else if (auto base = qzrBaseView_.lock()) {
@@ -344,7 +343,7 @@ void QZRUIBaseViewController::LoadLayoutViewEx() {
   auto v = view();
   double H = 0, W = 0;
   if (!isPortrait(o)) {
-    if (isPad()) {
+    if (ui::isPad()) {
       H = S.height - kStatusBar - T;
       W = S.width;
     } else {
@@ -355,7 +354,7 @@ void QZRUIBaseViewController::LoadLayoutViewEx() {
     v->setFrame(gfx::Rect(0, 0, globals().areaWidth, globals().areaHeight + kStatusBar));
     return;
   }
-  if (isPad()) {
+  if (ui::isPad()) {
     H = S.height - kStatusBar - T;
     W = S.width;
     qzrSetPageAreaSize(W, H);
@@ -407,7 +406,7 @@ void QZRUIBaseViewController::viewDidAppear(bool animated) {
   LoadLayoutViewEx();
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   if (auto base = qzrBaseView_.lock()) base->setFrame(view()->bounds());
-  if (isPad()) CreateToolBar();
+  if (ui::isPad()) CreateToolBar();
   auto* nav = dynamic_cast<qzrUINavigationController*>(navigationController());
   setVcShowKind(*this, nav ? nav->nPageID() : kQzrShowKindHome);
   recordContentRect();
@@ -416,12 +415,12 @@ void QZRUIBaseViewController::viewDidAppear(bool animated) {
 // ---- orientation
 
 unsigned QZRUIBaseViewController::supportedInterfaceOrientations() const {
-  if (isPad()) return ui::InterfaceOrientationMaskLandscape;
+  if (ui::isPad()) return ui::InterfaceOrientationMaskLandscape;
   return ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown;
 }
 
 bool QZRUIBaseViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
-  if (isPad()) return ui::isLandscape(o);
+  if (ui::isPad()) return ui::isLandscape(o);
   return o == ui::InterfaceOrientation::Portrait;
 }
 
@@ -434,10 +433,10 @@ void QZRUIBaseViewController::willAnimateRotationToInterfaceOrientation(ui::Inte
   }
   double H = 0, W = 0;
   if (!isPortrait(o)) {
-    H = isPad() ? S.width - kStatusBar - T : S.width - kStatusBar;
+    H = ui::isPad() ? S.width - kStatusBar - T : S.width - kStatusBar;
     W = S.height;
   } else {
-    if (isPad()) H = S.height - kStatusBar - T;
+    if (ui::isPad()) H = S.height - kStatusBar - T;
     else H = hidesBottomBarWhenPushed() ? S.height - kStatusBar : S.height - kStatusBar - T;
     W = S.width;
   }
@@ -455,7 +454,7 @@ void QZRUIBaseViewController::CreateToolBar() {
   auto v = view();
   auto base = qzrBaseView_.lock();
   gfx::Rect frame(0, (base ? base->frame().maxY() : v->bounds().maxY()) - 44, v->frame().size.width, 44);
-  if (isPad() && base) {
+  if (ui::isPad() && base) {
     const auto& subs = base->subviews();
     if (subs.empty()) {
       frame = gfx::Rect(0, 0, 0, 44);
@@ -702,7 +701,7 @@ void QZRUIBaseViewController::popoverControllerDidDismissPopover(ui::PopoverCont
 
 void QZRUIBaseViewController::OnReturnBack() {
   auto nav = qzrCurrentNavigationController();
-  if (isPad()) {
+  if (ui::isPad()) {
     std::shared_ptr<ui::ViewController> popped = nav ? nav->popViewControllerAnimated(false) : nullptr;
     if (!popped) qzrPageHub::IPadPopViewController(pParentVC_);
     return;

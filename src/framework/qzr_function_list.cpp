@@ -12,7 +12,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool kFunctionListBuiltins = [] {
   sys::ClassRegistry::shared().addBuiltin(
       "qzrUIFuctionListViewController",
       [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIFuctionListViewController>()); },

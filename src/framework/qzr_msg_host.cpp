@@ -115,7 +115,7 @@ bool reloadToolBar(const sys::Param& param) {
   return true;
 }
 
-bool isPad() { return ui::Device::current().isPad(); }
+bool isPad() { return ui::isPad(); }
 
 // ---- loopback server and outside URLs ------------------------------------------------------
 
@@ -160,11 +160,6 @@ bool openOutsideURL(const std::string& url) {
 }
 
 // ---- page identity, history, find-or-create ------------------------------------------------
-
-bool isPageOfClass(const ui::ViewController& page, std::string_view className) {
-  auto name = page.className();
-  return name == className || sys::ClassRegistry::shared().isSubclassOf(name, className);
-}
 
 PagePtr createPage(std::string_view className) {
   return std::dynamic_pointer_cast<ui::ViewController>(sys::ClassRegistry::shared().create(className));

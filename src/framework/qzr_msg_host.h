@@ -88,7 +88,7 @@ bool isAllowedOutsideScheme(std::string_view url);
 
 // ---- page identity, history, find-or-create ----------------------------------------------
 
-bool isPageOfClass(const ui::ViewController& page, std::string_view className);
+using ::isPageOfClass;
 // A new page of a registered class; none when the class is unknown or is no page.
 PagePtr createPage(std::string_view className);
 

@@ -103,7 +103,7 @@ std::shared_ptr<ui::NavigationController> offerForController(std::string_view ho
   return answer->asObject<ui::NavigationController>();
 }
 
-const bool kBuiltins = [] {
+const bool kNavigationBuiltins = [] {
   // The web-data object's own initialisation hook: no page can be swiped back.
   sys::Hooks::addBuiltin("qzrHTTPData", "qzrInitWithRootViewController:", [](sys::Object&, const sys::Param& nav) {
     if (auto controller = nav.asObject<ui::NavigationController>()) controller->setInteractivePopGestureEnabled(false);
@@ -111,12 +111,6 @@ const bool kBuiltins = [] {
   sys::ClassRegistry::shared().addBuiltin("qzrUINavigationController", nullptr, "UINavigationController");
   return true;
 }();
-
-// Kind test by class name: the class itself, or a registered subclass of it.
-bool isPageOfClass(const ui::ViewController& page, std::string_view name) {
-  const std::string own = page.className();
-  return own == name || sys::ClassRegistry::shared().isSubclassOf(own, name);
-}
 
 int showTypeValue(const std::optional<std::string>& type) {
   return qzrShowTypeNumber(type ? std::optional<std::string_view>(*type) : std::nullopt).value_or(0);
@@ -160,6 +154,11 @@ std::optional<int> qzrShowTypeNumber(std::optional<std::string_view> type) {
   if (i < type->size() && ((*type)[i] == '+' || (*type)[i] == '-')) ++i;
   if (i >= type->size() || (*type)[i] < '0' || (*type)[i] > '9') return std::nullopt;
   return sys::intValue(*type);
+}
+
+bool isPageOfClass(const ui::ViewController& page, std::string_view className) {
+  const std::string own = page.className();
+  return own == className || sys::ClassRegistry::shared().isSubclassOf(own, className);
 }
 
 bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::optional<std::string_view> type) {

@@ -45,6 +45,9 @@ int32_t getQzrTradeLoginSign(const ui::ViewController& page);
 std::optional<int> qzrShowTypeNumber(std::optional<std::string_view> type);
 // The matching rule: same kind, and types that match (-1 never, 0 / -2 / unset any, else
 // equal ignoring case).
+// Kind test by class name: the class itself, or a registered subclass of it.
+bool isPageOfClass(const ui::ViewController& page, std::string_view className);
+
 bool isKindofVcKind(const ui::ViewController& page, int32_t kind, std::optional<std::string_view> type);
 // Sets the platform's hide-bottom-bar-when-pushed flag, then tells the page's
 // SetToolbarHiddens with the same flag (pages without one ignore it).

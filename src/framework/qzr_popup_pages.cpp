@@ -29,7 +29,7 @@ std::mutex& sharedDocumentMutex() {
   return m;
 }
 
-const bool kBuiltins = [] {
+const bool kPopupPagesBuiltins = [] {
   auto& registry = sys::ClassRegistry::shared();
   registry.addBuiltin("qzrUIDocumentViewController", nullptr, "QZRUIBaseViewController");
   registry.addBuiltin(

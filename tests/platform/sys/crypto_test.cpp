@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fmt/format.h>
 
 #include "platform/sys/file.h"
 #include "support/temp_dir.h"

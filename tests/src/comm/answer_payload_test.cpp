@@ -30,7 +30,7 @@ std::string answer(std::uint16_t action, std::string_view reqno, std::string_vie
   return payloadOf(*frame);
 }
 
-std::string record(std::string_view k, std::string_view v) {
+std::string payloadRecord(std::string_view k, std::string_view v) {
   std::string out;
   qzrAppendBodyRecord(out, k, v);
   return out;
@@ -39,7 +39,7 @@ std::string record(std::string_view k, std::string_view v) {
 }  // namespace
 
 TEST_F(AnswerPayload, DeliversTheHeaderAsReceivedAndThePlainBody) {
-  const std::string payload = answer(25026, "5=1=0=0=0=1.000", "T1", record("Code", "600000"));
+  const std::string payload = answer(25026, "5=1=0=0=0=1.000", "T1", payloadRecord("Code", "600000"));
   QzrAnswerDelivery d = qzrReceiveAnswerPayload(payload, 16);
   ASSERT_EQ(d.kind, Kind::Deliver);
   EXPECT_EQ(d.action, 25026);
@@ -57,7 +57,7 @@ TEST_F(AnswerPayload, HeartbeatAnswerIsDroppedAndLeavesTheToken) {
 }
 
 TEST_F(AnswerPayload, TokenIsStoredEvenWhenTheBodyFailsItsChecks) {
-  std::string payload = answer(300, "", "fresh", record("A", "1"));
+  std::string payload = answer(300, "", "fresh", payloadRecord("A", "1"));
   payload.back() = static_cast<char>(payload.back() ^ 0x55);
   QzrAnswerDelivery d = qzrReceiveAnswerPayload(payload, 8);
   EXPECT_EQ(d.kind, Kind::Dropped);
@@ -67,7 +67,7 @@ TEST_F(AnswerPayload, TokenIsStoredEvenWhenTheBodyFailsItsChecks) {
 
 TEST_F(AnswerPayload, EmptyTokenClearsTheLinksTokenForTheNextRequest) {
   QzrLinkTokenTable::shared().setToken(4, "old");
-  ASSERT_EQ(qzrReceiveAnswerPayload(answer(300, "", "", record("A", "1")), 4).kind, Kind::Deliver);
+  ASSERT_EQ(qzrReceiveAnswerPayload(answer(300, "", "", payloadRecord("A", "1")), 4).kind, Kind::Deliver);
   EXPECT_TRUE(QzrLinkTokenTable::shared().hasEntry(4));
   sys::Value request = {{"Action", "300"}};
   auto frame = qzrBuildRequestFrame(request, 4);
@@ -103,7 +103,7 @@ TEST_F(AnswerPayload, LinksKeepTheirOwnTokensUnderConcurrentAnswers) {
   auto run = [](int link, std::string prefix) {
     for (int i = 0; i < 300; ++i) {
       const std::string token = prefix + std::to_string(i);
-      const auto frame = qzrEncodeFrame({300, 0, "", token}, record("A", "1"));
+      const auto frame = qzrEncodeFrame({300, 0, "", token}, payloadRecord("A", "1"));
       const QzrAnswerDelivery d = qzrReceiveAnswerPayload(std::string_view(*frame).substr(6), link);
       ASSERT_EQ(d.kind, Kind::Deliver);
       ASSERT_EQ(QzrLinkTokenTable::shared().token(link), token);

@@ -15,7 +15,7 @@ namespace {
 
 sys::Value item(const char* type, const char* property) { return {{"itemtype", type}, {"itemproperty", property}}; }
 
-sys::Value row(const char* image, std::vector<sys::Value> items, const char* show = nullptr, const char* create = nullptr) {
+sys::Value tableRow(const char* image, std::vector<sys::Value> items, const char* show = nullptr, const char* create = nullptr) {
   sys::Value r = {{"Image", image}, {"itemarray", items}};
   if (show) r["Show"] = show;
   if (create) r["Create"] = create;
@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(FormTableTest, BuildsRowsAndControlsWithTheirViewTagsAndRegistry) {
-  auto t = table({row("QZRA", {item("qzrlabel", "text=账号|rect=10,,80,"), item("QZREdit", "tag=1000|rect=,,,30")}),
-                  row("QZRB", {item("qzrbutton", "tag=4000|title=OK"), item("qzrcheckbox", "tag=5000|title=记住"),
+  auto t = table({tableRow("QZRA", {item("qzrlabel", "text=账号|rect=10,,80,"), item("QZREdit", "tag=1000|rect=,,,30")}),
+                  tableRow("QZRB", {item("qzrbutton", "tag=4000|title=OK"), item("qzrcheckbox", "tag=5000|title=记住"),
                                item("qzrswitch", "tag=6000"), item("qzrtextview", "tag=7000"),
                                item("qzrcombox", "tag=8000"), item("qzrline", ""), item("unknown", "tag=9")})});
   ASSERT_EQ(t->getAyCells().size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(FormTableTest, PlacesControlsLeftToRightWithMargins) {
   for (const auto& c : cases) {
     auto t = qzrUIBaseControlsView::create(gfx::Rect(0, 0, 300, 100));
     t->setBAutoCalcul(c.autoCalcul);
-    t->setTableinfo({{"tablelist", {row("QZRA", {item("qzredit", "tag=1|rect=10,0,200,30"),
+    t->setTableinfo({{"tablelist", {tableRow("QZRA", {item("qzredit", "tag=1|rect=10,0,200,30"),
                                                  item("qzredit", "tag=2|rect=0,0,400,30")})}}});
     EXPECT_EQ(t->getqzrUIBaseViewWithTag("1")->frame(), c.field);
     EXPECT_EQ(t->getqzrUIBaseViewWithTag("2")->frame(), c.next);
@@ -87,12 +87,12 @@ TEST_F(FormTableTest, PlacesControlsLeftToRightWithMargins) {
 }
 
 TEST_F(FormTableTest, RowHeightsFollowCreateShowAndTallControls) {
-  auto t = table({row("QZRA", {item("qzredit", "tag=1")}, nullptr, "0"),
-                  row("QZRB", {item("qzredit", "tag=2")}),
+  auto t = table({tableRow("QZRA", {item("qzredit", "tag=1")}, nullptr, "0"),
+                  tableRow("QZRB", {item("qzredit", "tag=2")}),
                   {{"Image", "QZRNOITEMS"}},
-                  row("QZRC", {item("qzredit", "tag=3|rect=,,,60")}),
-                  row("QZRLINE7", {item("qzredit", "tag=4")}),
-                  row("QZRD", {item("qzredit", "tag=5")}, "0")});
+                  tableRow("QZRC", {item("qzredit", "tag=3|rect=,,,60")}),
+                  tableRow("QZRLINE7", {item("qzredit", "tag=4")}),
+                  tableRow("QZRD", {item("qzredit", "tag=5")}, "0")});
   auto cells = t->getAyCells();
   ASSERT_EQ(cells.size(), 5u);
   EXPECT_EQ(cells[0]->tag(), 10200);  // the first entry is not created
@@ -108,7 +108,7 @@ TEST_F(FormTableTest, RowHeightsFollowCreateShowAndTallControls) {
 }
 
 TEST_F(FormTableTest, SameEntryBuildsNothingAndRefreshReappliesProperties) {
-  std::vector<sys::Value> rows = {row("QZRA", {item("qzredit", "tag=1|text=a"), item("qzrcombox", "tag=2|text=x")})};
+  std::vector<sys::Value> rows = {tableRow("QZRA", {item("qzredit", "tag=1|text=a"), item("qzrcombox", "tag=2|text=x")})};
   auto t = table(rows);
   auto field = std::dynamic_pointer_cast<qzrUITextField>(t->getqzrUIBaseViewWithTag("1"));
   auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(t->getqzrUIBaseViewWithTag("2"));
@@ -125,7 +125,7 @@ TEST_F(FormTableTest, SameEntryBuildsNothingAndRefreshReappliesProperties) {
 }
 
 TEST_F(FormTableTest, LaterControlWithTheSameCodeWins) {
-  auto t = table({row("QZRA", {item("qzredit", "tag=1000"), item("qzrlabel", "tag=1000")})});
+  auto t = table({tableRow("QZRA", {item("qzredit", "tag=1000"), item("qzrlabel", "tag=1000")})});
   EXPECT_NE(dynamic_cast<qzrUILabel*>(t->getqzrUIBaseViewWithTag("1000").get()), nullptr);
   t->removeqzrUIBaseView("1000");
   EXPECT_EQ(t->getqzrUIBaseViewWithTag("1000"), nullptr);
@@ -134,8 +134,8 @@ TEST_F(FormTableTest, LaterControlWithTheSameCodeWins) {
 TEST_F(FormTableTest, InputCheckReportsTheFirstFailingControlInDefinitionOrder) {
   auto window = makeKeyWindow();
   // Codes chosen so that their text order differs from the definition order.
-  auto t = table({row("QZRA", {item("qzredit", "tag=9000|checkdata=1|placeholder=请输入证券代码")}),
-                  row("QZRB", {item("qzrcombox", "tag=1000|checkdata=1|placeholder=请选择股东账号"),
+  auto t = table({tableRow("QZRA", {item("qzredit", "tag=9000|checkdata=1|placeholder=请输入证券代码")}),
+                  tableRow("QZRB", {item("qzrcombox", "tag=1000|checkdata=1|placeholder=请选择股东账号"),
                                item("qzredit", "tag=2000|checkdata=1|placeholder=")})});
   window->addSubview(t);
   for (int round = 0; round < 3; ++round) {
@@ -155,7 +155,7 @@ TEST_F(FormTableTest, InputCheckReportsTheFirstFailingControlInDefinitionOrder) 
 }
 
 TEST_F(FormTableTest, PassesEventsOnOrGivesTheFallbacks) {
-  auto t = table({row("QZRA", {item("qzrbutton", "tag=1|title=OK"), item("qzrcombox", "tag=2")})});
+  auto t = table({tableRow("QZRA", {item("qzrbutton", "tag=1|title=OK"), item("qzrcombox", "tag=2")})});
   auto button = std::dynamic_pointer_cast<qzrUIButton>(t->getqzrUIBaseViewWithTag("1"));
   auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(t->getqzrUIBaseViewWithTag("2"));
   button->valuebtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);

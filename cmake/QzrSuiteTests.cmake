@@ -1,0 +1,23 @@
+# Run by CTest before the tests (through the directory's test include file): lists the test
+# suites of one GoogleTest program and writes one CTest test per suite. A suite runs in one
+# process, which saves starting the program once per test; GoogleTest's output still names
+# each failing test.
+#   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 60)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "listing the tests of ${EXE} failed (${rc}):\n${listing}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(script "")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column: "Suite." or "Prefix/Suite.  # TypeParam = ...".
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    set(test "${PREFIX}${suite}")
+    string(APPEND script
+      "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 WORKING_DIRECTORY [==[${DIR}]==])\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}" "${script}")
