@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/queue.h"
 #include "platform/sys/scheduler.h"
 
 namespace sys {
@@ -17,9 +17,8 @@ namespace {
 // Set during static initialisation, which runs on the thread that starts the process.
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
-constexpr double kRealSlice = 0.01;   // a pump re-checks its condition at least this often
-constexpr double kIdleGrace = 0.0005; // virtual clock: real time given to other threads before time jumps
-constexpr double kBusyLimit = 5.0;    // virtual clock: longest real wait for busy queues before time jumps
+constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
+constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
 
@@ -110,28 +109,107 @@ std::size_t MainLoop::drain() {
 }
 
 bool MainLoop::waitForWork(double limit) {
-  std::unique_lock lock(mutex_);
-  const uint64_t seen = wakeCount_;
-  if (!tasks_.empty()) return true;
-  return cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+  Activity::addMainLoopWaiter();
+  bool woken;
+  {
+    std::unique_lock lock(mutex_);
+    const uint64_t seen = wakeCount_;
+    woken = !tasks_.empty() ||
+            cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+  }
+  Activity::removeMainLoopWaiter();
+  return woken;
 }
 
-void MainLoop::pumpUntil(const std::function<bool()>& done) {
+bool MainLoop::waitForQuiet() {
+  const auto busySince = std::chrono::steady_clock::now();
   for (;;) {
-    runPass();
-    if (done()) return;
-    waitForWork(kRealSlice);
+    Activity::addMainLoopWaiter();
+    uint64_t seen;
+    {
+      std::lock_guard lock(mutex_);
+      if (!tasks_.empty()) {
+        Activity::removeMainLoopWaiter();
+        return false;
+      }
+      seen = wakeCount_;
+    }
+    double recheck = 0;
+    const bool quiet = Activity::isQuiet(&recheck);
+    const double busyFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - busySince).count();
+    if (quiet || busyFor >= kBusyLimit) {
+      Activity::removeMainLoopWaiter();
+      // Work that posts to the main loop ends after posting: a post made just before the
+      // check shows here.
+      return pendingCount() == 0;
+    }
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait_for(lock, seconds(std::min(recheck, kBusyLimit - busyFor)),
+                   [&] { return !tasks_.empty() || wakeCount_ != seen; });
+    }
+    Activity::removeMainLoopWaiter();
+  }
+}
+
+void MainLoop::pumpUntil(const std::function<bool()>& done) { pump(done, -1, false); }
+
+bool MainLoop::pumpUntil(const std::function<bool()>& done, double realSeconds) { return pump(done, realSeconds, true); }
+
+bool MainLoop::pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue) {
+  const bool unlimited = realSeconds < 0 || !std::isfinite(realSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + seconds(unlimited ? 0 : realSeconds);
+  for (;;) {
+    if (dispatchDue) drain();
+    else runPass();
+    if (done()) return true;
+    double slice = kRealSlice;
+    if (!unlimited) {
+      const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return done();
+      slice = std::min(slice, left);
+    }
+    waitForWork(slice);
+  }
+}
+
+bool MainLoop::pumpUntilQuiet(double realSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(realSeconds);
+  for (;;) {
+    drain();
+    Activity::addMainLoopWaiter();
+    uint64_t seen;
+    bool idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle = tasks_.empty();
+      seen = wakeCount_;
+    }
+    double recheck = 0;
+    if (idle && Activity::isQuiet(&recheck)) {
+      Activity::removeMainLoopWaiter();
+      // Quiet, and nothing was posted meanwhile (work that posts ends after posting).
+      if (pendingCount() == 0) return true;
+      continue;
+    }
+    const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      Activity::removeMainLoopWaiter();
+      return false;
+    }
+    if (idle) {
+      std::unique_lock lock(mutex_);
+      cv_.wait_for(lock, seconds(std::min(recheck, left)), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+    }
+    Activity::removeMainLoopWaiter();
   }
 }
 
 bool MainLoop::stepVirtual(double end, const std::function<bool()>& done) {
   if (pendingCount() > 0) return true;
-  // Let queue work and other threads deliver to the main loop before time moves.
-  const auto busySince = std::chrono::steady_clock::now();
-  while (detail::queueWorkInFlight() > 0 && std::chrono::steady_clock::now() - busySince < seconds(kBusyLimit)) {
-    if (waitForWork(kIdleGrace)) return true;
-  }
-  if (waitForWork(kIdleGrace) || done()) return true;
+  // Let work in flight (queues, sockets, other event loops) reach the main loop before time
+  // moves; work that stays busy longer than kBusyLimit counts as blocked.
+  if (!waitForQuiet() || done()) return true;
 
   const double now = Clock::now();
   const auto next = detail::Scheduler::shared().nextDeadline();

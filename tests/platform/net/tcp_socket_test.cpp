@@ -1,11 +1,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
 #include "socket_recorder.h"
 
@@ -13,6 +16,12 @@ namespace {
 
 using nettest::AcceptRecorder;
 using nettest::SocketRecorder;
+
+// The virtual clock for one test; the suite otherwise runs on the real one.
+struct ScopedVirtualClock {
+  ScopedVirtualClock() { sys::Clock::useVirtual(); }
+  ~ScopedVirtualClock() { sys::Clock::useReal(); }
+};
 
 // A listener on 127.0.0.1 with a port of its choosing, its accepted connections recorded,
 // and one client socket with its own recorder.
@@ -197,18 +206,59 @@ TEST_F(TcpSocketTest, DetachedDelegateHearsNothingMore) {
   net::TcpClient& server = accepted->connection(0);
   ASSERT_TRUE(server.write("late", -1, 0));
   server.disconnect();
-  ASSERT_TRUE(nettest::pollUntil([&] { return client.isDisconnected(); }));
+  ASSERT_TRUE(nettest::waitUntil([&] { return client.isDisconnected(); }));
   nettest::flush(clientQueue);
   EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
 }
 
 TEST_F(TcpSocketTest, WriteThatCannotFinishInTimeDisconnects) {
+  ScopedVirtualClock clock;
   connectClient();
-  // The server never reads: 64 MiB cannot fit the loopback buffers.
+  // The server never reads: 64 MiB cannot fit the loopback buffers. Once the buffers are
+  // full nothing moves, and the time-out on the clock ends the write.
   ASSERT_TRUE(client.write(std::string(64 << 20, 'x'), 0.3, 4));
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
+  EXPECT_EQ(recorder->count("write"), 0u);
+  sys::Clock::advance(0.3);
   ASSERT_TRUE(recorder->waitFor("disconnect"));
   EXPECT_EQ(recorder->events().back(), "disconnect write-timeout");
   EXPECT_EQ(recorder->count("write"), 0u);
+}
+
+// Answers every chunk it reads with "pong".
+struct PongServer : net::TcpClientDelegate {
+  void socketDidRead(net::TcpClient& socket, const std::string&, long) override {
+    socket.write("pong", -1, 0);
+    socket.read(0);
+  }
+};
+
+// On the virtual clock a pump moves time only when nothing is in flight: an answer on its
+// way over loopback arrives before a time-out due 1 ms later fires, however slowly the
+// threads run. Reads armed on a connection with nothing sent are not work in flight.
+TEST_F(TcpSocketTest, VirtualTimeWaitsForAnAnswerOnItsWayButNotForASilentConnection) {
+  ScopedVirtualClock clock;
+  connectClient();
+  auto pong = std::make_shared<PongServer>();
+  net::TcpClient& server = accepted->connection(0);
+  server.setDelegate(pong, serverQueue);
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(client.read(1));
+  EXPECT_TRUE(sys::Activity::waitUntilQuiet(10)) << "armed reads on a silent connection";
+
+  for (int round = 1; round <= 20; ++round) {
+    const double start = sys::Clock::now();
+    const std::string answer = "read " + std::to_string(round) + " pong";
+    bool timedOut = false;
+    sys::MainLoop::shared().postAfter(0.001, [&] { timedOut = true; });
+    ASSERT_TRUE(client.write("ping", -1, round));
+    EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return recorder->count(answer) == 1; }, 10));
+    EXPECT_FALSE(timedOut) << round;
+    EXPECT_DOUBLE_EQ(sys::Clock::now(), start) << round;
+    sys::MainLoop::shared().runFor(0.001);
+    ASSERT_TRUE(timedOut);
+    ASSERT_TRUE(client.read(round + 1));
+  }
 }
 
 // A server whose accept queue is full drops new connection requests, so the connect
@@ -224,21 +274,28 @@ TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOutOnTheClock) {
   socklen_t length = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   const int port = ntohs(address.sin_port);
+  // For a listening socket Linux reports the accept queue's length and limit in TCP_INFO;
+  // once the length passes the limit, connection requests are dropped.
+  auto acceptQueueFull = [fd] {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked > info.tcpi_sacked;
+  };
 
-  struct VirtualClock {
-    VirtualClock() { sys::Clock::useVirtual(); }
-    ~VirtualClock() { sys::Clock::useReal(); }
-  } clock;
+  ScopedVirtualClock clock;
   auto queue = net::makeSerialExecutor();
   std::vector<std::shared_ptr<SocketRecorder>> recorders;
   std::vector<std::unique_ptr<net::TcpClient>> sockets;
   bool timedOut = false;
   // Connections fill the accept queue (never accepted) until one gets no answer.
   for (int i = 0; i < 8 && !timedOut; ++i) {
+    const bool dropped = acceptQueueFull();
     auto recorder = std::make_shared<SocketRecorder>();
     auto socket = std::make_unique<net::TcpClient>(recorder, queue);
     ASSERT_TRUE(socket->connect("127.0.0.1", port, 6));
-    if (recorder->waitForAnyEvent(0.5)) {
+    // A queue that shows full only late (its count lags the client's connect) costs a wait
+    // here, not a wrong answer.
+    if (!dropped && recorder->waitForAnyEvent()) {
       EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
     } else {
       sys::Clock::advance(6);

@@ -62,7 +62,7 @@ protected:
   }
   void TearDown() override {
     if (link) link->freeDataSocket();
-    settle(0.02);
+    settle();
     link.reset();
     server.reset();
     HomeTest::TearDown();
@@ -104,7 +104,7 @@ TEST_F(LinkTest, HeartbeatEverySixtySeconds) {
   ASSERT_TRUE(connectAndOpen());
   ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
   sys::Clock::advance(59);
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->countAction(46), 1);
   sys::Clock::advance(1);
   EXPECT_TRUE(pumpUntil([&] { return server->countAction(46) == 2; }));
@@ -120,7 +120,7 @@ TEST_F(LinkTest, SilenceLongerThanTwoMinutesReconnects) {
     sys::Clock::advance(60);
     ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
   }
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 1) << "120 s of silence is not more than the limit";
   sys::Clock::advance(60);
   EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
@@ -137,7 +137,7 @@ TEST_F(LinkTest, AnswersKeepTheLinkAlive) {
   for (int tick = 1; tick <= 4; ++tick) {
     sys::Clock::advance(60);
     ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
-    settle(0.03);
+    settle();
   }
   EXPECT_EQ(server->connectionCount(), 1);
 }
@@ -153,7 +153,7 @@ TEST_F(LinkTest, ANewConnectionAfterALongOutageIsNotDroppedForOldSilence) {
   server->listenAgain();
   link->onDisReconnect();
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 2);
   EXPECT_EQ(link->sessionflag(), kQzrLinkOpen);
 }
@@ -177,10 +177,10 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   server->stopListening();
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(asked, 0);
   sys::Clock::advance(2.9);
-  settle(0.02);
+  settle();
   EXPECT_EQ(asked, 0);
   sys::Clock::advance(0.1);
   EXPECT_TRUE(pumpUntil([&] { return asked == 1; }));
@@ -256,7 +256,7 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   }
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 3; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->countAction(303), 1) << "not sent again once written";
 }
 
@@ -290,7 +290,7 @@ TEST_F(LinkTest, ConnectionModeOffConnectsAndSendsNothing) {
   makeLink(kQzrLinkQuotes);
   EXPECT_FALSE(link->onConnect());
   EXPECT_EQ(link->SendDataToSocket("xx", false), 0u);
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 0);
 }
 
@@ -327,7 +327,7 @@ TEST_P(LinkStreamTest, FaultLeavesTheLinkUsable) {
     ASSERT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; })) << "the new connection, server side";
   }
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) >= GetParam().answers; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(delegate->count(kQzrEventAnswer), GetParam().answers);
   // Still usable: a fresh answer arrives.
   const int before = delegate->count(kQzrEventAnswer);
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"FrameSplitAfterItsLengthField",
                    [](FakeLinkServer& s, auto& a, auto&) {
                      s.sendRaw(split(a, 6));
-                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                     settle();  // the link has read the first piece on its own
                      s.sendRaw(a.substr(6));
                    },
                    1, false},

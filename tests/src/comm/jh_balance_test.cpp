@@ -21,7 +21,7 @@ class BalanceTest : public qzrtest::HomeTest {
 protected:
   void TearDown() override {
     qzrMoblieStockComm::freeAllCommInstance();
-    linktest::settle(0.02);
+    linktest::settle();
     HomeTest::TearDown();
   }
   // Runs a sequence; answers whether the completion ran.

@@ -33,6 +33,7 @@ public:
   }
   ~LocalHttpServer() {
     stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);  // wakes the serving thread's poll at once
     thread_.join();
     ::close(fd_);
   }
@@ -51,7 +52,7 @@ private:
   void serve() {
     while (!stop_) {
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
+      if (::poll(&p, 1, 1000) <= 0) continue;
       int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
       std::string request;
