@@ -242,6 +242,11 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   ASSERT_TRUE(package);
   const int64_t firstTag = package->tag();
   EXPECT_GT(firstTag, 0);
+  // The send started a connect; it is refused before the server listens again (were it
+  // still on its way, it could open a connection that the forced reconnect below drops
+  // before its write is confirmed).
+  settle();
+  EXPECT_EQ(server->countAction(303), 0);
 
   server->listenAgain();
   link->onDisReconnect();  // what the communication object does on a new address
