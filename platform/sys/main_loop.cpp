@@ -121,8 +121,8 @@ bool MainLoop::waitForWork(double limit) {
   return woken;
 }
 
-bool MainLoop::waitForQuiet() {
-  const auto busySince = std::chrono::steady_clock::now();
+MainLoop::QuietWait MainLoop::waitForQuiet(double limit) {
+  const auto since = std::chrono::steady_clock::now();
   for (;;) {
     Activity::addMainLoopWaiter();
     uint64_t seen;
@@ -130,22 +130,23 @@ bool MainLoop::waitForQuiet() {
       std::lock_guard lock(mutex_);
       if (!tasks_.empty()) {
         Activity::removeMainLoopWaiter();
-        return false;
+        return QuietWait::Posted;
       }
       seen = wakeCount_;
     }
     double recheck = 0;
     const bool quiet = Activity::isQuiet(&recheck);
-    const double busyFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - busySince).count();
-    if (quiet || busyFor >= kBusyLimit) {
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    if (quiet || waited >= limit) {
       Activity::removeMainLoopWaiter();
       // Work that posts to the main loop ends after posting: a post made just before the
       // check shows here.
-      return pendingCount() == 0;
+      if (pendingCount() > 0) return QuietWait::Posted;
+      return quiet ? QuietWait::Quiet : QuietWait::StillBusy;
     }
     {
       std::unique_lock lock(mutex_);
-      cv_.wait_for(lock, seconds(std::min(recheck, kBusyLimit - busyFor)),
+      cv_.wait_for(lock, seconds(std::min(recheck, limit - waited)),
                    [&] { return !tasks_.empty() || wakeCount_ != seen; });
     }
     Activity::removeMainLoopWaiter();
@@ -177,31 +178,12 @@ bool MainLoop::pumpUntilQuiet(double realSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + seconds(realSeconds);
   for (;;) {
     drain();
-    Activity::addMainLoopWaiter();
-    uint64_t seen;
-    bool idle;
-    {
-      std::lock_guard lock(mutex_);
-      idle = tasks_.empty();
-      seen = wakeCount_;
-    }
-    double recheck = 0;
-    if (idle && Activity::isQuiet(&recheck)) {
-      Activity::removeMainLoopWaiter();
-      // Quiet, and nothing was posted meanwhile (work that posts ends after posting).
-      if (pendingCount() == 0) return true;
-      continue;
-    }
     const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      Activity::removeMainLoopWaiter();
-      return false;
+    switch (waitForQuiet(std::max(left, 0.0))) {
+      case QuietWait::Quiet: return true;
+      case QuietWait::StillBusy: return false;
+      case QuietWait::Posted: break;
     }
-    if (idle) {
-      std::unique_lock lock(mutex_);
-      cv_.wait_for(lock, seconds(std::min(recheck, left)), [&] { return !tasks_.empty() || wakeCount_ != seen; });
-    }
-    Activity::removeMainLoopWaiter();
   }
 }
 
@@ -209,7 +191,7 @@ bool MainLoop::stepVirtual(double end, const std::function<bool()>& done) {
   if (pendingCount() > 0) return true;
   // Let work in flight (queues, sockets, other event loops) reach the main loop before time
   // moves; work that stays busy longer than kBusyLimit counts as blocked.
-  if (!waitForQuiet() || done()) return true;
+  if (waitForQuiet(kBusyLimit) == QuietWait::Posted || done()) return true;
 
   const double now = Clock::now();
   const auto next = detail::Scheduler::shared().nextDeadline();

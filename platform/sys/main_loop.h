@@ -75,9 +75,9 @@ private:
   bool pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue);
   // Waits up to `seconds` of real time for a post or wake; true when one came.
   bool waitForWork(double seconds);
-  // Waits until nothing is in flight (true) or work is posted (false); busy past
-  // kBusyLimit counts as quiet.
-  bool waitForQuiet();
+  // Waits up to `limit` seconds of real time until nothing is in flight or work is posted.
+  enum class QuietWait { Quiet, Posted, StillBusy };
+  QuietWait waitForQuiet(double limit);
   bool stepVirtual(double end, const std::function<bool()>& done);
 
   mutable std::mutex mutex_;
