@@ -252,6 +252,7 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   link->onDisReconnect();  // what the communication object does on a new address
   ASSERT_TRUE(pumpUntil([&] { return server->countAction(303) == 1; }));
   EXPECT_TRUE(pumpUntil([&] { return link->sendpack() == nullptr; })) << "dropped after its write completed";
+  settle();  // the written event follows the drop, through the main loop
   EXPECT_EQ(package->count(), 1);
   {
     std::lock_guard lock(delegate->mutex);
