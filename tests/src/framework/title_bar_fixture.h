@@ -100,4 +100,7 @@ protected:
   std::vector<HubCall> hub;
 };
 
+// A view that exists and is not hidden.
+inline bool shown(const ui::View* v) { return v && !v->isHidden(); }
+
 }  // namespace qzrtest

@@ -25,7 +25,7 @@ void expectNear(const Rect& actual, const Rect& expected, const char* what) {
   EXPECT_NEAR(actual.size.height, expected.size.height, 1e-6) << what << " " << actual;
 }
 
-bool shown(const ui::View* v) { return v && !v->isHidden(); }
+using qzrtest::shown;
 
 class PhoneTitleBar : public qzrtest::TitleBarTest {};
 

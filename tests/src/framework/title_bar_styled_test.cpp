@@ -12,7 +12,7 @@ namespace {
 using gfx::Rect;
 using qzrtest::TitlePage;
 
-bool shown(const ui::View* v) { return v && !v->isHidden(); }
+using qzrtest::shown;
 
 sys::Value buttonSetting() {
   sys::Value s = sys::Value::object();
