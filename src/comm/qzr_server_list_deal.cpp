@@ -14,7 +14,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/user_defaults.h"
 
@@ -22,13 +22,14 @@ namespace {
 
 constexpr const char* kListFile = "ipDkDataEx.plist";
 
-std::shared_ptr<QZRServerListDeal>& sharedList() {
-  static std::shared_ptr<QZRServerListDeal> list;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { sharedList().reset(); });
-    return true;
-  }();
-  (void)registered;
+// Made by initShareClass: clears everything, observes the failure notification and runs
+// SystemDefault.
+sys::SharedInstance<QZRServerListDeal>& sharedList() {
+  static sys::SharedInstance<QZRServerListDeal> list("QZRServerListDeal", [] {
+    auto made = std::make_shared<QZRServerListDeal>();
+    made->init();
+    return made;
+  });
   return list;
 }
 
@@ -116,24 +117,15 @@ void qzrInstallServerListConfigHooks() {
   });
 }
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() {
-  initShareClass();
-  return sharedList();
-}
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() { return sharedList().get(); }
 
-void QZRServerListDeal::initShareClass() {
-  if (sharedList()) return;
-  auto list = std::make_shared<QZRServerListDeal>();
-  sharedList() = list;
-  list->init();
-}
+void QZRServerListDeal::initShareClass() { sharedList().get(); }
 
 void QZRServerListDeal::freeShareClass() {
-  if (auto list = sharedList()) list->SaveAndLoadServerList(true);
-  sharedList().reset();
+  if (auto list = sharedList().take()) list->SaveAndLoadServerList(true);
 }
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList(); }
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList().peek(); }
 
 QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {}
 

@@ -14,7 +14,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/format.h"
 #include "platform/sys/notification_center.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
@@ -29,13 +29,8 @@ struct LoginState {
 };
 
 LoginState& loginState() {
-  static LoginState s;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { loginState() = LoginState(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<LoginState> s("QZRUserInfoDeal.login");
+  return s.get();
 }
 
 // A value of the record as text: texts as they are, numbers in decimal; nothing otherwise.

@@ -17,7 +17,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/ui/animation.h"
@@ -81,18 +81,13 @@ struct PageGlobals {
 };
 
 PageGlobals& globals() {
-  static PageGlobals g;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzr_base_view_controller.globals", [] {
-      // The hub's slots are filled once at start and stay; the rest goes back to start.
-      globals().areaWidth = 0;
-      globals().areaHeight = 0;
-      globals().servicePhone.clear();
-    });
-    return true;
-  }();
-  (void)registered;
-  return g;
+  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals", [](PageGlobals& page) {
+    // The hub's slots are filled once at start and stay; the rest goes back to start.
+    page.areaWidth = 0;
+    page.areaHeight = 0;
+    page.servicePhone.clear();
+  });
+  return g.get();
 }
 
 

@@ -9,7 +9,7 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -34,13 +34,8 @@ struct HostState {
 };
 
 HostState& state() {
-  static HostState s;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzrmsg::host", [] { reset(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<HostState> s("qzrmsg::host");
+  return s.get();
 }
 
 PagePtr sharedOf(const ui::ViewController* page) {
