@@ -9,6 +9,7 @@
 
 #include "framework/qzr_base_title_view.h"
 #include "framework_ui_fixture.h"
+#include "platform/ui/view.h"
 
 namespace qzrtest {
 
@@ -36,6 +37,9 @@ public:
 private:
   std::set<qzrOwnerOp> ops_;
 };
+
+// Whether a view of the bar is there and visible.
+inline bool shown(const ui::View* v) { return v && !v->isHidden(); }
 
 inline std::set<qzrOwnerOp> allOwnerOps() {
   return {qzrOwnerOp::OnReturnBack, qzrOwnerOp::OnBtnPreStock, qzrOwnerOp::OnBtnNextStock,
