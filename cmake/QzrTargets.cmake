@@ -102,19 +102,25 @@ function(qzr_program name folder)
   qzr_build_setup(${name})
 endfunction()
 
-# qzr_test(name folder DEPS ...): one GoogleTest binary for the tests of a folder.
+# qzr_test(name folder [OWN_MAIN] DEPS ...): one GoogleTest binary for the tests of a folder.
+# OWN_MAIN: the folder has its own main() (one that calls the registration function of the
+# libraries the binary links before the tests run); otherwise GoogleTest's main is linked.
 function(qzr_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH tests_folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
-  qzr_declare(${name} ${tests_folder}
-              DEPS ${ARG_DEPS} qzr_testsupport GTest::gmock GTest::gtest_main)
+  if(ARG_OWN_MAIN)
+    set(gtest GTest::gtest)
+  else()
+    set(gtest GTest::gtest_main)
+  endif()
+  qzr_declare(${name} ${tests_folder} DEPS ${ARG_DEPS} qzr_testsupport GTest::gmock ${gtest})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
   qzr_existing_targets(deps ${ARG_DEPS})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${deps} qzr_testsupport GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${deps} qzr_testsupport GTest::gmock ${gtest})
   target_compile_definitions(${name} PRIVATE QZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})

@@ -9,8 +9,8 @@
 
 #include "platform/sys/value.h"
 
-// Registers the hooks above on "qzrMoblieStockComm" and "qzrNewMSParse" (once; they
-// survive a hooks reset).
+// Registers the hooks above on "qzrMoblieStockComm" and "qzrNewMSParse" (builtin: they
+// survive a hooks reset; called by the communication library's registration).
 void qzrInstallCommHeadHooks();
 
 // The operations behind the hooks (class operations of the communication object).

@@ -134,7 +134,6 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 
 void qzrMoblieStockComm::init() {
   qzrCommLogAlways("initSocketComm");
-  qzrInstallCommHeadHooks();
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
       "QZRNotifi_OnSetServerAddPort", [weak](const sys::Notification& notification) {

@@ -89,36 +89,32 @@ std::vector<std::string> groupKeys(const sys::Value& groups) {
   return keys;
 }
 
+}  // namespace
+
 // The extension group of the server list that seeds it from the configuration; called by
 // name from SystemDefault.
-void registerConfigHooks() {
-  static const bool registered = [] {
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerAdd", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetLocList(config->strDefWAPURL());
-      list.SetJYAddress(config->strDefURLSTR());
-      list.SetHQAddress(config->strDefURLSTR());
-      list.SetRZAddress(config->strDefURLSTR());
-      list.SetZXAddress(config->strDefURLSTR());
-      if (QZRAppObj::bKHOpen()) list.SetKHAddress(config->strKHURL());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerPort", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetJYPort(config->nJYServerPort());
-      list.SetHQPort(config->nHQServerPort());
-      list.SetRZPort(config->nJYServerPort());
-      list.SetZXPort(config->nZXServerPort());
-      if (QZRAppObj::bKHOpen()) list.SetKHPort(config->nKHServerPort());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigJHServerAdd", [](QZRServerListDeal& list) {
-      list.SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer());
-    });
-    return true;
-  }();
-  (void)registered;
+void qzrInstallServerListConfigHooks() {
+  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerAdd", [](QZRServerListDeal& list) {
+    auto config = QZRCSystermConfig::getShareClass();
+    list.SetLocList(config->strDefWAPURL());
+    list.SetJYAddress(config->strDefURLSTR());
+    list.SetHQAddress(config->strDefURLSTR());
+    list.SetRZAddress(config->strDefURLSTR());
+    list.SetZXAddress(config->strDefURLSTR());
+    if (QZRAppObj::bKHOpen()) list.SetKHAddress(config->strKHURL());
+  });
+  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerPort", [](QZRServerListDeal& list) {
+    auto config = QZRCSystermConfig::getShareClass();
+    list.SetJYPort(config->nJYServerPort());
+    list.SetHQPort(config->nHQServerPort());
+    list.SetRZPort(config->nJYServerPort());
+    list.SetZXPort(config->nZXServerPort());
+    if (QZRAppObj::bKHOpen()) list.SetKHPort(config->nKHServerPort());
+  });
+  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigJHServerAdd", [](QZRServerListDeal& list) {
+    list.SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer());
+  });
 }
-
-}  // namespace
 
 std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() {
   initShareClass();
@@ -139,9 +135,7 @@ void QZRServerListDeal::freeShareClass() {
 
 std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList(); }
 
-QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {
-  registerConfigHooks();
-}
+QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {}
 
 void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());

@@ -160,3 +160,8 @@ private:
   int32_t nUpdateSign_ = 0;
   sys::ObserverToken failureObserver_;
 };
+
+// Registers the hooks SystemDefault calls by name on "QZRServerListDeal" ("setSysConfigServerAdd",
+// "setSysConfigServerPort", "setSysConfigJHServerAdd": seeding from the configuration).
+// Builtin; called by the communication library's registration.
+void qzrInstallServerListConfigHooks();

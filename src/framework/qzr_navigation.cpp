@@ -103,15 +103,6 @@ std::shared_ptr<ui::NavigationController> offerForController(std::string_view ho
   return answer->asObject<ui::NavigationController>();
 }
 
-const bool kNavigationBuiltins = [] {
-  // The web-data object's own initialisation hook: no page can be swiped back.
-  sys::Hooks::addBuiltin("qzrHTTPData", "qzrInitWithRootViewController:", [](sys::Object&, const sys::Param& nav) {
-    if (auto controller = nav.asObject<ui::NavigationController>()) controller->setInteractivePopGestureEnabled(false);
-  });
-  sys::ClassRegistry::shared().addBuiltin("qzrUINavigationController", nullptr, "UINavigationController");
-  return true;
-}();
-
 int showTypeValue(const std::optional<std::string>& type) {
   return qzrShowTypeNumber(type ? std::optional<std::string_view>(*type) : std::nullopt).value_or(0);
 }

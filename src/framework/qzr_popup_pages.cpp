@@ -29,16 +29,6 @@ std::mutex& sharedDocumentMutex() {
   return m;
 }
 
-const bool kPopupPagesBuiltins = [] {
-  auto& registry = sys::ClassRegistry::shared();
-  registry.addBuiltin("qzrUIDocumentViewController", nullptr, "QZRUIBaseViewController");
-  registry.addBuiltin(
-      "qzrUIEmptyPopViewController",
-      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIEmptyPopViewController>()); },
-      "UIViewController");
-  return true;
-}();
-
 bool isInside(const fs::path& path, const fs::path& folder) {
   std::error_code ec;
   const fs::path p = fs::weakly_canonical(path, ec);

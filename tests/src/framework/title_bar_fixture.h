@@ -38,9 +38,6 @@ private:
   std::set<qzrOwnerOp> ops_;
 };
 
-// Whether a view of the bar is there and visible.
-inline bool shown(const ui::View* v) { return v && !v->isHidden(); }
-
 inline std::set<qzrOwnerOp> allOwnerOps() {
   return {qzrOwnerOp::OnReturnBack, qzrOwnerOp::OnBtnPreStock, qzrOwnerOp::OnBtnNextStock,
           qzrOwnerOp::OnBtnEditUserStock, qzrOwnerOp::OnBtnFullScreen, qzrOwnerOp::OnContactUS,
@@ -103,5 +100,8 @@ protected:
 
   std::vector<HubCall> hub;
 };
+
+// A view that exists and is not hidden.
+inline bool shown(const ui::View* v) { return v && !v->isHidden(); }
 
 }  // namespace qzrtest
