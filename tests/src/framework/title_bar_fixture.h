@@ -9,6 +9,7 @@
 
 #include "framework/qzr_base_title_view.h"
 #include "framework_ui_fixture.h"
+#include "platform/ui/view.h"
 
 namespace qzrtest {
 

@@ -10,9 +10,8 @@
 namespace {
 
 using gfx::Rect;
-using qzrtest::TitlePage;
-
 using qzrtest::shown;
+using qzrtest::TitlePage;
 
 sys::Value buttonSetting() {
   sys::Value s = sys::Value::object();
