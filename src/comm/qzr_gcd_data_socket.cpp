@@ -5,6 +5,7 @@
 
 #include "comm/comm_log.h"
 #include "comm/qzr_link_token.h"
+#include "core/qzr_notification_names.h"
 #include "platform/net/reachability.h"
 #include "platform/net/tcp_client.h"
 #include "platform/sys/clock.h"
@@ -563,7 +564,7 @@ void qzrGCDDataSocket::ConnectFail() {
     auto link = weak.lock();
     if (!link || !link->isCurrent(generation)) return;
     qzrCommLog(4, sys::sprintf("%0X=%@", link->ntranstype_, "切换服务器地址，断线重连"));
-    sys::NotificationCenter::shared().post("QZRNotifi_OnGetServerAddPort",
+    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort,
                                            sys::Param(sys::sprintf("%d", link->ntranstype_)));
   });
 }

@@ -10,6 +10,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/format.h"
@@ -125,7 +126,7 @@ void qzrMoblieStockComm::init() {
   qzrCommLogAlways("initSocketComm");
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnSetServerAddPort", [weak](const sys::Notification& notification) {
+      kQzrNotifiOnSetServerAddPort, [weak](const sys::Notification& notification) {
         if (auto comm = weak.lock()) comm->onChangeHostPort(notification);
       });
 }
@@ -300,12 +301,12 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
   if (answer->IsAction("20401") && answer->GetErrorNo() == -202008) {
     qzrSetLogVolume(-1);
     qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(std::string()));
-    sys::NotificationCenter::shared().post("QZRNotifi_CheckUserLoginFail",
+    sys::NotificationCenter::shared().post(kQzrNotifiCheckUserLoginFail,
                                            sys::Param(answer->GetErrorMessage().value_or("")));
   }
   if (answer->IsAction("41048") || answer->IsAction("41046")) {
     qzrSetApplicationIconBadgeNumber(0);
-    sys::NotificationCenter::shared().post("qzrGetPushMessage");
+    sys::NotificationCenter::shared().post(kQzrGetPushMessage);
   }
   forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(answer.get(), &event); });
 }
@@ -315,7 +316,7 @@ void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
   qzrSetNetworkActivityIndicatorVisible(false);
   qzrCommLog(4, "服务器连接失败!");
   forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnNotify(8, &event); });
-  sys::NotificationCenter::shared().post("QZR_OnInitFinish",
+  sys::NotificationCenter::shared().post(kQzrOnInitFinish,
                                          sys::Param(sys::sprintf("%@_%d", "QZRSysOnConnectFail", ntranstype_)));
 }
 

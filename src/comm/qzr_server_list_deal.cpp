@@ -7,6 +7,7 @@
 #include "comm/comm_log.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
@@ -132,7 +133,7 @@ QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayLis
 void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
   failureObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnGetServerAddPort", [weak](const sys::Notification& notification) {
+      kQzrNotifiOnGetServerAddPort, [weak](const sys::Notification& notification) {
         // Links post from their own queues; the lists are only touched on the main loop.
         sys::MainLoop::shared().post([weak, notification] {
           if (auto self = weak.lock()) self->onChangeHostPort(notification);
@@ -381,12 +382,12 @@ int64_t QZRServerListDeal::GetJHSysDate() { return sys::UserDefaults::shared().i
 // ---- fail-over ----
 
 bool QZRServerListDeal::SetServerOK(int32_t linkType) {
-  sys::NotificationCenter::shared().post("QZRNotifi_OnSetServerAddPort", sys::Param(std::to_string(linkType)));
+  sys::NotificationCenter::shared().post(kQzrNotifiOnSetServerAddPort, sys::Param(std::to_string(linkType)));
   return true;
 }
 
 void QZRServerListDeal::onChangeHostPort(const sys::Notification& notification) {
-  if (notification.name != "QZRNotifi_OnGetServerAddPort") return;
+  if (notification.name != kQzrNotifiOnGetServerAddPort) return;
   const sys::Param& object = notification.object;
   const int32_t linkType = object.isInt() ? static_cast<int32_t>(object.asInt()) : sys::intValue(object.asText());
   GetNextAddress(linkType, false);

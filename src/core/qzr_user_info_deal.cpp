@@ -7,6 +7,7 @@
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_stored_value.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
@@ -185,13 +186,13 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
   const std::string change = sys::sprintf("%ld|%d", static_cast<long>(mask), static_cast<int>(state));
   if (state == 1) {
     if (withNotifi) {
-      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
+      center.post(kQzrNotifiChangeLoginState, sys::Param(change));
       loginState().mask |= mask;
     }
   } else {
     if (withNotifi && IsHaveTradeLogin(mask)) {
-      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
-      center.post("QZRNotifi_CheckTradeGrid", sys::Param::dictionary(sys::Value{{"ShowAll", "1"}}));
+      center.post(kQzrNotifiChangeLoginState, sys::Param(change));
+      center.post(kQzrNotifiCheckTradeGrid, sys::Param::dictionary(sys::Value{{"ShowAll", "1"}}));
     }
     loginState().mask &= ~mask;
     if (mask & kQzrLoginStock) {
@@ -205,7 +206,7 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
       }
     }
   }
-  if (mask == kQzrLoginStock) center.post("QZRNotifi_ChangeShortCut", sys::Param(std::string("LoginOnLoad();")));
+  if (mask == kQzrLoginStock) center.post(kQzrNotifiChangeShortCut, sys::Param(std::string("LoginOnLoad();")));
 }
 
 int QZRUserInfoDeal::SaveAndLoadJYAccountList(bool bSave) {
