@@ -417,6 +417,30 @@ std::string toLower(std::string_view text) {
   return mapCase(text, &u_strToLower);
 }
 
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (fold(text[at + i]) != fold(word[i])) return false;
+  }
+  return true;
+}
+
+std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word, std::size_t from) {
+  for (std::size_t at = from; at <= text.size() && text.size() - at >= word.size(); ++at) {
+    if (startsWithIgnoringAsciiCase(text, at, word)) return at;
+  }
+  return std::string_view::npos;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
     const auto d = decodeUtf8(bytes, pos);
