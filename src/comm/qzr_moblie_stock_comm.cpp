@@ -134,7 +134,6 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 
 void qzrMoblieStockComm::init() {
   qzrCommLogAlways("initSocketComm");
-  qzrInstallCommHeadHooks();
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
       "QZRNotifi_OnSetServerAddPort", [weak](const sys::Notification& notification) {
@@ -256,10 +255,8 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
-    auto shared = std::make_shared<sys::Value>(std::move(dict));
-    qzrperformSelector(*this, "addQzrCommHead:", sys::Param(shared));
-    if (ntranstype_ & kQzrLinkTrade) qzrperformSelector(*this, "addQzrCommJYHead:", sys::Param(shared));
-    dict = std::move(*shared);
+    qzrCommHead::AddCommHead(dict);
+    if (ntranstype_ & kQzrLinkTrade) qzrCommHead::AddCommJYHead(dict);
   }
   std::shared_ptr<qzrGCDDataSocket> link;
   {

@@ -10,7 +10,6 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
-#include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
@@ -89,35 +88,6 @@ std::vector<std::string> groupKeys(const sys::Value& groups) {
   return keys;
 }
 
-// The extension group of the server list that seeds it from the configuration; called by
-// name from SystemDefault.
-void registerConfigHooks() {
-  static const bool registered = [] {
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerAdd", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetLocList(config->strDefWAPURL());
-      list.SetJYAddress(config->strDefURLSTR());
-      list.SetHQAddress(config->strDefURLSTR());
-      list.SetRZAddress(config->strDefURLSTR());
-      list.SetZXAddress(config->strDefURLSTR());
-      if (QZRAppObj::bKHOpen()) list.SetKHAddress(config->strKHURL());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerPort", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetJYPort(config->nJYServerPort());
-      list.SetHQPort(config->nHQServerPort());
-      list.SetRZPort(config->nJYServerPort());
-      list.SetZXPort(config->nZXServerPort());
-      if (QZRAppObj::bKHOpen()) list.SetKHPort(config->nKHServerPort());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigJHServerAdd", [](QZRServerListDeal& list) {
-      list.SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer());
-    });
-    return true;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() {
@@ -139,9 +109,7 @@ void QZRServerListDeal::freeShareClass() {
 
 std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList(); }
 
-QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {
-  registerConfigHooks();
-}
+QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {}
 
 void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
@@ -473,10 +441,31 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   return true;
 }
 
+void QZRServerListDeal::setSysConfigServerAdd() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetLocList(config->strDefWAPURL());
+  SetJYAddress(config->strDefURLSTR());
+  SetHQAddress(config->strDefURLSTR());
+  SetRZAddress(config->strDefURLSTR());
+  SetZXAddress(config->strDefURLSTR());
+  if (QZRAppObj::bKHOpen()) SetKHAddress(config->strKHURL());
+}
+
+void QZRServerListDeal::setSysConfigServerPort() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetJYPort(config->nJYServerPort());
+  SetHQPort(config->nHQServerPort());
+  SetRZPort(config->nJYServerPort());
+  SetZXPort(config->nZXServerPort());
+  if (QZRAppObj::bKHOpen()) SetKHPort(config->nKHServerPort());
+}
+
+void QZRServerListDeal::setSysConfigJHServerAdd() { SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer()); }
+
 void QZRServerListDeal::SystemDefault() {
   SaveAndLoadServerList(false);
   if (ayAddList_.empty()) {
-    qzrperformSelector(*this, "setSysConfigServerAdd");
+    setSysConfigServerAdd();
   } else if (!bForce_) {
     const std::string first = ayAddList_.front();
     SetJYAddress(first);
@@ -485,8 +474,8 @@ void QZRServerListDeal::SystemDefault() {
     SetZXAddress(first);
     SetKHAddress(first);
   }
-  if (ayPortList_.empty() || !bForce_) qzrperformSelector(*this, "setSysConfigServerPort");
-  if (ayJHAddList_.empty()) qzrperformSelector(*this, "setSysConfigJHServerAdd");
+  if (ayPortList_.empty() || !bForce_) setSysConfigServerPort();
+  if (ayJHAddList_.empty()) setSysConfigJHServerAdd();
   SaveAndLoadServerList(true);
 }
 
