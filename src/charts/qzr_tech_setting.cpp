@@ -10,7 +10,7 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/gfx/font_metrics.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "core/qzr_device_facts.h"
 
@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kSettingsName = "qzrCustomSetting";
 
-std::mutex gInstanceMutex;
-std::unique_ptr<qzrTechSetting> gInstance;
 
 // The stored integer of a key (looked up ignoring case), when it is present, non-empty text.
 std::optional<int32_t> storedInt(const sys::Value& dict, std::string_view key) {
@@ -30,19 +28,15 @@ std::optional<int32_t> storedInt(const sys::Value& dict, std::string_view key) {
 
 }  // namespace
 
-qzrTechSetting& qzrTechSetting::getInstance() {
-  std::lock_guard lock(gInstanceMutex);
-  if (!gInstance) {
-    gInstance.reset(new qzrTechSetting());
-    sys::SharedReset::add("qzrTechSetting", [] { resetForTests(); });
-  }
-  return *gInstance;
+sys::SharedInstance<qzrTechSetting>& qzrTechSetting::shared() {
+  static sys::SharedInstance<qzrTechSetting> setting(
+      "qzrTechSetting", [] { return std::shared_ptr<qzrTechSetting>(new qzrTechSetting()); });
+  return setting;
 }
 
-void qzrTechSetting::resetForTests() {
-  std::lock_guard lock(gInstanceMutex);
-  gInstance.reset();
-}
+qzrTechSetting& qzrTechSetting::getInstance() { return *shared().get(); }
+
+void qzrTechSetting::resetForTests() { shared().free(); }
 
 qzrTechSetting::qzrTechSetting() {
   const bool pad = qzrDeviceIsPad();

@@ -7,13 +7,14 @@
 #include "comm/comm_log.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/user_defaults.h"
 
@@ -21,13 +22,14 @@ namespace {
 
 constexpr const char* kListFile = "ipDkDataEx.plist";
 
-std::shared_ptr<QZRServerListDeal>& sharedList() {
-  static std::shared_ptr<QZRServerListDeal> list;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { sharedList().reset(); });
-    return true;
-  }();
-  (void)registered;
+// Made by initShareClass: clears everything, observes the failure notification and runs
+// SystemDefault.
+sys::SharedInstance<QZRServerListDeal>& sharedList() {
+  static sys::SharedInstance<QZRServerListDeal> list("QZRServerListDeal", [] {
+    auto made = std::make_shared<QZRServerListDeal>();
+    made->init();
+    return made;
+  });
   return list;
 }
 
@@ -90,31 +92,22 @@ std::vector<std::string> groupKeys(const sys::Value& groups) {
 
 }  // namespace
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() {
-  initShareClass();
-  return sharedList();
-}
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() { return sharedList().get(); }
 
-void QZRServerListDeal::initShareClass() {
-  if (sharedList()) return;
-  auto list = std::make_shared<QZRServerListDeal>();
-  sharedList() = list;
-  list->init();
-}
+void QZRServerListDeal::initShareClass() { sharedList().get(); }
 
 void QZRServerListDeal::freeShareClass() {
-  if (auto list = sharedList()) list->SaveAndLoadServerList(true);
-  sharedList().reset();
+  if (auto list = sharedList().take()) list->SaveAndLoadServerList(true);
 }
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList(); }
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList().peek(); }
 
 QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {}
 
 void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
   failureObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnGetServerAddPort", [weak](const sys::Notification& notification) {
+      kQzrNotifiOnGetServerAddPort, [weak](const sys::Notification& notification) {
         // Links post from their own queues; the lists are only touched on the main loop.
         sys::MainLoop::shared().post([weak, notification] {
           if (auto self = weak.lock()) self->onChangeHostPort(notification);
@@ -363,12 +356,12 @@ int64_t QZRServerListDeal::GetJHSysDate() { return sys::UserDefaults::shared().i
 // ---- fail-over ----
 
 bool QZRServerListDeal::SetServerOK(int32_t linkType) {
-  sys::NotificationCenter::shared().post("QZRNotifi_OnSetServerAddPort", sys::Param(std::to_string(linkType)));
+  sys::NotificationCenter::shared().post(kQzrNotifiOnSetServerAddPort, sys::Param(std::to_string(linkType)));
   return true;
 }
 
 void QZRServerListDeal::onChangeHostPort(const sys::Notification& notification) {
-  if (notification.name != "QZRNotifi_OnGetServerAddPort") return;
+  if (notification.name != kQzrNotifiOnGetServerAddPort) return;
   const sys::Param& object = notification.object;
   const int32_t linkType = object.isInt() ? static_cast<int32_t>(object.asInt()) : sys::intValue(object.asText());
   GetNextAddress(linkType, false);

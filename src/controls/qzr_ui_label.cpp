@@ -8,19 +8,18 @@
 #include "core/image_ext.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
 
+struct BlackTitle {
+  bool on = true;
+};
+
 bool& blackTitleSlot() {
-  static bool on = true;
-  static bool registered = [] {
-    sys::SharedReset::add("qzrBlackTitle", [] { blackTitleSlot() = true; });
-    return true;
-  }();
-  (void)registered;
-  return on;
+  static sys::SharedState<BlackTitle> state("qzrBlackTitle");
+  return state.get().on;
 }
 
 void post(const char* name, sys::Object& control) {

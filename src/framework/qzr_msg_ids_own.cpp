@@ -143,9 +143,9 @@ void openWebAddress(const Param& w, const Param& l) {
   if (auto web = l.asObject(); web && sys::ClassRegistry::shared().isSubclassOf(web->className(), "qzrBaseUIWebView")) {
     auto parts = sys::split(address, "=");
     if (startsWith(address, "JsFuncName=") && parts.size() >= 2) {
-      sys::perform(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLString(parts[1])});
+      objectCall(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLString(parts[1])});
     } else {
-      sys::perform(*web, "setWebURL:", {localHttpUrl(address)});
+      objectCall(*web, "setWebURL:", {localHttpUrl(address)});
     }
     return;
   }
