@@ -11,6 +11,7 @@
 #include "controls/qzr_ui_text_field.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
@@ -77,7 +78,7 @@ void qzrUIBaseControlsCell::touchesBegan(const ui::TouchSet&, const ui::Event&) 
 // ---- table
 
 qzrUIBaseControlsView::qzrUIBaseControlsView()
-    : cellHeight_(qzrIsPad() ? 35 : 44), background_(colorWithRGBULong(0x262626)) {
+    : cellHeight_(qzrDeviceIsPad() ? 35 : 44), background_(colorWithRGBULong(0x262626)) {
   layer().borderColor = colorWithRGBULong(0x262626);
   layer().borderWidth = 0.5;
   layer().cornerRadius = 10;
