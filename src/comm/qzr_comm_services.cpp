@@ -1,11 +1,10 @@
 #include "comm/qzr_comm_services.h"
 
-#include <sys/utsname.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "charts/qzr_tech_setting.h"
+#include "core/qzr_machine_name.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/random.h"
 #include "platform/sys/shared_instance.h"
@@ -77,8 +76,7 @@ QzrDeviceFacts qzrDeviceFacts() {
   }
   if (source) return source();
   QzrDeviceFacts facts;
-  utsname name{};
-  if (uname(&name) == 0) facts.machine = name.machine;
+  facts.machine = qzrMachineIdentifier();
   facts.systemVersion = ui::Device::current().systemVersion();
   facts.isTablet = ui::Device::current().isPad();
   facts.identifier = installIdentifier();

@@ -245,10 +245,8 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
-    auto shared = std::make_shared<sys::Value>(std::move(dict));
-    qzrperformSelector(*this, "addQzrCommHead:", sys::Param(shared));
-    if (ntranstype_ & kQzrLinkTrade) qzrperformSelector(*this, "addQzrCommJYHead:", sys::Param(shared));
-    dict = std::move(*shared);
+    qzrCommHead::AddCommHead(dict);
+    if (ntranstype_ & kQzrLinkTrade) qzrCommHead::AddCommJYHead(dict);
   }
   std::shared_ptr<qzrGCDDataSocket> link;
   {

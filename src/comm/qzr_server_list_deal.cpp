@@ -11,7 +11,6 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
-#include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
@@ -92,31 +91,6 @@ std::vector<std::string> groupKeys(const sys::Value& groups) {
 }
 
 }  // namespace
-
-// The extension group of the server list that seeds it from the configuration; called by
-// name from SystemDefault.
-void qzrInstallServerListConfigHooks() {
-  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerAdd", [](QZRServerListDeal& list) {
-    auto config = QZRCSystermConfig::getShareClass();
-    list.SetLocList(config->strDefWAPURL());
-    list.SetJYAddress(config->strDefURLSTR());
-    list.SetHQAddress(config->strDefURLSTR());
-    list.SetRZAddress(config->strDefURLSTR());
-    list.SetZXAddress(config->strDefURLSTR());
-    if (QZRAppObj::bKHOpen()) list.SetKHAddress(config->strKHURL());
-  });
-  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerPort", [](QZRServerListDeal& list) {
-    auto config = QZRCSystermConfig::getShareClass();
-    list.SetJYPort(config->nJYServerPort());
-    list.SetHQPort(config->nHQServerPort());
-    list.SetRZPort(config->nJYServerPort());
-    list.SetZXPort(config->nZXServerPort());
-    if (QZRAppObj::bKHOpen()) list.SetKHPort(config->nKHServerPort());
-  });
-  sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigJHServerAdd", [](QZRServerListDeal& list) {
-    list.SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer());
-  });
-}
 
 std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() { return sharedList().get(); }
 
@@ -460,10 +434,31 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   return true;
 }
 
+void QZRServerListDeal::setSysConfigServerAdd() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetLocList(config->strDefWAPURL());
+  SetJYAddress(config->strDefURLSTR());
+  SetHQAddress(config->strDefURLSTR());
+  SetRZAddress(config->strDefURLSTR());
+  SetZXAddress(config->strDefURLSTR());
+  if (QZRAppObj::bKHOpen()) SetKHAddress(config->strKHURL());
+}
+
+void QZRServerListDeal::setSysConfigServerPort() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetJYPort(config->nJYServerPort());
+  SetHQPort(config->nHQServerPort());
+  SetRZPort(config->nJYServerPort());
+  SetZXPort(config->nZXServerPort());
+  if (QZRAppObj::bKHOpen()) SetKHPort(config->nKHServerPort());
+}
+
+void QZRServerListDeal::setSysConfigJHServerAdd() { SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer()); }
+
 void QZRServerListDeal::SystemDefault() {
   SaveAndLoadServerList(false);
   if (ayAddList_.empty()) {
-    qzrperformSelector(*this, "setSysConfigServerAdd");
+    setSysConfigServerAdd();
   } else if (!bForce_) {
     const std::string first = ayAddList_.front();
     SetJYAddress(first);
@@ -472,8 +467,8 @@ void QZRServerListDeal::SystemDefault() {
     SetZXAddress(first);
     SetKHAddress(first);
   }
-  if (ayPortList_.empty() || !bForce_) qzrperformSelector(*this, "setSysConfigServerPort");
-  if (ayJHAddList_.empty()) qzrperformSelector(*this, "setSysConfigJHServerAdd");
+  if (ayPortList_.empty() || !bForce_) setSysConfigServerPort();
+  if (ayJHAddList_.empty()) setSysConfigJHServerAdd();
   SaveAndLoadServerList(true);
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "comm/qzr_comm_registration.h"
 #include "framework/qzr_base_title_view_old.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_function_list.h"
@@ -80,7 +79,6 @@ void registerWebDataStandInHooks() {
 void qzrRegisterFrameworkClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    qzrRegisterCommClasses();
     registerPageClasses();
     registerBasePageHooks();
     registerWebDataStandInHooks();

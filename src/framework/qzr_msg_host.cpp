@@ -301,6 +301,11 @@ void setParentVC(ui::ViewController& page, ui::ViewController* parent) {
 
 void setHidesBottomBar(ui::ViewController& page, bool hide) { SetHidesBottomBarWhenPushed(page, hide); }
 
+void applyMarketLoginTitle(ui::ViewController& page) {
+  auto config = QZRCSystermConfig::existingShareClass();
+  if (config && config->strMainTitle() == "澄岭宝利通") set(page, "setTitle:", "行情登录");
+}
+
 void showMessage(const std::string& text) { qzrShowMessage(text); }
 
 void showQuestion(const std::string& text, std::function<void(long)> done, const std::string& title) {

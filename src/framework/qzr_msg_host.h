@@ -126,6 +126,9 @@ PagePtr openPopoverContent(ui::ViewController& page);
 void popoverDismiss(ui::ViewController& page);
 void setParentVC(ui::ViewController& page, ui::ViewController* parent);
 void setHidesBottomBar(ui::ViewController& page, bool hide);
+// Titles the page "行情登录" (market login) when the configured main title is "澄岭宝利通",
+// the build whose market pages ask for a login.
+void applyMarketLoginTitle(ui::ViewController& page);
 
 // A message to the user (the message shortcut: a box on phones, an alert on tablets), a
 // question with OK (index 0) and cancel (index 1) whose answer goes to `done`, and a box of

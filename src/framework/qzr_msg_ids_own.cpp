@@ -33,11 +33,6 @@ std::string mainConfigText(const std::string& (QZRCSystermConfig::*getter)() con
   return config ? ((*config).*getter)() : std::string();
 }
 
-void applyMarketLoginTitle(ui::ViewController& page) {
-  auto config = QZRCSystermConfig::existingShareClass();
-  if (config && config->strMainTitle() == "澄岭宝利通") set(page, "setTitle:", "行情登录");
-}
-
 // A configured address, its place filled with the stock code when it has one and the
 // message carries a stock with a code.
 std::string withStockCode(const std::string& text, const Param& w) {

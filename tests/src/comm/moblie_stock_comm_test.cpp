@@ -336,6 +336,10 @@ TEST_F(CommTest, LogLinesHideSecrets) {
       {"A=1\r\ntoken=T9\r\ncheckkey=K", "A=1\r\ntoken=***\r\ncheckkey=***"},
       {"GetHTTPSProxySetting:http://user:secret@proxy:3128", "GetHTTPSProxySetting:http://***@proxy:3128"},
       {"10=连接服务器：127.0.0.1:7778", "10=连接服务器：127.0.0.1:7778"},
+      {R"({"UserPwd" :  "a b", "IsSecure":"x\\", "Note": "token"})",
+       R"({"UserPwd" :  "***", "IsSecure":"***", "Note": "token"})"},
+      {"pwd=1 token=2&x=3 Code=4", "pwd=*** token=***&x=3 Code=4"},
+      {"url=svn+ssh://u:p@h/x and http://h/p@q", "url=svn+ssh://***@h/x and http://h/p@q"},
   };
   for (const Case& c : cases) EXPECT_EQ(qzrRedactLogText(c.line), c.logged) << c.line;
 }
