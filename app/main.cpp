@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app_registration.h"
 #include "core/qzr_data_base.h"
 #include "headless_links.h"
 #include "platform/sys/home.h"
@@ -12,9 +13,14 @@ int main(int argc, char** argv) {
   bool headless = false;
   double seconds = -1;
   std::string home;
+  qzrRegisterApplicationClasses();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("qzr-mobile 0.1.0\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--list-classes") == 0) {
+      qzrPrintRegisteredClasses(stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--headless") == 0) {

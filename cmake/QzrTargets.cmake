@@ -1,11 +1,13 @@
-# qzr_library(name folder DEPS ...): one static library per source folder, sources found by
-# glob so new files join without editing this file. A folder without sources yet makes no
-# target; later DEPS naming it are skipped the same way.
+# qzr_library(name folder DEPS ... [PRIVATE ...]): one static library per source folder,
+# sources found by glob so new files join without editing this file. A folder without
+# sources yet makes no target; DEPS naming it are skipped the same way until it has one.
 #
-# Build cost: sources compile in unity batches of QZR_UNITY_BATCH files, which shares the
-# parsing and template work of the common headers (a precompiled header measured slower on
-# top of that). Every file includes what it uses (scripts/check-includes.sh), so QZR_UNITY=OFF
-# builds too: slower from clean, but a one-file change then recompiles only that file.
+# The library graph: every library, program and test program is declared with the folder it
+# owns and the libraries it uses (DEPS are linked PUBLIC, PRIVATE ones privately). A DEPS
+# entry must name a library declared before it, so declaring the libraries lowest layer
+# first keeps the graph acyclic. The declarations are written to qzr_layers.txt in the build
+# folder, which scripts/check_layers.py reads to check every #include against them.
+#
 option(QZR_UNITY "Compile sources in unity batches" ON)
 set(QZR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -16,9 +18,47 @@ endif()
 # Test programs are compiled without optimisation: they run briefly, and -O0 compiles faster.
 set(QZR_TEST_OPT "-O0" CACHE STRING "Optimisation flags of the test programs")
 
+# Records a unit of the library graph; fails when a dependency is not declared before it.
+function(qzr_declare name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
+  get_property(declared GLOBAL PROPERTY QZR_UNITS)
+  if(name IN_LIST declared)
+    message(FATAL_ERROR "${name} is declared twice")
+  endif()
+  foreach(dep IN LISTS ARG_DEPS ARG_PRIVATE)
+    if(dep MATCHES "^qzr_" AND NOT dep IN_LIST declared)
+      message(FATAL_ERROR "${name} uses ${dep}, which is not declared before it "
+                          "(libraries are declared lowest layer first)")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QZR_UNITS ${name})
+  set_property(GLOBAL PROPERTY QZR_UNIT_FOLDER_${name} "${folder}")
+  set_property(GLOBAL PROPERTY QZR_UNIT_DEPS_${name} "${ARG_DEPS}")
+  set_property(GLOBAL PROPERTY QZR_UNIT_PRIVATE_${name} "${ARG_PRIVATE}")
+endfunction()
+
+# Writes the declared graph, one unit a line: name|folder|deps|private deps (lists with ;).
+function(qzr_write_layers file)
+  get_property(units GLOBAL PROPERTY QZR_UNITS)
+  set(text "")
+  foreach(unit IN LISTS units)
+    get_property(folder GLOBAL PROPERTY QZR_UNIT_FOLDER_${unit})
+    get_property(deps GLOBAL PROPERTY QZR_UNIT_DEPS_${unit})
+    get_property(private GLOBAL PROPERTY QZR_UNIT_PRIVATE_${unit})
+    string(APPEND text "${unit}|${folder}|${deps}|${private}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${text}" @ONLY)
+endfunction()
+
+# The entries of ARGN that are targets or not project libraries: declared libraries without
+# sources yet are left out. An undeclared project library is an error (a misspelt name).
 function(qzr_existing_targets out)
+  get_property(declared GLOBAL PROPERTY QZR_UNITS)
   set(result)
   foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^qzr_" AND NOT dep IN_LIST declared)
+      message(FATAL_ERROR "${dep} is not a declared library")
+    endif()
     if(TARGET ${dep} OR NOT dep MATCHES "^qzr_")
       list(APPEND result ${dep})
     endif()
@@ -34,7 +74,8 @@ function(qzr_build_setup target)
 endfunction()
 
 function(qzr_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
+  qzr_declare(${name} ${folder} DEPS ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
   if(NOT sources)
@@ -44,20 +85,42 @@ function(qzr_library name folder)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(${name} PUBLIC QZR_RESOURCE_DIR="${QZR_RESOURCE_DIR}")
   qzr_existing_targets(deps ${ARG_DEPS})
-  target_link_libraries(${name} PUBLIC ${deps})
+  qzr_existing_targets(private ${ARG_PRIVATE})
+  target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${private})
   qzr_build_setup(${name})
 endfunction()
 
-# qzr_test(name folder DEPS ...): one GoogleTest binary for the tests of a folder.
+# qzr_program(name folder SOURCES ... DEPS ...): a program made of sources in `folder`.
+function(qzr_program name folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  qzr_declare(${name} ${folder} DEPS ${ARG_DEPS})
+  qzr_existing_targets(deps ${ARG_DEPS})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${deps})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/src")
+  target_compile_definitions(${name} PRIVATE QZR_RESOURCE_DIR="${QZR_RESOURCE_DIR}")
+  qzr_build_setup(${name})
+endfunction()
+
+# qzr_test(name folder [OWN_MAIN] DEPS ...): one GoogleTest binary for the tests of a folder.
+# OWN_MAIN: the folder has its own main() (one that calls the registration function of the
+# libraries the binary links before the tests run); otherwise GoogleTest's main is linked.
 function(qzr_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
+  file(RELATIVE_PATH tests_folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  if(ARG_OWN_MAIN)
+    set(gtest GTest::gtest)
+  else()
+    set(gtest GTest::gtest_main)
+  endif()
+  qzr_declare(${name} ${tests_folder} DEPS ${ARG_DEPS} qzr_testsupport GTest::gmock ${gtest})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
   qzr_existing_targets(deps ${ARG_DEPS})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${deps} qzr_testsupport GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${deps} qzr_testsupport GTest::gmock ${gtest})
   target_compile_definitions(${name} PRIVATE QZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})

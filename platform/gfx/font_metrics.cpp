@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/gfx/utf8.h"
+#include "platform/sys/utf8.h"
 
 namespace gfx {
 
@@ -186,7 +186,7 @@ Size FixedMetrics::measure(std::string_view text, const Font& font) const {
   std::size_t count = 0;
   for (std::string_view line : splitLines(text)) {
     double w = 0;
-    for (char32_t ch : decodeUtf8(line)) w += advance(ch, font.size);
+    for (char32_t ch : sys::decodeUtf8(line)) w += advance(ch, font.size);
     widest = std::max(widest, w);
     ++count;
   }
@@ -198,7 +198,7 @@ Size FixedMetrics::measureIn(std::string_view text, const Font& font, Size const
   if (text.empty()) return {};
   std::vector<double> widths;
   for (std::string_view paragraph : splitLines(text)) {
-    auto lines = breakParagraph(decodeUtf8(paragraph), font.size, constraint.width, mode);
+    auto lines = breakParagraph(sys::decodeUtf8(paragraph), font.size, constraint.width, mode);
     widths.insert(widths.end(), lines.begin(), lines.end());
   }
   double lh = lineHeight(font);

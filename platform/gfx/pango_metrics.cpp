@@ -6,7 +6,7 @@
 
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/pango_text.h"
-#include "platform/gfx/utf8.h"
+#include "platform/sys/utf8.h"
 
 namespace gfx {
 
@@ -33,7 +33,7 @@ void configure(PangoContext* context) {
 
 std::string_view validText(std::string_view text, std::string& storage) {
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  storage = encodeUtf8(decodeUtf8(text));
+  storage = sys::encodeUtf8(sys::decodeUtf8(text));
   return storage;
 }
 

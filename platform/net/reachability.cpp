@@ -1,45 +1,23 @@
 #include "platform/net/reachability.h"
 
-#include <mutex>
-
 #include "platform/sys/notification_center.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace net {
 namespace {
 
-std::mutex& monitorLock() {
-  static std::mutex lock;
-  return lock;
+sys::SharedInstance<Reachability>& monitor() {
+  static sys::SharedInstance<Reachability> shared("net::Reachability");
+  return shared;
 }
-
-std::shared_ptr<Reachability>& monitor() {
-  static std::shared_ptr<Reachability> instance;
-  return instance;
-}
-
-const bool kReachabilityResetAdded = [] {
-  sys::SharedReset::add("net::Reachability", [] { Reachability::freeShared(); });
-  return true;
-}();
 
 }  // namespace
 
-std::shared_ptr<Reachability> Reachability::shared() {
-  std::lock_guard lock(monitorLock());
-  return monitor();
-}
+std::shared_ptr<Reachability> Reachability::shared() { return monitor().peek(); }
 
-std::shared_ptr<Reachability> Reachability::makeShared() {
-  std::lock_guard lock(monitorLock());
-  if (!monitor()) monitor() = std::make_shared<Reachability>();
-  return monitor();
-}
+std::shared_ptr<Reachability> Reachability::makeShared() { return monitor().get(); }
 
-void Reachability::freeShared() {
-  std::lock_guard lock(monitorLock());
-  monitor().reset();
-}
+void Reachability::freeShared() { monitor().free(); }
 
 void Reachability::setStatus(Status status) {
   if (status_.exchange(status) == status) return;

@@ -64,6 +64,14 @@ std::string ClassRegistry::baseOf(std::string_view name) const {
   return it == classes_.end() ? std::string() : it->second.base;
 }
 
+std::vector<std::string> ClassRegistry::names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(classes_.size());
+  for (const auto& [name, entry] : classes_) out.push_back(name);
+  return out;
+}
+
 void ClassRegistry::reset() {
   std::lock_guard lock(mutex_);
   classes_ = builtin_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/object.h"
 
@@ -38,6 +39,8 @@ public:
   bool isSubclassOf(std::string_view name, std::string_view baseName) const;
   // The registered base class name, "" when none or unknown.
   std::string baseOf(std::string_view name) const;
+  // Every registered name, in order.
+  std::vector<std::string> names() const;
 
   // Back to the builtin registrations only.
   void reset();

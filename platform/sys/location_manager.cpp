@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sys/main_loop.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace sys {
 namespace {
@@ -19,14 +19,9 @@ struct Device {
 };
 
 Device& device() {
-  static Device d;
-  return d;
+  static SharedState<Device> d("sys::LocationManager", [](Device&) { LocationManager::reset(); });
+  return d.get();
 }
-
-const bool kLocationManagerResetAdded = [] {
-  SharedReset::add("sys::LocationManager", [] { LocationManager::reset(); });
-  return true;
-}();
 
 bool denied(LocationAuthorization s) {
   return s == LocationAuthorization::Denied || s == LocationAuthorization::Restricted;
@@ -45,7 +40,6 @@ std::vector<std::shared_ptr<LocationManager>> liveManagers() {
 }  // namespace
 
 std::shared_ptr<LocationManager> LocationManager::create() {
-  (void)kLocationManagerResetAdded;
   std::shared_ptr<LocationManager> m(new LocationManager());
   auto& d = device();
   std::lock_guard lock(d.mutex);

@@ -4,7 +4,7 @@
 
 #include "platform/sys/app_info.h"
 #include "platform/sys/file.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 #ifndef QZR_RESOURCE_DIR
 #define QZR_RESOURCE_DIR "resources"
@@ -15,38 +15,44 @@ namespace fs = std::filesystem;
 namespace sys {
 namespace {
 
-std::mutex gMutex;
-fs::path gRoot;  // empty: the build's folder
-std::string gBrand{Resources::kInitialBrandBundle};
+struct ResourceState {
+  std::mutex mutex;
+  fs::path root;  // empty: the build's folder
+  std::string brand{Resources::kInitialBrandBundle};
+};
 
-[[maybe_unused]] const bool gResetRegistered = [] {
-  SharedReset::add("sys.resources", [] {
+ResourceState& resourceState() {
+  static SharedState<ResourceState> s("sys.resources", [](ResourceState&) {
     Resources::reset();
     AppInfo::reset();
   });
-  return true;
-}();
+  return s.get();
+}
 
 }  // namespace
 
 void Resources::setRoot(const fs::path& root) {
-  std::lock_guard lock(gMutex);
-  gRoot = root;
+  auto& s = resourceState();
+  std::lock_guard lock(s.mutex);
+  s.root = root;
 }
 
 fs::path Resources::root() {
-  std::lock_guard lock(gMutex);
-  return gRoot.empty() ? fs::path(QZR_RESOURCE_DIR) : gRoot;
+  auto& s = resourceState();
+  std::lock_guard lock(s.mutex);
+  return s.root.empty() ? fs::path(QZR_RESOURCE_DIR) : s.root;
 }
 
 std::string Resources::brandBundleName() {
-  std::lock_guard lock(gMutex);
-  return gBrand;
+  auto& s = resourceState();
+  std::lock_guard lock(s.mutex);
+  return s.brand;
 }
 
 void Resources::setBrandBundleName(std::string name) {
-  std::lock_guard lock(gMutex);
-  gBrand = std::move(name);
+  auto& s = resourceState();
+  std::lock_guard lock(s.mutex);
+  s.brand = std::move(name);
 }
 
 fs::path Resources::bundlePath(std::string_view bundleName) {
@@ -75,9 +81,10 @@ std::optional<fs::path> Resources::find(std::string_view name, std::string_view 
 }
 
 void Resources::reset() {
-  std::lock_guard lock(gMutex);
-  gRoot.clear();
-  gBrand = std::string(kInitialBrandBundle);
+  auto& s = resourceState();
+  std::lock_guard lock(s.mutex);
+  s.root.clear();
+  s.brand = std::string(kInitialBrandBundle);
 }
 
 }  // namespace sys

@@ -21,7 +21,7 @@ namespace {
 
 struct ResetHooks {
   std::mutex mutex;
-  std::vector<std::pair<std::string, std::function<void()>>> hooks;  // empty key: unnamed
+  std::vector<std::pair<std::string, std::function<void()>>> hooks;
 };
 
 ResetHooks& resetHooks() {
@@ -31,18 +31,14 @@ ResetHooks& resetHooks() {
 
 }  // namespace
 
-void SharedReset::add(std::function<void()> fn) { add(std::string(), std::move(fn)); }
-
 void SharedReset::add(std::string key, std::function<void()> fn) {
   if (!fn) return;
   auto& r = resetHooks();
   std::lock_guard lock(r.mutex);
-  if (!key.empty()) {
-    for (auto& [k, existing] : r.hooks) {
-      if (k == key) {
-        existing = std::move(fn);
-        return;
-      }
+  for (auto& [k, existing] : r.hooks) {
+    if (k == key) {
+      existing = std::move(fn);
+      return;
     }
   }
   r.hooks.emplace_back(std::move(key), std::move(fn));

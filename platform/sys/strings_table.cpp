@@ -2,7 +2,7 @@
 
 #include "platform/sys/file.h"
 #include "platform/sys/plist.h"
-#include "platform/sys/utf8_decode.h"
+#include "platform/sys/utf8.h"
 
 namespace sys {
 namespace {
@@ -26,7 +26,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     } else if (u >= 0xDC00 && u < 0xE000) {
       return std::nullopt;
     }
-    detail::appendUtf8(out, u);
+    appendUtf8(out, u);
   }
   return out;
 }
@@ -139,7 +139,7 @@ private:
             code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
           }
           if (code >= 0xD800 && code < 0xE000) return std::nullopt;
-          detail::appendUtf8(out, code);
+          appendUtf8(out, code);
           break;
         }
         default:

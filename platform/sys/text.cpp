@@ -9,12 +9,11 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "platform/sys/utf8_decode.h"
+#include "platform/sys/utf8.h"
 
 namespace sys {
 namespace {
 
-using detail::decodeUtf8;
 
 bool isWhitespace(char32_t c) {
   if (c < 0x21) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
@@ -24,7 +23,7 @@ bool isWhitespace(char32_t c) {
 
 std::size_t skipWhitespace(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     if (!d.valid || !isWhitespace(d.cp)) break;
     pos += d.bytes;
   }
@@ -186,7 +185,7 @@ bool boolValue(const Value& value) {
 std::size_t utf16Length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     units += d.cp >= 0x10000 ? 2 : 1;
     pos += d.bytes;
   }
@@ -197,7 +196,7 @@ std::u16string toUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     if (d.cp >= 0x10000) {
       const char32_t v = d.cp - 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
@@ -222,7 +221,7 @@ std::string fromUtf16(std::u16string_view text) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    detail::appendUtf8(out, cp);
+    appendUtf8(out, cp);
   }
   return out;
 }
@@ -230,7 +229,7 @@ std::string fromUtf16(std::u16string_view text) {
 std::size_t utf16ToByteOffset(std::string_view text, std::size_t utf16Index) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     const std::size_t width = d.cp >= 0x10000 ? 2 : 1;
     if (units + width > utf16Index) return pos;
     units += width;
@@ -260,7 +259,7 @@ std::string utf16SubstringFrom(std::string_view text, std::size_t start) {
 char16_t utf16At(std::string_view text, std::size_t utf16Index) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     if (d.cp >= 0x10000) {
       const char32_t v = d.cp - 0x10000;
       if (utf16Index == units) return static_cast<char16_t>(0xD800 + (v >> 10));
@@ -319,24 +318,24 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 std::string trim(std::string_view text, std::string_view chars) {
   std::vector<char32_t> set;
   for (std::size_t pos = 0; pos < chars.size();) {
-    const auto d = decodeUtf8(chars, pos);
+    const auto d = decodeUtf8Char(chars, pos);
     if (d.valid) set.push_back(d.cp);
     pos += d.bytes;
   }
-  const auto inSet = [&](const detail::DecodedChar& d) {
+  const auto inSet = [&](const Utf8Char& d) {
     return d.valid && std::find(set.begin(), set.end(), d.cp) != set.end();
   };
   // Character spans of the text, so the end can be trimmed character by character.
   std::vector<CharSpan> spans;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = decodeUtf8(text, pos);
+    const auto d = decodeUtf8Char(text, pos);
     spans.push_back({pos, pos + d.bytes});
     pos += d.bytes;
   }
   std::size_t first = 0;
   std::size_t last = spans.size();
-  while (first < last && inSet(decodeUtf8(text, spans[first].begin))) ++first;
-  while (last > first && inSet(decodeUtf8(text, spans[last - 1].begin))) --last;
+  while (first < last && inSet(decodeUtf8Char(text, spans[first].begin))) ++first;
+  while (last > first && inSet(decodeUtf8Char(text, spans[last - 1].begin))) --last;
   if (first == last) return {};
   return std::string(text.substr(spans[first].begin, spans[last - 1].end - spans[first].begin));
 }
@@ -417,9 +416,33 @@ std::string toLower(std::string_view text) {
   return mapCase(text, &u_strToLower);
 }
 
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (fold(text[at + i]) != fold(word[i])) return false;
+  }
+  return true;
+}
+
+std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word, std::size_t from) {
+  for (std::size_t at = from; at <= text.size() && text.size() - at >= word.size(); ++at) {
+    if (startsWithIgnoringAsciiCase(text, at, word)) return at;
+  }
+  return std::string_view::npos;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
-    const auto d = decodeUtf8(bytes, pos);
+    const auto d = decodeUtf8Char(bytes, pos);
     if (!d.valid) return false;
     pos += d.bytes;
   }

@@ -88,6 +88,12 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // Locale-independent full Unicode case mapping ("ß" upper-cases to "SS").
 std::string toUpper(std::string_view text);
 std::string toLower(std::string_view text);
+// ASCII-only case handling for protocol and markup texts (schemes, tag and field names):
+// other bytes stay as they are, so offsets into the text stay valid.
+std::string asciiLower(std::string_view text);
+bool startsWithIgnoringAsciiCase(std::string_view text, std::size_t at, std::string_view word);
+// Offset of the first occurrence of word at or after from; npos when none.
+std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word, std::size_t from = 0);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence.
 bool isValidUtf8(std::string_view bytes);

@@ -6,18 +6,15 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace fs = std::filesystem;
 
 namespace sys {
 
 UserDefaults& UserDefaults::shared() {
-  static UserDefaults* defaults = [] {
-    SharedReset::add("sys.user_defaults", [] { shared().reload(); });
-    return new UserDefaults;
-  }();
-  return *defaults;
+  static SharedState<UserDefaults> defaults("sys.user_defaults", [](UserDefaults& d) { d.reload(); });
+  return defaults.get();
 }
 
 UserDefaults::UserDefaults(fs::path file) : fixedFile_(std::move(file)) {}

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sys/notification_center.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/keyboard.h"
@@ -57,13 +57,8 @@ void resetPlatformState() {
 }
 
 Application& Application::shared() {
-  static Application app;
-  static bool registered = [] {
-    sys::SharedReset::add("ui", resetPlatformState);
-    return true;
-  }();
-  (void)registered;
-  return app;
+  static sys::SharedState<Application> app("ui", [](Application&) { resetPlatformState(); });
+  return app.get();
 }
 
 void Application::reset() {

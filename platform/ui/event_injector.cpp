@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/gfx/utf8.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/utf8.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scroll_view.h"
@@ -130,13 +130,14 @@ bool EventInjector::typeText(const std::string& text) {
   auto* field = dynamic_cast<TextField*>(r);
   auto* area = dynamic_cast<TextView*>(r);
   if (!field && !area) return false;
-  for (char32_t c : gfx::decodeUtf8(text)) {
+  for (char32_t c : sys::decodeUtf8(text)) {
     if (c == U'\b') {
       if (field) field->deleteBackward(); else area->deleteBackward();
     } else if (c == U'\n' && field) {
       field->pressReturn();
     } else {
-      std::string s = gfx::encodeUtf8(std::u32string(1, c));
+      std::string s;
+      sys::appendUtf8(s, c);
       if (field) field->insertText(s); else area->insertText(s);
     }
     // Returning may end editing.

@@ -1,23 +1,18 @@
 #include "platform/ui/headless_web_engine.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <cctype>
+#include <chrono>
 #include <cstring>
-#include <regex>
+#include <optional>
+#include <string_view>
 
+#include "platform/net/url_loader.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/text.h"
 
 namespace ui {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string trim(const std::string& s) {
   std::size_t a = s.find_first_not_of(" \t\r\n");
@@ -39,13 +34,58 @@ std::string decodeEntities(std::string s) {
   return s;
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  auto* body = static_cast<std::string*>(out);
-  // Pages larger than this are cut off; the headless engine reads titles and form values.
-  constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
-  if (body->size() + size * n > kMaxBody) return 0;
-  body->append(data, size * n);
-  return size * n;
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isWordChar(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+std::size_t skipBlanks(std::string_view s, std::size_t at) {
+  while (at < s.size() && isBlank(s[at])) ++at;
+  return at;
+}
+
+// The first quoted value of a "value" attribute (or one ending in "-value") in a tag's
+// attribute text; empty when there is none.
+std::string attributeValue(std::string_view attrs) {
+  for (std::size_t at = sys::findIgnoringAsciiCase(attrs, "value", 0); at != std::string::npos;
+       at = sys::findIgnoringAsciiCase(attrs, "value", at + 1)) {
+    if (at > 0 && isWordChar(attrs[at - 1])) continue;
+    std::size_t i = skipBlanks(attrs, at + 5);
+    if (i >= attrs.size() || attrs[i] != '=') continue;
+    i = skipBlanks(attrs, i + 1);
+    if (i >= attrs.size() || !isQuote(attrs[i])) continue;
+    const std::size_t end = attrs.find(attrs[i], i + 1);
+    if (end == std::string::npos) continue;
+    return decodeEntities(std::string(attrs.substr(i + 1, end - i - 1)));
+  }
+  return {};
+}
+
+// The id of a "document.getElementById('x').value" script, if it is one.
+std::optional<std::string> elementIdOfValueScript(std::string_view script) {
+  constexpr std::string_view kCall = "document.getElementById(";
+  if (script.substr(0, kCall.size()) != kCall) return std::nullopt;
+  std::size_t i = skipBlanks(script, kCall.size());
+  if (i >= script.size() || !isQuote(script[i])) return std::nullopt;
+  const std::size_t end = script.find_first_of("\"'", i + 1);
+  if (end == std::string::npos || end == i + 1) return std::nullopt;
+  if (script.substr(skipBlanks(script, end + 1)) != ").value") return std::nullopt;
+  return std::string(script.substr(i + 1, end - i - 1));
+}
+
+// What the engine may reach: files, and HTTP only on the loopback address (the client's
+// own server), never through a proxy. Pages are read for titles and form values, so larger
+// ones are refused.
+net::UrlLoadOptions engineLoadOptions(double timeoutSeconds) {
+  net::UrlLoadOptions options;
+  options.schemes = {"http", "https", "file"};
+  options.hosts = net::UrlHosts::Loopback;
+  options.maxRedirects = 0;
+  options.totalTimeout = std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
+  options.maxBodyBytes = 16 * 1024 * 1024;
+  options.acceptCompressed = true;
+  options.proxy.mode = net::UrlProxy::Mode::None;
+  return options;
 }
 
 }  // namespace
@@ -56,64 +96,32 @@ HeadlessWebEngine::HeadlessWebEngine(Fetcher fetcher) : fetcher_(std::move(fetch
 
 HeadlessWebEngine::~HeadlessWebEngine() { *alive_ = false; }
 
-bool HeadlessWebEngine::isAllowedURL(const std::string& url) {
-  std::string u = lower(url);
-  if (u.rfind("file://", 0) == 0) return true;
-  std::size_t scheme = u.find("://");
-  if (scheme == std::string::npos) return false;
-  std::string s = u.substr(0, scheme);
-  if (s != "http" && s != "https") return false;
-  std::string rest = u.substr(scheme + 3);
-  std::size_t end = rest.find_first_of("/?#");
-  std::string authority = rest.substr(0, end);
-  if (authority.find('@') != std::string::npos) return false;
-  std::string host = authority;
-  if (!host.empty() && host[0] == '[') {
-    host = host.substr(0, host.find(']') + 1);
-  } else {
-    host = host.substr(0, host.find(':'));
-  }
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool HeadlessWebEngine::isAllowedURL(const std::string& url) { return net::urlAllowed(url, engineLoadOptions(0)); }
 
 HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const URLRequest& request) {
+  net::UrlRequest load;
+  load.url = request.url;
+  load.method = request.method == "POST" ? net::UrlRequest::Method::Post : net::UrlRequest::Method::Get;
+  load.headers.assign(request.headers.begin(), request.headers.end());
+  load.body = request.body;
+  net::UrlResult loaded = net::fetch(load, engineLoadOptions(request.timeoutSeconds));
   FetchResult r;
   r.finalURL = request.url;
-  if (!isAllowedURL(request.url)) {
+  r.status = loaded.status;
+  if (loaded.ok()) {
+    r.ok = true;
+    r.body = std::move(loaded.body);
+    return r;
+  }
+  if (loaded.error == net::UrlErrorKind::Refused) {
     r.error = {-1003, "NSURLErrorDomain", "A server with the specified hostname could not be found.", request.url};
     return r;
   }
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    r.error = {-1, "NSURLErrorDomain", "unknown error", request.url};
-    return r;
-  }
-  curl_slist* headers = nullptr;
-  for (auto& [k, v] : request.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-  }
-  CURLcode code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-  if (code == CURLE_OK) {
-    r.ok = true;
-  } else {
-    long c = code == CURLE_OPERATION_TIMEDOUT ? -1001 : code == CURLE_COULDNT_CONNECT ? -1004
-           : code == CURLE_FILE_COULDNT_READ_FILE ? -1100 : -1;
-    r.error = {c, "NSURLErrorDomain", curl_easy_strerror(code), request.url};
-  }
-  if (headers) curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  const long code = loaded.error == net::UrlErrorKind::TimedOut          ? -1001
+                    : loaded.error == net::UrlErrorKind::CouldNotConnect  ? -1004
+                    : loaded.error == net::UrlErrorKind::FileNotReadable  ? -1100
+                                                                          : -1;
+  r.error = {code, "NSURLErrorDomain", loaded.message, request.url};
   return r;
 }
 
@@ -163,38 +171,51 @@ void HeadlessWebEngine::deliver(unsigned generation, FetchResult result) {
 void HeadlessWebEngine::stop() { ++generation_; }
 
 std::string HeadlessWebEngine::documentTitle() const {
-  static const std::regex title("<title[^>]*>([\\s\\S]*?)</title>", std::regex::icase);
-  std::smatch m;
-  if (std::regex_search(html_, m, title)) return trim(decodeEntities(m[1].str()));
-  return {};
+  const std::size_t open = sys::findIgnoringAsciiCase(html_, "<title", 0);
+  if (open == std::string::npos) return {};
+  const std::size_t textStart = html_.find('>', open);
+  if (textStart == std::string::npos) return {};
+  const std::size_t close = sys::findIgnoringAsciiCase(html_, "</title>", textStart + 1);
+  if (close == std::string::npos) return {};
+  return trim(decodeEntities(html_.substr(textStart + 1, close - textStart - 1)));
 }
 
 std::optional<std::string> HeadlessWebEngine::elementValue(const std::string& id) const {
-  // The opening tag carrying the id, with either quote style.
-  std::regex tag("<([a-zA-Z]+)([^>]*\\bid\\s*=\\s*[\"']" + std::regex_replace(id, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                 "[\"'][^>]*)>", std::regex::icase);
-  std::smatch m;
-  if (!std::regex_search(html_, m, tag)) return std::nullopt;
-  std::string name = lower(m[1].str());
-  std::string attrs = m[2].str();
-  if (name == "textarea") {
-    std::size_t start = static_cast<std::size_t>(m.position(0) + m.length(0));
-    std::size_t end = lower(html_).find("</textarea", start);
-    return decodeEntities(html_.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  const std::string_view html = html_;
+  // The first opening tag carrying the id (an "id" attribute, or one ending in "-id"),
+  // with either quote style; names and the id compare ignoring case.
+  for (std::size_t open = html.find('<'); open != std::string::npos; open = html.find('<', open + 1)) {
+    std::size_t nameEnd = open + 1;
+    while (nameEnd < html.size() && isAsciiLetter(html[nameEnd])) ++nameEnd;
+    const std::size_t tagEnd = html.find('>', nameEnd);
+    if (nameEnd == open + 1 || tagEnd == std::string::npos) continue;
+    std::size_t close = std::string::npos;  // the tag's '>'
+    for (std::size_t at = tagEnd; at-- > nameEnd && close == std::string::npos;) {
+      if (!sys::startsWithIgnoringAsciiCase(html, at, "id") || isWordChar(html[at - 1])) continue;
+      std::size_t i = skipBlanks(html, at + 2);
+      if (i >= html.size() || html[i] != '=') continue;
+      i = skipBlanks(html, i + 1);
+      if (i >= html.size() || !isQuote(html[i]) || !sys::startsWithIgnoringAsciiCase(html, i + 1, id)) continue;
+      i += 1 + id.size();
+      if (i >= html.size() || !isQuote(html[i])) continue;
+      close = html.find('>', i + 1);
+    }
+    if (close == std::string::npos) continue;
+    const std::string name = sys::asciiLower(html.substr(open + 1, nameEnd - open - 1));
+    if (name == "textarea") {
+      const std::size_t end = sys::findIgnoringAsciiCase(html, "</textarea", close + 1);
+      return decodeEntities(std::string(html.substr(close + 1, end == std::string::npos ? std::string::npos : end - close - 1)));
+    }
+    return attributeValue(html.substr(nameEnd, close - nameEnd));
   }
-  static const std::regex value("\\bvalue\\s*=\\s*(\"([^\"]*)\"|'([^']*)')", std::regex::icase);
-  std::smatch v;
-  if (std::regex_search(attrs, v, value)) return decodeEntities(v[2].matched ? v[2].str() : v[3].str());
-  return std::string();
+  return std::nullopt;
 }
 
 std::string HeadlessWebEngine::evaluateScript(const std::string& script) {
   std::string s = trim(script);
   if (s == "document.title") return documentTitle();
   if (s == "document.location.href" || s == "window.location.href" || s == "location.href") return url_;
-  static const std::regex byId(R"(^document\.getElementById\(\s*["']([^"']+)["']\s*\)\.value$)");
-  std::smatch m;
-  if (std::regex_match(s, m, byId)) return elementValue(m[1].str()).value_or("");
+  if (auto id = elementIdOfValueScript(s)) return elementValue(*id).value_or("");
   scripts_.push_back(script);
   if (auto it = answers_.find(script); it != answers_.end()) return it->second;
   return {};

@@ -1,7 +1,7 @@
 // ui::HeadlessWebEngine: the web engine for headless runs and tests. It fetches file URLs
-// and HTTP on the loopback address (libcurl, gzip inflated), reads the page enough to answer
-// "document.title" and "document.getElementById('x').value", records every other script,
-// and lets tests tap a link (a navigation that goes through should-start-load).
+// and HTTP on the loopback address (net::fetch, gzip inflated), reads the page enough to
+// answer "document.title" and "document.getElementById('x').value", records every other
+// script, and lets tests tap a link (a navigation that goes through should-start-load).
 #pragma once
 #include <functional>
 #include <map>
@@ -28,7 +28,8 @@ public:
   explicit HeadlessWebEngine(Fetcher fetcher);
   ~HeadlessWebEngine() override;
 
-  // The built-in fetcher: file URLs, and http / https to 127.0.0.1, localhost or ::1 only.
+  // The built-in fetcher: file URLs, and http / https to 127.0.0.1, localhost or ::1 only,
+  // with no proxy and no redirects.
   static FetchResult fetch(const URLRequest& request);
   static bool isAllowedURL(const std::string& url);
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gfx/utf8.h"
+#include "platform/sys/text.h"
+#include "platform/sys/utf8.h"
 
 namespace ui {
 
@@ -10,18 +11,12 @@ namespace {
 std::size_t units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
 }  // namespace
 
-std::size_t utf16Count(const std::string& text) {
-  std::size_t n = 0;
-  for (char32_t c : gfx::decodeUtf8(text)) n += units(c);
-  return n;
-}
-
 void TextBuffer::setText(std::string text) {
   text_ = std::move(text);
   cursor_ = length();
 }
 
-std::size_t TextBuffer::length() const { return utf16Count(text_); }
+std::size_t TextBuffer::length() const { return sys::utf16Length(text_); }
 
 void TextBuffer::setCursor(std::size_t utf16Index) { cursor_ = std::min(utf16Index, length()); }
 
@@ -41,7 +36,7 @@ std::size_t TextBuffer::byteOffset(std::size_t utf16Index) const {
 
 TextRange TextBuffer::backwardDeletionRange() const {
   if (cursor_ == 0) return {0, 0};
-  std::u32string chars = gfx::decodeUtf8(text_);
+  std::u32string chars = sys::decodeUtf8(text_);
   std::size_t at = 0;
   for (char32_t c : chars) {
     std::size_t n = units(c);
@@ -59,7 +54,7 @@ std::string TextBuffer::replaced(TextRange range, const std::string& replacement
 
 void TextBuffer::replace(TextRange range, const std::string& replacement) {
   text_ = replaced(range, replacement);
-  cursor_ = std::min(range.location + utf16Count(replacement), length());
+  cursor_ = std::min(range.location + sys::utf16Length(replacement), length());
 }
 
 }  // namespace ui

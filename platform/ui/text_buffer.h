@@ -37,6 +37,4 @@ private:
   std::size_t cursor_ = 0;
 };
 
-std::size_t utf16Count(const std::string& text);
-
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/sys/notification_center.h"
+#include "platform/sys/text.h"
 #include "platform/ui/keyboard.h"
 
 namespace ui {
@@ -150,7 +151,7 @@ bool TextField::pressReturn() {
 std::string TextField::displayText() const {
   if (!traits_.secureTextEntry) return buffer_.text();
   std::string dots;
-  for (std::size_t i = 0, n = utf16Count(buffer_.text()); i < n; ++i) dots += "\u2022";
+  for (std::size_t i = 0, n = sys::utf16Length(buffer_.text()); i < n; ++i) dots += "\u2022";
   return dots;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/sys/notification_center.h"
+#include "platform/sys/text.h"
 
 namespace ui {
 
@@ -129,7 +130,7 @@ void TextView::drawRect(gfx::Context& ctx, gfx::Rect rect) {
   std::string shown = buffer_.text();
   if (traits_.secureTextEntry) {
     shown.clear();
-    for (std::size_t i = 0, n = utf16Count(buffer_.text()); i < n; ++i) shown += "\u2022";
+    for (std::size_t i = 0, n = sys::utf16Length(buffer_.text()); i < n; ++i) shown += "\u2022";
   }
   gfx::TextOptions o;
   o.alignment = alignment_;

@@ -1,4 +1,6 @@
 #include "charts/qzr_quote_text.h"
+
+#include "charts/qzr_tech_indicator_table.h"
 #include "charts/tech_math.h"
 
 #include <cstdlib>
@@ -77,11 +79,8 @@ std::string qzrKLineCycleName(int32_t cycle) {
 }
 
 std::string qzrTechIndexName(int32_t id) {
-  static constexpr const char* kNames[] = {
-      "K线", "VOL", "MACD", "DMI", "DMA", "TRIX", "BRAR", "VR", "OBV", "ASI", "EMV", "WVAD",
-      "RSI", "W%R", "KDJ", "CCI", "ROC", "BOLL", "BIAS", "EXPMA", "CR", "SAR", "MIKE", "资金指数"};
-  if (id < 1900 || id > 1923) return "";
-  return kNames[id - 1900];
+  const qzrTechIndicator* row = qzrFindTechIndicator(id);
+  return row ? row->name : "";
 }
 
 int64_t qzrGetMaxDiff(int64_t base, int64_t high, int64_t low) {

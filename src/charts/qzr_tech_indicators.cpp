@@ -64,28 +64,9 @@ bool qzrTechObj::makeParameterLines() {
 }
 
 void qzrTechObj::CalculateParamValues() {
-  if (kLineOutFund_ != 0 || KLineZhibiao_ < kTechKLine || KLineZhibiao_ > kTechSAR) return;
-  using Calc = void (qzrTechObj::*)();
-  struct Row { int32_t id; Calc calc; };
-  static constexpr Row kDispatch[] = {
-      {kTechKLine, &qzrTechObj::CalculateMAParamValues}, {kTechVOL, &qzrTechObj::CalculateMAParamValues},
-      {kTechMACD, &qzrTechObj::CalculateMACDValues},     {kTechDMI, &qzrTechObj::CalculateDMIValues},
-      {kTechDMA, &qzrTechObj::CalculateDMAValues},       {kTechTRIX, &qzrTechObj::CalculateTRIXValues},
-      {kTechBRAR, &qzrTechObj::CalculateBRARValues},     {kTechVR, &qzrTechObj::CalculateVRValues},
-      {kTechOBV, &qzrTechObj::CalculateOBVValues},       {kTechASI, &qzrTechObj::CalculateASIValues},
-      {kTechEMV, &qzrTechObj::CalculateEMVValues},       {kTechWVAD, &qzrTechObj::CalculateWVADValues},
-      {kTechRSI, &qzrTechObj::CalculateRSIValues},       {kTechWR, &qzrTechObj::CalculateWRValues},
-      {kTechKDJ, &qzrTechObj::CalculateKDJValues},       {kTechCCI, &qzrTechObj::CalculateCCIValues},
-      {kTechROC, &qzrTechObj::CalculateROCValues},       {kTechBOLL, &qzrTechObj::CalculateBOLLValues},
-      {kTechBIAS, &qzrTechObj::CalculateBIASValues},     {kTechCR, &qzrTechObj::CalculateCRValues},
-      {kTechSAR, &qzrTechObj::CalculateSARValues},
-  };
-  for (const Row& row : kDispatch) {
-    if (row.id == KLineZhibiao_) {
-      (this->*row.calc)();
-      return;
-    }
-  }
+  if (kLineOutFund_ != 0) return;
+  const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
+  if (row && row->calculate) (this->*row->calculate)();
 }
 
 // Moving averages of closes (K-line) or volumes (VOL), one line per parameter shown.

@@ -12,57 +12,6 @@
 
 namespace {
 
-// How an indicator's values are scaled for its texts. Price-unit lines follow the K-line
-// head; every other unit names its divisor power and decimals, so a pane's texts never
-// depend on the indicator it showed before.
-struct ValueScale {
-  bool priceUnits;
-  int32_t power;
-  int32_t decimals;
-};
-
-struct IndicatorRow {
-  int32_t id;
-  bool volumeRange;      // range starts at 0
-  bool percentRange;     // range is at least 0 to 10000
-  ValueScale scale;
-  int32_t paramSetId;    // 0: the indicator's own ID
-};
-
-constexpr ValueScale kPrice{true, 0, 0};
-constexpr ValueScale kHundredths{false, 2, 2};
-
-constexpr IndicatorRow kIndicators[] = {
-    {kTechKLine, false, false, kPrice, 0},
-    {kTechVOL, true, false, {false, 0, 0}, kTechKLine},
-    {kTechMACD, false, false, kPrice, 0},
-    {kTechDMI, false, false, kHundredths, 0},
-    {kTechDMA, false, false, {false, 3, 2}, 0},
-    {kTechTRIX, false, false, {false, 3, 3}, 0},   // thousandths of a percent
-    {kTechBRAR, false, false, kHundredths, 0},
-    {kTechVR, false, false, kHundredths, 0},
-    {kTechOBV, false, false, kHundredths, 0},
-    {kTechASI, false, false, kHundredths, 0},
-    {kTechEMV, false, false, kHundredths, 0},
-    {kTechWVAD, false, false, kHundredths, 0},
-    {kTechRSI, false, false, kHundredths, 0},
-    {kTechWR, false, false, kHundredths, 0},
-    {kTechKDJ, false, true, kHundredths, 0},
-    {kTechCCI, false, false, kHundredths, 0},
-    {kTechROC, false, false, kHundredths, 0},
-    {kTechBOLL, false, false, {false, 3, 2}, 0},
-    {kTechBIAS, false, false, {false, 0, 0}, 0},   // whole percent
-    {kTechEXPMA, false, false, kPrice, 0},
-    {kTechCR, false, false, kHundredths, 0},
-};
-
-const IndicatorRow* findIndicator(int32_t id) {
-  for (const auto& row : kIndicators) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}
-
 int32_t powerOfTen(int32_t power) {
   int32_t v = 1;
   for (int32_t i = 0; i < power; ++i) v *= 10;
@@ -132,8 +81,8 @@ void qzrTechObj::setDiv(int32_t power, int32_t decimals) {
 }
 
 void qzrTechObj::applyValueScale() {
-  const IndicatorRow* row = findIndicator(KLineZhibiao_);
-  const ValueScale scale = row ? row->scale : kPrice;
+  const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
+  const qzrTechValueScale scale = row ? row->scale : qzrTechValueScale{true, 0, 0};
   if (scale.priceUnits) {
     lDiv_ = powerOfTen(priceDivPower_);
     lDecimal_ = priceDecimal_;
@@ -147,7 +96,7 @@ void qzrTechObj::initZhibiaoData() {
   MaxValue_ = -2147483648LL;
   MinValue_ = 2147483647;
   techName_ = qzrTechIndexName(KLineZhibiao_);
-  const IndicatorRow* row = findIndicator(KLineZhibiao_);
+  const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
   if (row && row->volumeRange) MinValue_ = 0;
   if (row && row->percentRange) {
     MaxValue_ = 10000;

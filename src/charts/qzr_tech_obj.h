@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_tech_param_set.h"
 #include "charts/qzr_tech_value.h"
 #include "platform/gfx/geometry.h"
@@ -19,15 +20,6 @@ class qzrTechObjDelegate {
 public:
   virtual ~qzrTechObjDelegate() = default;
   virtual const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj& pane) = 0;
-};
-
-// Indicator IDs of the panes.
-enum qzrTechIndex : int32_t {
-  kTechKLine = 1900, kTechVOL = 1901, kTechMACD = 1902, kTechDMI = 1903, kTechDMA = 1904,
-  kTechTRIX = 1905, kTechBRAR = 1906, kTechVR = 1907, kTechOBV = 1908, kTechASI = 1909,
-  kTechEMV = 1910, kTechWVAD = 1911, kTechRSI = 1912, kTechWR = 1913, kTechKDJ = 1914,
-  kTechCCI = 1915, kTechROC = 1916, kTechBOLL = 1917, kTechBIAS = 1918, kTechEXPMA = 1919,
-  kTechCR = 1920, kTechSAR = 1921, kTechMIKE = 1922, kTechZJZB = 1923,
 };
 
 class qzrTechObj {

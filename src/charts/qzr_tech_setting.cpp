@@ -6,10 +6,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "charts/qzr_tech_indicator_table.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/gfx/font_metrics.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "core/qzr_device_facts.h"
 
@@ -17,43 +18,6 @@ namespace {
 
 constexpr const char* kSettingsName = "qzrCustomSetting";
 
-std::mutex gInstanceMutex;
-std::unique_ptr<qzrTechSetting> gInstance;
-
-struct DefaultSet {
-  int32_t id;
-  const char* kindName;
-  int32_t valueNums;
-  std::vector<std::string> names;
-  std::vector<int32_t> params;
-};
-
-// The default parameter sets, in the order they are made.
-std::vector<DefaultSet> defaultSets(bool pad) {
-  return {
-      {1900, pad ? "MA(%d,%d,%d,%d,%d)" : "MA(%d,%d,%d)", pad ? 5 : 3, {"%d", "%d", "%d", "%d", "%d"}, {5, 10, 20, 60, 120}},
-      {1902, "", 3, {"MACD(%d,%d,%d)", "DIF", "DEA"}, {9, 12, 26}},
-      {1914, "KDJ(%d)", 3, {"K", "D", "J"}, {9}},
-      {1912, "RSI(%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
-      {1913, "", 1, {"WR(%d)"}, {10}},
-      {1917, "BOLL(%d,%d)", 3, {"MID", "UP", "LOW"}, {20, 2}},
-      {1903, "DMI(%d)", 4, {"+DI", "-DI", "ADX", "ADXR"}, {7}},
-      {1904, "DMA(%d,%d)", 2, {"DMA", "AMA"}, {10, 50}},
-      {1905, "TRIX(%d,%d)", 2, {"TRIX", "TMA"}, {12, 20}},
-      {1919, "EXPMA(%d,%d)", 2, {"%d", "%d"}, {12, 50}},
-      {1906, "BRAR(%d,%d)", 2, {"BR", "AR"}, {26}},
-      {1920, "CR(%d,%d,%d,%d,%d)", 5, {"CR", "A", "B", "C", "D"}, {26, 10, 20, 40, 62}},
-      {1907, "VR(%d)", 1, {" "}, {24}},
-      {1908, "OBV", 1, {" "}, {}},
-      {1909, "ASI", 1, {" "}, {}},
-      {1910, "EMV(%d,%d)", 2, {"EMV", "EMVA"}, {14, 9}},
-      {1911, "WVAD(%d)", 1, {" "}, {6}},
-      {1921, "SAR(%d)", 4, {" ", " ", " ", " "}, {4}},
-      {1915, "CCI(%d)", 1, {" "}, {14}},
-      {1916, "ROC(%d)", 1, {" "}, {12}},
-      {1918, "BIAS(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
-  };
-}
 
 // The stored integer of a key (looked up ignoring case), when it is present, non-empty text.
 std::optional<int32_t> storedInt(const sys::Value& dict, std::string_view key) {
@@ -64,32 +28,29 @@ std::optional<int32_t> storedInt(const sys::Value& dict, std::string_view key) {
 
 }  // namespace
 
-qzrTechSetting& qzrTechSetting::getInstance() {
-  std::lock_guard lock(gInstanceMutex);
-  if (!gInstance) {
-    gInstance.reset(new qzrTechSetting());
-    sys::SharedReset::add("qzrTechSetting", [] { resetForTests(); });
-  }
-  return *gInstance;
+sys::SharedInstance<qzrTechSetting>& qzrTechSetting::shared() {
+  static sys::SharedInstance<qzrTechSetting> setting(
+      "qzrTechSetting", [] { return std::shared_ptr<qzrTechSetting>(new qzrTechSetting()); });
+  return setting;
 }
 
-void qzrTechSetting::resetForTests() {
-  std::lock_guard lock(gInstanceMutex);
-  gInstance.reset();
-}
+qzrTechSetting& qzrTechSetting::getInstance() { return *shared().get(); }
+
+void qzrTechSetting::resetForTests() { shared().free(); }
 
 qzrTechSetting::qzrTechSetting() {
   const bool pad = qzrDeviceIsPad();
   for (uint32_t rgb : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) {
     ayParamColors_.push_back(gfx::Color::fromHex(rgb));
   }
-  for (const DefaultSet& d : defaultSets(pad)) {
+  for (const qzrTechIndicator& row : qzrTechIndicators()) {
+    if (!row.hasDefaults) continue;
     qzrtechParamSet set;
-    set.setKindName(std::string(d.kindName));
-    set.setValueNums(d.valueNums);
-    set.ayNames() = d.names;
-    set.ayParams() = d.params;
-    techParamSetting_[std::to_string(d.id)] = std::move(set);
+    set.setKindName(std::string(pad && row.padKindName ? row.padKindName : row.kindName));
+    set.setValueNums(pad && row.padValueNums ? row.padValueNums : row.valueNums);
+    set.ayNames() = row.names;
+    set.ayParams() = row.params;
+    techParamSetting_[std::to_string(row.id)] = std::move(set);
   }
   upColor_ = gfx::Color::fromHex(0xFF0000);
   downColor_ = gfx::Color::fromHex(0x00BB33);
@@ -172,12 +133,12 @@ gfx::Color qzrTechSetting::getparamcolor(int32_t index) const {
 }
 
 int32_t qzrTechSetting::getTechParamSettingMAnum() const {
-  auto it = techParamSetting_.find("1900");
+  auto it = techParamSetting_.find(std::to_string(kTechKLine));
   return it == techParamSetting_.end() ? 3 : it->second.valueNums();
 }
 
 void qzrTechSetting::setTechParamSettingMAnum(int32_t count) {
-  auto it = techParamSetting_.find("1900");
+  auto it = techParamSetting_.find(std::to_string(kTechKLine));
   if (count < 1 || count > 5 || it == techParamSetting_.end()) return;
   std::string title = "MA(%d";
   for (int32_t i = 1; i < count; ++i) title += ",%d";

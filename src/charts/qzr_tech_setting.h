@@ -14,6 +14,11 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 
+namespace sys {
+template <class T>
+class SharedInstance;
+}
+
 class qzrTechSetting {
 public:
   // The shared instance, made on first use; never released (tests reset it).
@@ -82,6 +87,7 @@ public:
 #undef QZR_TECH_COLOR
 
 private:
+  static sys::SharedInstance<qzrTechSetting>& shared();
   qzrTechSetting();
 
   std::vector<gfx::Color> ayParamColors_;

@@ -1,7 +1,6 @@
 #include "comm/qzr_comm_head.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string_view>
 
 #include "comm/qzr_comm_services.h"
@@ -11,10 +10,10 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_machine_name.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "platform/sys/format.h"
-#include "platform/sys/hooks.h"
 #include "platform/sys/text.h"
 
 namespace {
@@ -46,31 +45,6 @@ std::string clientSource() {
 void replaceField(sys::Value& dict, std::string_view key, const std::string& value) {
   removeQzrObjectForKey(dict, key);
   setQzrValue(dict, key, value);
-}
-
-struct MachineName {
-  std::string_view machine;
-  std::string_view model;
-};
-constexpr MachineName kMachineNames[] = {
-    {"iPhone1,1", "iPhone1G"},      {"iPhone1,2", "iPhone3G"},        {"iPhone2,1", "iPhone3GS"},
-    {"iPhone3,1", "iPhone4"},       {"iPhone4,1", "iPhone4S"},        {"iPhone5,2", "iPhone5"},
-    {"iPhone3,2", "VerizoniPhone4"}, {"iPod1,1", "iPodTouch1G"},      {"iPod2,1", "iPodTouch2G"},
-    {"iPod3,1", "iPodTouch3G"},     {"iPod4,1", "iPodTouch4G"},       {"iPad1,1", "iPad1"},
-    {"iPad2,1", "iPad2(WiFi)"},     {"iPad2,2", "iPad2(GSM)"},        {"iPad2,3", "iPad2(CDMA)"},
-    {"i386", "Simulator"},          {"x86_64", "Simulator"},
-};
-
-// Stores a token the server returned, in the slot the request named.
-void SetCommToken(qzrNewMSParse& answer) {
-  const std::string token = answer.GetToken().value_or("");
-  if (token.empty()) return;
-  if (answer.IsAllJyLogin()) return;  // the trading sessions keep their login tokens themselves
-  const std::string reqno = answer.GetByName("Reqno").value_or("");
-  auto user = qzrUserData::existingShareClass();
-  if (reqno.empty() || !user) return;
-  const qzrNewReqno parsed(reqno);
-  user->setAccountToken(token, parsed.getTokenKind(), parsed.getTokenIndex());
 }
 
 }  // namespace
@@ -128,29 +102,19 @@ void AddCommJYHead(sys::Value& dict, int32_t tokenType) {
   }
 }
 
-std::string deviceStringForMachine(const std::string& machine) {
-  for (const MachineName& row : kMachineNames) {
-    if (row.machine == machine) return std::string(row.model);
-  }
-  return machine;
-}
+std::string deviceStringForMachine(const std::string& machine) { return qzrMachineName(machine); }
 
 std::string deviceString() { return deviceStringForMachine(qzrDeviceFacts().machine); }
 
-}  // namespace qzrCommHead
-
-void qzrInstallCommHeadHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto withDict = [](void (*fn)(sys::Value&)) {
-      return [fn](sys::Object&, const sys::Param& arg) {
-        if (sys::Value* dict = arg.asValue()) fn(*dict);
-      };
-    };
-    sys::Hooks::addBuiltin("qzrMoblieStockComm", "addQzrCommHead:", withDict(&qzrCommHead::AddCommHead));
-    sys::Hooks::addBuiltin("qzrMoblieStockComm", "addQzrCommJYHead:",
-                           withDict(static_cast<void (*)(sys::Value&)>(&qzrCommHead::AddCommJYHead)));
-    sys::Hooks::addBuiltin<qzrNewMSParse>("qzrNewMSParse", "SetCommToken",
-                                          [](qzrNewMSParse& answer) { SetCommToken(answer); });
-  });
+void SetCommToken(qzrNewMSParse& answer) {
+  const std::string token = answer.GetToken().value_or("");
+  if (token.empty()) return;
+  if (answer.IsAllJyLogin()) return;  // the trading sessions keep their login tokens themselves
+  const std::string reqno = answer.GetByName("Reqno").value_or("");
+  auto user = qzrUserData::existingShareClass();
+  if (reqno.empty() || !user) return;
+  const qzrNewReqno parsed(reqno);
+  user->setAccountToken(token, parsed.getTokenKind(), parsed.getTokenIndex());
 }
+
+}  // namespace qzrCommHead

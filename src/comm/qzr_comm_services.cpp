@@ -1,14 +1,13 @@
 #include "comm/qzr_comm_services.h"
 
-#include <sys/utsname.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "charts/qzr_tech_setting.h"
+#include "core/qzr_machine_name.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/random.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -19,25 +18,18 @@ struct Services {
   std::mutex lock;
   std::function<QzrDeviceFacts()> deviceFacts;
   std::string defaultHost = "127.0.0.1";
+  std::atomic<int32_t> logVolume{-1};
 };
 
 Services& services() {
-  static Services s;
-  return s;
-}
-
-std::atomic<int32_t> logVolume{-1};
-
-const bool kCommServicesResetAdded = [] {
-  sys::SharedReset::add("qzrCommServices", [] {
-    Services& s = services();
-    std::lock_guard lock(s.lock);
-    s.deviceFacts = nullptr;
-    s.defaultHost = "127.0.0.1";
-    logVolume = -1;
+  static sys::SharedState<Services> s("qzrCommServices", [](Services& services) {
+    std::lock_guard lock(services.lock);
+    services.deviceFacts = nullptr;
+    services.defaultHost = "127.0.0.1";
+    services.logVolume = -1;
   });
-  return true;
-}();
+  return s.get();
+}
 
 std::string installIdentifier() {
   constexpr const char* kKey = "qzrDeviceIdentifier";
@@ -71,8 +63,8 @@ void qzrSetApplicationIconBadgeNumber(int64_t number) {
 }
 int64_t qzrApplicationIconBadgeNumber() { return ui::Application::shared().applicationIconBadgeNumber(); }
 
-int32_t qzrLogVolume() { return logVolume; }
-void qzrSetLogVolume(int32_t value) { logVolume = value; }
+int32_t qzrLogVolume() { return services().logVolume; }
+void qzrSetLogVolume(int32_t value) { services().logVolume = value; }
 
 int32_t qzrRequestTimerInterval() { return qzrTechSetting::getInstance().nRequestTimer(); }
 
@@ -84,8 +76,7 @@ QzrDeviceFacts qzrDeviceFacts() {
   }
   if (source) return source();
   QzrDeviceFacts facts;
-  utsname name{};
-  if (uname(&name) == 0) facts.machine = name.machine;
+  facts.machine = qzrMachineIdentifier();
   facts.systemVersion = ui::Device::current().systemVersion();
   facts.isTablet = ui::Device::current().isPad();
   facts.identifier = installIdentifier();

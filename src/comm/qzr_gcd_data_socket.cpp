@@ -5,6 +5,7 @@
 
 #include "comm/comm_log.h"
 #include "comm/qzr_link_token.h"
+#include "core/qzr_notification_names.h"
 #include "platform/net/reachability.h"
 #include "platform/net/tcp_client.h"
 #include "platform/sys/clock.h"
@@ -12,7 +13,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/queue.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/timer.h"
 
 namespace {
@@ -22,24 +23,20 @@ constexpr double kSilenceLimit = 120;
 constexpr double kFailoverWait = 3;
 constexpr const char* kLabelPrefix = "com.qzr.mobile.network.";
 
-std::atomic<int32_t> connectionMode{kQzrConnModeDirect};
-
-struct ProxySetting {
+// How links connect (direct or through HTTP), and the proxy of the HTTP mode.
+struct LinkSettings {
+  std::atomic<int32_t> mode{kQzrConnModeDirect};
   std::mutex lock;
-  std::optional<std::string> value;
+  std::optional<std::string> proxy;
 };
-ProxySetting& proxySetting() {
-  static ProxySetting s;
-  return s;
-}
-
-const bool kGcdDataSocketResetAdded = [] {
-  sys::SharedReset::add("qzrGCDDataSocket", [] {
-    connectionMode = kQzrConnModeDirect;
-    qzrSetHttpProxySetting(std::nullopt);
+LinkSettings& linkSettings() {
+  static sys::SharedState<LinkSettings> s("qzrGCDDataSocket", [](LinkSettings& settings) {
+    settings.mode = kQzrConnModeDirect;
+    std::lock_guard lock(settings.lock);
+    settings.proxy.reset();
   });
-  return true;
-}();
+  return s.get();
+}
 
 // Runs fn on the main thread and waits for it (directly when already there).
 void onMainAndWait(const std::function<void()>& fn) {
@@ -54,20 +51,20 @@ void onMainAndWait(const std::function<void()>& fn) {
 
 // ---- connection mode and proxy ----------------------------------------------------------
 
-int32_t qzrConnectionMode() { return connectionMode.load(); }
-void qzrSetConnectionMode(int32_t mode) { connectionMode = mode; }
+int32_t qzrConnectionMode() { return linkSettings().mode.load(); }
+void qzrSetConnectionMode(int32_t mode) { linkSettings().mode = mode; }
 
 void qzrSetHttpProxySetting(std::optional<std::string> proxy) {
-  std::lock_guard lock(proxySetting().lock);
-  proxySetting().value = std::move(proxy);
+  std::lock_guard lock(linkSettings().lock);
+  linkSettings().proxy = std::move(proxy);
 }
 
 std::optional<std::string> qzrHttpProxySetting() {
   {
-    std::lock_guard lock(proxySetting().lock);
-    if (proxySetting().value) {
-      if (proxySetting().value->empty()) return std::nullopt;
-      return proxySetting().value;
+    std::lock_guard lock(linkSettings().lock);
+    if (linkSettings().proxy) {
+      if (linkSettings().proxy->empty()) return std::nullopt;
+      return linkSettings().proxy;
     }
   }
   for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
@@ -567,7 +564,7 @@ void qzrGCDDataSocket::ConnectFail() {
     auto link = weak.lock();
     if (!link || !link->isCurrent(generation)) return;
     qzrCommLog(4, sys::sprintf("%0X=%@", link->ntranstype_, "切换服务器地址，断线重连"));
-    sys::NotificationCenter::shared().post("QZRNotifi_OnGetServerAddPort",
+    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort,
                                            sys::Param(sys::sprintf("%d", link->ntranstype_)));
   });
 }

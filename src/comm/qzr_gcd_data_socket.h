@@ -4,7 +4,7 @@
 // failures and asks the server list for the next address when reconnecting does not help.
 // Every event reaches its delegate on the main thread while the link's queue waits.
 //
-// Transport: direct TCP (net::TcpClient) or HTTP POST through a proxy (libcurl), by the
+// Transport: direct TCP (net::TcpClient) or HTTP POST through a proxy (net::fetch), by the
 // process-wide connection mode that qzrCheckProxyMode sets.
 //
 // Each connection attempt gets a generation number; callbacks of an older connection (a

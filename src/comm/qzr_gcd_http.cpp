@@ -1,12 +1,14 @@
 // The link's HTTP mode: each frame goes out as one POST through the configured proxy (or
 // the environment's), and the response body runs through the same frame reader, on the
 // main thread.
-#include <curl/curl.h>
-
 #include <atomic>
+#include <chrono>
+#include <optional>
+#include <string_view>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_gcd_data_socket.h"
+#include "platform/net/url_loader.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
@@ -19,41 +21,9 @@ constexpr const char* kUserAgent = "Nolia6230i/2.0 (03.25) Profile/MIDP-2.0 Conf
 // Set at the first HTTP response seen in the process.
 std::atomic<bool> httpResponseSeen{false};
 
-struct Transfer {
-  std::weak_ptr<qzrGCDDataSocket> link;
-  std::function<void(std::string)> onData;
-  std::function<void()> onResponse;
-  bool responded = false;
-};
-
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  if (!transfer->responded) {
-    transfer->responded = true;
-    transfer->onResponse();
-  }
-  (void)data;
-  return size * count;
-}
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  transfer->onData(std::string(data, size * count));
-  return size * count;
-}
-
-void initCurl() {
-  static const bool done = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)done;
-}
-
 }  // namespace
 
 bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
-  initCurl();
   std::string url;
   uint64_t generation = 0;
   {
@@ -64,59 +34,49 @@ bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
     generation = ++generation_;
   }
   std::weak_ptr<qzrGCDDataSocket> weak = std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
-  std::optional<std::string> proxy = qzrHttpProxySetting();
-  sys::Queue::global()->async([weak, generation, url, frame, proxy] {
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-      sys::MainLoop::shared().post([weak, generation] {
-        if (auto link = weak.lock()) link->httpFinished(generation, true);
-      });
-      return;
-    }
-    Transfer transfer;
-    transfer.onResponse = [weak, generation] {
+  net::UrlRequest request;
+  request.url = url;
+  request.method = net::UrlRequest::Method::Post;
+  request.body = frame;
+  request.headers = {
+      {"Content-Length", sys::sprintf("%ld", static_cast<long>(frame.size()))},
+      {"Content-Type", "application/octet-stream"},
+      {"Accept", "application/octet-stream, */*"},
+      {"X-Online-Host", url},
+      {"User-Agent", kUserAgent},
+      {"Connection", "Keep-Alive"},
+      {"Host", url},
+      {"Expect", ""},
+  };
+  net::UrlLoadOptions options;
+  options.schemes = {"http"};
+  options.totalTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  options.maxBodyBytes = 0;  // the frame reader caps every frame it is handed
+  // No proxy setting means none: the environment is not asked again.
+  if (std::optional<std::string> proxy = qzrHttpProxySetting()) {
+    options.proxy = {net::UrlProxy::Mode::Explicit, std::move(*proxy)};
+  } else {
+    options.proxy.mode = net::UrlProxy::Mode::None;
+  }
+  sys::Queue::global()->async([weak, generation, request = std::move(request), options = std::move(options)] {
+    net::UrlStream stream;
+    stream.onResponse = [weak, generation] {
       sys::MainLoop::shared().post([weak, generation] {
         if (auto link = weak.lock()) link->httpResponseStarted(generation);
       });
     };
-    transfer.onData = [weak, generation](std::string chunk) {
-      sys::MainLoop::shared().post([weak, generation, chunk = std::move(chunk)] {
+    stream.onData = [weak, generation](std::string_view chunk) {
+      sys::MainLoop::shared().post([weak, generation, chunk = std::string(chunk)] {
         auto link = weak.lock();
         if (link && link->isCurrent(generation)) link->ReceiveData(chunk);
       });
     };
-    curl_slist* headers = nullptr;
-    const std::string lines[] = {
-        sys::sprintf("Content-Length: %ld", static_cast<long>(frame.size())),
-        "Content-Type: application/octet-stream",
-        "Accept: application/octet-stream, */*",
-        "X-Online-Host: " + url,
-        std::string("User-Agent: ") + kUserAgent,
-        "Connection: Keep-Alive",
-        "Host: " + url,
-        "Expect:",
-    };
-    for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, frame.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(frame.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHttpTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    // No proxy means none: curl would otherwise still take one from the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    const bool failed = result != CURLE_OK || status >= 400;
-    if (failed) qzrCommLog(2, sys::sprintf("HTTP请求失败:%@ (%ld)", curl_easy_strerror(result), status));
+    const net::UrlResult result = net::fetch(request, options, stream);
+    const bool failed = !result.ok() || result.status >= 400;
+    if (failed) {
+      qzrCommLog(2, sys::sprintf("HTTP请求失败:%@ (%ld)", result.ok() ? std::string("No error") : result.message,
+                                 result.status));
+    }
     sys::MainLoop::shared().post([weak, generation, failed] {
       if (auto link = weak.lock()) link->httpFinished(generation, failed);
     });

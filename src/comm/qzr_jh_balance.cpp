@@ -3,6 +3,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_notification_names.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/text.h"
 #include "platform/sys/timer.h"
@@ -21,7 +22,7 @@ void QZRServerListJH::onSendJHAction(std::function<void()> done) {
   bJHLoop_ = true;
   std::weak_ptr<QZRServerListJH> weak = std::static_pointer_cast<QZRServerListJH>(shared_from_this());
   finishObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZR_OnInitFinish", [weak](const sys::Notification& notification) {
+      kQzrOnInitFinish, [weak](const sys::Notification& notification) {
         if (auto self = weak.lock()) self->OnFinishAction(notification);
       });
   SendJHActionWithTime(kAttemptInterval);

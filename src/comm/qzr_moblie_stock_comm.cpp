@@ -10,63 +10,53 @@
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/timer.h"
 
 namespace {
 
-struct SharedInstances {
-  std::mutex lock;
-  std::map<int32_t, std::shared_ptr<qzrMoblieStockComm>> byType;
-};
-SharedInstances& shared() {
-  static SharedInstances s;
-  return s;
+// One shared communication object per link type; the test reset closes a released one's
+// link.
+template <int32_t Type>
+sys::SharedInstance<qzrMoblieStockComm>& sharedLink() {
+  static sys::SharedInstance<qzrMoblieStockComm> comm(
+      "qzrMoblieStockComm." + std::to_string(Type), [] { return qzrMoblieStockComm::create(Type); },
+      [](qzrMoblieStockComm& released) { released.freeSocketComm(); });
+  return comm;
 }
 
-const bool kMoblieStockCommResetAdded = [] {
-  sys::SharedReset::add("qzrMoblieStockComm", [] {
-    std::map<int32_t, std::shared_ptr<qzrMoblieStockComm>> instances;
-    {
-      std::lock_guard lock(shared().lock);
-      instances.swap(shared().byType);
-    }
-    for (auto& [type, comm] : instances) {
-      if (comm) comm->freeSocketComm();
-    }
-  });
-  return true;
-}();
+sys::SharedInstance<qzrMoblieStockComm>* sharedLinkOf(int32_t transType) {
+  switch (transType) {
+    case kQzrLinkTrade: return &sharedLink<kQzrLinkTrade>();
+    case kQzrLinkMargin: return &sharedLink<kQzrLinkMargin>();
+    case kQzrLinkBalancing: return &sharedLink<kQzrLinkBalancing>();
+    case kQzrLinkInfo: return &sharedLink<kQzrLinkInfo>();
+    case kQzrLinkQuotes: return &sharedLink<kQzrLinkQuotes>();
+    case kQzrLinkAccountOpening: return &sharedLink<kQzrLinkAccountOpening>();
+    default: return nullptr;
+  }
+}
 
 }  // namespace
 
 // ---- shared instances -------------------------------------------------------------------
 
 std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::sharedOf(int32_t transType, bool make) {
-  std::lock_guard lock(shared().lock);
-  auto it = shared().byType.find(transType);
-  if (it != shared().byType.end() && it->second) return it->second;
-  if (!make) return nullptr;  // asking must not leave an empty entry behind
-  auto& slot = shared().byType[transType];
-  slot = create(transType);
-  return slot;
+  auto* shared = sharedLinkOf(transType);
+  if (!shared) return nullptr;
+  return make ? shared->get() : shared->peek();
 }
 
 void qzrMoblieStockComm::freeShared(int32_t transType) {
-  std::shared_ptr<qzrMoblieStockComm> comm;
-  {
-    std::lock_guard lock(shared().lock);
-    auto it = shared().byType.find(transType);
-    if (it == shared().byType.end()) return;
-    comm = std::move(it->second);
-    shared().byType.erase(it);
-  }
-  if (comm) comm->freeSocketComm();
+  auto* shared = sharedLinkOf(transType);
+  if (!shared) return;
+  if (auto comm = shared->take()) comm->freeSocketComm();
 }
 
 std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::getShareInstance() { return sharedOf(kQzrLinkTrade, true); }
@@ -134,10 +124,9 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 
 void qzrMoblieStockComm::init() {
   qzrCommLogAlways("initSocketComm");
-  qzrInstallCommHeadHooks();
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnSetServerAddPort", [weak](const sys::Notification& notification) {
+      kQzrNotifiOnSetServerAddPort, [weak](const sys::Notification& notification) {
         if (auto comm = weak.lock()) comm->onChangeHostPort(notification);
       });
 }
@@ -256,10 +245,8 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
-    auto shared = std::make_shared<sys::Value>(std::move(dict));
-    qzrperformSelector(*this, "addQzrCommHead:", sys::Param(shared));
-    if (ntranstype_ & kQzrLinkTrade) qzrperformSelector(*this, "addQzrCommJYHead:", sys::Param(shared));
-    dict = std::move(*shared);
+    qzrCommHead::AddCommHead(dict);
+    if (ntranstype_ & kQzrLinkTrade) qzrCommHead::AddCommJYHead(dict);
   }
   std::shared_ptr<qzrGCDDataSocket> link;
   {
@@ -312,12 +299,12 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
   if (answer->IsAction("20401") && answer->GetErrorNo() == -202008) {
     qzrSetLogVolume(-1);
     qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(std::string()));
-    sys::NotificationCenter::shared().post("QZRNotifi_CheckUserLoginFail",
+    sys::NotificationCenter::shared().post(kQzrNotifiCheckUserLoginFail,
                                            sys::Param(answer->GetErrorMessage().value_or("")));
   }
   if (answer->IsAction("41048") || answer->IsAction("41046")) {
     qzrSetApplicationIconBadgeNumber(0);
-    sys::NotificationCenter::shared().post("qzrGetPushMessage");
+    sys::NotificationCenter::shared().post(kQzrGetPushMessage);
   }
   forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(answer.get(), &event); });
 }
@@ -327,7 +314,7 @@ void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
   qzrSetNetworkActivityIndicatorVisible(false);
   qzrCommLog(4, "服务器连接失败!");
   forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnNotify(8, &event); });
-  sys::NotificationCenter::shared().post("QZR_OnInitFinish",
+  sys::NotificationCenter::shared().post(kQzrOnInitFinish,
                                          sys::Param(sys::sprintf("%@_%d", "QZRSysOnConnectFail", ntranstype_)));
 }
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "comm/comm_log.h"
+#include "comm/qzr_comm_head.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_reqno.h"
-#include "core/qzr_foundation_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/crypto.h"
@@ -167,8 +167,7 @@ bool qzrNewMSParse::IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno) {
   if (!text || text->empty()) return false;
   const qzrNewReqno parsedReqno(*text);
   if (parsedReqno.getReqno() != reqno || parsedReqno.getIphoneKey() != iphoneKey) return false;
-  // Stores a trade token the answer carries (the hook is the client header code's).
-  qzrperformSelector(*this, "SetCommToken");
+  qzrCommHead::SetCommToken(*this);
   return true;
 }
 

@@ -60,7 +60,7 @@ public:
   // The request number inside "Reqno"; -1 when absent or empty.
   std::int32_t GetReqno() const;
   // Whether this answers the request numbered reqno of the requester with listener key
-  // iphoneKey; on a match the "SetCommToken" hook runs on this answer.
+  // iphoneKey; on a match the token it carries is stored (qzrCommHead::SetCommToken).
   bool IsIphoneKey(std::int64_t iphoneKey, std::int32_t reqno);
 
   // Text fields and "GRID0".."GRID9" row arrays for web pages; nothing without fields.

@@ -7,14 +7,14 @@
 #include "comm/comm_log.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
-#include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/user_defaults.h"
 
@@ -22,13 +22,14 @@ namespace {
 
 constexpr const char* kListFile = "ipDkDataEx.plist";
 
-std::shared_ptr<QZRServerListDeal>& sharedList() {
-  static std::shared_ptr<QZRServerListDeal> list;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { sharedList().reset(); });
-    return true;
-  }();
-  (void)registered;
+// Made by initShareClass: clears everything, observes the failure notification and runs
+// SystemDefault.
+sys::SharedInstance<QZRServerListDeal>& sharedList() {
+  static sys::SharedInstance<QZRServerListDeal> list("QZRServerListDeal", [] {
+    auto made = std::make_shared<QZRServerListDeal>();
+    made->init();
+    return made;
+  });
   return list;
 }
 
@@ -89,64 +90,24 @@ std::vector<std::string> groupKeys(const sys::Value& groups) {
   return keys;
 }
 
-// The extension group of the server list that seeds it from the configuration; called by
-// name from SystemDefault.
-void registerConfigHooks() {
-  static const bool registered = [] {
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerAdd", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetLocList(config->strDefWAPURL());
-      list.SetJYAddress(config->strDefURLSTR());
-      list.SetHQAddress(config->strDefURLSTR());
-      list.SetRZAddress(config->strDefURLSTR());
-      list.SetZXAddress(config->strDefURLSTR());
-      if (QZRAppObj::bKHOpen()) list.SetKHAddress(config->strKHURL());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigServerPort", [](QZRServerListDeal& list) {
-      auto config = QZRCSystermConfig::getShareClass();
-      list.SetJYPort(config->nJYServerPort());
-      list.SetHQPort(config->nHQServerPort());
-      list.SetRZPort(config->nJYServerPort());
-      list.SetZXPort(config->nZXServerPort());
-      if (QZRAppObj::bKHOpen()) list.SetKHPort(config->nKHServerPort());
-    });
-    sys::Hooks::addBuiltin<QZRServerListDeal>("QZRServerListDeal", "setSysConfigJHServerAdd", [](QZRServerListDeal& list) {
-      list.SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer());
-    });
-    return true;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() {
-  initShareClass();
-  return sharedList();
-}
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::getShareClass() { return sharedList().get(); }
 
-void QZRServerListDeal::initShareClass() {
-  if (sharedList()) return;
-  auto list = std::make_shared<QZRServerListDeal>();
-  sharedList() = list;
-  list->init();
-}
+void QZRServerListDeal::initShareClass() { sharedList().get(); }
 
 void QZRServerListDeal::freeShareClass() {
-  if (auto list = sharedList()) list->SaveAndLoadServerList(true);
-  sharedList().reset();
+  if (auto list = sharedList().take()) list->SaveAndLoadServerList(true);
 }
 
-std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList(); }
+std::shared_ptr<QZRServerListDeal> QZRServerListDeal::existingShareClass() { return sharedList().peek(); }
 
-QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {
-  registerConfigHooks();
-}
+QZRServerListDeal::QZRServerListDeal() : ayLocList_(sys::Value::object()), ayList_(sys::Value::object()) {}
 
 void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
   failureObserver_ = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnGetServerAddPort", [weak](const sys::Notification& notification) {
+      kQzrNotifiOnGetServerAddPort, [weak](const sys::Notification& notification) {
         // Links post from their own queues; the lists are only touched on the main loop.
         sys::MainLoop::shared().post([weak, notification] {
           if (auto self = weak.lock()) self->onChangeHostPort(notification);
@@ -395,12 +356,12 @@ int64_t QZRServerListDeal::GetJHSysDate() { return sys::UserDefaults::shared().i
 // ---- fail-over ----
 
 bool QZRServerListDeal::SetServerOK(int32_t linkType) {
-  sys::NotificationCenter::shared().post("QZRNotifi_OnSetServerAddPort", sys::Param(std::to_string(linkType)));
+  sys::NotificationCenter::shared().post(kQzrNotifiOnSetServerAddPort, sys::Param(std::to_string(linkType)));
   return true;
 }
 
 void QZRServerListDeal::onChangeHostPort(const sys::Notification& notification) {
-  if (notification.name != "QZRNotifi_OnGetServerAddPort") return;
+  if (notification.name != kQzrNotifiOnGetServerAddPort) return;
   const sys::Param& object = notification.object;
   const int32_t linkType = object.isInt() ? static_cast<int32_t>(object.asInt()) : sys::intValue(object.asText());
   GetNextAddress(linkType, false);
@@ -473,10 +434,31 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   return true;
 }
 
+void QZRServerListDeal::setSysConfigServerAdd() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetLocList(config->strDefWAPURL());
+  SetJYAddress(config->strDefURLSTR());
+  SetHQAddress(config->strDefURLSTR());
+  SetRZAddress(config->strDefURLSTR());
+  SetZXAddress(config->strDefURLSTR());
+  if (QZRAppObj::bKHOpen()) SetKHAddress(config->strKHURL());
+}
+
+void QZRServerListDeal::setSysConfigServerPort() {
+  auto config = QZRCSystermConfig::getShareClass();
+  SetJYPort(config->nJYServerPort());
+  SetHQPort(config->nHQServerPort());
+  SetRZPort(config->nJYServerPort());
+  SetZXPort(config->nZXServerPort());
+  if (QZRAppObj::bKHOpen()) SetKHPort(config->nKHServerPort());
+}
+
+void QZRServerListDeal::setSysConfigJHServerAdd() { SetQzrJHServer(QZRCSystermConfig::getShareClass()->qzrJHServer()); }
+
 void QZRServerListDeal::SystemDefault() {
   SaveAndLoadServerList(false);
   if (ayAddList_.empty()) {
-    qzrperformSelector(*this, "setSysConfigServerAdd");
+    setSysConfigServerAdd();
   } else if (!bForce_) {
     const std::string first = ayAddList_.front();
     SetJYAddress(first);
@@ -485,8 +467,8 @@ void QZRServerListDeal::SystemDefault() {
     SetZXAddress(first);
     SetKHAddress(first);
   }
-  if (ayPortList_.empty() || !bForce_) qzrperformSelector(*this, "setSysConfigServerPort");
-  if (ayJHAddList_.empty()) qzrperformSelector(*this, "setSysConfigJHServerAdd");
+  if (ayPortList_.empty() || !bForce_) setSysConfigServerPort();
+  if (ayJHAddList_.empty()) setSysConfigJHServerAdd();
   SaveAndLoadServerList(true);
 }
 

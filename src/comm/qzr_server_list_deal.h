@@ -142,6 +142,10 @@ public:
   void setNUpdateSign(int32_t v) { nUpdateSign_ = v; }
 
 private:
+  // The configuration's seeds for SystemDefault: addresses, ports, balancing servers.
+  void setSysConfigServerAdd();
+  void setSysConfigServerPort();
+  void setSysConfigJHServerAdd();
   std::string* addressOf(int32_t linkType);
   void setAddressOfType(int32_t linkType, std::string_view address);
 

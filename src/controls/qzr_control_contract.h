@@ -9,14 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "core/qzr_notification_names.h"
 #include "platform/gfx/geometry.h"
 
 namespace ui {
 class View;
 }
 
-inline constexpr const char* kQzrShowKeyBoard = "QZR_ShowKeyBoard";
-inline constexpr const char* kQzrHideKeyBoard = "QZR_HideKeyBoard";
 
 // Value and tag-code access, adopted by every property-string control.
 class qzrUIBaseViewDelegate {

@@ -7,7 +7,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/plist.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -17,13 +17,20 @@
 
 namespace {
 
-std::shared_ptr<qzrKeyboardView>& sharedSlot() {
-  static std::shared_ptr<qzrKeyboardView> keyboard;
-  static bool registered = [] {
-    sys::SharedReset::add("qzrKeyboardView", [] { sharedSlot().reset(); });
-    return true;
-  }();
-  (void)registered;
+// The keyboard laid out from the "qzrStockKeyboardView" property list for the current
+// orientation; none (and tried again on the next use) without a readable layout.
+std::shared_ptr<qzrKeyboardView> keyboardFromBundle() {
+  auto path = qzrBundlePlistPath("qzrStockKeyboardView");
+  if (!path) return nullptr;
+  auto layout = sys::readPlist(*path);
+  if (!layout) return nullptr;
+  bool landscape = ui::isLandscape(ui::Device::current().orientation());
+  gfx::Size size = landscape ? gfx::Size{480, 162} : gfx::Size{320, 216};
+  return qzrKeyboardView::fromLayout(*layout, size);
+}
+
+sys::SharedInstance<qzrKeyboardView>& sharedKeyboard() {
+  static sys::SharedInstance<qzrKeyboardView> keyboard("qzrKeyboardView", keyboardFromBundle);
   return keyboard;
 }
 
@@ -48,20 +55,9 @@ ui::View* findKeyView(ui::View& view) {
 
 qzrKeyboardView::qzrKeyboardView() = default;
 
-std::shared_ptr<qzrKeyboardView> qzrKeyboardView::existingKeyboardView() { return sharedSlot(); }
+std::shared_ptr<qzrKeyboardView> qzrKeyboardView::existingKeyboardView() { return sharedKeyboard().peek(); }
 
-std::shared_ptr<qzrKeyboardView> qzrKeyboardView::shareKeyboardView() {
-  auto& slot = sharedSlot();
-  if (slot) return slot;
-  auto path = qzrBundlePlistPath("qzrStockKeyboardView");
-  if (!path) return nullptr;
-  auto layout = sys::readPlist(*path);
-  if (!layout) return nullptr;
-  bool landscape = ui::isLandscape(ui::Device::current().orientation());
-  gfx::Size size = landscape ? gfx::Size{480, 162} : gfx::Size{320, 216};
-  slot = fromLayout(*layout, size);
-  return slot;
-}
+std::shared_ptr<qzrKeyboardView> qzrKeyboardView::shareKeyboardView() { return sharedKeyboard().get(); }
 
 std::shared_ptr<qzrKeyboardView> qzrKeyboardView::fromLayout(const sys::Value& layout, gfx::Size size) {
   if (!layout.is_array() || layout.empty()) return nullptr;

@@ -12,7 +12,7 @@
 
 #include "controls/qzr_outline_cell.h"
 #include "controls/qzr_outline_controls.h"
-#include "controls/qzr_outline_data.h"
+#include "framework/qzr_outline_data.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "platform/ui/gesture_recognizer.h"

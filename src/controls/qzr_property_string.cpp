@@ -2,6 +2,7 @@
 
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
 
@@ -87,9 +88,7 @@ gfx::Rect qzrPropertyRect(std::string_view value, const QzrRectRule& rule) {
   return gfx::Rect(out[0], out[1], out[2], out[3]);
 }
 
-bool qzrIsPad() { return ui::Device::current().isPad(); }
-
-double qzrControlBaseHeight() { return qzrIsPad() ? 35 : 44; }
+double qzrControlBaseHeight() { return qzrDeviceIsPad() ? 35 : 44; }
 
 double qzrScreenWidth() { return ui::Device::current().screenBounds().size.width; }
 

@@ -66,7 +66,6 @@ struct QzrRectRule {
 gfx::Rect qzrPropertyRect(std::string_view value, const QzrRectRule& rule);
 
 // ---- device figures the controls share
-bool qzrIsPad();
 // Height base of control rectangles: 44 on a phone, 35 on a tablet.
 double qzrControlBaseHeight();
 // Width of the main screen's bounds now.

@@ -11,7 +11,9 @@
 #include "controls/qzr_ui_text_field.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
@@ -21,14 +23,8 @@ namespace {
 // Guards doHiddenDroplist against re-entry from the notifications it sets off.
 bool g_closingKeyboards = false;
 
-std::string textOf(const sys::Value& entry, const char* key) {
-  if (!entry.is_object()) return {};
-  auto it = entry.find(key);
-  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool isZeroFlag(const sys::Value& entry, const char* key) {
-  std::string text = textOf(entry, key);
+  std::string text = qzrDictText(entry, key);
   return !text.empty() && sys::intValue(text) == 0;
 }
 
@@ -77,7 +73,7 @@ void qzrUIBaseControlsCell::touchesBegan(const ui::TouchSet&, const ui::Event&) 
 // ---- table
 
 qzrUIBaseControlsView::qzrUIBaseControlsView()
-    : cellHeight_(qzrIsPad() ? 35 : 44), background_(colorWithRGBULong(0x262626)) {
+    : cellHeight_(qzrDeviceIsPad() ? 35 : 44), background_(colorWithRGBULong(0x262626)) {
   layer().borderColor = colorWithRGBULong(0x262626);
   layer().borderWidth = 0.5;
   layer().cornerRadius = 10;
@@ -131,7 +127,7 @@ void qzrUIBaseControlsView::buildPass(bool reload) {
   double y = 0, h = cellHeight_, x = 0, width = b.size.width;
   for (std::size_t j = 0; j < list->size(); ++j) {
     const sys::Value& entry = (*list)[j];
-    std::string image = textOf(entry, "Image");
+    std::string image = qzrDictText(entry, "Image");
     if (!entry.is_object() || image.empty() || isZeroFlag(entry, "Create")) continue;
     bool hidden = isZeroFlag(entry, "Show");
     long rowTag = tag() + 100 * static_cast<long>(j + 1);
@@ -245,9 +241,9 @@ std::shared_ptr<ui::View> qzrUIBaseControlsView::makeControl(const std::string& 
 
 std::pair<double, double> qzrUIBaseControlsView::buildControl(qzrUIBaseControlsCell& row, const sys::Value& item,
                                                                std::size_t k, double orgx, bool reload) {
-  std::string type = sys::toLower(textOf(item, "itemtype"));
+  std::string type = sys::toLower(qzrDictText(item, "itemtype"));
   if (type.empty()) return {orgx, 0};
-  std::string property = textOf(item, "itemproperty");
+  std::string property = qzrDictText(item, "itemproperty");
   if (type == "qzredit") type = "qzrtextfield";
   long controlTag = row.tag() + static_cast<long>(k) + 1;
   ui::View* found = viewWithTag(controlTag);

@@ -4,6 +4,7 @@
 
 #include "controls/qzr_property_string.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/notification_center.h"
 
@@ -121,7 +122,7 @@ void qzrUIButton::setProperty(std::string_view property) {
   hookInner(*valueButton_);
 
   const std::string* rect = qzrPropertyValue(table, "rect");
-  QzrRectRule rule{gfx::Rect(10, qzrIsPad() ? 2 : 7, qzrScreenWidth() - 30, defaultHeight_), cellWidth_,
+  QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, qzrScreenWidth() - 30, defaultHeight_), cellWidth_,
                    qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
 }

@@ -4,6 +4,7 @@
 #include "controls/qzr_ui_button.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/context.h"
@@ -13,7 +14,7 @@ namespace {
 
 QzrRectRule checkRule() {
   double width = qzrScreenWidth() - 30;
-  return QzrRectRule{gfx::Rect(10, qzrIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
+  return QzrRectRule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
 }
 
 gfx::Rect ruleRect(const QzrPropertyTable& table) {

@@ -7,6 +7,7 @@
 #include "controls/qzr_ui_button.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
@@ -254,7 +255,7 @@ void qzrUIDroplistView::setProperty(std::string_view property) {
   setEnabled(enabled_);
   const std::string* rect = qzrPropertyValue(table, "rect");
   double width = qzrScreenWidth() - 30;
-  QzrRectRule rule{gfx::Rect(10, qzrIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
+  QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
 }
 

@@ -4,23 +4,23 @@
 
 #include "controls/qzr_keyboard_view.h"
 #include "controls/qzr_property_string.h"
+#include "core/qzr_device_facts.h"
 #include "framework/qzr_theme_color.h"
 #include "core/image_ext.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
 
+struct BlackTitle {
+  bool on = true;
+};
+
 bool& blackTitleSlot() {
-  static bool on = true;
-  static bool registered = [] {
-    sys::SharedReset::add("qzrBlackTitle", [] { blackTitleSlot() = true; });
-    return true;
-  }();
-  (void)registered;
-  return on;
+  static sys::SharedState<BlackTitle> state("qzrBlackTitle");
+  return state.get().on;
 }
 
 void post(const char* name, sys::Object& control) {
@@ -81,7 +81,7 @@ void qzrUILabel::setProperty(std::string_view property) {
     if (auto* v = qzrPropertyValue(table, "height")) cellHeight_ = qzrPropertyNumber(*v);
   }
   const std::string* rect = qzrPropertyValue(table, "rect");
-  QzrRectRule rule{gfx::Rect(10, qzrIsPad() ? 2 : 7, 90, cellHeight_), cellWidth_, qzrControlBaseHeight()};
+  QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, 90, cellHeight_), cellWidth_, qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
 }
 
@@ -155,13 +155,13 @@ void qzrUITextView::setProperty(std::string_view property) {
   }
   const std::string* rect = qzrPropertyValue(table, "rect");
   double width = qzrScreenWidth() - 30;
-  QzrRectRule rule{gfx::Rect(10, qzrIsPad() ? 1 : 3, width, qzrIsPad() ? 32 : 37), width, qzrControlBaseHeight()};
+  QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 1 : 3, width, qzrDeviceIsPad() ? 32 : 37), width, qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
 }
 
 void qzrUITextView::setQzrKeyboardTypeFor(ui::KeyboardType type) {
   ownKeyboard_ = false;
-  if (!qzrIsPad()) {
+  if (!qzrDeviceIsPad()) {
     bool numeric = type == ui::KeyboardType::NumbersAndPunctuation || type == ui::KeyboardType::NumberPad ||
                    type == ui::KeyboardType::PhonePad || type == ui::KeyboardType::DecimalPad;
     ownKeyboard_ = !(keyboardBits_ & kQzrKeyIsSys) && numeric;
@@ -260,7 +260,7 @@ bool qzrUITextView::becomeFirstResponder() {
 }
 
 void qzrUITextView::qzrUITextViewGainedFocus(ui::View& sender) {
-  if (qzrIsPad()) return;
+  if (qzrDeviceIsPad()) return;
   auto keyboard = qzrKeyboardView::existingKeyboardView();
   if (!keyboard) return;
   keyboard->setTextView(sender.sharedView());
@@ -269,7 +269,7 @@ void qzrUITextView::qzrUITextViewGainedFocus(ui::View& sender) {
 }
 
 void qzrUITextView::unbindKeyboard() {
-  if (qzrIsPad()) return;
+  if (qzrDeviceIsPad()) return;
   auto keyboard = qzrKeyboardView::existingKeyboardView();
   if (keyboard && keyboard->textView().get() == this) {
     keyboard->removeCustomButton();

@@ -2,6 +2,7 @@
 
 #include "controls/qzr_keyboard_view.h"
 #include "controls/qzr_property_string.h"
+#include "core/qzr_device_facts.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/context.h"
 #include "platform/sys/text.h"
@@ -105,13 +106,13 @@ void qzrUITextField::setProperty(std::string_view property) {
   }
   const std::string* rect = qzrPropertyValue(table, "rect");
   double width = qzrScreenWidth() - 30;
-  QzrRectRule rule{gfx::Rect(10, qzrIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
+  QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, width, 30), width, qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
 }
 
 void qzrUITextField::setQzrKeyboardTypeFor(ui::KeyboardType type) {
   ownKeyboard_ = false;
-  if (!qzrIsPad()) {
+  if (!qzrDeviceIsPad()) {
     bool numeric = type == ui::KeyboardType::NumbersAndPunctuation || type == ui::KeyboardType::PhonePad ||
                    type == ui::KeyboardType::DecimalPad;
     ownKeyboard_ = !(keyboardBits_ & kQzrKeyIsSys) && numeric;
@@ -154,7 +155,7 @@ bool qzrUITextField::becomeFirstResponder() {
 }
 
 void qzrUITextField::qzrUITextFieldGainedFocus(ui::View& sender) {
-  if (qzrIsPad()) return;
+  if (qzrDeviceIsPad()) return;
   auto keyboard = qzrKeyboardView::existingKeyboardView();
   if (!keyboard) return;
   keyboard->setTextView(sender.sharedView());
@@ -178,7 +179,7 @@ void qzrUITextField::didResignFirstResponder() {
 
 void qzrUITextField::gaveUpFocus() {
   auto keep = weak_from_this().lock();
-  if (!qzrIsPad()) {
+  if (!qzrDeviceIsPad()) {
     auto keyboard = qzrKeyboardView::existingKeyboardView();
     if (keyboard && keyboard->textView().get() == this) {
       keyboard->removeCustomButton();
@@ -195,7 +196,7 @@ void qzrUITextField::textFieldDidChange() {
   auto keep = weak_from_this().lock();
   std::string current = text();
   if (!current.empty()) {
-    if (qzrIsPad() && !CheckValid(current)) {
+    if (qzrDeviceIsPad() && !CheckValid(current)) {
       // Cut the fraction to the allowed decimals, so a pasted "12.3456" becomes "12.34".
       std::size_t dot = current.find('.');
       std::string fraction = current.substr(dot + 1);

@@ -12,6 +12,7 @@
 #include "controls/qzr_ui_text_field.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
+#include "core/qzr_device_facts.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_theme_color.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr double kMonth = 2592000;
 constexpr double kDay = 86400;
 
-double keyboardSize() { return qzrIsPad() ? 350 : 216; }
+double keyboardSize() { return qzrDeviceIsPad() ? 350 : 216; }
 
 // Reads a property-string value as a number, a "%" value as that share of a base.
 double partValue(const std::string& part, double base) {
@@ -94,7 +95,7 @@ void qzrUIVCBaseView::buildPass() {
   auto self = std::static_pointer_cast<qzrUIVCBaseView>(shared_from_this());
 
   double xm = static_cast<double>(nXMargin), ym = static_cast<double>(nYMargin);
-  if (qzrIsPad()) {
+  if (qzrDeviceIsPad()) {
     xm *= 2;
     ym *= 2;
   }
@@ -462,7 +463,7 @@ void qzrUIVCBaseView::attachPicker(ui::DatePicker& picker, qzrUIDroplistView& li
 }
 
 void qzrUIVCBaseView::qzrDroplistViewWithDataview(qzrUIDroplistView& list) {
-  if (qzrIsPad()) {
+  if (qzrDeviceIsPad()) {
     qzrDroplistViewWithDataview_Ipad(list);
     return;
   }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/qzr_associated.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace {
 
@@ -28,20 +28,16 @@ public:
   }
 };
 
-QzrAssociated<ui::View, std::shared_ptr<BlockDelegate>>& attached() {
-  static QzrAssociated<ui::View, std::shared_ptr<BlockDelegate>> table;
-  return table;
-}
+using AttachedDelegates = QzrAssociated<ui::View, std::shared_ptr<BlockDelegate>>;
 
-const bool kAlertBlockResetAdded = [] {
-  sys::SharedReset::add("qzrAlertBlock", [] { attached().clear(); });
-  return true;
-}();
+AttachedDelegates& attached() {
+  static sys::SharedState<AttachedDelegates> table("qzrAlertBlock", [](AttachedDelegates& t) { t.clear(); });
+  return table.get();
+}
 
 // The stand-in of the view, made (and the current delegate kept) on first use.
 template <class V, class D>
 std::shared_ptr<BlockDelegate> standIn(V& view, std::weak_ptr<D> BlockDelegate::*previous) {
-  (void)kAlertBlockResetAdded;
   if (auto* existing = attached().get(view)) return *existing;
   auto made = std::make_shared<BlockDelegate>();
   made.get()->*previous = view.delegate();

@@ -3,34 +3,30 @@
 #include "core/qzr_base_exten.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_info_deal.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace {
 
 struct AppState {
-  std::shared_ptr<QZRAppObj> instance;
   std::weak_ptr<sys::Object> hostDelegate;
   bool khOpen = false;
 };
 
 AppState& state() {
-  static AppState s;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { state() = AppState(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<AppState> s("QZRAppObj.state");
+  return s.get();
+}
+
+sys::SharedInstance<QZRAppObj>& sharedApp() {
+  static sys::SharedInstance<QZRAppObj> app("QZRAppObj");
+  return app;
 }
 
 }  // namespace
 
-std::shared_ptr<QZRAppObj> QZRAppObj::getShareInstance() {
-  if (!state().instance) state().instance = std::make_shared<QZRAppObj>();
-  return state().instance;
-}
+std::shared_ptr<QZRAppObj> QZRAppObj::getShareInstance() { return sharedApp().get(); }
 
-void QZRAppObj::freeShareInstance() { state().instance.reset(); }
+void QZRAppObj::freeShareInstance() { sharedApp().free(); }
 
 QZRAppObj::QZRAppObj() {
   qzrBaseExtenInit();

@@ -5,7 +5,7 @@
 #include "core/qzr_ui_support.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -14,15 +14,6 @@
 
 namespace {
 
-std::shared_ptr<qzrUIHelperImageView> gSharedHelper;
-
-const bool kHelperImageViewResetAdded = [] {
-  sys::SharedReset::add("qzrUIHelperImageView", [] {
-    if (gSharedHelper && gSharedHelper->existingWindow()) gSharedHelper->existingWindow()->setHidden(true);
-    gSharedHelper.reset();
-  });
-  return true;
-}();
 
 std::string bundleVersion() { return sys::AppInfo::value("CFBundleVersion"); }
 
@@ -46,12 +37,17 @@ void qzrUIHelperImageView::versionCheck() {
 }
 
 std::shared_ptr<qzrUIHelperImageView> qzrUIHelperImageView::getShareInstance() {
-  (void)kHelperImageViewResetAdded;
-  if (!gSharedHelper) {
-    gSharedHelper = std::make_shared<qzrUIHelperImageView>(qzrMainScreenBounds());
-    versionCheck();
-  }
-  return gSharedHelper;
+  static sys::SharedInstance<qzrUIHelperImageView> helper(
+      "qzrUIHelperImageView",
+      [] {
+        auto made = std::make_shared<qzrUIHelperImageView>(qzrMainScreenBounds());
+        versionCheck();
+        return made;
+      },
+      [](qzrUIHelperImageView& released) {
+        if (released.existingWindow()) released.existingWindow()->setHidden(true);
+      });
+  return helper.get();
 }
 
 void qzrUIHelperImageView::qzrShowHelperView(std::string_view imageName, std::string_view key) {

@@ -1,12 +1,11 @@
 #include "core/qzr_image_view_ext.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include <chrono>
 
 #include "core/image_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/gfx/image.h"
+#include "platform/net/url_loader.h"
 #include "platform/sys/file.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/text.h"
@@ -17,10 +16,8 @@ namespace {
 
 enum class Fetch { Direct, Versioned, VersionedStoreOnly };
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
+// Downloads larger than this are dropped: no picture the client shows comes near it.
+constexpr std::size_t kMaxImageBytes = 16 * 1024 * 1024;
 
 bool isWebURL(std::string_view url) {
   return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
@@ -142,27 +139,16 @@ void start(const std::shared_ptr<ui::ImageView>& view, std::string_view url, std
 
 std::optional<std::string> qzrLoadURLBytes(std::string_view url) {
   if (!isWebURL(url)) return std::nullopt;
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
-  if (!curl) return std::nullopt;
-  std::string body;
-  const std::string target(url);
-  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  const CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK || status < 200 || status > 299) return std::nullopt;
-  return body;
+  net::UrlLoadOptions options;
+  options.schemes = {"http", "https"};
+  options.maxRedirects = 5;
+  options.totalTimeout = std::chrono::seconds(30);
+  options.maxBodyBytes = kMaxImageBytes;
+  net::UrlRequest request;
+  request.url = std::string(url);
+  net::UrlResult loaded = net::fetch(request, options);
+  if (!loaded.ok() || loaded.status < 200 || loaded.status > 299) return std::nullopt;
+  return std::move(loaded.body);
 }
 
 long long qzrCachedImageVersion(std::string_view fileName) {

@@ -30,8 +30,8 @@ void setImageFromUrl(const std::shared_ptr<ui::ImageView>& view, std::string_vie
 void setImageFromUrlForHT(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
                           std::string_view fileName, QzrImageCompletion completion = {});
 
-// The bytes at an http or https URL (redirects followed within those schemes, 30 s at
-// most); nothing on failure or a status other than 2xx. Blocks the calling thread.
+// The bytes at an http or https URL (up to 5 redirects within those schemes, 30 s and
+// 16 MB at most); nothing on failure or a status other than 2xx. Blocks the calling thread.
 std::optional<std::string> qzrLoadURLBytes(std::string_view url);
 // The stored version of a cached file: element 0 of its record when the record has two
 // elements, else 0.

@@ -12,7 +12,7 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -35,17 +35,9 @@ struct OpenBoxes {
 };
 
 OpenBoxes& open() {
-  static OpenBoxes s;
-  return s;
+  static sys::SharedState<OpenBoxes> s("QZRUIMessageBox");
+  return s.get();
 }
-
-const bool kMessageBoxResetAdded = [] {
-  sys::SharedReset::add("QZRUIMessageBox", [] {
-    open().list.clear();
-    open().count = 0;
-  });
-  return true;
-}();
 
 void lowerCount() { open().count = std::max(0, open().count - 1); }
 
@@ -89,7 +81,6 @@ std::shared_ptr<ui::Button> makeButton(QZRUIMessageBox& box) {
 }  // namespace
 
 QZRUIMessageBox::QZRUIMessageBox(gfx::Rect frame) : ui::View(frame) {
-  (void)kMessageBoxResetAdded;
   setBackgroundColor(open().count < 1 ? gfx::Color::grey(0, 0.7) : gfx::Color::clear());
   setOpaque(false);
   bDismiss_ = false;

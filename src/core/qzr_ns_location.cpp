@@ -5,19 +5,19 @@
 #include "core/qzr_view_ext.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace {
-std::shared_ptr<qzrNSLocation> gSharedLocation;
-std::function<void(const std::string&)> gTipPresenter;
+sys::SharedInstance<qzrNSLocation>& sharedLocation() {
+  static sys::SharedInstance<qzrNSLocation> location("qzrNSLocation", [] { return qzrNSLocation::create(); });
+  return location;
+}
 
-const bool kNsLocationResetAdded = [] {
-  sys::SharedReset::add("qzrNSLocation", [] {
-    gSharedLocation.reset();
-    gTipPresenter = nullptr;
-  });
-  return true;
-}();
+// Who shows the tip of a refused location service; none: nobody.
+std::function<void(const std::string&)>& tipPresenter() {
+  static sys::SharedState<std::function<void(const std::string&)>> presenter("qzrNSLocation.tipPresenter");
+  return presenter.get();
+}
 
 std::string tenDecimals(double v) { return fmt::sprintf("%0.10f", v); }
 }  // namespace
@@ -26,20 +26,14 @@ std::shared_ptr<qzrNSLocation> qzrNSLocation::create() {
   return std::shared_ptr<qzrNSLocation>(new qzrNSLocation());
 }
 
-std::shared_ptr<qzrNSLocation> qzrNSLocation::getShareClass() {
-  initShareClass();
-  return gSharedLocation;
-}
+std::shared_ptr<qzrNSLocation> qzrNSLocation::getShareClass() { return sharedLocation().get(); }
 
-void qzrNSLocation::initShareClass() {
-  (void)kNsLocationResetAdded;
-  if (!gSharedLocation) gSharedLocation = create();
-}
+void qzrNSLocation::initShareClass() { sharedLocation().get(); }
 
-void qzrNSLocation::freeShareClass() { gSharedLocation.reset(); }
+void qzrNSLocation::freeShareClass() { sharedLocation().free(); }
 
 void qzrNSLocation::setTipPresenter(std::function<void(const std::string&)> presenter) {
-  gTipPresenter = std::move(presenter);
+  tipPresenter() = std::move(presenter);
 }
 
 std::string qzrNSLocation::deniedTip() {
@@ -88,8 +82,8 @@ void qzrNSLocation::locationManager_didFailWithError(sys::LocationManager&, int 
   strGpsY_.clear();
   bGetOk_ = true;
   if (errorCode != sys::kLocationErrorDenied || bHiddenTips_) return;
-  if (gTipPresenter)
-    gTipPresenter(deniedTip());
+  if (auto& presenter = tipPresenter())
+    presenter(deniedTip());
   else
     qzrShowMessageAnimated(deniedTip(), true);
 }

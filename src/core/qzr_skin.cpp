@@ -2,27 +2,29 @@
 
 #include <atomic>
 
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace {
-std::atomic<int32_t> g_skinIndex{0};
-std::atomic<int32_t> g_darkSkin{1};
+struct Skin {
+  std::atomic<int32_t> index{0};
+  std::atomic<int32_t> dark{1};
+};
 
-const bool g_registered = [] {
-  sys::SharedReset::add([] {
-    g_skinIndex = 0;
-    g_darkSkin = 1;
+Skin& skin() {
+  static sys::SharedState<Skin> s("qzrSkin", [](Skin& start) {
+    start.index = 0;
+    start.dark = 1;
   });
-  return true;
-}();
+  return s.get();
+}
 }  // namespace
 
-int32_t qzrSkinIndex() { return g_skinIndex.load(); }
-int32_t qzrDarkSkinFlag() { return g_darkSkin.load(); }
+int32_t qzrSkinIndex() { return skin().index.load(); }
+int32_t qzrDarkSkinFlag() { return skin().dark.load(); }
 
 bool qzrSetSkinIndex(int32_t index) {
   if (index != 0 && index != 1) return false;
-  g_skinIndex = index;
-  g_darkSkin = index == 0 ? 1 : 0;
+  skin().index = index;
+  skin().dark = index == 0 ? 1 : 0;
   return true;
 }

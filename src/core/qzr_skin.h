@@ -1,10 +1,11 @@
+#include "core/qzr_notification_names.h"
 // The process-wide skin: index 0 dark (the value at start), 1 light, and the dark-skin flag
 // set with it. Views and image lookup read both at each use; whoever changes the skin posts
-// "QZRNotifi_ChangeTheme" (kQzrNotifiChangeTheme).
+// kQzrNotifiChangeTheme.
 #pragma once
 #include <cstdint>
 
-inline constexpr const char* kQzrNotifiChangeTheme = "QZRNotifi_ChangeTheme";
+
 
 int32_t qzrSkinIndex();
 int32_t qzrDarkSkinFlag();

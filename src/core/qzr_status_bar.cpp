@@ -6,7 +6,7 @@
 #include "core/qzr_ui_support.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/queue.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/timer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -16,17 +16,18 @@
 
 namespace {
 
-std::shared_ptr<qzrStatusBar> gSharedStatusBar;
-std::function<ui::View*()> gPageView;
+sys::SharedInstance<qzrStatusBar>& sharedStatusBar() {
+  static sys::SharedInstance<qzrStatusBar> bar(
+      "qzrStatusBar", [] { return std::make_shared<qzrStatusBar>(qzrMainScreenBounds()); },
+      [](qzrStatusBar& released) { released.qzrDismiss(); });
+  return bar;
+}
 
-const bool kStatusBarResetAdded = [] {
-  sys::SharedReset::add("qzrStatusBar", [] {
-    if (gSharedStatusBar) gSharedStatusBar->qzrDismiss();
-    gSharedStatusBar.reset();
-    gPageView = nullptr;
-  });
-  return true;
-}();
+// Where the bar finds the current page's view; none: the key window's top page.
+std::function<ui::View*()>& pageViewProvider() {
+  static sys::SharedState<std::function<ui::View*()>> provider("qzrStatusBar.pageView");
+  return provider.get();
+}
 
 // The window of the overlay: it takes only touches that land on one of its views, so
 // touches elsewhere reach the windows below.
@@ -66,13 +67,11 @@ qzrStatusBar::qzrStatusBar(gfx::Rect frame) : ui::View(frame) {
 qzrStatusBar::~qzrStatusBar() { stopTimers(); }
 
 std::shared_ptr<qzrStatusBar> qzrStatusBar::sharedView() {
-  (void)kStatusBarResetAdded;
-  if (!gSharedStatusBar) gSharedStatusBar = std::make_shared<qzrStatusBar>(qzrMainScreenBounds());
-  return gSharedStatusBar;
+  return sharedStatusBar().get();
 }
 
 void qzrStatusBar::setCurrentPageViewProvider(std::function<ui::View*()> provider) {
-  gPageView = std::move(provider);
+  pageViewProvider() = std::move(provider);
 }
 
 void qzrStatusBar::qzrShowMessageInStatus(const std::string& text) {
@@ -138,7 +137,8 @@ ui::Window* qzrStatusBar::overlayWindow() {
 gfx::Rect qzrStatusBar::topBarFrame() const {
   const double width = qzrMainScreenBounds().size.width;
   if (nPosition_ != 1) return gfx::Rect(0, 0, width, ui::Application::shared().statusBarHeight());
-  ui::View* page = gPageView ? gPageView() : defaultPageView();
+  auto& provider = pageViewProvider();
+  ui::View* page = provider ? provider() : defaultPageView();
   const double bottom = page ? page->frame().maxY() : qzrMainScreenBounds().size.height;
   return gfx::Rect(0, bottom - kBannerHeight, width, kBannerHeight);
 }

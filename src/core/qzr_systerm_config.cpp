@@ -6,27 +6,19 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
 
-std::shared_ptr<QZRCSystermConfig>& sharedConfig() {
-  static std::shared_ptr<QZRCSystermConfig> config;
-  static const bool registered = [] {
-    sys::SharedReset::add([] {
-      QZRCSystermConfig::freeShareClass();
-      qzrSetSysFromVer("");
-    });
-    return true;
-  }();
-  (void)registered;
+sys::SharedInstance<QZRCSystermConfig>& sharedConfig() {
+  static sys::SharedInstance<QZRCSystermConfig> config("QZRCSystermConfig");
   return config;
 }
 
 std::string& clientVersion() {
-  static std::string version;
-  return version;
+  static sys::SharedState<std::string> version("qzrGetSysFromVer");
+  return version.get();
 }
 
 // A setting as text: texts as stored, numbers in decimal, flags as "1"/"0"; nothing for an
@@ -155,18 +147,13 @@ const std::string& qzrGetSysFromVer() { return clientVersion(); }
 
 void qzrSetSysFromVer(std::string version) { clientVersion() = std::move(version); }
 
-std::shared_ptr<QZRCSystermConfig> QZRCSystermConfig::getShareClass() {
-  initShareClass();
-  return sharedConfig();
-}
+std::shared_ptr<QZRCSystermConfig> QZRCSystermConfig::getShareClass() { return sharedConfig().get(); }
 
-void QZRCSystermConfig::initShareClass() {
-  if (!sharedConfig()) sharedConfig() = std::make_shared<QZRCSystermConfig>();
-}
+void QZRCSystermConfig::initShareClass() { sharedConfig().get(); }
 
-void QZRCSystermConfig::freeShareClass() { sharedConfig().reset(); }
+void QZRCSystermConfig::freeShareClass() { sharedConfig().free(); }
 
-std::shared_ptr<QZRCSystermConfig> QZRCSystermConfig::existingShareClass() { return sharedConfig(); }
+std::shared_ptr<QZRCSystermConfig> QZRCSystermConfig::existingShareClass() { return sharedConfig().peek(); }
 
 QZRCSystermConfig::QZRCSystermConfig() { CSystermConfig_(); }
 

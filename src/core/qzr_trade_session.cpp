@@ -1,7 +1,7 @@
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_zj_account_info.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 #include <array>
 
@@ -17,13 +17,8 @@ struct Sessions {
 };
 
 Sessions& sessions() {
-  static Sessions s;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { sessions() = Sessions(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<Sessions> s("qzrTradeSessions");
+  return s.get();
 }
 
 bool kindInRange(int64_t kind) { return kind >= 0 && kind < qzrJYLoginInfo::kLoginKinds; }

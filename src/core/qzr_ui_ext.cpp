@@ -1,6 +1,5 @@
 #include "core/qzr_ui_ext.h"
 
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/qzr_foundation_ext.h"
+#include "core/qzr_machine_name.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_view_ext.h"
 #include "platform/gfx/font_metrics.h"
@@ -30,12 +30,6 @@ std::string hostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return name;
-}
-
-std::string machineIdentifier() {
-  utsname u{};
-  if (::uname(&u) != 0) return {};
-  return u.machine;
 }
 
 std::string numberText(double v) { return fmt::format("{:g}", v); }
@@ -118,20 +112,6 @@ void alignBottom(ui::Label& label) {
   if (k >= 1) label.setText(text);
 }
 
-std::string qzrMachineName(std::string_view identifier) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"iPhone1,1", "iPhone1G"},       {"iPhone1,2", "iPhone3G"},      {"iPhone2,1", "iPhone3GS"},
-      {"iPhone3,1", "iPhone4"},        {"iPhone4,1", "iPhone4S"},      {"iPhone5,2", "iPhone5"},
-      {"iPhone3,2", "VerizoniPhone4"}, {"iPod1,1", "iPodTouch1G"},     {"iPod2,1", "iPodTouch2G"},
-      {"iPod3,1", "iPodTouch3G"},      {"iPod4,1", "iPodTouch4G"},     {"iPad1,1", "iPad1"},
-      {"iPad2,1", "iPad2(WiFi)"},      {"iPad2,2", "iPad2(GSM)"},      {"iPad2,3", "iPad2(CDMA)"},
-      {"i386", "Simulator"},           {"x86_64", "Simulator"},
-  };
-  for (const auto& [id, name] : kNames)
-    if (identifier == id) return name;
-  return std::string(identifier);
-}
-
 sys::Value qzrDeviceInfo() {
   const ui::Device& device = ui::Device::current();
   sys::Value info = sys::Value::object();
@@ -139,7 +119,7 @@ sys::Value qzrDeviceInfo() {
   setQzrObject(info, "devicename", hostName());
   setQzrObject(info, "systemname", device.systemName());
   setQzrObject(info, "systemversion", device.systemVersion());
-  setQzrObject(info, "systemnameex", qzrMachineName(machineIdentifier()));
+  setQzrObject(info, "systemnameex", qzrMachineName(qzrMachineIdentifier()));
   const gfx::Rect screen = device.screenBounds();
   setQzrObject(info, "screensize", "{" + numberText(screen.size.width * device.scale()) + ", " +
                                        numberText(screen.size.height * device.scale()) + "}");

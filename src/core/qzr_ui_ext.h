@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/qzr_machine_name.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/value.h"
@@ -35,12 +36,9 @@ void alignTop(ui::Label& label);
 void alignBottom(ui::Label& label);
 
 // ---- UIDevice(qzrPrivate): "devicemodel", "devicename", "systemname", "systemversion",
-// "systemnameex" (the machine identifier, named by the known-models table) and
+// "systemnameex" (the machine identifier, named by qzrMachineName) and
 // "screensize" ("{w, h}" in pixels).
 sys::Value qzrDeviceInfo();
-// The "systemnameex" name of a machine identifier ("iPhone3,1" -> "iPhone4", "x86_64" ->
-// "Simulator"); unknown identifiers come back as they are.
-std::string qzrMachineName(std::string_view identifier);
 
 // ---- UIWebView(qzrPrivate): page script panels
 // Shows the message in the message box (default title, animated) and returns at once.

@@ -1,17 +1,12 @@
 #include "core/qzr_user_data.h"
 
 #include "core/qzr_user_info_deal.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace {
 
-std::shared_ptr<qzrUserData>& sharedRecord() {
-  static std::shared_ptr<qzrUserData> record;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { qzrUserData::freeShareClass(); });
-    return true;
-  }();
-  (void)registered;
+sys::SharedInstance<qzrUserData>& sharedRecord() {
+  static sys::SharedInstance<qzrUserData> record("qzrUserData");
   return record;
 }
 
@@ -19,18 +14,13 @@ bool inRange(int64_t v) { return v >= 0 && v < qzrUserData::kTokenKinds; }
 
 }  // namespace
 
-std::shared_ptr<qzrUserData> qzrUserData::getShareClass() {
-  initShareClass();
-  return sharedRecord();
-}
+std::shared_ptr<qzrUserData> qzrUserData::getShareClass() { return sharedRecord().get(); }
 
-void qzrUserData::initShareClass() {
-  if (!sharedRecord()) sharedRecord() = std::make_shared<qzrUserData>();
-}
+void qzrUserData::initShareClass() { sharedRecord().get(); }
 
-void qzrUserData::freeShareClass() { sharedRecord().reset(); }
+void qzrUserData::freeShareClass() { sharedRecord().free(); }
 
-std::shared_ptr<qzrUserData> qzrUserData::existingShareClass() { return sharedRecord(); }
+std::shared_ptr<qzrUserData> qzrUserData::existingShareClass() { return sharedRecord().peek(); }
 
 qzrUserData::qzrUserData() { initData(); }
 

@@ -7,6 +7,7 @@
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_stored_value.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
@@ -14,7 +15,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/format.h"
 #include "platform/sys/notification_center.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
@@ -29,13 +30,8 @@ struct LoginState {
 };
 
 LoginState& loginState() {
-  static LoginState s;
-  static const bool registered = [] {
-    sys::SharedReset::add([] { loginState() = LoginState(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<LoginState> s("QZRUserInfoDeal.login");
+  return s.get();
 }
 
 // A value of the record as text: texts as they are, numbers in decimal; nothing otherwise.
@@ -190,13 +186,13 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
   const std::string change = sys::sprintf("%ld|%d", static_cast<long>(mask), static_cast<int>(state));
   if (state == 1) {
     if (withNotifi) {
-      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
+      center.post(kQzrNotifiChangeLoginState, sys::Param(change));
       loginState().mask |= mask;
     }
   } else {
     if (withNotifi && IsHaveTradeLogin(mask)) {
-      center.post("QZRNotifi_ChangeLoginState", sys::Param(change));
-      center.post("QZRNotifi_CheckTradeGrid", sys::Param::dictionary(sys::Value{{"ShowAll", "1"}}));
+      center.post(kQzrNotifiChangeLoginState, sys::Param(change));
+      center.post(kQzrNotifiCheckTradeGrid, sys::Param::dictionary(sys::Value{{"ShowAll", "1"}}));
     }
     loginState().mask &= ~mask;
     if (mask & kQzrLoginStock) {
@@ -210,7 +206,7 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
       }
     }
   }
-  if (mask == kQzrLoginStock) center.post("QZRNotifi_ChangeShortCut", sys::Param(std::string("LoginOnLoad();")));
+  if (mask == kQzrLoginStock) center.post(kQzrNotifiChangeShortCut, sys::Param(std::string("LoginOnLoad();")));
 }
 
 int QZRUserInfoDeal::SaveAndLoadJYAccountList(bool bSave) {

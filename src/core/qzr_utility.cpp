@@ -13,7 +13,7 @@
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +22,15 @@ namespace {
 
 constexpr int kInitialLogMask = 3;
 constexpr off_t kLogFileLimit = 2097152;
-std::atomic<int> gLogMask{kInitialLogMask};
-std::mutex gLogFileMutex;
+struct LogState {
+  std::atomic<int> mask{kInitialLogMask};
+  std::mutex fileMutex;
+};
 
-[[maybe_unused]] const bool gResetRegistered = [] {
-  sys::SharedReset::add("qzr_utility", qzrResetUtilityGlobals);
-  return true;
-}();
+LogState& logState() {
+  static sys::SharedState<LogState> s("qzr_utility", [](LogState&) { qzrResetUtilityGlobals(); });
+  return s.get();
+}
 
 bool writeAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -62,9 +64,9 @@ bool savePlistOfKind(const sys::Value& data, std::string_view name, bool wantDic
 
 }  // namespace
 
-int qzrLogMask() { return gLogMask.load(std::memory_order_relaxed); }
+int qzrLogMask() { return logState().mask.load(std::memory_order_relaxed); }
 
-void qzrSetLogMask(int mask) { gLogMask.store(mask, std::memory_order_relaxed); }
+void qzrSetLogMask(int mask) { logState().mask.store(mask, std::memory_order_relaxed); }
 
 std::string qzrBundleName() { return sys::Resources::brandBundleName(); }
 
@@ -159,7 +161,7 @@ std::string qzrWriteLog(std::string_view message, int flag) {
   if (qzrLogMask() & kQzrLogDetails) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   }
-  std::lock_guard lock(gLogFileMutex);
+  std::lock_guard lock(logState().fileMutex);
   auto path = qzrDocumentPlistPath("qzrlog", true);
   if (!path) return std::string(message);
   int fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);

@@ -3,7 +3,7 @@
 #include "core/qzr_alert_block.h"
 #include "core/qzr_associated.h"
 #include "core/qzr_ui_support.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -12,22 +12,21 @@
 
 namespace {
 
-QzrAssociated<ui::View, std::string>& indexes() {
-  static QzrAssociated<ui::View, std::string> table;
-  return table;
-}
-QzrAssociated<ui::View, std::string>& names() {
-  static QzrAssociated<ui::View, std::string> table;
-  return table;
-}
+// The index and name texts kept beside views.
+struct ViewTexts {
+  QzrAssociated<ui::View, std::string> indexes;
+  QzrAssociated<ui::View, std::string> names;
+};
 
-const bool kViewExtResetAdded = [] {
-  sys::SharedReset::add("qzrViewExt", [] {
-    indexes().clear();
-    names().clear();
+ViewTexts& viewTexts() {
+  static sys::SharedState<ViewTexts> texts("qzrViewExt", [](ViewTexts& t) {
+    t.indexes.clear();
+    t.names.clear();
   });
-  return true;
-}();
+  return texts.get();
+}
+QzrAssociated<ui::View, std::string>& indexes() { return viewTexts().indexes; }
+QzrAssociated<ui::View, std::string>& names() { return viewTexts().names; }
 
 std::string orDefault(std::string_view text, const char* fallback) {
   return text.empty() ? std::string(fallback) : std::string(text);
@@ -46,7 +45,6 @@ double positionIn(const ui::View& view, const ui::View* ancestor, Axis axis) {
 }  // namespace
 
 void setQzrIndex(ui::View& view, int32_t index) {
-  (void)kViewExtResetAdded;
   indexes().set(view, std::to_string(index));
 }
 

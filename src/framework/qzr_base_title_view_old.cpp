@@ -8,6 +8,7 @@
 #include "core/qzr_device_facts.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_foundation_ext.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_theme_color.h"
@@ -984,7 +985,7 @@ void QZRUIBaseTitleViewOld::OnBtnClose() {
   if (top && qzrmsg::isPageOfClass(*top, "QZRUIBaseViewController") && tabs) {
     auto shown = tabs->GetTopViewController();
     if (shown && qzrmsg::openPopoverContent(*shown)) {
-      qzrperformSelector(*top, "PopViewControllerDismiss");
+      if (auto* page = dynamic_cast<QZRUIBaseViewController*>(top)) page->PopViewControllerDismiss();
       return;
     }
   }

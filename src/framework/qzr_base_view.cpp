@@ -1,6 +1,6 @@
 #include "framework/qzr_base_view.h"
 
-#include "core/qzr_foundation_ext.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/sys/hooks.h"
 
@@ -38,5 +38,9 @@ void QZRUIBaseView::OnReturnBack() {
     d->OnReturnBack();
     return;
   }
-  if (sys::Hooks::responds(*owner, "OnReturnBack")) qzrperformSelector(*owner, "OnReturnBack");
+  if (auto* page = dynamic_cast<QZRUIBaseViewController*>(owner.get())) {
+    page->OnReturnBack();
+    return;
+  }
+  sys::perform(*owner, "OnReturnBack");  // an owner of a higher layer that answers by name
 }

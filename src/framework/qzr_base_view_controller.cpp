@@ -17,7 +17,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/ui/animation.h"
@@ -81,18 +81,13 @@ struct PageGlobals {
 };
 
 PageGlobals& globals() {
-  static PageGlobals g;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzr_base_view_controller.globals", [] {
-      // The hub's slots are filled once at start and stay; the rest goes back to start.
-      globals().areaWidth = 0;
-      globals().areaHeight = 0;
-      globals().servicePhone.clear();
-    });
-    return true;
-  }();
-  (void)registered;
-  return g;
+  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals", [](PageGlobals& page) {
+    // The hub's slots are filled once at start and stay; the rest goes back to start.
+    page.areaWidth = 0;
+    page.areaHeight = 0;
+    page.servicePhone.clear();
+  });
+  return g.get();
 }
 
 
@@ -101,42 +96,6 @@ bool isPortrait(ui::InterfaceOrientation o) {
 }
 
 QZRUIBaseViewController* asBasePage(ui::ViewController* page) { return dynamic_cast<QZRUIBaseViewController*>(page); }
-
-// The base page's operations other parts reach by name.
-const bool kBasePageBuiltins = [] {
-  qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
-  sys::ClassRegistry::shared().addBuiltin(
-      "QZRUIBaseViewController", [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUIBaseViewController>()); },
-      "UIViewController");
-  using Page = QZRUIBaseViewController;
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnReturnBack", [](Page& p) { p.OnReturnBack(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnMore", [](Page& p) { p.OnMore(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "LoadLayoutView", [](Page& p) { p.LoadLayoutView(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "ShowHelperImageView", [](Page& p) { p.ShowHelperImageView(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "PopViewControllerDismiss",
-                               [](Page& p) { p.PopViewControllerDismiss(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnCloseKeybord", [](Page& p) { p.OnCloseKeybord(); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "SetToolbarHiddens:",
-                               [](Page& p, const sys::Param& flag) { p.SetToolbarHiddens(flag.asInt() != 0); });
-  // The setters the message hub calls by name on the pages it opens.
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setNMsgType:",
-                               [](Page& p, const sys::Param& id) { p.setNMsgType(id.asInt()); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setTitle:",
-                               [](Page& p, const sys::Param& text) { p.setTitle(text.isText() ? text.asText() : "(null)"); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setNsTitle:",
-                               [](Page& p, const sys::Param& text) { p.setNsTitle(text.asText()); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setPStockInfo:",
-                               [](Page& p, const sys::Param& stock) { p.setPStockInfo(stock.asObject<qzrStockInfo>()); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setPParentVC:", [](Page& p, const sys::Param& parent) {
-    p.setPParentVC(parent.asObject<ui::ViewController>());
-  });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "setQzrDelegate:",
-                               [](Page& p, const sys::Param& d) { p.setQzrDelegate(d.asObject<sys::Object>()); });
-  sys::Hooks::addBuiltin<Page>("QZRUIBaseViewController", "OnShowPhoneList:", [](Page& p, const sys::Param& number) {
-    p.OnShowPhoneList(number.isText() ? std::optional<std::string>(number.asText()) : std::nullopt);
-  });
-  return true;
-}();
 
 }  // namespace
 

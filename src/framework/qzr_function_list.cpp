@@ -5,22 +5,9 @@
 
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
-#include "platform/sys/class_registry.h"
 #include "platform/sys/text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
-
-namespace {
-
-const bool kFunctionListBuiltins = [] {
-  sys::ClassRegistry::shared().addBuiltin(
-      "qzrUIFuctionListViewController",
-      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIFuctionListViewController>()); },
-      "QZRUIBaseViewController");
-  return true;
-}();
-
-}  // namespace
 
 void qzrUIFuctionListViewController::setProfileName(const std::string& name) {
   if (!name.empty()) nsProfileName_ = name;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/qzr_base_exten.h"
-#include "controls/qzr_outline_data.h"
+#include "framework/qzr_outline_data.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_msg_text.h"
 #include "platform/sys/plist.h"

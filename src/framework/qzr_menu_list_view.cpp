@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "controls/qzr_outline_data.h"
+#include "framework/qzr_outline_data.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_jy_login_info.h"

@@ -9,12 +9,13 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_tables.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -31,16 +32,12 @@ struct HostState {
   // reference so a new page at the same address starts clean.
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
       popovers;
+  std::vector<std::string> undeclared;  // "class name" of calls the hub's table does not list
 };
 
 HostState& state() {
-  static HostState s;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzrmsg::host", [] { reset(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<HostState> s("qzrmsg::host");
+  return s.get();
 }
 
 PagePtr sharedOf(const ui::ViewController* page) {
@@ -214,7 +211,18 @@ std::optional<std::optional<sys::Param>> callOnBasePage(QZRUIBaseViewController&
 }
 }  // namespace
 
+// A call by name the hub's table does not list is still made, and logged and noted.
+void checkDeclared(const sys::Object& target, std::string_view name, bool isPage) {
+  std::string className = target.className();
+  if (declaresCall(className, name, isPage)) return;
+  qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "call by name not in the hub's table: " + className +
+                  " " + std::string(name),
+              qzrLogMask() & kQzrLogToFile);
+  state().undeclared.push_back(className + " " + std::string(name));
+}
+
 void set(ui::ViewController& page, std::string_view setter, sys::Param a, sys::Param b, sys::Param c) {
+  checkDeclared(page, setter, true);
   if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page); base && setOnBasePage(*base, setter, a)) return;
   std::vector<sys::Param> args{std::move(a), std::move(b), std::move(c)};
   if (sys::perform(page, setter, args)) return;
@@ -222,6 +230,7 @@ void set(ui::ViewController& page, std::string_view setter, sys::Param a, sys::P
 }
 
 std::optional<sys::Param> call(ui::ViewController& page, std::string_view op, sys::Param a, sys::Param b) {
+  checkDeclared(page, op, true);
   if (auto* base = dynamic_cast<QZRUIBaseViewController*>(&page))
     if (auto answer = callOnBasePage(*base, op, a)) return *answer;
   return sys::perform(page, op, {std::move(a), std::move(b)});
@@ -292,6 +301,11 @@ void setParentVC(ui::ViewController& page, ui::ViewController* parent) {
 
 void setHidesBottomBar(ui::ViewController& page, bool hide) { SetHidesBottomBarWhenPushed(page, hide); }
 
+void applyMarketLoginTitle(ui::ViewController& page) {
+  auto config = QZRCSystermConfig::existingShareClass();
+  if (config && config->strMainTitle() == "澄岭宝利通") set(page, "setTitle:", "行情登录");
+}
+
 void showMessage(const std::string& text) { qzrShowMessage(text); }
 
 void showQuestion(const std::string& text, std::function<void(long)> done, const std::string& title) {
@@ -307,12 +321,24 @@ void showInfoBox(const std::string& title, const std::string& text) {
   box->showForView(nullptr);
 }
 
+std::optional<sys::Param> objectCall(sys::Object& target, std::string_view op, std::vector<sys::Param> args) {
+  checkDeclared(target, op, false);
+  return sys::perform(target, op, std::move(args));
+}
+
 std::optional<sys::Param> classCall(std::string_view className, std::string_view op, std::vector<sys::Param> args) {
+  if (!declaresCall(className, op, false)) {
+    qzrWriteLog("class operation by name not in the hub's table: " + std::string(className) + " " + std::string(op),
+                qzrLogMask() & kQzrLogToFile);
+    state().undeclared.push_back(std::string(className) + " " + std::string(op));
+  }
   auto fn = sys::Hooks::find(className, op);
   if (!fn) return std::nullopt;
   static sys::Object classObject;
   return (*fn)(classObject, args);
 }
+
+const std::vector<std::string>& undeclaredCalls() { return state().undeclared; }
 
 void reset() {
   auto& s = state();

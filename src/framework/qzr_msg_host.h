@@ -113,6 +113,9 @@ void set(ui::ViewController& page, std::string_view setter, sys::Param a = {}, s
 // Calls an operation by name; the answer when the page has it.
 std::optional<sys::Param> call(ui::ViewController& page, std::string_view op, sys::Param a = {},
                                sys::Param b = {});
+// Calls an operation by name on an object the hub holds that is no page (a check object,
+// a web view); the answer when it has it.
+std::optional<sys::Param> objectCall(sys::Object& target, std::string_view op, std::vector<sys::Param> args = {});
 bool isBasePage(const ui::ViewController& page);
 // The top page shows `page` in a pop-over without arrow at `rect` (in its view).
 void popoverWithoutArrow(ui::ViewController& top, const PagePtr& page, gfx::Rect rect);
@@ -123,6 +126,9 @@ PagePtr openPopoverContent(ui::ViewController& page);
 void popoverDismiss(ui::ViewController& page);
 void setParentVC(ui::ViewController& page, ui::ViewController* parent);
 void setHidesBottomBar(ui::ViewController& page, bool hide);
+// Titles the page "行情登录" (market login) when the configured main title is "澄岭宝利通",
+// the build whose market pages ask for a login.
+void applyMarketLoginTitle(ui::ViewController& page);
 
 // A message to the user (the message shortcut: a box on phones, an alert on tablets), a
 // question with OK (index 0) and cancel (index 1) whose answer goes to `done`, and a box of

@@ -112,11 +112,11 @@ bool QZRUIBaseVCMsg::OnTradeFundMsg(int64_t id, const Param& w, const Param& l) 
     // The check object keeps itself alive through its own request until it is answered.
     auto check = sys::ClassRegistry::shared().create("qzrFundFxVC");
     if (!check) return false;
-    sys::perform(*check, "setM_nMsgID:", {id});
-    sys::perform(*check, "setRequestID:", {"188"});
-    sys::perform(*check, "setNChangeMsgID:", {w.isInt() ? w.asInt() : sys::longLongValue(w.asText())});
-    sys::perform(*check, "setRequestBody:", {Param(check)});
-    sys::perform(*check, "Dorequest");
+    objectCall(*check, "setM_nMsgID:", {id});
+    objectCall(*check, "setRequestID:", {"188"});
+    objectCall(*check, "setNChangeMsgID:", {w.isInt() ? w.asInt() : sys::longLongValue(w.asText())});
+    objectCall(*check, "setRequestBody:", {Param(check)});
+    objectCall(*check, "Dorequest");
     return true;
   }
   if (auto* row = findRow(fundRows(), id)) return openRow(*row, id, w, l);

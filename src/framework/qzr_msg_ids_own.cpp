@@ -33,11 +33,6 @@ std::string mainConfigText(const std::string& (QZRCSystermConfig::*getter)() con
   return config ? ((*config).*getter)() : std::string();
 }
 
-void applyMarketLoginTitle(ui::ViewController& page) {
-  auto config = QZRCSystermConfig::existingShareClass();
-  if (config && config->strMainTitle() == "澄岭宝利通") set(page, "setTitle:", "行情登录");
-}
-
 // A configured address, its place filled with the stock code when it has one and the
 // message carries a stock with a code.
 std::string withStockCode(const std::string& text, const Param& w) {
@@ -143,9 +138,9 @@ void openWebAddress(const Param& w, const Param& l) {
   if (auto web = l.asObject(); web && sys::ClassRegistry::shared().isSubclassOf(web->className(), "qzrBaseUIWebView")) {
     auto parts = sys::split(address, "=");
     if (startsWith(address, "JsFuncName=") && parts.size() >= 2) {
-      sys::perform(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLString(parts[1])});
+      objectCall(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLString(parts[1])});
     } else {
-      sys::perform(*web, "setWebURL:", {localHttpUrl(address)});
+      objectCall(*web, "setWebURL:", {localHttpUrl(address)});
     }
     return;
   }

@@ -89,6 +89,26 @@ const std::vector<PageRow>& marginRows();
 const std::vector<PageRow>& sbRows();
 const std::vector<PageRow>& ownRows();
 
+// ---- what the hub calls by name ---------------------------------------------------------
+// Every setter and operation the hub calls by name, by the class it calls it on: the pages
+// it opens (set, call), the objects it sends to (send) and the class operations of other
+// subsystems (classCall). A name the hub calls that its class (or one of the class's
+// registered bases) does not list here is logged and noted in undeclaredCalls(), so this
+// table is the whole of what the hub calls by name; the registration test checks each
+// name against the hooks registered for the class.
+struct ClassCalls {
+  std::string className;
+  std::vector<std::string> names;
+};
+const std::vector<ClassCalls>& classCalls();
+// Names the hub calls on any page it opens (the base page answers them).
+const std::vector<std::string>& anyPageCalls();
+// True when `name` is listed for `className` or one of its registered bases (or, for a
+// page, among anyPageCalls()).
+bool declaresCall(std::string_view className, std::string_view name, bool isPage);
+// "class name" of each undeclared call made since the last reset.
+const std::vector<std::string>& undeclaredCalls();
+
 // A configuration dictionary text ("" when missing).
 std::string configText(std::string_view key);
 

@@ -1,5 +1,6 @@
 // Web page actions: links "http://action:<number>/?<parameters>" in embedded pages reach the
 // hub as message 3100; a fixed table turns action numbers into hub messages.
+#include "core/qzr_notification_names.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_tables.h"
 #include "framework/qzr_msg_text.h"
@@ -125,7 +126,7 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
     case 10063: OnMsg(10063, Param(text), l); return true;
     case 10071:
       ui::Application::shared().setApplicationIconBadgeNumber(0);
-      sys::NotificationCenter::shared().post("qzrGetPushMessage");
+      sys::NotificationCenter::shared().post(kQzrGetPushMessage);
       return true;
     case 10090: OnMsg(10090, Param(text), l); return true;
     case 10320: OnMsg(10320, Param::dictionary(params)); return true;

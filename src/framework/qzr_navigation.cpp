@@ -9,7 +9,7 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/format.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
 
@@ -33,16 +33,11 @@ struct IdentityTable {
 };
 
 IdentityTable& identities() {
-  static IdentityTable table;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzr_navigation.identities", [] {
-      std::lock_guard lock(identities().mutex);
-      identities().entries.clear();
-    });
-    return true;
-  }();
-  (void)registered;
-  return table;
+  static sys::SharedState<IdentityTable> table("qzr_navigation.identities", [](IdentityTable& t) {
+    std::lock_guard lock(t.mutex);
+    t.entries.clear();
+  });
+  return table.get();
 }
 
 template <class Fn>
@@ -80,13 +75,8 @@ struct NavigationState {
 };
 
 NavigationState& state() {
-  static NavigationState s;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzr_navigation.state", [] { state() = NavigationState(); });
-    return true;
-  }();
-  (void)registered;
-  return s;
+  static sys::SharedState<NavigationState> s("qzr_navigation.state");
+  return s.get();
 }
 
 // The web-data object's stand-in until the web subsystem installs the real one.
@@ -102,15 +92,6 @@ std::shared_ptr<ui::NavigationController> offerForController(std::string_view ho
   if (!answer) return nullptr;
   return answer->asObject<ui::NavigationController>();
 }
-
-const bool kNavigationBuiltins = [] {
-  // The web-data object's own initialisation hook: no page can be swiped back.
-  sys::Hooks::addBuiltin("qzrHTTPData", "qzrInitWithRootViewController:", [](sys::Object&, const sys::Param& nav) {
-    if (auto controller = nav.asObject<ui::NavigationController>()) controller->setInteractivePopGestureEnabled(false);
-  });
-  sys::ClassRegistry::shared().addBuiltin("qzrUINavigationController", nullptr, "UINavigationController");
-  return true;
-}();
 
 int showTypeValue(const std::optional<std::string>& type) {
   return qzrShowTypeNumber(type ? std::optional<std::string_view>(*type) : std::nullopt).value_or(0);

@@ -8,36 +8,16 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<qzrUIDocumentViewController>& sharedDocumentPage() {
-  static std::shared_ptr<qzrUIDocumentViewController> page;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzrUIDocumentViewController.shared", [] { sharedDocumentPage().reset(); });
-    return true;
-  }();
-  (void)registered;
+sys::SharedInstance<qzrUIDocumentViewController>& sharedDocumentPage() {
+  static sys::SharedInstance<qzrUIDocumentViewController> page("qzrUIDocumentViewController");
   return page;
 }
-
-std::mutex& sharedDocumentMutex() {
-  static std::mutex m;
-  return m;
-}
-
-const bool kPopupPagesBuiltins = [] {
-  auto& registry = sys::ClassRegistry::shared();
-  registry.addBuiltin("qzrUIDocumentViewController", nullptr, "QZRUIBaseViewController");
-  registry.addBuiltin(
-      "qzrUIEmptyPopViewController",
-      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrUIEmptyPopViewController>()); },
-      "UIViewController");
-  return true;
-}();
 
 bool isInside(const fs::path& path, const fs::path& folder) {
   std::error_code ec;
@@ -70,10 +50,7 @@ bool qzrIsDeletableDocumentPath(const fs::path& path) {
 // ---- qzrUIDocumentViewController
 
 std::shared_ptr<qzrUIDocumentViewController> qzrUIDocumentViewController::getShareInstance() {
-  std::lock_guard lock(sharedDocumentMutex());
-  auto& page = sharedDocumentPage();
-  if (!page) page = std::make_shared<qzrUIDocumentViewController>();
-  return page;
+  return sharedDocumentPage().get();
 }
 
 qzrUIDocumentViewController::qzrUIDocumentViewController() = default;

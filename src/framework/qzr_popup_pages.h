@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/qzr_notification_names.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_wait_indicator.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/web_view.h"
-
-inline constexpr const char* kQzrNotifiOpenDocument = "QZRNotifi_OpenDocument";
 
 // The folders the document page may delete shown documents from: the application's
 // temporary folder and its downloads (Library/Documents under the home).

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kSysLoginPage = "qzrUISysLoginViewController";
 constexpr const char* kTradeLoginPage = "qzrUITradeLogindViewController";
-constexpr const char* kMainTitleWithMarketLogin = "澄岭宝利通";
 
 // The last page of a page's presented chain, or the page itself when it presents nothing.
 ui::ViewController* lastPresented(ui::ViewController* page) {
@@ -41,11 +40,6 @@ qzrmsg::NavPtr panelOrCurrentNav() {
 std::shared_ptr<ui::ViewController> sharedOf(ui::ViewController* page) {
   if (!page) return nullptr;
   return std::dynamic_pointer_cast<ui::ViewController>(page->shared_from_this());
-}
-
-void applyMarketLoginTitle(ui::ViewController& page) {
-  auto config = QZRCSystermConfig::existingShareClass();
-  if (config && config->strMainTitle() == kMainTitleWithMarketLogin) qzrmsg::set(page, "setTitle:", "行情登录");
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
   } else {
     IPadPushViewController(qzrmsg::currentNav(), page);
   }
-  applyMarketLoginTitle(*page);
+  qzrmsg::applyMarketLoginTitle(*page);
   return true;
 }
 

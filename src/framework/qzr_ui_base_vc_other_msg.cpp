@@ -12,7 +12,7 @@
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/hooks.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -23,13 +23,8 @@ namespace {
 
 constexpr const char* kMobileCodeFile = "qzrMobileCodeFile";
 
-std::shared_ptr<qzrUIBaseVCOtherMsg>& shared() {
-  static std::shared_ptr<qzrUIBaseVCOtherMsg> instance;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzrUIBaseVCOtherMsg", [] { instance.reset(); });
-    return true;
-  }();
-  (void)registered;
+sys::SharedInstance<qzrUIBaseVCOtherMsg>& shared() {
+  static sys::SharedInstance<qzrUIBaseVCOtherMsg> instance("qzrUIBaseVCOtherMsg");
   return instance;
 }
 
@@ -142,13 +137,9 @@ int32_t openAgreementPage(int64_t id, const Param& w, const Param& l) {
 
 }  // namespace
 
-std::shared_ptr<qzrUIBaseVCOtherMsg> qzrUIBaseVCOtherMsg::getShareInstance() {
-  auto& instance = shared();
-  if (!instance) instance = std::make_shared<qzrUIBaseVCOtherMsg>();
-  return instance;
-}
+std::shared_ptr<qzrUIBaseVCOtherMsg> qzrUIBaseVCOtherMsg::getShareInstance() { return shared().get(); }
 
-void qzrUIBaseVCOtherMsg::freeShareInstance() { shared().reset(); }
+void qzrUIBaseVCOtherMsg::freeShareInstance() { shared().free(); }
 
 const char* qzrUIBaseVCOtherMsg::FunctionListProfile(int64_t id) {
   switch (id) {

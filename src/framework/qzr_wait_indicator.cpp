@@ -7,7 +7,7 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/shared_reset.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -16,13 +16,14 @@
 namespace {
 
 // The shared indicator; touched on the main thread only.
-std::shared_ptr<qzrUIProgressView>& sharedIndicator() {
-  static std::shared_ptr<qzrUIProgressView> indicator;
-  static const bool registered = [] {
-    sys::SharedReset::add("qzrUIProgressView.shared", [] { sharedIndicator().reset(); });
-    return true;
-  }();
-  (void)registered;
+// Made over the key window (and added to it) when shown; a hidden indicator is released.
+sys::SharedInstance<qzrUIProgressView>& sharedIndicator() {
+  static sys::SharedInstance<qzrUIProgressView> indicator("qzrUIProgressView", [] {
+    ui::Window* key = ui::Application::shared().keyWindow();
+    auto made = std::make_shared<qzrUIProgressView>(key ? key->bounds() : ui::Device::current().screenBounds());
+    if (key) key->addSubview(made);
+    return made;
+  });
   return indicator;
 }
 
@@ -37,12 +38,7 @@ const gfx::Font& messageFont() {
 
 void qzrUIProgressView::showWithMsg(std::string message, std::weak_ptr<qzrUIProgressViewDelegate> delegate) {
   sys::MainLoop::shared().post([message = std::move(message), delegate = std::move(delegate)] {
-    auto& indicator = sharedIndicator();
-    if (!indicator) {
-      ui::Window* key = ui::Application::shared().keyWindow();
-      indicator = std::make_shared<qzrUIProgressView>(key ? key->bounds() : ui::Device::current().screenBounds());
-      if (key) key->addSubview(indicator);
-    }
+    auto indicator = sharedIndicator().get();
     indicator->qzrdelegate_ = delegate;
     indicator->nsShowMsg_ = message;
     indicator->setAlpha(1);
@@ -55,18 +51,17 @@ void qzrUIProgressView::showWithMsg(std::string message) { showWithMsg(std::move
 
 void qzrUIProgressView::hidden() {
   sys::MainLoop::shared().post([] {
-    auto& indicator = sharedIndicator();
+    auto indicator = sharedIndicator().take();
     if (!indicator) return;
     indicator->setAlpha(0);
     indicator->qzrdelegate_.reset();
     // A hidden indicator leaves the window: a transparent full-window view would stay in
     // the tree for good otherwise.
     indicator->removeFromSuperview();
-    indicator.reset();
   });
 }
 
-std::shared_ptr<qzrUIProgressView> qzrUIProgressView::shared() { return sharedIndicator(); }
+std::shared_ptr<qzrUIProgressView> qzrUIProgressView::shared() { return sharedIndicator().peek(); }
 
 qzrUIProgressView::qzrUIProgressView(gfx::Rect frame) : ui::View(frame) {
   setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |

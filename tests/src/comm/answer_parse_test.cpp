@@ -7,7 +7,7 @@
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
-#include "platform/sys/hooks.h"
+#include "core/qzr_user_data.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/clock.h"
 #include "support/home_fixture.h"
@@ -174,15 +174,16 @@ TEST(AnswerParse, CacheFileRoundTripsTheFieldsByteForByte) {
   EXPECT_FALSE(a.WriteParse((dir.path() / "missing.data" / "").string()));
 }
 
-class AnswerMatch : public ::testing::Test {
+// A matching answer stores its token in the user's slot its request number names
+// (token kind 1, index 2 below).
+class AnswerMatch : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
-    sys::Hooks::add<qzrNewMSParse>("qzrNewMSParse", "SetCommToken", [this](qzrNewMSParse& a) {
-      tokens.push_back(a.GetToken().value_or("?"));
-    });
+    HomeTest::SetUp();
+    user = qzrUserData::getShareClass();
   }
-  void TearDown() override { sys::Hooks::remove("qzrNewMSParse", "SetCommToken"); }
-  std::vector<std::string> tokens;
+  std::string stored() const { return user->getAccountTokenOfKind(1, 2); }
+  std::shared_ptr<qzrUserData> user;
 };
 
 TEST_F(AnswerMatch, MatchesKeyAndNumberAndStoresTheTokenOnlyThen) {
@@ -191,10 +192,9 @@ TEST_F(AnswerMatch, MatchesKeyAndNumberAndStoresTheTokenOnlyThen) {
   answer->setActionAns2013(buffer(300, qzrMakeReqnoEx(key, 17, 1, 2, 3), record("Token", "T-9")));
   EXPECT_FALSE(answer->IsIphoneKey(key, 18));
   EXPECT_FALSE(answer->IsIphoneKey(key + 1, 17));
-  EXPECT_TRUE(tokens.empty());
+  EXPECT_EQ(stored(), "");
   EXPECT_TRUE(answer->IsIphoneKey(key, 17));
-  EXPECT_TRUE(answer->IsIphoneKey(key, 17));
-  EXPECT_EQ(tokens, (std::vector<std::string>{"T-9", "T-9"}));
+  EXPECT_EQ(stored(), "T-9");
 }
 
 TEST_F(AnswerMatch, AnswerWithoutRequestNumberMatchesNobody) {
@@ -203,7 +203,6 @@ TEST_F(AnswerMatch, AnswerWithoutRequestNumberMatchesNobody) {
   EXPECT_FALSE(answer->IsIphoneKey(0, 0));
   answer->setActionAns2013(buffer(300, "0=0", ""));
   EXPECT_TRUE(answer->IsIphoneKey(0, 0));
-  EXPECT_EQ(tokens.size(), 1u);
 }
 
 class DiagnosticReport : public qzrtest::HomeTest {};

@@ -1,4 +1,4 @@
-// Client request headers and the token hooks.
+// Client request headers and the trade tokens of answers.
 #include <gtest/gtest.h>
 
 #include "comm/qzr_comm_head.h"
@@ -23,7 +23,6 @@ class CommHeadTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
-    qzrInstallCommHeadHooks();
     qzrSetDeviceFactsSource([this] { return facts; });
   }
   QzrDeviceFacts facts{"iPhone4,1", "9.0", "ABCDEF0123456789ABCDEF0123456789", false};

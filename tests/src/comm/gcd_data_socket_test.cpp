@@ -7,6 +7,7 @@
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_link_token.h"
+#include "core/qzr_notification_names.h"
 #include "fake_link_server.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
@@ -161,7 +162,7 @@ TEST_F(LinkTest, ANewConnectionAfterALongOutageIsNotDroppedForOldSilence) {
 TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddress) {
   std::atomic<int> asked{0};
   std::string askedType;
-  auto token = sys::NotificationCenter::shared().addObserver("QZRNotifi_OnGetServerAddPort",
+  auto token = sys::NotificationCenter::shared().addObserver(kQzrNotifiOnGetServerAddPort,
                                                              [&](const sys::Notification& n) {
                                                                askedType = n.object.asText();
                                                                ++asked;

@@ -7,6 +7,7 @@
 #include "comm/qzr_jh_balance.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_notification_names.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/notification_center.h"
@@ -71,7 +72,7 @@ TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
   list->SetQzrJHServer("127.0.0.1&127.0.0.2&127.0.0.3");
   list->setNJHPort(port);
   std::vector<std::string> hosts;
-  auto token = sys::NotificationCenter::shared().addObserver("QZR_OnInitFinish", [&](const sys::Notification&) {
+  auto token = sys::NotificationCenter::shared().addObserver(kQzrOnInitFinish, [&](const sys::Notification&) {
     if (auto jh = qzrMoblieStockComm::getjhInstance())
       if (auto link = jh->dataSocket()) hosts.push_back(link->hostname());
   });

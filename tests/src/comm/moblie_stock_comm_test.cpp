@@ -10,6 +10,7 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -162,9 +163,9 @@ TEST_F(CommTest, SpecialActionsActAndStillReachListeners) {
     int pushes = 0;
     std::vector<std::string> loginFailures;
     auto pushToken =
-        sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++pushes; });
+        sys::NotificationCenter::shared().addObserver(kQzrGetPushMessage, [&](const auto&) { ++pushes; });
     auto failToken = sys::NotificationCenter::shared().addObserver(
-        "QZRNotifi_CheckUserLoginFail", [&](const sys::Notification& n) { loginFailures.push_back(n.object.asText()); });
+        kQzrNotifiCheckUserLoginFail, [&](const sys::Notification& n) { loginFailures.push_back(n.object.asText()); });
     qzrSetApplicationIconBadgeNumber(5);
     qzrSetLogVolume(3);
     qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value("13800138000"));
@@ -242,7 +243,7 @@ TEST_F(CommTest, ConnectFailureFansOutAndPostsTheLinkType) {
   comm->addObj(a);
   std::string object;
   auto token = sys::NotificationCenter::shared().addObserver(
-      "QZR_OnInitFinish", [&](const sys::Notification& n) { object = n.object.asText(); });
+      kQzrOnInitFinish, [&](const sys::Notification& n) { object = n.object.asText(); });
   qzrMessageEvent event;
   event.event = kQzrEventConnectFail;
   comm->OnCommNotify(kQzrEventConnectFail, &event);
@@ -272,7 +273,7 @@ TEST_F(CommTest, ReconnectMasks) {
   int total = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
-    sys::NotificationCenter::shared().post("QZRNotifi_OnSetServerAddPort", sys::Param(std::string(c.mask)));
+    sys::NotificationCenter::shared().post(kQzrNotifiOnSetServerAddPort, sys::Param(std::string(c.mask)));
     total += c.reconnects;
     EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == total; }));
     settle();
@@ -335,6 +336,10 @@ TEST_F(CommTest, LogLinesHideSecrets) {
       {"A=1\r\ntoken=T9\r\ncheckkey=K", "A=1\r\ntoken=***\r\ncheckkey=***"},
       {"GetHTTPSProxySetting:http://user:secret@proxy:3128", "GetHTTPSProxySetting:http://***@proxy:3128"},
       {"10=连接服务器：127.0.0.1:7778", "10=连接服务器：127.0.0.1:7778"},
+      {R"({"UserPwd" :  "a b", "IsSecure":"x\\", "Note": "token"})",
+       R"({"UserPwd" :  "***", "IsSecure":"***", "Note": "token"})"},
+      {"pwd=1 token=2&x=3 Code=4", "pwd=*** token=***&x=3 Code=4"},
+      {"url=svn+ssh://u:p@h/x and http://h/p@q", "url=svn+ssh://***@h/x and http://h/p@q"},
   };
   for (const Case& c : cases) EXPECT_EQ(qzrRedactLogText(c.line), c.logged) << c.line;
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/qzr_app_obj.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/main_loop.h"
@@ -351,14 +352,14 @@ TEST_F(ServerListTest, FailOverMovesToTheNextAddressOnTheMainLoop) {
   l->SetJYAddress("a");
   std::vector<std::pair<std::string, bool>> reconnects;
   auto token = sys::NotificationCenter::shared().addObserver(
-      "QZRNotifi_OnSetServerAddPort", [&](const sys::Notification& n) {
+      kQzrNotifiOnSetServerAddPort, [&](const sys::Notification& n) {
         reconnects.emplace_back(n.object.asText() + "->" + l->strJYAdd() + "/" + l->strHQAdd(), sys::MainLoop::isMainThread());
       });
 
   std::thread link([] {
-    sys::NotificationCenter::shared().post("QZRNotifi_OnGetServerAddPort", sys::Param(std::string("1")));
-    sys::NotificationCenter::shared().post("QZRNotifi_OnGetServerAddPort", sys::Param(std::string("16")));
-    sys::NotificationCenter::shared().post("QZRNotifi_OnGetServerAddPort", sys::Param(std::string("1")));
+    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort, sys::Param(std::string("1")));
+    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort, sys::Param(std::string("16")));
+    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort, sys::Param(std::string("1")));
   });
   link.join();
   EXPECT_TRUE(reconnects.empty());  // nothing is changed on the link's thread
@@ -377,7 +378,7 @@ TEST_F(ServerListTest, OtherNotificationNamesAreIgnored) {
   sys::Notification other{"QZRNotifi_Other", sys::Param(std::string("1")), nullptr};
   l->onChangeHostPort(other);
   EXPECT_EQ(l->strJYAdd(), "a");
-  sys::Notification failure{"QZRNotifi_OnGetServerAddPort", sys::Param(std::string("1")), nullptr};
+  sys::Notification failure{kQzrNotifiOnGetServerAddPort, sys::Param(std::string("1")), nullptr};
   l->onChangeHostPort(failure);
   EXPECT_EQ(l->strJYAdd(), "b");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qzr_notification_names.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
@@ -43,8 +44,8 @@ protected:
 
   // Records "show:<class>" / "hide:<class>" for the two keyboard notifications.
   std::vector<std::string>& watchKeyboard() {
-    for (const char* name : {"QZR_ShowKeyBoard", "QZR_HideKeyBoard"}) {
-      std::string tag = std::string(name) == "QZR_ShowKeyBoard" ? "show:" : "hide:";
+    for (const char* name : {kQzrShowKeyBoard, kQzrHideKeyBoard}) {
+      std::string tag = std::string(name) == kQzrShowKeyBoard ? "show:" : "hide:";
       keyboardTokens_.push_back(sys::NotificationCenter::shared().addObserver(
           name, [this, tag](const sys::Notification& n) {
             auto object = n.object.asObject<sys::Object>();

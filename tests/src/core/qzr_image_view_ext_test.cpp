@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "local_http_server.h"
+#include "support/local_http_server.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"

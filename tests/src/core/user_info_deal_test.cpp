@@ -9,6 +9,7 @@
 
 #include "core/qzr_app_obj.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_stored_value.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_zj_account_info.h"
@@ -248,7 +249,7 @@ struct Recorder {
   std::vector<sys::ObserverToken> tokens;
 
   Recorder() {
-    for (const char* name : {"QZRNotifi_ChangeLoginState", "QZRNotifi_CheckTradeGrid", "QZRNotifi_ChangeShortCut"}) {
+    for (const char* name : {kQzrNotifiChangeLoginState, kQzrNotifiCheckTradeGrid, kQzrNotifiChangeShortCut}) {
       tokens.push_back(sys::NotificationCenter::shared().addObserver(name, [this](const sys::Notification& n) {
         std::string detail = n.object.isText() ? n.object.asText() : n.object.isDictionary() ? n.object.asValue()->dump() : "";
         events.push_back(n.name + " " + detail);

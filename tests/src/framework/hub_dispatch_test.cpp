@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
@@ -235,7 +236,7 @@ TEST_F(HubDispatchTest, ActionsWithOwnEffects) {
   EXPECT_FALSE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("3303/?x=1"), {}));
   // 10071 clears the badge and posts the push notification.
   int posted = 0;
-  auto token = sys::NotificationCenter::shared().addObserver("qzrGetPushMessage", [&](const auto&) { ++posted; });
+  auto token = sys::NotificationCenter::shared().addObserver(kQzrGetPushMessage, [&](const auto&) { ++posted; });
   ui::Application::shared().setApplicationIconBadgeNumber(5);
   EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("10071"), {}));
   EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);

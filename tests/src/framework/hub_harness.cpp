@@ -4,6 +4,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
+#include "framework/qzr_msg_tables.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/ui/alert_view.h"
@@ -113,6 +114,9 @@ void TestRootTabBar::didSelectItemByPageType(int32_t pageType, int32_t) {
 }
 
 void HubTest::TearDown() {
+  std::string undeclared;
+  for (const auto& c : qzrmsg::undeclaredCalls()) undeclared += "\n  " + c;
+  EXPECT_TRUE(undeclared.empty()) << "calls by name the hub's table does not list:" << undeclared;
   qzrmsg::reset();
   qzrSetRootTabBarController({});
   window_.reset();

@@ -9,6 +9,7 @@
 
 #include "framework/qzr_base_title_view.h"
 #include "framework_ui_fixture.h"
+#include "platform/ui/view.h"
 
 namespace qzrtest {
 
@@ -99,5 +100,8 @@ protected:
 
   std::vector<HubCall> hub;
 };
+
+// A view that exists and is not hidden.
+inline bool shown(const ui::View* v) { return v && !v->isHidden(); }
 
 }  // namespace qzrtest

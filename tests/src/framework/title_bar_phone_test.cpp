@@ -16,6 +16,7 @@
 namespace {
 
 using gfx::Rect;
+using qzrtest::shown;
 using qzrtest::TitlePage;
 
 void expectNear(const Rect& actual, const Rect& expected, const char* what) {
@@ -24,8 +25,6 @@ void expectNear(const Rect& actual, const Rect& expected, const char* what) {
   EXPECT_NEAR(actual.size.width, expected.size.width, 1e-6) << what << " " << actual;
   EXPECT_NEAR(actual.size.height, expected.size.height, 1e-6) << what << " " << actual;
 }
-
-bool shown(const ui::View* v) { return v && !v->isHidden(); }
 
 class PhoneTitleBar : public qzrtest::TitleBarTest {};
 

@@ -10,9 +10,8 @@
 namespace {
 
 using gfx::Rect;
+using qzrtest::shown;
 using qzrtest::TitlePage;
-
-bool shown(const ui::View* v) { return v && !v->isHidden(); }
 
 sys::Value buttonSetting() {
   sys::Value s = sys::Value::object();

@@ -9,9 +9,8 @@
 namespace {
 
 using gfx::Rect;
+using qzrtest::shown;
 using qzrtest::TitlePage;
-
-bool isShown(const ui::View* v) { return v && !v->isHidden(); }
 
 class TabletTitleBar : public qzrtest::TitleBarTest {
 protected:
@@ -38,19 +37,19 @@ TEST_F(TabletTitleBar, LayoutsPerTitleType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     auto bar = makeBar(c.type, std::make_shared<TitlePage>(qzrtest::allOwnerOps()), "报价");
-    EXPECT_EQ(isShown(bar->firstBtn()), c.back);
+    EXPECT_EQ(shown(bar->firstBtn()), c.back);
     if (c.back) {
       EXPECT_EQ(bar->firstBtn()->frame(), back);
     }
-    EXPECT_EQ(isShown(bar->titlelabel()), c.title);
+    EXPECT_EQ(shown(bar->titlelabel()), c.title);
     if (c.title) {
       EXPECT_EQ(bar->titlelabel()->frame(), title);
     }
-    EXPECT_EQ(isShown(bar->pSearchBar()), c.field);
+    EXPECT_EQ(shown(bar->pSearchBar()), c.field);
     if (c.field) {
       EXPECT_EQ(bar->pSearchBar()->frame(), field);
     }
-    EXPECT_EQ(isShown(bar->secondBtn()), c.arrows);
+    EXPECT_EQ(shown(bar->secondBtn()), c.arrows);
     if (c.arrows) {
       // The arrows are their own hit areas, twice the picture's width.
       EXPECT_EQ(bar->secondBtn()->frame(), Rect(417, 24.5, 20, 35));
@@ -81,9 +80,9 @@ TEST_F(TabletTitleBar, SetNTypeLaysOutAtOnce) {
   auto bar = makeBar(4096, nullptr, "报价");
   EXPECT_EQ(bar->pSearchBar(), nullptr);
   bar->setNType(257);
-  EXPECT_TRUE(isShown(bar->firstBtn()));
-  EXPECT_TRUE(isShown(bar->pSearchBar()));
-  EXPECT_FALSE(isShown(bar->titlelabel()));
+  EXPECT_TRUE(shown(bar->firstBtn()));
+  EXPECT_TRUE(shown(bar->pSearchBar()));
+  EXPECT_FALSE(shown(bar->titlelabel()));
   bar->setTitle("新标题");
   EXPECT_EQ(bar->nsTitle(), "新标题");
   EXPECT_EQ(bar->titlelabel()->text(), "新标题") << "written into the hidden label";
@@ -97,9 +96,9 @@ TEST_F(TabletTitleBar, LeftTitleAreaAndFullScreenButton) {
   bar->setTitle("沪深排行");
   bar->setFrame(Rect(0, 0, 1024, 64));
   bar->setNType(0x11100);
-  ASSERT_TRUE(isShown(bar->fullBtn()));
+  ASSERT_TRUE(shown(bar->fullBtn()));
   EXPECT_EQ(bar->fullBtn()->frame(), Rect(170, 27, 30, 30));
-  ASSERT_TRUE(isShown(bar->leftTitlelabel()));
+  ASSERT_TRUE(shown(bar->leftTitlelabel()));
   EXPECT_EQ(bar->leftTitlelabel()->frame(), Rect(0, 20, 210, 44));
   EXPECT_EQ(bar->leftTitlelabel()->text(), "沪深排行");
   bar->setTitle("港股");
@@ -113,8 +112,8 @@ TEST_F(TabletTitleBar, LeftTitleAreaAndFullScreenButton) {
   // Full-screen values 0 and 2-15 hide the button and the left area.
   for (int32_t type : {0x01100, 0x21100}) {
     bar->setNType(type);
-    EXPECT_FALSE(isShown(bar->fullBtn()));
-    EXPECT_FALSE(isShown(bar->leftTitlelabel()));
+    EXPECT_FALSE(shown(bar->fullBtn()));
+    EXPECT_FALSE(shown(bar->leftTitlelabel()));
   }
 }
 
@@ -145,12 +144,12 @@ TEST_F(TabletTitleBar, SearchFieldStaysWhileWantedAndMakesRoomForTheCloseButton)
   auto bar = makeBar(257);
   ui::SearchBar* field = bar->pSearchBar();
   bar->setNType(0x1001);
-  EXPECT_TRUE(isShown(field)) << "a right field of 0 leaves it while it is wanted";
+  EXPECT_TRUE(shown(field)) << "a right field of 0 leaves it while it is wanted";
   bar->setBShowSearchBar(false);
   bar->setNType(0x1001);
-  EXPECT_FALSE(isShown(field));
+  EXPECT_FALSE(shown(field));
   bar->setNType(257);
-  EXPECT_FALSE(isShown(field)) << "not wanted: the search types leave it alone";
+  EXPECT_FALSE(shown(field)) << "not wanted: the search types leave it alone";
 
   auto closing = std::make_shared<QZRUIBaseTitleView>();
   closing->setBHasCloseBtn(true);

@@ -1,4 +1,4 @@
-#include "controls/qzr_outline_data.h"
+#include "framework/qzr_outline_data.h"
 
 #include <nlohmann/json.hpp>
 

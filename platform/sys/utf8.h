@@ -1,18 +1,21 @@
-// Internal: one-step strict UTF-8 decoding shared by the text, encoding and URL helpers.
+// The UTF-8 codec every layer uses. Decoding is strict: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no cut sequence; a byte that does not start a valid sequence
+// decodes on its own to U+FFFD.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-namespace sys::detail {
+namespace sys {
 
-struct DecodedChar {
+struct Utf8Char {
   char32_t cp;        // U+FFFD for an invalid sequence
   std::size_t bytes;  // bytes consumed (1 for an invalid lead byte)
   bool valid;
 };
 
 // Decodes the character starting at text[pos] (pos < text.size()).
-inline DecodedChar decodeUtf8(std::string_view text, std::size_t pos) {
+inline Utf8Char decodeUtf8Char(std::string_view text, std::size_t pos) {
   const auto b0 = static_cast<unsigned char>(text[pos]);
   if (b0 < 0x80) return {b0, 1, true};
   std::size_t need;
@@ -37,6 +40,7 @@ inline DecodedChar decodeUtf8(std::string_view text, std::size_t pos) {
   return {cp, need + 1, true};
 }
 
+// Appends the UTF-8 form of a code point (cp <= U+10FFFF).
 inline void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -55,4 +59,8 @@ inline void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace sys::detail
+// Every code point of a text.
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view chars);
+
+}  // namespace sys

@@ -1,0 +1,27 @@
+// Every notification name the application posts or observes, each written once. The
+// platform's own names (keyboard, text input, application, reachability) are in platform/.
+#pragma once
+
+// Theme and skin: every base page recolours itself.
+inline constexpr const char* kQzrNotifiChangeTheme = "QZRNotifi_ChangeTheme";
+// A login state changed: "<mask>|<state>".
+inline constexpr const char* kQzrNotifiChangeLoginState = "QZRNotifi_ChangeLoginState";
+// After a logout: trade grids reload ({"ShowAll": "1"}).
+inline constexpr const char* kQzrNotifiCheckTradeGrid = "QZRNotifi_CheckTradeGrid";
+// A script for the home page's shortcuts after a stock login.
+inline constexpr const char* kQzrNotifiChangeShortCut = "QZRNotifi_ChangeShortCut";
+// The document page shows the file the notification's object names.
+inline constexpr const char* kQzrNotifiOpenDocument = "QZRNotifi_OpenDocument";
+// A link failed to reach its server: the server list moves on to the next address.
+inline constexpr const char* kQzrNotifiOnGetServerAddPort = "QZRNotifi_OnGetServerAddPort";
+// The server list chose a new address for a link type (decimal text).
+inline constexpr const char* kQzrNotifiOnSetServerAddPort = "QZRNotifi_OnSetServerAddPort";
+// The server refused the user's login on a link.
+inline constexpr const char* kQzrNotifiCheckUserLoginFail = "QZRNotifi_CheckUserLoginFail";
+// New push messages are waiting.
+inline constexpr const char* kQzrGetPushMessage = "qzrGetPushMessage";
+// The start-up requests (balancing) finished.
+inline constexpr const char* kQzrOnInitFinish = "QZR_OnInitFinish";
+// A property-string control asks for the page's keyboard, or lets it go.
+inline constexpr const char* kQzrShowKeyBoard = "QZR_ShowKeyBoard";
+inline constexpr const char* kQzrHideKeyBoard = "QZR_HideKeyBoard";

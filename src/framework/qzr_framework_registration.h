@@ -1,0 +1,11 @@
+// The page framework's registration: the page classes it makes by name, the hooks its
+// classes answer by name, and the actions it installs in its title bar. Registrations are
+// builtin (they survive the test reset) and made once, whatever the number of calls.
+//
+// Rule of every library's registration function: it first calls the registration function
+// of each registering library it links (none below the framework registers anything), then
+// registers its own; a program calls the function of its highest registering library once
+// at start.
+#pragma once
+
+void qzrRegisterFrameworkClasses();

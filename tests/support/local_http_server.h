@@ -1,0 +1,152 @@
+// qzrtest::LocalHttpServer: a tiny HTTP/1.0 server on 127.0.0.1 (port 0) for download and
+// URL-loading tests. Each path answers a fixed body (200), an answer of its own (any status
+// and headers, or silence until the client gives up) or 404; requests are counted by
+// target (query included, or the whole URL when it is asked as a proxy) and the last one
+// is kept. One connection at a time, on its own thread.
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qzrtest {
+
+class LocalHttpServer {
+public:
+  struct Answer {
+    int status = 200;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;
+    bool silent = false;  // read the request, then say nothing until the client closes
+  };
+
+  LocalHttpServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LocalHttpServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);  // wakes the serving thread's poll at once
+    thread_.join();
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void set(const std::string& pathAndQuery, std::string body) {
+    Answer a;
+    a.body = std::move(body);
+    answer(pathAndQuery, std::move(a));
+  }
+  void answer(const std::string& pathAndQuery, Answer a) {
+    std::lock_guard lock(mutex_);
+    answers_[pathAndQuery] = std::move(a);
+  }
+  int hits(const std::string& pathAndQuery) const {
+    std::lock_guard lock(mutex_);
+    auto it = hits_.find(pathAndQuery);
+    return it == hits_.end() ? 0 : it->second;
+  }
+  // Head and body of the last request.
+  std::string lastRequest() const {
+    std::lock_guard lock(mutex_);
+    return lastRequest_;
+  }
+
+private:
+  static std::size_t contentLength(const std::string& head) {
+    std::string lower = head;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const auto at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+  }
+
+  void serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) continue;
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      std::string request;
+      char buf[2048];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      const auto headEnd = request.find("\r\n\r\n");
+      if (headEnd != std::string::npos) {
+        const std::size_t total = headEnd + 4 + contentLength(request.substr(0, headEnd));
+        while (request.size() < total) {
+          ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          request.append(buf, static_cast<std::size_t>(n));
+        }
+      }
+      auto sp1 = request.find(' ');
+      auto sp2 = request.find(' ', sp1 + 1);
+      std::string target = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+      std::string response;
+      bool silent = false;
+      {
+        std::lock_guard lock(mutex_);
+        ++hits_[target];
+        lastRequest_ = request;
+        auto it = answers_.find(target);
+        if (it == answers_.end()) {
+          response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        } else {
+          const Answer& a = it->second;
+          silent = a.silent;
+          response = "HTTP/1.0 " + std::to_string(a.status) + " Answer\r\n";
+          for (const std::string& h : a.headers) response += h + "\r\n";
+          response += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
+        }
+      }
+      if (silent) {
+        // Hold the connection until the client closes it or the server stops.
+        while (!stop_) {
+          pollfd q{c, POLLIN, 0};
+          if (::poll(&q, 1, 20) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) break;
+        }
+        ::close(c);
+        continue;
+      }
+      std::size_t sent = 0;
+      while (sent < response.size()) {
+        ssize_t n = ::send(c, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      ::close(c);
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Answer> answers_;
+  std::map<std::string, int> hits_;
+  std::string lastRequest_;
+};
+
+}  // namespace qzrtest
