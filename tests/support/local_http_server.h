@@ -121,10 +121,13 @@ private:
         }
       }
       if (silent) {
-        // Hold the connection until the client closes it or the server stops.
+        // Hold the connection until the client closes it or the server stops (stopping
+        // shuts the listening socket down, which wakes this poll with a hang-up on it).
         while (!stop_) {
-          pollfd q{c, POLLIN, 0};
-          if (::poll(&q, 1, 20) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) break;
+          pollfd q[] = {{c, POLLIN, 0}, {fd_, 0, 0}};
+          if (::poll(q, 2, 1000) <= 0) continue;
+          if (q[1].revents != 0) break;
+          if ((q[0].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(c, buf, sizeof buf, 0) <= 0) break;
         }
         ::close(c);
         continue;
