@@ -1,10 +1,59 @@
-// Private to platform/net sources: the process-wide Boost.Asio context behind the sockets.
+// Private to platform/net sources: the process-wide Boost.Asio context behind the sockets,
+// and how socket work shows as sys::Activity.
+//
+// Work posted to a socket's strand counts from the post until it has run. Waits on the
+// kernel (a read, write, connect or accept that is armed) count only while the kernel says
+// the socket is ready, that is while an I/O thread is about to run the handler: a read
+// waiting for a silent peer is not work in flight. Handlers take their data out of the
+// kernel themselves (wait, then a non-blocking call) while counted, so there is no moment in
+// which bytes have left the kernel but nothing counts them.
 #pragma once
+#include <atomic>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <memory>
+#include <utility>
+
+#include "platform/sys/activity.h"
 
 namespace net::detail {
 
 // Started on first use with a small pool of threads; runs until the process ends.
 boost::asio::io_context& ioContext();
+
+// Runs f on the executor (a strand), counted as sys::Activity until it has run.
+template <class Executor, class F>
+void postCounted(const Executor& executor, F&& f) {
+  boost::asio::post(executor, [hold = sys::Activity::Hold(), f = std::forward<F>(f)]() mutable { f(); });
+}
+
+// One socket's armed waits as the activity probe sees them. Owned by the socket's state;
+// written on its strand, read by the probe on any thread.
+class IoWatch {
+public:
+  enum Wait : unsigned { Read = 1, Write = 2, Connect = 4, Accept = 8 };
+
+  // Registered with the probe for as long as it lives.
+  static std::shared_ptr<IoWatch> make();
+
+  void setDescriptor(int fd) { fd_.store(fd); }
+  void arm(Wait wait) { armed_.fetch_or(wait); }
+  void disarm(Wait wait) { armed_.fetch_and(~unsigned(wait)); }
+  // The socket is closing: nothing is armed any more.
+  void clear() {
+    armed_.store(0);
+    fd_.store(-1);
+  }
+  int descriptor() const { return fd_.load(); }
+  unsigned armed() const { return armed_.load(); }
+
+private:
+  std::atomic<int> fd_{-1};
+  std::atomic<unsigned> armed_{0};
+};
+
+// Bytes, a connection request or a close just went to the kernel: for a moment the peer's
+// socket may not show them yet, so the probe reports activity for a short while.
+void noteSent();
 
 }  // namespace net::detail

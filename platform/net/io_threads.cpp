@@ -1,8 +1,14 @@
 #include "platform/net/io_threads.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,6 +20,70 @@ namespace detail {
 namespace {
 
 constexpr int kIoThreadCount = 2;
+// How long after a send the peer's socket may still not show it (loopback delivery normally
+// happens inside the sending call; this covers delivery that the kernel defers).
+constexpr double kSendSettleSeconds = 0.002;
+// A ready socket's handler ends as counted work and wakes the waiter; this is only the
+// longest wait before the probe is asked again.
+constexpr double kReadyRecheckSeconds = 0.005;
+
+std::atomic<std::int64_t> g_lastSendNanos{0};
+
+std::int64_t steadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class IoWatchRegistry {
+public:
+  static IoWatchRegistry& shared() {
+    static auto* registry = new IoWatchRegistry;
+    return *registry;
+  }
+  IoWatchRegistry() {
+    sys::Activity::addProbe([this] { return probe(); });
+  }
+
+  void add(const std::shared_ptr<IoWatch>& watch) {
+    std::lock_guard lock(mutex_);
+    // A process that never asks the probe still drops the watches of closed sockets.
+    if (watches_.size() >= pruneAt_) {
+      std::erase_if(watches_, [](const std::weak_ptr<IoWatch>& weak) { return weak.expired(); });
+      pruneAt_ = std::max<std::size_t>(64, 2 * watches_.size());
+    }
+    watches_.push_back(watch);
+  }
+
+  // sys::Activity probe: 0 when no armed wait is ready and nothing was sent just now.
+  double probe() {
+    std::vector<pollfd> ready;
+    {
+      std::lock_guard lock(mutex_);
+      std::erase_if(watches_, [](const std::weak_ptr<IoWatch>& weak) { return weak.expired(); });
+      for (const auto& weak : watches_) {
+        auto watch = weak.lock();
+        if (!watch) continue;
+        const unsigned armed = watch->armed();
+        const int fd = watch->descriptor();
+        if (!armed || fd < 0) continue;
+        short events = 0;
+        if (armed & (IoWatch::Read | IoWatch::Accept)) events |= POLLIN | POLLRDHUP;
+        if (armed & (IoWatch::Write | IoWatch::Connect)) events |= POLLOUT;
+        ready.push_back(pollfd{fd, events, 0});
+      }
+    }
+    // A descriptor closed and reused meanwhile answers for its new socket: at worst one
+    // needless re-check.
+    if (!ready.empty() && ::poll(ready.data(), ready.size(), 0) > 0) return kReadyRecheckSeconds;
+    const double sinceSend = double(steadyNanos() - g_lastSendNanos.load()) / 1e9;
+    return sinceSend < kSendSettleSeconds ? kSendSettleSeconds - sinceSend : 0;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<IoWatch>> watches_;
+  std::size_t pruneAt_ = 64;
+};
 
 // The context is deliberately never destroyed: at exit the threads are stopped and joined,
 // and handlers still queued (holding sockets) are left alone instead of being torn down
@@ -49,11 +119,19 @@ boost::asio::io_context& ioContext() {
   return threads.context();
 }
 
+std::shared_ptr<IoWatch> IoWatch::make() {
+  auto watch = std::make_shared<IoWatch>();
+  IoWatchRegistry::shared().add(watch);
+  return watch;
+}
+
+void noteSent() { g_lastSendNanos.store(steadyNanos()); }
+
 }  // namespace detail
 
 Executor makeSerialExecutor() {
   auto strand = boost::asio::make_strand(detail::ioContext());
-  return [strand](std::function<void()> work) { boost::asio::post(strand, std::move(work)); };
+  return [strand](std::function<void()> work) { detail::postCounted(strand, std::move(work)); };
 }
 
 Executor onQueue(std::shared_ptr<sys::Queue> queue) {

@@ -1,12 +1,11 @@
 #include "platform/net/tcp_client.h"
 
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
+#include <iterator>
 
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client_impl.h"
+#include "platform/sys/activity.h"
 #include "platform/sys/queue.h"
 
 namespace net {
@@ -30,6 +29,7 @@ TcpClient::Impl::Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delega
     : delegate(std::move(delegate)),
       delegateQueue(std::move(delegateQueue)),
       strand(asio::make_strand(detail::ioContext())),
+      watch(detail::IoWatch::make()),
       socket(detail::ioContext()),
       resolver(detail::ioContext()),
       readBuffer(std::make_shared<std::vector<char>>(kReadChunk)) {}
@@ -40,6 +40,8 @@ void TcpClient::Impl::adoptAccepted(tcp::socket accepted) {
   auto remote = accepted.remote_endpoint(ignored);
   auto local = accepted.local_endpoint(ignored);
   socket = std::move(accepted);
+  socket.non_blocking(true, ignored);
+  watch->setDescriptor(socket.native_handle());
   socketOpen = true;
   generation = socketGeneration = 1;
   state = State::Connected;
@@ -78,7 +80,7 @@ void TcpClient::Impl::afterOnStrand(double seconds, std::function<void(Impl&)> c
   std::weak_ptr<Impl> weak = shared_from_this();
   timeoutQueue()->after(seconds, [weak, check = std::move(check)] {
     if (auto self = weak.lock()) {
-      asio::post(self->strand, [self, check] { check(*self); });
+      detail::postCounted(self->strand, [self, check] { check(*self); });
     }
   });
 }
@@ -87,11 +89,11 @@ void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int to
   closeSocket(socketGeneration);
   socketGeneration = gen;
   readBuffer = std::make_shared<std::vector<char>>(kReadChunk);
-  auto self = shared_from_this();
+  // The look-up runs on a thread of its own: it counts as activity until it answers.
   resolver.async_resolve(
       toHost, std::to_string(toPort), tcp::resolver::numeric_service,
-      asio::bind_executor(strand, [self, gen](boost::system::error_code ec,
-                                              tcp::resolver::results_type results) {
+      asio::bind_executor(strand, [self = shared_from_this(), gen, hold = std::make_shared<sys::Activity::Hold>()](
+                                      boost::system::error_code ec, tcp::resolver::results_type results) {
         if (self->socketGeneration != gen || ec == asio::error::operation_aborted) {
           return;
         }
@@ -99,26 +101,51 @@ void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int to
           self->fail(gen, SocketErrorCode::ConnectFailed, ec.message());
           return;
         }
-        asio::async_connect(
-            self->socket, results,
-            asio::bind_executor(self->strand, [self, gen](boost::system::error_code ec,
-                                                          const tcp::endpoint&) {
-              if (self->socketGeneration != gen || ec == asio::error::operation_aborted) {
-                return;
-              }
-              if (ec) {
-                self->fail(gen, SocketErrorCode::ConnectFailed, ec.message());
-                return;
-              }
-              self->onConnected(gen);
-            }));
+        self->connectTo(gen, std::move(results), 0, "no address");
       }));
+}
+
+// Tries the resolved addresses in turn; the socket is opened here so the watch knows it.
+void TcpClient::Impl::connectTo(std::uint64_t gen, tcp::resolver::results_type endpoints, std::size_t index,
+                                std::string lastError) {
+  if (index >= endpoints.size()) {
+    fail(gen, SocketErrorCode::ConnectFailed, lastError);
+    return;
+  }
+  const tcp::endpoint endpoint = std::next(endpoints.begin(), static_cast<std::ptrdiff_t>(index))->endpoint();
+  boost::system::error_code ec;
+  watch->clear();
+  if (socket.is_open()) {
+    socket.close(ec);
+  }
+  socket.open(endpoint.protocol(), ec);
+  if (ec) {
+    connectTo(gen, std::move(endpoints), index + 1, ec.message());
+    return;
+  }
+  watch->setDescriptor(socket.native_handle());
+  watch->arm(detail::IoWatch::Connect);
+  detail::noteSent();
+  socket.async_connect(endpoint, asio::bind_executor(strand, [self = shared_from_this(), gen, endpoints, index](
+                                                                 boost::system::error_code ec) mutable {
+    const sys::Activity::Hold hold;
+    if (self->socketGeneration != gen || ec == asio::error::operation_aborted) {
+      return;
+    }
+    self->watch->disarm(detail::IoWatch::Connect);
+    if (ec) {
+      self->connectTo(gen, std::move(endpoints), index + 1, ec.message());
+      return;
+    }
+    self->onConnected(gen);
+  }));
 }
 
 void TcpClient::Impl::onConnected(std::uint64_t gen) {
   socketOpen = true;
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
+  socket.non_blocking(true, ignored);
   int local = socket.local_endpoint(ignored).port();
   {
     std::lock_guard lock(mutex);
@@ -154,15 +181,18 @@ void TcpClient::Impl::closeSocket(std::uint64_t gen) {
   }
   boost::system::error_code ignored;
   resolver.cancel();
+  watch->clear();
   if (socket.is_open()) {
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
+    detail::noteSent();
   }
   socketOpen = false;
   readTags.clear();
   reading = false;
   writes.clear();
   writing = false;
+  writeOffset = 0;
 }
 
 void TcpClient::Impl::startReading() {
@@ -170,32 +200,39 @@ void TcpClient::Impl::startReading() {
     return;
   }
   reading = true;
-  auto self = shared_from_this();
-  auto gen = socketGeneration;
-  auto buffer = readBuffer;
-  socket.async_read_some(
-      asio::buffer(*buffer),
-      asio::bind_executor(strand, [self, gen, buffer](boost::system::error_code ec,
-                                                      std::size_t length) {
-        if (self->socketGeneration != gen || ec == asio::error::operation_aborted) {
-          return;
-        }
-        self->reading = false;
-        if (ec) {
-          self->fail(gen,
-                     ec == asio::error::eof ? SocketErrorCode::ClosedByPeer
-                                            : SocketErrorCode::ReadFailed,
-                     ec.message());
-          return;
-        }
-        long tag = self->readTags.front();
-        self->readTags.pop_front();
-        self->deliverIfLive(gen, [data = std::string(buffer->data(), length), tag](
-                                     TcpClientDelegate& d, TcpClient& s) {
-          d.socketDidRead(s, data, tag);
-        });
-        self->startReading();
-      }));
+  watch->arm(detail::IoWatch::Read);
+  socket.async_wait(tcp::socket::wait_read, asio::bind_executor(strand, [self = shared_from_this(),
+                                                                         gen = socketGeneration](
+                                                                            boost::system::error_code ec) {
+    // Counted before the bytes leave the kernel: until then the watch shows them.
+    const sys::Activity::Hold hold;
+    if (self->socketGeneration != gen || ec == asio::error::operation_aborted) {
+      return;
+    }
+    std::size_t length = 0;
+    if (!ec) {
+      length = self->socket.read_some(asio::buffer(*self->readBuffer), ec);
+    }
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      self->reading = false;
+      self->startReading();
+      return;
+    }
+    self->reading = false;
+    self->watch->disarm(detail::IoWatch::Read);
+    if (ec) {
+      self->fail(gen, ec == asio::error::eof ? SocketErrorCode::ClosedByPeer : SocketErrorCode::ReadFailed,
+                 ec.message());
+      return;
+    }
+    long tag = self->readTags.front();
+    self->readTags.pop_front();
+    self->deliverIfLive(gen, [data = std::string(self->readBuffer->data(), length), tag](TcpClientDelegate& d,
+                                                                                          TcpClient& s) {
+      d.socketDidRead(s, data, tag);
+    });
+    self->startReading();
+  }));
 }
 
 void TcpClient::Impl::startWriting() {
@@ -203,7 +240,7 @@ void TcpClient::Impl::startWriting() {
     return;
   }
   writing = true;
-  auto self = shared_from_this();
+  writeOffset = 0;
   auto gen = socketGeneration;
   const PendingWrite& next = writes.front();
   auto serial = next.serial;
@@ -216,25 +253,47 @@ void TcpClient::Impl::startWriting() {
       impl.fail(gen, SocketErrorCode::WriteTimeout, "write timed out");
     });
   }
-  asio::async_write(
-      socket, asio::buffer(*next.bytes),
-      asio::bind_executor(strand, [self, gen, serial, bytes = next.bytes, tag = next.tag](
-                                      boost::system::error_code ec, std::size_t length) {
-        if (self->socketGeneration != gen || ec == asio::error::operation_aborted ||
+  continueWriting(gen, serial);
+}
+
+void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
+  const std::shared_ptr<const std::string> bytes = writes.front().bytes;
+  while (writeOffset < bytes->size()) {
+    boost::system::error_code ec;
+    const std::size_t sent = socket.write_some(asio::buffer(bytes->data() + writeOffset, bytes->size() - writeOffset), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      watch->arm(detail::IoWatch::Write);
+      socket.async_wait(tcp::socket::wait_write, asio::bind_executor(strand, [self = shared_from_this(), gen, serial](
+                                                                                 boost::system::error_code ec) {
+        const sys::Activity::Hold hold;
+        if (self->socketGeneration != gen || ec == asio::error::operation_aborted || !self->writing ||
             self->writes.empty() || self->writes.front().serial != serial) {
           return;
         }
-        self->writing = false;
+        self->watch->disarm(detail::IoWatch::Write);
         if (ec) {
+          self->writing = false;
           self->fail(gen, SocketErrorCode::WriteFailed, ec.message());
           return;
         }
-        self->writes.pop_front();
-        self->deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) {
-          d.socketDidWrite(s, tag, length);
-        });
-        self->startWriting();
+        self->continueWriting(gen, serial);
       }));
+      return;
+    }
+    if (ec) {
+      writing = false;
+      fail(gen, SocketErrorCode::WriteFailed, ec.message());
+      return;
+    }
+    writeOffset += sent;
+    detail::noteSent();
+  }
+  const long tag = writes.front().tag;
+  const std::size_t length = bytes->size();
+  writing = false;
+  writes.pop_front();
+  deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) { d.socketDidWrite(s, tag, length); });
+  startWriting();
 }
 
 TcpClient::TcpClient(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue)
@@ -251,7 +310,7 @@ TcpClient::~TcpClient() {
   impl_->delegate.reset();
   if (impl_->state != Impl::State::Disconnected) {
     impl_->state = Impl::State::Disconnected;
-    asio::post(impl_->strand, [self = impl_, gen = impl_->generation] { self->closeSocket(gen); });
+    detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation] { self->closeSocket(gen); });
   }
 }
 
@@ -277,7 +336,7 @@ bool TcpClient::connect(const std::string& host, int port, double timeoutSeconds
   auto gen = ++impl_->generation;
   impl_->host = host;
   impl_->port = port;
-  asio::post(impl_->strand, [self = impl_, gen, host, port] { self->startConnect(gen, host, port); });
+  detail::postCounted(impl_->strand, [self = impl_, gen, host, port] { self->startConnect(gen, host, port); });
   // The time-out starts now, so a test on the virtual clock may advance it as soon as
   // connect returns.
   if (timeoutSeconds > 0) {
@@ -296,7 +355,7 @@ bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag) {
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
-  asio::post(impl_->strand, [self = impl_, gen = impl_->generation,
+  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation,
                              bytes = std::make_shared<const std::string>(std::move(bytes)),
                              timeoutSeconds, tag] {
     if (self->socketGeneration != gen) {
@@ -313,7 +372,7 @@ bool TcpClient::read(long tag) {
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
-  asio::post(impl_->strand, [self = impl_, gen = impl_->generation, tag] {
+  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation, tag] {
     if (self->socketGeneration != gen) {
       return;
     }
@@ -332,7 +391,7 @@ void TcpClient::disconnect() {
   impl_->deliverLocked([](TcpClientDelegate& d, TcpClient& s) {
     d.socketDidDisconnect(s, SocketError{});
   });
-  asio::post(impl_->strand, [self = impl_, gen = impl_->generation] { self->closeSocket(gen); });
+  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation] { self->closeSocket(gen); });
 }
 
 bool TcpClient::isDisconnected() const {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client.h"
 
 namespace net {
@@ -37,8 +38,9 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   int port = 0;
   int localPort = 0;
 
-  // Owned by the strand.
+  // Owned by the strand (the watch itself is safe to read from any thread).
   Strand strand;
+  std::shared_ptr<detail::IoWatch> watch;
   std::uint64_t socketGeneration = 0;
   bool socketOpen = false;
   boost::asio::ip::tcp::socket socket;
@@ -54,6 +56,7 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   };
   std::deque<PendingWrite> writes;
   bool writing = false;
+  std::size_t writeOffset = 0;  // bytes of writes.front() already sent
   std::uint64_t writeSerial = 0;
 
   bool liveLocked(std::uint64_t gen) const {
@@ -69,11 +72,15 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
 
   // Strand work.
   void startConnect(std::uint64_t gen, std::string host, int port);
+  void connectTo(std::uint64_t gen, boost::asio::ip::tcp::resolver::results_type endpoints, std::size_t index,
+                 std::string lastError);
   void onConnected(std::uint64_t gen);
   void fail(std::uint64_t gen, SocketErrorCode code, const std::string& message);
   void closeSocket(std::uint64_t gen);
   void startReading();
   void startWriting();
+  // Sends what the kernel takes of writes.front(), then waits for room for the rest.
+  void continueWriting(std::uint64_t gen, std::uint64_t serial);
 };
 
 }  // namespace net

@@ -5,6 +5,7 @@
 
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client_impl.h"
+#include "platform/sys/activity.h"
 
 namespace net {
 
@@ -15,7 +16,7 @@ using asio::ip::tcp;
 // with a new acceptor, so completions of a stopped one are recognised and dropped.
 struct TcpListener::Impl : std::enable_shared_from_this<TcpListener::Impl> {
   Impl(std::weak_ptr<TcpListenerDelegate> delegate, Executor serverQueue)
-      : delegate(std::move(delegate)), serverQueue(std::move(serverQueue)) {}
+      : delegate(std::move(delegate)), serverQueue(std::move(serverQueue)), watch(detail::IoWatch::make()) {}
 
   std::mutex mutex;
   std::weak_ptr<TcpListenerDelegate> delegate;
@@ -24,20 +25,29 @@ struct TcpListener::Impl : std::enable_shared_from_this<TcpListener::Impl> {
   std::uint64_t generation = 0;
   std::shared_ptr<tcp::acceptor> acceptor;
   int port = 0;
+  std::shared_ptr<detail::IoWatch> watch;
 
   void acceptNextLocked();
   void stopLocked();
 };
 
+// Waits for a connection request and takes it with a non-blocking accept, so a request is
+// either waiting in the kernel (seen by the watch) or being handled (counted).
 void TcpListener::Impl::acceptNextLocked() {
   auto self = shared_from_this();
   auto gen = generation;
   auto current = acceptor;
-  current->async_accept([self, gen, current](boost::system::error_code ec, tcp::socket socket) {
+  watch->arm(detail::IoWatch::Accept);
+  current->async_wait(tcp::acceptor::wait_read, [self, gen, current](boost::system::error_code ec) {
+    const sys::Activity::Hold hold;
     std::lock_guard lock(self->mutex);
     if (self->generation != gen || self->acceptor != current ||
         ec == asio::error::operation_aborted) {
       return;
+    }
+    tcp::socket socket(detail::ioContext());
+    if (!ec) {
+      current->accept(socket, ec);
     }
     if (!ec) {
       auto connection = std::make_shared<TcpClient::Impl>(std::weak_ptr<TcpClientDelegate>{},
@@ -63,6 +73,7 @@ void TcpListener::Impl::acceptNextLocked() {
 }
 
 void TcpListener::Impl::stopLocked() {
+  watch->clear();
   if (acceptor) {
     boost::system::error_code ignored;
     acceptor->close(ignored);
@@ -113,10 +124,12 @@ bool TcpListener::listen(int port, const std::string& host, std::string* error) 
   if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor->bind(endpoint, ec);
   if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec) acceptor->non_blocking(true, ec);
   if (ec) {
     return refuse(ec.message());
   }
   impl_->port = acceptor->local_endpoint(ec).port();
+  impl_->watch->setDescriptor(acceptor->native_handle());
   impl_->acceptor = std::move(acceptor);
   ++impl_->generation;
   impl_->acceptNextLocked();

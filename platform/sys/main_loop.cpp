@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/queue.h"
 #include "platform/sys/scheduler.h"
 
 namespace sys {
@@ -17,9 +17,8 @@ namespace {
 // Set during static initialisation, which runs on the thread that starts the process.
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
-constexpr double kRealSlice = 0.01;   // a pump re-checks its condition at least this often
-constexpr double kIdleGrace = 0.0005; // virtual clock: real time given to other threads before time jumps
-constexpr double kBusyLimit = 5.0;    // virtual clock: longest real wait for busy queues before time jumps
+constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
+constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
 
@@ -110,28 +109,89 @@ std::size_t MainLoop::drain() {
 }
 
 bool MainLoop::waitForWork(double limit) {
-  std::unique_lock lock(mutex_);
-  const uint64_t seen = wakeCount_;
-  if (!tasks_.empty()) return true;
-  return cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+  Activity::addMainLoopWaiter();
+  bool woken;
+  {
+    std::unique_lock lock(mutex_);
+    const uint64_t seen = wakeCount_;
+    woken = !tasks_.empty() ||
+            cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
+  }
+  Activity::removeMainLoopWaiter();
+  return woken;
 }
 
-void MainLoop::pumpUntil(const std::function<bool()>& done) {
+MainLoop::QuietWait MainLoop::waitForQuiet(double limit) {
+  const auto since = std::chrono::steady_clock::now();
   for (;;) {
-    runPass();
-    if (done()) return;
-    waitForWork(kRealSlice);
+    Activity::addMainLoopWaiter();
+    uint64_t seen;
+    {
+      std::lock_guard lock(mutex_);
+      if (!tasks_.empty()) {
+        Activity::removeMainLoopWaiter();
+        return QuietWait::Posted;
+      }
+      seen = wakeCount_;
+    }
+    double recheck = 0;
+    const bool quiet = Activity::isQuiet(&recheck);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    if (quiet || waited >= limit) {
+      Activity::removeMainLoopWaiter();
+      // Work that posts to the main loop ends after posting: a post made just before the
+      // check shows here.
+      if (pendingCount() > 0) return QuietWait::Posted;
+      return quiet ? QuietWait::Quiet : QuietWait::StillBusy;
+    }
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait_for(lock, seconds(std::min(recheck, limit - waited)),
+                   [&] { return !tasks_.empty() || wakeCount_ != seen; });
+    }
+    Activity::removeMainLoopWaiter();
+  }
+}
+
+void MainLoop::pumpUntil(const std::function<bool()>& done) { pump(done, -1, false); }
+
+bool MainLoop::pumpUntil(const std::function<bool()>& done, double realSeconds) { return pump(done, realSeconds, true); }
+
+bool MainLoop::pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue) {
+  const bool unlimited = realSeconds < 0 || !std::isfinite(realSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + seconds(unlimited ? 0 : realSeconds);
+  for (;;) {
+    if (dispatchDue) drain();
+    else runPass();
+    if (done()) return true;
+    double slice = kRealSlice;
+    if (!unlimited) {
+      const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return done();
+      slice = std::min(slice, left);
+    }
+    waitForWork(slice);
+  }
+}
+
+bool MainLoop::pumpUntilQuiet(double realSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(realSeconds);
+  for (;;) {
+    drain();
+    const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    switch (waitForQuiet(std::max(left, 0.0))) {
+      case QuietWait::Quiet: return true;
+      case QuietWait::StillBusy: return false;
+      case QuietWait::Posted: break;
+    }
   }
 }
 
 bool MainLoop::stepVirtual(double end, const std::function<bool()>& done) {
   if (pendingCount() > 0) return true;
-  // Let queue work and other threads deliver to the main loop before time moves.
-  const auto busySince = std::chrono::steady_clock::now();
-  while (detail::queueWorkInFlight() > 0 && std::chrono::steady_clock::now() - busySince < seconds(kBusyLimit)) {
-    if (waitForWork(kIdleGrace)) return true;
-  }
-  if (waitForWork(kIdleGrace) || done()) return true;
+  // Let work in flight (queues, sockets, other event loops) reach the main loop before time
+  // moves; work that stays busy longer than kBusyLimit counts as blocked.
+  if (waitForQuiet(kBusyLimit) == QuietWait::Posted || done()) return true;
 
   const double now = Clock::now();
   const auto next = detail::Scheduler::shared().nextDeadline();

@@ -5,14 +5,16 @@
 // Queue::main()->sync.
 //
 // On the virtual clock a pump moves time itself, so a wait "for 1.01 s" or "until answered,
-// at most 30 s" ends deterministically: while the main loop has nothing to run and no queue
-// is busy (after a short real grace for other threads to deliver; a queue busy for more than
-// 5 s of real time counts as blocked), the clock jumps to the next deadline within the wait,
-// firing what is due. A wait whose time-out passes moves the clock to its end.
+// at most 30 s" ends deterministically: once the main loop has nothing to run and nothing is
+// in flight elsewhere (sys::Activity: queue work, socket completions, bytes waiting for an
+// armed read; work busy for more than 5 s of real time counts as blocked), the clock jumps
+// to the next deadline within the wait, firing what is due. A wait whose time-out passes
+// moves the clock to its end. Waiting pumps sleep until work is posted or tracked work ends.
 #pragma once
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -49,8 +51,19 @@ public:
 
   std::size_t pendingCount() const;
 
+  // Pumps in real time without moving a virtual clock, as drain() does, until done()
+  // answers true (re-checked whenever work is posted or tracked work ends) or `realSeconds`
+  // have passed (negative: no limit). Answers done()'s last answer. For tests that wait for
+  // other threads.
+  bool pumpUntil(const std::function<bool()>& done, double realSeconds);
+  // Pumps in real time until the main loop has nothing to run and nothing is in flight
+  // (sys::Activity::isQuiet): whatever other threads were about to do has happened. False
+  // when still busy after `realSeconds`.
+  bool pumpUntilQuiet(double realSeconds = 10);
+
   // Runtime internals: wake a waiting pump; pump posted work in real time until done()
-  // without moving a virtual clock; run posted work until none is left; drop posted work.
+  // without moving a virtual clock or handing out due work; run posted work until none is
+  // left; drop posted work.
   void wake();
   void pumpUntil(const std::function<bool()>& done);
   std::size_t runPosted();
@@ -59,8 +72,12 @@ public:
 private:
   MainLoop() = default;
   std::size_t runPass();
+  bool pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue);
   // Waits up to `seconds` of real time for a post or wake; true when one came.
   bool waitForWork(double seconds);
+  // Waits up to `limit` seconds of real time until nothing is in flight or work is posted.
+  enum class QuietWait { Quiet, Posted, StillBusy };
+  QuietWait waitForQuiet(double limit);
   bool stepVirtual(double end, const std::function<bool()>& done);
 
   mutable std::mutex mutex_;

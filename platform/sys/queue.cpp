@@ -1,10 +1,10 @@
 #include "platform/sys/queue.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/scheduler.h"
@@ -70,8 +70,6 @@ private:
   int workers_ = 0;
 };
 
-std::atomic<int64_t> g_inFlight{0};
-
 struct SyncState {
   std::mutex mutex;
   std::condition_variable cv;
@@ -126,17 +124,17 @@ void Queue::async(std::function<void()> fn) {
       MainLoop::shared().post(std::move(fn));
       return;
     case Kind::Concurrent:
-      ++g_inFlight;
+      Activity::begin();
       WorkerPool::shared().submit([self = shared_from_this(), fn = std::move(fn)] {
         Queue* outer = t_currentQueue;
         t_currentQueue = self.get();
         fn();
         t_currentQueue = outer;
-        --g_inFlight;
+        Activity::end();
       });
       return;
     case Kind::Serial: {
-      ++g_inFlight;
+      Activity::begin();
       bool schedule = false;
       {
         std::lock_guard lock(mutex_);
@@ -165,7 +163,7 @@ void Queue::drainSerial() {
     }
     fn();
     fn = nullptr;
-    --g_inFlight;
+    Activity::end();
   }
   t_currentQueue = outer;
 }
@@ -189,9 +187,5 @@ void Queue::after(double seconds, std::function<void()> fn) {
   }
   detail::Scheduler::shared().add(Clock::now() + seconds, shared_from_this(), std::move(fn));
 }
-
-namespace detail {
-int64_t queueWorkInFlight() { return g_inFlight.load(); }
-}  // namespace detail
 
 }  // namespace sys

@@ -3,7 +3,7 @@
 // seen as a queue. Work runs on a shared pool of worker threads that grows when every worker
 // is busy (so work that blocks, for instance in a sync to the main loop, never starves other
 // queues) and shrinks when workers stay idle. A queue with pending work stays alive until
-// the work has run.
+// the work has run. Each item counts as sys::Activity from submission until it has run.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -54,10 +54,5 @@ private:
   std::deque<std::function<void()>> tasks_;
   bool scheduled_ = false;
 };
-
-namespace detail {
-// Items submitted to serial and concurrent queues that have not finished yet.
-int64_t queueWorkInFlight();
-}  // namespace detail
 
 }  // namespace sys

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/net/tcp_listener.h"
+#include "platform/sys/activity.h"
 
 namespace sim {
 
@@ -51,8 +52,12 @@ struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulat
   }
 
   // SimConnectionHost
+  // Work on the simulator's thread counts as sys::Activity until it has run, so a client
+  // pumping on the virtual clock waits for the simulator's answer before time moves.
   net::Executor queue() override {
-    return [this](std::function<void()> fn) { asio::post(io, std::move(fn)); };
+    return [this](std::function<void()> fn) {
+      asio::post(io, [hold = sys::Activity::Hold(), fn = std::move(fn)]() mutable { fn(); });
+    };
   }
   Fault takeFault(ConnectionId id, Role role, int action) override {
     return faultBook.take(id, role, action);
@@ -74,11 +79,12 @@ struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulat
     }
     changed.notify_all();
   }
+  // A pause in real time; it counts as activity until it has run (or is dropped).
   void after(double seconds, std::function<void()> fn) override {
     auto timer = std::make_shared<asio::steady_timer>(
         io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(seconds)));
-    timer->async_wait([timer, fn = std::move(fn)](boost::system::error_code ec) {
+    timer->async_wait([timer, hold = sys::Activity::Hold(), fn = std::move(fn)](boost::system::error_code ec) {
       if (!ec) {
         fn();
       }
@@ -107,7 +113,7 @@ struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulat
   // Runs fn on the simulator's thread and waits for it.
   void runAndWait(std::function<void()> fn) {
     std::promise<void> done;
-    asio::post(io, [&] {
+    asio::post(io, [&, hold = sys::Activity::Hold()] {
       fn();
       done.set_value();
     });

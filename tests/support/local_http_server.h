@@ -44,6 +44,7 @@ public:
   }
   ~LocalHttpServer() {
     stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);  // wakes the serving thread's poll at once
     thread_.join();
     ::close(fd_);
   }
@@ -80,7 +81,7 @@ private:
   void serve() {
     while (!stop_) {
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
+      if (::poll(&p, 1, 1000) <= 0) continue;
       int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
       std::string request;
@@ -120,10 +121,13 @@ private:
         }
       }
       if (silent) {
-        // Hold the connection until the client closes it or the server stops.
+        // Hold the connection until the client closes it or the server stops (stopping
+        // shuts the listening socket down, which wakes this poll with a hang-up on it).
         while (!stop_) {
-          pollfd q{c, POLLIN, 0};
-          if (::poll(&q, 1, 20) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) break;
+          pollfd q[] = {{c, POLLIN, 0}, {fd_, 0, 0}};
+          if (::poll(q, 2, 1000) <= 0) continue;
+          if (q[1].revents != 0) break;
+          if ((q[0].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(c, buf, sizeof buf, 0) <= 0) break;
         }
         ::close(c);
         continue;

@@ -9,11 +9,11 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_listener.h"
+#include "platform/sys/activity.h"
 
 namespace nettest {
 
@@ -141,16 +141,9 @@ private:
   std::vector<std::shared_ptr<SocketRecorder>> recorders_;
 };
 
-// For states no callback announces: checks every millisecond.
-inline bool pollUntil(const std::function<bool()>& done, double seconds = 10) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+// For states no callback announces: re-checks whenever socket or queue work ends.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+  return sys::Activity::waitUntil(done, seconds);
 }
 
 // Runs everything queued on a serial executor so far, then returns.

@@ -1,11 +1,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
 #include "socket_recorder.h"
 
@@ -13,6 +16,58 @@ namespace {
 
 using nettest::AcceptRecorder;
 using nettest::SocketRecorder;
+
+// The virtual clock for one test; the suite otherwise runs on the real one.
+struct ScopedVirtualClock {
+  ScopedVirtualClock() { sys::Clock::useVirtual(); }
+  ~ScopedVirtualClock() { sys::Clock::useReal(); }
+};
+
+// A listening socket on 127.0.0.1 whose accept queue is full (backlog 0, one connection
+// never accepted): Linux drops further connection requests, so a connect to it neither
+// succeeds nor fails until it is abandoned or times out.
+class StalledListener {
+public:
+  StalledListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 0) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    connected_ = filler_ >= 0 && ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~StalledListener() {
+    if (filler_ >= 0) ::close(filler_);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  StalledListener(const StalledListener&) = delete;
+  StalledListener& operator=(const StalledListener&) = delete;
+
+  int port() const { return port_; }
+  // For a listening socket Linux reports the accept queue's length and limit in TCP_INFO;
+  // requests are dropped while the length is above the limit. The filler's connect has
+  // returned by now, and the server side counts it as soon as its last handshake packet
+  // is processed, normally before that.
+  bool full() const {
+    for (int tries = 0; tries < 100000 && connected_; ++tries) {
+      tcp_info info{};
+      socklen_t size = sizeof info;
+      if (::getsockopt(listener_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+      if (info.tcpi_unacked > info.tcpi_sacked) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
+private:
+  int listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  int filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  int port_ = 0;
+  bool connected_ = false;
+};
 
 // A listener on 127.0.0.1 with a port of its choosing, its accepted connections recorded,
 // and one client socket with its own recorder.
@@ -121,9 +176,13 @@ TEST_F(TcpSocketTest, DisconnectCallbackComesBeforeTheNextConnection) {
   EXPECT_TRUE(accepted->recorder(1).waitForBytes(5));
 }
 
-// The abandoned attempt's own completion must not surface as a connect of its own.
+// The abandoned attempt's own completion must not surface as a connect of its own. The
+// attempt goes to a listener that never answers, so it is surely still connecting when
+// it is abandoned.
 TEST_F(TcpSocketTest, DisconnectWhileConnectingReportsOnceAndNothingOfThatAttempt) {
-  ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
+  StalledListener stalled;
+  ASSERT_TRUE(stalled.full());
+  ASSERT_TRUE(client.connect("127.0.0.1", stalled.port(), 5));
   client.disconnect();
   client.disconnect();
   ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
@@ -197,64 +256,78 @@ TEST_F(TcpSocketTest, DetachedDelegateHearsNothingMore) {
   net::TcpClient& server = accepted->connection(0);
   ASSERT_TRUE(server.write("late", -1, 0));
   server.disconnect();
-  ASSERT_TRUE(nettest::pollUntil([&] { return client.isDisconnected(); }));
+  ASSERT_TRUE(nettest::waitUntil([&] { return client.isDisconnected(); }));
   nettest::flush(clientQueue);
   EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
 }
 
 TEST_F(TcpSocketTest, WriteThatCannotFinishInTimeDisconnects) {
+  ScopedVirtualClock clock;
   connectClient();
-  // The server never reads: 64 MiB cannot fit the loopback buffers.
+  // The server never reads: 64 MiB cannot fit the loopback buffers. Once the buffers are
+  // full nothing moves, and the time-out on the clock ends the write.
   ASSERT_TRUE(client.write(std::string(64 << 20, 'x'), 0.3, 4));
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
+  EXPECT_EQ(recorder->count("write"), 0u);
+  sys::Clock::advance(0.3);
   ASSERT_TRUE(recorder->waitFor("disconnect"));
   EXPECT_EQ(recorder->events().back(), "disconnect write-timeout");
   EXPECT_EQ(recorder->count("write"), 0u);
 }
 
+// Answers every chunk it reads with "pong".
+struct PongServer : net::TcpClientDelegate {
+  void socketDidRead(net::TcpClient& socket, const std::string&, long) override {
+    socket.write("pong", -1, 0);
+    socket.read(0);
+  }
+};
+
+// On the virtual clock a pump moves time only when nothing is in flight: an answer on its
+// way over loopback arrives before a time-out due 1 ms later fires, however slowly the
+// threads run. Reads armed on a connection with nothing sent are not work in flight.
+TEST_F(TcpSocketTest, VirtualTimeWaitsForAnAnswerOnItsWayButNotForASilentConnection) {
+  ScopedVirtualClock clock;
+  connectClient();
+  auto pong = std::make_shared<PongServer>();
+  net::TcpClient& server = accepted->connection(0);
+  server.setDelegate(pong, serverQueue);
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(client.read(1));
+  EXPECT_TRUE(sys::Activity::waitUntilQuiet(10)) << "armed reads on a silent connection";
+
+  for (int round = 1; round <= 20; ++round) {
+    const double start = sys::Clock::now();
+    const std::string answer = "read " + std::to_string(round) + " pong";
+    bool timedOut = false;
+    sys::MainLoop::shared().postAfter(0.001, [&] { timedOut = true; });
+    ASSERT_TRUE(client.write("ping", -1, round));
+    EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return recorder->count(answer) == 1; }, 10));
+    EXPECT_FALSE(timedOut) << round;
+    EXPECT_DOUBLE_EQ(sys::Clock::now(), start) << round;
+    sys::MainLoop::shared().runFor(0.001);
+    ASSERT_TRUE(timedOut);
+    ASSERT_TRUE(client.read(round + 1));
+  }
+}
+
 // A server whose accept queue is full drops new connection requests, so the connect
 // neither succeeds nor fails until the time-out, which runs on sys::Clock, ends it.
 TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOutOnTheClock) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(fd, 0), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const int port = ntohs(address.sin_port);
-
-  struct VirtualClock {
-    VirtualClock() { sys::Clock::useVirtual(); }
-    ~VirtualClock() { sys::Clock::useReal(); }
-  } clock;
+  StalledListener stalled;
+  ASSERT_TRUE(stalled.full());
+  ScopedVirtualClock clock;
   auto queue = net::makeSerialExecutor();
-  std::vector<std::shared_ptr<SocketRecorder>> recorders;
-  std::vector<std::unique_ptr<net::TcpClient>> sockets;
-  bool timedOut = false;
-  // Connections fill the accept queue (never accepted) until one gets no answer.
-  for (int i = 0; i < 8 && !timedOut; ++i) {
-    auto recorder = std::make_shared<SocketRecorder>();
-    auto socket = std::make_unique<net::TcpClient>(recorder, queue);
-    ASSERT_TRUE(socket->connect("127.0.0.1", port, 6));
-    if (recorder->waitForAnyEvent(0.5)) {
-      EXPECT_EQ(recorder->events(), std::vector<std::string>{"connect 127.0.0.1"});
-    } else {
-      sys::Clock::advance(6);
-      ASSERT_TRUE(recorder->waitForAnyEvent());
-      EXPECT_EQ(recorder->events(), std::vector<std::string>{"disconnect connect-timeout"});
-      timedOut = true;
-    }
-    recorders.push_back(recorder);
-    sockets.push_back(std::move(socket));
-  }
-  ::close(fd);
-  EXPECT_TRUE(timedOut);
+  auto recorder = std::make_shared<SocketRecorder>();
+  net::TcpClient socket(recorder, queue);
+  ASSERT_TRUE(socket.connect("127.0.0.1", stalled.port(), 6));
+  sys::Clock::advance(5.9);
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
   nettest::flush(queue);
-  for (std::size_t i = 0; i + 1 < recorders.size(); ++i) {
-    EXPECT_EQ(recorders[i]->count("disconnect"), 0u) << "connected socket " << i;
-  }
+  EXPECT_TRUE(recorder->events().empty()) << "still connecting";
+  sys::Clock::advance(0.1);
+  ASSERT_TRUE(recorder->waitForAnyEvent());
+  EXPECT_EQ(recorder->events(), std::vector<std::string>{"disconnect connect-timeout"});
 }
 
 // A link's socket reports on the link's own serial queue.

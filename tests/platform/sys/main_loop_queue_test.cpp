@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -87,6 +88,34 @@ TEST_F(MainLoopTest, RunUntilStopsAtConditionSetByQueueTimer) {
   queue->after(6, [&] { done = true; });
   EXPECT_TRUE(MainLoop::shared().runUntil([&] { return done.load(); }, 100));
   EXPECT_DOUBLE_EQ(Clock::now(), kStart + 6);
+}
+
+// Work in flight holds virtual time back: an answer that hops through two queues, the first
+// one slow, reaches the main loop before a post due 1 ms later fires.
+TEST_F(MainLoopTest, VirtualTimeWaitsForWorkInFlightOnQueues) {
+  auto link = Queue::create("link");
+  auto parser = Queue::create("parser");
+  bool answered = false, timedOut = false;
+  MainLoop::shared().postAfter(0.001, [&] { timedOut = true; });
+  link->async([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // slower than any fixed grace
+    parser->async([&] { Queue::main()->async([&] { answered = true; }); });
+  });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return answered; }, 30));
+  EXPECT_FALSE(timedOut);
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart);
+}
+
+TEST_F(MainLoopTest, PumpUntilQuietRunsWhatWorkInFlightPostsWithoutMovingTime) {
+  auto link = Queue::create("link");
+  auto parser = Queue::create("parser");
+  bool answered = false, due = false;
+  MainLoop::shared().postAfter(0.001, [&] { due = true; });
+  link->async([&] { parser->async([&] { Queue::main()->async([&] { answered = true; }); }); });
+  EXPECT_TRUE(MainLoop::shared().pumpUntilQuiet());
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(due);
+  EXPECT_DOUBLE_EQ(Clock::now(), kStart);
 }
 
 TEST_F(MainLoopTest, RunReturnsOnStop) {

@@ -1,18 +1,16 @@
 // A fake server of the 2013 protocol on 127.0.0.1 for link tests: accepts connections,
 // cuts the frames it receives (keeping each request's action and fields), and can answer,
 // send raw bytes, drop connections and stop or restart listening on the same port. Also
-// the helpers to wait in real time while pumping the main loop.
+// the helpers to wait for other threads while pumping the main loop.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "comm/qzr_frame.h"
@@ -24,21 +22,17 @@
 
 namespace linktest {
 
-// Pumps the main loop (without moving a virtual clock) until done() or `seconds` of real
-// time have passed.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    sys::MainLoop::shared().drain();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+// Pumps the main loop (without moving a virtual clock) until done(), re-checking whenever
+// work is posted or work on another thread ends; false after `seconds` of real time.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+  return sys::MainLoop::shared().pumpUntil(done, seconds);
 }
 
-// Pumps for a while of real time (lets anything that would wrongly happen, happen).
-inline void settle(double seconds = 0.15) {
-  pumpUntil([] { return false; }, seconds);
+// Pumps (without moving a virtual clock) until nothing is in flight: every queue, socket
+// and simulator event that was on its way has happened, so whatever would wrongly happen
+// now, has.
+inline void settle() {
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet()) << "work still in flight after 10 s";
 }
 
 struct ReceivedRequest {

@@ -63,7 +63,7 @@ protected:
   }
   void TearDown() override {
     if (link) link->freeDataSocket();
-    settle(0.02);
+    settle();
     link.reset();
     server.reset();
     HomeTest::TearDown();
@@ -105,7 +105,7 @@ TEST_F(LinkTest, HeartbeatEverySixtySeconds) {
   ASSERT_TRUE(connectAndOpen());
   ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
   sys::Clock::advance(59);
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->countAction(46), 1);
   sys::Clock::advance(1);
   EXPECT_TRUE(pumpUntil([&] { return server->countAction(46) == 2; }));
@@ -121,7 +121,7 @@ TEST_F(LinkTest, SilenceLongerThanTwoMinutesReconnects) {
     sys::Clock::advance(60);
     ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
   }
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 1) << "120 s of silence is not more than the limit";
   sys::Clock::advance(60);
   EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
@@ -138,7 +138,7 @@ TEST_F(LinkTest, AnswersKeepTheLinkAlive) {
   for (int tick = 1; tick <= 4; ++tick) {
     sys::Clock::advance(60);
     ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
-    settle(0.03);
+    settle();
   }
   EXPECT_EQ(server->connectionCount(), 1);
 }
@@ -154,7 +154,7 @@ TEST_F(LinkTest, ANewConnectionAfterALongOutageIsNotDroppedForOldSilence) {
   server->listenAgain();
   link->onDisReconnect();
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 2);
   EXPECT_EQ(link->sessionflag(), kQzrLinkOpen);
 }
@@ -178,10 +178,10 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   server->stopListening();
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(asked, 0);
   sys::Clock::advance(2.9);
-  settle(0.02);
+  settle();
   EXPECT_EQ(asked, 0);
   sys::Clock::advance(0.1);
   EXPECT_TRUE(pumpUntil([&] { return asked == 1; }));
@@ -243,11 +243,17 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   ASSERT_TRUE(package);
   const int64_t firstTag = package->tag();
   EXPECT_GT(firstTag, 0);
+  // The send started a connect; it is refused before the server listens again (were it
+  // still on its way, it could open a connection that the forced reconnect below drops
+  // before its write is confirmed).
+  settle();
+  EXPECT_EQ(server->countAction(303), 0);
 
   server->listenAgain();
   link->onDisReconnect();  // what the communication object does on a new address
   ASSERT_TRUE(pumpUntil([&] { return server->countAction(303) == 1; }));
   EXPECT_TRUE(pumpUntil([&] { return link->sendpack() == nullptr; })) << "dropped after its write completed";
+  settle();  // the written event follows the drop, through the main loop
   EXPECT_EQ(package->count(), 1);
   {
     std::lock_guard lock(delegate->mutex);
@@ -257,7 +263,7 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   }
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 3; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->countAction(303), 1) << "not sent again once written";
 }
 
@@ -291,7 +297,7 @@ TEST_F(LinkTest, ConnectionModeOffConnectsAndSendsNothing) {
   makeLink(kQzrLinkQuotes);
   EXPECT_FALSE(link->onConnect());
   EXPECT_EQ(link->SendDataToSocket("xx", false), 0u);
-  settle(0.05);
+  settle();
   EXPECT_EQ(server->connectionCount(), 0);
 }
 
@@ -328,7 +334,7 @@ TEST_P(LinkStreamTest, FaultLeavesTheLinkUsable) {
     ASSERT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; })) << "the new connection, server side";
   }
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) >= GetParam().answers; }));
-  settle(0.05);
+  settle();
   EXPECT_EQ(delegate->count(kQzrEventAnswer), GetParam().answers);
   // Still usable: a fresh answer arrives.
   const int before = delegate->count(kQzrEventAnswer);
@@ -347,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"FrameSplitAfterItsLengthField",
                    [](FakeLinkServer& s, auto& a, auto&) {
                      s.sendRaw(split(a, 6));
-                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                     settle();  // the link has read the first piece on its own
                      s.sendRaw(a.substr(6));
                    },
                    1, false},

@@ -22,7 +22,7 @@ class BalanceTest : public qzrtest::HomeTest {
 protected:
   void TearDown() override {
     qzrMoblieStockComm::freeAllCommInstance();
-    linktest::settle(0.02);
+    linktest::settle();
     HomeTest::TearDown();
   }
   // Runs a sequence; answers whether the completion ran.
@@ -60,12 +60,10 @@ private:
   int port_ = 0;
 };
 
-// The attempts here are driven by refused connects, not by time. Under the virtual clock the
-// sequence's waiting loop would let simulated time run ahead of the real sockets and the 6 s
-// repeat would cut in between a connect and its refusal, so this one runs on the real clock
-// (it takes milliseconds; the repeat never comes).
+// The attempts here are driven by refused connects, not by time: the virtual clock moves only
+// once each refusal has been handled, so the 6 s repeat never cuts in between a connect and
+// its refusal, and the last refusal is reported before the sequence's final pause ends.
 TEST_F(BalanceTest, ThreeUnreachableServersGetSevenAttemptsInListOrder) {
-  sys::Clock::useReal();
   RefusingPort refusing;
   const int port = refusing.port();
   ASSERT_NE(port, 0);

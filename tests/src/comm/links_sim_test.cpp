@@ -81,7 +81,7 @@ protected:
   }
   void TearDown() override {
     qzrMoblieStockComm::freeAllCommInstance();
-    settle(0.02);
+    settle();
     simulator.stop();
     QzrLinkTokenTable::shared().reset();
     HomeTest::TearDown();
@@ -139,7 +139,7 @@ TEST_F(LinksSimTest, ASecondFailureMovesTheLinkToTheNextAddressOfTheList) {
   auto link = comm->dataSocket();
   ASSERT_TRUE(link);
   ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; })) << "refused, reconnected at once, refused again";
-  settle(0.05);
+  settle();
   EXPECT_EQ(link->hostname(), "127.0.0.2");
   EXPECT_TRUE(simulator.connections(Role::Quotes).empty());
   sys::Clock::advance(3);
@@ -198,7 +198,7 @@ TEST_F(LinksSimTest, EveryFaultModeLeavesTheLinkUsableAndNoAnswerReachesTheWrong
     if (c.firstAnswered) {
       EXPECT_TRUE(pumpUntil([&] { return a->takenCount(first) == 1; }));
     }
-    settle(0.03);
+    settle();
     EXPECT_EQ(a->takenCount(first), c.firstAnswered ? 1 : 0);
     EXPECT_EQ(a->takenCount(second), 1);
     EXPECT_EQ(b->takenCount(first), 1);

@@ -63,7 +63,7 @@ class CommTest : public qzrtest::HomeTest {
 protected:
   void TearDown() override {
     qzrMoblieStockComm::freeAllCommInstance();
-    settle(0.02);
+    settle();
     HomeTest::TearDown();
   }
   void deliver(qzrMoblieStockComm& comm, int action, std::vector<std::pair<std::string, std::string>> fields = {}) {
@@ -276,7 +276,7 @@ TEST_F(CommTest, ReconnectMasks) {
     sys::NotificationCenter::shared().post(kQzrNotifiOnSetServerAddPort, sys::Param(std::string(c.mask)));
     total += c.reconnects;
     EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == total; }));
-    settle(0.05);
+    settle();
     EXPECT_EQ(server->connectionCount(), total);
   }
 }
