@@ -188,14 +188,38 @@ TEST_F(HubParamsTest, ForwardingIdsOpenTheirQuoteList) {
   QZRUIBaseVCMsg::OnMsg(3204, {}, {});
   // Without a market menu the list has no data: nothing is shown, the hub stops.
   EXPECT_EQ(tab(kQzrTabQuotes)->viewControllers().size(), 1u);
-  sys::Hooks::add("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", [](sys::Object&, const Param&, const Param& id) {
-    return Param::dictionary(sys::Value{{"MenuData", id.asText() == "2" ? "r|最近浏览|x" : ""}});
-  });
-  QZRUIBaseVCMsg::OnMsg(3204);
-  auto list = pageOf("qzrUIReportViewController_iphone");
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->textOf("RequestDefaultMenuData:"), "2");
-  EXPECT_EQ(list->intOf("setNMsgType:"), 12002);
+  std::vector<std::string> asked;
+  sys::Hooks::add("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:",
+                  [&asked](sys::Object&, const Param&, const Param& id) {
+                    asked.push_back(id.asText());
+                    return Param::dictionary(sys::Value{{"MenuData", "r|最近浏览|x"}});
+                  });
+  // The whole forwarding table: each ID re-enters the hub with 12002 and its menu ID.
+  const std::pair<std::vector<int64_t>, const char*> table[] = {
+      {{3202, 12100}, "1"}, {{3203, 12001}, "12"}, {{3204, 12003}, "2"}, {{3220, 12004}, "3"},
+      {{3213, 12005}, "6"}, {{3214, 12006}, "7"},  {{12007}, "11"},      {{12008}, "8"},
+      {{3205, 12009}, "9"}, {{12011}, "14"},       {{3206, 12013}, "4"}, {{12014}, "13"},
+      {{3250, 12015}, "10"},
+  };
+  for (const auto& [ids, menu] : table) {
+    for (int64_t id : ids) {
+      SCOPED_TRACE(id);
+      useDevice(false);
+      registerPages(kClasses);
+      recordSentMessages();
+      asked.clear();
+      QZRUIBaseVCMsg::OnMsg(id);
+      EXPECT_EQ(asked, std::vector<std::string>{menu});
+      ASSERT_GE(sent_.size(), 2u);
+      EXPECT_EQ(sent_[1].id, 12002);
+      EXPECT_EQ(sent_[1].w, std::string("text:") + menu);
+      EXPECT_EQ(sent_[1].l, "-");
+      auto list = pageOf("qzrUIReportViewController_iphone");
+      ASSERT_TRUE(list);
+      EXPECT_EQ(list->textOf("RequestDefaultMenuData:"), menu);
+      EXPECT_EQ(list->intOf("setNMsgType:"), 12002);
+    }
+  }
 }
 
 TEST_F(HubParamsTest, DetailPageIsReusedAndGetsTheNewStock) {
@@ -303,17 +327,32 @@ TEST_F(HubParamsTest, TabSwitchesAndTabBarState) {
 }
 
 TEST_F(HubParamsTest, HomeAndBackMessages) {
-  QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
-  qzrmsg::didSelectNavController(kQzrTabTrade);
-  QZRUIBaseVCMsg::OnMsg(3215);
-  EXPECT_EQ(current(), tab(kQzrTabHome));
-  auto history = qzrUINavigationController::history();
-  ASSERT_EQ(history.size(), 2u);  // the home stack in order
-  EXPECT_EQ(history[1].get(), tab(kQzrTabHome)->topViewController());
-  QZRUIBaseVCMsg::OnMsg(3599);
-  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
-  QZRUIBaseVCMsg::OnMsg(10002);  // nothing left to pop
-  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+  // Each home ID selects the home tab from the trading tab and rebuilds the history from
+  // the home stack, in order.
+  for (int64_t id : {3200, 3215, 10001}) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+    qzrmsg::didSelectNavController(kQzrTabTrade);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(current(), tab(kQzrTabHome));
+    auto history = qzrUINavigationController::history();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].get(), tab(kQzrTabHome)->viewControllers()[0].get());
+    EXPECT_EQ(history[1].get(), tab(kQzrTabHome)->topViewController());
+  }
+  // Each back ID pops the current stack; with nothing left to pop nothing happens.
+  for (int64_t id : {3599, 10002}) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+  }
 }
 
 TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
