@@ -24,10 +24,6 @@
 
 namespace {
 
-
-// The application's black-title flag (dark title bars and light texts).
-bool blackTitle() { return qzrDarkSkinFlag() != 0; }
-
 gfx::TextAlignment alignmentOf(const std::string& word) {
   if (word == "Left") return gfx::TextAlignment::Left;
   if (word == "Right") return gfx::TextAlignment::Right;
@@ -71,7 +67,7 @@ std::shared_ptr<QZRUIBaseTableView> QZRUIBaseTableView::create(
       style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
   view->table_->setDataSource(view);
   view->table_->setDelegate(view);
-  view->backColor_ = blackTitle() ? gfx::Color::rgba(26 / 255.0, 26 / 255.0, 0.10172143974960876, 1)
+  view->backColor_ = qzrBlackTitle() ? gfx::Color::rgba(26 / 255.0, 26 / 255.0, 0.10172143974960876, 1)
                                   : gfx::Color::grey(247 / 255.0);
   view->table_->setBackgroundColor(view->backColor_);
   view->table_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -655,7 +651,7 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateLabelControl(std::uint64_t, 
   label->setBackgroundColor(gfx::Color::clear());
   const std::string colour = desc.option(4);
   label->setTextColor(!colour.empty() ? labelColour(colour)
-                      : blackTitle()  ? gfx::Color::white()
+                      : qzrBlackTitle()  ? gfx::Color::white()
                                       : gfx::Color::grey(0.4));
   long long size = desc.intOption(3, 15);
   label->setFont(gfx::Font::named("HelveticaNeue", size < 1 ? 15 : static_cast<double>(size)));

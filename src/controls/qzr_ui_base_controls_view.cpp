@@ -12,6 +12,7 @@
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_device_facts.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
