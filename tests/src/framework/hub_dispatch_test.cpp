@@ -457,7 +457,9 @@ TEST_F(HubDispatchTest, SystemGateNeedsAnElevenCharacterLoggedMobileWhenRegistra
     useDevice(false);
     loginAll();
     setConfig(sys::Value::object(), c.needRegist);
-    if (c.logged) ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(*c.logged)));
+    if (c.logged) {
+      ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(*c.logged)));
+    }
     EXPECT_EQ(QZRUIBaseVCMsg::SystermLogin(3606, Param("w"), {}), c.kept);
     auto login = pageOf("qzrUISysLoginViewController");
     ASSERT_EQ(login != nullptr, c.kept);

@@ -3,6 +3,9 @@
 // quote lists, grid detail, two-part web pages, tab switches, the tab-bar state file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
@@ -367,6 +370,53 @@ TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
   QZRUIBaseVCMsg::OnMsg(3307);
   EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
   EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/svc/chat.htm");
+}
+
+// Every row of the two online-service tables (the quote branch's and the system messages'):
+// the page loads the address configured under the row's key, from the local server.
+TEST_F(HubParamsTest, EachOnlineServiceIdLoadsTheAddressOfItsKey) {
+  const std::pair<int64_t, const char*> table[] = {
+      {3207, "qzrOnlineCJWT"},  {3307, "qzrOnline"},     {3308, "qzrOnlineMy"},  {3309, "qzrOnlineHot"},
+      {3314, "qzrOnlineCJWT"},  {10316, "qzrOnlineHot"}, {10320, "qzrOnlineCJWT"}, {10321, "qzrOnline"},
+      {10327, "qzrOnlineCJWT"}, {10420, "qzrOnlineMy"},
+  };
+  setConfig({{"qzrOnline", "online.htm"}, {"qzrOnlineMy", "my.htm"}, {"qzrOnlineHot", "hot.htm"},
+             {"qzrOnlineCJWT", "cjwt.htm"}});
+  const std::map<std::string, std::string> file = {
+      {"qzrOnline", "online.htm"}, {"qzrOnlineMy", "my.htm"}, {"qzrOnlineHot", "hot.htm"}, {"qzrOnlineCJWT", "cjwt.htm"}};
+  for (auto [id, key] : table) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    qzrmsg::setLocalServerPort(9000);
+    QZRUIBaseVCMsg::OnMsg(id);
+    auto page = pageOf("qzrWebViewController");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/" + file.at(key));
+    EXPECT_EQ(page->textOf("setTitle:"), "在线客服");
+  }
+}
+
+// Each tab-switch ID takes its tab's stack back to the root, selects the tab and puts the
+// root last in the history; the pages popped leave the history.
+TEST_F(HubParamsTest, TabSwitchTakesTheTabBackToItsRoot) {
+  const std::pair<int64_t, int32_t> table[] = {
+      {3601, kQzrTabInfo}, {10318, kQzrTabInfo}, {5801, kQzrTabService}, {10310, kQzrTabService}};
+  for (auto [id, pageId] : table) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    auto deep = std::make_shared<RecordingPage>("qzrWebViewController");
+    qzrmsg::pushPage(tab(pageId), deep, false);
+    qzrmsg::didSelectNavController(kQzrTabTrade);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(current(), tab(pageId));
+    EXPECT_EQ(tab(pageId)->viewControllers().size(), 1u);
+    const auto& history = qzrUINavigationController::history();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().get(), tab(pageId)->topViewController());
+    EXPECT_EQ(std::count(history.begin(), history.end(), deep), 0);
+  }
 }
 
 TEST_F(HubParamsTest, ChartF10ForAnUnsuitableStockShowsABox) {

@@ -285,6 +285,18 @@ TEST_F(FindOrCreate, TheRootIsNeverTakenEvenWhenItMatches) {
   EXPECT_EQ(home->viewControllers(), (Pages{homeRoot, top}));
 }
 
+// The search runs from the top down: of two matching pages the upper one is taken.
+TEST_F(FindOrCreate, TheUppermostMatchingPageIsTaken) {
+  auto upper = std::make_shared<PageA>();
+  setVcShowKind(*upper, kQzrShowKindTrade);
+  setVcShowType(*upper, "12");
+  trade->pushViewController(upper, false);
+  bool isNew = true;
+  EXPECT_EQ(qzrFindOrCreateViewController("TestPageA", kQzrShowKindTrade, "12", &isNew, true), upper);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(trade->viewControllers(), (Pages{root, a, b, upper}));
+}
+
 TEST_F(FindOrCreate, StockDetailPageIsKeptEvenWithoutKeep) {
   auto detail = std::make_shared<FenShi>();
   setVcShowKind(*detail, kQzrShowKindTrade);
