@@ -2,6 +2,8 @@
 // and replayed messages, and the log-outs.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/qzr_keychain.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
@@ -123,12 +125,19 @@ TEST_F(HubDispatchTest, EtfRangeIsSwallowedAndHkRangeDeclined) {
   EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(15217, {}, {}));
 }
 
+// The whole system-login set, compared with the table over every ID up to 60000.
 TEST(HubSystemLoginSet, CoversTheGatedIds) {
-  for (int64_t id : {3800, 3801, 3803, 4800, 12301, 20099, 10103, 3304, 3308, 5807, 5808, 5817, 3701, 3606, 3209,
-                     3228})
-    EXPECT_TRUE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
-  for (int64_t id : {3802, 3799, 4801, 12300, 20100, 3303, 3307, 5806, 3212})
-    EXPECT_FALSE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
+  const std::vector<qzrmsg::IdRange> gated = {
+      {3800, 3801}, {3803, 4800}, {12301, 20099}, {10103, 10105}, {3304, 3306}, 3308, 5807, 5808, 5817, 3701, 3606,
+      {3209, 3211}, 3224, 3225, 3228};
+  int wrong = 0;
+  for (int64_t id = -1; id <= 60000; ++id) {
+    const bool want = qzrmsg::inRanges(gated, id);
+    if (QZRUIBaseVCMsg::IsSystermLoginMsg(id) != want && ++wrong <= 10) {
+      ADD_FAILURE() << id << (want ? " is not gated" : " is gated");
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // ---- web actions ---------------------------------------------------------------------------
