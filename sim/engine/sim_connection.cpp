@@ -338,8 +338,10 @@ void SimConnection::send(std::vector<SimWrite> writes) {
     outboxBytes_ += write.bytes.size();
     outbox_.push_back(std::move(write));
   }
-  if (!overLimit()) {
-    pump();
+  // What the kernel takes at once is the client's; what stays behind counts to the limit.
+  pump();
+  if (!closed_) {
+    overLimit();
   }
 }
 

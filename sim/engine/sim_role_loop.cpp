@@ -136,8 +136,9 @@ void SimRoleLoop::adopt(tcp::socket socket) {
   const ConnectionId id = services_.nextConnectionId();
   auto connection = std::make_shared<SimConnection>(*this, role_, id, std::move(socket));
   connections_[id] = connection;
-  services_.connectionOpened(id, role_);
+  // Started first, so a test that sees the connection open also finds its idle watch armed.
   connection->start();
+  services_.connectionOpened(id, role_);
 }
 
 void SimRoleLoop::stopListening() {
