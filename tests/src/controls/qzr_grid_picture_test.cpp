@@ -1,11 +1,13 @@
 // Pictures of the report grid and the market outline table on both devices; written to
 // QZR_UI_SAMPLE_DIR when it is set, so they can be looked at.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "controls/qzr_outline_table.h"
+#include "core/image_ext.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
@@ -48,14 +50,25 @@ TEST_F(GridPictureTest, QuoteGridOnPhoneAndTablet) {
     auto image = render(*window, name);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), screen.size);
-    // The title band is the theme's title colour; the third data row carries the band.
+    // The title band and the rows are the shipped pictures; the third data row carries the
+    // current-row picture. Each is compared with its picture's middle, allowing for scaling.
     const double rowTop = 20 + grid->nTopViewHeight();
     const double rowHeight = grid->nDefaultCellHeight();
     const double x = grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3;
-    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), 2 * 22).toRGB(),
-              qzrThemeColor::qzrThemeHQTitleBackColor().toRGB());
-    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 2 * rowHeight + 3))).toRGB(),
-              qzrThemeColor::qzrThemeHQTableSelectColor().toRGB());
+    auto middleOf = [](const char* name) {
+      auto picture = imageQzrNamed(name);
+      return picture ? picture->pixel(picture->pixelWidth() / 2, picture->pixelHeight() / 2) : gfx::Color::clear();
+    };
+    auto near = [](gfx::Color a, gfx::Color b) {
+      return std::abs(a.r - b.r) < 0.04 && std::abs(a.g - b.g) < 0.04 && std::abs(a.b - b.b) < 0.04;
+    };
+    const double titleMiddle = 20 + grid->nTopViewHeight() / 2;
+    EXPECT_TRUE(near(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * titleMiddle)),
+                     middleOf("QZRReportTitleBG.png")));
+    EXPECT_TRUE(near(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 2.5 * rowHeight))),
+                     middleOf("QZRReportContentSelect.png")));
+    EXPECT_TRUE(near(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 4.5 * rowHeight))),
+                     middleOf("QZRReportContentBG.png")));
   }
 }
 
