@@ -183,9 +183,9 @@ TEST_F(ImageCacheTest, JpegAndGifDownloadsAreShownAndCachedBrokenOnesAreNot) {
       completions = 0;
       shown.clear();
       const int hitsBefore = server.hits(path);
-      auto v = std::make_shared<ui::ImageView>();
-      if (versioned) setImageFromUrl(v, server.url("/query" + std::to_string(n) + "?v="), name, count());
-      else setImageFromUrlEx(v, server.url(path), name, count());
+      view = std::make_shared<ui::ImageView>();  // what count() records
+      if (versioned) setImageFromUrl(view, server.url("/query" + std::to_string(n) + "?v="), name, count());
+      else setImageFromUrlEx(view, server.url(path), name, count());
       if (c.picture) {
         ASSERT_TRUE(waitForCompletions(2));
         ASSERT_TRUE(shown.back());
