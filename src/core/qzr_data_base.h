@@ -96,6 +96,8 @@ bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csv
 // else the build's prebuilt database (only while the resources are the build's own), and the
 // resources' "stocks.csv".
 bool qzrPrepareStockDataBase();
+// The same with the "qzrstock.db" of the named bundle.
+bool qzrPrepareStockDataBase(std::string_view bundleName);
 
 inline constexpr const char* kQzrStockDataBaseName = "qzrstock.db";
 inline constexpr const char* kQzrStockTableName = "qzrStockInfo";

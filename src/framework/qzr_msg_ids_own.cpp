@@ -4,6 +4,7 @@
 // state file, outside addresses and the location-based page.
 #include <filesystem>
 
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_ns_location.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
@@ -111,7 +112,7 @@ constexpr std::string_view kActionPrefix = "http://action:";
 bool startsWith(std::string_view text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 void saveTabBarState(const Param& w) {
-  std::filesystem::path path = qzrHttpfilepath("qzrTabbarStatusFile");
+  std::filesystem::path path = qzrHttpfilepath(kQzrTabbarStatusFile);
   sys::Value dict = w.isNone() ? sys::Value::object() : GetDictFromParam(w.asText()).value_or(sys::Value::object());
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);

@@ -1,7 +1,6 @@
 #include "framework/qzr_msg_text.h"
 
 #include "core/qzr_utility.h"
-#include "platform/sys/home.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 
@@ -41,10 +40,6 @@ std::string qzrDictText(const sys::Value& dict, std::string_view key) {
   auto it = dict.find(std::string(key));
   if (it == dict.end() || !it->is_string()) return {};
   return it->get<std::string>();
-}
-
-std::string qzrHttpfilepath(std::string_view text) {
-  return (sys::Home::libraryDocumentsDir() / "HttpServer").string() + "/qzrSite" + std::string(text);
 }
 
 qzrActionText qzrParseActionText(std::string_view text) {

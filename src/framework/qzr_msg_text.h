@@ -1,6 +1,7 @@
 // Texts the message hub reads: parameter texts ("key=value" pairs joined by "&&" or "&"),
 // menu item texts ("|"-joined fields), the action text of a web link, URL decoding, and the
-// filling of configured texts that carry placeholders.
+// filling of configured texts that carry placeholders. The web-file cache paths it writes to
+// come from core/qzr_http_file_path.h.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/qzr_http_file_path.h"
 #include "platform/sys/value.h"
 
 // A menu item text split at `sep` into "qzriconname", "qzricontitle", "qzriconmsgtype",
@@ -28,9 +30,6 @@ sys::Value qzrActionParamDict(std::string_view text);
 
 // A text entry of a dictionary, "" when absent or not a text.
 std::string qzrDictText(const sys::Value& dict, std::string_view key);
-
-// The web-file cache path of the text: <home>/Library/Documents/HttpServer/qzrSite<text>.
-std::string qzrHttpfilepath(std::string_view text);
 
 // An action text ("3303/?a=1", "3303"): the ID is the integer value of the text before
 // the "?" without its last character (the whole text without a "?"); the parameter text is
