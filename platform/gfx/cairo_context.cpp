@@ -112,6 +112,11 @@ public:
     key_ += font.family;
     key_ += '\0';
     key_ += text;
+    // Attributed texts (rare) are laid out afresh each time rather than keyed by their runs.
+    if (!options.runs.empty()) {
+      oneOff_ = layOut(contextFor(cr, m), text, box, font, options, singleLine);
+      return oneOff_;
+    }
     if (auto found = laid_.find(key_); found != laid_.end()) return found->second;
     if (laid_.size() >= kMaxLayouts) laid_.clear();
     Laid made = layOut(contextFor(cr, m), text, box, font, options, singleLine);
@@ -153,6 +158,10 @@ private:
     pango::Description d = pango::describe(font);
     pango_layout_set_font_description(layout, d.get());
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    // Runs name bytes of the text as given: a text that had to be repaired loses them.
+    PangoAttrList* attributes = storage.empty() ? pango::attributesOf(options.runs, text.size()) : nullptr;
+    pango_layout_set_attributes(layout, attributes);
+    if (attributes) pango_attr_list_unref(attributes);
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
 
     const double width = box.width;
@@ -210,6 +219,7 @@ private:
 
   std::string key_;
   std::unordered_map<std::string, Laid> laid_;
+  Laid oneOff_;
   std::vector<Scale> scales_;
 };
 
