@@ -358,6 +358,21 @@ TEST_F(HubParamsTest, HomeAndBackMessages) {
   }
 }
 
+// Back first closes the pop-over that the top page shows, then pops.
+TEST_F(HubParamsTest, BackClosesThePopoverOfTheTopPage) {
+  for (int64_t id : {3599, 10002}) {
+    SCOPED_TRACE(id);
+    useDevice(true);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3208);  // a web page in a pop-over from the home tab's top page
+    auto page = pageOf("qzrWebViewController");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(shownOf(*page), Shown::Popover);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_FALSE(pageOf("qzrWebViewController"));
+  }
+}
+
 TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
   setConfig({{"qzrOnlineCJWT", ""}});
   qzrmsg::setLocalServerPort(9000);
