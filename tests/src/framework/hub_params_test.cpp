@@ -295,6 +295,54 @@ TEST_F(HubParamsTest, TwoPartWebPage) {
   EXPECT_FALSE(pageOf("qzrWebInfoContentViewController"));
 }
 
+// A web address behind a login (10090): the address is all of the text after its first
+// "url=", decoded, else a script call from "JsFuncName". Login type 1 (the default) opens it
+// as 3230 when the trading login is there and else puts 10090 itself through the gates; any
+// other type puts 3230 with the address through the gates. (This build's system gate asks
+// for the trading login first, so a missing one shows the trade-login page either way.)
+TEST_F(HubParamsTest, AddressBehindALogin) {
+  struct Case {
+    const char* w;
+    uint64_t login;
+    const char* opened;  // wParam of the 3230 sent on (nullptr: none is sent)
+    int64_t keptId;      // the message the trade-login page keeps (0: no page)
+    const char* keptW;
+  };
+  const uint64_t all = 0x1 | 0x8 | 0x10000;
+  const Case cases[] = {
+      {"url=a%2Eb.htm", all, "text:a.b.htm", 0, nullptr},
+      {"logintype=1&&url=http%3A%2F%2Fh%2Fp%3Fa%3D1&&b=2", all, "text:http://h/p?a=1&&b=2", 0, nullptr},
+      {"logintype=2&&JsFuncName=go(1)", all, "text:JsFuncName=go(1)", 0, nullptr},
+      {"logintype=&&url=a.htm", 0x10000, nullptr, 10090, "logintype=&&url=a.htm"},
+      {"logintype=2&&url=a.htm", 0x10000, nullptr, 3230, "a.htm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    useDevice(false);
+    registerPages(kClasses);
+    loginAll();
+    setLogin(c.login);
+    recordSentMessages();
+    QZRUIBaseVCMsg::OnMsg(10090, Param(c.w), Param(77));
+    if (c.opened) {
+      ASSERT_EQ(sent_.size(), 2u);
+      EXPECT_EQ(sent_[1].id, 3230);
+      EXPECT_EQ(sent_[1].w, c.opened);
+      EXPECT_EQ(sent_[1].l, "int:77");
+    } else {
+      EXPECT_EQ(sent_.size(), 1u);
+    }
+    auto login = pageOf("qzrUITradeLogindViewController");
+    ASSERT_EQ(login != nullptr, c.keptId != 0);
+    if (login) {
+      const auto* kept = login->last("setMsgID:MsgInfo:LPARAM:");
+      ASSERT_TRUE(kept);
+      EXPECT_EQ((*kept)[0].asInt(), c.keptId);
+      EXPECT_EQ((*kept)[1].asText(), c.keptW);
+    }
+  }
+}
+
 TEST_F(HubParamsTest, GridDetailPageIsLaidOutAgainWhenFound) {
   Param grid = Param::dictionary({{"GridDATA", {{"a", "b"}}}, {"CurIndex", "2"}, {"qzrMsgType", "12362"}});
   QZRUIBaseVCMsg::OnMsg(6808, grid);
