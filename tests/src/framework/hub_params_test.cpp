@@ -15,6 +15,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/location_manager.h"
 #include "platform/sys/plist.h"
 #include "platform/ui/application.h"
 #include "platform/ui/view.h"
@@ -341,6 +342,24 @@ TEST_F(HubParamsTest, AddressBehindALogin) {
       EXPECT_EQ((*kept)[1].asText(), c.keptW);
     }
   }
+}
+
+// The page at the device location (10062): the address gets the longitude and latitude in
+// place of "($qzrgpsx)" and "($qzrgpsy)"; a web page on top loads it, else a new one is pushed.
+TEST_F(HubParamsTest, PageAtTheDeviceLocation) {
+  sys::LocationManager::setDevicePosition(sys::Location{31.25, 120.5});
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(10062, Param("url=map.htm?x=($qzrgpsx)&y=($qzrgpsy)&&t=1"));
+  auto page = pageOf("qzrWebViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/map.htm?x=120.5000000000&y=31.2500000000");
+  EXPECT_EQ(page->intOf("setNTitleType:"), 1);
+  EXPECT_EQ(current()->topViewController(), page.get());
+  QZRUIBaseVCMsg::OnMsg(10062, Param("url=b.htm?y=($qzrgpsy)"));
+  EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/b.htm?y=31.2500000000");
+  QZRUIBaseVCMsg::OnMsg(10062, Param("t=1"));  // no address: nothing
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/b.htm?y=31.2500000000");
 }
 
 TEST_F(HubParamsTest, GridDetailPageIsLaidOutAgainWhenFound) {
