@@ -362,6 +362,23 @@ TEST_F(HubParamsTest, PageAtTheDeviceLocation) {
   EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/b.htm?y=31.2500000000");
 }
 
+// The own-stock rows, old and new IDs: upload (with 1), download and merge.
+TEST_F(HubParamsTest, OwnStockRowsRunTheirOperation) {
+  std::vector<std::string> ran;
+  sys::Hooks::add("qzrUserStock", "UploadUserStock:",
+                  [&ran](sys::Object&, const Param& p) { ran.push_back("upload " + std::to_string(p.asInt())); });
+  sys::Hooks::add("qzrUserStock", "DownloadUserStock", [&ran](sys::Object&) { ran.push_back("download"); });
+  sys::Hooks::add("qzrUserStock", "MergerUserStock", [&ran](sys::Object&) { ran.push_back("merge"); });
+  const std::pair<int64_t, const char*> table[] = {{3304, "upload 1"}, {10103, "upload 1"}, {3305, "download"},
+                                                   {10104, "download"}, {3306, "merge"},     {10105, "merge"}};
+  for (auto [id, op] : table) {
+    ran.clear();
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(ran, std::vector<std::string>{op}) << id;
+  }
+  EXPECT_TRUE(qzrmsg::undeclaredCalls().empty());
+}
+
 TEST_F(HubParamsTest, GridDetailPageIsLaidOutAgainWhenFound) {
   Param grid = Param::dictionary({{"GridDATA", {{"a", "b"}}}, {"CurIndex", "2"}, {"qzrMsgType", "12362"}});
   QZRUIBaseVCMsg::OnMsg(6808, grid);
