@@ -26,6 +26,11 @@ void qzrAppendEncodedData(std::string& out, std::string_view plain);
 // check fails. Reads no byte outside [bytes, bytes + length).
 std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t length);
 
+// Decodes an encoded block onto the end of out (the answer path deciphers straight into the
+// buffer it hands on this way). False, with out unchanged, when qzrdecodeddata would give
+// nothing.
+bool qzrAppendDecodedData(std::string& out, const std::uint8_t* bytes, std::size_t length);
+
 inline std::optional<std::string> qzrdecodeddata(std::string_view block) {
   return qzrdecodeddata(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
 }
