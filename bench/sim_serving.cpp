@@ -11,7 +11,10 @@
 // and the ratio qzr-sim / bare with the goal beside it. The servers take turns in rounds and
 // the medians are printed, since a shared machine's load moves both figures.
 //
-//   bench_sim_serving [--connections N] [--seconds S] [--rounds N] [--idle N]
+// The rows are also printed as ratio lines for scripts/bench.sh. With --qzr_fresh there is no
+// warm-up and one round, the first seconds of a new process.
+//
+//   bench_sim_serving [--connections N] [--seconds S] [--rounds N] [--idle N] [--qzr_fresh]
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,6 +41,7 @@
 
 #include "comm/qzr_frame.h"
 #include "platform/sys/value.h"
+#include "support/qzr_bench.h"
 #include "sim/engine/sim_answer_frames.h"
 #include "sim/engine/simulator.h"
 
@@ -375,8 +379,22 @@ bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
 
 int main(int argc, char** argv) {
   Settings settings;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool fresh = false;
+  for (int i = 1; i < argc; i += 2) {
     const std::string_view option = argv[i];
+    if (option == "--qzr_fresh") {
+      fresh = true;
+      --i;
+      continue;
+    }
+    if (option.starts_with("--benchmark_") || option.starts_with("--qzr_")) {
+      --i;  // the other benchmarks' flags (scripts/bench.sh passes them to every program)
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "bench_sim_serving: %s needs a value\n", argv[i]);
+      return 2;
+    }
     if (option == "--connections") settings.connections = std::atoi(argv[i + 1]);
     else if (option == "--seconds") settings.seconds = std::atof(argv[i + 1]);
     else if (option == "--rounds") settings.rounds = std::atoi(argv[i + 1]);
@@ -389,6 +407,9 @@ int main(int argc, char** argv) {
   if (settings.connections < 1 || settings.seconds <= 0 || settings.rounds < 1 || settings.idle < 1) {
     std::fprintf(stderr, "bench_sim_serving: counts and seconds must be positive\n");
     return 2;
+  }
+  if (fresh) {
+    settings.rounds = 1;
   }
   raiseFileLimit();
 
@@ -418,6 +439,7 @@ int main(int argc, char** argv) {
   const double simIdle = idleConnectionBytes(settings, simServed);
   const double bareIdle = idleConnectionBytes(settings, bareServed);
   for (const Served* server : {&simServed, &bareServed}) {
+    if (fresh) break;
     LoadResult warm;
     closedLoop(server->port, settings.connections, 0.5, request, warm);
     server->waitForConnections(0);
@@ -452,5 +474,26 @@ int main(int argc, char** argv) {
   row("RSS per request", static_cast<double>(simRounds.rssGrowth) / static_cast<double>(simRounds.answers),
       static_cast<double>(bareRounds.rssGrowth) / static_cast<double>(bareRounds.answers), "B", "flat (about 0)", false);
   row("RSS per idle connection", simIdle / 1024, bareIdle / 1024, "KB", "<= 8 KB", true);
+
+  const char* mode = fresh ? "fresh" : "warm";
+  const std::string rowStart = "qzr-sim, " + std::to_string(settings.connections) + " connections, heartbeats";
+  const std::string rounds = std::to_string(settings.rounds) + " round(s) of " + std::to_string(settings.seconds).substr(0, 3) + " s";
+  qzrbench::printRatioLine({rowStart + ", CPU per answer", mode, median(simRounds.cpuPerAnswerUs),
+                            median(bareRounds.cpuPerAnswerUs), "us/answer", "ratio<=2",
+                            "bare single-threaded epoll server; process CPU less the client's; median of " + rounds});
+  qzrbench::printRatioLine({rowStart + ", latency p99.9", mode, median(simRounds.p999Ms), median(bareRounds.p999Ms), "ms",
+                            "project<20", "closed loop; median of " + rounds});
+  const double simPerRequest = static_cast<double>(simRounds.rssGrowth) / static_cast<double>(simRounds.answers);
+  const double barePerRequest = static_cast<double>(bareRounds.rssGrowth) / static_cast<double>(bareRounds.answers);
+  qzrbench::printRatioLine({rowStart + ", RSS growth per request", mode, simPerRequest, -1, "B/request",
+                            // A fresh process's first answers fill the request ring and the buffers; only
+                            // growth after that is growth for ever.
+                            fresh ? "-" : "project<1",
+                            "resident-memory growth over " + std::to_string(simRounds.answers) + " answers" +
+                                (fresh ? " (the request ring filling)" : "") + "; bare server " +
+                                std::to_string(barePerRequest).substr(0, 4) + " B/request"});
+  qzrbench::printRatioLine({"qzr-sim, idle connection", mode, simIdle / 1024, -1, "KB RSS", "project<=8",
+                            std::to_string(settings.idle) + " connections that send nothing; bare server " +
+                                std::to_string(bareIdle / 1024).substr(0, 4) + " KB each"});
   return 0;
 }
