@@ -112,3 +112,12 @@ std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t
   if (!qzrAppendDecodedData(plain, bytes, length)) return std::nullopt;
   return plain;
 }
+
+bool qzrIsEncodedEmpty(std::string_view block) {
+  if (block.size() != kOverhead) return false;
+  // The CRC-32 of no bytes is 0, so every carried CRC byte must read 0.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+  return (bytes[4] ^ qzrcodec::kCrcXor[0]) == 0 && qzrcodec::kUnpermute[bytes[5]] == 0 &&
+         qzrcodec::kUnpermute[bytes[6]] == 0 && (bytes[7] ^ qzrcodec::kCrcXor[1]) == 0 &&
+         (bytes[8] ^ qzrcodec::kCrcXor[2]) == 0 && (bytes[9] ^ qzrcodec::kCrcXor[3]) == 0;
+}

@@ -34,3 +34,8 @@ bool qzrAppendDecodedData(std::string& out, const std::uint8_t* bytes, std::size
 inline std::optional<std::string> qzrdecodeddata(std::string_view block) {
   return qzrdecodeddata(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
 }
+
+// True when block is the encoded form of an empty text (10 bytes) and its check bytes hold:
+// the body of a request without fields, such as the heartbeat. qzrdecodeddata answers nothing
+// for every block of 10 bytes, so a reader of such requests checks them with this.
+bool qzrIsEncodedEmpty(std::string_view block);
