@@ -1,11 +1,15 @@
 #include "platform/sys/plist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include <plist/plist.h>
 
 #include "platform/sys/file.h"
+#include "platform/sys/text.h"
 
 namespace sys {
 namespace {
@@ -50,7 +54,10 @@ std::optional<Value> toValue(plist_t node, int depth) {
     case PLIST_KEY: {
       uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
-      return Value(std::string(p ? p : "", p ? len : 0));
+      std::string text(p ? p : "", p ? len : 0);
+      // libplist takes any bytes in an XML text; a text that is not UTF-8 is not well formed.
+      if (!isValidUtf8(text)) return std::nullopt;
+      return Value(std::move(text));
     }
     case PLIST_DATA: {
       uint64_t len = 0;
@@ -83,7 +90,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
           break;
         }
         auto v = toValue(item, depth + 1);
-        if (!v || !key) {
+        if (!v || !key || !isValidUtf8(key)) {
           free(key);
           ok = false;
           break;
@@ -146,16 +153,19 @@ plist_t toPlist(const Value& v, int depth) {
   }
 }
 
-// A text with an embedded NUL cannot pass through libplist's C strings intact.
-bool hasNulInText(const Value& v) {
+// A text with an embedded NUL cannot pass through libplist's C strings intact, and one that
+// is not UTF-8 comes out cut short in the binary form.
+bool isUnwritableText(std::string_view text) { return text.find('\0') != std::string_view::npos || !isValidUtf8(text); }
+
+bool hasUnwritableText(const Value& v) {
   switch (v.type()) {
     case Value::value_t::string:
-      return v.get_ref<const std::string&>().find('\0') != std::string::npos;
+      return isUnwritableText(v.get_ref<const std::string&>());
     case Value::value_t::array:
-      return std::any_of(v.begin(), v.end(), hasNulInText);
+      return std::any_of(v.begin(), v.end(), hasUnwritableText);
     case Value::value_t::object:
       for (const auto& [key, item] : v.items()) {
-        if (key.find('\0') != std::string::npos || hasNulInText(item)) return true;
+        if (isUnwritableText(key) || hasUnwritableText(item)) return true;
       }
       return false;
     default:
@@ -181,7 +191,7 @@ std::optional<Value> readPlist(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> plistBytes(const Value& value, PlistFormat format) {
-  if (hasNulInText(value)) return std::nullopt;
+  if (hasUnwritableText(value)) return std::nullopt;
   PlistPtr root(toPlist(value, 0));
   if (!root) return std::nullopt;
   char* out = nullptr;

@@ -141,12 +141,25 @@ TEST(PlistParse, AnswersNothingForBytesThatAreNoPropertyList) {
                             std::string("<plist><dict><key>a</key>"), std::string("bplist00\x01", 9)}) {
     EXPECT_FALSE(sys::parsePlist(bytes)) << bytes;
   }
+  // A text or key that is not UTF-8 makes the XML ill-formed (written as binary it would come
+  // back cut short).
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+  for (std::string body : {std::string("<key>a</key><string>x\x80y</string>"),
+                           std::string("<key>Sys\xffVer</key><string>1</string>"),
+                           std::string("<key>a</key><array><string>\xe4\xb8</string></array>")}) {
+    EXPECT_FALSE(sys::parsePlist(head + body + "</dict></plist>")) << body;
+  }
+  EXPECT_TRUE(sys::parsePlist(head + "<key>a</key><string>\xe4\xb8\xad</string></dict></plist>"));
 }
 
 TEST(PlistWrite, RefusesValuesWithoutPropertyListForm) {
   EXPECT_FALSE(sys::plistBytes(Value(nullptr)));
   EXPECT_FALSE(sys::plistBytes(Value{{"a", Value::array({1, nullptr})}}));
   EXPECT_FALSE(sys::plistBytes(Value{{"a", std::string("x\0y", 3)}}));
+  for (const auto format : {sys::PlistFormat::Xml, sys::PlistFormat::Binary}) {
+    EXPECT_FALSE(sys::plistBytes(Value{{"a", "x\x80y"}}, format));
+    EXPECT_FALSE(sys::plistBytes(Value{{"b\xff", 1}}, format));
+  }
   qzrtest::TempDir dir;
   EXPECT_FALSE(sys::writePlist(dir.path() / "n.plist", Value{{"a", nullptr}}));
   EXPECT_FALSE(sys::exists(dir.path() / "n.plist"));
