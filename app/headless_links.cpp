@@ -63,10 +63,13 @@ public:
   void poll() {
     auto link = comm_->dataSocket();
     const uint32_t state = link ? link->sessionflag() : 0;
-    if (state != lastState_) {
-      lastState_ = state;
-      say("[" + name_ + "] link " + (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") +
-          " state " + (link ? stateName(state) : "none"));
+    // Printed when what it says changes: the reconnecting bit alone is no news.
+    const std::string line = "[" + name_ + "] link " +
+                             (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") + " state " +
+                             (link ? stateName(state) : "none");
+    if (line != lastLine_) {
+      lastLine_ = line;
+      say(line);
     }
     if (state == kQzrLinkOpen && sentAt_ == 0) {
       sys::Value request = request_.fields;
@@ -112,7 +115,7 @@ private:
   std::shared_ptr<qzrMoblieStockComm> comm_;
   ProbeRequest request_;
   QzrListenerKey key_;
-  uint32_t lastState_ = ~0u;
+  std::string lastLine_;
   double sentAt_ = 0;
   bool answered_ = false;
 };
