@@ -6,8 +6,11 @@
 
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_head.h"
+#include "comm/qzr_comm_services.h"
 #include "comm/qzr_frame.h"
+#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_reqno.h"
+#include "core/qzr_keychain.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/crypto.h"
@@ -298,5 +301,18 @@ sys::Value qzrNewMSParse::UpLoadLogInfoRequest(std::string_view text, const QzrD
                     sys::AppInfo::value("CFBundleVersion") + "\r\n" + std::string(text);
   request["date"] = qzrFormatDate("yyyy-MM-dd HH:mm:sss", 0);
   request["Reqno"] = qzrMakeReqno(source.tradeListenerKey, 1);
+  request["needToken"] = "0";
   return request;
+}
+
+std::uint64_t qzrNewMSParse::UpLoadLogInfo(std::string_view text) {
+  std::shared_ptr<qzrMoblieStockComm> trade = qzrMoblieStockComm::getShareInstance();
+  QzrDiagnosticSource source;
+  if (std::optional<sys::Value> mobile = qzrKeyChain::load(kQzrKeyChainMobileCode); mobile && mobile->is_string())
+    source.loggedMobile = mobile->get<std::string>();
+  source.deviceModel = qzrCommHead::deviceString();
+  source.systemVersion = qzrDeviceFacts().systemVersion;
+  source.tradeListenerKey = trade->qzrListenerKey();
+  sys::Value request = UpLoadLogInfoRequest(text, source);
+  return trade->onSendDataAction("41040", request);
 }

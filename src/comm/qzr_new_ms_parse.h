@@ -78,10 +78,15 @@ public:
   bool WriteParse(const std::string& path) const;
   void ReadParse(const std::string& path);
 
-  // The diagnostic report request (action 41040): the device, the application's bundle
-  // version and text under "Grid", the logged mobile under "ImageUrl" (left out when
-  // absent), the time under "date" and request number 1 of the trade link's object. The
-  // trade link's communication object sends it; no answer is awaited.
+  // Sends a diagnostic report (action 41040) on the trade link's shared communication
+  // object, built from the keychain's logged mobile number, the device and the trade
+  // object's listener key; no answer is awaited. The send tag, 0 when nothing was written
+  // (a report made while the trade link is not open is not kept for later).
+  static std::uint64_t UpLoadLogInfo(std::string_view text);
+  // The report's request: the device, the application's bundle version and text under
+  // "Grid", the logged mobile under "ImageUrl" (left out when absent), the time under "date"
+  // and request number 1 of the trade link's object. It asks for no trade token
+  // ("needToken" "0"): a report needs no login and must not carry one.
   static sys::Value UpLoadLogInfoRequest(std::string_view text, const QzrDiagnosticSource& source);
 
   const Fields& dictvalue() const { return dictvalue_; }
