@@ -10,6 +10,7 @@
 // Lines and per-bar terms live in storage the pane keeps between calculations.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -28,6 +29,41 @@ using Line = qzrTechObj::Line;
 // Up to this many closes (each below 2^31 in size) add up to at most 2^53: their double sum
 // is exact.
 constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
+
+// Bollinger bands from running sums of the closes and their squares in Sum (64 or 128 bits,
+// wide enough for n squares), for every bar from the n-th: the middle line and the bands at k
+// standard deviations. A variance whose double loop could round is taken from `variance`.
+template <class Sum, class WindowVariance>
+void bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low,
+                    const WindowVariance& variance) {
+  const std::size_t un = static_cast<std::size_t>(n);
+  const double dn = static_cast<double>(n), dk = static_cast<double>(k);
+  const WholeDivider mean(n);
+  int64_t sum = 0;
+  Sum squares = 0;
+  for (std::size_t idx = 0; idx < b.size(); ++idx) {
+    const int64_t c = C(b, idx);
+    sum += c;
+    squares += static_cast<Sum>(c) * c;
+    if (idx >= un) {
+      const int64_t gone = C(b, idx - un);
+      sum -= gone;
+      squares -= static_cast<Sum>(gone) * gone;
+    }
+    if (idx + 1 < un) continue;
+    const int64_t m = mean(sum);
+    const Sum deviations = squares - 2 * (static_cast<Sum>(m) * sum) + static_cast<Sum>(n * m) * m;
+    const double var = deviations <= static_cast<Sum>(kExactInDouble)
+                           ? static_cast<double>(static_cast<int64_t>(deviations)) / dn
+                           : variance(idx + 1 - un, idx, m);
+    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+    const double width = dk * std::sqrt(var);
+    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+    mid[idx] = m;
+    up[idx] = m + w;
+    low[idx] = m - w;
+  }
+}
 
 }  // namespace
 
@@ -95,27 +131,32 @@ void qzrTechObj::CalculateMAParamValues() {
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
-    line.assign(size, kNoValue);
     const int64_t n = params()[j];
-    if (n < 1) continue;
+    if (n < 1) {
+      line.assign(size, kNoValue);
+      continue;
+    }
     const std::size_t un = static_cast<std::size_t>(n);
     const double dn = static_cast<double>(n);
     if (!volume && std::min(un + 1, size) <= kExactCloseCount) {
-      // The running sum never holds more than n + 1 closes: in integers it equals the double sum.
+      // The running sum never holds more than n + 1 closes: in integers it equals the double
+      // sum. The line is written once, front to back.
+      line.clear();
+      line.reserve(size);
       int64_t sum = 0;
       std::size_t i = 0;
-      for (; i < size && i + 1 < un; ++i) sum += C(b, i);
-      if (i < size) {
+      for (; i < size && i + 1 < un; ++i) {
         sum += C(b, i);
-        line[i] = trunc64(static_cast<double>(sum) / dn);
-        ++i;
+        line.push_back(kNoValue);
       }
       for (; i < size; ++i) {
-        sum += C(b, i) - C(b, i - un);
-        line[i] = trunc64(static_cast<double>(sum) / dn);
+        sum += C(b, i);
+        if (i >= un) sum -= C(b, i - un);
+        line.push_back(wholeQuotient(sum, dn));
       }
       continue;
     }
+    line.assign(size, kNoValue);
     double sum = 0;
     for (std::size_t i = 0; i < size; ++i) {
       sum += volume ? b[i].ulTotal_h : static_cast<double>(C(b, i));
@@ -282,7 +323,6 @@ void qzrTechObj::CalculateBOLLValues() {
   Line& mid = ayParamsValue_[0];
   Line& up = ayParamsValue_[1];
   Line& low = ayParamsValue_[2];
-  markNoValue(3);
   // The variance over the window, term by term, for a window whose sum of squares could
   // be inexact in double.
   auto windowVariance = [&](std::size_t from, std::size_t to, int64_t m) {
@@ -294,6 +334,7 @@ void qzrTechObj::CalculateBOLLValues() {
     return var / dn;
   };
   if (un > kExactCloseCount) {
+    markNoValue(3);
     for (std::size_t idx = un - 1; idx < b.size(); ++idx) {
       const std::size_t from = idx + 1 - un;
       double sum = 0;
@@ -309,28 +350,17 @@ void qzrTechObj::CalculateBOLLValues() {
   // Running sums of the closes and of their squares, in integers. With MID truncated, the
   // sum of (C - MID)^2 is squares - 2 MID sum + n MID^2 exactly; while it is at most 2^53
   // every term and partial sum of the double loop is an exact integer, so the loop would
-  // give this very value.
-  int64_t sum = 0;
-  __int128 squares = 0;
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    const int64_t c = C(b, idx);
-    sum += c;
-    squares += static_cast<__int128>(c) * c;
-    if (idx >= un) {
-      const int64_t gone = C(b, idx - un);
-      sum -= gone;
-      squares -= static_cast<__int128>(gone) * gone;
-    }
-    if (idx + 1 < un) continue;
-    const int64_t m = trunc64(static_cast<double>(sum) / dn);
-    const __int128 deviations = squares - 2 * static_cast<__int128>(m) * sum + static_cast<__int128>(n) * m * m;
-    const double var = deviations <= static_cast<__int128>(kExactInDouble)
-                           ? static_cast<double>(deviations) / dn
-                           : windowVariance(idx + 1 - un, idx, m);
-    const int64_t width = trunc64(static_cast<double>(k) * std::sqrt(var));
-    mid[idx] = m;
-    up[idx] = m + width;
-    low[idx] = m - width;
+  // give this very value. The sums fit 64 bits while n times the largest square is at most
+  // 2^60 (every price series but extreme ones); otherwise they are kept in 128 bits.
+  const std::size_t size = b.size();
+  markNoValue(3);
+  int64_t largest = 0;
+  for (std::size_t idx = 0; idx < size; ++idx) largest = std::max<int64_t>(largest, std::llabs(C(b, idx)));
+  const bool narrow = static_cast<__int128>(largest) * largest * n <= (static_cast<__int128>(1) << 60);
+  if (narrow) {
+    bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
+  } else {
+    bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
   }
 }
 

@@ -415,7 +415,7 @@ void qzrTechObj::CalculateCCIValues() {
       ma = static_cast<double>(total) / dn;
       total -= sum4(from) / 4;
       int64_t dev = 0;
-      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32(typical[j] - ma));
+      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       md = static_cast<double>(dev) / dn;
     } else {
       double sum = 0;

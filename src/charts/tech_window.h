@@ -86,6 +86,29 @@ private:
   unsigned __int128 abs_ = 0;
 };
 
+// Truncating division of whole numbers by a fixed divisor d >= 1 through a multiplication
+// by 1/d, keeping the divider free for the divisions that must round: the estimate is off by
+// at most one while the quotient is below 2^40 in size, and the remainder's check corrects it.
+// The result equals x / d, and trunc64(double(x) / d) for every |x| of at most 2^53.
+class WholeDivider {
+public:
+  explicit WholeDivider(int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+  int64_t operator()(int64_t x) const {
+    int64_t q = static_cast<int64_t>(static_cast<double>(x) * inverse_);
+    const int64_t r = x - q * d_;
+    if (x >= 0) {
+      q += static_cast<int64_t>(r >= d_) - static_cast<int64_t>(r < 0);
+    } else {
+      q += static_cast<int64_t>(r > 0) - static_cast<int64_t>(r <= -d_);
+    }
+    return q;
+  }
+
+private:
+  int64_t d_;
+  double inverse_;
+};
+
 // Mean of the n entries of a line ending at i, or nothing when one of them has no value
 // (or there are fewer than n): the entries summed in double, in order.
 inline std::optional<double> meanOfLine(const std::vector<int64_t>& line, std::size_t i, int64_t n) {
