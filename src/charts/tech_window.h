@@ -87,9 +87,10 @@ private:
 };
 
 // Truncating division of whole numbers by a fixed divisor d >= 1 through a multiplication
-// by 1/d, keeping the divider free for the divisions that must round: the estimate is off by
-// at most one while the quotient is below 2^40 in size, and the remainder's check corrects it.
-// The result equals x / d, and trunc64(double(x) / d) for every |x| of at most 2^53.
+// by 1/d, keeping the divider free for the divisions that must round. For |x| of at most
+// 2^53 the estimate's relative error is below 2^-52 and the quotient below 2^52 (exact for
+// d = 1 and 2), so the estimate is off by at most one, which the remainder's check corrects:
+// the result equals x / d, and trunc64(double(x) / d).
 class WholeDivider {
 public:
   explicit WholeDivider(int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}

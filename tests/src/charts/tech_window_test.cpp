@@ -89,3 +89,30 @@ TEST(TechWindow, SlidingLineMeansMatchTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The multiplying divider against integer division and against the double division it
+// stands for, around multiples of the divisor (where the estimate is off by one) and at
+// the ends of the range (2^53).
+TEST(TechWindow, WholeDividerGivesTheTruncatedQuotient) {
+  std::mt19937_64 rng(9);
+  const int64_t limit = int64_t{1} << 53;
+  for (int64_t d : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{7}, int64_t{20}, int64_t{200}, int64_t{4194304},
+                    int64_t{2147483647}}) {
+    const tech::WholeDivider divide(d);
+    std::vector<int64_t> xs = {0, 1, -1, d, -d, d - 1, -(d - 1), d + 1, -(d + 1), limit, -limit, limit - 1, -(limit - 1)};
+    for (int k = 0; k < 2000; ++k) {
+      const int64_t q = std::uniform_int_distribution<int64_t>(-(limit / d), limit / d)(rng);
+      const int64_t x = q * d + std::uniform_int_distribution<int64_t>(-1, 1)(rng);
+      if (x >= -limit && x <= limit) xs.push_back(x);
+      xs.push_back(std::uniform_int_distribution<int64_t>(-limit, limit)(rng));
+    }
+    for (int64_t x : xs) {
+      ASSERT_EQ(divide(x), x / d) << x << " / " << d;
+      ASSERT_EQ(divide(x), tech::trunc64(static_cast<double>(x) / static_cast<double>(d))) << x << " / " << d;
+    }
+  }
+}
+
+}  // namespace
