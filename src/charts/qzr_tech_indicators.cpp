@@ -87,9 +87,9 @@ double* qzrTechObj::realScratch(std::size_t count) {
   return realScratch_.data();
 }
 
-tech::WindowEntry* qzrTechObj::windowScratch(std::size_t count) {
-  if (windowScratch_.size() < count) windowScratch_.resize(count);
-  return windowScratch_.data();
+int64_t* qzrTechObj::wholeScratch(std::size_t count) {
+  if (wholeScratch_.size() < count) wholeScratch_.resize(count);
+  return wholeScratch_.data();
 }
 
 bool qzrTechObj::beginLines() {
@@ -220,25 +220,17 @@ void qzrTechObj::CalculateKDJValues() {
   Line& jl = ayParamsValue_[2];
   markNoValue(3);
   const std::size_t window = static_cast<std::size_t>(n) + 1;
-  const std::size_t capacity = std::min(window, b.size());
-  WindowEntry* queues = windowScratch(2 * capacity);
-  SlidingExtreme<true> highs(queues, capacity);
-  SlidingExtreme<false> lows(queues + capacity, capacity);
+  const SlidingHighLow range(wholeScratch(4 * b.size()), b.size(), window, [&b](std::size_t j) { return H(b, j); },
+                             [&b](std::size_t j) { return L(b, j); });
   int64_t k = 5000, d = 5000;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    if (idx >= window) {
-      highs.dropBefore(idx + 1 - window);
-      lows.dropBefore(idx + 1 - window);
-    }
-    highs.push(idx, H(b, idx));
-    lows.push(idx, L(b, idx));
     const int64_t i = static_cast<int64_t>(idx);
     if (i < n - 1) continue;
     if (i == n - 1) {
       kl[idx] = dl[idx] = jl[idx] = 5000;
       continue;
     }
-    const int64_t hhv = highs.extreme(), llv = lows.extreme();
+    const int64_t hhv = range.highest(idx), llv = range.lowest(idx);
     const int64_t rsv = hhv == llv ? 0 : trunc32(static_cast<double>(C(b, idx) - llv) * 10000.0 / static_cast<double>(hhv - llv));
     k = (rsv + 2 * k) / 3;
     d = (k + 2 * d) / 3;
@@ -292,20 +284,12 @@ void qzrTechObj::CalculateWRValues() {
     Line& line = ayParamsValue_[j];
     line.assign(b.size(), kNoValue);
     const std::size_t n = static_cast<std::size_t>(p[j]);
-    const std::size_t capacity = std::min(n, b.size());
-    WindowEntry* queues = windowScratch(2 * capacity);
-    SlidingExtreme<true> highs(queues, capacity);
-    SlidingExtreme<false> lows(queues + capacity, capacity);
-    for (std::size_t idx = 0; idx < b.size(); ++idx) {
-      if (idx >= n) {
-        highs.dropBefore(idx + 1 - n);
-        lows.dropBefore(idx + 1 - n);
-      }
-      highs.push(idx, H(b, idx));
-      lows.push(idx, L(b, idx));
-      if (idx + 1 < n) continue;
-      const int64_t hhv = highs.extreme(), llv = lows.extreme();
-      line[idx] = hhv == llv ? 0 : trunc64(static_cast<double>(hhv - C(b, idx)) * 10000.0 / static_cast<double>(hhv - llv));
+    const SlidingHighLow range(wholeScratch(4 * b.size()), b.size(), n, [&b](std::size_t i) { return H(b, i); },
+                               [&b](std::size_t i) { return L(b, i); });
+    for (std::size_t idx = n - 1; idx < b.size(); ++idx) {
+      const int64_t hhv = range.highest(idx), llv = range.lowest(idx);
+      // Below 2^47 in size and never not-a-number: trunc64 is a plain conversion here.
+      line[idx] = hhv == llv ? 0 : static_cast<int64_t>(static_cast<double>(hhv - C(b, idx)) * 10000.0 / static_cast<double>(hhv - llv));
     }
   }
 }
