@@ -30,19 +30,28 @@ using Line = qzrTechObj::Line;
 // is exact.
 constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 
-// Bollinger bands from running sums of the closes and their squares in Sum (64 or 128 bits,
-// wide enough for n squares), for every bar from the n-th: the middle line and the bands at k
-// standard deviations. A variance whose double loop could round is taken from `variance`.
+// Bollinger bands from running sums of the closes and their squares in Sum, for every bar
+// from the n-th: the middle line and the bands at k standard deviations. A variance whose
+// double loop could round is taken from `variance`. In 64 bits the sums stay exact while n
+// times every square is at most 2^60: false when a close is too large for that, and the
+// bands are to be made in 128 bits.
 template <class Sum, class WindowVariance>
-void bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low,
+bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low,
                     const WindowVariance& variance) {
   const std::size_t un = static_cast<std::size_t>(n);
   const double dn = static_cast<double>(n), dk = static_cast<double>(k);
   const WholeDivider mean(n);
+  // The largest close whose square, n times, is at most 2^60.
+  const __int128 narrowLimit = static_cast<__int128>(1) << 60;
+  int64_t largest = static_cast<int64_t>(std::sqrt(static_cast<double>(narrowLimit / n)));
+  while (static_cast<__int128>(largest) * largest * n > narrowLimit) --largest;
   int64_t sum = 0;
   Sum squares = 0;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     const int64_t c = C(b, idx);
+    if constexpr (sizeof(Sum) == sizeof(int64_t)) {
+      if (c > largest || c < -largest) return false;
+    }
     sum += c;
     squares += static_cast<Sum>(c) * c;
     if (idx >= un) {
@@ -63,6 +72,7 @@ void bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
     up[idx] = m + w;
     low[idx] = m - w;
   }
+  return true;
 }
 
 }  // namespace
@@ -334,16 +344,10 @@ void qzrTechObj::CalculateBOLLValues() {
   // Running sums of the closes and of their squares, in integers. With MID truncated, the
   // sum of (C - MID)^2 is squares - 2 MID sum + n MID^2 exactly; while it is at most 2^53
   // every term and partial sum of the double loop is an exact integer, so the loop would
-  // give this very value. The sums fit 64 bits while n times the largest square is at most
-  // 2^60 (every price series but extreme ones); otherwise they are kept in 128 bits.
-  const std::size_t size = b.size();
+  // give this very value. The sums fit 64 bits for every price series but extreme ones;
+  // otherwise they are kept in 128 bits.
   markNoValue(3);
-  int64_t largest = 0;
-  for (std::size_t idx = 0; idx < size; ++idx) largest = std::max<int64_t>(largest, std::llabs(C(b, idx)));
-  const bool narrow = static_cast<__int128>(largest) * largest * n <= (static_cast<__int128>(1) << 60);
-  if (narrow) {
-    bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
-  } else {
+  if (!bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance)) {
     bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
   }
 }
