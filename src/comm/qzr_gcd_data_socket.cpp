@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_link_token.h"
@@ -414,13 +417,10 @@ uint64_t qzrGCDDataSocket::onSendData(std::string_view, std::string_view, sys::V
     return 0;
   }
   const uint64_t tag = SendDataToSocket(frame->bytes, frame->resend);
-  const char* resendText = frame->resend ? "可重发" : "不可重发";
-  if (tag) {
-    qzrCommLog(4, sys::sprintf("%0X=发送功能号:%d=%ld sendLen=%ld,%@", ntranstype_, static_cast<int>(frame->action),
-                               static_cast<long>(tag), static_cast<long>(frame->bytes.size()), resendText));
-  } else {
-    qzrCommLog(4, sys::sprintf("%0X=未发送成功 功能号:%d=%ld sendLen=%ld,%@", ntranstype_,
-                               static_cast<int>(frame->action), static_cast<long>(tag),
+  if (qzrCommLogOn(4)) {
+    const char* resendText = frame->resend ? "可重发" : "不可重发";
+    const char* format = tag ? "%0X=发送功能号:%d=%ld sendLen=%ld,%@" : "%0X=未发送成功 功能号:%d=%ld sendLen=%ld,%@";
+    qzrCommLog(4, sys::sprintf(format, ntranstype_, static_cast<int>(frame->action), static_cast<long>(tag),
                                static_cast<long>(frame->bytes.size()), resendText));
   }
   return tag;
@@ -451,7 +451,9 @@ uint64_t qzrGCDDataSocket::onSendHostData(const std::string& frame, int64_t tag)
 
 void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t length) {
   if (!isCurrent(generation)) return;
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", ntranstype_, static_cast<long>(length), tag, "数据已经发送成功!"));
+  if (qzrCommLogOn(4)) {
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", ntranstype_, static_cast<long>(length), tag, "数据已经发送成功!"));
+  }
   {
     std::lock_guard lock(mutex_);
     if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
@@ -463,8 +465,10 @@ void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t 
 
 void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) {
   if (!isCurrent(generation)) return;
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", ntranstype_, static_cast<long>(ntranstype_), "接收数据",
-                             static_cast<long>(data.size())));
+  if (qzrCommLogOn(4)) {
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", ntranstype_, static_cast<long>(ntranstype_), "接收数据",
+                               static_cast<long>(data.size())));
+  }
   {
     std::lock_guard lock(mutex_);
     theOnlineDate_ = sys::Clock::now();
@@ -475,20 +479,28 @@ void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) 
 }
 
 void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
-  std::vector<std::string> payloads;
+  // Each payload is opened while the reader still holds it (a view, no copy); the opened
+  // answers are handed on after the reader's lock is let go.
+  struct Received {
+    std::size_t payloadLength;
+    QzrAnswerDelivery delivery;
+  };
+  std::vector<Received> received;
   bool oversized = false;
   {
     std::lock_guard lock(readerMutex_);
-    oversized = reader_.feed(chunk, [&](std::string_view payload) { payloads.emplace_back(payload); }) !=
-                QzrFrameReader::Status::Ok;
+    oversized = reader_.feed(chunk, [&](std::string_view payload) {
+      received.push_back({payload.size(), qzrReceiveAnswerPayload(payload, ntranstype_)});
+    }) != QzrFrameReader::Status::Ok;
     if (oversized) reader_.reset();
   }
   bool streamFault = oversized;
-  for (const std::string& payload : payloads) {
-    QzrAnswerDelivery delivery = qzrReceiveAnswerPayload(payload, ntranstype_);
+  for (Received& item : received) {
+    QzrAnswerDelivery& delivery = item.delivery;
     switch (delivery.kind) {
       case QzrAnswerDelivery::Kind::Heartbeat:
-        qzrCommLog(4, sys::sprintf("%0X=收到接入心跳包46=%ld", ntranstype_, static_cast<long>(payload.size())));
+        if (qzrCommLogOn(4))
+          qzrCommLog(4, sys::sprintf("%0X=收到接入心跳包46=%ld", ntranstype_, static_cast<long>(item.payloadLength)));
         break;
       case QzrAnswerDelivery::Kind::Dropped:
         qzrCommLog(2, "数据解密失败");
@@ -496,12 +508,15 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
       case QzrAnswerDelivery::Kind::StreamFault:
         streamFault = true;
         break;
-      case QzrAnswerDelivery::Kind::Deliver:
-        qzrCommLog(4, sys::sprintf("%0X=接收功能号:%d=%ld", ntranstype_, static_cast<int>(delivery.action),
-                                   static_cast<long>(payload.size())));
-        SendMessageEvent(kQzrEventAnswer, 4, delivery.buffer.size(), delivery.buffer.size(), delivery.buffer.data(),
-                         true);
+      case QzrAnswerDelivery::Kind::Deliver: {
+        if (qzrCommLogOn(4)) {
+          qzrCommLog(4, sys::sprintf("%0X=接收功能号:%d=%ld", ntranstype_, static_cast<int>(delivery.action),
+                                     static_cast<long>(item.payloadLength)));
+        }
+        auto buffer = std::make_shared<const std::string>(std::move(delivery.buffer));
+        SendMessageEvent(kQzrEventAnswer, 4, buffer->size(), buffer->size(), buffer->data(), true, buffer);
         break;
+      }
     }
     if (streamFault) break;
   }
@@ -580,7 +595,8 @@ void qzrGCDDataSocket::freeDataSocket() {
 // ---- events -----------------------------------------------------------------------------
 
 void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited,
-                                        const char* data, bool longForm) {
+                                        const char* data, bool longForm,
+                                        std::shared_ptr<const std::string> buffer) {
   qzrMessageEvent record;
   record.size = longForm ? 65 : 48;
   record.sender = this;
@@ -589,6 +605,7 @@ void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t 
   record.total = total;
   record.transmited = transmited;
   record.data = data;
+  record.buffer = std::move(buffer);
   std::weak_ptr<qzrSocketDataDelegate> weak;
   {
     std::lock_guard lock(mutex_);

@@ -80,6 +80,9 @@ struct qzrMessageEvent {
   uint64_t total = 0;
   uint64_t transmited = 0;
   const char* data = nullptr;
+  // For an answer: the buffer data points into, which a receiver may keep instead of
+  // copying it.
+  std::shared_ptr<const std::string> buffer;
 };
 
 // What links, communication objects and listeners tell each other. Every operation is
@@ -197,7 +200,7 @@ private:
   void httpFinished(uint64_t generation, bool failed);
 
   void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, const char* data,
-                        bool longForm);
+                        bool longForm, std::shared_ptr<const std::string> buffer = nullptr);
   std::string logHead() const;
 
   mutable std::mutex mutex_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_new_reqno.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
@@ -70,6 +71,9 @@ public:
   void removeObj(const qzrSocketDataDelegate* listener);
   std::size_t listenerCount() const;
 
+  // The object's own requester key, for requests it makes itself (the diagnostic report).
+  std::int64_t qzrListenerKey() const { return requesterKey_.qzrListenerKey(); }
+
   // Sends a request; the send tag or 0.
   uint64_t onSendDataAction(std::string_view action, sys::Value& dict, bool bShowProcess = true);
 
@@ -108,4 +112,5 @@ private:
   std::shared_ptr<sys::Timer> sendTimer_;
   double fTimeCount_ = 1.0;
   sys::ObserverToken hostPortObserver_;
+  QzrListenerKey requesterKey_;
 };

@@ -1,6 +1,11 @@
 // Client request headers and the trade tokens of answers.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "comm/qzr_comm_head.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_new_ms_parse.h"
@@ -9,7 +14,10 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
+#include "core/qzr_web_data_target.h"
+#include "platform/sys/hooks.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -35,6 +43,7 @@ TEST_F(CommHeadTest, CommonFields) {
     std::string storedMobile;
     bool tablet;
     std::map<std::string, std::string> expected;
+    std::string sysFrom = {};  // the configured client source
   };
   const std::string reqno = qzrMakeReqno(4321, 7);
   const Case cases[] = {
@@ -48,9 +57,12 @@ TEST_F(CommHeadTest, CommonFields) {
        {{"MobileCode", "13900000000"}}},
       {"tablet", sys::Value::object(), "", true, {{"TFrom", "ipad"}}},
       {"IphoneKey from Reqno", {{"Reqno", reqno}}, "", false, {{"IphoneKey", "4321"}}},
+      {"configured client source", {{"Cfrom", "mine"}, {"from", "mine"}}, "", false,
+       {{"Cfrom", "qzr.test"}, {"from", "qzr.test"}}, "qzr.test"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QZRCSystermConfig::getShareClass()->setStrSysFrom(c.sysFrom);
     if (!c.storedMobile.empty()) {
       qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(c.storedMobile));
     } else {
@@ -106,10 +118,61 @@ TEST_F(CommHeadTest, TradeFieldsAndTokenRules) {
   }
 }
 
+// The web subsystem's object, as it installs itself.
+class FakeWebData : public sys::Object {
+public:
+  std::string className() const override { return "qzrHTTPData"; }
+};
+
+TEST_F(CommHeadTest, TradeFieldsAreOfferedToTheWebDataObjectWhenItImplementsTheHook) {
+  qzrUserData::getShareClass()->setAccountToken("TOKEN-2-0", 2, 0);
+  struct Call {
+    const sys::Object* target;
+    std::string tokenType;
+    std::string tokenSeen;
+  };
+  std::vector<Call> calls;
+  auto send = [](sys::Value request) {
+    qzrCommHead::AddCommJYHead(request);
+    return request;
+  };
+
+  EXPECT_EQ(text(send({{"tokentype", "2"}}), "WebField"), "<absent>") << "no hook: nothing is called";
+
+  sys::Hooks::add("qzrHTTPData", "AddJYCommHeaderEx:withTokenType:",
+                  [&](sys::Object& target, const sys::Param& request, const sys::Param& tokenType) {
+                    calls.push_back({&target, tokenType.asText(), text(*request.asValue(), "Token")});
+                    setQzrValue(*request.asValue(), "WebField", "from the web data");
+                  });
+  // The stand-in answers until the web subsystem installs its object.
+  sys::Value request = send({{"tokentype", "2"}, {"Reqno", qzrMakeReqno(5, 1)}});
+  EXPECT_EQ(text(request, "WebField"), "from the web data");
+  EXPECT_EQ(text(request, "Token"), "TOKEN-2-0") << "the fields added before stay";
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].target, qzrWebDataHookTarget().get());
+  EXPECT_EQ(calls[0].tokenType, "2") << "the token kind as decimal text";
+  EXPECT_EQ(calls[0].tokenSeen, "TOKEN-2-0") << "called after the token is set";
+
+  auto webData = std::make_shared<FakeWebData>();
+  qzrSetWebDataHookTarget(webData);
+  send(sys::Value::object());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].target, webData.get());
+  EXPECT_EQ(calls[1].tokenType, "0");
+}
+
 TEST_F(CommHeadTest, DeviceStringTable) {
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("iPhone5,2"), "iPhone5");
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("x86_64"), "Simulator");
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("aarch64"), "aarch64");
+  const std::pair<const char*, const char*> table[] = {
+      {"iPhone1,1", "iPhone1G"},       {"iPhone1,2", "iPhone3G"},  {"iPhone2,1", "iPhone3GS"},
+      {"iPhone3,1", "iPhone4"},        {"iPhone4,1", "iPhone4S"},  {"iPhone5,2", "iPhone5"},
+      {"iPhone3,2", "VerizoniPhone4"}, {"iPod1,1", "iPodTouch1G"}, {"iPod2,1", "iPodTouch2G"},
+      {"iPod3,1", "iPodTouch3G"},      {"iPod4,1", "iPodTouch4G"}, {"iPad1,1", "iPad1"},
+      {"iPad2,1", "iPad2(WiFi)"},      {"iPad2,2", "iPad2(GSM)"},  {"iPad2,3", "iPad2(CDMA)"},
+      {"i386", "Simulator"},           {"x86_64", "Simulator"},
+      // Identifiers the table does not know come back unchanged.
+      {"aarch64", "aarch64"},          {"iPhone5,1", "iPhone5,1"}, {"", ""},
+  };
+  for (auto [machine, model] : table) EXPECT_EQ(qzrCommHead::deviceStringForMachine(machine), model) << machine;
 }
 
 std::string answerBuffer(int action, std::string_view reqno, std::vector<std::pair<std::string, std::string>> fields) {

@@ -193,6 +193,30 @@ TEST_F(GridTest, LayoutSizesTheWindowAndPlacesThePanes) {
   EXPECT_EQ(tall->nTopViewHeight(), 110);
 }
 
+TEST_F(GridTest, LaterLayoutsMakeRoomForAPartlyVisibleRow) {
+  // 500 - 40 = 460 points hold 11 whole rows of 40 and part of a twelfth.
+  struct Case {
+    double height;
+    std::int64_t reqPage;
+    std::int64_t first, second;  // rowCount after the first and the second layout
+  };
+  const Case cases[] = {
+      {500, 0, 11, 12},  // no paging: the window is one screen, then the partly visible row
+      {480, 0, 11, 11},  // 440 is a multiple of 40: no partly visible row
+      {500, 3, 33, 33},  // a paging window is larger than a screen already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " high, nReqPage " << c.reqPage);
+    auto grid = std::make_shared<QZRUIReportGridView>();
+    grid->setNReqPage(c.reqPage);
+    grid->setFrame({0, 0, 320, c.height});
+    EXPECT_EQ(grid->rowCount(), c.first);
+    grid->setFrame({0, 0, 320, c.height});
+    EXPECT_EQ(grid->rowCount(), c.second);
+    EXPECT_EQ(grid->centerview()->contentSize().height, 40 * c.second);
+  }
+}
+
 TEST_F(GridTest, PanesScrollTogether) {
   auto grid = QZRUIReportGridView::create({0, 0, 320, 480});
   grid->centerview()->setContentOffset(gfx::Point{50, 200}, false);
@@ -474,6 +498,8 @@ TEST_F(PagingTest, SteppingWrapsWithinTheLoadedRows) {
 }
 
 TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
+  // Without the row pictures the rows are colour fills.
+  useTemporaryResources();
   grid->setSelectRow(1);
   gfx::RecordingContext ctx;
   auto* centre = grid->inCenterView();
@@ -507,6 +533,23 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_EQ(row0.name->frame(), gfx::Rect(7, 2, 73, 26));
   EXPECT_EQ(row0.code->frame(), gfx::Rect(7, 26, 73, 12));
   EXPECT_LT(row0.code->font().size, row0.name->font().size);
+}
+
+TEST_F(PagingTest, ShippedRowPicturesDrawTheBandsAndTheCurrentRow) {
+  grid->setSelectRow(1);
+  gfx::RecordingContext ctx;
+  auto* centre = grid->inCenterView();
+  centre->drawRect(ctx, centre->bounds());
+  std::vector<gfx::DrawOp> images = ctx.ops(gfx::DrawOp::Kind::Image);
+  // One row picture per row on screen (and one below), then the current-row picture.
+  ASSERT_GE(images.size(), 13u);
+  EXPECT_EQ(images[0].rect, gfx::Rect(0, 0, 320, 40));
+  EXPECT_EQ(images[1].rect, gfx::Rect(0, 40, 320, 40));
+  EXPECT_NE(images[0].imagePixels, nullptr);
+  const gfx::DrawOp& band = images.back();
+  EXPECT_EQ(band.rect, gfx::Rect(0, 40, 320, 39));
+  EXPECT_NE(band.imagePixels, images[0].imagePixels) << "the selection has a picture of its own";
+  EXPECT_TRUE(ctx.ops(gfx::DrawOp::Kind::Fill).empty()) << "no colour fills under the pictures";
 }
 
 TEST_F(PagingTest, OnlyRowsOnScreenAreDrawn) {
