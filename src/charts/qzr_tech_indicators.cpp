@@ -86,9 +86,13 @@ void qzrTechObj::recycleLines() {
 }
 
 qzrTechObj::Line qzrTechObj::takeLine() {
-  if (spareLines_.empty()) return {};
-  Line line = std::move(spareLines_.back());
-  spareLines_.pop_back();
+  Line line;
+  if (!spareLines_.empty()) {
+    line = std::move(spareLines_.back());
+    spareLines_.pop_back();
+  }
+  // Room to take back every line made so far, so the next recycling allocates nothing.
+  spareLines_.reserve(spareLines_.size() + ayParamsValue_.size() + 1);
   return line;
 }
 
