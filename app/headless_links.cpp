@@ -1,9 +1,12 @@
 #include "headless_links.h"
 
+#include <semaphore.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
@@ -17,13 +20,45 @@
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/timer.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+sem_t headlessSignalRaised;
 
-void onSignal(int) { stopSignal = 1; }
+void onSignal(int) {
+  stopSignal = 1;
+  sem_post(&headlessSignalRaised);  // async-signal-safe: wakes the watching thread
+}
+
+// Stops the main loop when SIGINT or SIGTERM arrives: a thread waits for the handler's
+// semaphore, so nothing polls for the signal.
+class HeadlessSignalWatch {
+public:
+  explicit HeadlessSignalWatch(sys::MainLoop& loop) {
+    sem_init(&headlessSignalRaised, 0, 0);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    thread_ = std::thread([&loop] {
+      while (sem_wait(&headlessSignalRaised) != 0) {
+      }
+      if (stopSignal) loop.stop();
+    });
+  }
+  HeadlessSignalWatch(const HeadlessSignalWatch&) = delete;
+  HeadlessSignalWatch& operator=(const HeadlessSignalWatch&) = delete;
+  ~HeadlessSignalWatch() { finish(); }
+
+  // Ends the watching thread (a later signal only sets the flag).
+  void finish() {
+    if (!thread_.joinable()) return;
+    sem_post(&headlessSignalRaised);
+    thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
 
 const char* stateName(uint32_t state) {
   switch (state & ~kQzrLinkReconnecting) {
@@ -48,7 +83,8 @@ struct ProbeRequest {
 };
 
 // Watches one link: prints its state changes and failures, sends one request once it is
-// open and prints the round trip of the answer that matches it.
+// open and prints the round trip of the answer that matches it. It looks at the link when it
+// is made and whenever the link reports opening or failing.
 class LinkProbe : public sys::Object, public qzrSocketDataDelegate {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
@@ -84,7 +120,14 @@ public:
     return 0;
   }
 
+  // The link opened: its state is looked at (and the request sent) at once.
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent*) override {
+    if (eventType == kQzrEventOpen) poll();
+    return 0;
+  }
+
   std::optional<uint64_t> OnNotify(uint64_t, const qzrMessageEvent*) override {
+    poll();
     say("[" + name_ + "] link failed and does not reconnect by itself");
     return 0;
   }
@@ -128,8 +171,8 @@ void runBalancing() {
 }  // namespace
 
 int qzrRunHeadlessLinks(double seconds) {
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  auto& loop = sys::MainLoop::shared();
+  HeadlessSignalWatch signals(loop);
 
   QZRAppObj::setBKHOpen(true);
   QZRAppObj::getShareInstance();
@@ -159,14 +202,9 @@ int qzrRunHeadlessLinks(double seconds) {
     probes.push_back(probe);
   }
 
-  auto& loop = sys::MainLoop::shared();
-  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
-    for (auto& probe : probes) probe->poll();
-    if (stopSignal) loop.stop();
-  });
   if (seconds >= 0) loop.postAfter(seconds, [&] { loop.stop(); });
   loop.run();
-  watch->cancel();
+  signals.finish();
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();
