@@ -376,6 +376,7 @@ void QZRServerListDeal::onChangeHostPort(const sys::Notification& notification) 
 
 bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   if (bSave) {
+    if (holdSaves_) return true;
     sys::Value dict = sys::Value::object();
     const std::pair<const char*, const std::string*> addresses[] = {
         {"JY_ADD", &strJYAdd_}, {"HQ_ADD", &strHQAdd_}, {"RZ_ADD", &strRZAdd_},
@@ -483,6 +484,8 @@ void QZRServerListDeal::setSysConfigJHServerAdd() { SetQzrJHServer(QZRCSystermCo
 
 void QZRServerListDeal::SystemDefault() {
   SaveAndLoadServerList(false);
+  // Seeding saves as it goes (the server lists do); the seeded lists are saved once, below.
+  holdSaves_ = true;
   if (ayAddList_.empty()) {
     setSysConfigServerAdd();
   } else if (!bForce_) {
@@ -495,6 +498,7 @@ void QZRServerListDeal::SystemDefault() {
   }
   if (ayPortList_.empty() || !bForce_) setSysConfigServerPort();
   if (ayJHAddList_.empty()) setSysConfigJHServerAdd();
+  holdSaves_ = false;
   SaveAndLoadServerList(true);
 }
 

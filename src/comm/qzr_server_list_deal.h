@@ -173,6 +173,7 @@ private:
     bool operator==(const FileStamp&) const = default;
   };
   sys::Value fileContents_;
+  bool holdSaves_ = false;  // while SystemDefault seeds the lists
   std::optional<FileStamp> fileStamp_;
   std::optional<FileStamp> stampOfListFile() const;
 };

@@ -383,6 +383,16 @@ TEST_F(ServerListTest, SavingUnchangedListsLeavesTheFileAlone) {
   EXPECT_EQ((*savedFile())["JY_ADD"], "a1");
 }
 
+TEST_F(ServerListTest, AnotherStartWithNothingChangedLeavesTheFileAlone) {
+  QZRServerListDeal::getShareClass();
+  const ino_t first = serverListFileInode(listFile());
+  ASSERT_NE(first, 0u);
+  QZRServerListDeal::freeShareClass();
+  QZRServerListDeal::getShareClass();
+  EXPECT_EQ(serverListFileInode(listFile()), first);
+  EXPECT_EQ((*savedFile())["JY_PORT"], "17701");
+}
+
 TEST_F(ServerListTest, FreeingSavesTheLists) {
   auto l = QZRServerListDeal::getShareClass();
   l->AddAddress("added-late");
