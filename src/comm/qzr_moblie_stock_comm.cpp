@@ -279,6 +279,8 @@ std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, cons
       break;
     case kQzrEventOpen:
       handleOpen();
+      // Listeners that follow the link's state hear it open (as they hear it fail).
+      forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(kQzrEventOpen, event); });
       break;
     default:
       break;
