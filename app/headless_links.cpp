@@ -1,9 +1,15 @@
 #include "headless_links.h"
 
+#include <semaphore.h>
+
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
@@ -17,13 +23,46 @@
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/timer.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onSignal(int) { stopSignal = 1; }
+sem_t headlessSignalRaised;
+
+void onSignal(int signal) {
+  stopSignal = signal;
+  sem_post(&headlessSignalRaised);  // async-signal-safe: wakes the watching thread
+}
+
+// Hands SIGINT and SIGTERM to the main loop: a thread waits for the handler's semaphore and
+// posts `raised` there, so nothing polls for the signal.
+class HeadlessSignalWatch {
+public:
+  HeadlessSignalWatch(sys::MainLoop& loop, std::function<void()> raised) {
+    sem_init(&headlessSignalRaised, 0, 0);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    thread_ = std::thread([&loop, raised = std::move(raised)] {
+      while (sem_wait(&headlessSignalRaised) != 0) {
+      }
+      if (stopSignal) loop.post(raised);
+    });
+  }
+  HeadlessSignalWatch(const HeadlessSignalWatch&) = delete;
+  HeadlessSignalWatch& operator=(const HeadlessSignalWatch&) = delete;
+  ~HeadlessSignalWatch() { finish(); }
+
+  // Ends the watching thread (a later signal only sets the flag).
+  void finish() {
+    if (!thread_.joinable()) return;
+    sem_post(&headlessSignalRaised);
+    thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
 
 const char* stateName(uint32_t state) {
   switch (state & ~kQzrLinkReconnecting) {
@@ -41,6 +80,9 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The intraday trend request the quotes link sends.
+constexpr int kIntradayAction = 20109;
+
 // The request each probe sends once its link is open.
 struct ProbeRequest {
   const char* action;
@@ -48,7 +90,8 @@ struct ProbeRequest {
 };
 
 // Watches one link: prints its state changes and failures, sends one request once it is
-// open and prints the round trip of the answer that matches it.
+// open and prints the round trip of the answer that matches it. It looks at the link when it
+// is made and whenever the link reports opening or failing.
 class LinkProbe : public sys::Object, public qzrSocketDataDelegate {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
@@ -58,33 +101,54 @@ public:
   void poll() {
     auto link = comm_->dataSocket();
     const uint32_t state = link ? link->sessionflag() : 0;
-    if (state != lastState_) {
-      lastState_ = state;
-      say("[" + name_ + "] link " + (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") +
-          " state " + (link ? stateName(state) : "none"));
+    // Printed when what it says changes: the reconnecting bit alone is no news.
+    const std::string line = "[" + name_ + "] link " +
+                             (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") + " state " +
+                             (link ? stateName(state) : "none");
+    if (line != lastLine_) {
+      lastLine_ = line;
+      say(line);
     }
     if (state == kQzrLinkOpen && sentAt_ == 0) {
       sys::Value request = request_.fields;
       request["Reqno"] = qzrMakeReqno(key_.qzrListenerKey(), 1);
       sentAt_ = sys::Clock::now();
       const uint64_t tag = comm_->onSendDataAction(request_.action, request);
-      say("[" + name_ + "] sent action " + request_.action + " (send tag " + std::to_string(tag) + ")");
-      if (tag == 0) sentAt_ = 0;  // not written; sent again once the link is open
+      // Not written (tag 0): sent again once the link is open.
+      if (tag == 0) sentAt_ = 0;
+      else say("[" + name_ + "] sent action " + request_.action);
     }
   }
 
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
     if (!answer || answered_ || !answer->IsIphoneKey(key_.qzrListenerKey(), 1)) return 0;
     answered_ = true;
-    char line[200];
-    std::snprintf(line, sizeof line, "[%s] answer to action %d: ErrorNo %d, %zu fields, round trip %.1f ms",
-                  name_.c_str(), answer->GetAction(), answer->GetErrorNo(), answer->dictvalue().size(),
-                  (sys::Clock::now() - sentAt_) * 1000);
+    // ErrorNo is negative for a refusal (with its message); otherwise an intraday answer
+    // carries its count of minutes in it and other answers carry nothing of note.
+    const int errorNo = answer->GetErrorNo();
+    std::string outcome;
+    if (errorNo < 0) {
+      outcome = "refused (" + std::to_string(errorNo) + ": " + answer->GetErrorMessage().value_or("no message") + ")";
+    } else if (answer->GetAction() == kIntradayAction) {
+      outcome = std::to_string(errorNo) + " minute(s) of intraday data";
+    } else {
+      outcome = "ok, " + std::to_string(answer->dictvalue().size()) + " field(s)";
+    }
+    char line[300];
+    std::snprintf(line, sizeof line, "[%s] answer to action %d: %s; round trip %.1f ms", name_.c_str(),
+                  answer->GetAction(), outcome.c_str(), (sys::Clock::now() - sentAt_) * 1000);
     say(line);
     return 0;
   }
 
+  // The link opened: its state is looked at (and the request sent) at once.
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent*) override {
+    if (eventType == kQzrEventOpen) poll();
+    return 0;
+  }
+
   std::optional<uint64_t> OnNotify(uint64_t, const qzrMessageEvent*) override {
+    poll();
     say("[" + name_ + "] link failed and does not reconnect by itself");
     return 0;
   }
@@ -96,14 +160,15 @@ private:
   std::shared_ptr<qzrMoblieStockComm> comm_;
   ProbeRequest request_;
   QzrListenerKey key_;
-  uint32_t lastState_ = ~0u;
+  std::string lastLine_;
   double sentAt_ = 0;
   bool answered_ = false;
 };
 
 // The balancing step of start-up: the configured balancing port, then the server list's
-// balancing sequence.
-void runBalancing() {
+// balancing sequence. The balancing object is handed out while the sequence runs, so a stop
+// can end it early.
+void runBalancing(std::shared_ptr<QZRServerListJH>& running, const bool& stopping) {
   auto list = QZRServerListDeal::getShareClass();
   auto config = QZRCSystermConfig::getShareClass();
   if (!config->bJHOpen()) {
@@ -111,32 +176,49 @@ void runBalancing() {
     return;
   }
   if (config->qzrJHPort() > 0) list->setNJHPort(config->qzrJHPort());
-  say("balancing: " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
-  auto balancing = QZRServerListJH::create();
+  say("balancing: asking " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
+  running = QZRServerListJH::create();
+  auto balancing = running;
   balancing->onSendJHAction([&] {
-    say("balancing done after " + std::to_string(balancing->nJHCount()) + " attempt(s): address list [" +
-        [&] {
-          std::string all;
-          for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
-          return all;
-        }() +
+    if (stopping) {
+      say("balancing: stopped after " + std::to_string(balancing->nJHCount()) + " attempt(s)");
+      return;
+    }
+    std::string all;
+    for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
+    say("balancing: done after " + std::to_string(balancing->nJHCount()) + " attempt(s); servers [" + all +
         "], " + std::to_string(list->ayJHAddList().size()) + " balancing server(s), server date " +
         std::to_string(QZRServerListDeal::GetJHSysDate()));
   });
+  running.reset();
 }
 
 }  // namespace
 
 int qzrRunHeadlessLinks(double seconds) {
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  const double started = sys::Clock::now();
+
+  // A signal or the end of the run stops whatever is under way, balancing included: both
+  // arrive as work on the main loop, which balancing pumps too.
+  auto& loop = sys::MainLoop::shared();
+  bool stopping = false;
+  std::shared_ptr<QZRServerListJH> balancing;
+  std::vector<std::shared_ptr<LinkProbe>> probes;
+  const auto stop = [&] {
+    if (stopping) return;
+    stopping = true;
+    if (balancing) balancing->OnJHFinish();
+    loop.stop();
+  };
+  HeadlessSignalWatch signals(loop, stop);
+  if (seconds >= 0) loop.postAfter(seconds, stop, &stopping);
 
   QZRAppObj::setBKHOpen(true);
   QZRAppObj::getShareInstance();
   net::Reachability::makeShared();
   qzrCheckProxyMode();
   say(std::string("connection mode: ") + (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
-  runBalancing();
+  runBalancing(balancing, stopping);
 
   struct Role {
     const char* name;
@@ -149,8 +231,8 @@ int qzrRunHeadlessLinks(double seconds) {
       {"info", &qzrMoblieStockComm::getSharezxInstance, {"41040", {{"Grid", "headless links run"}}}},
       {"account-opening", &qzrMoblieStockComm::getSharekhInstance, {"41040", {{"Grid", "headless links run"}}}},
   };
-  std::vector<std::shared_ptr<LinkProbe>> probes;
   for (const Role& role : roles) {
+    if (stopping) break;
     auto comm = role.get();
     auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
     comm->addObj(probe);
@@ -159,19 +241,18 @@ int qzrRunHeadlessLinks(double seconds) {
     probes.push_back(probe);
   }
 
-  auto& loop = sys::MainLoop::shared();
-  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
-    for (auto& probe : probes) probe->poll();
-    if (stopSignal) loop.stop();
-  });
-  if (seconds >= 0) loop.postAfter(seconds, [&] { loop.stop(); });
   loop.run();
-  watch->cancel();
+  loop.cancelDelayed(&stopping);
+  signals.finish();
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();
-  say((stopSignal ? "stopping on a signal: " : "stopping: ") + std::to_string(answered) + " of " +
-      std::to_string(probes.size()) + " links answered");
+  char line[160];
+  std::snprintf(line, sizeof line, "stopping after %.1f s (%s): %d of %zu links answered",
+                sys::Clock::now() - started,
+                stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "time is up", answered,
+                std::size(roles));
+  say(line);
   for (const Role& role : roles) {
     if (auto comm = role.get()) {
       for (auto& probe : probes) comm->removeObj(probe.get());

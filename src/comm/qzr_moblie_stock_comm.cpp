@@ -123,7 +123,7 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 }
 
 void qzrMoblieStockComm::init() {
-  qzrCommLogAlways("initSocketComm");
+  qzrCommLog(8, "initSocketComm");
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOnSetServerAddPort, [weak](const sys::Notification& notification) {
@@ -279,6 +279,8 @@ std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, cons
       break;
     case kQzrEventOpen:
       handleOpen();
+      // Listeners that follow the link's state hear it open (as they hear it fail).
+      forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(kQzrEventOpen, event); });
       break;
     default:
       break;
@@ -406,7 +408,7 @@ void qzrMoblieStockComm::freeSocketComm() {
     link = std::move(link_);
     link_.reset();
   }
-  qzrCommLogAlways("freeSocketComm");
+  qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {
     link->setDelegate({});

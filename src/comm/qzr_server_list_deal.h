@@ -12,7 +12,9 @@
 // "QZRNotifi_OnSetServerAddPort") is posted to the main loop in arrival order.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,4 +165,15 @@ private:
   std::string strUpdateMsg_;
   int32_t nUpdateSign_ = 0;
   sys::ObserverToken failureObserver_;
+  // What the file held when this object last read or wrote it, and the file's size and time
+  // then: a save of the same contents to a file nobody changed since is not written again.
+  struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const FileStamp&) const = default;
+  };
+  sys::Value fileContents_;
+  bool holdSaves_ = false;  // while SystemDefault seeds the lists
+  std::optional<FileStamp> fileStamp_;
+  std::optional<FileStamp> stampOfListFile() const;
 };
