@@ -7,6 +7,7 @@
 #include "framework/qzr_framework_registration.h"
 #include "platform/sys/class_registry.h"
 #include "shell/qzr_tab_bar_profile.h"
+#include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 
@@ -21,6 +22,9 @@ void registerShellOwnClasses() {
     return std::static_pointer_cast<sys::Object>(
         std::make_shared<QZRUITabBarItem>("", nullptr, std::weak_ptr<sys::Object>(), ""));
   }, "UITabBarItem");
+  registry.addBuiltin("QZRUITabBar",
+                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUITabBar>()); },
+                      "UITabBar");
   QZRTabBarProfile::registerSharedInstance();
 }
 
