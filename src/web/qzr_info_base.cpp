@@ -44,8 +44,10 @@ std::string infoText(const qzrNewMSParse& answer, std::string_view name) {
 }  // namespace
 
 void qzrRegisterInfoItemHooks() {
-  sys::Hooks::add<qzrInfoItem>("qzrInfoItem", "nIsIndex", [](qzrInfoItem& item) { return sys::Param(item.nIsIndex); });
-  sys::Hooks::add<qzrInfoItem>("qzrInfoItem", "InfoContent", [](qzrInfoItem& item) { return sys::Param(item.InfoContent); });
+  sys::Hooks::addBuiltin<qzrInfoItem>("qzrInfoItem", "nIsIndex",
+                                      [](qzrInfoItem& item) { return sys::Param(item.nIsIndex); });
+  sys::Hooks::addBuiltin<qzrInfoItem>("qzrInfoItem", "InfoContent",
+                                      [](qzrInfoItem& item) { return sys::Param(item.InfoContent); });
 }
 
 std::shared_ptr<qzrInfoBase> qzrInfoBase::create() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -40,8 +41,16 @@ std::shared_ptr<qzrNewMSParse> infoAnswer(int action, std::vector<std::pair<std:
   return answer;
 }
 
-void setMainTitle(const std::string& title) {
-  if (auto config = QZRCSystermConfig::getShareClass()) config->setStrMainTitle(title);
+// The configuration with the brand's main title (the Documents copy, read first), or the
+// sample one.
+void useMainTitle(bool brand) {
+  const auto copy = sys::Home::documentsDir() / "qzrSystermSetting.plist";
+  std::filesystem::remove(copy);
+  if (brand) std::filesystem::copy_file(std::filesystem::path(QZR_FIXTURE_DIR) / "config" / "brand_title.plist", copy);
+  QZRCSystermConfig::freeShareClass();
+  auto config = QZRCSystermConfig::getShareClass();
+  ASSERT_TRUE(config);
+  ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
 }
 
 std::string text(const sys::Value& dict, const char* name) {
@@ -49,7 +58,7 @@ std::string text(const sys::Value& dict, const char* name) {
 }
 
 TEST_F(InfoBase, RequestsByKindStockAndBrand) {
-  setMainTitle("qzr证券");
+  useMainTitle(false);
   qzrInfoBase engine;
   // 80: root and column, op_type, menu_kind "0" left out.
   engine.menuKind = "0";
@@ -83,7 +92,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   EXPECT_EQ(text(d3, "menu_id"), "<absent>");
 
   // Brand: the special ids with their titles, 44152 with infoContent; others send neither.
-  setMainTitle("澄岭宝利通");
+  useMainTitle(true);
   qzrInfoBase brand;
   brand.hSString = "2002";
   brand.infoContent = "特别提示";
@@ -98,7 +107,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   EXPECT_EQ(a5, "80");
   EXPECT_EQ(text(d5, "Title"), "<absent>");
   EXPECT_EQ(text(d5, "zxfl"), "<absent>");
-  setMainTitle("qzr证券");
+  useMainTitle(false);
 
   // 41011 fields; the counter from 65534 to 1.
   engine.setNqzrHqReq(65534);
@@ -110,7 +119,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
 }
 
 TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
-  setMainTitle("qzr证券");
+  useMainTitle(false);
   qzrInfoBase engine;
   engine.menuID = "x";
   // 80/40130: four-cell rows skipped, bMenu kind, cell-6 time.
@@ -132,13 +141,13 @@ TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
   EXPECT_EQ(engine.ayInfoData[1]->InfoContent, "标题 ");
   EXPECT_EQ(engine.ayInfoData[2]->InfoContent, "说明 ");
   // Brand order only under the brand title.
-  setMainTitle("澄岭宝利通");
+  useMainTitle(true);
   engine.hSString = "2002";
   engine.dealParse(*infoAnswer(44151, {{"bMenu", "0"}, {"Grid", "08:10|2002001|提示|\r\n"}}), true);
   ASSERT_EQ(engine.ayInfoData.size(), 1u);
   EXPECT_EQ(engine.ayInfoData[0]->IndexID, "2002001");
   EXPECT_EQ(engine.ayInfoData[0]->InfoTime, "08:10");
-  setMainTitle("qzr证券");
+  useMainTitle(false);
   // 41011: rows with an empty cell skipped.
   engine.dealParse(*infoAnswer(41011, {{"Grid", "1|d|t|标题|\r\n2|d||标题|\r\n"}}), true);
   ASSERT_EQ(engine.ayInfoData.size(), 1u);
@@ -159,6 +168,13 @@ TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
   EXPECT_EQ(engine.ayInfoData[0]->InfoSource, "来源");
   engine.dealParse(*infoAnswer(40130, {{"Grid", ""}, {"ErrorNo", "-1"}, {"ErrorMessage", "不存在"}}), false);
   EXPECT_EQ(engine.ayInfoData[0]->InfoContent, "不存在");
+  // More rows than asked: nMaxCount becomes the reported total.
+  engine.nIsMenu = 1;
+  engine.nStartPos = 1;
+  engine.nMaxCount = 1;
+  engine.dealParse(*infoAnswer(40130, {{"bMenu", "0"}, {"MaxCount", "30"}, {"Grid", "1|a|||0|\r\n2|b|||0|\r\n"}}), true);
+  EXPECT_EQ(engine.nMaxCount, 30);
+  engine.nIsMenu = 0;
   // Market type from NewMarketNo, else stocktype.
   auto stock = qzrStockInfo::create();
   stock->setStockCode(std::string("600000"));
@@ -194,12 +210,22 @@ TEST_F(InfoBase, PagingAndContentMoves) {
 }
 
 TEST_F(InfoBase, FirstPageCacheReplayAndUnsafeIds) {
-  setMainTitle("qzr证券");
+  useMainTitle(false);
   auto engine = std::make_shared<qzrInfoBase>();
   engine->menuID = "1101";
   engine->dealParse(*infoAnswer(40130, {{"bMenu", "0"}, {"MaxCount", "1"}, {"Grid", "1|标题|||0||09:30|\r\n"}}), false);
   const auto file = sys::Home::libraryDocumentsDir() / "Info" / "1101_40130.data";
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return std::filesystem::exists(file); }, 10));
+
+  // A property list other tools read.
+  const std::string check = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                            "sys.exit(0 if d['GRID'].decode().startswith('1|') else 1)\" '" + file.string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  // A second page is not cached.
+  auto paged = std::make_shared<qzrInfoBase>();
+  paged->menuID = "p2";
+  paged->nStartPos = 11;
+  paged->dealParse(*infoAnswer(40130, {{"bMenu", "0"}, {"Grid", "1|标题|||0||09:30|\r\n"}}), false);
 
   // A fresh engine replays it.
   auto fresh = std::make_shared<qzrInfoBase>();
@@ -234,6 +260,14 @@ TEST_F(InfoBase, FirstPageCacheReplayAndUnsafeIds) {
   EXPECT_FALSE(unsafe->cachePath(40130).has_value());
   unsafe->menuID = "a/b";
   EXPECT_FALSE(unsafe->cachePath(40130).has_value());
+  unsafe->dealParse(*infoAnswer(40130, {{"bMenu", "0"}, {"Grid", "1|t|||0|\r\n"}}), false);
+  sys::MainLoop::shared().runUntil([] { return false; }, 0.3);
+  // Only the first page of "1101" was written, nowhere else.
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sys::Home::root())) {
+    if (entry.path().extension() == ".data") written.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"1101_40130.data"}));
 }
 
 TEST_F(InfoBase, ItemHooksAndListenerRelease) {

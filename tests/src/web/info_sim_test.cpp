@@ -3,12 +3,14 @@
 // quote link's listeners back where they were once the engines are closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_systerm_config.h"
+#include "platform/sys/home.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
@@ -28,6 +30,18 @@ struct InfoRows : qzrInfoDelegate {
   int calls = 0;
 };
 
+// The configuration with the brand's main title (the Documents copy, read first), or the
+// sample one.
+void useSimMainTitle(bool brand) {
+  const auto copy = sys::Home::documentsDir() / "qzrSystermSetting.plist";
+  std::filesystem::remove(copy);
+  if (brand) std::filesystem::copy_file(std::filesystem::path(QZR_FIXTURE_DIR) / "config" / "brand_title.plist", copy);
+  QZRCSystermConfig::freeShareClass();
+  auto config = QZRCSystermConfig::getShareClass();
+  ASSERT_TRUE(config);
+  ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
+}
+
 class InfoSimTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
@@ -45,7 +59,6 @@ protected:
     }));
   }
   void TearDown() override {
-    if (auto config = QZRCSystermConfig::getShareClass()) config->setStrMainTitle("qzr证券");
     comm.reset();
     qzrMoblieStockComm::freeAllCommInstance();
     settle();
@@ -110,7 +123,7 @@ TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
 }
 
 TEST_F(InfoSimTest, BrandRoadUses44151And44152) {
-  if (auto config = QZRCSystermConfig::getShareClass()) config->setStrMainTitle("澄岭宝利通");
+  useSimMainTitle(true);
   simulator.news().setBrand(true);
   auto rows = std::make_shared<InfoRows>();
   auto list = qzrInfoBase::create();
