@@ -53,7 +53,7 @@ void useMainTitle(bool brand) {
   ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
 }
 
-std::string text(const sys::Value& dict, const char* name) {
+std::string infoField(const sys::Value& dict, const char* name) {
   return dict.contains(name) ? dict[name].get<std::string>() : std::string("<absent>");
 }
 
@@ -64,17 +64,17 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   engine.menuKind = "0";
   auto [a1, d1] = engine.buildMenuRequest(std::string());
   EXPECT_EQ(a1, "80");
-  EXPECT_EQ(text(d1, "menu_id"), "");
-  EXPECT_EQ(text(d1, "op_type"), "0");
-  EXPECT_EQ(text(d1, "menu_kind"), "<absent>");
-  EXPECT_EQ(text(d1, "Title"), "1");
-  EXPECT_EQ(text(d1, "StartPos"), "1");
+  EXPECT_EQ(infoField(d1, "menu_id"), "");
+  EXPECT_EQ(infoField(d1, "op_type"), "0");
+  EXPECT_EQ(infoField(d1, "menu_kind"), "<absent>");
+  EXPECT_EQ(infoField(d1, "Title"), "1");
+  EXPECT_EQ(infoField(d1, "StartPos"), "1");
   engine.hSString = "1101";
   engine.menuKind = "3";
   auto [a2, d2] = engine.buildMenuRequest(std::string("1101"));
-  EXPECT_EQ(text(d2, "menu_id"), "1101");
-  EXPECT_EQ(text(d2, "hSString"), "1101");
-  EXPECT_EQ(text(d2, "menu_kind"), "3");
+  EXPECT_EQ(infoField(d2, "menu_id"), "1101");
+  EXPECT_EQ(infoField(d2, "hSString"), "1101");
+  EXPECT_EQ(infoField(d2, "menu_kind"), "3");
   EXPECT_EQ(engine.menuID, "1101");
 
   // Stock-bound: 81 without an id, 82 with one and the iphoneKey lines; "000ID25" -> 26.
@@ -86,10 +86,10 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   stockEngine.hSString = "000ID25";
   auto [a3, d3] = stockEngine.buildMenuRequest(std::nullopt);
   EXPECT_EQ(a3, "82");
-  EXPECT_EQ(text(d3, "StockCode"), "600000");
-  EXPECT_EQ(text(d3, "hSString"), "000ID25\r\niphoneKey=" + std::to_string(stockEngine.qzrListenerKey()) + "\r\n");
-  EXPECT_EQ(text(d3, "StartPos"), "26");
-  EXPECT_EQ(text(d3, "menu_id"), "<absent>");
+  EXPECT_EQ(infoField(d3, "StockCode"), "600000");
+  EXPECT_EQ(infoField(d3, "hSString"), "000ID25\r\niphoneKey=" + std::to_string(stockEngine.qzrListenerKey()) + "\r\n");
+  EXPECT_EQ(infoField(d3, "StartPos"), "26");
+  EXPECT_EQ(infoField(d3, "menu_id"), "<absent>");
 
   // Brand: the special ids with their titles, 44152 with infoContent; others send neither.
   useMainTitle(true);
@@ -98,15 +98,15 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   brand.infoContent = "特别提示";
   auto [a4, d4] = brand.buildMenuRequest(std::nullopt);
   EXPECT_EQ(a4, "44152");
-  EXPECT_EQ(text(d4, "Title"), "特别提示");
-  EXPECT_EQ(text(d4, "str2title"), "特别提示");
-  EXPECT_EQ(text(d4, "StartPos"), "0");
-  EXPECT_EQ(text(d4, "zxfl"), "2");
+  EXPECT_EQ(infoField(d4, "Title"), "特别提示");
+  EXPECT_EQ(infoField(d4, "str2title"), "特别提示");
+  EXPECT_EQ(infoField(d4, "StartPos"), "0");
+  EXPECT_EQ(infoField(d4, "zxfl"), "2");
   brand.hSString = "1101";
   auto [a5, d5] = brand.buildMenuRequest(std::nullopt);
   EXPECT_EQ(a5, "80");
-  EXPECT_EQ(text(d5, "Title"), "<absent>");
-  EXPECT_EQ(text(d5, "zxfl"), "<absent>");
+  EXPECT_EQ(infoField(d5, "Title"), "<absent>");
+  EXPECT_EQ(infoField(d5, "zxfl"), "<absent>");
   useMainTitle(false);
 
   // 41011 fields; the counter from 65534 to 1.
@@ -114,8 +114,8 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   auto [a6, d6] = engine.buildInfoRequest();
   EXPECT_EQ(a6, "41011");
   EXPECT_EQ(engine.nqzrHqReq(), 1);
-  EXPECT_EQ(text(d6, "NewMarketNo"), "1");
-  EXPECT_EQ(text(d6, "menu_id"), "1101");
+  EXPECT_EQ(infoField(d6, "NewMarketNo"), "1");
+  EXPECT_EQ(infoField(d6, "menu_id"), "1101");
 }
 
 TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
