@@ -186,7 +186,10 @@ void QZRBaseTableCellView::layoutSubviews() {
   if (auto* arrow = dynamic_cast<ui::ImageView*>(viewWithTag(kArrowTag))) {
     gfx::Size s = arrow->image() ? arrow->image()->size() : gfx::Size{0, 0};
     double ay = static_cast<double>(std::max(truncated((H - s.height) / 2), 0LL));
-    arrow->setFrame({x + M + 16, ay, s.width, s.height});
+    // Bounds and centre rather than the frame: a turned arrow (an open header) keeps its
+    // bounds through a frame change, and would stay as large as the cell it was made with.
+    arrow->setBounds({0, 0, s.width, s.height});
+    arrow->setCenter({x + M + 16 + s.width / 2, ay + s.height / 2});
   }
 }
 

@@ -14,6 +14,8 @@
 #include <iostream>
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "core/qzr_skin.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/date.h"
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/text.h"
@@ -23,10 +25,6 @@
 #include "platform/ui/view_controller.h"
 
 namespace {
-
-
-// The application's black-title flag (dark title bars and light texts).
-bool blackTitle() { return qzrDarkSkinFlag() != 0; }
 
 gfx::TextAlignment alignmentOf(const std::string& word) {
   if (word == "Left") return gfx::TextAlignment::Left;
@@ -71,7 +69,7 @@ std::shared_ptr<QZRUIBaseTableView> QZRUIBaseTableView::create(
       style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
   view->table_->setDataSource(view);
   view->table_->setDelegate(view);
-  view->backColor_ = blackTitle() ? gfx::Color::rgba(26 / 255.0, 26 / 255.0, 0.10172143974960876, 1)
+  view->backColor_ = qzrBlackTitle() ? gfx::Color::rgba(26 / 255.0, 26 / 255.0, 0.10172143974960876, 1)
                                   : gfx::Color::grey(247 / 255.0);
   view->table_->setBackgroundColor(view->backColor_);
   view->table_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -655,7 +653,7 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateLabelControl(std::uint64_t, 
   label->setBackgroundColor(gfx::Color::clear());
   const std::string colour = desc.option(4);
   label->setTextColor(!colour.empty() ? labelColour(colour)
-                      : blackTitle()  ? gfx::Color::white()
+                      : qzrBlackTitle()  ? gfx::Color::white()
                                       : gfx::Color::grey(0.4));
   long long size = desc.intOption(3, 15);
   label->setFont(gfx::Font::named("HelveticaNeue", size < 1 ? 15 : static_cast<double>(size)));
@@ -856,6 +854,80 @@ std::optional<bool> QZRUIBaseTableView::qzrDroplistView_didDeleteIndex(qzrUIDrop
   return true;
 }
 
+namespace {
+constexpr const char* kOutlineDateFormat = "yyyyMMdd";
+constexpr const char* kOutlineHourFormat = "HH:mm";
+
+// An hour drop list takes a time, any other a date.
+bool outlineListTakesHour(const ui::View* list) {
+  auto* drop = dynamic_cast<const qzrUIDroplistView*>(list);
+  return drop && (drop->droplistViewType & qzrUIDroplistView::kListHour) &&
+         !(drop->droplistViewType & qzrUIDroplistView::kListDate);
+}
+}  // namespace
+
+void QZRUIBaseTableView::qzrDroplistViewWithDataview(qzrUIDroplistView& list) {
+  const bool hour = outlineListTakesHour(&list);
+  const char* format = hour ? kOutlineHourFormat : kOutlineDateFormat;
+  auto self = std::static_pointer_cast<QZRUIBaseTableView>(shared_from_this());
+  // Three blank rows make room for the picker.
+  auto sheet = std::make_shared<ui::ActionSheet>("  ", std::weak_ptr<ui::ActionSheetDelegate>(self), std::nullopt,
+                                                 std::nullopt, std::vector<std::string>{"", "", ""});
+  std::optional<double> date;
+  if (sys::utf16Length(list.text()) == std::string_view(format).size()) date = sys::parseDate(format, list.text());
+
+  if (datePicker_) datePicker_->removeFromSuperview();
+  datePicker_ = std::make_shared<QZRDatePicker>();
+  datePicker_->m_pDelegate = list.sharedView();
+  datePicker_->setLocale("zh_Hans_CN");
+  datePicker_->setTimeZone("Asia/Shanghai");
+  if (!date) {
+    date = sys::Clock::now();
+    list.setText(sys::formatDate(format, *date));
+  }
+  datePicker_->setDate(*date);
+  std::weak_ptr<QZRUIBaseTableView> weak = self;
+  std::weak_ptr<QZRDatePicker> weakPicker = datePicker_;
+  datePicker_->addAction([weak, weakPicker](ui::Control&) {
+    auto table = weak.lock();
+    auto picker = weakPicker.lock();
+    if (table && picker) table->shouldDatePickerChanged(*picker);
+  }, ui::ControlEventValueChanged);
+  datePicker_->setFrame({0, 0, 280, 300});
+  datePicker_->setDatePickerMode(hour ? ui::DatePickerMode::Time : ui::DatePickerMode::Date);
+  sheet->addSubview(datePicker_);
+
+  ui::View* host = delegateView();
+  if (!host) host = this;
+  const gfx::Rect f = list.frame();
+  sheet->showFromRect({f.origin.x, getqzrwindowy(list, nullptr), f.size.width, f.size.height}, host, true);
+}
+
+void QZRUIBaseTableView::shouldDatePickerChanged(QZRDatePicker& picker) {
+  if (&picker != datePicker_.get()) return;
+  auto* list = dynamic_cast<qzrUIDroplistView*>(picker.m_pDelegate.get());
+  if (!list) return;
+  list->setText(sys::formatDate(outlineListTakesHour(list) ? kOutlineHourFormat : kOutlineDateFormat, picker.date()));
+}
+
+void QZRUIBaseTableView::animationDidStop() {
+  if (datePicker_) {
+    datePicker_->removeFromSuperview();
+    datePicker_.reset();
+  }
+  if (table_ && keyboardHeight_ != 0) {
+    ui::AnimationOptions options;
+    options.duration = 0.3;
+    options.beginFromCurrentState = true;
+    const double dy = keyboardHeight_;
+    ui::animate(options, [&] {
+      gfx::Rect f = table_->frame();
+      table_->setFrame({f.origin.x, f.origin.y + dy, f.size.width, f.size.height});
+    });
+  }
+  keyboardHeight_ = 0;
+}
+
 bool QZRUIBaseTableView::CheckInput(ui::View& view) {
   std::optional<std::string> prompt = inputFailure(view);
   if (!prompt) return true;
@@ -933,7 +1005,8 @@ std::shared_ptr<ui::View> QZRUIBaseTableView::CreateEditorControlSys(std::uint64
   field->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
   field->setTextAlignment(gfx::TextAlignment::Center);
   field->setBackgroundColor(gfx::Color::white());
-  field->setKeyboardType(ui::KeyboardType::NumbersAndPunctuation);
+  // Numbers and punctuation: the client's own numeric keyboard on a phone.
+  field->setQzrKeyboardTypeFor(ui::KeyboardType::NumbersAndPunctuation);
   field->setSecureTextEntry(desc.option(3) == "Password");
   field->setFont(gfx::Font::named("HelveticaNeue", 15));
   field->setTag(static_cast<long>(desc.intOption(0, 0)));
@@ -1059,7 +1132,12 @@ std::optional<bool> QZRUIBaseTableView::gestureRecognizerShouldReceiveTouch(ui::
     }
     const bool ownButton = owner && (owner->textbtn() == button || owner->dropbtn() == button);
     if (!ownButton || owner != m_pFocuesSlider()) CheckSlidView(*this, p, count);
+    if (datePicker_) animationDidStop();
     return false;
+  }
+  if (datePicker_) {
+    CheckSlidView(*this, p, count);
+    animationDidStop();
   }
   OnCloseKeybord();
   CheckSlidView(*this, p, count);
@@ -1082,6 +1160,7 @@ void QZRUIBaseTableView::CheckSlidView(ui::View& view, gfx::Point point, int& co
 }
 
 void QZRUIBaseTableView::handelSingleTap() {
+  if (datePicker_) animationDidStop();
   OnCloseKeybord();
   int count = 0;
   // A drag or scroll starts away from every list: the point lies outside them all.

@@ -17,7 +17,9 @@
 #include "controls/qzr_ui_text_field.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 
@@ -50,6 +52,15 @@ public:
   // requests, selections and deletions.
 };
 
+// The picker a date or hour drop list of the table opens; it writes into that drop list.
+class QZRDatePicker : public ui::DatePicker {
+public:
+  using ui::DatePicker::DatePicker;
+  std::string className() const override { return "QZRDatePicker"; }
+  // The drop list whose text the picker writes.
+  std::shared_ptr<ui::View> m_pDelegate;
+};
+
 // The inner table: plain table behaviour.
 class QZRMyTableView : public ui::TableView {
 public:
@@ -63,6 +74,7 @@ class QZRUIBaseTableView : public ui::View,
                            public QZRUIButtonViewDelegate,
                            public qzrUIBaseViewTextDelegate,
                            public qzrUIDroplistViewDelegate,
+                           public ui::ActionSheetDelegate,
                            public ui::GestureRecognizerDelegate {
 public:
   static constexpr long kHeaderCellTag = 1024;
@@ -179,6 +191,13 @@ public:
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, std::int64_t index) override;
   std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, std::int64_t index) override;
   qzrUIDroplistView* m_pFocuesSlider() const { return focusSlider_.lock().get(); }
+  // A date or hour drop list opened: a sheet with a picker that starts from the list's text
+  // ("yyyyMMdd", or "HH:mm" for an hour list) and writes every change back into it.
+  void qzrDroplistViewWithDataview(qzrUIDroplistView& list) override;
+  void shouldDatePickerChanged(QZRDatePicker& picker);
+  // Takes the picker away and moves the inner table back down by the keyboard shift.
+  void animationDidStop();
+  QZRDatePicker* m_qzrDatePicker() const { return datePicker_.get(); }
 
   // ---- inner table data source and delegate
   std::optional<long> numberOfSectionsInTableView(ui::TableView&) override;
@@ -272,6 +291,7 @@ private:
   bool openSubMenuNew_ = false;
   std::weak_ptr<QZRUITextField> currentTextField_;
   std::weak_ptr<qzrUIDroplistView> focusSlider_;
+  std::shared_ptr<QZRDatePicker> datePicker_;
   int keyboardHeight_ = 0;
   sys::ObserverToken showToken_;
   sys::ObserverToken hideToken_;

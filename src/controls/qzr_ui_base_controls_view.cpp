@@ -12,6 +12,7 @@
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_device_facts.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
@@ -119,7 +120,10 @@ void qzrUIBaseControlsView::OnRefreshView() { buildPass(true); }
 
 void qzrUIBaseControlsView::buildPass(bool reload) {
   gfx::Rect b = bounds();
-  if (b.size.width <= 0 || b.size.height <= 0) return;
+  // The table sizes its own height to its rows: one whose rows are all hidden is 0 high and
+  // must still rebuild, or rows shown again could never come back. Only a table without a
+  // width has nothing to lay out.
+  if (b.size.width <= 0) return;
   if (!tableinfo_.is_object() || tableinfo_.empty()) return;
   auto list = tableinfo_.find("tablelist");
   if (list == tableinfo_.end() || !list->is_array() || list->empty()) return;

@@ -9,19 +9,9 @@
 #include "core/image_ext.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace {
-
-struct BlackTitle {
-  bool on = true;
-};
-
-bool& blackTitleSlot() {
-  static sys::SharedState<BlackTitle> state("qzrBlackTitle");
-  return state.get().on;
-}
 
 void post(const char* name, sys::Object& control) {
   sys::NotificationCenter::shared().post(name, sys::Param(control.shared_from_this()));
@@ -30,8 +20,6 @@ void post(const char* name, sys::Object& control) {
 }  // namespace
 
 bool qzrDarkBackground() { return true; }
-bool qzrBlackTitle() { return blackTitleSlot(); }
-void qzrSetBlackTitle(bool on) { blackTitleSlot() = on; }
 
 // ---- qzrUILabel
 

@@ -17,11 +17,9 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_view.h"
 
-// The theme's dark-background setting (on at load, never changed at run time) and the
-// black-title flag (on at load; the application object sets it from its parameters).
+// The theme's dark-background setting (on at load, never changed at run time). The
+// black-title flag is the skin's (core/qzr_skin.h).
 bool qzrDarkBackground();
-bool qzrBlackTitle();
-void qzrSetBlackTitle(bool on);
 
 class qzrUILabel : public ui::Label, public qzrUIBaseViewDelegate {
 public:

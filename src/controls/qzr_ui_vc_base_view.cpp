@@ -78,6 +78,8 @@ void qzrUIVCBaseView::setTableConfig(const std::string& name) {
 void qzrUIVCBaseView::removeTables() {
   for (auto& table : tables_) table->removeFromSuperview();
   tables_.clear();
+  // The old name no longer has tables on this page.
+  tableControls_.erase(tableConfig_);
 }
 
 void qzrUIVCBaseView::setFrame(gfx::Rect frame) {

@@ -7,24 +7,26 @@
 namespace {
 struct Skin {
   std::atomic<int32_t> index{0};
-  std::atomic<int32_t> dark{1};
+  std::atomic<bool> blackTitle{true};
 };
 
 Skin& skin() {
   static sys::SharedState<Skin> s("qzrSkin", [](Skin& start) {
     start.index = 0;
-    start.dark = 1;
+    start.blackTitle = true;
   });
   return s.get();
 }
 }  // namespace
 
 int32_t qzrSkinIndex() { return skin().index.load(); }
-int32_t qzrDarkSkinFlag() { return skin().dark.load(); }
 
 bool qzrSetSkinIndex(int32_t index) {
   if (index != 0 && index != 1) return false;
   skin().index = index;
-  skin().dark = index == 0 ? 1 : 0;
+  skin().blackTitle = index == 0;
   return true;
 }
+
+bool qzrBlackTitle() { return skin().blackTitle.load(); }
+void qzrSetBlackTitle(bool on) { skin().blackTitle = on; }

@@ -75,6 +75,10 @@ bool sidePanelIgnoresTouch() {
   auto root = qzrRootTabBarController();
   return root && root->IgnoredTouch();
 }
+bool sidePanelClosed() {
+  auto root = qzrRootTabBarController();
+  return !root || root->wasClosed();
+}
 NavPtr leftPanelNav() {
   auto root = qzrRootTabBarController();
   return root ? navOf(root->leftVC()) : nullptr;

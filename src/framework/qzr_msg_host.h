@@ -52,6 +52,8 @@ void selectTabIndex(long index);
 // The side panels of the phone layout: 4 right open, 2 left open, 0 none.
 int sideToClose();
 bool sidePanelIgnoresTouch();
+// YES when no side panel is open (the container's wasClosed); YES without a root tab bar.
+bool sidePanelClosed();
 // The navigation controller of the open panel (right for 4, left for 2), or none.
 NavPtr openPanelNav();
 NavPtr leftPanelNav();

@@ -235,7 +235,7 @@ int32_t QZRUIBaseVCMsg::qzrPushViewContrller(const PagePtr& page, bool animated,
 }
 
 void QZRUIBaseVCMsg::IPadPushViewController(const PagePtr& presenter, const PagePtr& page) {
-  if (qzrmsg::sideToClose() != 0 && !qzrmsg::sidePanelIgnoresTouch()) return;
+  if (!qzrmsg::sidePanelClosed() && !qzrmsg::sidePanelIgnoresTouch()) return;
   if (!page) return;
   page->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
   page->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);
@@ -263,13 +263,17 @@ void QZRUIBaseVCMsg::IPadPopViewControllerEx(const PagePtr& given, bool animated
   PagePtr n = given ? given : PagePtr(qzrmsg::currentNav());
   if (!n) return;
   auto nav = std::dynamic_pointer_cast<ui::NavigationController>(n);
+  // The target: the end of the presented chain of a navigation controller's top page, or the
+  // given object itself.
   PagePtr target = n;
   if (nav) {
     auto* top = nav->topViewController();
     if (top && top->presentedViewController()) target = sharedOf(lastPresented(top));
     PagePtr owner = top ? sharedOf(top) : qzrmsg::appTopViewController();
+    // A base page closes its own pop-over; the hub closes one it showed over another page.
     if (owner) qzrmsg::popoverDismiss(*owner);
-  } else {
+  } else if (n->className() == "QZRUIBaseViewController") {
+    // Given directly, only a page of exactly the base class closes its pop-over.
     qzrmsg::popoverDismiss(*n);
   }
   if (auto current = qzrmsg::currentNav()) {
@@ -279,12 +283,9 @@ void QZRUIBaseVCMsg::IPadPopViewControllerEx(const PagePtr& given, bool animated
       qzrmsg::setMenuBarHidden(false, true);
     }
   }
-  if (target == n && nav) {
-    // Nothing presented: a navigation controller that is itself presented closes.
-    if (nav->presentingViewController()) nav->dismissViewControllerAnimated(animated, std::move(completion));
-    return;
-  }
-  if (target->presentingViewController()) target->dismissViewControllerAnimated(animated, std::move(completion));
+  // A presenter dismisses what it presents; a presented page that presents nothing is
+  // dismissed by its presenter; with neither nothing closes.
+  if (target) target->dismissViewControllerAnimated(animated, std::move(completion));
 }
 
 QZRUIBaseVCMsg::PagePtr QZRUIBaseVCMsg::CheckCurrentViewContrllers(std::string_view className) {

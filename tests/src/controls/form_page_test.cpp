@@ -193,6 +193,50 @@ TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshWithoutMovingLaterTables) {
   EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
 }
 
+TEST_F(FormPageTest, RowsOfATableHiddenAllAtOnceComeBackWhenShownAgain) {
+  // Hiding every row makes the table 0 high; showing them again must rebuild it.
+  sys::Value only = table("layout=1", {row("QZRA", {item("qzredit", "tag=1")}), row("QZRB", {item("qzredit", "tag=2")})});
+  define("qzrAll", sys::Value::array({only, oneRow("", "3")}));
+  auto p = page("qzrAll");
+  ASSERT_EQ(p->tables()[0]->frame().size.height, 88);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    p->SetImageHidenFlag("QZRA", false);
+    p->SetImageHidenFlag("QZRB", false);
+    p->OnRefreshTableView();
+    EXPECT_EQ(p->tables()[0]->frame().size.height, 0);
+    EXPECT_TRUE(p->getCellWithFlag("QZRA")->isHidden());
+    p->SetImageHidenFlag("QZRB", true);
+    p->OnRefreshTableView();
+    EXPECT_FALSE(p->getCellWithFlag("QZRB")->isHidden());
+    EXPECT_EQ(p->getCellWithFlag("QZRB")->frame().origin.y, 0);
+    EXPECT_EQ(p->tables()[0]->frame().size.height, 44);
+    p->SetImageHidenFlag("QZRA", true);
+    p->OnRefreshTableView();
+    EXPECT_EQ(p->tables()[0]->frame().size.height, 88);
+    EXPECT_NE(p->getViewWithTag(1), nullptr);
+  }
+}
+
+TEST_F(FormPageTest, ARenameForgetsTheOldNamesTables) {
+  define("qzrOld", sys::Value::array({oneRow("layout=1", "1")}));
+  define("qzrNew", sys::Value::array({oneRow("layout=1", "2")}));
+  auto p = page("qzrOld");
+  ASSERT_NE(p->getBaseControlsWithtableConfig("qzrOld"), nullptr);
+  p->setTableConfig("qzrNew");
+  EXPECT_EQ(p->getBaseControlsWithtableConfig("qzrOld"), nullptr) << "its tables left the page";
+  ASSERT_NE(p->getBaseControlsWithtableConfig("qzrNew"), nullptr);
+  EXPECT_EQ(p->getBaseControlsWithtableConfig("qzrNew")->size(), 1u);
+
+  // Back to the first name: its tables are made anew, not the removed ones found again.
+  p->setTableConfig("qzrOld");
+  ASSERT_NE(p->getBaseControlsWithtableConfig("qzrOld"), nullptr);
+  auto tables = *p->getBaseControlsWithtableConfig("qzrOld");
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->superview(), p.get());
+  EXPECT_EQ(p->getBaseControlsWithtableConfig("qzrNew"), nullptr);
+}
+
 TEST_F(FormPageTest, EventsReachTheDelegateOnlyFromTextFields) {
   define("qzrEv", sys::Value::array({table("layout=1", {row("QZRA", {item("qzredit", "tag=1"), item("qzrtextview", "tag=2"),
                                                                         item("qzrswitch", "tag=3")})})}));

@@ -15,16 +15,22 @@ protected:
 gfx::Color rgb(int r, int g, int b) { return gfx::Color::rgb255(r, g, b); }
 }  // namespace
 
-TEST_F(ThemeColor, SkinIndexTakesOnlyZeroOrOneAndSetsTheDarkFlag) {
+TEST_F(ThemeColor, SkinIndexTakesOnlyZeroOrOneAndSetsTheBlackTitleFlag) {
   EXPECT_EQ(qzrSkinIndex(), 0);
-  EXPECT_EQ(qzrDarkSkinFlag(), 1);
+  EXPECT_TRUE(qzrBlackTitle());
   EXPECT_TRUE(qzrSetSkinIndex(1));
-  EXPECT_EQ(qzrDarkSkinFlag(), 0);
+  EXPECT_FALSE(qzrBlackTitle());
   for (int bad : {2, -1, 7}) {
     EXPECT_FALSE(qzrSetSkinIndex(bad));
     EXPECT_EQ(qzrSkinIndex(), 1);
-    EXPECT_EQ(qzrDarkSkinFlag(), 0);
+    EXPECT_FALSE(qzrBlackTitle());
   }
+  // The launch parameter may set the flag on its own; the next skin change sets it again.
+  qzrSetBlackTitle(true);
+  EXPECT_TRUE(qzrBlackTitle());
+  EXPECT_EQ(qzrSkinIndex(), 1);
+  EXPECT_TRUE(qzrSetSkinIndex(1));
+  EXPECT_FALSE(qzrBlackTitle());
 }
 
 TEST_F(ThemeColor, GettersFollowTheSkinAtEachCall) {
