@@ -12,6 +12,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 
@@ -94,9 +95,13 @@ protected:
     }
     return out;
   }
+  // Open on the link's queue, and the main thread has taken the news (the queue posted it
+  // before it answered), so a request sent next is written.
   static bool isOpen(const std::shared_ptr<qzrMoblieStockComm>& comm) {
     auto link = comm->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen;
+    if (!link || link->sessionflag() != kQzrLinkOpen) return false;
+    sys::MainLoop::shared().drain();
+    return true;
   }
 
   sim::Simulator simulator;
