@@ -11,6 +11,13 @@ if(QZR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer: the test run builds test_comm this way in a tree of its own
+# (scripts/test.sh), so races between the links' queues, the network threads and the main
+# loop fail the run.
+if(QZR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Where the programs find their resources when run from the build tree.
 set(QZR_RESOURCE_DIR "${CMAKE_SOURCE_DIR}/resources")

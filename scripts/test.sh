@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the dependencies, configures, builds and runs every test suite.
+# Installs the dependencies, configures, builds and runs every test suite; then runs the
+# server-link and communication tests (test_comm) once more under ThreadSanitizer, built in
+# a tree of their own (build-tsan), so a data race between a link's queue, the network
+# threads and the main loop fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
+tsan_build=${QZR_TSAN_BUILD_DIR:-$build-tsan}
 jobs=${QZR_JOBS:-$(nproc)}
 
 "$root/scripts/deps.sh"
@@ -10,30 +14,56 @@ jobs=${QZR_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" -j "$jobs"
-cd "$build"
+# -O1 keeps the instrumented code quick to compile and still fast enough to run; -g1 gives
+# the race reports their lines. Only test_comm and the libraries it links are built.
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
+  -DQZR_TSAN=ON -DQZR_BUILD_BENCH=OFF -DQZR_TEST_TARGETS=test_comm >/dev/null
+cmake --build "$tsan_build" -j "$jobs" --target test_comm
 
 # Each CTest test is one GoogleTest suite; the names of failing tests inside it are listed
 # at the end from GoogleTest's own output.
-log=$build/Testing/qzr-test-output.log
-mkdir -p "$build/Testing"
 failed_tests() { grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+( |$)' "$1" | awk '{print $4}' | sort -u; }
 
-if ctest --output-on-failure -j "$jobs" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
-  exit 0
-fi
-first=$(failed_tests "$log")
-# A suite that fails once is run again: a timing fault under load must not fail the run, but
-# whatever passed only on the second try is named, so it gets fixed.
-echo
-echo "Running the failed suites once more:"
-retry_log=$build/Testing/qzr-test-retry.log
-if ctest --rerun-failed --output-on-failure -j "$jobs" 2>&1 | tee "$retry_log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+# run_suites TREE NAME [ctest options...]: runs the suites of a tree; a suite that fails once
+# is run again: a timing fault under load must not fail the run, but whatever passed only on
+# the second try is named, so it gets fixed.
+run_suites() {
+  local tree=$1 name=$2
+  shift 2
+  local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log first
+  mkdir -p "$tree/Testing"
+  cd "$tree"
+  if ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    return 0
+  fi
+  first=$(failed_tests "$log")
   echo
-  echo "FLAKY: these tests failed, then passed on retry:"
-  printf '  %s\n' ${first:-"(a suite failed without a GoogleTest failure line; see the log above)"}
-  exit 0
-fi
+  echo "Running the failed suites of $name once more:"
+  if ctest --rerun-failed --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$retry_log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    echo
+    echo "FLAKY ($name): these tests failed, then passed on retry:"
+    printf '  %s\n' ${first:-"(a suite failed without a GoogleTest failure line; see the log above)"}
+    return 0
+  fi
+  echo
+  echo "FAILED tests ($name):"
+  printf '  %s\n' $(failed_tests "$retry_log")
+  return 1
+}
+
+status=0
+run_suites "$build" "the test run" || status=1
 echo
-echo "FAILED tests:"
-printf '  %s\n' $(failed_tests "$retry_log")
-exit 1
+echo "test_comm under ThreadSanitizer:"
+# A race report fails the test program (exit code 66) even when every test passed.
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt ${TSAN_OPTIONS:-}"
+run_suites "$tsan_build" "test_comm under ThreadSanitizer" -R '^comm\.' || status=1
+# A race seen once is a race, even when the suite passes on its retry.
+if grep -q '^SUMMARY: ThreadSanitizer' "$tsan_build/Testing/qzr-test-output.log"; then
+  echo
+  echo "ThreadSanitizer reported:"
+  grep '^SUMMARY: ThreadSanitizer' "$tsan_build/Testing/qzr-test-output.log" | sort | uniq -c
+  status=1
+fi
+exit $status
