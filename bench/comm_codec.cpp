@@ -1,21 +1,33 @@
-// Wire codec speed: body encode/decode, frames with and without compression, and answer
-// parsing of a 1,000 x 20 grid; beside them a plain loop of the same cipher and zlib's
-// crc32 over the same bytes, the floor the codec is measured against.
+// Wire codec speed beside bare references, with ratio lines (see ratio_report.h):
+// - frame encode + open of text bodies (1 KiB, 64 KiB, 1 MiB) against a bare loop of the same
+//   work: deflate at level 1 on a reused zlib stream, the cipher, CRC-32, then CRC-32, the
+//   cipher and inflate on a reused stream;
+// - encode + open of an incompressible 64 KiB body against the bare cipher + CRC path;
+// - receive + parse of a 1,000 x 20 grid answer (frame reader, decode, inflate, parse,
+//   GetArrayByName) against a bare split of the same grid text into rows and columns, and
+//   against the bare decode plus that split.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <zlib.h>
 
+#include "bench/ratio_report.h"
 #include "comm/data_ext.h"
 #include "comm/qzr_frame.h"
+#include "comm/qzr_frame_reader.h"
+#include "comm/qzr_link_token.h"
 #include "comm/qzr_new_ms_parse.h"
 
 namespace {
 
-std::string randomBytes(std::size_t n) {
+const QzrFrameFields kCodecFields{300, 0, "1=1=0=0=0=1.000", "tok"};
+
+std::string noiseBytes(std::size_t n) {
   std::mt19937 rng(static_cast<unsigned>(n));
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(rng());
@@ -35,101 +47,266 @@ std::string textRecords(std::size_t n) {
   return body;
 }
 
-void BM_BodyEncode(benchmark::State& state) {
-  const std::string plain = randomBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(qzrencodeddata(plain));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_BodyDecode(benchmark::State& state) {
-  const std::string block = qzrencodeddata(randomBytes(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(qzrdecodeddata(block));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-// Frames: range(1) 0 = incompressible bytes (sent as they are), 1 = text records (compressed).
-std::string recordsFor(const benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  return state.range(1) ? textRecords(n) : randomBytes(n);
-}
-
-void BM_FrameEncode(benchmark::State& state) {
-  const std::string records = recordsFor(state);
-  for (auto _ : state) benchmark::DoNotOptimize(qzrEncodeFrame({300, 0, "1=1=0=0=0=1.000", "tok"}, records));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_FrameOpen(benchmark::State& state) {
-  const std::string records = recordsFor(state);
-  const std::string frame = *qzrEncodeFrame({300, 0, "1=1=0=0=0=1.000", "tok"}, records);
-  const std::string_view payload = std::string_view(frame).substr(kQzrFrameHeadLength);
-  state.counters["raw_length"] = qzrParsePayloadHeader(payload)->rawLength;
-  for (auto _ : state) benchmark::DoNotOptimize(qzrOpenPayload(payload));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_AnswerParseGrid(benchmark::State& state) {
+// The grid answer: 1,000 rows of 20 columns.
+std::string gridText() {
   std::string grid;
   for (int r = 0; r < 1000; ++r) {
     for (int c = 0; c < 20; ++c) grid += std::to_string(r * 20 + c) + ".25|";
     grid += "\r\n";
   }
+  return grid;
+}
+
+std::string gridFrame(const std::string& grid) {
   std::string body;
   qzrAppendBodyRecord(body, "ErrorNo", "0");
   qzrAppendBodyRecord(body, "Grid", grid);
-  const std::string frame = *qzrEncodeFrame({300, 0, "1=1=0=0=0=1.000", ""}, body);
-  const QzrOpenedPayload opened = qzrOpenPayload(std::string_view(frame).substr(kQzrFrameHeadLength));
-  const std::string buffer =
-      std::string(std::string_view(frame).substr(kQzrFrameHeadLength, opened.header.bodyOffset)) + opened.body;
-  for (auto _ : state) {
-    qzrNewMSParse answer;
-    answer.setActionAns2013(buffer);
-    benchmark::DoNotOptimize(answer.GetArrayByName("Grid"));
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<long long>(buffer.size()));
+  return *qzrEncodeFrame({300, 0, "1=1=0=0=0=1.000", ""}, body);
 }
 
-// Baselines over the same bytes: the cipher as a bare loop, and crc32.
-void BM_BaselineCipherLoop(benchmark::State& state) {
-  const std::string in = randomBytes(static_cast<std::size_t>(state.range(0)));
-  std::string out(in.size(), '\0');
-  const char key[] = "12345678901234567890123456789012";
+// ---- the bare reference: cipher loop, zlib streams kept, CRC-32, buffers kept ----
+
+void bareCipher(const unsigned char* in, unsigned char* out, std::size_t n) {
+  static const char key[] = "12345678901234567890123456789012";
+  unsigned s[256];
+  for (unsigned i = 0; i < 256; ++i) s[i] = i + 1;
+  unsigned j = 0;
+  for (unsigned i = 0; i < 256; ++i) {
+    j = (j + s[i] + static_cast<unsigned char>(key[i % 32])) & 255u;
+    std::swap(s[i], s[j]);
+  }
+  unsigned a = 0;
+  j = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    a = (a + 1) & 255u;
+    j = (j + s[a]) & 255u;
+    std::swap(s[a], s[j]);
+    out[k] = static_cast<unsigned char>(in[k] ^ s[(s[a] + s[j]) & 255u]);
+  }
+}
+
+class BareCodec {
+public:
+  BareCodec() {
+    deflateInit(&deflater_, 1);
+    inflateInit(&inflater_);
+  }
+  ~BareCodec() {
+    deflateEnd(&deflater_);
+    inflateEnd(&inflater_);
+  }
+  BareCodec(const BareCodec&) = delete;
+  BareCodec& operator=(const BareCodec&) = delete;
+
+  // Deflate (when asked), cipher and CRC: the work of encoding one frame's body.
+  std::size_t encode(const std::string& plain, bool compress) {
+    const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
+    std::size_t n = plain.size();
+    packed_.resize(plain.size() + 64);
+    wire_.resize(plain.size() + 64);
+    if (compress) {
+      deflateReset(&deflater_);
+      deflater_.next_in = const_cast<Bytef*>(in);
+      deflater_.avail_in = static_cast<uInt>(n);
+      deflater_.next_out = packed_.data();
+      deflater_.avail_out = static_cast<uInt>(packed_.size());
+      deflate(&deflater_, Z_FINISH);
+      n = deflater_.total_out;
+      in = packed_.data();
+    }
+    bareCipher(in, wire_.data(), n);
+    crc_ = static_cast<std::uint32_t>(crc32_z(0, wire_.data(), n));
+    return n;
+  }
+
+  // CRC, cipher and inflate (when asked): the work of opening it again.
+  void open(std::size_t n, std::size_t rawLength) {
+    crc_ ^= static_cast<std::uint32_t>(crc32_z(0, wire_.data(), n));
+    bareCipher(wire_.data(), packed_.data(), n);
+    if (rawLength == 0) return;
+    plain_.resize(rawLength);
+    inflateReset(&inflater_);
+    inflater_.next_in = packed_.data();
+    inflater_.avail_in = static_cast<uInt>(n);
+    inflater_.next_out = plain_.data();
+    inflater_.avail_out = static_cast<uInt>(rawLength);
+    inflate(&inflater_, Z_FINISH);
+  }
+
+  std::uint32_t crc() const { return crc_; }
+  std::string_view plain() const { return {reinterpret_cast<const char*>(plain_.data()), plain_.size()}; }
+
+private:
+  z_stream deflater_{};
+  z_stream inflater_{};
+  std::vector<unsigned char> packed_, wire_, plain_;
+  std::uint32_t crc_ = 0;
+};
+
+using Grid = std::vector<std::vector<std::string>>;
+
+// A bare split of grid text at "\r\n" and "|".
+Grid bareSplit(std::string_view text) {
+  Grid rows;
+  rows.reserve(1024);
+  while (!text.empty()) {
+    const std::size_t cut = text.find("\r\n");
+    std::string_view row = text.substr(0, cut);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 2);
+    if (row.empty()) continue;
+    std::vector<std::string>& columns = rows.emplace_back();
+    columns.reserve(21);
+    std::size_t start = 0;
+    for (std::size_t bar = row.find('|'); bar != std::string_view::npos; bar = row.find('|', start)) {
+      columns.emplace_back(row.substr(start, bar - start));
+      start = bar + 1;
+    }
+    if (start < row.size()) columns.emplace_back(row.substr(start));
+  }
+  return rows;
+}
+
+// ---- the project's paths, one operation each ----
+
+void projectEncodeOpen(const std::string& records) {
+  const std::optional<std::string> frame = qzrEncodeFrame(kCodecFields, records);
+  benchmark::DoNotOptimize(qzrOpenPayload(std::string_view(*frame).substr(kQzrFrameHeadLength)));
+}
+
+// The link's receive path, without the thread hop: the stream arrives in 64 KiB reads.
+std::size_t projectReceiveGrid(const std::string& stream) {
+  QzrFrameReader reader;
+  std::size_t cells = 0;
+  for (std::size_t at = 0; at < stream.size(); at += 64 << 10) {
+    reader.feed(std::string_view(stream).substr(at, 64 << 10), [&](std::string_view payload) {
+      QzrAnswerDelivery delivery = qzrReceiveAnswerPayload(payload, 16);
+      auto buffer = std::make_shared<const std::string>(std::move(delivery.buffer));
+      qzrNewMSParse answer;
+      answer.setActionAns2013(buffer);
+      for (const auto& row : answer.GetArrayByName("Grid")) cells += row.size();
+    });
+  }
+  return cells;
+}
+
+// The bare receive: decode as the bare codec does, then split the grid record's text (it
+// starts 24 bytes into the body, after the "ErrorNo" record and its own key).
+std::size_t bareReceiveGrid(BareCodec& codec, std::size_t wireLength, std::size_t rawLength) {
+  codec.open(wireLength, rawLength);
+  std::size_t cells = 0;
+  for (const auto& row : bareSplit(codec.plain().substr(24))) cells += row.size();
+  return cells;
+}
+
+// ---- warm benchmarks ----
+
+void BM_FrameTextProject(benchmark::State& state) {
+  const std::string records = textRecords(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) projectEncodeOpen(records);
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FrameTextReference(benchmark::State& state) {
+  const std::string records = textRecords(static_cast<std::size_t>(state.range(0)));
+  BareCodec codec;
   for (auto _ : state) {
-    unsigned s[256];
-    for (unsigned i = 0; i < 256; ++i) s[i] = i + 1;
-    unsigned j = 0;
-    for (unsigned i = 0; i < 256; ++i) {
-      j = (j + s[i] + static_cast<unsigned char>(key[i % 32])) & 255u;
-      std::swap(s[i], s[j]);
-    }
-    unsigned a = 0;
-    j = 0;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-      a = (a + 1) & 255u;
-      j = (j + s[a]) & 255u;
-      std::swap(s[a], s[j]);
-      out[k] = static_cast<char>(in[k] ^ static_cast<char>(s[(s[a] + s[j]) & 255u]));
-    }
-    benchmark::DoNotOptimize(out.data());
+    const std::size_t n = codec.encode(records, true);
+    codec.open(n, records.size());
+    benchmark::DoNotOptimize(codec.crc());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_BaselineCrc32(benchmark::State& state) {
-  const std::string in = randomBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef*>(in.data()), in.size()));
+void BM_FrameNoiseProject(benchmark::State& state) {
+  const std::string records = noiseBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) projectEncodeOpen(records);
   state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FrameNoiseReference(benchmark::State& state) {
+  const std::string records = noiseBytes(static_cast<std::size_t>(state.range(0)));
+  BareCodec codec;
+  for (auto _ : state) {
+    const std::size_t n = codec.encode(records, false);
+    codec.open(n, 0);
+    benchmark::DoNotOptimize(codec.crc());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_GridAnswerProject(benchmark::State& state) {
+  const std::string stream = gridFrame(gridText());
+  for (auto _ : state) benchmark::DoNotOptimize(projectReceiveGrid(stream));
+}
+
+void BM_GridAnswerBareSplit(benchmark::State& state) {
+  const std::string grid = gridText();
+  for (auto _ : state) benchmark::DoNotOptimize(bareSplit(grid));
+}
+
+void BM_GridAnswerBareDecodeSplit(benchmark::State& state) {
+  std::string body;
+  qzrAppendBodyRecord(body, "ErrorNo", "0");
+  qzrAppendBodyRecord(body, "Grid", gridText());
+  BareCodec codec;
+  const std::size_t wireLength = codec.encode(body, true);
+  for (auto _ : state) benchmark::DoNotOptimize(bareReceiveGrid(codec, wireLength, body.size()));
+}
+
+BENCHMARK(BM_FrameTextProject)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_FrameTextReference)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_FrameNoiseProject)->Arg(64 << 10);
+BENCHMARK(BM_FrameNoiseReference)->Arg(64 << 10);
+BENCHMARK(BM_GridAnswerProject);
+BENCHMARK(BM_GridAnswerBareSplit);
+BENCHMARK(BM_GridAnswerBareDecodeSplit);
+
+// ---- one-off operations for the fresh-process runs ----
+
+qzrbench::FreshSetup projectFrame(std::string (*make)(std::size_t), std::size_t n) {
+  return [make, n] {
+    auto records = std::make_shared<std::string>(make(n));
+    return std::function<void()>([records] { projectEncodeOpen(*records); });
+  };
+}
+
+qzrbench::FreshSetup referenceFrame(std::string (*make)(std::size_t), std::size_t n, bool compress) {
+  return [make, n, compress] {
+    auto records = std::make_shared<std::string>(make(n));
+    return std::function<void()>([records, compress] {
+      BareCodec codec;
+      const std::size_t wire = codec.encode(*records, compress);
+      codec.open(wire, compress ? records->size() : 0);
+      benchmark::DoNotOptimize(codec.crc());
+    });
+  };
 }
 
 }  // namespace
 
-BENCHMARK(BM_BodyEncode)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_BodyDecode)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_FrameEncode)->ArgsProduct({{1 << 10, 64 << 10, 1 << 20}, {0, 1}});
-BENCHMARK(BM_FrameOpen)->ArgsProduct({{1 << 10, 64 << 10, 1 << 20}, {0, 1}});
-BENCHMARK(BM_AnswerParseGrid);
-BENCHMARK(BM_BaselineCipherLoop)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_BaselineCrc32)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::vector<qzrbench::WarmPair> warm = {
+      {"frame_text_1KiB", "BM_FrameTextProject/1024", "BM_FrameTextReference/1024"},
+      {"frame_text_64KiB", "BM_FrameTextProject/65536", "BM_FrameTextReference/65536"},
+      {"frame_text_1MiB", "BM_FrameTextProject/1048576", "BM_FrameTextReference/1048576"},
+      {"frame_incompressible_64KiB", "BM_FrameNoiseProject/65536", "BM_FrameNoiseReference/65536"},
+      {"grid_answer_vs_bare_split", "BM_GridAnswerProject", "BM_GridAnswerBareSplit"},
+      {"grid_answer_vs_bare_decode_split", "BM_GridAnswerProject", "BM_GridAnswerBareDecodeSplit"},
+  };
+  const std::vector<qzrbench::FreshPair> fresh = {
+      {"frame_text_1KiB", projectFrame(textRecords, 1 << 10), referenceFrame(textRecords, 1 << 10, true)},
+      {"frame_text_64KiB", projectFrame(textRecords, 64 << 10), referenceFrame(textRecords, 64 << 10, true)},
+      {"frame_incompressible_64KiB", projectFrame(noiseBytes, 64 << 10),
+       referenceFrame(noiseBytes, 64 << 10, false)},
+      {"grid_answer_vs_bare_split",
+       [] {
+         auto stream = std::make_shared<std::string>(gridFrame(gridText()));
+         return std::function<void()>([stream] { benchmark::DoNotOptimize(projectReceiveGrid(*stream)); });
+       },
+       [] {
+         auto grid = std::make_shared<std::string>(gridText());
+         return std::function<void()>([grid] { benchmark::DoNotOptimize(bareSplit(*grid)); });
+       }},
+  };
+  return qzrbench::runWithRatios(argc, argv, warm, fresh);
+}

@@ -27,13 +27,17 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  sim::Simulator simulator;
+  sim::Simulator simulator(options->limits);
   for (const auto& fault : options->faults) {
     if (fault.role) {
-      simulator.faults().setForRole(*fault.role, fault.rule);
+      simulator.faults().addForRole(*fault.role, fault.rule);
     } else {
-      simulator.faults().setGlobal(fault.rule);
+      simulator.faults().addGlobal(fault.rule);
     }
+  }
+  if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {
+    std::fprintf(stderr, "qzr-sim: cannot write the request log: %s\n", error.c_str());
+    return 1;
   }
   if (!simulator.start(options->ports, &error)) {
     std::fprintf(stderr, "qzr-sim: cannot listen: %s\n", error.c_str());

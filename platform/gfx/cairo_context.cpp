@@ -350,6 +350,10 @@ void CairoContext::doText(std::string_view text, const Rect& rect, const Font& f
   pango::Description d = pango::describe(font);
   pango_layout_set_font_description(layout, d.get());
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  // Runs name bytes of the text as given: a text that had to be repaired loses them.
+  PangoAttrList* attributes = storage.empty() ? pango::attributesOf(options.runs, text.size()) : nullptr;
+  pango_layout_set_attributes(layout, attributes);
+  if (attributes) pango_attr_list_unref(attributes);
   pango_layout_set_width(layout, -1);
   pango_layout_set_height(layout, -1);
   pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);

@@ -11,6 +11,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/path.h"
+#include "platform/gfx/text_attributes.h"
 
 namespace gfx {
 
@@ -56,6 +57,9 @@ struct TextOptions {
   TextAlignment alignment = TextAlignment::Left;
   // Above 0: a single line shrinks down to this font size before it is truncated.
   double minimumFontSize = 0;
+  // Attribute runs over the text's bytes (colours, underline); text outside them is drawn
+  // in the fill colour.
+  TextRuns runs = {};
   bool operator==(const TextOptions&) const = default;
 };
 

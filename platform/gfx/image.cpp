@@ -7,6 +7,7 @@
 #include <fstream>
 #include <cstring>
 
+#include "platform/gfx/image_decode.h"
 #include "platform/gfx/image_pixels.h"
 
 namespace gfx {
@@ -60,6 +61,12 @@ cairo_surface_t* toArgb(cairo_surface_t* decoded) {
   return s;
 }
 
+// A decoded surface, already ARGB32; nullptr stays nullptr.
+ImagePtr wrapDecodedSurface(cairo_surface_t* decoded, double scale) {
+  if (!decoded) return nullptr;
+  return std::make_shared<Image>(std::make_shared<Image::Pixels>(decoded), scale);
+}
+
 ImagePtr wrapDecoded(cairo_surface_t* decoded, double scale) {
   if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(decoded);
@@ -98,6 +105,12 @@ ImagePtr Image::fromPngBytes(std::string_view bytes, double scale) {
   if (!bytes.starts_with(kSignature)) return nullptr;
   ReadCursor cursor{bytes, 0};
   return wrapDecoded(cairo_image_surface_create_from_png_stream(readBytes, &cursor), scale);
+}
+
+ImagePtr Image::fromBytes(std::string_view bytes, double scale) {
+  if (decode::isJpeg(bytes)) return wrapDecodedSurface(decode::jpegSurface(bytes), scale);
+  if (decode::isGif(bytes)) return wrapDecodedSurface(decode::gifSurface(bytes), scale);
+  return fromPngBytes(bytes, scale);
 }
 
 ImagePtr Image::solid(const Color& color, Size points, double scale) {

@@ -1,4 +1,4 @@
-// Immutable bitmap images (PNG through Cairo) with a size in points, a scale and stretch caps.
+// Immutable bitmap images (PNG, JPEG and the first frame of a GIF) with a size in points, a scale and stretch caps.
 // Images are shared: `ImagePtr` (nullptr stands for "no image").
 #pragma once
 
@@ -29,6 +29,9 @@ class Image {
   static ImagePtr fromPngFile(const std::filesystem::path& path);
   // PNG bytes at a given scale; nullptr when they do not decode.
   static ImagePtr fromPngBytes(std::string_view bytes, double scale = 1);
+  // PNG, JPEG or GIF bytes (the GIF's first frame), told apart by their signature; nullptr
+  // for any other bytes, a broken or truncated file, or a picture above 32 megapixels.
+  static ImagePtr fromBytes(std::string_view bytes, double scale = 1);
   // An image of one colour; the default is the 1 x 1 image of a colour.
   static ImagePtr solid(const Color& color, Size points = {1, 1}, double scale = 1);
   // A transparent image of a chosen size (test images stand in for missing artwork).

@@ -37,6 +37,33 @@ std::string_view validText(std::string_view text, std::string& storage) {
   return storage;
 }
 
+PangoAttrList* attributesOf(const TextRuns& runs, std::size_t textBytes) {
+  PangoAttrList* list = nullptr;
+  auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535 + 0.5); };
+  auto add = [&](PangoAttribute* attribute, const TextRun& run) {
+    attribute->start_index = static_cast<guint>(run.start);
+    attribute->end_index = static_cast<guint>(std::min(run.end(), textBytes));
+    if (!list) list = pango_attr_list_new();
+    pango_attr_list_insert(list, attribute);
+  };
+  for (const TextRun& run : runs) {
+    if (run.start >= textBytes || run.length == 0) continue;
+    const TextAttributes& a = run.attributes;
+    if (a.foregroundColor) {
+      const Color& c = *a.foregroundColor;
+      add(pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), run);
+      if (c.a < 1) add(pango_attr_foreground_alpha_new(channel(c.a)), run);
+    }
+    if (a.backgroundColor) {
+      const Color& c = *a.backgroundColor;
+      add(pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), run);
+      if (c.a < 1) add(pango_attr_background_alpha_new(channel(c.a)), run);
+    }
+    if (a.underline) add(pango_attr_underline_new(*a.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE), run);
+  }
+  return list;
+}
+
 void setWrap(PangoLayout* layout, LineBreakMode mode) {
   pango_layout_set_wrap(layout, mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR
                                                                      : PANGO_WRAP_WORD_CHAR);

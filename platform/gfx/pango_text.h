@@ -9,6 +9,7 @@
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/gfx/text_attributes.h"
 
 namespace gfx::pango {
 
@@ -34,6 +35,10 @@ void setWrap(PangoLayout* layout, LineBreakMode mode);
 // The text itself when it is valid UTF-8, else a copy in `storage` with each bad byte
 // replaced by U+FFFD (Pango refuses invalid text).
 std::string_view validText(std::string_view text, std::string& storage);
+
+// A Pango attribute list for the runs, clipped to a text of textBytes bytes; nullptr when
+// no run applies. The caller owns the list.
+PangoAttrList* attributesOf(const TextRuns& runs, std::size_t textBytes);
 
 inline double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 inline int toPango(double points) { return static_cast<int>(points * PANGO_SCALE + 0.5); }

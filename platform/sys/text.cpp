@@ -1,7 +1,9 @@
 #include "platform/sys/text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <locale.h>
@@ -442,6 +444,14 @@ std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word, 
 
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
+    // Runs of ASCII (the bulk of answer texts) eight bytes at a time.
+    while (bytes.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + pos, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      pos += 8;
+    }
+    if (pos >= bytes.size()) break;
     const auto d = decodeUtf8Char(bytes, pos);
     if (!d.valid) return false;
     pos += d.bytes;

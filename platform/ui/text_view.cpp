@@ -26,8 +26,19 @@ TextView::TextView(gfx::Rect frame) : ScrollView(frame) {
 
 void TextView::setText(std::string text) {
   buffer_.setText(std::move(text));
+  runs_.clear();
   updateContentSize();
   setNeedsDisplay();
+}
+
+bool TextView::addTextAttributes(const gfx::TextAttributes& attributes, TextRange range) {
+  const std::string& t = buffer_.text();
+  if (range.location + range.length > sys::utf16Length(t)) return false;
+  const std::size_t start = sys::utf16ToByteOffset(t, range.location);
+  const std::size_t end = sys::utf16ToByteOffset(t, range.location + range.length);
+  gfx::addTextAttributes(runs_, start, end - start, attributes);
+  setNeedsDisplay();
+  return true;
 }
 
 void TextView::setFont(gfx::Font f) {
@@ -108,7 +119,11 @@ bool TextView::edit(TextRange range, const std::string& text) {
   if (d) {
     if (auto answer = d->shouldChangeTextInRange(*this, range, text); answer && !*answer) return false;
   }
+  const std::string& before = buffer_.text();
+  const std::size_t start = sys::utf16ToByteOffset(before, range.location);
+  const std::size_t removed = sys::utf16ToByteOffset(before, range.location + range.length) - start;
   buffer_.replace(range, text);
+  gfx::replaceInTextRuns(runs_, start, removed, text.size());
   updateContentSize();
   setNeedsDisplay();
   if (d) d->textViewDidChange(*this);
@@ -135,6 +150,7 @@ void TextView::drawRect(gfx::Context& ctx, gfx::Rect rect) {
   gfx::TextOptions o;
   o.alignment = alignment_;
   o.lineBreak = gfx::LineBreakMode::WordWrap;
+  if (!traits_.secureTextEntry) o.runs = runs_;  // bullets have no runs
   ctx.setFillColor(textColor_);
   gfx::Rect r(containerInset_.left + padding_, containerInset_.top, textWidth(),
               std::max(0.0, contentSize().height - containerInset_.top - containerInset_.bottom));

@@ -1,5 +1,6 @@
-// ui::TextView: scrollable multi-line text, editable or not. Its content height follows
-// the wrapped text; edits go through the delegate and post the text-did-change notification.
+// ui::TextView: scrollable multi-line text, editable or not, with attribute runs (colours,
+// underline) over parts of it. Its content height follows the wrapped text; edits go
+// through the delegate and post the text-did-change notification.
 #pragma once
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/gfx/text_attributes.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_buffer.h"
 #include "platform/ui/text_field.h"
@@ -36,7 +38,13 @@ public:
   std::string className() const override { return "UITextView"; }
 
   const std::string& text() const { return buffer_.text(); }
+  // Replaces the text; its attribute runs go with the old text.
   void setText(std::string text);
+  // The attribute runs, over bytes of text(); edits move them along.
+  const gfx::TextRuns& attributeRuns() const { return runs_; }
+  // Adds attributes over a range in UTF-16 units (each given attribute replaces the same one
+  // there); false, changing nothing, for a range that reaches past the text.
+  bool addTextAttributes(const gfx::TextAttributes& attributes, TextRange range);
   const gfx::Font& font() const { return font_; }
   void setFont(gfx::Font f);
   const gfx::Color& textColor() const { return textColor_; }
@@ -88,6 +96,7 @@ private:
   double textWidth() const;
 
   TextBuffer buffer_;
+  gfx::TextRuns runs_;
   gfx::Font font_ = gfx::Font::system(12);
   gfx::Color textColor_ = gfx::Color::black();
   gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;

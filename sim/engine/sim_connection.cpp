@@ -2,23 +2,37 @@
 
 #include <fmt/format.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 
+#include <boost/asio/error.hpp>
 #include <charconv>
 #include <optional>
 
+#include "comm/data_ext.h"
 #include "comm/qzr_frame.h"
+#include "platform/sys/activity.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/timer.h"
+#include "sim/engine/sim_socket_watch.h"
 
 namespace sim {
 
+namespace asio = boost::asio;
+
 namespace {
 
-// Writes to a client that stops reading give up after this long.
-constexpr double kWriteTimeoutSeconds = 30;
-// The body codec adds 10 bytes to what it encodes.
-constexpr std::size_t kEncodedEmptyBodyLength = 10;
 constexpr std::string_view kHttpMethod = "POST ";
 // The largest HTTP request head taken.
 constexpr std::size_t kMaxHttpHead = 16u << 10;
+// Reads one connection takes in a row before the loop serves the others.
+constexpr int kReadsPerTurn = 16;
+
+// The queue idle checks are handed to by sys::Clock; they go on to the connection's loop.
+const std::shared_ptr<sys::Queue>& idleCheckQueue() {
+  static const std::shared_ptr<sys::Queue> queue = sys::Queue::create("qzr-sim.idle");
+  return queue;
+}
 
 // The value of a header line in an HTTP head, name compared ignoring case; none when absent.
 std::optional<std::string_view> headerValue(std::string_view head, std::string_view name) {
@@ -38,15 +52,31 @@ std::optional<std::string_view> headerValue(std::string_view head, std::string_v
   return std::nullopt;
 }
 
+bool wouldBlock(const boost::system::error_code& ec) {
+  return ec == asio::error::would_block || ec == asio::error::try_again;
+}
+
 }  // namespace
 
-SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id,
-                             std::unique_ptr<net::TcpClient> socket)
-    : host_(host), role_(role), id_(id), socket_(std::move(socket)) {}
+SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id, Socket socket)
+    : host_(host), role_(role), id_(id), socket_(std::move(socket)) {
+  boost::system::error_code ignored;
+  socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+  socket_.non_blocking(true, ignored);
+  fd_ = socket_.native_handle();
+}
+
+SimConnection::~SimConnection() {
+  if (idleTimer_) {
+    idleTimer_->cancel();
+  }
+}
 
 void SimConnection::start() {
-  socket_->setDelegate(weak_from_this(), host_.queue());
-  socket_->read(0);
+  SimSocketWatch::add(fd_);
+  lastHeard_ = sys::Clock::now();
+  armRead();
+  armIdleCheck(host_.limits().idleCloseSeconds);
 }
 
 void SimConnection::close() {
@@ -54,55 +84,117 @@ void SimConnection::close() {
     return;
   }
   closed_ = true;
+  if (idleTimer_) {
+    idleTimer_->cancel();
+    idleTimer_.reset();
+  }
   outbox_.clear();
-  socket_->disconnect();
+  outboxBytes_ = 0;
+  SimSocketWatch::remove(fd_);
+  boost::system::error_code ignored;
+  socket_.shutdown(Socket::shutdown_both, ignored);
+  socket_.close(ignored);
+  SimSocketWatch::noteSent();
+  host_.connectionClosed(id_);
 }
 
-void SimConnection::shutdown() {
-  closed_ = true;
-  outbox_.clear();
-  if (socket_) {
-    socket_->detachDelegate();
-    socket_.reset();
-  }
+void SimConnection::armRead() {
+  socket_.async_wait(Socket::wait_read, [self = shared_from_this()](const boost::system::error_code& ec) {
+    // Counted before the bytes leave the kernel: until then the socket watch shows them.
+    const sys::Activity::Hold hold;
+    if (ec == asio::error::operation_aborted || self->closed_) {
+      return;
+    }
+    self->onReadable();
+  });
 }
 
-void SimConnection::socketDidRead(net::TcpClient&, const std::string& data, long) {
-  if (closed_) {
-    return;
+// Reads until the kernel has nothing more (the loop's waits are edge-triggered), a few
+// reads at a time so one busy client cannot keep the loop from the others.
+void SimConnection::onReadable() {
+  const std::span<char> buffer = host_.readBuffer();
+  for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+    boost::system::error_code ec;
+    const std::size_t length = socket_.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
+    if (wouldBlock(ec)) {
+      armRead();
+      return;
+    }
+    if (ec) {
+      close();  // closed by the peer, or the connection failed
+      return;
+    }
+    lastHeard_ = sys::Clock::now();
+    received(std::string_view(buffer.data(), length));
+    if (closed_) {
+      return;
+    }
   }
+  host_.loopPoster()([self = shared_from_this()] {
+    if (!self->closed_) {
+      self->onReadable();
+    }
+  });
+}
+
+void SimConnection::received(std::string_view data) {
   if (mode_ == Mode::Unknown) {
-    const std::string_view start = std::string_view(data).substr(0, kHttpMethod.size());
+    const std::string_view start = data.substr(0, kHttpMethod.size());
     if (!kHttpMethod.starts_with(start)) {
       mode_ = Mode::Frames;
     } else if (start.size() == kHttpMethod.size()) {
       mode_ = Mode::Http;
     }
   }
-  if (mode_ == Mode::Frames) {
-    readFrames(data);
-  } else {
+  if (mode_ != Mode::Frames) {
     readHttp(data);  // also while the first bytes could still be "POST "
+    return;
   }
-  if (!closed_) {
-    socket_->read(0);
+  reader_.append(data);
+  if (!overLimit()) {
+    handleFrames();
   }
 }
 
-void SimConnection::readFrames(std::string_view data) {
-  auto status = reader_.feed(data, [this](std::string_view payload) {
-    if (!closed_) {
-      handlePayload(payload);
+bool SimConnection::overLimit() {
+  std::size_t held = reader_.buffered() + outboxBytes_ + held_.size() + httpIn_.size() + httpOut_.size();
+  if (reader_.awaiting()) {
+    // A request announcing more than the limit is refused before its bytes arrive.
+    held = std::max<std::size_t>(held, reader_.announcedLength());
+  }
+  if (held <= host_.limits().maxBufferedBytes) {
+    return false;
+  }
+  close();
+  return true;
+}
+
+void SimConnection::handleFrames() {
+  while (!closed_ && !handling_) {
+    std::optional<std::string> payload = reader_.next();
+    if (!payload) {
+      break;
     }
-  });
-  if (status != QzrFrameReader::Status::Ok) {
+    handlePayload(*payload);
+  }
+  if (closed_) {
+    return;
+  }
+  if (reader_.failed()) {
     close();  // a request announcing more than any frame may hold
+    return;
+  }
+  if (reader_.awaiting() && overLimit()) {
+    return;
+  }
+  if (mode_ == Mode::Http && httpBodyRead_ && !handling_) {
+    respondHttp();
   }
 }
 
-void SimConnection::readHttp(const std::string& data) {
-  if (!httpHead_.empty() && httpResponseTag_ != 0) {
-    return;  // one request per connection; the response is on its way
+void SimConnection::readHttp(std::string_view data) {
+  if (httpBodyRead_) {
+    return;  // one request per connection; its answers are on their way
   }
   httpIn_ += data;
   if (mode_ == Mode::Unknown) {
@@ -113,7 +205,7 @@ void SimConnection::readHttp(const std::string& data) {
       mode_ = Mode::Frames;
       std::string bytes = std::move(httpIn_);
       httpIn_.clear();
-      readFrames(bytes);
+      received(bytes);
       return;
     }
     mode_ = Mode::Http;
@@ -122,6 +214,8 @@ void SimConnection::readHttp(const std::string& data) {
   if (headEnd == std::string::npos) {
     if (httpIn_.size() > kMaxHttpHead) {
       close();
+    } else {
+      overLimit();
     }
     return;
   }
@@ -129,38 +223,36 @@ void SimConnection::readHttp(const std::string& data) {
   const std::string_view lengthText = headerValue(head, "Content-Length").value_or("0");
   std::size_t length = 0;
   const auto parsed = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
-  if (parsed.ec != std::errc() || length > kMaxHttpBody) {
+  if (parsed.ec != std::errc() || length > host_.limits().maxBufferedBytes) {
     close();
     return;
   }
   if (httpIn_.size() < headEnd + 4 + length) {
+    overLimit();
     return;
   }
   httpHead_ = std::string(head);
-  readFrames(std::string_view(httpIn_).substr(headEnd + 4, length));
-  if (closed_) {
+  reader_.append(std::string_view(httpIn_).substr(headEnd + 4, length));
+  httpIn_.clear();
+  httpIn_.shrink_to_fit();
+  httpBodyRead_ = true;
+  handleFrames();
+}
+
+void SimConnection::respondHttp() {
+  if (httpResponded_) {
     return;
   }
+  httpResponded_ = true;
   std::string response = fmt::format(
       "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: {}\r\n"
       "Connection: close\r\n\r\n",
       httpOut_.size());
   response += httpOut_;
   httpOut_.clear();
-  httpResponseTag_ = ++writeTag_;
-  socket_->write(std::move(response), kWriteTimeoutSeconds, httpResponseTag_);
-}
-
-void SimConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
-  if (mode_ == Mode::Http && tag == httpResponseTag_) {
-    close();
-  }
-}
-
-void SimConnection::socketDidDisconnect(net::TcpClient&, const net::SocketError&) {
-  closed_ = true;
-  outbox_.clear();
-  host_.connectionClosed(id_);
+  outboxBytes_ += response.size();
+  outbox_.push_back(SimWrite{std::move(response), 0});
+  pump();
 }
 
 std::string SimConnection::nextToken() {
@@ -170,11 +262,10 @@ std::string SimConnection::nextToken() {
 
 void SimConnection::handlePayload(std::string_view payload) {
   QzrOpenedPayload opened = qzrOpenPayload(payload);
-  // A request without fields (the heartbeat) carries the 10-byte encoding of an empty
-  // body, which the decoder reports as nothing; for a request that is a valid empty body.
-  const bool emptyBody = opened.status == QzrPayloadStatus::DecodeFailed &&
-                         opened.header.rawLength == 0 &&
-                         payload.size() - opened.header.bodyOffset == kEncodedEmptyBodyLength;
+  // A request without fields (the heartbeat) carries the 10-byte encoding of an empty body,
+  // which the decoder reports as nothing; with its check bytes right it is a valid empty body.
+  const bool emptyBody = opened.status == QzrPayloadStatus::DecodeFailed && opened.header.rawLength == 0 &&
+                         qzrIsEncodedEmpty(payload.substr(opened.header.bodyOffset));
   if (opened.status != QzrPayloadStatus::Ok && !emptyBody) {
     return;  // a request the server cannot read goes unanswered
   }
@@ -193,21 +284,44 @@ void SimConnection::handlePayload(std::string_view payload) {
   record.fault = host_.takeFault(id_, role_, request.action);
 
   if (record.fault == Fault::Close || record.fault == Fault::Silent) {
-    host_.record(record);
-    if (record.fault == Fault::Close) {
+    const bool closing = record.fault == Fault::Close;
+    host_.record(std::move(record));
+    if (closing) {
       close();
     }
     return;
   }
-  // The heartbeat is answered with an empty body and the token unchanged.
-  const bool heartbeat = request.action == kQzrHeartbeatAction;
-  SimAnswer answer = heartbeat ? SimAnswer() : host_.answer(request);
-  record.answerToken = heartbeat ? token_ : nextToken();
-  auto frame = buildAnswerFrame(request.action, request.reqno, record.answerToken, answer,
-                                record.fault);
-  host_.record(record);
-  if (frame) {
-    send(planWrites(record.fault, std::move(*frame), held_));
+  if (request.action == kQzrHeartbeatAction) {
+    // The heartbeat is answered at once, with an empty body and the token unchanged.
+    record.answerToken = token_;
+    auto frame = buildAnswerFrame(request.action, request.reqno, record.answerToken, SimAnswer(), record.fault);
+    answered(std::move(record), std::move(frame));
+    return;
+  }
+  // A handler may take its time: it runs off the loop, and this connection's later requests
+  // wait in the reader until its answer is out.
+  record.answerToken = nextToken();
+  handling_ = true;
+  SimConnectionHost& host = host_;
+  host_.offLoop([&host, self = shared_from_this(), post = host_.loopPoster(), record = std::move(record)]() mutable {
+    const SimAnswer answer = host.answer(record.request);
+    auto frame = buildAnswerFrame(record.request.action, record.request.reqno, record.answerToken, answer,
+                                  record.fault);
+    post([self, record = std::move(record), frame = std::move(frame)]() mutable {
+      self->handling_ = false;
+      self->answered(std::move(record), std::move(frame));
+      if (!self->closed_) {
+        self->handleFrames();
+      }
+    });
+  });
+}
+
+void SimConnection::answered(RequestRecord record, std::optional<std::string> frame) {
+  const Fault fault = record.fault;
+  host_.record(std::move(record));
+  if (frame && !closed_) {
+    send(planWrites(fault, std::move(*frame), held_));
   }
 }
 
@@ -217,21 +331,27 @@ void SimConnection::send(std::vector<SimWrite> writes) {
     for (auto& write : writes) {
       httpOut_ += write.bytes;
     }
+    overLimit();
     return;
   }
   for (auto& write : writes) {
+    outboxBytes_ += write.bytes.size();
     outbox_.push_back(std::move(write));
   }
+  // What the kernel takes at once is the client's; what stays behind counts to the limit.
   pump();
+  if (!closed_) {
+    overLimit();
+  }
 }
 
 void SimConnection::pump() {
-  while (!closed_ && !waiting_ && !outbox_.empty()) {
+  while (!closed_ && !pausing_ && !writeWaiting_ && !outbox_.empty()) {
     SimWrite& next = outbox_.front();
     if (next.delaySeconds > 0) {
-      waiting_ = true;
+      pausing_ = true;
       host_.after(next.delaySeconds, [self = shared_from_this()] {
-        self->waiting_ = false;
+        self->pausing_ = false;
         if (!self->outbox_.empty()) {
           self->outbox_.front().delaySeconds = 0;
         }
@@ -239,9 +359,72 @@ void SimConnection::pump() {
       });
       return;
     }
-    socket_->write(std::move(next.bytes), kWriteTimeoutSeconds, ++writeTag_);
+    while (writeOffset_ < next.bytes.size()) {
+      boost::system::error_code ec;
+      const std::size_t sent =
+          socket_.write_some(asio::buffer(next.bytes.data() + writeOffset_, next.bytes.size() - writeOffset_), ec);
+      if (wouldBlock(ec)) {
+        // The client is not taking its answers: wait for room (the limit bounds what waits).
+        writeWaiting_ = true;
+        socket_.async_wait(Socket::wait_write, [self = shared_from_this()](const boost::system::error_code& ec) {
+          const sys::Activity::Hold hold;
+          self->writeWaiting_ = false;
+          if (ec == asio::error::operation_aborted || self->closed_) {
+            return;
+          }
+          if (ec) {
+            self->close();
+            return;
+          }
+          self->pump();
+        });
+        return;
+      }
+      if (ec) {
+        close();
+        return;
+      }
+      writeOffset_ += sent;
+      SimSocketWatch::noteSent();
+    }
+    outboxBytes_ -= next.bytes.size();
     outbox_.pop_front();
+    writeOffset_ = 0;
   }
+  if (!closed_ && outbox_.empty() && httpResponded_) {
+    close();  // the HTTP response is out
+  }
+}
+
+void SimConnection::armIdleCheck(double seconds) {
+  std::weak_ptr<SimConnection> weak = weak_from_this();
+  idleTimer_ = sys::Timer::once(idleCheckQueue(), seconds, [weak, post = host_.loopPoster()] {
+    post([weak] {
+      if (auto self = weak.lock(); self && !self->closed_) {
+        self->checkIdle();
+      }
+    });
+  });
+}
+
+// Closes the connection when nothing arrived for longer than the limit. Bytes waiting in the
+// kernel count as heard: the read that takes them may simply not have run yet.
+void SimConnection::checkIdle() {
+  const double limit = host_.limits().idleCloseSeconds;
+  const double now = sys::Clock::now();
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
+    lastHeard_ = now;
+  }
+  if (lastHeard_ > now) {
+    lastHeard_ = now;  // the clock was set back (a test's virtual clock)
+  }
+  const double silent = now - lastHeard_;
+  if (silent >= limit) {
+    close();
+    return;
+  }
+  armIdleCheck(limit - silent);
 }
 
 }  // namespace sim

@@ -1,93 +1,118 @@
-// One client connection of qzr-sim: reads request frames with the client's own frame code,
-// answers each (heartbeat, table handler, or the error answer) with a fresh link token and
-// the request's number echoed, and applies the fault the simulator's rules pick for it.
+// One client connection of qzr-sim, confined to its role's loop thread (no locks): reads
+// request frames with the client's own frame code, answers each (heartbeat, table handler,
+// or the error answer) with a fresh link token and the request's number echoed, and applies
+// the fault the simulator's rules pick for it. The heartbeat is answered on the loop; a
+// table handler runs on the handler threads, one request of a connection at a time, so the
+// answers keep the order of the requests and a slow handler holds up no other connection.
 // A connection that starts with "POST " is the client's HTTP mode: the request body holds
 // the frames, the answers go back as the body of one HTTP response, then the connection
-// closes. Everything runs on the simulator's serial queue.
+// closes. Bytes held (unhandled requests, untaken answers) and silence are bounded by the
+// simulator's limits.
 #pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comm/qzr_frame_reader.h"
-#include "platform/net/tcp_client.h"
 #include "sim/engine/sim_answer_frames.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_request_log.h"
+
+namespace sys {
+class Timer;
+}
 
 namespace sim {
 
-// One request as the simulator saw it, with what it did about it.
-struct RequestRecord {
-  SimRequest request;
-  std::string lastIssuedToken;  // the token this connection gave out last before it
-  std::string answerToken;      // the token its answer carried (empty when not answered)
-  Fault fault = Fault::None;
-  std::string httpHead;  // the HTTP request line and header lines (HTTP mode only)
-};
-
-// What a connection needs from the simulator that owns it.
+// What a connection needs from the role loop that owns it. Called on the loop's thread,
+// except where said.
 class SimConnectionHost {
 public:
   virtual ~SimConnectionHost() = default;
-  virtual net::Executor queue() = 0;
+  // A buffer the loop's connections read into, one after another.
+  virtual std::span<char> readBuffer() = 0;
+  virtual const SimLimits& limits() const = 0;
   virtual Fault takeFault(ConnectionId id, Role role, int action) = 0;
+  // Runs work on the handler threads; work runs while the loop goes on.
+  virtual void offLoop(std::function<void()> work) = 0;
+  // The answer of the handler table to request. Any thread.
   virtual SimAnswer answer(const SimRequest& request) = 0;
+  // Runs work on the loop; does nothing once the loop is gone. Any thread.
+  virtual std::function<void(std::function<void()>)> loopPoster() = 0;
   virtual void record(RequestRecord record) = 0;
-  virtual void after(double seconds, std::function<void()> work) = 0;
+  // Runs fn on the loop after a pause in real time.
+  virtual void after(double seconds, std::function<void()> fn) = 0;
   virtual void connectionClosed(ConnectionId id) = 0;
 };
 
-class SimConnection : public net::TcpClientDelegate,
-                      public std::enable_shared_from_this<SimConnection> {
+class SimConnection : public std::enable_shared_from_this<SimConnection> {
 public:
-  SimConnection(SimConnectionHost& host, Role role, ConnectionId id,
-                std::unique_ptr<net::TcpClient> socket);
+  using Socket = boost::asio::ip::tcp::socket;
+
+  SimConnection(SimConnectionHost& host, Role role, ConnectionId id, Socket socket);
+  ~SimConnection();
+  SimConnection(const SimConnection&) = delete;
+  SimConnection& operator=(const SimConnection&) = delete;
 
   ConnectionId id() const { return id_; }
   Role role() const { return role_; }
-  // Takes the socket's callbacks and asks for the first read.
+  bool isClosed() const { return closed_; }
+  // Arms the first read and the watch for silence.
   void start();
-  // Closes the connection (the peer sees it closed).
+  // Closes the connection (the peer sees it closed) and tells the host, once.
   void close();
-  // Drops the socket without further callbacks (the simulator stops).
-  void shutdown();
-
-  void socketDidRead(net::TcpClient& socket, const std::string& data, long tag) override;
-  void socketDidWrite(net::TcpClient& socket, long tag, std::size_t length) override;
-  void socketDidDisconnect(net::TcpClient& socket, const net::SocketError& error) override;
-
-  // The largest HTTP request body taken; a longer one closes the connection unanswered.
-  static constexpr std::size_t kMaxHttpBody = 16u << 20;
 
 private:
   enum class Mode { Unknown, Frames, Http };
-  void readFrames(std::string_view data);
-  void readHttp(const std::string& data);
+  void armRead();
+  void onReadable();
+  void received(std::string_view data);
+  void readHttp(std::string_view data);
+  // Handles the complete requests the reader holds, while no handler is running.
+  void handleFrames();
   void handlePayload(std::string_view payload);
+  void answered(RequestRecord record, std::optional<std::string> frame);
   std::string nextToken();
   void send(std::vector<SimWrite> writes);
   void pump();
+  void respondHttp();
+  // Closes the connection when it holds more bytes than the limit allows.
+  bool overLimit();
+  void armIdleCheck(double seconds);
+  void checkIdle();
 
   SimConnectionHost& host_;
   const Role role_;
   const ConnectionId id_;
-  std::unique_ptr<net::TcpClient> socket_;
+  Socket socket_;
+  int fd_ = -1;
   QzrFrameReader reader_;
   bool closed_ = false;
-  std::string token_;  // last token given out
+  bool handling_ = false;  // a handler runs for this connection's oldest unanswered request
+  std::string token_;      // last token given out
   std::uint64_t tokenSerial_ = 0;
-  std::string held_;   // frames a Merge fault holds back
+  std::string held_;  // frames a Merge fault holds back
   std::deque<SimWrite> outbox_;
-  bool waiting_ = false;  // a pause before the front write is running
-  long writeTag_ = 0;
+  std::size_t outboxBytes_ = 0;
+  std::size_t writeOffset_ = 0;  // bytes of outbox_.front() already sent
+  bool pausing_ = false;         // a pause before the front write is running
+  bool writeWaiting_ = false;    // the socket has no room; waiting for it
+  double lastHeard_ = 0;         // sys::Clock time bytes last arrived
+  std::shared_ptr<sys::Timer> idleTimer_;
   Mode mode_ = Mode::Unknown;
-  std::string httpIn_;    // HTTP mode: the request read so far
-  std::string httpHead_;  // HTTP mode: the request's head, once complete
-  std::string httpOut_;   // HTTP mode: the answer frames for the response body
-  long httpResponseTag_ = 0;
+  std::string httpIn_;        // HTTP mode: the request read so far
+  std::string httpHead_;      // HTTP mode: the request's head, once complete
+  std::string httpOut_;       // HTTP mode: the answer frames for the response body
+  bool httpBodyRead_ = false;  // HTTP mode: the body's frames are in the reader
+  bool httpResponded_ = false;
 };
 
 }  // namespace sim

@@ -118,22 +118,32 @@ std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Rol
 
 void FaultBook::setGlobal(FaultRule rule) {
   std::lock_guard lock(mutex_);
-  global_ = rule;
+  global_ = {rule};
 }
 
 void FaultBook::setForRole(Role role, FaultRule rule) {
   std::lock_guard lock(mutex_);
-  roles_[role] = rule;
+  roles_[role] = {rule};
 }
 
 void FaultBook::setForConnection(ConnectionId id, FaultRule rule) {
   std::lock_guard lock(mutex_);
-  connections_[id] = rule;
+  connections_[id] = {rule};
+}
+
+void FaultBook::addGlobal(FaultRule rule) {
+  std::lock_guard lock(mutex_);
+  global_.push_back(rule);
+}
+
+void FaultBook::addForRole(Role role, FaultRule rule) {
+  std::lock_guard lock(mutex_);
+  roles_[role].push_back(rule);
 }
 
 void FaultBook::clear() {
   std::lock_guard lock(mutex_);
-  global_.reset();
+  global_.clear();
   roles_.clear();
   connections_.clear();
 }
@@ -150,28 +160,33 @@ bool FaultBook::matches(const FaultRule& rule, int action) {
   return rule.action == 0 ? action != kHeartbeatAction : rule.action == action;
 }
 
-Fault FaultBook::use(std::optional<FaultRule>& slot) {
-  Fault fault = slot->fault;
-  if (slot->count > 0 && --slot->count == 0) {
-    slot.reset();
+Fault FaultBook::use(Rules& rules, int action) {
+  for (auto it = rules.begin(); it != rules.end(); ++it) {
+    if (!matches(*it, action)) {
+      continue;
+    }
+    const Fault fault = it->fault;
+    if (it->count > 0 && --it->count == 0) {
+      rules.erase(it);
+    }
+    return fault;
   }
-  return fault;
+  return Fault::None;
 }
 
 Fault FaultBook::take(ConnectionId id, Role role, int action) {
   std::lock_guard lock(mutex_);
-  if (auto it = connections_.find(id); it != connections_.end() && it->second &&
-                                       matches(*it->second, action)) {
-    return use(it->second);
+  if (auto it = connections_.find(id); it != connections_.end()) {
+    if (Fault fault = use(it->second, action); fault != Fault::None) {
+      return fault;
+    }
   }
-  if (auto it = roles_.find(role); it != roles_.end() && it->second &&
-                                   matches(*it->second, action)) {
-    return use(it->second);
+  if (auto it = roles_.find(role); it != roles_.end()) {
+    if (Fault fault = use(it->second, action); fault != Fault::None) {
+      return fault;
+    }
   }
-  if (global_ && matches(*global_, action)) {
-    return use(global_);
-  }
-  return Fault::None;
+  return use(global_, action);
 }
 
 }  // namespace sim

@@ -49,12 +49,19 @@ struct FaultRule {
 std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Role>* role,
                                         std::string* error);
 
-// The rules in force, shared by the connections of one simulator (thread-safe).
+// The rules in force, shared by the connections of one simulator (thread-safe). A scope
+// (global, a role, a connection) holds a list of rules: the first one in the list that
+// matches an answer's action is used, so several rules of one scope each keep working
+// (for instance one per action), and a rule used up gives way to the next one.
 class FaultBook {
 public:
+  // Replaces the scope's rules with this one.
   void setGlobal(FaultRule rule);
   void setForRole(Role role, FaultRule rule);
   void setForConnection(ConnectionId id, FaultRule rule);
+  // Adds a rule after the scope's rules.
+  void addGlobal(FaultRule rule);
+  void addForRole(Role role, FaultRule rule);
   void clear();
   void forgetConnection(ConnectionId id);
 
@@ -63,13 +70,15 @@ public:
   Fault take(ConnectionId id, Role role, int action);
 
 private:
+  using Rules = std::vector<FaultRule>;
   static bool matches(const FaultRule& rule, int action);
-  static Fault use(std::optional<FaultRule>& slot);
+  // Uses the first rule of rules matching action; None when none matches.
+  static Fault use(Rules& rules, int action);
 
   std::mutex mutex_;
-  std::optional<FaultRule> global_;
-  std::map<Role, std::optional<FaultRule>> roles_;
-  std::map<ConnectionId, std::optional<FaultRule>> connections_;
+  Rules global_;
+  std::map<Role, Rules> roles_;
+  std::map<ConnectionId, Rules> connections_;
 };
 
 }  // namespace sim

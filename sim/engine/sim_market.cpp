@@ -22,8 +22,17 @@ using namespace std::chrono;
 
 // The trading day the simulated market stands on; fixed so answers never change.
 constexpr year_month_day kToday{year{2026}, month{12}, day{11}};
+// The first day of the simulated history (the Shanghai exchange opened on 1990-12-19): no
+// bar is older, whatever cycle length a request names.
+constexpr year_month_day kHistoryStart{year{1990}, month{12}, day{19}};
+// Bars made per cycle: the most a K-line answer holds.
 constexpr int kBarsPerCycle = 600;
 constexpr int kMinutesPerDay = 241;
+// Minute slots after the opening minute: 1..120 run to 11:30, 121..240 from 13:01 to 15:00.
+constexpr int kTradingMinutes = 240;
+// Cycle lengths (days or minutes) are taken up to this; any longer cycle already reaches
+// past the history start with its second bar.
+constexpr int64_t kLongestCycle = 1'000'000'000;
 
 // splitmix64: a small, well-mixed generator seeded per stock and series.
 struct Rng {
@@ -38,10 +47,10 @@ struct Rng {
   int32_t spread(int32_t range) { return static_cast<int32_t>(next() % (2 * range + 1)) - range; }
 };
 
-uint64_t seedOf(std::string_view code, int series) {
+uint64_t seedOf(std::string_view code, uint64_t series) {
   uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
-  return h ^ (static_cast<uint64_t>(series) << 32);
+  return h ^ (series << 32);
 }
 
 struct Bar {
@@ -56,54 +65,97 @@ uint32_t dateNumber(const year_month_day& d) {
                                static_cast<unsigned>(d.day()));
 }
 
+// The bar's year byte: years since 1900, so bars of every year of the history sort in order.
+uint8_t yearByte(const year_month_day& d) { return static_cast<uint8_t>(static_cast<int>(d.year()) - 1900); }
+
 bool isTradingDay(sys_days d) {
   const weekday w{d};
   return w != Saturday && w != Sunday;
 }
 
-// Times of the newest `count` bars of a cycle, oldest first, with their year bytes.
-std::vector<std::pair<uint32_t, uint8_t>> barTimes(int cycle, int cycleMinutes, int customDays, int count) {
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Trading days (Monday to Friday) numbered one after another; 1970-01-05, a Monday, is 0.
+// Moving n trading days is then one subtraction, whatever n is.
+constexpr int64_t kFirstMonday = 4;  // days from 1970-01-01 (a Thursday)
+int64_t tradingIndex(sys_days d) {
+  const int64_t n = d.time_since_epoch().count() - kFirstMonday;
+  const int64_t weeks = floorDiv(n, 7);
+  return weeks * 5 + std::min<int64_t>(n - weeks * 7, 4);
+}
+sys_days tradingDay(int64_t index) {
+  const int64_t weeks = floorDiv(index, 5);
+  return sys_days{std::chrono::days{kFirstMonday + weeks * 7 + (index - weeks * 5)}};
+}
+
+// Times of the newest bars of a cycle (at most count, none before the history start),
+// oldest first, with their year bytes. The work is bounded by count for every cycle length:
+// a cycle of n trading days or minutes steps back n at a time by arithmetic, not day by day.
+std::vector<std::pair<uint32_t, uint8_t>> barTimes(int cycle, int64_t cycleMinutes, int64_t customDays, int count) {
   std::vector<std::pair<uint32_t, uint8_t>> times;
-  sys_days d{kToday};
-  if (cycle == 5 || cycle == 6 || cycle == 0 || cycle == 7) {
-    const int step = cycle == 7 ? std::max(customDays, 1) : 1;
-    while (static_cast<int>(times.size()) < count) {
-      const year_month_day ymd{d};
-      times.push_back({dateNumber(ymd), static_cast<uint8_t>(static_cast<int>(ymd.year()) % 100)});
+  const sys_days today{kToday};
+  const sys_days first{kHistoryStart};
+  auto dayBar = [&](sys_days d) {
+    const year_month_day ymd{d};
+    times.push_back({dateNumber(ymd), yearByte(ymd)});
+  };
+  auto minuteBar = [&](sys_days d, int m) {
+    const year_month_day ymd{d};
+    const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
+    const int clock = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
+    times.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60), yearByte(ymd)});
+  };
+  if (cycle == 5 || cycle == 6) {
+    // Weeks end on today's weekday, months on their last day (the newest on today).
+    for (sys_days d = today; d >= first && static_cast<int>(times.size()) < count;) {
+      dayBar(d);
       if (cycle == 5) {
         d -= std::chrono::days{7};
-      } else if (cycle == 6) {
-        const year_month_day first{ymd.year(), ymd.month(), day{1}};
-        d = sys_days{first} - std::chrono::days{1};
       } else {
-        for (int k = 0; k < step; ++k) {
-          do d -= std::chrono::days{1}; while (!isTradingDay(d));
-        }
+        const year_month_day ymd{d};
+        d = sys_days{ymd.year() / ymd.month() / day{1}} - std::chrono::days{1};
       }
     }
+  } else if (cycle == 0 || cycle == 7) {
+    const int64_t step = cycle == 7 ? std::clamp<int64_t>(customDays, 1, kLongestCycle) : 1;
+    const int64_t newest = tradingIndex(today);
+    for (int64_t k = 0; k < count; ++k) {
+      const sys_days d = tradingDay(newest - k * step);
+      if (d < first) break;
+      dayBar(d);
+    }
   } else {
-    const int step = std::max(cycleMinutes, 1);
-    // Minute slots of a day, newest first: m = 0 is 09:30, 1..120 run to 11:30 and
-    // 121..240 from 13:01 to 15:00.
-    while (static_cast<int>(times.size()) < count) {
-      const year_month_day ymd{d};
-      const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
-      for (int m = 240; m >= step - 1 && static_cast<int>(times.size()) < count; m -= step) {
-        const int clock = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
-        times.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60),
-                         static_cast<uint8_t>(static_cast<int>(ymd.year()) % 100)});
+    const int64_t step = std::clamp<int64_t>(cycleMinutes, 1, kLongestCycle);
+    if (step <= kTradingMinutes + 1) {
+      // Minute slots of a day, newest first: slot 0 is 09:30, then one per trading minute.
+      for (sys_days d = today; d >= first && static_cast<int>(times.size()) < count;) {
+        for (int m = kTradingMinutes; m >= step - 1 && static_cast<int>(times.size()) < count; m -= static_cast<int>(step)) {
+          minuteBar(d, m);
+        }
+        do d -= std::chrono::days{1}; while (!isTradingDay(d));
       }
-      do d -= std::chrono::days{1}; while (!isTradingDay(d));
+    } else {
+      // A bar longer than a trading day spans days: bar k ends k * step trading minutes
+      // before today's close.
+      const int64_t newest = tradingIndex(today);
+      for (int64_t k = 0; k < count; ++k) {
+        const int64_t back = k * step;
+        const sys_days d = tradingDay(newest - back / kTradingMinutes);
+        if (d < first) break;
+        minuteBar(d, static_cast<int>(kTradingMinutes - back % kTradingMinutes));
+      }
     }
   }
   std::reverse(times.begin(), times.end());
   return times;
 }
 
-std::vector<Bar> makeBars(const SimStock& stock, int cycle, int cycleMinutes, int customDays) {
+std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays) {
   const auto times = barTimes(cycle, cycleMinutes, customDays, kBarsPerCycle);
-  Rng rng{seedOf(stock.code, cycle * 1000 + cycleMinutes + customDays)};
+  Rng rng{seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
+                                 static_cast<uint64_t>(customDays))};
   std::vector<Bar> bars;
+  bars.reserve(times.size());
   int32_t close = stock.preClose * 7 / 10;
   for (const auto& [time, year] : times) {
     const int32_t move = std::max(close / 50, 10);
@@ -209,9 +261,9 @@ SimAnswer klineAnswer(const SimRequest& request) {
   const SimStock* stock = findSimStock(request.field("StockCode"));
   if (!stock) return notFound(request);
   const int cycle = sys::intValue(request.field("StockIndex"));
-  const int count = sys::intValue(request.field("Volume"));
+  const int64_t count = sys::longLongValue(request.field("Volume"));
   const bool minutes = cycle >= 1 && cycle <= 4;
-  static constexpr int kCycleMinutes[] = {0, 5, 15, 30, 60};
+  static constexpr int64_t kCycleMinutes[] = {0, 5, 15, 30, 60};
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
                              cycle == 7 ? count : 0);
   const auto total = static_cast<int64_t>(bars.size());

@@ -6,6 +6,21 @@
 
 namespace sim {
 
+namespace {
+
+// A whole number from min to max, the whole text; nothing otherwise.
+std::optional<std::size_t> parseCount(const std::string& text, std::size_t min, std::size_t max) {
+  std::size_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || stop != end || value < min || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
                                           std::string* error) {
   auto fail = [error](std::string why) -> std::optional<SimOptions> {
@@ -72,6 +87,29 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
       }
       option.rule = *rule;
       options.faults.push_back(option);
+    } else if (arg == "--max-connections" || arg == "--max-buffer" || arg == "--request-ring") {
+      auto text = value();
+      const std::size_t max = arg == "--max-buffer" ? (std::size_t{1} << 30) : 1'000'000;
+      auto count = text ? parseCount(*text, 1, max) : std::nullopt;
+      if (!count) {
+        return fail(arg + " needs a whole number from 1 to " + std::to_string(max));
+      }
+      (arg == "--max-connections" ? options.limits.maxConnectionsPerRole
+       : arg == "--max-buffer"    ? options.limits.maxBufferedBytes
+                                  : options.limits.requestRingSize) = *count;
+    } else if (arg == "--idle-close") {
+      auto text = value();
+      auto seconds = text ? parseCount(*text, 1, 86400) : std::nullopt;
+      if (!seconds) {
+        return fail("--idle-close needs whole seconds from 1 to 86400");
+      }
+      options.limits.idleCloseSeconds = static_cast<double>(*seconds);
+    } else if (arg == "--request-log") {
+      auto text = value();
+      if (!text || text->empty()) {
+        return fail("--request-log needs a file");
+      }
+      options.requestLog = *text;
     } else {
       return fail("unknown argument \"" + arg + "\"");
     }
@@ -90,20 +128,36 @@ std::string simUsage() {
   for (Fault fault : allFaults()) {
     faults += fmt::format("{}{}", faults.empty() ? "" : ", ", faultName(fault));
   }
+  const SimLimits defaults;
   return fmt::format(
       "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault FAULT]...\n"
+      "               [--max-connections N] [--max-buffer BYTES] [--idle-close SECONDS]\n"
+      "               [--request-ring N] [--request-log FILE]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
       "SIGINT or SIGTERM.\n"
       "\n"
-      "  --demo-ports      the fixed ports of the demo set-up:\n{}"
-      "  --port ROLE=PORT  one role's port (0 = a free one). Roles: {}\n"
-      "  --fault FAULT     KIND[,count=N][,action=A][,role=ROLE]: misbehave on the next N\n"
-      "                    answers (default 1; 0 = every answer) to action A (default any\n"
-      "                    action but the heartbeat 46), on ROLE's connections or all.\n"
-      "                    Kinds: {}\n",
-      demo, roles, faults);
+      "  --demo-ports          the fixed ports of the demo set-up:\n{}"
+      "  --port ROLE=PORT      one role's port (0 = a free one). Roles: {}\n"
+      "  --fault FAULT         KIND[,count=N][,action=A][,role=ROLE]: misbehave on the next N\n"
+      "                        answers (default 1; 0 = every answer) to action A (default any\n"
+      "                        action but the heartbeat 46), on ROLE's connections or all.\n"
+      "                        Repeatable; every rule given applies, the first matching one\n"
+      "                        first. Kinds: {}\n"
+      "  --max-connections N   connections open at once per role; more are closed when\n"
+      "                        accepted (default {})\n"
+      "  --max-buffer BYTES    bytes one connection may hold (requests not yet handled,\n"
+      "                        answers not yet taken); a connection needing more is closed\n"
+      "                        (default {})\n"
+      "  --idle-close SECONDS  close a connection nothing arrived on for this long\n"
+      "                        (default {:g}; the client's heartbeat comes every 60 s)\n"
+      "  --request-ring N      requests kept in memory for inspection (default {})\n"
+      "  --request-log FILE    append one line per request to FILE (tokens and secret\n"
+      "                        fields hidden)\n"
+      "  --help, -h            this text\n",
+      demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
+      defaults.idleCloseSeconds, defaults.requestRingSize);
 }
 
 }  // namespace sim

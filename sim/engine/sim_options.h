@@ -1,5 +1,5 @@
-// The command line of qzr-sim: which roles listen on which ports, and the fault rules to
-// start with.
+// The command line of qzr-sim: which roles listen on which ports, the fault rules to start
+// with, the simulator's limits and the request log file.
 #pragma once
 #include <optional>
 #include <string>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/engine/sim_faults.h"
+#include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_roles.h"
 
 namespace sim {
@@ -18,7 +19,10 @@ struct SimOptions {
     std::optional<Role> role;  // none: every connection
     FaultRule rule;
   };
+  // In the order given; rules of one scope all apply, the first matching one first.
   std::vector<FaultOption> faults;
+  SimLimits limits;
+  std::string requestLog;  // a file that gets one line per request; none when empty
   bool help = false;
 };
 

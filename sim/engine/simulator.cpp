@@ -1,17 +1,14 @@
 #include "sim/engine/simulator.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <atomic>
 #include <condition_variable>
-#include <future>
 #include <map>
 #include <mutex>
-#include <thread>
 
-#include "platform/net/tcp_listener.h"
 #include "platform/sys/activity.h"
+#include "sim/engine/sim_role_loop.h"
 
 namespace sim {
 
@@ -19,49 +16,56 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Hands a role's accepted connections to the simulator.
-class RoleAcceptor : public net::TcpListenerDelegate {
-public:
-  RoleAcceptor(std::function<void(Role, std::unique_ptr<net::TcpClient>)> adopt, Role role)
-      : adopt_(std::move(adopt)), role_(role) {}
-  void listenerDidAccept(net::TcpListener&, std::unique_ptr<net::TcpClient> connection) override {
-    adopt_(role_, std::move(connection));
-  }
-
-private:
-  std::function<void(Role, std::unique_ptr<net::TcpClient>)> adopt_;
-  Role role_;
-};
+// Threads that run the table handlers. Handlers are bounded in their work; two threads let
+// one long answer go on while others are made.
+constexpr int kHandlerThreads = 2;
 
 }  // namespace
 
-// All connection work runs on one thread of the simulator's own; the tables that tests read
-// from their thread sit under `mutex`.
-struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulator::Core> {
-  Core() : work(asio::make_work_guard(io)) {
+// The shared parts: handler table, fault rules, request log and the table of open
+// connections (under `mutex`, which tests wait on), the handler threads, and one event loop
+// per role that has listened.
+struct Simulator::Core final : SimServices {
+  explicit Core(SimLimits limitsGiven) : limitsValue(limitsGiven), log(limitsGiven.requestRingSize) {
     for (const SimHandlerRow& row : builtinHandlers()) {
       handlers[row.action] = row;
     }
-    thread = std::thread([this] { io.run(); });
   }
 
+  // Connections close first, so handlers still running answer nobody; then the handler
+  // threads end (their answers reach loops that still run), then the loops.
   ~Core() override {
-    work.reset();
-    io.stop();
-    thread.join();
+    for (auto& loop : allLoops()) loop->closeAll();
+    workers.stop();
+    workers.join();
+    for (auto& loop : allLoops()) loop->stopThread();
   }
 
-  // SimConnectionHost
-  // Work on the simulator's thread counts as sys::Activity until it has run, so a client
-  // pumping on the virtual clock waits for the simulator's answer before time moves.
-  net::Executor queue() override {
-    return [this](std::function<void()> fn) {
-      asio::post(io, [hold = sys::Activity::Hold(), fn = std::move(fn)]() mutable { fn(); });
-    };
+  std::vector<std::shared_ptr<SimRoleLoop>> allLoops() const {
+    std::lock_guard lock(mutex);
+    std::vector<std::shared_ptr<SimRoleLoop>> out;
+    for (const auto& [role, loop] : loops) out.push_back(loop);
+    return out;
   }
-  Fault takeFault(ConnectionId id, Role role, int action) override {
-    return faultBook.take(id, role, action);
+
+  std::shared_ptr<SimRoleLoop> loopFor(Role role) {
+    std::lock_guard lock(mutex);
+    auto& loop = loops[role];
+    if (!loop) {
+      loop = std::make_shared<SimRoleLoop>(role, *this);
+    }
+    return loop;
   }
+
+  std::shared_ptr<SimRoleLoop> existingLoop(Role role) const {
+    std::lock_guard lock(mutex);
+    auto it = loops.find(role);
+    return it == loops.end() ? nullptr : it->second;
+  }
+
+  // SimServices
+  const SimLimits& limits() const override { return limitsValue; }
+  Fault takeFault(ConnectionId id, Role role, int action) override { return faultBook.take(id, role, action); }
   SimAnswer answer(const SimRequest& request) override {
     SimHandler handler;
     {
@@ -72,23 +76,19 @@ struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulat
     }
     return handler ? handler(request) : unknownActionAnswer(request);
   }
-  void record(RequestRecord entry) override {
+  // Handler work counts as sys::Activity until it has run, so a client pumping on the
+  // virtual clock waits for the simulator's answer before time moves.
+  void offLoop(std::function<void()> work) override {
+    asio::post(workers, [hold = sys::Activity::Hold(), work = std::move(work)] { work(); });
+  }
+  void record(RequestRecord entry) override { log.add(std::move(entry)); }
+  ConnectionId nextConnectionId() override { return ++lastId; }
+  void connectionOpened(ConnectionId id, Role role) override {
     {
       std::lock_guard lock(mutex);
-      log.push_back(std::move(entry));
+      open[id] = role;
     }
     changed.notify_all();
-  }
-  // A pause in real time; it counts as activity until it has run (or is dropped).
-  void after(double seconds, std::function<void()> fn) override {
-    auto timer = std::make_shared<asio::steady_timer>(
-        io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(seconds)));
-    timer->async_wait([timer, hold = sys::Activity::Hold(), fn = std::move(fn)](boost::system::error_code ec) {
-      if (!ec) {
-        fn();
-      }
-    });
   }
   void connectionClosed(ConnectionId id) override {
     {
@@ -99,78 +99,36 @@ struct Simulator::Core : SimConnectionHost, std::enable_shared_from_this<Simulat
     changed.notify_all();
   }
 
-  // On the simulator's thread: a listener accepted a connection.
-  void adopt(Role role, std::unique_ptr<net::TcpClient> socket) {
-    auto connection = std::make_shared<SimConnection>(*this, role, ++lastId, std::move(socket));
-    {
-      std::lock_guard lock(mutex);
-      open[connection->id()] = connection;
-    }
-    connection->start();
-    changed.notify_all();
-  }
-
-  // Runs fn on the simulator's thread and waits for it.
-  void runAndWait(std::function<void()> fn) {
-    std::promise<void> done;
-    asio::post(io, [&, hold = sys::Activity::Hold()] {
-      fn();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
-
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> work;
-  std::thread thread;
+  const SimLimits limitsValue;
   FaultBook faultBook;
+  RequestLog log;
+  asio::thread_pool workers{kHandlerThreads};
+  std::atomic<ConnectionId> lastId{0};
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  std::map<Role, std::unique_ptr<net::TcpListener>> listeners;
-  std::vector<std::shared_ptr<RoleAcceptor>> acceptors;
   std::map<int, SimHandlerRow> handlers;
-  std::map<ConnectionId, std::shared_ptr<SimConnection>> open;
-  std::vector<RequestRecord> log;
-  ConnectionId lastId = 0;  // on the simulator's thread
+  std::map<ConnectionId, Role> open;
+  std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
 };
 
-Simulator::Simulator() : core_(std::make_shared<Core>()) {}
+Simulator::Simulator(SimLimits limits) : core_(std::make_shared<Core>(limits)) {}
 
 Simulator::~Simulator() { stop(); }
 
 bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::string* error) {
-  std::vector<std::pair<Role, std::unique_ptr<net::TcpListener>>> started;
-  std::weak_ptr<Core> weakCore = core_;
+  std::vector<std::shared_ptr<SimRoleLoop>> started;
   for (const auto& [role, port] : ports) {
-    auto acceptor = std::make_shared<RoleAcceptor>(
-        [weakCore](Role role, std::unique_ptr<net::TcpClient> socket) {
-          if (auto core = weakCore.lock()) {
-            core->adopt(role, std::move(socket));
-          }
-        },
-        role);
-    auto listener = std::make_unique<net::TcpListener>(acceptor, core_->queue());
-    std::string why;
-    bool taken;
-    {
-      std::lock_guard lock(core_->mutex);
-      taken = core_->listeners.count(role) > 0;
-    }
-    if (taken || !listener->listen(port, "127.0.0.1", &why)) {
+    auto loop = core_->loopFor(role);
+    std::string why = "already listening";
+    if (loop->port() != 0 || !loop->listen(port, &why)) {
       if (error) {
-        *error = std::string(roleInfo(role).name) + " on port " + std::to_string(port) + ": " +
-                 (taken ? "already listening" : why);
+        *error = std::string(roleInfo(role).name) + " on port " + std::to_string(port) + ": " + why;
       }
-      return false;  // listeners started so far close as `started` goes
+      for (auto& listening : started) listening->closeAll();
+      return false;
     }
-    std::lock_guard lock(core_->mutex);
-    core_->acceptors.push_back(acceptor);
-    started.emplace_back(role, std::move(listener));
-  }
-  std::lock_guard lock(core_->mutex);
-  for (auto& [role, listener] : started) {
-    core_->listeners[role] = std::move(listener);
+    started.push_back(loop);
   }
   return true;
 }
@@ -184,28 +142,13 @@ bool Simulator::startAllRoles(std::string* error) {
 }
 
 void Simulator::stop() {
-  {
-    std::lock_guard lock(core_->mutex);
-    core_->listeners.clear();
-    core_->acceptors.clear();
-  }
-  core_->runAndWait([core = core_.get()] {
-    std::map<ConnectionId, std::shared_ptr<SimConnection>> closing;
-    {
-      std::lock_guard lock(core->mutex);
-      closing.swap(core->open);
-    }
-    for (auto& [id, connection] : closing) {
-      connection->shutdown();
-    }
-  });
+  for (auto& loop : core_->allLoops()) loop->closeAll();
   core_->changed.notify_all();
 }
 
 int Simulator::port(Role role) const {
-  std::lock_guard lock(core_->mutex);
-  auto it = core_->listeners.find(role);
-  return it == core_->listeners.end() ? 0 : it->second->port();
+  auto loop = core_->existingLoop(role);
+  return loop ? loop->port() : 0;
 }
 
 void Simulator::addHandler(SimHandlerRow row) {
@@ -215,11 +158,17 @@ void Simulator::addHandler(SimHandlerRow row) {
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
+const SimLimits& Simulator::limits() const { return core_->limitsValue; }
+
+bool Simulator::openRequestLog(const std::string& path, std::string* error) {
+  return core_->log.openFile(path, error);
+}
+
 std::vector<ConnectionId> Simulator::connections(Role role) const {
   std::lock_guard lock(core_->mutex);
   std::vector<ConnectionId> ids;
-  for (const auto& [id, connection] : core_->open) {
-    if (connection->role() == role) {
+  for (const auto& [id, connectionRole] : core_->open) {
+    if (connectionRole == role) {
       ids.push_back(id);
     }
   }
@@ -231,8 +180,8 @@ std::optional<ConnectionId> Simulator::waitForConnection(Role role, ConnectionId
   std::optional<ConnectionId> found;
   std::unique_lock lock(core_->mutex);
   core_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-    for (const auto& [id, connection] : core_->open) {
-      if (id > after && connection->role() == role) {
+    for (const auto& [id, connectionRole] : core_->open) {
+      if (id > after && connectionRole == role) {
         found = id;
         return true;
       }
@@ -246,37 +195,34 @@ bool Simulator::waitForConnectionCount(Role role, std::size_t count, double seco
   std::unique_lock lock(core_->mutex);
   return core_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
     std::size_t n = 0;
-    for (const auto& [id, connection] : core_->open) {
-      n += connection->role() == role;
+    for (const auto& [id, connectionRole] : core_->open) {
+      n += connectionRole == role;
     }
     return n == count;
   });
 }
 
 void Simulator::closeConnection(ConnectionId id) {
-  core_->runAndWait([core = core_.get(), id] {
-    std::shared_ptr<SimConnection> connection;
-    {
-      std::lock_guard lock(core->mutex);
-      if (auto it = core->open.find(id); it != core->open.end()) {
-        connection = it->second;
-      }
+  std::optional<Role> role;
+  {
+    std::lock_guard lock(core_->mutex);
+    if (auto it = core_->open.find(id); it != core_->open.end()) {
+      role = it->second;
     }
-    if (connection) {
-      connection->close();
+  }
+  if (role) {
+    if (auto loop = core_->existingLoop(*role)) {
+      loop->closeConnection(id);
     }
-  });
+  }
 }
 
-std::vector<RequestRecord> Simulator::requests() const {
-  std::lock_guard lock(core_->mutex);
-  return core_->log;
-}
+std::vector<RequestRecord> Simulator::requests() const { return core_->log.recent(); }
+
+std::uint64_t Simulator::requestCount() const { return core_->log.total(); }
 
 bool Simulator::waitForRequests(std::size_t count, double seconds) const {
-  std::unique_lock lock(core_->mutex);
-  return core_->changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                                 [&] { return core_->log.size() >= count; });
+  return core_->log.waitForTotal(count, seconds);
 }
 
 }  // namespace sim

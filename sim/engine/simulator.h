@@ -1,25 +1,28 @@
 // sim::Simulator: the simulated brokerage back end in-process. One listener per server role
-// on 127.0.0.1, answers from the handler table, fault rules, and a log of every request, so
-// tests can run the back end beside the client and look at what it received.
+// on 127.0.0.1, each role on an event loop of its own, answers from the handler table (run
+// on a few handler threads), fault rules, and a log of the recent requests, so tests can run
+// the back end beside the client and look at what it received.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sim/engine/sim_connection.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 
 namespace sim {
 
 class Simulator {
 public:
-  Simulator();
-  // Stops listening, closes every connection and ends the simulator's thread.
+  explicit Simulator(SimLimits limits = {});
+  // Stops listening, closes every connection and ends the simulator's threads.
   ~Simulator();
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
@@ -40,6 +43,11 @@ public:
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
 
+  const SimLimits& limits() const;
+  // Appends one line per request read to the file from now on (secrets hidden); false and
+  // *error when it cannot be opened.
+  bool openRequestLog(const std::string& path, std::string* error = nullptr);
+
   // Open connections of a role, oldest first.
   std::vector<ConnectionId> connections(Role role) const;
   // Waits for an open connection of the role newer than `after`; its id, or nothing.
@@ -50,8 +58,11 @@ public:
   // Closes one connection from the server side.
   void closeConnection(ConnectionId id);
 
-  // Every request read so far, in the order read.
+  // The newest requests read (at most limits().requestRingSize), in the order read.
   std::vector<RequestRecord> requests() const;
+  // Requests read since the simulator was made.
+  std::uint64_t requestCount() const;
+  // Waits until requestCount() reaches count.
   bool waitForRequests(std::size_t count, double seconds = 10) const;
 
   struct Core;

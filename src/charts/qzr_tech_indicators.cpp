@@ -2,13 +2,21 @@
 // parameters, makes its lines and fills one entry per bar; a bar a line cannot have a
 // value for carries the no-value mark. Integer scales and rounding points are part of the
 // indicators' definitions and are kept exactly.
+//
+// Windows slide with running sums and monotonic queues instead of a loop over each window,
+// and give the same values bit for bit: a running sum is used only where the terms are
+// integers whose floating-point sum over the window would be exact (so equal to the integer
+// sum in any order), and a window that could be inexact is summed term by term as before.
+// Lines and per-bar terms live in storage the pane keeps between calculations.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "charts/qzr_tech_obj.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
+#include "charts/tech_window.h"
 #include "core/qzr_compress.h"
 
 using namespace tech;
@@ -17,36 +25,44 @@ namespace {
 
 using Line = qzrTechObj::Line;
 
-// Highest high and lowest low of bars [from, to].
-std::pair<int64_t, int64_t> highLow(const Bars& b, std::size_t from, std::size_t to) {
-  int64_t hh = H(b, from), ll = L(b, from);
-  for (std::size_t j = from + 1; j <= to; ++j) {
-    hh = std::max(hh, H(b, j));
-    ll = std::min(ll, L(b, j));
-  }
-  return {hh, ll};
-}
-
-// Mean of the n entries of a line ending at i, or nothing when one of them has no value.
-std::optional<double> meanOfLine(const Line& line, std::size_t i, int64_t n) {
-  if (n < 1 || static_cast<int64_t>(i) + 1 < n) return std::nullopt;
-  double sum = 0;
-  for (std::size_t j = i + 1 - static_cast<std::size_t>(n); j <= i; ++j) {
-    if (line[j] == kNoValue) return std::nullopt;
-    sum += static_cast<double>(line[j]);
-  }
-  return sum / static_cast<double>(n);
-}
+// Up to this many closes (each below 2^31 in size) add up to at most 2^53: their double sum
+// is exact.
+constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 
 }  // namespace
 
-bool qzrTechObj::beginLines() {
+void qzrTechObj::recycleLines() {
+  for (std::size_t k = ayParamsValue_.size(); k-- > 0;) {
+    ayParamsValue_[k].clear();
+    spareLines_.push_back(std::move(ayParamsValue_[k]));
+  }
   ayParamsValue_.clear();
+}
+
+qzrTechObj::Line qzrTechObj::takeLine() {
+  if (spareLines_.empty()) return {};
+  Line line = std::move(spareLines_.back());
+  spareLines_.pop_back();
+  return line;
+}
+
+double* qzrTechObj::realScratch(std::size_t count) {
+  if (realScratch_.size() < count) realScratch_.resize(count);
+  return realScratch_.data();
+}
+
+tech::WindowEntry* qzrTechObj::windowScratch(std::size_t count) {
+  if (windowScratch_.size() < count) windowScratch_.resize(count);
+  return windowScratch_.data();
+}
+
+bool qzrTechObj::beginLines() {
+  recycleLines();
   return techParamSet_.has_value();
 }
 
 void qzrTechObj::makeLines(int32_t n) {
-  ayParamsValue_.assign(static_cast<std::size_t>(std::max(0, n)), Line{});
+  for (int32_t k = 0; k < n; ++k) ayParamsValue_.push_back(takeLine());
 }
 
 void qzrTechObj::markNoValue(std::size_t count) {
@@ -58,7 +74,7 @@ bool qzrTechObj::makeParameterLines() {
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, valueNums())), params().size());
   for (std::size_t j = 0; j < count; ++j) {
     if (params()[j] < 1) return false;
-    ayParamsValue_.emplace_back();
+    ayParamsValue_.push_back(takeLine());
   }
   return true;
 }
@@ -74,18 +90,37 @@ void qzrTechObj::CalculateMAParamValues() {
   if (!beginLines()) return;
   makeLines(valueNums());
   const Bars& b = bars();
+  const std::size_t size = b.size();
   const bool volume = KLineZhibiao_ == kTechVOL;
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
-    line.assign(b.size(), kNoValue);
+    line.assign(size, kNoValue);
     const int64_t n = params()[j];
     if (n < 1) continue;
+    const std::size_t un = static_cast<std::size_t>(n);
+    const double dn = static_cast<double>(n);
+    if (!volume && std::min(un + 1, size) <= kExactCloseCount) {
+      // The running sum never holds more than n + 1 closes: in integers it equals the double sum.
+      int64_t sum = 0;
+      std::size_t i = 0;
+      for (; i < size && i + 1 < un; ++i) sum += C(b, i);
+      if (i < size) {
+        sum += C(b, i);
+        line[i] = trunc64(static_cast<double>(sum) / dn);
+        ++i;
+      }
+      for (; i < size; ++i) {
+        sum += C(b, i) - C(b, i - un);
+        line[i] = trunc64(static_cast<double>(sum) / dn);
+      }
+      continue;
+    }
     double sum = 0;
-    for (std::size_t i = 0; i < b.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
       sum += volume ? b[i].ulTotal_h : static_cast<double>(C(b, i));
-      if (static_cast<int64_t>(i) >= n) sum -= volume ? b[i - n].ulTotal_h : static_cast<double>(C(b, i - n));
-      if (static_cast<int64_t>(i) >= n - 1) line[i] = trunc64(sum / static_cast<double>(n));
+      if (i >= un) sum -= volume ? b[i - un].ulTotal_h : static_cast<double>(C(b, i - un));
+      if (i + 1 >= un) line[i] = trunc64(sum / dn);
     }
   }
 }
@@ -143,15 +178,26 @@ void qzrTechObj::CalculateKDJValues() {
   Line& dl = ayParamsValue_[1];
   Line& jl = ayParamsValue_[2];
   markNoValue(3);
+  const std::size_t window = static_cast<std::size_t>(n) + 1;
+  const std::size_t capacity = std::min(window, b.size());
+  WindowEntry* queues = windowScratch(2 * capacity);
+  SlidingExtreme<true> highs(queues, capacity);
+  SlidingExtreme<false> lows(queues + capacity, capacity);
   int64_t k = 5000, d = 5000;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
+    if (idx >= window) {
+      highs.dropBefore(idx + 1 - window);
+      lows.dropBefore(idx + 1 - window);
+    }
+    highs.push(idx, H(b, idx));
+    lows.push(idx, L(b, idx));
     const int64_t i = static_cast<int64_t>(idx);
     if (i < n - 1) continue;
     if (i == n - 1) {
       kl[idx] = dl[idx] = jl[idx] = 5000;
       continue;
     }
-    const auto [hhv, llv] = highLow(b, static_cast<std::size_t>(i - n), idx);
+    const int64_t hhv = highs.extreme(), llv = lows.extreme();
     const int64_t rsv = hhv == llv ? 0 : trunc32(static_cast<double>(C(b, idx) - llv) * 10000.0 / static_cast<double>(hhv - llv));
     k = (rsv + 2 * k) / 3;
     d = (k + 2 * d) / 3;
@@ -204,10 +250,20 @@ void qzrTechObj::CalculateWRValues() {
   for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
     Line& line = ayParamsValue_[j];
     line.assign(b.size(), kNoValue);
-    const int64_t n = p[j];
+    const std::size_t n = static_cast<std::size_t>(p[j]);
+    const std::size_t capacity = std::min(n, b.size());
+    WindowEntry* queues = windowScratch(2 * capacity);
+    SlidingExtreme<true> highs(queues, capacity);
+    SlidingExtreme<false> lows(queues + capacity, capacity);
     for (std::size_t idx = 0; idx < b.size(); ++idx) {
-      if (static_cast<int64_t>(idx) < n - 1) continue;
-      const auto [hhv, llv] = highLow(b, idx + 1 - static_cast<std::size_t>(n), idx);
+      if (idx >= n) {
+        highs.dropBefore(idx + 1 - n);
+        lows.dropBefore(idx + 1 - n);
+      }
+      highs.push(idx, H(b, idx));
+      lows.push(idx, L(b, idx));
+      if (idx + 1 < n) continue;
+      const int64_t hhv = highs.extreme(), llv = lows.extreme();
       line[idx] = hhv == llv ? 0 : trunc64(static_cast<double>(hhv - C(b, idx)) * 10000.0 / static_cast<double>(hhv - llv));
     }
   }
@@ -221,22 +277,56 @@ void qzrTechObj::CalculateBOLLValues() {
   makeLines(valueNums());
   const Bars& b = bars();
   const int64_t n = p[0], k = p[1];
+  const std::size_t un = static_cast<std::size_t>(n);
+  const double dn = static_cast<double>(n);
   Line& mid = ayParamsValue_[0];
   Line& up = ayParamsValue_[1];
   Line& low = ayParamsValue_[2];
   markNoValue(3);
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    if (static_cast<int64_t>(idx) < n - 1) continue;
-    const std::size_t from = idx + 1 - static_cast<std::size_t>(n);
-    double sum = 0;
-    for (std::size_t j = from; j <= idx; ++j) sum += static_cast<double>(C(b, j));
-    const int64_t m = trunc64(sum / static_cast<double>(n));
+  // The variance over the window, term by term, for a window whose sum of squares could
+  // be inexact in double.
+  auto windowVariance = [&](std::size_t from, std::size_t to, int64_t m) {
     double var = 0;
-    for (std::size_t j = from; j <= idx; ++j) {
+    for (std::size_t j = from; j <= to; ++j) {
       const double dev = static_cast<double>(C(b, j) - m);
       var += dev * dev;
     }
-    var /= static_cast<double>(n);
+    return var / dn;
+  };
+  if (un > kExactCloseCount) {
+    for (std::size_t idx = un - 1; idx < b.size(); ++idx) {
+      const std::size_t from = idx + 1 - un;
+      double sum = 0;
+      for (std::size_t j = from; j <= idx; ++j) sum += static_cast<double>(C(b, j));
+      const int64_t m = trunc64(sum / dn);
+      const int64_t width = trunc64(static_cast<double>(k) * std::sqrt(windowVariance(from, idx, m)));
+      mid[idx] = m;
+      up[idx] = m + width;
+      low[idx] = m - width;
+    }
+    return;
+  }
+  // Running sums of the closes and of their squares, in integers. With MID truncated, the
+  // sum of (C - MID)^2 is squares - 2 MID sum + n MID^2 exactly; while it is at most 2^53
+  // every term and partial sum of the double loop is an exact integer, so the loop would
+  // give this very value.
+  int64_t sum = 0;
+  __int128 squares = 0;
+  for (std::size_t idx = 0; idx < b.size(); ++idx) {
+    const int64_t c = C(b, idx);
+    sum += c;
+    squares += static_cast<__int128>(c) * c;
+    if (idx >= un) {
+      const int64_t gone = C(b, idx - un);
+      sum -= gone;
+      squares -= static_cast<__int128>(gone) * gone;
+    }
+    if (idx + 1 < un) continue;
+    const int64_t m = trunc64(static_cast<double>(sum) / dn);
+    const __int128 deviations = squares - 2 * static_cast<__int128>(m) * sum + static_cast<__int128>(n) * m * m;
+    const double var = deviations <= static_cast<__int128>(kExactInDouble)
+                           ? static_cast<double>(deviations) / dn
+                           : windowVariance(idx + 1 - un, idx, m);
     const int64_t width = trunc64(static_cast<double>(k) * std::sqrt(var));
     mid[idx] = m;
     up[idx] = m + width;
@@ -252,6 +342,7 @@ void qzrTechObj::CalculateDMIValues() {
   makeLines(valueNums());
   const Bars& b = bars();
   const int64_t n = p[0];
+  const std::size_t un = static_cast<std::size_t>(n);
   const std::size_t size = b.size();
   Line& pdi = ayParamsValue_[0];
   Line& mdi = ayParamsValue_[1];
@@ -259,31 +350,67 @@ void qzrTechObj::CalculateDMIValues() {
   Line& adxr = ayParamsValue_[3];
   markNoValue(4);
 
-  std::vector<int64_t> dx(size, 0);
-  for (std::size_t idx = static_cast<std::size_t>(n); idx < size; ++idx) {
+  // Bar j's true range and directional movements against bar j - 1.
+  struct Movement {
+    int64_t tr, plus, minus;
+  };
+  auto movement = [&b](std::size_t j) {
+    const int64_t prevC = C(b, j - 1);
+    const int64_t tr = std::max({std::llabs(H(b, j) - L(b, j)), std::llabs(H(b, j) - prevC), std::llabs(L(b, j) - prevC)});
+    const int64_t up = std::max<int64_t>(H(b, j) - H(b, j - 1), 0);
+    const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
+    return Movement{tr, up > down ? up : 0, down > up ? down : 0};
+  };
+  // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
+  // sums then give the window loop's values. Longer windows are summed bar by bar.
+  const bool running = un <= (std::size_t{1} << 20);
+  int64_t trSum = 0, plusSum = 0, minusSum = 0;
+  if (running) {
+    for (std::size_t j = 1; j < un && j < size; ++j) {
+      const Movement m = movement(j);
+      trSum += m.tr;
+      plusSum += m.plus;
+      minusSum += m.minus;
+    }
+  }
+  const std::size_t first = 2 * un;  // the first ADX
+  int64_t dxTotal = 0;
+  for (std::size_t idx = un; idx < size; ++idx) {
     double tr = 0, pdm = 0, mdm = 0;
-    for (std::size_t j = idx + 1 - static_cast<std::size_t>(n); j <= idx; ++j) {
-      const int64_t prevC = C(b, j - 1);
-      tr += static_cast<double>(std::max({std::llabs(H(b, j) - L(b, j)), std::llabs(H(b, j) - prevC), std::llabs(L(b, j) - prevC)}));
-      const int64_t up = std::max<int64_t>(H(b, j) - H(b, j - 1), 0);
-      const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
-      if (up > down) pdm += static_cast<double>(up);
-      if (down > up) mdm += static_cast<double>(down);
+    if (running) {
+      const Movement in = movement(idx);
+      trSum += in.tr;
+      plusSum += in.plus;
+      minusSum += in.minus;
+      tr = static_cast<double>(trSum);
+      pdm = static_cast<double>(plusSum);
+      mdm = static_cast<double>(minusSum);
+      const Movement out = movement(idx + 1 - un);
+      trSum -= out.tr;
+      plusSum -= out.plus;
+      minusSum -= out.minus;
+    } else {
+      for (std::size_t j = idx + 1 - un; j <= idx; ++j) {
+        const Movement m = movement(j);
+        tr += static_cast<double>(m.tr);
+        pdm += static_cast<double>(m.plus);
+        mdm += static_cast<double>(m.minus);
+      }
     }
     pdi[idx] = tr == 0 ? 0 : trunc64(pdm * 10000 / tr);
     mdi[idx] = tr == 0 ? 0 : trunc64(mdm * 10000 / tr);
     const int64_t sum = pdi[idx] + mdi[idx];
-    dx[idx] = sum == 0 ? 0 : std::llabs(pdi[idx] - mdi[idx]) * 10000 / sum;
+    const int64_t dx = sum == 0 ? 0 : std::llabs(pdi[idx] - mdi[idx]) * 10000 / sum;
+    if (idx < first) {
+      if (idx > un) dxTotal += dx;
+    } else if (idx == first) {
+      adx[idx] = (dxTotal + dx) / n;
+    } else {
+      adx[idx] = ((n - 1) * adx[idx - 1] + dx) / n;
+    }
   }
-  const std::size_t first = static_cast<std::size_t>(2 * n);
-  if (first < size) {
-    int64_t total = 0;
-    for (std::size_t j = static_cast<std::size_t>(n) + 1; j <= first; ++j) total += dx[j];
-    adx[first] = total / n;
-    for (std::size_t idx = first + 1; idx < size; ++idx) adx[idx] = ((n - 1) * adx[idx - 1] + dx[idx]) / n;
-  }
-  for (std::size_t idx = static_cast<std::size_t>(3 * n); idx < size; ++idx) {
-    adxr[idx] = trunc64(static_cast<double>(adx[idx] + adx[idx - static_cast<std::size_t>(n)]) * 0.5);
+  for (std::size_t idx = 3 * un; idx < size; ++idx) {
+    adxr[idx] = trunc64(static_cast<double>(adx[idx] + adx[idx - un]) * 0.5);
   }
 }
 
@@ -298,6 +425,7 @@ void qzrTechObj::CalculateDMAValues() {
   Line& dma = ayParamsValue_[0];
   Line& ama = ayParamsValue_[1];
   markNoValue(2);
+  SlidingLineMean amaWindow(dma, s);
   double shortSum = 0, longSum = 0;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
@@ -305,10 +433,10 @@ void qzrTechObj::CalculateDMAValues() {
     longSum += static_cast<double>(C(b, idx));
     if (i >= s) shortSum -= static_cast<double>(C(b, idx - s));
     if (i >= l) longSum -= static_cast<double>(C(b, idx - l));
-    if (i < l - 1) continue;
-    dma[idx] = trunc32(shortSum / static_cast<double>(s) - longSum / static_cast<double>(l));
+    if (i >= l - 1) dma[idx] = trunc32(shortSum / static_cast<double>(s) - longSum / static_cast<double>(l));
+    amaWindow.enter(idx);
     if (i >= l + s - 2) {
-      if (auto mean = meanOfLine(dma, idx, s)) ama[idx] = trunc32(*mean);
+      if (auto mean = amaWindow.mean(idx)) ama[idx] = trunc32(*mean);
     }
   }
 }
@@ -341,7 +469,9 @@ void qzrTechObj::CalculateTRIXValues() {
     }
     prevT = t;
   }
+  SlidingLineMean tmaWindow(trix, m);
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    if (auto mean = meanOfLine(trix, idx, m)) tma[idx] = trunc32(*mean);
+    tmaWindow.enter(idx);
+    if (auto mean = tmaWindow.mean(idx)) tma[idx] = trunc32(*mean);
   }
 }

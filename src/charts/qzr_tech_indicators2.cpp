@@ -1,5 +1,6 @@
 // The remaining indicator calculations of a K-line pane: BRAR, CR, VR, OBV, ASI, EMV,
-// WVAD, SAR, CCI, ROC and BIAS, under the same conventions as the first group.
+// WVAD, SAR, CCI, ROC and BIAS, under the same conventions as the first group (running
+// sums only where they are exact, per-bar terms computed once).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "charts/qzr_tech_obj.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
+#include "charts/tech_window.h"
 
 using namespace tech;
 
@@ -14,6 +16,13 @@ namespace {
 
 using Line = qzrTechObj::Line;
 
+// Terms below 2^33 in size: up to this many sum exactly in double.
+constexpr std::size_t kExactWideTermCount = std::size_t{1} << 20;
+// Terms below 2^31 in size (a price, a price difference of a quarter): up to this many.
+constexpr std::size_t kExactPriceTermCount = std::size_t{1} << 22;
+
+// The middle price of bar k, as CR takes it.
+inline double crMiddle(const Bars& b, std::size_t k) { return static_cast<double>((H(b, k) + L(b, k) + C(b, k)) / 3); }
 
 }  // namespace
 
@@ -30,13 +39,42 @@ void qzrTechObj::CalculateBRARValues() {
   Line& br = ayParamsValue_[0];
   Line& ar = ayParamsValue_[1];
   markNoValue(2);
+  // Bar j's four pressures, each below 2^33.
+  struct Pressure {
+    int64_t brA, brB, arA, arB;
+  };
+  auto pressure = [&b](std::size_t j) {
+    return Pressure{std::max<int64_t>(H(b, j) - C(b, j - 1), 0), std::max<int64_t>(C(b, j - 1) - L(b, j), 0),
+                    std::max<int64_t>(H(b, j) - O(b, j), 0), std::max<int64_t>(O(b, j) - L(b, j), 0)};
+  };
+  const bool running = n <= kExactWideTermCount;
+  int64_t sums[4] = {0, 0, 0, 0};
+  auto addTo = [&sums](const Pressure& q, int64_t sign) {
+    sums[0] += sign * q.brA;
+    sums[1] += sign * q.brB;
+    sums[2] += sign * q.arA;
+    sums[3] += sign * q.arB;
+  };
+  if (running) {
+    for (std::size_t j = 1; j < n && j < b.size(); ++j) addTo(pressure(j), 1);
+  }
   for (std::size_t i = n; i < b.size(); ++i) {
     double brA = 0, brB = 0, arA = 0, arB = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) {
-      brA += static_cast<double>(std::max<int64_t>(H(b, j) - C(b, j - 1), 0));
-      brB += static_cast<double>(std::max<int64_t>(C(b, j - 1) - L(b, j), 0));
-      arA += static_cast<double>(std::max<int64_t>(H(b, j) - O(b, j), 0));
-      arB += static_cast<double>(std::max<int64_t>(O(b, j) - L(b, j), 0));
+    if (running) {
+      addTo(pressure(i), 1);
+      brA = static_cast<double>(sums[0]);
+      brB = static_cast<double>(sums[1]);
+      arA = static_cast<double>(sums[2]);
+      arB = static_cast<double>(sums[3]);
+      addTo(pressure(i + 1 - n), -1);
+    } else {
+      for (std::size_t j = i + 1 - n; j <= i; ++j) {
+        const Pressure q = pressure(j);
+        brA += static_cast<double>(q.brA);
+        brB += static_cast<double>(q.brB);
+        arA += static_cast<double>(q.arA);
+        arB += static_cast<double>(q.arB);
+      }
     }
     br[i] = brA == 0 || brB == 0 ? 0 : trunc32(brA * 20000 / brB);
     ar[i] = arA == 0 || arB == 0 ? 0 : trunc32(arA * 20000 / arB);
@@ -51,16 +89,34 @@ void qzrTechObj::CalculateCRValues() {
   makeLines(valueNums());
   const Bars& b = bars();
   const std::size_t n = static_cast<std::size_t>(p[0]);
-  std::vector<double> mid(b.size());
-  for (std::size_t k = 0; k < b.size(); ++k) mid[k] = static_cast<double>((H(b, k) + L(b, k) + C(b, k)) / 3);
+  // Bar j's pull above and below the previous middle price: whole numbers below 2^33.
+  auto upTerm = [&b](std::size_t j) { return std::max(static_cast<double>(H(b, j)) - crMiddle(b, j - 1), 0.0); };
+  auto downTerm = [&b](std::size_t j) { return std::max(crMiddle(b, j - 1) - static_cast<double>(L(b, j)), 0.0); };
 
   Line& cr = ayParamsValue_[0];
   cr.assign(b.size(), kNoValue);
+  const bool running = n <= kExactWideTermCount;
+  int64_t upSum = 0, downSum = 0;
+  if (running) {
+    for (std::size_t j = 1; j < n && j < b.size(); ++j) {
+      upSum += static_cast<int64_t>(upTerm(j));
+      downSum += static_cast<int64_t>(downTerm(j));
+    }
+  }
   for (std::size_t i = n; i < b.size(); ++i) {
     double u = 0, d = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) {
-      u += std::max(static_cast<double>(H(b, j)) - mid[j - 1], 0.0);
-      d += std::max(mid[j - 1] - static_cast<double>(L(b, j)), 0.0);
+    if (running) {
+      upSum += static_cast<int64_t>(upTerm(i));
+      downSum += static_cast<int64_t>(downTerm(i));
+      u = static_cast<double>(upSum);
+      d = static_cast<double>(downSum);
+      upSum -= static_cast<int64_t>(upTerm(i + 1 - n));
+      downSum -= static_cast<int64_t>(downTerm(i + 1 - n));
+    } else {
+      for (std::size_t j = i + 1 - n; j <= i; ++j) {
+        u += upTerm(j);
+        d += downTerm(j);
+      }
     }
     cr[i] = d == 0 ? 0 : trunc32(u / d * 10000);
   }
@@ -70,18 +126,37 @@ void qzrTechObj::CalculateCRValues() {
     out.assign(b.size(), kNoValue);
     const int64_t m = p[line];
     if (m < 1) continue;
+    const std::size_t um = static_cast<std::size_t>(m);
     const auto shift = static_cast<std::size_t>(static_cast<double>(m) / 2.5 + 1);
     // The average of the m CR values ending at k, summed in single precision.
     auto average = [&](std::size_t k) -> int64_t {
-      if (static_cast<int64_t>(k) + 1 < m) return kNoValue;
+      if (k + 1 < um) return kNoValue;
       float sum = 0;
-      for (std::size_t j = k + 1 - static_cast<std::size_t>(m); j <= k; ++j) {
+      for (std::size_t j = k + 1 - um; j <= k; ++j) {
         if (cr[j] == kNoValue) return kNoValue;
         sum += static_cast<float>(cr[j]);
       }
       return trunc64(static_cast<double>(sum / static_cast<float>(m)));
     };
-    for (std::size_t k = shift; k < b.size(); ++k) out[k] = average(k - shift);
+    // The same averages from a running window: a float sum of whole numbers is exact while
+    // their sizes add up to at most 2^24.
+    ExactWindowSum window;
+    std::size_t noValues = 0;
+    for (std::size_t k = 0; k + shift < b.size(); ++k) {
+      if (cr[k] == kNoValue) ++noValues;
+      else window.add(cr[k]);
+      if (k >= um) {
+        if (cr[k - um] == kNoValue) --noValues;
+        else window.remove(cr[k - um]);
+      }
+      int64_t value = kNoValue;
+      if (k + 1 >= um && noValues == 0) {
+        value = window.exactWithin(kExactInFloat)
+                    ? trunc64(static_cast<double>(static_cast<float>(window.sum()) / static_cast<float>(m)))
+                    : average(k);
+      }
+      out[k + shift] = value;
+    }
   }
 }
 
@@ -96,13 +171,24 @@ void qzrTechObj::CalculateVRValues() {
   const double div = lDiv_;
   Line& vr = ayParamsValue_[0];
   vr.assign(b.size(), kNoValue);
+  if (b.size() <= n) return;
+  // Each bar's volume once, as its rising, falling and unchanged share (two of them 0).
+  // Adding 0 leaves a sum that starts at +0 unchanged, so the window sums below are the
+  // sums of the volumes of each kind, in bar order, as before.
+  double* terms = realScratch(3 * b.size());
+  for (std::size_t j = 1; j < b.size(); ++j) {
+    const double v = V(b, j) / div;
+    const bool rising = C(b, j) > C(b, j - 1), falling = C(b, j) < C(b, j - 1);
+    terms[3 * j] = rising ? v : 0.0;
+    terms[3 * j + 1] = falling ? v : 0.0;
+    terms[3 * j + 2] = rising || falling ? 0.0 : v;
+  }
   for (std::size_t i = n; i < b.size(); ++i) {
     double up = 0, down = 0, flat = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) {
-      const double v = V(b, j) / div;
-      if (C(b, j) > C(b, j - 1)) up += v;
-      else if (C(b, j) < C(b, j - 1)) down += v;
-      else flat += v;
+    for (const double* t = terms + 3 * (i + 1 - n); t != terms + 3 * (i + 1); t += 3) {
+      up += t[0];
+      down += t[1];
+      flat += t[2];
     }
     const double denominator = down + flat / 2;
     vr[i] = denominator == 0 ? 0 : trunc32((up + flat / 2) * 10000 / denominator);
@@ -165,26 +251,40 @@ void qzrTechObj::CalculateEMVValues() {
   Line& emv = ayParamsValue_[0];
   Line& emva = ayParamsValue_[1];
   markNoValue(2);
-  for (std::size_t i = n; i < b.size(); ++i) {
-    double sum = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) {
-      if (H(b, j) == L(b, j) || trunc64(V(b, j)) < 1) continue;
-      const double br = static_cast<double>((H(b, j) + L(b, j) + 2 * C(b, j)) / 4) * V(b, j) /
-                        static_cast<double>(H(b, j) - L(b, j));
-      if (br == 0) continue;
-      const int64_t move = (H(b, j) + L(b, j)) / 2 - (H(b, j - 1) + L(b, j - 1)) / 2;
-      sum += static_cast<double>(move) * 1e9 / br;
-    }
-    emv[i] = trunc64(sum / static_cast<double>(n));
+  if (b.size() <= n) return;
+  // Each bar's movement term once; a skipped bar adds 0, which leaves the sum unchanged.
+  double* terms = realScratch(b.size());
+  for (std::size_t j = 1; j < b.size(); ++j) {
+    terms[j] = 0.0;
+    if (H(b, j) == L(b, j) || trunc64(V(b, j)) < 1) continue;
+    const double br = static_cast<double>((H(b, j) + L(b, j) + 2 * C(b, j)) / 4) * V(b, j) /
+                      static_cast<double>(H(b, j) - L(b, j));
+    if (br == 0) continue;
+    const int64_t move = (H(b, j) + L(b, j)) / 2 - (H(b, j - 1) + L(b, j - 1)) / 2;
+    terms[j] = static_cast<double>(move) * 1e9 / br;
   }
   for (std::size_t i = n; i < b.size(); ++i) {
-    if (m < 1) {
-      emva[i] = 0;
-    } else if (static_cast<int64_t>(i) >= static_cast<int64_t>(n) + m - 1) {
-      double sum = 0;
-      for (std::size_t j = i + 1 - static_cast<std::size_t>(m); j <= i; ++j) sum += static_cast<double>(emv[j]);
-      emva[i] = trunc64(sum / static_cast<double>(m));
+    double sum = 0;
+    for (std::size_t j = i + 1 - n; j <= i; ++j) sum += terms[j];
+    emv[i] = trunc64(sum / static_cast<double>(n));
+  }
+  if (m < 1) {
+    for (std::size_t i = n; i < b.size(); ++i) emva[i] = 0;
+    return;
+  }
+  const std::size_t um = static_cast<std::size_t>(m);
+  ExactWindowSum window;
+  for (std::size_t i = n; i < b.size(); ++i) {
+    window.add(emv[i]);
+    if (i >= n + um) window.remove(emv[i - um]);
+    if (i + 1 < n + um) continue;
+    double sum = 0;
+    if (window.exactWithin(kExactInDouble)) {
+      sum = static_cast<double>(window.sum());
+    } else {
+      for (std::size_t j = i + 1 - um; j <= i; ++j) sum += static_cast<double>(emv[j]);
     }
+    emva[i] = trunc64(sum / static_cast<double>(m));
   }
 }
 
@@ -202,14 +302,19 @@ void qzrTechObj::CalculateWVADValues() {
     return;
   }
   wvad.assign(b.size(), kNoValue);
+  const std::size_t un = static_cast<std::size_t>(n);
+  if (b.size() < un) return;
   const double div = lDiv_;
-  for (std::size_t i = static_cast<std::size_t>(n - 1); i < b.size(); ++i) {
+  // Each bar's weighted volume once; a bar that adds nothing adds 0.
+  double* terms = realScratch(b.size());
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    const double v = V(b, j) / div;
+    terms[j] = H(b, j) == L(b, j) || v <= 0 ? 0.0
+                                            : static_cast<double>(C(b, j) - O(b, j)) * v / static_cast<double>(H(b, j) - L(b, j));
+  }
+  for (std::size_t i = un - 1; i < b.size(); ++i) {
     double sum = 0;
-    for (std::size_t j = i + 1 - static_cast<std::size_t>(n); j <= i; ++j) {
-      const double v = V(b, j) / div;
-      if (H(b, j) == L(b, j) || v <= 0) continue;
-      sum += static_cast<double>(C(b, j) - O(b, j)) * v / static_cast<double>(H(b, j) - L(b, j));
-    }
+    for (std::size_t j = i + 1 - un; j <= i; ++j) sum += terms[j];
     wvad[i] = trunc32(sum * 100 / static_cast<double>(n));
   }
 }
@@ -287,19 +392,40 @@ void qzrTechObj::CalculateCCIValues() {
   makeLines(valueNums());
   const Bars& b = bars();
   const std::size_t n = static_cast<std::size_t>(p[0]);
+  const double dn = static_cast<double>(n);
   Line& cci = ayParamsValue_[0];
   cci.assign(b.size(), kNoValue);
+  if (b.size() < n) return;
   auto sum4 = [&](std::size_t j) { return O(b, j) + C(b, j) + H(b, j) + L(b, j); };
+  // Each bar's typical price once, exactly (a whole number times 0.25).
+  double* typical = realScratch(b.size());
+  for (std::size_t j = 0; j < b.size(); ++j) typical[j] = static_cast<double>(sum4(j)) * 0.25;
+  // The average's terms (whole quarters) and the deviations (truncated to 32 bits) are whole
+  // numbers below 2^31: up to 2^22 of them sum exactly, so integer sums give the double sums.
+  const bool exact = n <= kExactPriceTermCount;
+  int64_t total = 0;
+  if (exact) {
+    for (std::size_t j = 0; j + 1 < n; ++j) total += sum4(j) / 4;
+  }
   for (std::size_t i = n - 1; i < b.size(); ++i) {
-    double total = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) total += static_cast<double>(sum4(j) / 4);
-    const double ma = total / static_cast<double>(n);
-    double dev = 0;
-    for (std::size_t j = i + 1 - n; j <= i; ++j) {
-      dev += static_cast<double>(std::llabs(trunc32(static_cast<double>(sum4(j)) * 0.25 - ma)));
+    const std::size_t from = i + 1 - n;
+    double ma = 0, md = 0;
+    if (exact) {
+      total += sum4(i) / 4;
+      ma = static_cast<double>(total) / dn;
+      total -= sum4(from) / 4;
+      int64_t dev = 0;
+      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32(typical[j] - ma));
+      md = static_cast<double>(dev) / dn;
+    } else {
+      double sum = 0;
+      for (std::size_t j = from; j <= i; ++j) sum += static_cast<double>(sum4(j) / 4);
+      ma = sum / dn;
+      double dev = 0;
+      for (std::size_t j = from; j <= i; ++j) dev += static_cast<double>(std::llabs(trunc32(typical[j] - ma)));
+      md = dev / dn;
     }
-    const double md = dev / static_cast<double>(n);
-    cci[i] = md > 0 ? trunc32((static_cast<double>(sum4(i)) * 0.25 - ma) * 100000 / (md * 15)) : 0;
+    cci[i] = md > 0 ? trunc32((typical[i] - ma) * 100000 / (md * 15)) : 0;
   }
 }
 
@@ -315,7 +441,12 @@ void qzrTechObj::CalculateROCValues() {
   roc.assign(b.size(), kNoValue);
   for (std::size_t i = n; i < b.size(); ++i) {
     const int64_t base = C(b, i - n);
-    if (base != 0) roc[i] = (C(b, i) - base) * 10000 / base;
+    if (base == 0) continue;
+    // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
+    // 2^46) the quotient's rounding error is smaller than its distance to the next whole
+    // number, so truncating it gives the integer division's result.
+    const int64_t a = (C(b, i) - base) * 10000;
+    roc[i] = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base));
   }
 }
 

@@ -34,7 +34,7 @@ void qzrTechObj::initdata() {
   KLineCount_ = 2147483647;
   techName_.clear();
   techParamSet_.reset();
-  ayParamsValue_.clear();
+  recycleLines();
   MaxValue_ = 0;
   MinValue_ = 2147483647;
   KLineAxisStyle_ = 3;
@@ -51,7 +51,7 @@ void qzrTechObj::initdata() {
 }
 
 void qzrTechObj::onClearData() {
-  ayParamsValue_.clear();
+  recycleLines();
   MaxValue_ = 0;
   MinValue_ = 2147483647;
   lDiv_ = 1;

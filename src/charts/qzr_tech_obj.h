@@ -11,6 +11,7 @@
 #include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_tech_param_set.h"
 #include "charts/qzr_tech_value.h"
+#include "charts/tech_window.h"
 #include "platform/gfx/geometry.h"
 
 class qzrTechObj;
@@ -144,6 +145,12 @@ protected:
   bool beginLines();
   // Makes n empty lines.
   void makeLines(int32_t n);
+  // An empty line, with the capacity of a line of an earlier calculation when there is one.
+  Line takeLine();
+  // Per-bar terms and window queues of the calculation running, in storage kept between
+  // calculations (grown, never shrunk), so a recalculation allocates nothing.
+  double* realScratch(std::size_t count);
+  tech::WindowEntry* windowScratch(std::size_t count);
   // Gives the first count lines one no-value entry per bar.
   void markNoValue(std::size_t count);
   // Makes one empty line per parameter shown; false, with the lines made so far left
@@ -155,6 +162,8 @@ protected:
 private:
   void initZhibiaoData();
   void applyValueScale();
+  // Empties the lines, keeping their storage for the next calculation.
+  void recycleLines();
   void CalculateVolMaxMinValue();
   void CalculatePriceMaxMinValue();
   void CalculateParamMaxMinValue();
@@ -181,6 +190,9 @@ private:
   std::string techName_;
   std::optional<qzrtechParamSet> techParamSet_;
   std::vector<Line> ayParamsValue_;
+  std::vector<Line> spareLines_;  // emptied lines, last line first
+  std::vector<double> realScratch_;
+  std::vector<tech::WindowEntry> windowScratch_;
   int64_t MaxValue_ = 0;
   int64_t MinValue_ = 2147483647;
   int32_t lDiv_ = 1;

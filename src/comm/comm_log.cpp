@@ -119,9 +119,11 @@ void write(std::string_view message) {
 }  // namespace
 
 void qzrCommLog(int bit, std::string_view message) {
-  if ((qzrLogMask() & bit) == 0) return;
+  if (!qzrCommLogOn(bit)) return;
   write(message);
 }
+
+bool qzrCommLogOn(int bit) { return (qzrLogMask() & bit) != 0; }
 
 void qzrCommLogAlways(std::string_view message) { write(message); }
 

@@ -8,6 +8,9 @@
 #include "platform/sys/value.h"
 
 void qzrCommLog(int bit, std::string_view message);
+// Whether lines of the bit are printed: callers test it before building a line's text, so a
+// quiet link formats nothing.
+bool qzrCommLogOn(int bit);
 // A line written whatever the mask says.
 void qzrCommLogAlways(std::string_view message);
 

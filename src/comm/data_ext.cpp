@@ -1,5 +1,6 @@
 #include "comm/data_ext.h"
 
+#include <string>
 
 #include <zlib.h>
 
@@ -68,8 +69,8 @@ std::string qzrencodeddata(std::string_view plain) {
   return out;
 }
 
-std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t length) {
-  if (!bytes || length <= kOverhead) return std::nullopt;
+bool qzrAppendDecodedData(std::string& out, const std::uint8_t* bytes, std::size_t length) {
+  if (!bytes || length <= kOverhead) return false;
   const std::size_t n = length - kOverhead;
 
   // First check: CRC bytes 1 and 2 as carried in front and behind must agree.
@@ -78,8 +79,8 @@ std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t
   const std::uint8_t trail1 = bytes[length - 3] ^ qzrcodec::kCrcXor[1];
   const std::uint8_t trail2 = bytes[length - 2] ^ qzrcodec::kCrcXor[2];
   if (lead1 != trail1 || lead2 != trail2) {
-    qzrCommLog(2, "crc1不一致 " + pairText(lead1, trail1) + " " + pairText(lead2, trail2));
-    return std::nullopt;
+    if (qzrCommLogOn(2)) qzrCommLog(2, "crc1不一致 " + pairText(lead1, trail1) + " " + pairText(lead2, trail2));
+    return false;
   }
 
   // Second check: the CRC of the ciphertext against all four carried bytes.
@@ -89,16 +90,34 @@ std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t
                                    static_cast<std::uint8_t>(bytes[length - 1] ^ qzrcodec::kCrcXor[3])};
   for (int i = 0; i < 4; ++i) {
     if (carried[i] != byteOf(crc, i)) {
-      qzrCommLog(2, "crc2不一致 " + pairText(byteOf(crc, 0), carried[0]) + " " +
-                         pairText(byteOf(crc, 3), carried[3]));
-      return std::nullopt;
+      if (qzrCommLogOn(2)) {
+        qzrCommLog(2, "crc2不一致 " + pairText(byteOf(crc, 0), carried[0]) + " " +
+                          pairText(byteOf(crc, 3), carried[3]));
+      }
+      return false;
     }
   }
 
   char key[qzrcodec::kKeyLength + 1];
   qzrcodec::buildKey(key);
   for (int i = 0; i < 4; ++i) key[qzrcodec::kKeyPositions[i]] = static_cast<char>(bytes[i]);
-  std::string plain(n, '\0');
-  qzrBodyCrypt(key, bytes + 7, reinterpret_cast<std::uint8_t*>(plain.data()), n);
+  const std::size_t start = out.size();
+  out.resize(start + n);
+  qzrBodyCrypt(key, bytes + 7, reinterpret_cast<std::uint8_t*>(out.data() + start), n);
+  return true;
+}
+
+std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t length) {
+  std::string plain;
+  if (!qzrAppendDecodedData(plain, bytes, length)) return std::nullopt;
   return plain;
+}
+
+bool qzrIsEncodedEmpty(std::string_view block) {
+  if (block.size() != kOverhead) return false;
+  // The CRC-32 of no bytes is 0, so every carried CRC byte must read 0.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+  return (bytes[4] ^ qzrcodec::kCrcXor[0]) == 0 && qzrcodec::kUnpermute[bytes[5]] == 0 &&
+         qzrcodec::kUnpermute[bytes[6]] == 0 && (bytes[7] ^ qzrcodec::kCrcXor[1]) == 0 &&
+         (bytes[8] ^ qzrcodec::kCrcXor[2]) == 0 && (bytes[9] ^ qzrcodec::kCrcXor[3]) == 0;
 }

@@ -26,6 +26,16 @@ void qzrAppendEncodedData(std::string& out, std::string_view plain);
 // check fails. Reads no byte outside [bytes, bytes + length).
 std::optional<std::string> qzrdecodeddata(const std::uint8_t* bytes, std::size_t length);
 
+// Decodes an encoded block onto the end of out (the answer path deciphers straight into the
+// buffer it hands on this way). False, with out unchanged, when qzrdecodeddata would give
+// nothing.
+bool qzrAppendDecodedData(std::string& out, const std::uint8_t* bytes, std::size_t length);
+
 inline std::optional<std::string> qzrdecodeddata(std::string_view block) {
   return qzrdecodeddata(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
 }
+
+// True when block is the encoded form of an empty text (10 bytes) and its check bytes hold:
+// the body of a request without fields, such as the heartbeat. qzrdecodeddata answers nothing
+// for every block of 10 bytes, so a reader of such requests checks them with this.
+bool qzrIsEncodedEmpty(std::string_view block);

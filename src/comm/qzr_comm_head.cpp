@@ -1,6 +1,8 @@
 #include "comm/qzr_comm_head.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "comm/qzr_comm_services.h"
@@ -13,6 +15,9 @@
 #include "core/qzr_machine_name.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
+#include "core/qzr_web_data_target.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/param.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 
@@ -45,6 +50,16 @@ std::string clientSource() {
 void replaceField(sys::Value& dict, std::string_view key, const std::string& value) {
   removeQzrObjectForKey(dict, key);
   setQzrValue(dict, key, value);
+}
+
+// The web-data object's own trade fields, when it implements the hook: it edits the request
+// in place, so the request is lent to it as a shared dictionary and taken back after.
+void offerToWebData(sys::Value& dict, int32_t tokenType) {
+  std::shared_ptr<sys::Object> webData = qzrWebDataHookTarget();
+  if (!sys::Hooks::responds(*webData, "AddJYCommHeaderEx:withTokenType:")) return;
+  auto shared = std::make_shared<sys::Value>(std::move(dict));
+  sys::perform(*webData, "AddJYCommHeaderEx:withTokenType:", {sys::Param(shared), sys::Param(std::to_string(tokenType))});
+  dict = std::move(*shared);
 }
 
 }  // namespace
@@ -100,6 +115,7 @@ void AddCommJYHead(sys::Value& dict, int32_t tokenType) {
   if (!qzrObjectForKey(dict, "Account") && login && sys::intValue(fieldText(dict, "action")) != 20106) {
     setQzrValue(dict, "Account", login->nsAccount());
   }
+  offerToWebData(dict, tokenType);
 }
 
 std::string deviceStringForMachine(const std::string& machine) { return qzrMachineName(machine); }

@@ -1,6 +1,7 @@
 #include "comm/qzr_frame.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,40 @@ std::string_view valueBytes(const sys::Value& value, std::string& scratch) {
   }
   return {};
 }
+
+// A byte buffer of the thread for a compressed body on its way in or out, kept between
+// frames so a frame allocates nothing for it; a very large one is given back after use.
+class FrameScratch {
+public:
+  FrameScratch() : slot_(slot()), bytes_(slot_.inUse ? own_ : slot_.bytes) {
+    slot_.inUse = true;
+    bytes_.clear();
+    nested_ = &bytes_ == &own_;
+  }
+  ~FrameScratch() {
+    if (nested_) return;
+    if (bytes_.capacity() > kKeptCapacity) std::string().swap(bytes_);
+    slot_.inUse = false;
+  }
+  FrameScratch(const FrameScratch&) = delete;
+  FrameScratch& operator=(const FrameScratch&) = delete;
+  std::string& bytes() { return bytes_; }
+
+private:
+  struct Slot {
+    std::string bytes;
+    bool inUse = false;
+  };
+  static constexpr std::size_t kKeptCapacity = 1u << 20;
+  static Slot& slot() {
+    thread_local Slot s;
+    return s;
+  }
+  Slot& slot_;
+  std::string own_;
+  std::string& bytes_;
+  bool nested_ = false;
+};
 
 const sys::Value* textOrBytesField(const sys::Value& dict, std::string_view key) {
   const sys::Value* v = qzrObjectForKey(dict, key);
@@ -146,13 +181,15 @@ std::optional<std::string> qzrAssembleFrame(const QzrFrameFields& fields, std::u
 
 std::optional<std::string> qzrEncodeFrame(const QzrFrameFields& fields, std::string_view records) {
   if (records.size() > kQzrUncompressedLimit && records.size() <= kQzrMaxRawLength) {
-    std::string packed(records.size(), '\0');
+    FrameScratch scratch;
+    std::string& packed = scratch.bytes();
+    packed.resize(records.size());
     unsigned long packedLength = records.size();
     if (qzrCompressData(reinterpret_cast<std::uint8_t*>(packed.data()), &packedLength,
                         reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) &&
         packedLength > 0) {
-      packed.resize(packedLength);
-      return qzrAssembleFrame(fields, static_cast<std::uint32_t>(records.size()), packed);
+      return qzrAssembleFrame(fields, static_cast<std::uint32_t>(records.size()),
+                              std::string_view(packed.data(), packedLength));
     }
   }
   return qzrAssembleFrame(fields, 0, records);
@@ -180,41 +217,39 @@ std::optional<QzrRequestFrame> qzrBuildRequestFrame(sys::Value& dict, std::strin
   return out;
 }
 
+QzrPayloadStatus qzrAppendOpenedBody(std::string_view payload, const QzrPayloadHeader& header,
+                                     std::string& out) {
+  if (header.rawLength > kQzrMaxRawLength) return QzrPayloadStatus::RawTooLarge;
+  if (header.bodyOffset > payload.size()) return QzrPayloadStatus::BadHeader;
+  const std::string_view encoded = payload.substr(header.bodyOffset);
+  const auto* encodedBytes = reinterpret_cast<const std::uint8_t*>(encoded.data());
+  if (header.rawLength == 0) {
+    // An encoded empty body (10 bytes) decodes to nothing, which counts as a failure.
+    return qzrAppendDecodedData(out, encodedBytes, encoded.size()) ? QzrPayloadStatus::Ok
+                                                                   : QzrPayloadStatus::DecodeFailed;
+  }
+  FrameScratch scratch;
+  std::string& packed = scratch.bytes();
+  if (!qzrAppendDecodedData(packed, encodedBytes, encoded.size())) return QzrPayloadStatus::DecodeFailed;
+  // zlib cannot inflate beyond about 1032 times its input: do not allocate for a raw length
+  // that this body could never fill.
+  if (header.rawLength / kZlibMaxRatio > packed.size() + 64) return QzrPayloadStatus::InflateFailed;
+  const std::size_t start = out.size();
+  out.resize(start + header.rawLength);
+  if (!qzrUncompressData(reinterpret_cast<const std::uint8_t*>(packed.data()), static_cast<long>(packed.size()),
+                         reinterpret_cast<std::uint8_t*>(out.data() + start),
+                         static_cast<long>(header.rawLength))) {
+    out.resize(start);
+    return QzrPayloadStatus::InflateFailed;
+  }
+  return QzrPayloadStatus::Ok;
+}
+
 QzrOpenedPayload qzrOpenPayload(std::string_view payload) {
   QzrOpenedPayload out;
   const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
   if (!header) return out;
   out.header = *header;
-  if (header->rawLength > kQzrMaxRawLength) {
-    out.status = QzrPayloadStatus::RawTooLarge;
-    return out;
-  }
-  const std::string_view encoded = payload.substr(header->bodyOffset);
-  std::optional<std::string> plain = qzrdecodeddata(encoded);
-  if (!plain || plain->empty()) {
-    out.status = QzrPayloadStatus::DecodeFailed;
-    return out;
-  }
-  if (header->rawLength == 0) {
-    out.body = std::move(*plain);
-    out.status = QzrPayloadStatus::Ok;
-    return out;
-  }
-  // zlib cannot inflate beyond about 1032 times its input: do not allocate for a raw length
-  // that this body could never fill.
-  if (header->rawLength / kZlibMaxRatio > plain->size() + 64) {
-    out.status = QzrPayloadStatus::InflateFailed;
-    return out;
-  }
-  std::string inflated(header->rawLength, '\0');
-  if (qzrUncompressData(reinterpret_cast<const std::uint8_t*>(plain->data()),
-                        static_cast<long>(plain->size()),
-                        reinterpret_cast<std::uint8_t*>(inflated.data()),
-                        static_cast<long>(header->rawLength))) {
-    out.body = std::move(inflated);
-    out.status = QzrPayloadStatus::Ok;
-  } else {
-    out.status = QzrPayloadStatus::InflateFailed;
-  }
+  out.status = qzrAppendOpenedBody(payload, *header, out.body);
   return out;
 }

@@ -109,6 +109,11 @@ struct QzrOpenedPayload {
 // Decodes and (when raw length is not 0) inflates a payload's body.
 QzrOpenedPayload qzrOpenPayload(std::string_view payload);
 
+// The same onto the end of out, for a header read from payload: the body is deciphered (and
+// inflated) straight into out. Out keeps only what it held before unless the result is Ok.
+QzrPayloadStatus qzrAppendOpenedBody(std::string_view payload, const QzrPayloadHeader& header,
+                                     std::string& out);
+
 // Little-endian readers over raw bytes (the caller checks the bounds).
 inline std::uint16_t qzrReadU16(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);

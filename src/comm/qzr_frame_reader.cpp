@@ -14,29 +14,29 @@ void QzrFrameReader::append(std::string_view chunk) {
   buffer_.append(chunk);
 }
 
-void QzrFrameReader::consume(std::size_t count) {
-  start_ += count;
+void QzrFrameReader::dropConsumed() {
   if (start_ == buffer_.size()) {
     buffer_.clear();
     start_ = 0;
   }
 }
 
-std::optional<std::string> QzrFrameReader::next() {
+std::optional<std::string_view> QzrFrameReader::cut(std::string_view region, std::size_t& pos) {
   const std::string_view marker = qzrJYData2013();
   while (!failed()) {
+    const std::size_t available = region.size() - pos;
     if (awaiting_) {
-      if (available() < announced_) return std::nullopt;
-      std::string payload = buffer_.substr(start_, announced_);
-      consume(announced_);
+      if (available < announced_) return std::nullopt;
+      const std::string_view payload = region.substr(pos, announced_);
+      pos += announced_;
       awaiting_ = false;
       announced_ = 0;
       if (!payload.empty()) return payload;
       continue;
     }
-    if (available() < kQzrFrameHeadLength) return std::nullopt;
-    const char* data = buffer_.data() + start_;
-    const std::size_t last = available() - kQzrFrameHeadLength;  // last place a head fits
+    if (available < kQzrFrameHeadLength) return std::nullopt;
+    const char* data = region.data() + pos;
+    const std::size_t last = available - kQzrFrameHeadLength;  // last place a head fits
     std::size_t found = std::string_view::npos;
     for (const char* p = data; p <= data + last;) {
       const void* hit = std::memchr(p, marker[0], static_cast<std::size_t>(data + last - p) + 1);
@@ -50,11 +50,11 @@ std::optional<std::string> QzrFrameReader::next() {
     }
     if (found == std::string_view::npos) {
       // Keep the last 5 bytes: a marker and part of its length may straddle chunks.
-      consume(available() - (kQzrFrameHeadLength - 1));
+      pos += available - (kQzrFrameHeadLength - 1);
       return std::nullopt;
     }
     const std::uint32_t length = qzrReadU32(data + found + 2);
-    consume(found + kQzrFrameHeadLength);
+    pos += found + kQzrFrameHeadLength;
     if (length > kQzrMaxPayloadLength) {
       status_ = Status::Oversized;
       buffer_.clear();
@@ -65,6 +65,13 @@ std::optional<std::string> QzrFrameReader::next() {
     announced_ = length;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> QzrFrameReader::next() {
+  std::optional<std::string> payload;
+  if (std::optional<std::string_view> view = cut(buffer_, start_)) payload.emplace(*view);
+  dropConsumed();
+  return payload;
 }
 
 void QzrFrameReader::reset() {

@@ -20,12 +20,22 @@ public:
   // stream failed.
   std::optional<std::string> next();
 
-  // Appends chunk and hands every complete payload to onPayload, in order. Returns
-  // Oversized when the stream failed (now or before).
+  // Hands every complete payload of the stream so far plus chunk to onPayload, in order,
+  // as a view that is valid during the call only. Frames that lie wholly in the chunk while
+  // nothing is held are handed on from the chunk itself; only the unfinished rest is kept.
+  // Returns Oversized when the stream failed (now or before).
   template <class Fn>
   Status feed(std::string_view chunk, Fn&& onPayload) {
+    if (failed()) return status_;
+    if (available() == 0 && !chunk.empty()) {
+      std::size_t pos = 0;
+      while (std::optional<std::string_view> payload = cut(chunk, pos)) onPayload(*payload);
+      if (failed()) return status_;
+      chunk.remove_prefix(pos);
+    }
     append(chunk);
-    while (std::optional<std::string> payload = next()) onPayload(std::string_view(*payload));
+    while (std::optional<std::string_view> payload = cut(buffer_, start_)) onPayload(*payload);
+    dropConsumed();
     return status_;
   }
 
@@ -41,7 +51,11 @@ public:
   void reset();
 
 private:
-  void consume(std::size_t count);
+  // The next payload of region from pos on, pos moved past everything consumed (noise
+  // included); nothing when more bytes are needed or the stream fails here.
+  std::optional<std::string_view> cut(std::string_view region, std::size_t& pos);
+  // Frees the bytes already handed out once nothing is left after them.
+  void dropConsumed();
   std::size_t available() const { return buffer_.size() - start_; }
 
   std::string buffer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -308,13 +309,10 @@ uint64_t qzrGCDDataSocket::onSendData(std::string_view, std::string_view, sys::V
     return 0;
   }
   const uint64_t tag = SendDataToSocket(frame->bytes, frame->resend);
-  const char* resendText = frame->resend ? "可重发" : "不可重发";
-  if (tag) {
-    qzrCommLog(4, sys::sprintf("%0X=发送功能号:%d=%ld sendLen=%ld,%@", main_.type, static_cast<int>(frame->action),
-                               static_cast<long>(tag), static_cast<long>(frame->bytes.size()), resendText));
-  } else {
-    qzrCommLog(4, sys::sprintf("%0X=未发送成功 功能号:%d=%ld sendLen=%ld,%@", main_.type,
-                               static_cast<int>(frame->action), static_cast<long>(tag),
+  if (qzrCommLogOn(4)) {
+    const char* resendText = frame->resend ? "可重发" : "不可重发";
+    const char* format = tag ? "%0X=发送功能号:%d=%ld sendLen=%ld,%@" : "%0X=未发送成功 功能号:%d=%ld sendLen=%ld,%@";
+    qzrCommLog(4, sys::sprintf(format, main_.type, static_cast<int>(frame->action), static_cast<long>(tag),
                                static_cast<long>(frame->bytes.size()), resendText));
   }
   return tag;
@@ -432,7 +430,7 @@ void qzrGCDDataSocket::SessionConnected() {
     std::shared_ptr<qzrSendPackage> package = queued_.sendpack;
     package->ReSendData(*this);
   }
-  SendMessageEvent(kQzrEventOpen, 0, 0, 0, {}, false);
+  SendMessageEvent(kQzrEventOpen, 0, 0, 0, false);
   if (qzrConnectionMode() != kQzrConnModeHttp && !(queued_.type & kQzrLinkBalancing)) startHeartbeat();
   // The reconnect count returns to 0 only with the connection's first whole answer
   // (noteWholeAnswer): a server that accepts and then drops the connection keeps counting.
@@ -514,17 +512,21 @@ uint64_t qzrGCDDataSocket::onSendHostData(const std::string& frame, int64_t tag)
 
 void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t length) {
   if (!isCurrent(generation)) return;
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", queued_.type, static_cast<long>(length), tag, "数据已经发送成功!"));
+  if (qzrCommLogOn(4)) {
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", queued_.type, static_cast<long>(length), tag, "数据已经发送成功!"));
+  }
   if (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) queued_.sendpack.reset();
-  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), {}, true);
+  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
 }
 
 // ---- receiving (link's queue) -------------------------------------------------------------
 
 void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) {
   if (!isCurrent(generation)) return;
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", queued_.type, static_cast<long>(queued_.type), "接收数据",
-                             static_cast<long>(data.size())));
+  if (qzrCommLogOn(4)) {
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", queued_.type, static_cast<long>(queued_.type), "接收数据",
+                               static_cast<long>(data.size())));
+  }
   queued_.theOnlineDate = sys::Clock::now();
   ReceiveData(data);
   if (generation == queued_.generation && queued_.socket) queued_.socket->read(0);
@@ -532,26 +534,40 @@ void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) 
 
 void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
   sys::requireQueue(*queue_, "qzrGCDDataSocket::ReceiveData");
-  std::vector<std::string> payloads;
-  bool streamFault =
-      queued_.reader.feed(chunk, [&](std::string_view payload) { payloads.emplace_back(payload); }) !=
-      QzrFrameReader::Status::Ok;
+  // Each payload is opened while the reader still holds it (a view, no copy); the opened
+  // answers are handed on once the reader is done with the chunk.
+  struct Received {
+    std::size_t payloadLength;
+    QzrAnswerDelivery delivery;
+  };
+  std::vector<Received> received;
+  bool streamFault = queued_.reader.feed(chunk, [&](std::string_view payload) {
+    received.push_back({payload.size(), qzrReceiveAnswerPayload(payload, queued_.type)});
+  }) != QzrFrameReader::Status::Ok;
   if (streamFault) queued_.reader.reset();
-  for (const std::string& payload : payloads) {
-    QzrAnswerDelivery delivery = qzrReceiveAnswerPayload(payload, queued_.type);
+  for (Received& item : received) {
+    QzrAnswerDelivery& delivery = item.delivery;
     switch (delivery.kind) {
       case QzrAnswerDelivery::Kind::Heartbeat:
         noteWholeAnswer();
+        if (qzrCommLogOn(4))
+          qzrCommLog(4, sys::sprintf("%0X=收到接入心跳包46=%ld", queued_.type, static_cast<long>(item.payloadLength)));
         break;
       case QzrAnswerDelivery::Kind::Dropped:
+        qzrCommLog(2, "数据解密失败");
         break;
       case QzrAnswerDelivery::Kind::StreamFault:
         streamFault = true;
         break;
       case QzrAnswerDelivery::Kind::Deliver: {
         noteWholeAnswer();
+        if (qzrCommLogOn(4)) {
+          qzrCommLog(4, sys::sprintf("%0X=接收功能号:%d=%ld", queued_.type, static_cast<int>(delivery.action),
+                                     static_cast<long>(item.payloadLength)));
+        }
         const uint64_t length = delivery.buffer.size();
-        SendMessageEvent(kQzrEventAnswer, 4, length, length, std::move(delivery.buffer), true);
+        SendMessageEvent(kQzrEventAnswer, 4, length, length, true,
+                         std::make_shared<const std::string>(std::move(delivery.buffer)));
         break;
       }
     }
@@ -578,7 +594,7 @@ void qzrGCDDataSocket::ConnectFail() {
   const uint32_t state = queued_.sessionflag;
   stopHeartbeat();
   if (!net::networkMayBeReachable() || (queued_.type & kQzrLinkBalancing)) {
-    SendMessageEvent(kQzrEventConnectFail, 0, 0, 0, {}, false);
+    SendMessageEvent(kQzrEventConnectFail, 0, 0, 0, false);
     qzrCommLog(2, "网络不通哦!");
     return;
   }
@@ -614,9 +630,9 @@ void qzrGCDDataSocket::postToMain(std::function<void(qzrGCDDataSocket&)> fn) {
 }
 
 void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited,
-                                        std::string data, bool longForm) {
+                                        bool longForm, std::shared_ptr<const std::string> buffer) {
   if (queued_.sessionflag == kQzrLinkClosed) return;
-  postToMain([=, data = std::move(data)](qzrGCDDataSocket& link) {
+  postToMain([=, buffer = std::move(buffer)](qzrGCDDataSocket& link) {
     qzrMessageEvent record;
     record.size = longForm ? 65 : 48;
     record.sender = &link;
@@ -624,7 +640,8 @@ void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t 
     record.status = status;
     record.total = total;
     record.transmited = transmited;
-    record.data = data.empty() ? nullptr : data.data();
+    record.data = buffer && !buffer->empty() ? buffer->data() : nullptr;
+    record.buffer = buffer;
     if (auto delegate = link.main_.delegate.lock()) delegate->OnCommNotify(event, &record);
   });
 }

@@ -95,6 +95,9 @@ struct qzrMessageEvent {
   uint64_t total = 0;
   uint64_t transmited = 0;
   const char* data = nullptr;
+  // For an answer: the buffer data points into, which a receiver may keep instead of
+  // copying it.
+  std::shared_ptr<const std::string> buffer;
 };
 
 // What links, communication objects and listeners tell each other, every call on the main
@@ -241,9 +244,11 @@ private:
   void httpResponseStarted(uint64_t serial);
   void httpFinished(uint64_t serial, bool failed);
 
-  // Hands a link event to the main loop; data is kept until the delegate's call returns.
-  void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, std::string data,
-                        bool longForm);
+  // Hands a link event to the main loop. For an answer, buffer holds the bytes (data points
+  // into it); the event keeps it until the delegate's call returns, and the delegate may keep
+  // it longer.
+  void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, bool longForm,
+                        std::shared_ptr<const std::string> buffer = nullptr);
   // Runs fn on the main loop unless the link is freed by then.
   void postToMain(std::function<void(qzrGCDDataSocket&)> fn);
   std::string logHead() const;

@@ -50,37 +50,43 @@ QzrAnswerDelivery qzrReceiveAnswerPayload(std::string_view payload, int linkType
   if (payload.size() < 2) return out;
   out.action = qzrReadU16(payload.data());
   if (out.action == kQzrHeartbeatAction) {
-    qzrCommLog(4, linkHead(linkType) + "收到接入心跳包46=" + num(payload.size()));
     out.kind = QzrAnswerDelivery::Kind::Heartbeat;
     return out;
   }
-  qzrCommLog(4, linkHead(linkType) + "接收功能号:" + num(out.action) + "=" + num(payload.size()));
 
   const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
   if (!header) {
-    qzrCommLog(2, linkHead(linkType) + "包头长度越界 功能号:" + num(out.action) + "=" + num(payload.size()));
+    if (qzrCommLogOn(2)) {
+      qzrCommLog(2, linkHead(linkType) + "包头长度越界 功能号:" + num(out.action) + "=" + num(payload.size()));
+    }
     return out;
   }
   QzrLinkTokenTable::shared().setToken(linkType, header->token);
 
-  QzrOpenedPayload opened = qzrOpenPayload(payload);
-  switch (opened.status) {
+  // The buffer handed on: the header as received, then the body deciphered (and inflated)
+  // straight into it, the one copy of the answer on its way in.
+  const std::size_t encodedLength = payload.size() - header->bodyOffset;
+  const std::size_t plainLength = header->rawLength != 0 ? header->rawLength
+                                  : encodedLength > 10  ? encodedLength - 10
+                                                        : 0;
+  if (header->rawLength <= kQzrMaxRawLength) out.buffer.reserve(header->bodyOffset + plainLength);
+  out.buffer.append(payload.substr(0, header->bodyOffset));
+  switch (qzrAppendOpenedBody(payload, *header, out.buffer)) {
     case QzrPayloadStatus::BadHeader:
+    case QzrPayloadStatus::DecodeFailed:
+      out.buffer.clear();
       return out;
     case QzrPayloadStatus::RawTooLarge:
-      qzrCommLog(2, linkHead(linkType) + "原始长度超限 功能号:" + num(out.action) + "=" + num(header->rawLength));
+      if (qzrCommLogOn(2)) {
+        qzrCommLog(2, linkHead(linkType) + "原始长度超限 功能号:" + num(out.action) + "=" + num(header->rawLength));
+      }
+      out.buffer.clear();
       out.kind = QzrAnswerDelivery::Kind::StreamFault;
-      return out;
-    case QzrPayloadStatus::DecodeFailed:
-      qzrCommLog(2, "数据解密失败");
       return out;
     case QzrPayloadStatus::InflateFailed:
     case QzrPayloadStatus::Ok:
       break;
   }
-  out.buffer.reserve(header->bodyOffset + opened.body.size());
-  out.buffer.append(payload.substr(0, header->bodyOffset));
-  out.buffer.append(opened.body);
   out.kind = QzrAnswerDelivery::Kind::Deliver;
   return out;
 }

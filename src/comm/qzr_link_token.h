@@ -45,5 +45,6 @@ struct QzrAnswerDelivery {
 
 // The answer steps of a link for one payload (marker and length already removed). The
 // link's token is replaced by the answer's (an empty one clears it) before the body is
-// decoded. A body that fails to inflate yields the header alone.
+// decoded. A body that fails to inflate yields the header alone. The traffic lines (an
+// answer or a heartbeat received, a body that fails to decode) are the caller's to log.
 QzrAnswerDelivery qzrReceiveAnswerPayload(std::string_view payload, int linkType);

@@ -300,7 +300,10 @@ std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, cons
 void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
   qzrSetNetworkActivityIndicatorVisible(false);
   auto answer = std::make_shared<qzrNewMSParse>();
-  answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
+  if (event.buffer && event.data == event.buffer->data() && event.total == event.buffer->size())
+    answer->setActionAns2013(event.buffer);  // the link's buffer itself: no copy
+  else
+    answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
   if (qzrLogMask() & 8) {
     if (std::optional<sys::Value> json = answer->GetJsonData()) {
       qzrRedactSecrets(*json);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_new_reqno.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
@@ -81,6 +82,9 @@ public:
   // Removes the listener from the list of every shared object; how many lists held it.
   static std::size_t removeFromEveryList(const qzrSocketDataDelegate* listener);
 
+  // The object's own requester key, for requests it makes itself (the diagnostic report).
+  std::int64_t qzrListenerKey() const { return requesterKey_.qzrListenerKey(); }
+
   // Sends a request; the send tag or 0.
   uint64_t onSendDataAction(std::string_view action, sys::Value& dict, bool bShowProcess = true);
 
@@ -118,4 +122,5 @@ private:
   std::shared_ptr<sys::Timer> sendTimer_;
   double fTimeCount_ = 1.0;
   sys::ObserverToken hostPortObserver_;
+  QzrListenerKey requesterKey_;
 };

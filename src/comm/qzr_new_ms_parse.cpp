@@ -1,11 +1,16 @@
 #include "comm/qzr_new_ms_parse.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_head.h"
+#include "comm/qzr_comm_services.h"
 #include "comm/qzr_frame.h"
+#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_reqno.h"
+#include "core/qzr_keychain.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/crypto.h"
@@ -22,18 +27,62 @@ bool isLowControl(char c) { return c >= 1 && c <= 9; }
 
 }  // namespace
 
-const std::string* qzrNewMSParse::field(std::string_view name) const {
+qzrNewMSParse::qzrNewMSParse(const qzrNewMSParse& other) : sys::Object(other) { *this = other; }
+
+qzrNewMSParse& qzrNewMSParse::operator=(const qzrNewMSParse& other) {
+  if (this == &other) return *this;
+  clearFields();
+  buffer_ = other.buffer_;
+  const std::string_view shared = buffer_ ? std::string_view(*buffer_) : std::string_view();
+  for (const auto& [name, value] : other.dictvalue_) {
+    const bool inShared = !value.empty() && value.data() >= shared.data() &&
+                          value.data() + value.size() <= shared.data() + shared.size();
+    if (inShared)
+      store(name, value);
+    else
+      storeCopy(name, value);
+  }
+  return *this;
+}
+
+const std::string_view* qzrNewMSParse::field(std::string_view name) const {
   if (name.empty() || dictvalue_.empty()) return nullptr;
   const auto it = dictvalue_.find(sys::toUpper(name));
   return it == dictvalue_.end() ? nullptr : &it->second;
 }
 
 void qzrNewMSParse::store(std::string_view upperName, std::string_view value) {
-  dictvalue_.insert_or_assign(std::string(upperName), std::string(value));
+  const auto it = dictvalue_.find(upperName);
+  if (it != dictvalue_.end())
+    it->second = value;
+  else
+    dictvalue_.emplace(std::string(upperName), value);
+}
+
+void qzrNewMSParse::storeCopy(std::string name, std::string_view value) {
+  const std::string& kept = owned_.emplace_back(value);
+  dictvalue_.insert_or_assign(std::move(name), std::string_view(kept));
+}
+
+void qzrNewMSParse::clearFields() {
+  dictvalue_.clear();
+  owned_.clear();
+  buffer_.reset();
+}
+
+void qzrNewMSParse::setDictvalue(const Fields& fields) {
+  // The given views may point into this answer's own storage: copy before letting it go.
+  std::deque<std::string> values;
+  for (const auto& entry : fields) values.emplace_back(entry.second);
+  Fields names;
+  auto value = values.begin();
+  for (const auto& entry : fields) names.emplace(entry.first, std::string_view(*value++));
+  clearFields();
+  owned_ = std::move(values);
+  dictvalue_ = std::move(names);
 }
 
 void qzrNewMSParse::removeIgnoringCase(std::string_view name) {
-  dictvalue_.erase(std::string(name));
   for (auto it = dictvalue_.begin(); it != dictvalue_.end();) {
     if (sys::equalsIgnoreCase(it->first, name))
       it = dictvalue_.erase(it);
@@ -43,17 +92,25 @@ void qzrNewMSParse::removeIgnoringCase(std::string_view name) {
 }
 
 void qzrNewMSParse::setActionAns2013(std::string_view payload) {
-  dictvalue_.clear();
+  setActionAns2013(std::make_shared<const std::string>(payload));
+}
+
+void qzrNewMSParse::setActionAns2013(std::shared_ptr<const std::string> buffer) {
+  clearFields();
+  if (!buffer) return;
+  const std::string_view payload(*buffer);
   const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
   if (!header) return;
-  store("ACTION", std::to_string(header->action));
+  buffer_ = std::move(buffer);
+  storeCopy("ACTION", std::to_string(header->action));
   if (!header->reqno.empty()) store("REQNO", header->reqno);
 
+  std::string name;
   qzrForEachBodyRecord(payload.substr(header->bodyOffset), [&](std::string_view key, std::string_view value) {
     if (key.empty() || !sys::isValidUtf8(key)) return;
-    const std::string name = sys::toUpper(key);
+    name = sys::toUpper(key);
     if (name == "ACTION" || name == "REQNO") {
-      qzrCommLog(8, "重复包头数据" + std::string(key));
+      if (qzrCommLogOn(8)) qzrCommLog(8, "重复包头数据" + std::string(key));
       return;
     }
     store(name, value);
@@ -62,11 +119,11 @@ void qzrNewMSParse::setActionAns2013(std::string_view payload) {
 }
 
 void qzrNewMSParse::expandHsString() {
-  if (const std::string* hs = field("HsString")) {
-    std::string_view text(*hs);
-    text = text.substr(0, text.find('\0'));
-    const std::string copy(text);  // stored pairs may replace the field being read
-    std::string_view rest(copy);
+  if (const std::string_view* hs = field("HsString")) {
+    // The pairs are views into the field's bytes, which stay where they are when a stored
+    // pair replaces the field itself.
+    std::string_view rest = *hs;
+    rest = rest.substr(0, rest.find('\0'));
     while (!rest.empty()) {
       const std::size_t cut = rest.find_first_of("\r\n");
       const std::string_view piece = rest.substr(0, cut);
@@ -82,24 +139,24 @@ void qzrNewMSParse::expandHsString() {
 }
 
 std::optional<std::string> qzrNewMSParse::GetNSData(std::string_view name) const {
-  const std::string* value = field(name);
+  const std::string_view* value = field(name);
   if (!value) return std::nullopt;
-  return *value;
+  return std::string(*value);
 }
 
 std::optional<std::string> qzrNewMSParse::GetByName(std::string_view name) const {
-  const std::string* value = field(name);
+  const std::string_view* value = field(name);
   if (!value) return std::string();
   if (!sys::isValidUtf8(*value)) return std::nullopt;
-  return *value;
+  return std::string(*value);
 }
 
 std::optional<std::string> qzrNewMSParse::GetValueData(std::string_view name) const {
-  const std::string* value = field(name);
+  const std::string_view* value = field(name);
   if (!value || value->empty()) return std::nullopt;
   for (char c : *value)
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-  return *value;
+  return std::string(*value);
 }
 
 std::optional<std::string> qzrNewMSParse::GetNSDataBase64(std::string_view name) const {
@@ -116,24 +173,28 @@ int qzrNewMSParse::GetIntByName(std::string_view name) const {
 
 qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
   Grid rows;
-  const std::optional<std::string> text = GetByNameUnicode(name);
-  if (!text) return rows;
-  std::string_view rest(*text);
+  const std::string_view* value = field(name);
+  if (!value || !sys::isValidUtf8(*value)) return rows;
+  std::string_view rest(*value);
+  std::size_t rowCount = 1;
+  for (std::size_t at = rest.find(kCrlf); at != std::string_view::npos; at = rest.find(kCrlf, at + kCrlf.size()))
+    ++rowCount;
+  rows.reserve(rowCount);
   while (!rest.empty()) {
     const std::size_t cut = rest.find(kCrlf);
     std::string_view row = rest.substr(0, cut);
     rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCrlf.size());
     if (row.empty()) continue;
-    std::vector<std::string> columns;
     const bool trailingBar = row.back() == '|';
     if (trailingBar) row.remove_suffix(1);
+    std::vector<std::string>& columns = rows.emplace_back();
+    columns.reserve(static_cast<std::size_t>(std::count(row.begin(), row.end(), '|')) + 1);
     while (true) {
       const std::size_t bar = row.find('|');
       columns.emplace_back(row.substr(0, bar));
       if (bar == std::string_view::npos) break;
       row.remove_prefix(bar + 1);
     }
-    rows.push_back(std::move(columns));
   }
   return rows;
 }
@@ -219,15 +280,15 @@ bool qzrNewMSParse::WriteParse(const std::string& path) const {
 }
 
 void qzrNewMSParse::ReadParse(const std::string& path) {
-  dictvalue_.clear();
+  clearFields();
   const std::optional<sys::Value> dict = sys::readPlistDictionary(path);
   if (!dict) return;
   for (auto it = dict->begin(); it != dict->end(); ++it) {
     if (it->is_binary()) {
       const auto& bin = it->get_binary();
-      dictvalue_[it.key()] = std::string(bin.begin(), bin.end());
+      storeCopy(it.key(), std::string_view(reinterpret_cast<const char*>(bin.data()), bin.size()));
     } else if (it->is_string()) {
-      dictvalue_[it.key()] = it->get<std::string>();
+      storeCopy(it.key(), it->get_ref<const std::string&>());
     }
   }
 }
@@ -240,5 +301,18 @@ sys::Value qzrNewMSParse::UpLoadLogInfoRequest(std::string_view text, const QzrD
                     sys::AppInfo::value("CFBundleVersion") + "\r\n" + std::string(text);
   request["date"] = qzrFormatDate("yyyy-MM-dd HH:mm:sss", 0);
   request["Reqno"] = qzrMakeReqno(source.tradeListenerKey, 1);
+  request["needToken"] = "0";
   return request;
+}
+
+std::uint64_t qzrNewMSParse::UpLoadLogInfo(std::string_view text) {
+  std::shared_ptr<qzrMoblieStockComm> trade = qzrMoblieStockComm::getShareInstance();
+  QzrDiagnosticSource source;
+  if (std::optional<sys::Value> mobile = qzrKeyChain::load(kQzrKeyChainMobileCode); mobile && mobile->is_string())
+    source.loggedMobile = mobile->get<std::string>();
+  source.deviceModel = qzrCommHead::deviceString();
+  source.systemVersion = qzrDeviceFacts().systemVersion;
+  source.tradeListenerKey = trade->qzrListenerKey();
+  sys::Value request = UpLoadLogInfoRequest(text, source);
+  return trade->onSendDataAction("41040", request);
 }

@@ -1,8 +1,10 @@
 // One parsed server answer: named fields (names upper-cased, values raw bytes) read through
 // typed getters, the request match used by listeners, the dictionary given to web pages,
-// and cache files.
+// and cache files. The answer keeps the buffer it was parsed from; field values are views
+// into it (or into copies the answer owns), so parsing copies no value.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,15 +27,20 @@ struct QzrDiagnosticSource {
 
 class qzrNewMSParse : public sys::Object {
 public:
-  using Fields = std::map<std::string, std::string>;
+  // Field name (upper-cased) to value bytes, viewed in storage the answer keeps.
+  using Fields = std::map<std::string, std::string_view, std::less<>>;
   using Grid = std::vector<std::vector<std::string>>;
 
   qzrNewMSParse() = default;
+  qzrNewMSParse(const qzrNewMSParse& other);
+  qzrNewMSParse& operator=(const qzrNewMSParse& other);
   std::string className() const override { return "qzrNewMSParse"; }
 
   // Replaces the fields with those of an answer buffer: the answer header as received, then
   // the plain body records. A buffer whose header reaches past its end gives no fields.
+  // This form copies the buffer once; the shared form keeps the buffer itself.
   void setActionAns2013(std::string_view payload);
+  void setActionAns2013(std::shared_ptr<const std::string> payload);
 
   // Raw bytes of a field; nothing for an empty name or an absent field.
   std::optional<std::string> GetNSData(std::string_view name) const;
@@ -71,20 +78,32 @@ public:
   bool WriteParse(const std::string& path) const;
   void ReadParse(const std::string& path);
 
-  // The diagnostic report request (action 41040): the device, the application's bundle
-  // version and text under "Grid", the logged mobile under "ImageUrl" (left out when
-  // absent), the time under "date" and request number 1 of the trade link's object. The
-  // trade link's communication object sends it; no answer is awaited.
+  // Sends a diagnostic report (action 41040) on the trade link's shared communication
+  // object, built from the keychain's logged mobile number, the device and the trade
+  // object's listener key; no answer is awaited. The send tag, 0 when nothing was written
+  // (a report made while the trade link is not open is not kept for later).
+  static std::uint64_t UpLoadLogInfo(std::string_view text);
+  // The report's request: the device, the application's bundle version and text under
+  // "Grid", the logged mobile under "ImageUrl" (left out when absent), the time under "date"
+  // and request number 1 of the trade link's object. It asks for no trade token
+  // ("needToken" "0"): a report needs no login and must not carry one.
   static sys::Value UpLoadLogInfoRequest(std::string_view text, const QzrDiagnosticSource& source);
 
   const Fields& dictvalue() const { return dictvalue_; }
-  void setDictvalue(Fields fields) { dictvalue_ = std::move(fields); }
+  // Replaces the fields with copies of the given ones.
+  void setDictvalue(const Fields& fields);
 
 private:
-  const std::string* field(std::string_view name) const;
+  const std::string_view* field(std::string_view name) const;
+  // Stores a value that lies in buffer_ or owned_ (no copy).
   void store(std::string_view upperName, std::string_view value);
+  // Stores a copy of a value held elsewhere.
+  void storeCopy(std::string name, std::string_view value);
+  void clearFields();
   void removeIgnoringCase(std::string_view name);
   void expandHsString();
 
+  std::shared_ptr<const std::string> buffer_;  // the answer parsed last
+  std::deque<std::string> owned_;               // values that are not in buffer_
   Fields dictvalue_;
 };

@@ -1,27 +1,147 @@
 #include "core/qzr_compress.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include <zlib.h>
 
+namespace {
+
+// The blocks one deflate state asks for (state, window, prev, head, pending buffer), kept
+// per thread once allocated: initialising a stream then costs no allocation and no page
+// faults, while every frame still starts from a freshly initialised state, exactly as
+// compress2 does.
+class ZlibBlockPool {
+public:
+  ZlibBlockPool() = default;
+  ZlibBlockPool(const ZlibBlockPool&) = delete;
+  ZlibBlockPool& operator=(const ZlibBlockPool&) = delete;
+  ~ZlibBlockPool() {
+    for (Block& b : blocks_) std::free(b.memory);
+  }
+
+  void* take(std::size_t size) {
+    for (Block& b : blocks_) {
+      if (!b.inUse && b.size == size) {
+        b.inUse = true;
+        return b.memory;
+      }
+    }
+    void* memory = std::malloc(size);
+    if (!memory) return nullptr;
+    if (used_ < kCapacity) {
+      blocks_[used_++] = Block{memory, size, true};
+    }
+    return memory;
+  }
+
+  void give(void* memory) {
+    for (Block& b : blocks_) {
+      if (b.memory == memory) {
+        b.inUse = false;
+        return;
+      }
+    }
+    std::free(memory);  // a block beyond the pool's capacity
+  }
+
+private:
+  struct Block {
+    void* memory = nullptr;
+    std::size_t size = 0;
+    bool inUse = false;
+  };
+  static constexpr std::size_t kCapacity = 8;
+  Block blocks_[kCapacity];
+  std::size_t used_ = 0;
+};
+
+ZlibBlockPool& zlibBlockPool() {
+  thread_local ZlibBlockPool pool;
+  return pool;
+}
+
+voidpf zlibPoolAlloc(voidpf, uInt items, uInt size) {
+  return zlibBlockPool().take(static_cast<std::size_t>(items) * size);
+}
+
+void zlibPoolFree(voidpf, voidpf address) { zlibBlockPool().give(address); }
+
+// One inflate stream per thread, reset for every body.
+class ThreadInflater {
+public:
+  ThreadInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  ThreadInflater(const ThreadInflater&) = delete;
+  ThreadInflater& operator=(const ThreadInflater&) = delete;
+  ~ThreadInflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  z_stream* reset() {
+    if (!ready_) return nullptr;
+    return inflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+  }
+
+private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+}  // namespace
+
 int qzrCompressData(uint8_t* dest, unsigned long* destLen, const uint8_t* src, unsigned long srcLen) {
   if (!dest || !destLen || !src) return 0;
   *destLen = srcLen;
   std::memset(dest, 0, srcLen);
-  uLongf out = srcLen;
-  if (compress2(dest, &out, src, srcLen, 1) != Z_OK) return 0;
-  *destLen = out;
+  // compress2 at level 1, with the stream's blocks taken from the thread's pool.
+  z_stream stream{};
+  stream.zalloc = zlibPoolAlloc;
+  stream.zfree = zlibPoolFree;
+  if (deflateInit(&stream, 1) != Z_OK) return 0;
+  constexpr unsigned long kMaxChunk = static_cast<uInt>(-1);
+  unsigned long outLeft = srcLen;
+  unsigned long inLeft = srcLen;
+  stream.next_out = dest;
+  stream.avail_out = 0;
+  stream.next_in = const_cast<Bytef*>(src);
+  stream.avail_in = 0;
+  int err = Z_OK;
+  do {
+    if (stream.avail_out == 0) {
+      stream.avail_out = static_cast<uInt>(outLeft > kMaxChunk ? kMaxChunk : outLeft);
+      outLeft -= stream.avail_out;
+    }
+    if (stream.avail_in == 0) {
+      stream.avail_in = static_cast<uInt>(inLeft > kMaxChunk ? kMaxChunk : inLeft);
+      inLeft -= stream.avail_in;
+    }
+    err = deflate(&stream, inLeft ? Z_NO_FLUSH : Z_FINISH);
+  } while (err == Z_OK);
+  const unsigned long produced = stream.total_out;
+  deflateEnd(&stream);
+  if (err != Z_STREAM_END) return 0;
+  *destLen = produced;
   return 1;
 }
 
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen) {
   if (!src || !dest || srcLen < 1 || expectedLen < 1) return 0;
   std::memset(dest, 0, static_cast<std::size_t>(expectedLen));
-  uLongf out = static_cast<uLongf>(expectedLen);
-  if (uncompress(dest, &out, src, static_cast<uLong>(srcLen)) != Z_OK) return 0;
-  return out == static_cast<uLongf>(expectedLen) ? 1 : 0;
+  thread_local ThreadInflater inflater;
+  z_stream* stream = inflater.reset();
+  if (!stream) return 0;
+  // One call with all input and all room: the result is uncompress's, without the window
+  // uncompress keeps while it inflates piecewise. Bytes after the end of the stream are
+  // ignored, as uncompress ignores them.
+  constexpr long kMaxChunk = static_cast<long>(static_cast<uInt>(-1) >> 1);
+  if (srcLen > kMaxChunk || expectedLen > kMaxChunk) return 0;
+  stream->next_in = const_cast<Bytef*>(src);
+  stream->avail_in = static_cast<uInt>(srcLen);
+  stream->next_out = dest;
+  stream->avail_out = static_cast<uInt>(expectedLen);
+  const int err = inflate(stream, Z_FINISH);
+  return err == Z_STREAM_END && stream->total_out == static_cast<uLong>(expectedLen) ? 1 : 0;
 }
 
 long qzrStreamCrypt(std::string_view key, const uint8_t* in, uint8_t* out, std::size_t len) {

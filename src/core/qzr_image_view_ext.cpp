@@ -36,7 +36,8 @@ std::string between(const std::string& text, std::string_view open, std::string_
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-gfx::ImagePtr pictureOf(const std::string& bytes) { return gfx::Image::fromPngBytes(bytes, 1); }
+// Servers send PNG, JPEG or GIF pictures; bytes that decode as none of them are no picture.
+gfx::ImagePtr pictureOf(const std::string& bytes) { return gfx::Image::fromBytes(bytes, 1); }
 
 void onMain(std::function<void()> fn) { sys::Queue::main()->async(std::move(fn)); }
 
@@ -78,12 +79,14 @@ void storeAndShow(const std::shared_ptr<ui::ImageView>& view, const std::string&
 
 void run(const std::shared_ptr<ui::ImageView>& view, const std::string& url, const std::string& fileName,
          Fetch kind, const QzrImageCompletion& completion) {
-  // The cached copy, else a resource picture of the same name.
+  // The cached copy, else a resource picture of the same name. A cached file that does not
+  // decode counts as no copy, so the view never loses its resource picture to it.
   std::optional<std::string> cached = qzrDocumentPath(fileName, false);
   std::optional<std::string> bytes;
   if (cached && !cached->empty() && sys::exists(*cached)) bytes = sys::readFile(*cached);
-  if (bytes && !bytes->empty()) {
-    setPicture(view, pictureOf(*bytes));
+  gfx::ImagePtr cachedPicture = bytes && !bytes->empty() ? pictureOf(*bytes) : nullptr;
+  if (cachedPicture) {
+    setPicture(view, cachedPicture);
   } else {
     const std::string resource = kind == Fetch::Direct ? lastComponent(fileName) : fileName;
     setPicture(view, imageQzrNamed(resource));

@@ -444,6 +444,14 @@ std::optional<bool> QZRUIMessageBox::gestureRecognizerShouldReceiveTouch(ui::Ges
   return false;
 }
 
+void QZRUIMessageBox::setTextArrtibutes(const gfx::TextAttributes& attributes, std::string_view forString) {
+  if (!m_pTextView_ || forString.empty()) return;
+  const std::optional<std::size_t> at = sys::utf16Find(m_nsContent_, forString);
+  if (!at) return;
+  // The range is the message's; a text view still showing an older, shorter message refuses it.
+  m_pTextView_->addTextAttributes(attributes, {*at, sys::utf16Length(forString)});
+}
+
 void QZRUIMessageBox::hide() {
   auto keep = self();
   const bool wasShown = shown_;

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/font.h"
+#include "platform/gfx/text_attributes.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/text_view.h"
@@ -98,6 +100,11 @@ public:
   const std::string& nsBtnCancelTitleColor() const { return nsBtnCancelTitleColor_; }
   const std::string& nsBtnOKImg() const { return nsBtnOKImg_; }
   const std::string& nsBtnCancelImg() const { return nsBtnCancelImg_; }
+
+  // Adds the attributes to the first occurrence of the text in the message, in the text
+  // view's attributed text; nothing before the first show (no text view yet), for an empty
+  // text or one the message does not hold.
+  void setTextArrtibutes(const gfx::TextAttributes& attributes, std::string_view forString);
 
   // ---- showing and closing
   // The view is not used: the box goes onto the key window (a system alert on a tablet).

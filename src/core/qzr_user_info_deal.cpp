@@ -26,12 +26,17 @@ void printLine(std::string_view line) {
 
 struct LoginState {
   uint64_t mask = 0;
-  std::function<void(const std::string&)> logUpload;
 };
 
 LoginState& loginState() {
   static sys::SharedState<LoginState> s("QZRUserInfoDeal.login");
   return s.get();
+}
+
+// Installed once at start-up, like the registrations, so it outlives the test resets.
+std::function<void(const std::string&)>& logUploadHandler() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
 }
 
 // A value of the record as text: texts as they are, numbers in decimal; nothing otherwise.
@@ -116,14 +121,14 @@ void reportWriteFailure(const std::string& mobile, sys::Value dict) {
   std::string text = sys::sprintf("File=%@\r\nFunction=%@\r\nLine=%d\r\n", "QZRUserInfoDeal",
                                   "+[QZRUserInfoDeal writeQzrUserData]", 417);
   text += sys::sprintf("写入用户%@失败:%@", mobile, dict.dump());
-  if (loginState().logUpload) loginState().logUpload(text);
+  if (const auto& upload = logUploadHandler()) upload(text);
   qzrWriteLog(text, 1);
 }
 
 }  // namespace
 
 void QZRUserInfoDeal::setLogUploadHandler(std::function<void(const std::string&)> handler) {
-  loginState().logUpload = std::move(handler);
+  logUploadHandler() = std::move(handler);
 }
 
 bool QZRUserInfoDeal::SaveAndLoadLogin(bool bLoad, int) {

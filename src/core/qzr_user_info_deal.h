@@ -42,7 +42,8 @@ public:
   // the resources); 0 when the given list count is 0. Stores nothing.
   static int SaveAddLoadJYAccountList(bool bSave, std::size_t givenListCount);
 
-  // Where error reports of a failed record write go besides the log file (the answer
-  // parser's log upload installs itself here); none by default.
+  // Where error reports of a failed record write go besides the log file: the diagnostic
+  // report of the communication layer, installed at start-up by its registration (kept
+  // across the test resets, as registrations are); none until then.
   static void setLogUploadHandler(std::function<void(const std::string&)> handler);
 };

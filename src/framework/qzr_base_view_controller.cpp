@@ -17,6 +17,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_bar_button_item.h"
+#include "framework/qzr_msg_text.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view.h"
 #include "framework/qzr_theme_color.h"
@@ -84,7 +85,6 @@ struct PageGlobals {
   qzrPageHub::PopFn pop;
   int32_t areaWidth = 0;
   int32_t areaHeight = 0;
-  std::string servicePhone;
 };
 
 PageGlobals& globals() {
@@ -92,7 +92,6 @@ PageGlobals& globals() {
     // The hub's slots are filled once at start and stay; the rest goes back to start.
     page.areaWidth = 0;
     page.areaHeight = 0;
-    page.servicePhone.clear();
   });
   return g.get();
 }
@@ -143,8 +142,10 @@ void qzrSetPageAreaSize(double width, double height) {
   globals().areaHeight = static_cast<int32_t>(height);
 }
 
-const std::string& qzrServicePhoneNumber() { return globals().servicePhone; }
-void qzrSetServicePhoneNumber(std::string number) { globals().servicePhone = std::move(number); }
+std::string qzrServicePhoneNumber() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  return config ? qzrDictText(config->pDict(), "qzrServiceTel") : std::string();
+}
 
 void qzrCallOnReturnBack(sys::Object& target) {
   if (auto* page = dynamic_cast<QZRUIBaseViewController*>(&target)) {

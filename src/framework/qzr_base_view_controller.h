@@ -54,10 +54,9 @@ int32_t qzrPageAreaWidth();
 int32_t qzrPageAreaHeight();
 void qzrSetPageAreaSize(double width, double height);
 
-// The service number dialled when a page asks to call without one (a setting; none by
-// default).
-const std::string& qzrServicePhoneNumber();
-void qzrSetServicePhoneNumber(std::string number);
+// The service number offered when a page or the hub's telephone message (3217) is asked to
+// call without one: the configuration's "qzrServiceTel", read at each call; "" without it.
+std::string qzrServicePhoneNumber();
 
 class QZRUIBaseViewController : public ui::ViewController,
                                 public ui::ActionSheetDelegate,

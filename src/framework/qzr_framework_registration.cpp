@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "comm/qzr_comm_registration.h"
 #include "framework/qzr_base_title_view_old.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_function_list.h"
@@ -79,6 +80,7 @@ void registerWebDataStandInHooks() {
 void qzrRegisterFrameworkClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    qzrRegisterCommServices();
     registerPageClasses();
     registerBasePageHooks();
     registerWebDataStandInHooks();

@@ -3,9 +3,9 @@
 // builtin (they survive the test reset) and made once, whatever the number of calls.
 //
 // Rule of every library's registration function: it first calls the registration function
-// of each registering library it links (none below the framework registers anything), then
-// registers its own; a program calls the function of its highest registering library once
-// at start.
+// of each registering library it links (below the framework only the communication layer
+// installs anything: qzrRegisterCommServices), then registers its own; a program calls the
+// function of its highest registering library once at start.
 #pragma once
 
 void qzrRegisterFrameworkClasses();

@@ -3,6 +3,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_tables.h"
 #include "framework/qzr_msg_text.h"
@@ -209,7 +210,7 @@ bool openOnlineService(int64_t id) {
 
 bool callServicePhone(const Param& w) {
   std::string number = w.asText();
-  if (number.empty()) number = configText("qzrServiceTel");
+  if (number.empty()) number = qzrServicePhoneNumber();
   if (auto nav = currentNav(); nav && nav->topViewController() && isBasePage(*nav->topViewController())) {
     call(*nav->topViewController(), "OnShowPhoneList:", number);
     return true;

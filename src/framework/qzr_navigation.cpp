@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/qzr_web_data_target.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/format.h"
 #include "platform/sys/hooks.h"
@@ -64,8 +65,6 @@ std::optional<Identity> readIdentity(const ui::ViewController& page) {
 struct NavigationState {
   std::vector<std::shared_ptr<ui::ViewController>> history;
   bool noAnimationOnce = false;
-  std::weak_ptr<sys::Object> webData;
-  std::shared_ptr<sys::Object> webDataStandIn;
   std::weak_ptr<qzrRootTabBar> rootTabBar;
   std::weak_ptr<ui::NavigationController> current;
   std::weak_ptr<ui::NavigationController> host;
@@ -78,12 +77,6 @@ NavigationState& state() {
   static sys::SharedState<NavigationState> s("qzr_navigation.state");
   return s.get();
 }
-
-// The web-data object's stand-in until the web subsystem installs the real one.
-class WebDataStandIn : public sys::Object {
-public:
-  std::string className() const override { return "qzrHTTPData"; }
-};
 
 // Offers a hook to the web-data object; the answer when it is a navigation controller.
 std::shared_ptr<ui::NavigationController> offerForController(std::string_view hook, std::vector<sys::Param> args) {
@@ -254,16 +247,6 @@ bool qzrUINavigationController::historyContains(const ui::ViewController* page) 
 
 bool qzrUINavigationController::noAnimationOnce() { return state().noAnimationOnce; }
 void qzrUINavigationController::setNoAnimationOnce(bool v) { state().noAnimationOnce = v; }
-
-// ---- web-data hook target
-
-std::shared_ptr<sys::Object> qzrWebDataHookTarget() {
-  if (auto target = state().webData.lock()) return target;
-  if (!state().webDataStandIn) state().webDataStandIn = std::make_shared<WebDataStandIn>();
-  return state().webDataStandIn;
-}
-
-void qzrSetWebDataHookTarget(std::weak_ptr<sys::Object> target) { state().webData = std::move(target); }
 
 // ---- parameter text
 

@@ -106,12 +106,6 @@ private:
   int32_t nPageID_ = 0;
 };
 
-// The object the navigation hooks are offered to: the web subsystem's shared web-data
-// object once it installs itself, else a stand-in of the same class name, so hooks
-// registered for "qzrHTTPData" answer either way.
-std::shared_ptr<sys::Object> qzrWebDataHookTarget();
-void qzrSetWebDataHookTarget(std::weak_ptr<sys::Object> target);
-
 // ---- the parameter text of a message (NSDictionary(QZRPrivate))
 
 // The text after the first "?" (all of it without one), split at "&&" into key=value pairs

@@ -44,9 +44,10 @@ public:
       std::lock_guard lock(mutex_);
       connected_ = false;
     }
-    return socket_->connect("127.0.0.1", port, 5) &&
-           waitUntil([&] { return connected_; });
+    return startConnect(port) && waitUntil([&] { return connected_; });
   }
+  // Starts connecting without waiting for the connection to open.
+  bool startConnect(int port) { return socket_->connect("127.0.0.1", port, 5); }
 
   // Sends a request numbered number; returns its request-number text.
   std::string send(int action, std::int32_t number,
@@ -68,6 +69,9 @@ public:
     }
     return reqno;
   }
+
+  // Writes bytes as they are (a frame made wrong on purpose, a piece of one).
+  void sendRaw(std::string bytes) { socket_->write(std::move(bytes), -1, 0); }
 
   void socketDidConnect(net::TcpClient& socket, const std::string&, int) override {
     socket.read(0);

@@ -84,6 +84,31 @@ TEST(SimFaultBook, HeartbeatIsSparedUnlessNamed) {
   EXPECT_EQ(book.take(2, sim::Role::Info, 46), Fault::None);
 }
 
+// Several rules of one scope (as --fault given twice for it) all apply: the first one that
+// matches an answer's action is used, and one used up gives way to the next.
+TEST(SimFaultBook, RulesOfOneScopeAllApplyInTheOrderGiven) {
+  sim::FaultBook book;
+  book.addGlobal({Fault::Close, 1, 64});
+  book.addGlobal({Fault::Silent, 0, 20109});
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::Silent);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::Close);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::None);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::Silent);
+
+  book.addForRole(sim::Role::Trade, {Fault::Noise, 2, 0});
+  book.addForRole(sim::Role::Trade, {Fault::Split, 1, 0});
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Noise);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Noise);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Split);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::None);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 20109), Fault::Silent) << "the global rules still apply";
+
+  // A set replaces every rule of its scope.
+  book.setGlobal({Fault::BadCheck, 0, 0});
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::BadCheck);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::BadCheck);
+}
+
 TEST(SimWrongReqno, MovesTheNumberAwayAndKeepsTheRest) {
   struct Case {
     const char* reqno;

@@ -81,6 +81,51 @@ TEST(SimMarket, MinuteCyclesCarryMonthDayHourMinute) {
   EXPECT_EQ(page.front().ulTime, 12111451u);
 }
 
+// Every cycle length a phone can send is answered with at most the bars asked for, in
+// order (year byte, then time), none older than the history start (1990-12-19). Custom
+// cycles longer than a trading day, or of millions of days, once ran without end.
+TEST(SimMarket, EveryCycleLengthGivesABoundedOrderedHistory) {
+  struct Case {
+    const char* cycle;
+    const char* volume;  // the custom length (cycles 7 and 8)
+    std::size_t bars;    // bars answered to MaxCount 600
+    uint32_t newest, oldest;
+  };
+  const Case cases[] = {
+      {"0", "", 600, 20261211u, 20240826u},
+      {"5", "", 600, 20261211u, 20150619u},
+      {"6", "", 433, 20261211u, 19901231u},             // months back to the history start
+      {"7", "2", 600, 20261211u, 20220510u},            // every second trading day
+      {"7", "10000000", 1, 20261211u, 20261211u},       // the next bar would predate 1990
+      {"7", "99999999999999999999", 1, 20261211u, 20261211u},
+      {"7", "-3", 600, 20261211u, 20240826u},           // no length: one day
+      {"8", "1", 600, 12111500u, 12091303u},
+      {"8", "241", 600, 12111500u, 8261500u},           // one bar a day
+      {"8", "242", 600, 12111500u, 8200932u},           // bars spanning days
+      {"8", "100000", 23, 12111500u, 10241050u},
+      {"8", "5000000000", 1, 12111500u, 12111500u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("cycle ") + c.cycle + " length " + c.volume);
+    const auto answer = ask(64, {{"StockCode", "600519"}, {"StartPos", "0"}, {"MaxCount", "600"},
+                                 {"StockIndex", c.cycle}, {"Volume", c.volume}});
+    ASSERT_EQ(field(answer, "ErrorNo"), "0");
+    const auto page = bars(answer);
+    const std::string years = sys::base64Decode(field(answer, "price")).value_or("");
+    ASSERT_EQ(page.size(), c.bars);
+    ASSERT_EQ(years.size(), page.size());
+    EXPECT_EQ(page.back().ulTime, c.newest);
+    EXPECT_EQ(page.front().ulTime, c.oldest);
+    EXPECT_EQ(static_cast<uint8_t>(years.back()), 126);  // 2026
+    EXPECT_GE(static_cast<uint8_t>(years.front()), 90);  // 1990 or later
+    for (std::size_t i = 1; i < page.size(); ++i) {
+      const auto before = std::make_pair(static_cast<uint8_t>(years[i - 1]), page[i - 1].ulTime);
+      const auto after = std::make_pair(static_cast<uint8_t>(years[i]), page[i].ulTime);
+      ASSERT_LT(before, after) << "bar " << i;
+    }
+  }
+}
+
 TEST(SimMarket, TrendDayDecodes) {
   const auto answer = ask(20109, {{"StockCode", "600000"}, {"StartPos", "0"}});
   EXPECT_EQ(field(answer, "ErrorNo"), "241");

@@ -46,11 +46,57 @@ TEST(SimOptions, FaultsWithAndWithoutRole) {
   EXPECT_EQ(options->faults[1].rule.action, 100);
 }
 
+TEST(SimOptions, TwoFaultsForOneScopeAreBothKept) {
+  auto options = sim::parseSimOptions(
+      {"--fault", "close,action=64", "--fault", "silent,action=20109"}, nullptr);
+  ASSERT_TRUE(options.has_value());
+  ASSERT_EQ(options->faults.size(), 2u);
+  EXPECT_EQ(options->faults[0].rule.fault, sim::Fault::Close);
+  EXPECT_EQ(options->faults[1].rule.fault, sim::Fault::Silent);
+  EXPECT_FALSE(options->faults[1].role.has_value());
+}
+
+TEST(SimOptions, LimitsAndTheRequestLog) {
+  auto options = sim::parseSimOptions({"--max-connections", "300", "--max-buffer", "65536", "--idle-close", "30",
+                                       "--request-ring", "10", "--request-log", "/tmp/requests.log"},
+                                      nullptr);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->limits.maxConnectionsPerRole, 300u);
+  EXPECT_EQ(options->limits.maxBufferedBytes, 65536u);
+  EXPECT_EQ(options->limits.idleCloseSeconds, 30);
+  EXPECT_EQ(options->limits.requestRingSize, 10u);
+  EXPECT_EQ(options->requestLog, "/tmp/requests.log");
+
+  const sim::SimLimits defaults;
+  auto plain = sim::parseSimOptions({}, nullptr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->limits.maxConnectionsPerRole, defaults.maxConnectionsPerRole);
+  EXPECT_TRUE(plain->requestLog.empty());
+}
+
+// --help lists every option the parser takes.
+TEST(SimOptions, UsageListsEveryOption) {
+  const std::string usage = sim::simUsage();
+  for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
+                             "--idle-close", "--request-ring", "--request-log", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  for (const sim::RoleInfo& info : sim::roleTable()) {
+    EXPECT_NE(usage.find(info.name), std::string::npos) << info.name;
+  }
+  for (sim::Fault fault : sim::allFaults()) {
+    EXPECT_NE(usage.find(sim::faultName(fault)), std::string::npos) << sim::faultName(fault);
+  }
+}
+
 TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port"},           {"--port", "quotes"},     {"--port", "quotes=70000"},
       {"--port", "moon=1"}, {"--port", "quotes=12x"}, {"--fault"},
       {"--fault", "boom"},  {"--verbose"},
+      {"--max-connections", "0"}, {"--max-connections", "lots"}, {"--max-buffer"},
+      {"--max-buffer", "-1"},  {"--idle-close", "0"},  {"--idle-close", "1.5"},
+      {"--request-ring", "0"}, {"--request-log"},       {"--request-log", ""},
   };
   for (const auto& args : cases) {
     std::string error;

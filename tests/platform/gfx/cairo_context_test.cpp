@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "support/temp_dir.h"
 
 namespace gfx {
@@ -171,6 +174,51 @@ TEST(CairoContextTest, TextStaysInItsRectAndTruncates) {
   EXPECT_TRUE(anyDark(r, Rect(190, 30, 10, 20)));  // right-aligned
   EXPECT_FALSE(anyDark(r, Rect(100, 30, 80, 20)));
   EXPECT_LT(right.width, 12);
+}
+
+// Counts pixels of a colour family in an area: red (r high, g and b low) or blue.
+int countTinted(const CairoRender& r, const Rect& area, bool red) {
+  int n = 0;
+  double s = r.image->scale();
+  for (int y = static_cast<int>(area.minY() * s); y < static_cast<int>(area.maxY() * s); ++y) {
+    for (int x = static_cast<int>(area.minX() * s); x < static_cast<int>(area.maxX() * s); ++x) {
+      Color c = r.image->pixel(x, y);
+      double tint = red ? c.r : c.b;
+      double others = red ? std::max(c.g, c.b) : std::max(c.r, c.g);
+      if (c.a > 0.5 && tint > 0.6 && others < 0.35) ++n;
+    }
+  }
+  return n;
+}
+
+TEST(CairoContextTest, AttributeRunsColourTheirTextOnly) {
+  ScopedFontMetrics metrics(std::make_shared<PangoMetrics>());
+  CairoContext ctx({240, 40}, 2);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 240, 40));
+  ctx.setFillColor(Color::black());
+  // "MMMM" plain, "WWWW" red, "MMMM" on a blue background; 4 bytes each.
+  TextOptions options;
+  options.runs = {{4, 4, TextAttributes{Color::red(), std::nullopt, std::nullopt}},
+                  {8, 4, TextAttributes{std::nullopt, Color::blue(), std::nullopt}}};
+  const Font f = Font::named("HelveticaNeue", 20);
+  ctx.drawText("MMMMWWWWMMMM", Rect(0, 0, 240, 40), f, options);
+  const double plainEnd = PangoMetrics().measure("MMMM", f).width;
+  const double redEnd = PangoMetrics().measure("MMMMWWWW", f).width;
+  const double allEnd = PangoMetrics().measure("MMMMWWWWMMMM", f).width;
+
+  CairoRender r(ctx);
+  EXPECT_TRUE(anyDark(r, Rect(0, 0, plainEnd - 1, 30))) << "plain text in the fill colour";
+  EXPECT_EQ(countTinted(r, Rect(0, 0, plainEnd - 1, 30), true), 0);
+  EXPECT_GT(countTinted(r, Rect(plainEnd + 1, 0, redEnd - plainEnd - 2, 30), true), 20) << "the red run";
+  EXPECT_GT(countTinted(r, Rect(redEnd + 1, 0, allEnd - redEnd - 2, 20), false), 100) << "the blue background";
+  EXPECT_EQ(countTinted(r, Rect(allEnd + 2, 0, 240 - allEnd - 2, 40), false), 0);
+
+  // A text that had to be repaired (not UTF-8) is drawn plain: its runs no longer fit it.
+  CairoContext repaired({240, 40}, 2);
+  repaired.setFillColor(Color::black());
+  repaired.drawText("MMMM\xffWWW", Rect(0, 0, 240, 40), f, options);
+  EXPECT_EQ(countTinted(CairoRender(repaired), Rect(0, 0, 240, 40), true), 0);
 }
 
 void drawScene(Context& ctx) {

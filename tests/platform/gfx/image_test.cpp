@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -59,6 +62,104 @@ TEST(ImageTest, StretchableCaps) {
   EXPECT_EQ(s->pixels(), image->pixels());
   EXPECT_FALSE(image->stretchable(-44, 0)->isStretchable());
   EXPECT_EQ(image->stretchable(44, 0)->capInsets(), (EdgeInsets{0, 30, 0, 0}));
+}
+
+std::string fixtureBytes(const char* name) {
+  std::ifstream in(std::filesystem::path(QZR_FIXTURE_DIR) / "images" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void expectColour(const Image& image, int x, int y, const Color& want, double tolerance, const char* name) {
+  const Color got = image.pixel(x, y);
+  EXPECT_NEAR(got.r, want.r, tolerance) << name << " at " << x << "," << y;
+  EXPECT_NEAR(got.g, want.g, tolerance) << name << " at " << x << "," << y;
+  EXPECT_NEAR(got.b, want.b, tolerance) << name << " at " << x << "," << y;
+  EXPECT_NEAR(got.a, want.a, 0.01) << name << " at " << x << "," << y;
+}
+
+TEST(ImageDecodeTest, JpegAndTheFirstFrameOfAGifDecode) {
+  struct Probe {
+    int x, y;
+    Color colour;
+  };
+  struct Case {
+    const char* file;
+    Size size;
+    double tolerance;  // JPEG is lossy; GIF colours are exact
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"red-blue.jpg", {16, 8}, 0.08, {{2, 4, Color::rgb255(220, 30, 30)}, {13, 4, Color::rgb255(30, 30, 220)}}},
+      {"grey.jpg", {8, 8}, 0.03, {{3, 3, Color::rgb255(200, 200, 200)}}},
+      // Adobe CMYK, stored inverted as Photoshop writes it.
+      {"cmyk-red.jpg", {8, 8}, 0.05, {{4, 4, Color::red()}}},
+      // Frame 1: a green top row over red, its transparent index in the last corner; frame 2
+      // (all blue) is not shown.
+      {"two-frames.gif",
+       {4, 4},
+       0.001,
+       {{0, 0, Color::green()}, {3, 0, Color::green()}, {1, 2, Color::red()}, {3, 3, Color::clear()}}},
+      // Interlaced rows arrive in four passes (0, 4; 2, 6; 1, 3, 5, 7) and land in order.
+      {"interlaced-rows.gif",
+       {2, 8},
+       0.001,
+       {{0, 0, Color::black()},
+        {1, 1, Color::red()},
+        {0, 2, Color::green()},
+        {1, 3, Color::blue()},
+        {0, 4, Color::rgb255(255, 255, 0)},
+        {1, 5, Color::rgb255(0, 255, 255)},
+        {0, 6, Color::rgb255(255, 0, 255)},
+        {1, 7, Color::white()}}},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = fixtureBytes(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    ImagePtr image = Image::fromBytes(bytes);
+    ASSERT_TRUE(image) << c.file;
+    EXPECT_EQ(image->size(), c.size) << c.file;
+    for (const Probe& p : c.probes) expectColour(*image, p.x, p.y, p.colour, c.tolerance, c.file);
+    EXPECT_EQ(Image::fromBytes(bytes, 2)->size(), (Size{c.size.width / 2, c.size.height / 2})) << c.file;
+    EXPECT_FALSE(Image::fromPngBytes(bytes)) << c.file << " is no PNG";
+  }
+  const std::string png = *Image::solid(Color::blue(), {3, 2})->pngBytes();
+  ASSERT_TRUE(Image::fromBytes(png));
+  EXPECT_EQ(Image::fromBytes(png)->pixel(2, 1), Color::blue());
+}
+
+// A JPEG whose frame header claims a size; the SOF0 marker holds height, then width.
+std::string withJpegSize(std::string jpeg, int width, int height) {
+  const auto at = jpeg.find("\xFF\xC0");
+  if (at == std::string::npos) return {};
+  jpeg[at + 5] = static_cast<char>(height >> 8);
+  jpeg[at + 6] = static_cast<char>(height & 0xFF);
+  jpeg[at + 7] = static_cast<char>(width >> 8);
+  jpeg[at + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+TEST(ImageDecodeTest, BrokenTruncatedAndOversizedFilesGiveNoImage) {
+  const std::string jpeg = fixtureBytes("red-blue.jpg");
+  const std::string gif = fixtureBytes("two-frames.gif");
+  std::string hugeGif = gif;  // logical screen 8000 x 8000: above the pixel cap
+  hugeGif[6] = hugeGif[8] = static_cast<char>(8000 & 0xFF);
+  hugeGif[7] = hugeGif[9] = static_cast<char>(8000 >> 8);
+  const std::string noImageGif = gif.substr(0, 13 + 12) + ";";  // header and colour map, then the end
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2)},
+      {"JPEG missing the end of its scan data", jpeg.substr(0, jpeg.size() - 10)},
+      {"JPEG signature then noise", std::string("\xFF\xD8\xFF\xE0") + std::string(200, '\x5A')},
+      {"JPEG claiming 28672 x 28672", withJpegSize(jpeg, 28672, 28672)},
+      {"GIF cut in half", gif.substr(0, gif.size() / 2)},
+      {"GIF signature then noise", "GIF89a" + std::string(60, '\x01')},
+      {"GIF without an image", noImageGif},
+      {"GIF of 8000 x 8000", hugeGif},
+      {"nothing", ""},
+      {"text", "<html>not found</html>"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(Image::fromBytes(c.bytes)) << c.name;
 }
 
 TEST(ImageStoreTest, FindsTheScaleVariantFirstAndRefusesPathsOutside) {

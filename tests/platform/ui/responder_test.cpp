@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "platform/gfx/recording_context.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/keyboard.h"
@@ -179,6 +180,41 @@ TEST_F(ResponderTest, TextViewGrowsWithItsLines) {
   ASSERT_TRUE(tv->becomeFirstResponder());
   tv->insertText(" eeee ffff gggg hhhh");
   EXPECT_EQ(tv->numberOfLines(), 3);
+}
+
+// Ranges are UTF-16 units of the text; the runs the view keeps and draws are its bytes.
+TEST_F(ResponderTest, TextViewAttributeRunsFollowTheTextAndAreDrawn) {
+  auto w = makeKeyWindow();
+  auto tv = std::make_shared<TextView>(Rect(0, 0, 200, 100));
+  w->addSubview(tv);
+  tv->setText("买入 12.35 元");  // 买入 is 2 units and 6 bytes
+  const gfx::TextAttributes red{gfx::Color::red(), std::nullopt, std::nullopt};
+  EXPECT_FALSE(tv->addTextAttributes(red, {3, 20})) << "past the end";
+  EXPECT_TRUE(tv->attributeRuns().empty());
+  ASSERT_TRUE(tv->addTextAttributes(red, {3, 5}));
+  EXPECT_EQ(tv->attributeRuns(), (gfx::TextRuns{{7, 5, red}}));
+
+  gfx::RecordingContext ctx;
+  tv->drawRect(ctx, tv->bounds());
+  auto texts = ctx.ops(gfx::DrawOp::Kind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].textOptions.runs, tv->attributeRuns());
+
+  // Typing before the run moves it; the typed text is plain.
+  ASSERT_TRUE(tv->becomeFirstResponder());
+  tv->setCursor(0);
+  tv->insertText("拟");
+  EXPECT_EQ(tv->text(), "拟买入 12.35 元");
+  EXPECT_EQ(tv->attributeRuns(), (gfx::TextRuns{{10, 5, red}}));
+
+  // Secure entry draws bullets, which the runs do not describe.
+  tv->setSecureTextEntry(true);
+  ctx.clear();
+  tv->drawRect(ctx, tv->bounds());
+  EXPECT_TRUE(ctx.ops(gfx::DrawOp::Kind::Text).at(0).textOptions.runs.empty());
+
+  tv->setText("新的文字");
+  EXPECT_TRUE(tv->attributeRuns().empty()) << "a new text starts plain";
 }
 
 }  // namespace

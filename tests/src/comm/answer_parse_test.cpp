@@ -229,6 +229,7 @@ TEST_F(DiagnosticReport, RequestCarriesDeviceVersionTextTimeAndTradeRequestNumbe
   const qzrNewReqno reqno(request["Reqno"].get<std::string>());
   EXPECT_EQ(reqno.getIphoneKey(), 42);
   EXPECT_EQ(reqno.getReqno(), 1);
+  EXPECT_EQ(request["needToken"], "0") << "a report carries no trade token";
   EXPECT_FALSE(noMobile.contains("ImageUrl"));
   EXPECT_FALSE(sys::AppInfo::value("CFBundleVersion").empty());
 }

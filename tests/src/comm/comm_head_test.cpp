@@ -1,6 +1,11 @@
 // Client request headers and the trade tokens of answers.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "comm/qzr_comm_head.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_new_ms_parse.h"
@@ -10,6 +15,8 @@
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
 #include "core/qzr_user_data.h"
+#include "core/qzr_web_data_target.h"
+#include "platform/sys/hooks.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -104,6 +111,49 @@ TEST_F(CommHeadTest, TradeFieldsAndTokenRules) {
       EXPECT_EQ(text(request, "Reqno"), reqno);
     }
   }
+}
+
+// The web subsystem's object, as it installs itself.
+class FakeWebData : public sys::Object {
+public:
+  std::string className() const override { return "qzrHTTPData"; }
+};
+
+TEST_F(CommHeadTest, TradeFieldsAreOfferedToTheWebDataObjectWhenItImplementsTheHook) {
+  qzrUserData::getShareClass()->setAccountToken("TOKEN-2-0", 2, 0);
+  struct Call {
+    const sys::Object* target;
+    std::string tokenType;
+    std::string tokenSeen;
+  };
+  std::vector<Call> calls;
+  auto send = [](sys::Value request) {
+    qzrCommHead::AddCommJYHead(request);
+    return request;
+  };
+
+  EXPECT_EQ(text(send({{"tokentype", "2"}}), "WebField"), "<absent>") << "no hook: nothing is called";
+
+  sys::Hooks::add("qzrHTTPData", "AddJYCommHeaderEx:withTokenType:",
+                  [&](sys::Object& target, const sys::Param& request, const sys::Param& tokenType) {
+                    calls.push_back({&target, tokenType.asText(), text(*request.asValue(), "Token")});
+                    setQzrValue(*request.asValue(), "WebField", "from the web data");
+                  });
+  // The stand-in answers until the web subsystem installs its object.
+  sys::Value request = send({{"tokentype", "2"}, {"Reqno", qzrMakeReqno(5, 1)}});
+  EXPECT_EQ(text(request, "WebField"), "from the web data");
+  EXPECT_EQ(text(request, "Token"), "TOKEN-2-0") << "the fields added before stay";
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].target, qzrWebDataHookTarget().get());
+  EXPECT_EQ(calls[0].tokenType, "2") << "the token kind as decimal text";
+  EXPECT_EQ(calls[0].tokenSeen, "TOKEN-2-0") << "called after the token is set";
+
+  auto webData = std::make_shared<FakeWebData>();
+  qzrSetWebDataHookTarget(webData);
+  send(sys::Value::object());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].target, webData.get());
+  EXPECT_EQ(calls[1].tokenType, "0");
 }
 
 TEST_F(CommHeadTest, DeviceStringTable) {

@@ -1,11 +1,16 @@
 // Pictures of the report grid and the market outline table on both devices; written to
 // QZR_UI_SAMPLE_DIR when it is set, so they can be looked at.
+#include <cmath>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "controls/qzr_outline_table.h"
+#include "core/image_ext.h"
+#include "core/image_ext.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
@@ -34,28 +39,58 @@ protected:
 };
 
 TEST_F(GridPictureTest, QuoteGridOnPhoneAndTablet) {
-  for (auto [idiom, name] : {std::pair{ui::Idiom::Phone, "report_grid_phone.png"},
-                             std::pair{ui::Idiom::Pad, "report_grid_tablet.png"}}) {
-    ui::Device::current().setIdiom(idiom);
+  // The middle pixel of a shipped picture; the rendered bands are compared with it, allowing
+  // for the stretching.
+  auto middleOf = [](const char* picture) {
+    auto image = imageQzrNamed(picture);
+    return image ? image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2) : gfx::Color::clear();
+  };
+  auto near = [](gfx::Color a, gfx::Color b) {
+    return std::abs(a.r - b.r) < 0.03 && std::abs(a.g - b.g) < 0.03 && std::abs(a.b - b.b) < 0.03;
+  };
+  ASSERT_NE(imageQzrNamed("QZRReportTitleBG.png"), nullptr);
+  ASSERT_NE(imageQzrNamed("QZRReportContentSelect.png"), nullptr);
+  ASSERT_NE(imageQzrNamed("QZRReportContentBG.png"), nullptr);
+  // Style "0" draws the shipped bands; style "1" colour fills with grid lines.
+  struct Case {
+    ui::Idiom idiom;
+    const char* style;
+    const char* name;
+  };
+  for (const Case& c : {Case{ui::Idiom::Phone, "0", "report_grid_phone.png"},
+                        Case{ui::Idiom::Pad, "0", "report_grid_tablet.png"},
+                        Case{ui::Idiom::Phone, "1", "report_grid_lines_phone.png"},
+                        Case{ui::Idiom::Pad, "1", "report_grid_lines_tablet.png"}}) {
+    SCOPED_TRACE(c.name);
+    ui::Device::current().setIdiom(c.idiom);
     const gfx::Rect screen = ui::Device::current().screenBounds();
     auto window = std::make_shared<ui::Window>(screen);
     window->setBackgroundColor(gfx::Color::rgb255(14, 16, 20));
     auto grid = qzrsample::quoteGrid({0, 20, screen.size.width, screen.size.height - 20}, 200);
+    grid->setBackBg(c.style);
     window->addSubview(grid);
     grid->setSelectRow(2);
     ASSERT_EQ(grid->rowCount(), 200);
     ASSERT_EQ(grid->colCount(), 13);
-    auto image = render(*window, name);
+    auto image = render(*window, c.name);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), screen.size);
-    // The title band is the theme's title colour; the third data row carries the band.
+    // Pixels in the centre pane, between two column texts: the middle of the title band, of
+    // the third data row (the current row) and of the fifth.
     const double rowTop = 20 + grid->nTopViewHeight();
     const double rowHeight = grid->nDefaultCellHeight();
-    const double x = grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3;
-    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), 2 * 22).toRGB(),
-              qzrThemeColor::qzrThemeHQTitleBackColor().toRGB());
-    EXPECT_EQ(image->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (rowTop + 2 * rowHeight + 3))).toRGB(),
-              qzrThemeColor::qzrThemeHQTableSelectColor().toRGB());
+    const int x = static_cast<int>(2 * (grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3));
+    const gfx::Color title = image->pixel(x, static_cast<int>(2 * (20 + grid->nTopViewHeight() / 2)));
+    const gfx::Color current = image->pixel(x, static_cast<int>(2 * (rowTop + 2.5 * rowHeight)));
+    const gfx::Color plain = image->pixel(x, static_cast<int>(2 * (rowTop + 4.5 * rowHeight)));
+    EXPECT_TRUE(near(current, middleOf("QZRReportContentSelect.png")));
+    if (std::string(c.style) == "0") {
+      EXPECT_TRUE(near(title, middleOf("QZRReportTitleBG.png")));
+      EXPECT_TRUE(near(plain, middleOf("QZRReportContentBG.png")));
+    } else {
+      EXPECT_EQ(title.toRGB(), qzrThemeColor::qzrThemeHQTitleBackColor().toRGB());
+      EXPECT_EQ(plain.toRGB(), qzrThemeColor::qzrThemeHQReportCellColor().toRGB());
+    }
   }
 }
 

@@ -474,6 +474,8 @@ TEST_F(PagingTest, SteppingWrapsWithinTheLoadedRows) {
 }
 
 TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
+  // Without the row pictures the rows are colour fills.
+  useTemporaryResources();
   grid->setSelectRow(1);
   gfx::RecordingContext ctx;
   auto* centre = grid->inCenterView();
@@ -507,6 +509,23 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_EQ(row0.name->frame(), gfx::Rect(7, 2, 73, 26));
   EXPECT_EQ(row0.code->frame(), gfx::Rect(7, 26, 73, 12));
   EXPECT_LT(row0.code->font().size, row0.name->font().size);
+}
+
+TEST_F(PagingTest, ShippedRowPicturesDrawTheBandsAndTheCurrentRow) {
+  grid->setSelectRow(1);
+  gfx::RecordingContext ctx;
+  auto* centre = grid->inCenterView();
+  centre->drawRect(ctx, centre->bounds());
+  std::vector<gfx::DrawOp> images = ctx.ops(gfx::DrawOp::Kind::Image);
+  // One row picture per row on screen (and one below), then the current-row picture.
+  ASSERT_GE(images.size(), 13u);
+  EXPECT_EQ(images[0].rect, gfx::Rect(0, 0, 320, 40));
+  EXPECT_EQ(images[1].rect, gfx::Rect(0, 40, 320, 40));
+  EXPECT_NE(images[0].imagePixels, nullptr);
+  const gfx::DrawOp& band = images.back();
+  EXPECT_EQ(band.rect, gfx::Rect(0, 40, 320, 39));
+  EXPECT_NE(band.imagePixels, images[0].imagePixels) << "the selection has a picture of its own";
+  EXPECT_TRUE(ctx.ops(gfx::DrawOp::Kind::Fill).empty()) << "no colour fills under the pictures";
 }
 
 TEST_F(PagingTest, OnlyRowsOnScreenAreDrawn) {

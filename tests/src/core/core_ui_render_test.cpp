@@ -1,6 +1,7 @@
 // Renders the message boxes, the status-bar overlay and the toast over a sample page for
 // phone and tablet with real text metrics. Writes the pictures to QZR_UI_SAMPLE_DIR when
 // it is set (look at them); always checks that every picture renders at the screen's size.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,8 +27,10 @@ namespace {
 
 class CoreUiRenderTest : public qzrtest::HomeTest {
 protected:
-  // Builds the sample page, runs `show`, lets animations end and renders the screen.
-  void render(ui::Idiom idiom, const std::string& name, const std::function<void()>& show) {
+  // Builds the sample page, runs `show`, lets animations end and renders the screen (kept in
+  // *picture when asked).
+  void render(ui::Idiom idiom, const std::string& name, const std::function<void()>& show,
+              gfx::ImagePtr* picture = nullptr) {
     ui::resetPlatformState();
     sys::SharedReset::resetAll();
     sys::Home::setRoot(home());
@@ -43,7 +46,8 @@ protected:
     auto image = gfx::Image::fromPngBytes(*bytes, 2);
     ASSERT_NE(image, nullptr) << name;
     EXPECT_EQ(image->size(), ui::Device::current().screenBounds().size) << name;
-    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) {
+    if (picture) *picture = image;
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"); dir && !name.empty()) {
       const std::string prefix = idiom == ui::Idiom::Phone ? "phone_" : "tablet_";
       ctx->writePng(std::filesystem::path(dir) / (prefix + name + ".png"));
     }
@@ -83,6 +87,43 @@ TEST_F(CoreUiRenderTest, MessageBoxesStatusBarAndToastOverASamplePage) {
       toast->setNsContent("已添加到自选股");
       toast->ShowForView(nullptr);
     });
+  }
+}
+
+// Pixels of an area (in points) whose colour is close to the given one.
+int pixelsNear(const gfx::Image& image, gfx::Rect area, const gfx::Color& colour) {
+  int n = 0;
+  const double s = image.scale();
+  for (int y = static_cast<int>(area.minY() * s); y < static_cast<int>(area.maxY() * s); ++y) {
+    for (int x = static_cast<int>(area.minX() * s); x < static_cast<int>(area.maxX() * s); ++x) {
+      const gfx::Color c = image.pixel(x, y);
+      if (std::abs(c.r - colour.r) < 0.15 && std::abs(c.g - colour.g) < 0.15 && std::abs(c.b - colour.b) < 0.15) ++n;
+    }
+  }
+  return n;
+}
+
+// The price in red and the stock underlined on a yellow band; the rest of the text black.
+TEST_F(CoreUiRenderTest, MessageBoxWithAttributedRuns) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (bool marked : {false, true}) {
+    gfx::ImagePtr picture;
+    gfx::Rect textArea;
+    render(ui::Idiom::Phone, marked ? "message_box_attributed" : "", [&] {
+      qzrShowMessageWithButtons(kQuestion, "", {"确定", "取消"}, 3, {}, false);
+      auto box = QZRUIMessageBox::openBoxes().back();
+      if (marked) {
+        box->setTextArrtibutes({gfx::Color::red(), std::nullopt, std::nullopt}, "12.35 元");
+        box->setTextArrtibutes({std::nullopt, gfx::Color::yellow(), true}, "平安银行(000001)");
+      }
+      auto* text = box->m_pTextView();
+      textArea = text->convertRectTo(text->bounds(), nullptr);
+    }, &picture);
+    ASSERT_TRUE(picture);
+    SCOPED_TRACE(marked ? "marked" : "plain");
+    EXPECT_EQ(pixelsNear(*picture, textArea, gfx::Color::red()) > 20, marked);
+    EXPECT_EQ(pixelsNear(*picture, textArea, gfx::Color::yellow()) > 200, marked);
+    EXPECT_GT(pixelsNear(*picture, textArea, gfx::Color::black()), 20) << "the other text stays black";
   }
 }
 

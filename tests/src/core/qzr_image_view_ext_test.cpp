@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "support/local_http_server.h"
@@ -13,6 +17,11 @@
 #include "ui_core_fixture.h"
 
 namespace {
+
+std::string fixturePicture(const char* name) {
+  std::ifstream in(std::filesystem::path(QZR_FIXTURE_DIR) / "images" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string png(const gfx::Color& c, gfx::Size size = {4, 4}) {
   return gfx::Image::solid(c, size)->pngBytes().value();
@@ -145,6 +154,61 @@ TEST_F(ImageCacheTest, SameVersionDownloadsNothingANewOneReplacesTheCache) {
   sys::MainLoop::shared().runUntil([] { return qzrCachedImageVersion("ad/top.png") == 8; }, 10);
   EXPECT_EQ(qzrCachedImageVersion("ad/top.png"), 8);
   EXPECT_EQ(sys::readFile(documents() / "ad" / "top.png"), png(gfx::Color::red()));
+}
+
+TEST_F(ImageCacheTest, JpegAndGifDownloadsAreShownAndCachedBrokenOnesAreNot) {
+  const std::string jpeg = fixturePicture("red-blue.jpg");
+  const std::string gif = fixturePicture("two-frames.gif");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool picture;
+  } cases[] = {
+      {"jpeg", jpeg, true},
+      {"gif", gif, true},
+      {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2), false},
+      {"truncated gif", gif.substr(0, gif.size() / 2), false},
+      {"an error page", "<html>500</html>", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string file = "pic" + std::to_string(++n);
+    const std::string path = "/direct" + std::to_string(n);
+    server.set(path, c.bytes);
+    // A versioned picture too: a JPEG or GIF must update it like a PNG does.
+    server.set("/query" + std::to_string(n) + "?v=0", server.url(path) + "|2");
+    for (bool versioned : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (versioned ? ", versioned" : ", direct"));
+      const std::string name = file + (versioned ? "v" : "d");
+      completions = 0;
+      shown.clear();
+      const int hitsBefore = server.hits(path);
+      view = std::make_shared<ui::ImageView>();  // what count() records
+      if (versioned) setImageFromUrl(view, server.url("/query" + std::to_string(n) + "?v="), name, count());
+      else setImageFromUrlEx(view, server.url(path), name, count());
+      if (c.picture) {
+        ASSERT_TRUE(waitForCompletions(2));
+        ASSERT_TRUE(shown.back());
+        EXPECT_EQ(shown.back()->size(), gfx::Image::fromBytes(c.bytes)->size());
+        ASSERT_TRUE(waitForRecord(name));
+        EXPECT_EQ(sys::readFile(documents() / name), c.bytes);
+        EXPECT_EQ(qzrCachedImageVersion(name), versioned ? 2 : 0);
+      } else {
+        sys::MainLoop::shared().runUntil([&] { return server.hits(path) > hitsBefore; }, 10);
+        sys::MainLoop::shared().runFor(0.2);
+        EXPECT_EQ(completions, 1) << "only the first picture";
+        EXPECT_FALSE(sys::UserDefaults::shared().object(name));
+        EXPECT_FALSE(sys::exists(documents() / name)) << "a broken picture is not cached";
+      }
+    }
+  }
+}
+
+TEST_F(ImageCacheTest, ACachedFileThatDoesNotDecodeCountsAsNoCopy) {
+  ASSERT_TRUE(sys::writeFileAtomic(documents() / "top.png", "broken"));
+  setImageFromUrlEx(view, "", "top.png", count());
+  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(shown.front(), resource) << "the resource picture, not an empty view";
 }
 
 TEST_F(ImageCacheTest, FileNamesStayInsideDocuments) {

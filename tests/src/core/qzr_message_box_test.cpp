@@ -263,6 +263,38 @@ TEST_F(MessageBoxTest, BoxAsAnAlertDelegateCallsBlockThenDelegateThenHides) {
   EXPECT_TRUE(box->bDismiss());
 }
 
+// The attributes go to the first occurrence of the text in the message (UTF-16 range of the
+// message, bytes in the text view's runs), and only once the text view exists.
+TEST_F(MessageBoxTest, TextAttributesMarkTheFirstOccurrenceOnceShown) {
+  const gfx::TextAttributes red{gfx::Color::red(), std::nullopt, std::nullopt};
+  const gfx::TextAttributes underline{std::nullopt, std::nullopt, true};
+  auto box = QZRUIMessageBox::create(ui::Device::current().screenBounds(), 3, recorder);
+  box->setM_nsContent("买入 100 股，再买入 100 股？");
+  box->setTextArrtibutes(red, "100 股");
+  box->showForView(nullptr, false);
+  ASSERT_TRUE(box->m_pTextView());
+  EXPECT_TRUE(box->m_pTextView()->attributeRuns().empty()) << "no text view when it was asked";
+
+  box->setTextArrtibutes(red, "100 股");
+  box->setTextArrtibutes(underline, "买入");
+  box->setTextArrtibutes(red, "");
+  box->setTextArrtibutes(red, "卖出");
+  // 买入 bytes 0-5 (underlined), " " 6, "100 股" bytes 7-13 (red); the second occurrences stay plain.
+  EXPECT_EQ(box->m_pTextView()->attributeRuns(), (gfx::TextRuns{{0, 6, underline}, {7, 7, red}}));
+
+  // A message changed after the show is looked up as it is now; a range past the shown text
+  // changes nothing.
+  box->setM_nsContent("一二三四五六七八九十一二三四五六七八九十 100 股");
+  box->setTextArrtibutes(underline, "100 股");
+  EXPECT_EQ(box->m_pTextView()->attributeRuns(), (gfx::TextRuns{{0, 6, underline}, {7, 7, red}}));
+
+  // On a tablet the box is a system alert: there is no text view to mark.
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  auto pad = show("买入 100 股", 3);
+  pad->setTextArrtibutes(red, "100 股");
+  EXPECT_FALSE(pad->m_pTextView());
+}
+
 TEST_F(MessageBoxTest, DefaultPanelDrawing) {
   auto box = QZRUIMessageBox::create(ui::Device::current().screenBounds(), 1, recorder);
   box->setM_nsTitle("");

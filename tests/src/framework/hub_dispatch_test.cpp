@@ -495,6 +495,36 @@ TEST_F(HubDispatchTest, ToolbarTapOfABasePageReachesTheHubWithThePageStock) {
   }
 }
 
+// The telephone message without a number and a base page asked without one offer the same
+// configured service number.
+TEST_F(HubDispatchTest, OneServiceNumberServesTheTelephoneMessageAndTheBasePage) {
+  useDevice(false);
+  setConfig({{"qzrServiceTel", "95 777"}});
+  auto opener = std::make_shared<ui::RecordingURLOpener>();
+  ui::Application::shared().setURLOpener(opener);
+  auto page = std::make_shared<QZRUIBaseViewController>();
+  qzrmsg::pushPage(current(), page, false);
+  page->view();
+
+  QZRUIBaseVCMsg::OnMsg(3217, Param(""));
+  auto fromHub = ui::Alerts::topSheet();
+  ASSERT_TRUE(fromHub);
+  EXPECT_EQ(fromHub->buttonTitleAtIndex(0), "95 777");
+  ASSERT_TRUE(ui::Alerts::pressButton(fromHub->cancelButtonIndex()));
+
+  page->OnShowPhoneList(std::nullopt);
+  auto fromPage = ui::Alerts::topSheet();
+  ASSERT_TRUE(fromPage);
+  EXPECT_NE(fromPage, fromHub);
+  EXPECT_EQ(fromPage->buttonTitleAtIndex(0), "95 777");
+  ASSERT_TRUE(ui::Alerts::pressButton(fromPage->cancelButtonIndex()));
+
+  // With no base page on top the hub dials the same number itself.
+  qzrmsg::pushPage(current(), std::make_shared<ui::ViewController>(), false);
+  QZRUIBaseVCMsg::OnMsg(3217, Param(""));
+  EXPECT_EQ(opener->opened, std::vector<std::string>{"tel:95%20777"});
+}
+
 TEST_F(HubDispatchTest, PhoneListOfABasePageOnTopIsTheBasePageSheet) {
   useDevice(false);
   auto page = std::make_shared<QZRUIBaseViewController>();

@@ -14,7 +14,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
+#include "platform/sys/resources.h"
 #include "support/home_fixture.h"
+#include "title_bar_fixture.h"
 
 namespace {
 
@@ -25,9 +27,11 @@ class TitleBarRender : public qzrtest::HomeTest {};
 struct SamplePage {
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<QZRUIBaseTitleView> bar;
+  std::shared_ptr<qzrtest::TitlePage> owner;
 };
 
-SamplePage buildSample() {
+// A stock page's bar; with a style text, the styled phone layout with its owner page.
+SamplePage buildSample(const std::string& style = "") {
   SamplePage p;
   const Rect screen = ui::Device::current().screenBounds();
   p.window = std::make_shared<ui::Window>(screen);
@@ -36,6 +40,11 @@ SamplePage buildSample() {
   p.window->addSubview(base);
 
   p.bar = std::make_shared<QZRUIBaseTitleView>();
+  if (!style.empty()) {
+    p.owner = std::make_shared<qzrtest::TitlePage>(qzrtest::allOwnerOps());
+    p.bar->setPDelegate(p.owner);
+    p.bar->setNsType(style);
+  }
   p.bar->setNType(8465);
   p.bar->setTitle("个股详情");
   p.bar->setNStockType(110);
@@ -79,6 +88,39 @@ TEST_F(TitleBarRender, StockTitleBarRendersOnPhoneAndTablet) {
     auto image = gfx::Image::fromPngBytes(*png, 2);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), ui::Device::current().screenBounds().size);
+    page.window->removeFromSuperview();
+    ui::resetPlatformState();
+  }
+}
+
+TEST_F(TitleBarRender, StyledStockTitleBarUsesTheShippedSetting) {
+  sys::Resources::setBrandBundleName("WKVN_iphone");
+  gfx::ScopedFontMetrics pango(nullptr);
+  // The brand bundle ships the button codes: back, search, previous and next stock.
+  const sys::Value setting = QZRUIBaseTitleView().dicttitle();
+  for (const char* code : {"10", "00", "11", "12"}) EXPECT_TRUE(setting.contains(code)) << code;
+
+  for (auto [idiom, name] : {std::pair{ui::Idiom::Phone, "styled_titlebar_phone.png"},
+                             std::pair{ui::Idiom::Pad, "styled_titlebar_tablet.png"}}) {
+    SCOPED_TRACE(name);
+    ui::Device::current().setIdiom(idiom);
+    SamplePage page = buildSample("10|11|01|12|00");
+    if (idiom == ui::Idiom::Phone) {
+      for (ui::View* button : {page.bar->firstTitleBtn(), page.bar->secondTitleBtn(), page.bar->preTitleBtn(),
+                               page.bar->nextTitleBtn()}) {
+        ASSERT_TRUE(qzrtest::shown(button));
+        EXPECT_GT(button->frame().size.width, 0) << "sized by its shipped picture";
+      }
+      EXPECT_EQ(page.bar->topLab()->text(), "腾讯控股");
+      EXPECT_EQ(page.bar->bottomLab()->text(), "00700");
+      EXPECT_EQ(page.bar->firstBtn(), nullptr) << "the styled layout replaces the typed one";
+    } else {
+      EXPECT_EQ(page.bar->firstTitleBtn(), nullptr) << "a tablet keeps the typed layout";
+      EXPECT_TRUE(qzrtest::shown(page.bar->secondBtn()));
+    }
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / name);
+    ASSERT_TRUE(ctx->pngBytes().has_value());
     page.window->removeFromSuperview();
     ui::resetPlatformState();
   }

@@ -1,0 +1,273 @@
+#include "support/qzr_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+thread_local unsigned long long tlsAllocations = 0;
+
+}  // namespace
+
+// Every allocation through operator new counts for the thread that makes it; the array and
+// nothrow forms of the standard library call this one.
+void* operator new(std::size_t size) {
+  ++tlsAllocations;
+  if (size == 0) size = 1;
+  for (;;) {
+    if (void* p = std::malloc(size)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qzrbench {
+namespace {
+
+struct Registry {
+  std::vector<Comparison> comparisons;
+  std::vector<std::pair<std::string, Setup>> churns;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+double threadCpuMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+std::string number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
+// Collects the fastest CPU time per call and the allocations per call of every benchmark,
+// while printing as the console reporter does.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+  struct Figure {
+    double cpuMicros = -1;
+    double allocations = -1;
+  };
+  std::map<std::string, Figure> figures;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      const double micros = run.GetAdjustedCPUTime() * toMicros(run.time_unit);
+      Figure& f = figures[run.run_name.function_name];
+      if (f.cpuMicros < 0 || micros < f.cpuMicros) {
+        f.cpuMicros = micros;
+        auto it = run.counters.find("allocs/call");
+        f.allocations = it == run.counters.end() ? -1 : static_cast<double>(it->second.value);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+private:
+  static double toMicros(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond: return 1e-3;
+      case benchmark::kMicrosecond: return 1;
+      case benchmark::kMillisecond: return 1e3;
+      case benchmark::kSecond: return 1e6;
+    }
+    return 1;
+  }
+};
+
+void registerSide(const std::string& name, const Setup& setup, int repetitions) {
+  benchmark::RegisterBenchmark(name.c_str(), [setup](benchmark::State& state) {
+    Operation op = setup();
+    const unsigned long long before = allocationsOfThisThread();
+    for (auto _ : state) op();
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(allocationsOfThisThread() - before), benchmark::Counter::kAvgIterations);
+  })->Unit(benchmark::kMicrosecond)->Repetitions(repetitions);
+}
+
+// One side measured in a process of its own: the first call, then the mean of the later calls.
+struct FreshFigures {
+  double firstMicros = -1;
+  double laterMicros = -1;
+  double laterAllocations = -1;
+  double warmMicros = -1;  // churn checks: the same calls once warm
+  bool ok = false;
+};
+
+FreshFigures measureFresh(const Setup& setup, int calls, bool warmToo) {
+  FreshFigures f;
+  Operation op = setup();
+  double t0 = threadCpuMicros();
+  op();
+  f.firstMicros = threadCpuMicros() - t0;
+  const int later = calls > 1 ? calls - 1 : 1;
+  const unsigned long long a0 = allocationsOfThisThread();
+  t0 = threadCpuMicros();
+  for (int i = 0; i < later; ++i) op();
+  f.laterMicros = (threadCpuMicros() - t0) / later;
+  f.laterAllocations = static_cast<double>(allocationsOfThisThread() - a0) / later;
+  if (warmToo) {
+    for (int i = 0; i < 5 * later; ++i) op();
+    t0 = threadCpuMicros();
+    for (int i = 0; i < later; ++i) op();
+    f.warmMicros = (threadCpuMicros() - t0) / later;
+  }
+  f.ok = true;
+  return f;
+}
+
+// Forks before the setup, so the side starts from this process's small heap.
+FreshFigures inFreshProcess(const Setup& setup, int calls, bool warmToo) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    const FreshFigures f = measureFresh(setup, calls, warmToo);
+    const ssize_t written = write(fds[1], &f, sizeof f);
+    _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+  }
+  close(fds[1]);
+  FreshFigures f;
+  const ssize_t got = read(fds[0], &f, sizeof f);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return f;
+}
+
+bool selected(const std::string& row, const std::string& filter) {
+  return filter.empty() || row.find(filter) != std::string::npos;
+}
+
+int runFresh(int calls, const std::string& filter) {
+  for (const Comparison& c : registry().comparisons) {
+    if (!selected(c.row, filter)) continue;
+    const FreshFigures p = inFreshProcess(c.project, calls, false);
+    FreshFigures r;
+    if (c.reference) r = inFreshProcess(c.reference, calls, false);
+    RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call", c.goal, ""};
+    if (!p.ok) {
+      line.project = -1;
+      line.note = "the project's side failed";
+    } else if (!c.reference) {
+      line.note = "no reference: " + c.missingReason + "; first call " + number(p.firstMicros) +
+                  " us; allocs/call after the first " + number(p.laterAllocations);
+    } else {
+      line.note = c.referenceName + "; first call " + number(p.firstMicros) + " vs " + number(r.firstMicros) +
+                  " us; allocs/call after the first " + number(p.laterAllocations) + " vs " +
+                  number(r.laterAllocations);
+    }
+    printRatioLine(line);
+  }
+  for (const auto& [row, setup] : registry().churns) {
+    if (!selected(row, filter)) continue;
+    const FreshFigures f = inFreshProcess(setup, calls, true);
+    printRatioLine({row + ": later calls in a new process vs warm", "fresh", f.ok ? f.laterMicros : -1,
+                    f.ok ? f.warmMicros : -1, "us/call", "-",
+                    "the same code once warm; first call " + number(f.firstMicros) + " us"});
+    printRatioLine({row + ": allocations per call after the first", "fresh", f.ok ? f.laterAllocations : -1, -1,
+                    "allocs/call", "project<=0", "calls 2 to " + std::to_string(calls) + " in a new process"});
+  }
+  return 0;
+}
+
+int runWarm(int argc, char** argv, int repetitions, const std::string& filter) {
+  for (const Comparison& c : registry().comparisons) {
+    if (!selected(c.row, filter)) continue;
+    registerSide(c.row + "/project", c.project, repetitions);
+    if (c.reference) registerSide(c.row + "/reference", c.reference, repetitions);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  for (const Comparison& c : registry().comparisons) {
+    auto p = reporter.figures.find(c.row + "/project");
+    if (p == reporter.figures.end()) continue;
+    auto r = reporter.figures.find(c.row + "/reference");
+    RatioLine line{c.row, "warm", p->second.cpuMicros, -1, "us/call", c.goal, ""};
+    if (r == reporter.figures.end()) {
+      line.note = "no reference: " + (c.reference ? std::string("not run") : c.missingReason) +
+                  "; allocs/call " + number(p->second.allocations);
+    } else {
+      line.reference = r->second.cpuMicros;
+      line.note = c.referenceName + "; allocs/call " + number(p->second.allocations) + " vs " +
+                  number(r->second.allocations);
+    }
+    printRatioLine(line);
+  }
+  return 0;
+}
+
+}  // namespace
+
+unsigned long long allocationsOfThisThread() { return tlsAllocations; }
+
+void compare(Comparison comparison) { registry().comparisons.push_back(std::move(comparison)); }
+
+void churn(std::string row, Setup project) { registry().churns.emplace_back(std::move(row), std::move(project)); }
+
+void printRatioLine(const RatioLine& line) {
+  const bool haveReference = line.reference >= 0 && line.project >= 0;
+  std::printf("QZR_RATIO\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", line.row.c_str(), line.mode.c_str(),
+              line.project >= 0 ? number(line.project).c_str() : "-",
+              line.reference >= 0 ? number(line.reference).c_str() : "-", line.unit.c_str(),
+              haveReference && line.reference > 0 ? number(line.project / line.reference).c_str() : "-",
+              line.goal.empty() ? "-" : line.goal.c_str(), line.note.c_str());
+  std::fflush(stdout);
+}
+
+int runMain(int argc, char** argv) {
+  bool fresh = false;
+  int calls = 10;
+  int repetitions = 3;
+  std::string filter;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--qzr_fresh") fresh = true;
+    else if (arg.rfind("--qzr_calls=", 0) == 0) calls = std::max(2, std::atoi(arg.c_str() + 12));
+    else if (arg.rfind("--qzr_reps=", 0) == 0) repetitions = std::max(1, std::atoi(arg.c_str() + 11));
+    else if (arg.rfind("--qzr_filter=", 0) == 0) filter = arg.substr(13);
+    else rest.push_back(argv[i]);
+  }
+  if (fresh) return runFresh(calls, filter);
+  int restCount = static_cast<int>(rest.size());
+  rest.push_back(nullptr);
+  return runWarm(restCount, rest.data(), repetitions, filter);
+}
+
+}  // namespace qzrbench

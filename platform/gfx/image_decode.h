@@ -1,0 +1,22 @@
+// Decoders of JPEG (libjpeg-turbo) and GIF (giflib) bytes into Cairo ARGB32 surfaces; PNG
+// goes through Cairo itself. Included by .cpp files of the drawing library only.
+#pragma once
+
+#include <cairo.h>
+
+#include <string_view>
+
+namespace gfx::decode {
+
+// Pictures larger than this many pixels are refused before anything is allocated.
+inline constexpr long long kMaxDecodedPixels = 32LL * 1024 * 1024;
+
+bool isJpeg(std::string_view bytes);
+bool isGif(std::string_view bytes);
+
+// A new surface, or nullptr when the bytes do not decode: a broken or truncated file, or one
+// larger than the cap. A GIF gives its first frame on its logical screen.
+cairo_surface_t* jpegSurface(std::string_view bytes);
+cairo_surface_t* gifSurface(std::string_view bytes);
+
+}  // namespace gfx::decode

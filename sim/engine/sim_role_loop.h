@@ -1,0 +1,97 @@
+// One role's event loop in qzr-sim: a thread of its own that runs the role's listener and
+// all its connections, so no role ever waits for another. Reads, heartbeat answers and
+// writes happen on this thread without handing work to another one; table handlers go to
+// the simulator's handler threads. The loop reads into one buffer of its own, so an idle
+// connection holds no read buffer.
+//
+// Thread rule: the listener, the connection table and the connections belong to the loop's
+// thread. The public calls below may come from any thread; those that change loop state run
+// it on the loop and wait for it (never call them from the loop itself).
+#pragma once
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "sim/engine/sim_connection.h"
+#include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_roles.h"
+
+namespace sim {
+
+// What a role loop needs from the simulator that owns it. Thread-safe.
+class SimServices {
+public:
+  virtual ~SimServices() = default;
+  virtual const SimLimits& limits() const = 0;
+  virtual Fault takeFault(ConnectionId id, Role role, int action) = 0;
+  virtual SimAnswer answer(const SimRequest& request) = 0;
+  // Runs work on the handler threads.
+  virtual void offLoop(std::function<void()> work) = 0;
+  virtual void record(RequestRecord record) = 0;
+  virtual ConnectionId nextConnectionId() = 0;
+  virtual void connectionOpened(ConnectionId id, Role role) = 0;
+  virtual void connectionClosed(ConnectionId id) = 0;
+};
+
+class SimRoleLoop final : public SimConnectionHost, public std::enable_shared_from_this<SimRoleLoop> {
+public:
+  // Starts the loop's thread. services must outlive the loop.
+  SimRoleLoop(Role role, SimServices& services);
+  // Ends the thread; call closeAll() first.
+  ~SimRoleLoop() override;
+  SimRoleLoop(const SimRoleLoop&) = delete;
+  SimRoleLoop& operator=(const SimRoleLoop&) = delete;
+
+  Role role() const { return role_; }
+  // Listens on 127.0.0.1:port (0 picks a free one) with address reuse; false and *error
+  // when the port cannot be taken or the loop already listens.
+  bool listen(int port, std::string* error);
+  // The port listened on; 0 when not listening.
+  int port() const { return port_.load(); }
+  // Stops listening and closes every connection.
+  void closeAll();
+  // Closes one connection, when it is open here.
+  void closeConnection(ConnectionId id);
+  // Ends the loop's thread; nothing runs on it afterwards.
+  void stopThread();
+
+  // SimConnectionHost (on the loop)
+  std::span<char> readBuffer() override;
+  const SimLimits& limits() const override { return services_.limits(); }
+  Fault takeFault(ConnectionId id, Role role, int action) override;
+  void offLoop(std::function<void()> work) override;
+  SimAnswer answer(const SimRequest& request) override;
+  std::function<void(std::function<void()>)> loopPoster() override;
+  void record(RequestRecord record) override;
+  void after(double seconds, std::function<void()> fn) override;
+  void connectionClosed(ConnectionId id) override;
+
+private:
+  void runAndWait(const std::function<void()>& fn);
+  void armAccept();
+  void acceptPending();
+  void adopt(boost::asio::ip::tcp::socket socket);
+  void stopListening();
+
+  const Role role_;
+  SimServices& services_;
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::thread thread_;
+  std::atomic<int> port_{0};
+
+  // On the loop.
+  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
+  std::map<ConnectionId, std::shared_ptr<SimConnection>> connections_;
+  std::unique_ptr<char[]> readBuffer_;
+  bool refusedWhileFull_ = false;
+};
+
+}  // namespace sim
