@@ -327,7 +327,10 @@ uint64_t qzrGCDDataSocket::SendDataToSocket(const std::string& frame, bool reSen
   if (mode == kQzrConnModeHttp) return SendHttpData(frame) ? static_cast<uint64_t>(tag) : 0;
   // What the caller is told decides what happens: a frame reported as not sent is not
   // written later either (a request the caller repeats must not go out twice).
-  const bool write = main_.state == kQzrLinkOpen;
+  // The queue's news of a new connection may still wait on the main loop: then the queue
+  // itself is asked (it never waits for this thread, so the wait is short).
+  const bool write =
+      main_.state == kQzrLinkOpen || readOnQueue([this] { return queued_.sessionflag == kQzrLinkOpen; });
   ensureQueue()->async([weak = weak_from_this(), frame, tag, reSend, write] {
     if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->sendOnQueue(frame, tag, reSend, write);
   });

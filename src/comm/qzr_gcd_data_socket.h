@@ -169,7 +169,8 @@ public:
 
   // Frames a request dictionary (on the calling thread) and sends it; the send tag or 0.
   uint64_t onSendData(std::string_view fieldList, std::string_view defaults, sys::Value& dict);
-  // The tag when the link is open (the frame is written), else 0 and a connect starts; with
+  // The tag when the link is open (the frame is written), else 0 and a connect starts (a
+  // link that has just opened counts as open, also before its news reached the main loop); with
   // reSend the frame is kept for a resend after the next automatic reconnect either way.
   uint64_t SendDataToSocket(const std::string& frame, bool reSend);
 
@@ -264,7 +265,8 @@ private:
     int32_t port = 0;
     int32_t type = 0;
     int64_t sendtag = 1;
-    // The link state as the queue last reported it: sends decide by it.
+    // The link state as the queue last reported it. A send writes when it says open; when it
+    // does not, the send asks the queue itself, whose news may still be on its way.
     uint32_t state = kQzrLinkClosed;
     uint64_t httpSerial = 0;    // HTTP requests started
     uint64_t httpSettled = 0;   // the last one whose response started, finished or failed

@@ -243,6 +243,19 @@ TEST_F(LinkTest, FailoverWaitDoublesUpToThirtySeconds) {
 
 // The link's queue hands answers to the main loop and goes on: a main thread that is busy
 // (here: not pumping at all) holds up neither the reading nor the other answers.
+// The queue's news that the link is open reaches the main thread through the main loop; a
+// request sent before that news has run (here: the main thread does not pump at all) is
+// still written, since the queue says the link is open.
+TEST_F(LinkTest, ARequestSentBeforeTheOpenNewsReachedTheMainThreadIsWritten) {
+  makeLink(kQzrLinkQuotes);
+  link->onConnect();
+  ASSERT_TRUE(sys::Activity::waitUntil([&] { return link->sessionflag() == kQzrLinkOpen; }, 10));
+  EXPECT_EQ(delegate->count(kQzrEventOpen), 0) << "the open event waits on the main loop";
+  sys::Value request = {{"Action", "1000"}, {"Code", "600000"}};
+  EXPECT_GT(link->onSendData("", "", request), 0u);
+  EXPECT_TRUE(pumpUntil([&] { return server->countAction(1000) == 1; }));
+}
+
 TEST_F(LinkTest, AnswersGoToTheMainLoopWithoutTheLinkWaitingForIt) {
   makeLink(kQzrLinkQuotes);
   ASSERT_TRUE(connectAndOpen());

@@ -95,13 +95,9 @@ protected:
     }
     return out;
   }
-  // Open on the link's queue, and the main thread has taken the news (the queue posted it
-  // before it answered), so a request sent next is written.
   static bool isOpen(const std::shared_ptr<qzrMoblieStockComm>& comm) {
     auto link = comm->dataSocket();
-    if (!link || link->sessionflag() != kQzrLinkOpen) return false;
-    sys::MainLoop::shared().drain();
-    return true;
+    return link && link->sessionflag() == kQzrLinkOpen;
   }
 
   sim::Simulator simulator;
