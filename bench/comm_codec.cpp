@@ -1,4 +1,4 @@
-// Wire codec speed beside bare references, with ratio lines (see ratio_report.h):
+// Wire codec speed beside bare references, with ratio lines (support/qzr_bench.h):
 // - frame encode + open of text bodies (1 KiB, 64 KiB, 1 MiB) against a bare loop of the same
 //   work: deflate at level 1 on a reused zlib stream, the cipher, CRC-32, then CRC-32, the
 //   cipher and inflate on a reused stream;
@@ -8,6 +8,7 @@
 //   against the bare decode plus that split.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,12 +17,12 @@
 
 #include <zlib.h>
 
-#include "bench/ratio_report.h"
 #include "comm/data_ext.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_frame_reader.h"
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "support/qzr_bench.h"
 
 namespace {
 
@@ -198,115 +199,88 @@ std::size_t bareReceiveGrid(BareCodec& codec, std::size_t wireLength, std::size_
   return cells;
 }
 
-// ---- warm benchmarks ----
+// ---- the comparisons ----
 
-void BM_FrameTextProject(benchmark::State& state) {
-  const std::string records = textRecords(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) projectEncodeOpen(records);
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_FrameTextReference(benchmark::State& state) {
-  const std::string records = textRecords(static_cast<std::size_t>(state.range(0)));
-  BareCodec codec;
-  for (auto _ : state) {
-    const std::size_t n = codec.encode(records, true);
-    codec.open(n, records.size());
-    benchmark::DoNotOptimize(codec.crc());
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_FrameNoiseProject(benchmark::State& state) {
-  const std::string records = noiseBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) projectEncodeOpen(records);
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_FrameNoiseReference(benchmark::State& state) {
-  const std::string records = noiseBytes(static_cast<std::size_t>(state.range(0)));
-  BareCodec codec;
-  for (auto _ : state) {
-    const std::size_t n = codec.encode(records, false);
-    codec.open(n, 0);
-    benchmark::DoNotOptimize(codec.crc());
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void BM_GridAnswerProject(benchmark::State& state) {
-  const std::string stream = gridFrame(gridText());
-  for (auto _ : state) benchmark::DoNotOptimize(projectReceiveGrid(stream));
-}
-
-void BM_GridAnswerBareSplit(benchmark::State& state) {
-  const std::string grid = gridText();
-  for (auto _ : state) benchmark::DoNotOptimize(bareSplit(grid));
-}
-
-void BM_GridAnswerBareDecodeSplit(benchmark::State& state) {
-  std::string body;
-  qzrAppendBodyRecord(body, "ErrorNo", "0");
-  qzrAppendBodyRecord(body, "Grid", gridText());
-  BareCodec codec;
-  const std::size_t wireLength = codec.encode(body, true);
-  for (auto _ : state) benchmark::DoNotOptimize(bareReceiveGrid(codec, wireLength, body.size()));
-}
-
-BENCHMARK(BM_FrameTextProject)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_FrameTextReference)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_FrameNoiseProject)->Arg(64 << 10);
-BENCHMARK(BM_FrameNoiseReference)->Arg(64 << 10);
-BENCHMARK(BM_GridAnswerProject);
-BENCHMARK(BM_GridAnswerBareSplit);
-BENCHMARK(BM_GridAnswerBareDecodeSplit);
-
-// ---- one-off operations for the fresh-process runs ----
-
-qzrbench::FreshSetup projectFrame(std::string (*make)(std::size_t), std::size_t n) {
+qzrbench::Setup projectFrame(std::string (*make)(std::size_t), std::size_t n) {
   return [make, n] {
     auto records = std::make_shared<std::string>(make(n));
-    return std::function<void()>([records] { projectEncodeOpen(*records); });
+    return qzrbench::Operation([records] { projectEncodeOpen(*records); });
   };
 }
 
-qzrbench::FreshSetup referenceFrame(std::string (*make)(std::size_t), std::size_t n, bool compress) {
+// The bare codec kept across calls, as a reused zlib stream is.
+qzrbench::Setup referenceFrame(std::string (*make)(std::size_t), std::size_t n, bool compress) {
   return [make, n, compress] {
     auto records = std::make_shared<std::string>(make(n));
-    return std::function<void()>([records, compress] {
-      BareCodec codec;
-      const std::size_t wire = codec.encode(*records, compress);
-      codec.open(wire, compress ? records->size() : 0);
-      benchmark::DoNotOptimize(codec.crc());
+    auto codec = std::make_shared<BareCodec>();
+    return qzrbench::Operation([records, codec, compress] {
+      const std::size_t wire = codec->encode(*records, compress);
+      codec->open(wire, compress ? records->size() : 0);
+      benchmark::DoNotOptimize(codec->crc());
     });
   };
+}
+
+void frameRow(std::string row, std::string goal, std::string (*make)(std::size_t), std::size_t n, bool compress,
+              std::string referenceName) {
+  qzrbench::Comparison c;
+  c.row = std::move(row);
+  c.goal = std::move(goal);
+  c.project = projectFrame(make, n);
+  c.referenceName = std::move(referenceName);
+  c.reference = referenceFrame(make, n, compress);
+  qzrbench::compare(std::move(c));
+}
+
+qzrbench::Setup projectGrid() {
+  return [] {
+    auto stream = std::make_shared<std::string>(gridFrame(gridText()));
+    return qzrbench::Operation([stream] { benchmark::DoNotOptimize(projectReceiveGrid(*stream)); });
+  };
+}
+
+void registerCodecComparisons() {
+  // At least 0.9 times the bare path's speed: at most 1/0.9 of its time.
+  const std::string textGoal = "ratio<=1.111";
+  const std::string bare = "bare deflate (reused stream) + cipher + CRC-32 and back";
+  frameRow("frame encode + open, 1 KiB text body", textGoal, textRecords, 1 << 10, true, bare);
+  frameRow("frame encode + open, 64 KiB text body", textGoal, textRecords, 64 << 10, true, bare);
+  frameRow("frame encode + open, 1 MiB text body", textGoal, textRecords, 1 << 20, true, bare);
+  // At least half the bare path's speed.
+  frameRow("frame encode + open, incompressible 64 KiB body", "ratio<=2", noiseBytes, 64 << 10, false,
+           "bare cipher + CRC-32 and back");
+
+  qzrbench::Comparison split;
+  split.row = "receive + parse, 1,000 x 20 grid answer";
+  split.goal = "project<500,ratio<=2";
+  split.project = projectGrid();
+  split.referenceName = "bare split of the grid text into rows and columns";
+  split.reference = [] {
+    auto grid = std::make_shared<std::string>(gridText());
+    return qzrbench::Operation([grid] { benchmark::DoNotOptimize(bareSplit(*grid)); });
+  };
+  qzrbench::compare(std::move(split));
+
+  qzrbench::Comparison decoded;
+  decoded.row = "receive + parse, 1,000 x 20 grid answer, beside bare decode + split";
+  decoded.project = projectGrid();
+  decoded.referenceName = "bare CRC-32 + cipher + inflate (reused stream), then the bare split";
+  decoded.reference = [] {
+    std::string body;
+    qzrAppendBodyRecord(body, "ErrorNo", "0");
+    qzrAppendBodyRecord(body, "Grid", gridText());
+    auto codec = std::make_shared<BareCodec>();
+    const std::size_t wireLength = codec->encode(body, true);
+    const std::size_t rawLength = body.size();
+    return qzrbench::Operation(
+        [codec, wireLength, rawLength] { benchmark::DoNotOptimize(bareReceiveGrid(*codec, wireLength, rawLength)); });
+  };
+  qzrbench::compare(std::move(decoded));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<qzrbench::WarmPair> warm = {
-      {"frame_text_1KiB", "BM_FrameTextProject/1024", "BM_FrameTextReference/1024"},
-      {"frame_text_64KiB", "BM_FrameTextProject/65536", "BM_FrameTextReference/65536"},
-      {"frame_text_1MiB", "BM_FrameTextProject/1048576", "BM_FrameTextReference/1048576"},
-      {"frame_incompressible_64KiB", "BM_FrameNoiseProject/65536", "BM_FrameNoiseReference/65536"},
-      {"grid_answer_vs_bare_split", "BM_GridAnswerProject", "BM_GridAnswerBareSplit"},
-      {"grid_answer_vs_bare_decode_split", "BM_GridAnswerProject", "BM_GridAnswerBareDecodeSplit"},
-  };
-  const std::vector<qzrbench::FreshPair> fresh = {
-      {"frame_text_1KiB", projectFrame(textRecords, 1 << 10), referenceFrame(textRecords, 1 << 10, true)},
-      {"frame_text_64KiB", projectFrame(textRecords, 64 << 10), referenceFrame(textRecords, 64 << 10, true)},
-      {"frame_incompressible_64KiB", projectFrame(noiseBytes, 64 << 10),
-       referenceFrame(noiseBytes, 64 << 10, false)},
-      {"grid_answer_vs_bare_split",
-       [] {
-         auto stream = std::make_shared<std::string>(gridFrame(gridText()));
-         return std::function<void()>([stream] { benchmark::DoNotOptimize(projectReceiveGrid(*stream)); });
-       },
-       [] {
-         auto grid = std::make_shared<std::string>(gridText());
-         return std::function<void()>([grid] { benchmark::DoNotOptimize(bareSplit(*grid)); });
-       }},
-  };
-  return qzrbench::runWithRatios(argc, argv, warm, fresh);
+  registerCodecComparisons();
+  return qzrbench::runMain(argc, argv);
 }

@@ -65,15 +65,16 @@ def keyboard():
 
 
 def switch():
-    # Track: a dark rounded well; slider: a red rounded knob with a highlight.
+    # Track: a dark rounded well; slider: a slate knob with a highlight. The label on the knob
+    # is white and the one beside it grey, so the knob stays neutral in colour.
     render("CUSwitch-A", 80, 30, [
         (d_box(0.5, 0.5, 79.5, 29.5, 7), (20, 22, 26, 255)),
         (d_box(1.5, 1.5, 78.5, 28.5, 6), vertical((36, 39, 46, 255), (54, 58, 67, 255), 1.5, 28.5)),
     ])
     render("CUSwitch-B", 40, 30, [
-        (d_box(1, 1, 39, 29, 6.5), (148, 30, 28, 255)),
-        (d_box(2, 2, 38, 28, 5.5), vertical((236, 82, 74, 255), (192, 40, 38, 255), 2, 28)),
-        (d_box(4, 2.5, 36, 3.5, 0.5), (255, 160, 150, 120)),
+        (d_box(1, 1, 39, 29, 6.5), (30, 33, 40, 255)),
+        (d_box(2, 2, 38, 28, 5.5), vertical((112, 119, 134, 255), (78, 84, 98, 255), 2, 28)),
+        (d_box(4, 2.5, 36, 3.5, 0.5), (200, 206, 218, 120)),
     ])
 
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/image_pixels.h"
 #include "platform/gfx/pango_text.h"
@@ -71,18 +75,162 @@ PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
   }
 }
 
+// Texts laid out for drawing, kept per thread between drawings and contexts: a text drawn
+// again in the same font, box, options and scale is shaped once, not on every frame. Each
+// scale (the linear part of the device matrix) has its own Pango context, set up once from
+// the Cairo context it is first used with, so its layouts never need laying out again.
+class CairoTextLayouts {
+public:
+  struct Laid {
+    pango::Layout layout;
+    double keptHeight = 0;  // the lines that fit in the height (always the first)
+    double dx = 0;          // where a single line without a set width starts
+    bool clipToWidth = false;
+  };
+
+  static CairoTextLayouts& ofThread() {
+    thread_local CairoTextLayouts layouts;
+    return layouts;
+  }
+
+  // The layout of a text for the Cairo context's current matrix.
+  const Laid& get(cairo_t* cr, std::string_view text, Size box, const Font& font,
+                  const TextOptions& options, bool singleLine) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    key_.clear();
+    appendKey(m.xx);
+    appendKey(m.yx);
+    appendKey(m.xy);
+    appendKey(m.yy);
+    appendKey(box.width);
+    appendKey(box.height);
+    appendKey(font.size);
+    key_ += static_cast<char>((font.bold ? 1 : 0) | (singleLine ? 2 : 0));
+    key_ += static_cast<char>(options.lineBreak);
+    key_ += static_cast<char>(options.alignment);
+    key_ += font.family;
+    key_ += '\0';
+    key_ += text;
+    // Attributed texts (rare) are laid out afresh each time rather than keyed by their runs.
+    if (!options.runs.empty()) {
+      oneOff_ = layOut(contextFor(cr, m), text, box, font, options, singleLine);
+      return oneOff_;
+    }
+    if (auto found = laid_.find(key_); found != laid_.end()) return found->second;
+    if (laid_.size() >= kMaxLayouts) laid_.clear();
+    Laid made = layOut(contextFor(cr, m), text, box, font, options, singleLine);
+    return laid_.emplace(key_, std::move(made)).first->second;
+  }
+
+private:
+  struct Scale {
+    double xx, yx, xy, yy;
+    pango::Context context;
+  };
+  static constexpr std::size_t kMaxLayouts = 2048;
+  static constexpr std::size_t kMaxScales = 8;
+
+  void appendKey(double v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+  PangoContext* contextFor(cairo_t* cr, const cairo_matrix_t& m) {
+    for (const Scale& s : scales_) {
+      if (s.xx == m.xx && s.yx == m.yx && s.xy == m.xy && s.yy == m.yy) return s.context.get();
+    }
+    if (scales_.size() >= kMaxScales) {
+      laid_.clear();
+      scales_.clear();
+    }
+    pango::Context context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    pango::configure(context.get());
+    pango_cairo_update_context(cr, context.get());
+    scales_.push_back(Scale{m.xx, m.yx, m.xy, m.yy, std::move(context)});
+    return scales_.back().context.get();
+  }
+
+  static Laid layOut(PangoContext* context, std::string_view text, Size box, const Font& font,
+                     const TextOptions& options, bool singleLine) {
+    Laid out;
+    out.layout.reset(pango_layout_new(context));
+    PangoLayout* layout = out.layout.get();
+    std::string storage;
+    text = pango::validText(text, storage);
+    pango::Description d = pango::describe(font);
+    pango_layout_set_font_description(layout, d.get());
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    // Runs name bytes of the text as given: a text that had to be repaired loses them.
+    PangoAttrList* attributes = storage.empty() ? pango::attributesOf(options.runs, text.size()) : nullptr;
+    pango_layout_set_attributes(layout, attributes);
+    if (attributes) pango_attr_list_unref(attributes);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+
+    const double width = box.width;
+    const double height = box.height;
+    PangoEllipsizeMode ellipsize = ellipsizeFor(options.lineBreak);
+    if (width > 0) {
+      if (singleLine) {
+        if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+          pango_layout_set_width(layout, pango::toPango(width));
+          pango_layout_set_ellipsize(layout, ellipsize);
+        } else {
+          out.clipToWidth = true;
+        }
+      } else {
+        pango_layout_set_width(layout, pango::toPango(width));
+        pango::setWrap(layout, options.lineBreak);
+        if (ellipsize != PANGO_ELLIPSIZE_NONE && height > 0) {
+          pango_layout_set_ellipsize(layout, ellipsize);
+          // A height below one line still keeps the first line.
+          pango_layout_set_height(layout, std::max(1, pango::toPango(height)));
+        }
+        out.clipToWidth = options.lineBreak == LineBreakMode::Clip;
+      }
+    }
+
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    bool first = true;
+    do {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      double bottom = pango::toPoints(logical.y + logical.height);
+      if (!first && height > 0 && bottom > height + 1e-9) break;
+      out.keptHeight = bottom;
+      first = false;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+
+    // Line alignment: Pango aligns within a set width; a single line without one is placed here.
+    if (width > 0) {
+      if (pango_layout_get_width(layout) > 0) {
+        pango_layout_set_alignment(layout, options.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
+                                           : options.alignment == TextAlignment::Right
+                                               ? PANGO_ALIGN_RIGHT
+                                               : PANGO_ALIGN_LEFT);
+      } else {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        double free = width - pango::toPoints(logical.width);
+        if (free > 0 && options.alignment == TextAlignment::Center) out.dx = free / 2;
+        if (free > 0 && options.alignment == TextAlignment::Right) out.dx = free;
+      }
+    }
+    return out;
+  }
+
+  std::string key_;
+  std::unordered_map<std::string, Laid> laid_;
+  Laid oneOff_;
+  std::vector<Scale> scales_;
+};
+
 }  // namespace
 
 struct CairoContext::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  pango::Context text;
-  pango::Layout layout;
   cairo_matrix_t base;  // points to pixels
 
   ~Impl() {
-    layout.reset();
-    text.reset();
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -96,9 +244,6 @@ CairoContext::CairoContext(Size points, double scale)
   impl_->cr = cairo_create(impl_->surface);
   cairo_matrix_init_scale(&impl_->base, scale_, scale_);
   cairo_set_matrix(impl_->cr, &impl_->base);
-  impl_->text.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-  pango::configure(impl_->text.get());
-  impl_->layout.reset(pango_layout_new(impl_->text.get()));
 }
 
 CairoContext::~CairoContext() = default;
@@ -344,94 +489,23 @@ void CairoContext::drawTiledImage(const Image& image, const Rect& rect) {
 void CairoContext::doText(std::string_view text, const Rect& rect, const Font& font,
                           const TextOptions& options, bool singleLine) {
   cairo_t* cr = impl_->cr;
-  PangoLayout* layout = impl_->layout.get();
-  std::string storage;
-  text = pango::validText(text, storage);
-  pango::Description d = pango::describe(font);
-  pango_layout_set_font_description(layout, d.get());
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  // Runs name bytes of the text as given: a text that had to be repaired loses them.
-  PangoAttrList* attributes = storage.empty() ? pango::attributesOf(options.runs, text.size()) : nullptr;
-  pango_layout_set_attributes(layout, attributes);
-  if (attributes) pango_attr_list_unref(attributes);
-  pango_layout_set_width(layout, -1);
-  pango_layout_set_height(layout, -1);
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-
-  double width = rect.width();
-  double height = rect.height();
-  PangoEllipsizeMode ellipsize = ellipsizeFor(options.lineBreak);
-  bool clipToWidth = false;
-  if (width > 0) {
-    if (singleLine) {
-      if (ellipsize != PANGO_ELLIPSIZE_NONE) {
-        pango_layout_set_width(layout, pango::toPango(width));
-        pango_layout_set_ellipsize(layout, ellipsize);
-      } else {
-        clipToWidth = true;
-      }
-    } else {
-      pango_layout_set_width(layout, pango::toPango(width));
-      pango::setWrap(layout, options.lineBreak);
-      if (ellipsize != PANGO_ELLIPSIZE_NONE && height > 0) {
-        pango_layout_set_ellipsize(layout, ellipsize);
-        // A height below one line still keeps the first line.
-        pango_layout_set_height(layout, std::max(1, pango::toPango(height)));
-      }
-      clipToWidth = options.lineBreak == LineBreakMode::Clip;
-    }
-  }
-
-  // Lines that fit in the height (always the first).
-  double keptHeight = 0;
-  {
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    bool first = true;
-    do {
-      PangoRectangle logical;
-      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-      double bottom = pango::toPoints(logical.y + logical.height);
-      if (!first && height > 0 && bottom > height + 1e-9) break;
-      keptHeight = bottom;
-      first = false;
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-  }
-
-  // Line alignment: Pango aligns within a set width; a single line without one is placed here.
-  double dx = 0;
-  if (width > 0) {
-    if (pango_layout_get_width(layout) > 0) {
-      pango_layout_set_alignment(layout, options.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
-                                         : options.alignment == TextAlignment::Right
-                                             ? PANGO_ALIGN_RIGHT
-                                             : PANGO_ALIGN_LEFT);
-    } else {
-      PangoRectangle logical;
-      pango_layout_get_extents(layout, nullptr, &logical);
-      double free = width - pango::toPoints(logical.width);
-      if (free > 0 && options.alignment == TextAlignment::Center) dx = free / 2;
-      if (free > 0 && options.alignment == TextAlignment::Right) dx = free;
-    }
-  }
-
+  const double width = rect.width();
+  const double height = rect.height();
   composite(cr, impl_->base, state_, state_.blendMode, [&] {
     cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
     cairo_set_matrix(cr, &user);
-    bool clip = clipToWidth || (height > 0 && !singleLine);
+    const CairoTextLayouts::Laid& laid = CairoTextLayouts::ofThread().get(cr, text, rect.size, font, options, singleLine);
+    bool clip = laid.clipToWidth || (height > 0 && !singleLine);
     if (clip) {
       cairo_save(cr);
       double big = 1e6;
-      cairo_rectangle(cr, clipToWidth ? rect.x() : rect.x() - big, rect.y(),
-                      clipToWidth ? width : 2 * big, height > 0 && !singleLine ? keptHeight : big);
+      cairo_rectangle(cr, laid.clipToWidth ? rect.x() : rect.x() - big, rect.y(),
+                      laid.clipToWidth ? width : 2 * big, height > 0 && !singleLine ? laid.keptHeight : big);
       cairo_clip(cr);
     }
     setColorSource(cr, state_.fillColor);
-    pango_cairo_update_context(cr, impl_->text.get());
-    pango_layout_context_changed(layout);
-    cairo_move_to(cr, rect.x() + dx, rect.y());
-    pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, rect.x() + laid.dx, rect.y());
+    pango_cairo_show_layout(cr, laid.layout.get());
     cairo_new_path(cr);
     if (clip) cairo_restore(cr);
   });

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <mutex>
 #include <tuple>
 
@@ -77,7 +80,13 @@ struct PangoMetrics::Impl {
   pango::Context context;
   pango::Layout layout;
   std::map<std::tuple<std::string, double, bool>, std::pair<double, double>> lineCache;
+  // Sizes measured before, per font and text (and constraint and mode for wrapped texts):
+  // the same label or cell text is measured on every frame. Each map is emptied when it
+  // reaches its bound.
+  std::unordered_map<std::string, Size> sizeCache;
+  std::string key;
   std::string scratch;
+  static constexpr std::size_t kMaxSizes = 8192;
 
   Impl() {
     fontMap = pango_cairo_font_map_new();
@@ -103,6 +112,30 @@ struct PangoMetrics::Impl {
     return layout.get();
   }
 
+  // Sets key to the font, the text and any extra numbers; call with the mutex held.
+  const std::string& keyFor(std::string_view text, const Font& font, std::initializer_list<double> extra) {
+    key.clear();
+    const auto add = [this](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(font.size);
+    for (double v : extra) add(v);
+    key += font.bold ? '\1' : '\0';
+    key += font.family;
+    key += '\0';
+    key += text;
+    return key;
+  }
+
+  const Size* cachedSize(const std::string& k) const {
+    const auto found = sizeCache.find(k);
+    return found == sizeCache.end() ? nullptr : &found->second;
+  }
+
+  Size keepSize(const std::string& k, Size s) {
+    if (sizeCache.size() >= kMaxSizes) sizeCache.clear();
+    sizeCache.emplace(k, s);
+    return s;
+  }
+
   // Line height and ascent of a font, from a line holding Latin and CJK glyphs.
   std::pair<double, double> lineMetrics(const Font& font) {
     auto key = std::make_tuple(font.family, font.size, font.bold);
@@ -124,16 +157,22 @@ PangoMetrics::~PangoMetrics() = default;
 Size PangoMetrics::measure(std::string_view text, const Font& font) const {
   if (text.empty()) return {};
   std::lock_guard lock(impl_->mutex);
+  // A mode no constraint can have marks the one-line measure.
+  const std::string& key = impl_->keyFor(text, font, {-1});
+  if (const Size* known = impl_->cachedSize(key)) return *known;
   PangoLayout* l = impl_->prepare(text, font);
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
-  return {pango::toPoints(logical.width), pango::toPoints(logical.height)};
+  return impl_->keepSize(key, {pango::toPoints(logical.width), pango::toPoints(logical.height)});
 }
 
 Size PangoMetrics::measureIn(std::string_view text, const Font& font, Size constraint,
                              LineBreakMode mode) const {
   if (text.empty()) return {};
   std::lock_guard lock(impl_->mutex);
+  const std::string& key =
+      impl_->keyFor(text, font, {static_cast<double>(mode), constraint.width, constraint.height});
+  if (const Size* known = impl_->cachedSize(key)) return *known;
   PangoLayout* l = impl_->prepare(text, font);
   if (constraint.width > 0) pango_layout_set_width(l, pango::toPango(constraint.width));
   pango::setWrap(l, mode);
@@ -152,7 +191,7 @@ Size PangoMetrics::measureIn(std::string_view text, const Font& font, Size const
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
   if (constraint.width > 0) widest = std::min(widest, constraint.width);
-  return {widest, bottom};
+  return impl_->keepSize(key, {widest, bottom});
 }
 
 double PangoMetrics::lineHeight(const Font& font) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/gfx/context.h"
@@ -40,17 +41,26 @@ void DatePicker::pickDate(double s) {
 }
 
 void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
+  // A wheel: the current value on the selection band, with the neighbouring steps (a day, or
+  // the minute interval) above and below in grey, as far as the limits allow.
   gfx::Rect b = bounds();
-  std::string text = formatter_ ? formatter_(date_, mode_) : utcText(date_, mode_);
+  const double step = mode_ == DatePickerMode::Date ? 86400.0 : 60.0 * static_cast<double>(minuteInterval_);
+  const double rowHeight = 36;
   gfx::Font font = gfx::Font::system(21);
   const auto& m = gfx::FontMetrics::current();
   gfx::TextOptions o;
   o.alignment = gfx::TextAlignment::Center;
-  ctx.setFillColor(gfx::Color::black());
-  ctx.drawText(text, gfx::Point{0, b.midY() - m.lineHeight(font) / 2}, b.size.width, font, o);
+  const int reach = static_cast<int>(std::floor((b.size.height / 2 - rowHeight / 2) / rowHeight));
+  for (int k = -reach; k <= reach; ++k) {
+    const double value = date_ + k * step;
+    if (k != 0 && clamped(value) != value) continue;
+    ctx.setFillColor(k == 0 ? gfx::Color::black() : gfx::Color::grey(std::abs(k) == 1 ? 0.55 : 0.72));
+    const std::string text = formatter_ ? formatter_(value, mode_) : utcText(value, mode_);
+    ctx.drawText(text, gfx::Point{0, b.midY() + k * rowHeight - m.lineHeight(font) / 2}, b.size.width, font, o);
+  }
   ctx.setFillColor(gfx::Color::grey(0.8));
-  ctx.fillRect(gfx::Rect(0, b.midY() - 18, b.size.width, 0.5));
-  ctx.fillRect(gfx::Rect(0, b.midY() + 18, b.size.width, 0.5));
+  ctx.fillRect(gfx::Rect(0, b.midY() - rowHeight / 2, b.size.width, 0.5));
+  ctx.fillRect(gfx::Rect(0, b.midY() + rowHeight / 2, b.size.width, 0.5));
 }
 
 }  // namespace ui

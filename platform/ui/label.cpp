@@ -14,12 +14,16 @@ Label::Label(gfx::Rect frame) : View(frame) {
 }
 
 void Label::setText(std::string text) {
-  text_ = std::move(text);
+  if (text != text_) {
+    text_ = std::move(text);
+    fit_.valid = false;
+  }
   setNeedsDisplay();
 }
 
 void Label::setFont(gfx::Font font) {
   font_ = std::move(font);
+  fit_.valid = false;
   setNeedsDisplay();
 }
 
@@ -29,10 +33,18 @@ double Label::minimumSizeForShrink() const {
   return font_.size;
 }
 
-double Label::fittedFontSize() const {
+double Label::fittedFontSize() const { return fittedFontSizeIn(bounds().size.width); }
+
+double Label::fittedFontSizeIn(double width) const {
   if (!adjusts_ || lines_ != 1) return font_.size;
-  return gfx::FontMetrics::current().fittingFontSize(text_, font_, bounds().size.width,
-                                                     minimumSizeForShrink());
+  const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+  if (!fit_.valid || fit_.width != width || fit_.metrics != &metrics) {
+    fit_.size = metrics.fittingFontSize(text_, font_, width, minimumSizeForShrink());
+    fit_.metrics = &metrics;
+    fit_.width = width;
+    fit_.valid = true;
+  }
+  return fit_.size;
 }
 
 gfx::Rect Label::textRectForBounds(gfx::Rect bounds, int numberOfLines) const {
@@ -70,10 +82,10 @@ void Label::drawTextInRect(gfx::Context& ctx, gfx::Rect rect) {
   if (!enabled_) color = color.withAlpha(color.a * 0.5);
   ctx.setFillColor(color);
   if (lines_ == 1) {
-    if (adjusts_) options.minimumFontSize = minimumSizeForShrink();
-    double fitted = fittedFontSize();
-    double h = m.lineHeight(f.withSize(fitted));
+    double h = m.lineHeight(f.withSize(fittedFontSize()));
     double y = rect.origin.y + (rect.size.height - h) / 2;
+    // The text is drawn at the size fitted to the rect's width (kept, see fit_).
+    if (adjusts_) f.size = fittedFontSizeIn(rect.size.width);
     ctx.drawText(text_, gfx::Point{rect.origin.x, y}, rect.size.width, f, options);
     return;
   }

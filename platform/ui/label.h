@@ -32,15 +32,15 @@ public:
   gfx::TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(gfx::TextAlignment a) { alignment_ = a; setNeedsDisplay(); }
   int numberOfLines() const { return lines_; }  // 0 = as many as needed
-  void setNumberOfLines(int n) { lines_ = n; setNeedsDisplay(); }
+  void setNumberOfLines(int n) { lines_ = n; fit_.valid = false; setNeedsDisplay(); }
   gfx::LineBreakMode lineBreakMode() const { return lineBreak_; }
   void setLineBreakMode(gfx::LineBreakMode m) { lineBreak_ = m; setNeedsDisplay(); }
   bool adjustsFontSizeToFitWidth() const { return adjusts_; }
-  void setAdjustsFontSizeToFitWidth(bool v) { adjusts_ = v; setNeedsDisplay(); }
+  void setAdjustsFontSizeToFitWidth(bool v) { adjusts_ = v; fit_.valid = false; setNeedsDisplay(); }
   double minimumScaleFactor() const { return minimumScale_; }
-  void setMinimumScaleFactor(double f) { minimumScale_ = f; }
+  void setMinimumScaleFactor(double f) { minimumScale_ = f; fit_.valid = false; }
   double minimumFontSize() const { return minimumFontSize_; }
-  void setMinimumFontSize(double s) { minimumFontSize_ = s; }
+  void setMinimumFontSize(double s) { minimumFontSize_ = s; fit_.valid = false; }
   BaselineAdjustment baselineAdjustment() const { return baseline_; }
   void setBaselineAdjustment(BaselineAdjustment b) { baseline_ = b; }
   const gfx::Color& shadowColor() const { return shadowColor_; }
@@ -61,6 +61,18 @@ public:
 
 private:
   double minimumSizeForShrink() const;
+  // The size the text shrinks to in a width (the font's size when it does not shrink).
+  double fittedFontSizeIn(double width) const;
+
+  // The last fitted size, kept until the text, the font or a shrinking setting changes:
+  // fitting measures the text at several sizes.
+  struct FitCache {
+    bool valid = false;
+    const gfx::FontMetrics* metrics = nullptr;  // the metrics it was measured with
+    double width = 0;
+    double size = 0;
+  };
+  mutable FitCache fit_;
 
   std::string text_;
   gfx::Font font_ = gfx::Font::system(17);

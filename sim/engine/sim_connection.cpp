@@ -1,10 +1,15 @@
 #include "sim/engine/sim_connection.h"
 
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <boost/asio/error.hpp>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 
@@ -14,19 +19,16 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/timer.h"
+#include "sim/engine/sim_event_loop.h"
 #include "sim/engine/sim_socket_watch.h"
 
 namespace sim {
-
-namespace asio = boost::asio;
 
 namespace {
 
 constexpr std::string_view kHttpMethod = "POST ";
 // The largest HTTP request head taken.
 constexpr std::size_t kMaxHttpHead = 16u << 10;
-// Reads one connection takes in a row before the loop serves the others.
-constexpr int kReadsPerTurn = 16;
 
 // The queue idle checks are handed to by sys::Clock; they go on to the connection's loop.
 const std::shared_ptr<sys::Queue>& idleCheckQueue() {
@@ -52,30 +54,32 @@ std::optional<std::string_view> headerValue(std::string_view head, std::string_v
   return std::nullopt;
 }
 
-bool wouldBlock(const boost::system::error_code& ec) {
-  return ec == asio::error::would_block || ec == asio::error::try_again;
-}
+bool simWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
 }  // namespace
 
-SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id, Socket socket)
-    : host_(host), role_(role), id_(id), socket_(std::move(socket)) {
-  boost::system::error_code ignored;
-  socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
-  socket_.non_blocking(true, ignored);
-  fd_ = socket_.native_handle();
+SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd)
+    : host_(host), role_(role), id_(id), fd_(fd) {
+  const int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 SimConnection::~SimConnection() {
   if (idleTimer_) {
     idleTimer_->cancel();
   }
+  if (!closed_) {
+    ::close(fd_);  // the loop ended before the connection was closed
+  }
 }
 
 void SimConnection::start() {
-  SimSocketWatch::add(fd_);
   lastHeard_ = sys::Clock::now();
-  armRead();
+  if (!host_.eventLoop().watch(fd_, EPOLLIN, [self = shared_from_this()](std::uint32_t events) { self->onReady(events); })) {
+    close();
+    return;
+  }
+  SimSocketWatch::add(fd_);
   armIdleCheck(host_.limits().idleCloseSeconds);
 }
 
@@ -91,50 +95,39 @@ void SimConnection::close() {
   outbox_.clear();
   outboxBytes_ = 0;
   SimSocketWatch::remove(fd_);
-  boost::system::error_code ignored;
-  socket_.shutdown(Socket::shutdown_both, ignored);
-  socket_.close(ignored);
+  host_.eventLoop().unwatch(fd_);
+  ::shutdown(fd_, SHUT_RDWR);
+  ::close(fd_);
   SimSocketWatch::noteSent();
   host_.connectionClosed(id_);
 }
 
-void SimConnection::armRead() {
-  socket_.async_wait(Socket::wait_read, [self = shared_from_this()](const boost::system::error_code& ec) {
-    // Counted before the bytes leave the kernel: until then the socket watch shows them.
-    const sys::Activity::Hold hold;
-    if (ec == asio::error::operation_aborted || self->closed_) {
-      return;
-    }
-    self->onReadable();
-  });
+void SimConnection::onReady(std::uint32_t events) {
+  if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+    onReadable();
+  }
+  if (closed_ || !(events & EPOLLOUT) || !writeWaiting_) {
+    return;
+  }
+  writeWaiting_ = false;
+  host_.eventLoop().modify(fd_, EPOLLIN);
+  pump();
 }
 
-// Reads until the kernel has nothing more (the loop's waits are edge-triggered), a few
-// reads at a time so one busy client cannot keep the loop from the others.
+// One read per readiness: the socket is watched level-triggered, so what the read leaves in
+// the kernel is reported again after the loop served the other connections.
 void SimConnection::onReadable() {
   const std::span<char> buffer = host_.readBuffer();
-  for (int turn = 0; turn < kReadsPerTurn; ++turn) {
-    boost::system::error_code ec;
-    const std::size_t length = socket_.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
-    if (wouldBlock(ec)) {
-      armRead();
-      return;
-    }
-    if (ec) {
-      close();  // closed by the peer, or the connection failed
-      return;
-    }
-    lastHeard_ = sys::Clock::now();
-    received(std::string_view(buffer.data(), length));
-    if (closed_) {
-      return;
-    }
+  const ssize_t length = ::recv(fd_, buffer.data(), buffer.size(), 0);
+  if (length < 0 && simWouldBlock()) {
+    return;
   }
-  host_.loopPoster()([self = shared_from_this()] {
-    if (!self->closed_) {
-      self->onReadable();
-    }
-  });
+  if (length <= 0) {
+    close();  // closed by the peer, or the connection failed
+    return;
+  }
+  lastHeard_ = sys::Clock::now();
+  received(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
 }
 
 void SimConnection::received(std::string_view data) {
@@ -360,31 +353,19 @@ void SimConnection::pump() {
       return;
     }
     while (writeOffset_ < next.bytes.size()) {
-      boost::system::error_code ec;
-      const std::size_t sent =
-          socket_.write_some(asio::buffer(next.bytes.data() + writeOffset_, next.bytes.size() - writeOffset_), ec);
-      if (wouldBlock(ec)) {
+      const ssize_t sent =
+          ::send(fd_, next.bytes.data() + writeOffset_, next.bytes.size() - writeOffset_, MSG_NOSIGNAL);
+      if (sent < 0 && simWouldBlock()) {
         // The client is not taking its answers: wait for room (the limit bounds what waits).
         writeWaiting_ = true;
-        socket_.async_wait(Socket::wait_write, [self = shared_from_this()](const boost::system::error_code& ec) {
-          const sys::Activity::Hold hold;
-          self->writeWaiting_ = false;
-          if (ec == asio::error::operation_aborted || self->closed_) {
-            return;
-          }
-          if (ec) {
-            self->close();
-            return;
-          }
-          self->pump();
-        });
+        host_.eventLoop().modify(fd_, EPOLLIN | EPOLLOUT);
         return;
       }
-      if (ec) {
+      if (sent < 0) {
         close();
         return;
       }
-      writeOffset_ += sent;
+      writeOffset_ += static_cast<std::size_t>(sent);
       SimSocketWatch::noteSent();
     }
     outboxBytes_ -= next.bytes.size();

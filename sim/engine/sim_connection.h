@@ -9,8 +9,8 @@
 // closes. Bytes held (unhandled requests, untaken answers) and silence are bounded by the
 // simulator's limits.
 #pragma once
-#include <boost/asio/ip/tcp.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +32,8 @@ class Timer;
 
 namespace sim {
 
+class SimEventLoop;
+
 // What a connection needs from the role loop that owns it. Called on the loop's thread,
 // except where said.
 class SimConnectionHost {
@@ -50,14 +52,15 @@ public:
   virtual void record(RequestRecord record) = 0;
   // Runs fn on the loop after a pause in real time.
   virtual void after(double seconds, std::function<void()> fn) = 0;
+  // The loop the connection's socket is watched by.
+  virtual SimEventLoop& eventLoop() = 0;
   virtual void connectionClosed(ConnectionId id) = 0;
 };
 
 class SimConnection : public std::enable_shared_from_this<SimConnection> {
 public:
-  using Socket = boost::asio::ip::tcp::socket;
-
-  SimConnection(SimConnectionHost& host, Role role, ConnectionId id, Socket socket);
+  // Takes over fd, a connected non-blocking socket.
+  SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd);
   ~SimConnection();
   SimConnection(const SimConnection&) = delete;
   SimConnection& operator=(const SimConnection&) = delete;
@@ -65,14 +68,14 @@ public:
   ConnectionId id() const { return id_; }
   Role role() const { return role_; }
   bool isClosed() const { return closed_; }
-  // Arms the first read and the watch for silence.
+  // Starts watching the socket and the silence.
   void start();
   // Closes the connection (the peer sees it closed) and tells the host, once.
   void close();
 
 private:
   enum class Mode { Unknown, Frames, Http };
-  void armRead();
+  void onReady(std::uint32_t events);
   void onReadable();
   void received(std::string_view data);
   void readHttp(std::string_view data);
@@ -92,7 +95,6 @@ private:
   SimConnectionHost& host_;
   const Role role_;
   const ConnectionId id_;
-  Socket socket_;
   int fd_ = -1;
   QzrFrameReader reader_;
   bool closed_ = false;
@@ -104,7 +106,7 @@ private:
   std::size_t outboxBytes_ = 0;
   std::size_t writeOffset_ = 0;  // bytes of outbox_.front() already sent
   bool pausing_ = false;         // a pause before the front write is running
-  bool writeWaiting_ = false;    // the socket has no room; waiting for it
+  bool writeWaiting_ = false;    // the socket has no room; watched for room too
   double lastHeard_ = 0;         // sys::Clock time bytes last arrived
   std::shared_ptr<sys::Timer> idleTimer_;
   Mode mode_ = Mode::Unknown;

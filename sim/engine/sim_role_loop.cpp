@@ -1,10 +1,14 @@
 #include "sim/engine/sim_role_loop.h"
 
-#include <boost/asio/error.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -12,9 +16,6 @@
 #include "sim/engine/sim_socket_watch.h"
 
 namespace sim {
-
-namespace asio = boost::asio;
-using asio::ip::tcp;
 
 namespace {
 
@@ -27,9 +28,13 @@ constexpr double kAcceptRetrySeconds = 0.1;
 
 }  // namespace
 
-SimRoleLoop::SimRoleLoop(Role role, SimServices& services)
-    : role_(role), services_(services), io_(1), work_(asio::make_work_guard(io_)) {
-  thread_ = std::thread([this] { io_.run(); });
+SimRoleLoop::SimRoleLoop(Role role, SimServices& services) : role_(role), services_(services) {
+  thread_ = std::thread([this] {
+    // Named after the role, so a profiler or top shows which loop is busy.
+    const std::string name = "sim-" + std::string(roleInfo(role_).name);
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+    loop_.run();
+  });
 }
 
 SimRoleLoop::~SimRoleLoop() { stopThread(); }
@@ -38,8 +43,7 @@ void SimRoleLoop::stopThread() {
   if (!thread_.joinable()) {
     return;
   }
-  work_.reset();
-  io_.stop();
+  loop_.stop();
   thread_.join();
 }
 
@@ -48,7 +52,7 @@ void SimRoleLoop::runAndWait(const std::function<void()>& fn) {
     return;
   }
   std::promise<void> done;
-  asio::post(io_, [&, hold = sys::Activity::Hold()] {
+  loop_.post([&] {
     fn();
     done.set_value();
   });
@@ -58,73 +62,65 @@ void SimRoleLoop::runAndWait(const std::function<void()>& fn) {
 bool SimRoleLoop::listen(int port, std::string* error) {
   bool listening = false;
   runAndWait([&] {
-    if (acceptor_) {
+    if (listener_ >= 0) {
       if (error) *error = "already listening";
       return;
     }
-    boost::system::error_code ec;
-    auto acceptor = std::make_unique<tcp::acceptor>(io_);
-    const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-    acceptor->open(endpoint.protocol(), ec);
-    if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor->bind(endpoint, ec);
-    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (!ec) acceptor->non_blocking(true, ec);
-    if (ec) {
-      if (error) *error = ec.message();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    ::listen(fd, SOMAXCONN) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                    loop_.watch(fd, EPOLLIN, [this](std::uint32_t) { acceptPending(); });
+    if (!ok) {
+      if (error) *error = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
       return;
     }
-    port_.store(acceptor->local_endpoint(ec).port());
-    acceptor_ = std::move(acceptor);
-    SimSocketWatch::add(acceptor_->native_handle());
-    armAccept();
+    listener_ = fd;
+    ++listenerSerial_;
+    port_.store(ntohs(address.sin_port));
+    SimSocketWatch::add(fd);
     listening = true;
   });
   return listening;
 }
 
-void SimRoleLoop::armAccept() {
-  // Handlers of the loop's own objects hold the loop plainly: they run only on its thread,
-  // and those still queued when it ends are dropped with it.
-  acceptor_->async_wait(tcp::acceptor::wait_read, [this, acceptor = acceptor_.get()](const boost::system::error_code& ec) {
-    const sys::Activity::Hold hold;
-    if (ec == asio::error::operation_aborted || acceptor_.get() != acceptor) {
+// Takes the waiting connection requests, a few at a time (the listener is watched
+// level-triggered, so the loop comes back for the rest after serving its connections).
+void SimRoleLoop::acceptPending() {
+  for (int turn = 0; turn < kAcceptsPerTurn && listener_ >= 0; ++turn) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      adopt(fd);
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
       return;
     }
-    acceptPending();
-  });
-}
-
-// Takes the waiting connection requests (the waits are edge-triggered, so until the kernel
-// has none left), a few at a time.
-void SimRoleLoop::acceptPending() {
-  if (!acceptor_) {
+    // Out of descriptors or memory: the request stays queued in the kernel. The listener
+    // rests (watched level-triggered, it would be reported again at once) and tries later.
+    loop_.modify(listener_, 0);
+    after(kAcceptRetrySeconds, [this, serial = listenerSerial_] {
+      if (listener_ >= 0 && listenerSerial_ == serial) {
+        loop_.modify(listener_, EPOLLIN);
+      }
+    });
     return;
   }
-  for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
-    boost::system::error_code ec;
-    tcp::socket socket(io_);
-    acceptor_->accept(socket, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) {
-      armAccept();
-      return;
-    }
-    if (ec) {
-      // Out of descriptors or memory: the request stays queued in the kernel; try later.
-      after(kAcceptRetrySeconds, [this] { acceptPending(); });
-      return;
-    }
-    adopt(std::move(socket));
-  }
-  asio::post(io_, [this, hold = sys::Activity::Hold()] { acceptPending(); });
 }
 
-void SimRoleLoop::adopt(tcp::socket socket) {
+void SimRoleLoop::adopt(int fd) {
   const SimLimits& limits = services_.limits();
   if (connections_.size() >= limits.maxConnectionsPerRole) {
     // Over the limit: the client sees the connection closed at once.
-    boost::system::error_code ignored;
-    socket.close(ignored);
+    ::close(fd);
     SimSocketWatch::noteSent();
     if (!refusedWhileFull_) {
       refusedWhileFull_ = true;
@@ -134,19 +130,21 @@ void SimRoleLoop::adopt(tcp::socket socket) {
     return;
   }
   const ConnectionId id = services_.nextConnectionId();
-  auto connection = std::make_shared<SimConnection>(*this, role_, id, std::move(socket));
+  auto connection = std::make_shared<SimConnection>(*this, role_, id, fd);
   connections_[id] = connection;
   // Started first, so a test that sees the connection open also finds its idle watch armed.
   connection->start();
-  services_.connectionOpened(id, role_);
+  if (!connection->isClosed()) {
+    services_.connectionOpened(id, role_);
+  }
 }
 
 void SimRoleLoop::stopListening() {
-  if (acceptor_) {
-    SimSocketWatch::remove(acceptor_->native_handle());
-    boost::system::error_code ignored;
-    acceptor_->close(ignored);
-    acceptor_.reset();
+  if (listener_ >= 0) {
+    SimSocketWatch::remove(listener_);
+    loop_.unwatch(listener_);
+    ::close(listener_);
+    listener_ = -1;
   }
   port_.store(0);
 }
@@ -188,7 +186,7 @@ SimAnswer SimRoleLoop::answer(const SimRequest& request) { return services_.answ
 std::function<void(std::function<void()>)> SimRoleLoop::loopPoster() {
   return [weak = weak_from_this()](std::function<void()> fn) {
     if (auto self = weak.lock()) {
-      asio::post(self->io_, [hold = sys::Activity::Hold(), fn = std::move(fn)] { fn(); });
+      self->loop_.post(std::move(fn));
     }
   };
 }
@@ -196,15 +194,7 @@ std::function<void(std::function<void()>)> SimRoleLoop::loopPoster() {
 void SimRoleLoop::record(RequestRecord record) { services_.record(std::move(record)); }
 
 // A pause in real time; it counts as activity until it has run (or is dropped).
-void SimRoleLoop::after(double seconds, std::function<void()> fn) {
-  auto timer = std::make_shared<asio::steady_timer>(
-      io_, std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
-  timer->async_wait([timer, hold = sys::Activity::Hold(), fn = std::move(fn)](const boost::system::error_code& ec) {
-    if (!ec) {
-      fn();
-    }
-  });
-}
+void SimRoleLoop::after(double seconds, std::function<void()> fn) { loop_.after(seconds, std::move(fn)); }
 
 void SimRoleLoop::connectionClosed(ConnectionId id) {
   if (connections_.erase(id) > 0 && connections_.size() < services_.limits().maxConnectionsPerRole) {

@@ -1,7 +1,8 @@
 // One role's event loop in qzr-sim: a thread of its own that runs the role's listener and
 // all its connections, so no role ever waits for another. Reads, heartbeat answers and
-// writes happen on this thread without handing work to another one; table handlers go to
-// the simulator's handler threads. The loop reads into one buffer of its own, so an idle
+// writes happen on this thread without handing work to another one (sockets stay registered
+// with the loop's epoll, so reading needs no call to re-arm); table handlers go to the
+// simulator's handler threads. The loop reads into one buffer of its own, so an idle
 // connection holds no read buffer.
 //
 // Thread rule: the listener, the connection table and the connections belong to the loop's
@@ -9,9 +10,7 @@
 // it on the loop and wait for it (never call them from the loop itself).
 #pragma once
 #include <atomic>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <thread>
 
 #include "sim/engine/sim_connection.h"
+#include "sim/engine/sim_event_loop.h"
 #include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_roles.h"
 
@@ -71,24 +71,24 @@ public:
   std::function<void(std::function<void()>)> loopPoster() override;
   void record(RequestRecord record) override;
   void after(double seconds, std::function<void()> fn) override;
+  SimEventLoop& eventLoop() override { return loop_; }
   void connectionClosed(ConnectionId id) override;
 
 private:
   void runAndWait(const std::function<void()>& fn);
-  void armAccept();
   void acceptPending();
-  void adopt(boost::asio::ip::tcp::socket socket);
+  void adopt(int fd);
   void stopListening();
 
   const Role role_;
   SimServices& services_;
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  SimEventLoop loop_;
   std::thread thread_;
   std::atomic<int> port_{0};
 
   // On the loop.
-  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
+  int listener_ = -1;
+  std::uint64_t listenerSerial_ = 0;  // tells a paused listener from a later one
   std::map<ConnectionId, std::shared_ptr<SimConnection>> connections_;
   std::unique_ptr<char[]> readBuffer_;
   bool refusedWhileFull_ = false;

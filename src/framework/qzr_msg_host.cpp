@@ -33,6 +33,7 @@ struct HostState {
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
       popovers;
   std::vector<std::string> undeclared;  // "class name" of calls the hub's table does not list
+  MessageWatcher watcher;
 };
 
 HostState& state() {
@@ -343,6 +344,11 @@ std::optional<sys::Param> classCall(std::string_view className, std::string_view
 }
 
 const std::vector<std::string>& undeclaredCalls() { return state().undeclared; }
+
+void setMessageWatcher(MessageWatcher fn) { state().watcher = std::move(fn); }
+void watchMessage(int64_t id, const sys::Param& w, const sys::Param& l) {
+  if (auto watcher = state().watcher) watcher(id, w, l);
+}
 
 void reset() {
   auto& s = state();

@@ -144,6 +144,12 @@ void showInfoBox(const std::string& title, const std::string& text);
 // `className` with sys::Hooks, called with `args`. Nothing when it is not registered.
 std::optional<sys::Param> classCall(std::string_view className, std::string_view op, std::vector<sys::Param> args = {});
 
+// A watcher of every message that reaches the hub (QZRUIBaseVCMsg::OnMsg), told before the
+// message is dispatched; tests follow the messages the hub sends itself this way.
+using MessageWatcher = std::function<void(int64_t id, const sys::Param& w, const sys::Param& l)>;
+void setMessageWatcher(MessageWatcher fn);
+void watchMessage(int64_t id, const sys::Param& w, const sys::Param& l);
+
 // Back to the start state (tests).
 void reset();
 

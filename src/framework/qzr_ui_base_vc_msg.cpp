@@ -54,6 +54,7 @@ bool QZRUIBaseVCMsg::IsSystermLoginMsg(int64_t id) {
 }
 
 void QZRUIBaseVCMsg::OnMsg(int64_t id, const Param& w, const Param& l) {
+  qzrmsg::watchMessage(id, w, l);
   if (id == 3100) {
     if (OnAjaxAction(id, w, l)) return;
     auto action = qzrParseActionText(w.asText());

@@ -4,6 +4,8 @@
 // go to a file without secrets); a heartbeat with wrong check bytes is dropped.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -224,6 +226,54 @@ TEST(SimServing, ConnectionsPerRoleAreLimited) {
   auto fourth = servingClient(simulator, sim::Role::Quotes, kServingQuotesLink);
   fourth->send(kServingEcho, 1, {{"Text", "taken"}});
   EXPECT_TRUE(fourth->waitForAnswers(1));
+  resetServingTokens();
+}
+
+// A connection request that arrives while the process has no descriptor left waits in the
+// kernel; the role keeps answering its other connections meanwhile and takes the waiting
+// one once descriptors are back.
+TEST(SimServing, AConnectionWaitingWhileDescriptorsRunOutIsTakenLater) {
+  resetServingTokens();
+  sim::Simulator simulator;
+  ASSERT_TRUE(simulator.startAllRoles());
+  const int port = simulator.port(sim::Role::Quotes);
+  auto connect = [&](int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  };
+  const int existing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_TRUE(existing >= 0 && late >= 0);
+  ASSERT_TRUE(connect(existing));
+  ASSERT_TRUE(simulator.waitForConnectionCount(sim::Role::Quotes, 1));
+  sys::Value heartbeat = {{"Action", "46"}, {"ReqNo", "1=1"}};
+  const std::string request = qzrBuildRequestFrame(heartbeat, "")->bytes;
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);  // no new descriptor can be made
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const bool lateConnected = connect(late);  // completes in the kernel; accept4 fails
+  const bool sent = ::send(existing, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+  pollfd answer{existing, POLLIN, 0};
+  const bool answered = ::poll(&answer, 1, 10000) == 1;
+  const std::size_t openWhileOut = simulator.connections(sim::Role::Quotes).size();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_TRUE(lateConnected);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(answered) << "the role answers while a connection waits";
+  EXPECT_EQ(openWhileOut, 1u);
+  EXPECT_TRUE(simulator.waitForConnectionCount(sim::Role::Quotes, 2));
+  ::close(existing);
+  ::close(late);
   resetServingTokens();
 }
 

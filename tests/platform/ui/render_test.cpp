@@ -2,6 +2,7 @@
 
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
@@ -108,6 +109,33 @@ TEST_F(RenderTest, SampleScreenTableHoldsThirtyRowsAndTheAlertTakesTaps) {
   EventInjector::dragScrollView(*table, {0, 600});
   EXPECT_EQ(table->contentOffset().y, 600);
   EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 12}));
+}
+
+TEST_F(RenderTest, ADatePickerShowsItsNeighbouringStepsWithinTheLimits) {
+  // 2024-03-15 00:00 UTC; the wheel may not go past that day.
+  const double day = 1710460800;
+  struct Case {
+    DatePickerMode mode;
+    long interval;
+    std::vector<std::string> texts;
+  };
+  for (const Case& c : {Case{DatePickerMode::Date, 1, {"2024-03-13", "2024-03-14", "2024-03-15"}},
+                        Case{DatePickerMode::Time, 15, {"23:30", "23:45", "00:00"}}}) {
+    DatePicker picker(Rect(0, 0, 280, 200));
+    picker.setDatePickerMode(c.mode);
+    picker.setMinuteInterval(c.interval);
+    picker.setDate(day);
+    picker.setMaximumDate(day);
+    gfx::RecordingContext rec;
+    picker.drawRect(rec, picker.bounds());
+    EXPECT_EQ(rec.texts(), c.texts);
+    std::vector<gfx::DrawOp> texts = rec.ops(gfx::DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.back().color().toRGB(), gfx::Color::black().toRGB()) << "the value itself";
+    EXPECT_NE(texts[1].color().toRGB(), gfx::Color::black().toRGB()) << "a neighbour is grey";
+    EXPECT_LT(texts[0].rect.origin.y, texts[1].rect.origin.y);
+    EXPECT_LT(texts[1].rect.origin.y, texts[2].rect.origin.y);
+  }
 }
 
 }  // namespace

@@ -202,6 +202,19 @@ TEST_F(Indicators, TrixStartsAfterItsSmoothingAndItsAverageAfterThat) {
   EXPECT_NE(line(1)[30], NV);
 }
 
+TEST_F(Indicators, TrixSmoothsWithTwoOverNPlusOne) {
+  // TRIX(2,1): N = 2, f = 2/3, in single precision.
+  //   bar 1: E1 = 1200, E2 = 1133.33, T = 1000 + f*133.33 = 1088.9 -> 1088; (1088-1000)/1000 -> 8800
+  //   bar 2: E1 = 1466.67, E2 = 1355.56, T = 1088 + f*267.56 = 1266.4 -> 1266; 178/1088 -> 16360
+  //   bar 3: E1 = 1755.56, E2 = 1622.22, T = 1266 + f*356.22 = 1503.5 -> 1503; 237/1266 -> 18720
+  // TMA over one TRIX value is the value itself.
+  owner->bars = closes({1000, 1300, 1600, 1900});
+  show(kTechTRIX, {2, 1}, 2);
+  pane.CalculateTRIXValues();
+  EXPECT_EQ(line(0), (Line{NV, 8800, 16360, 18720}));
+  EXPECT_EQ(line(1), (Line{NV, 8800, 16360, 18720}));
+}
+
 TEST_F(Indicators, TrixBarAfterAZeroAverageHasNoValue) {
   owner->bars = closes({0, 0, 0});
   show(kTechTRIX, {1, 1}, 2);

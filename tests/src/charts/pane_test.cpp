@@ -31,6 +31,15 @@ TEST_F(Pane, PriceRangeCoversTheVisibleBarsOnly) {
   EXPECT_LE(pane.MinValue(), 8);  // moving averages may widen it, never narrow it
 }
 
+TEST_F(Pane, BollRangeTakesInThePriceRange) {
+  // BOLL(20,2) over two bars has no band values yet; the range is the bars' prices all the same.
+  owner->bars = {bar(10, 50, 5, 20), bar(10, 30, 8, 20)};
+  pane.setKLineZhibiao(kTechBOLL);
+  window(0, 2);
+  EXPECT_EQ(pane.MaxValue(), 50);
+  EXPECT_EQ(pane.MinValue(), 5);
+}
+
 TEST_F(Pane, VolumeRangeStartsAtZero) {
   owner->bars = {flat(10, 300), flat(10, 700)};
   pane.setKLineZhibiao(kTechVOL);

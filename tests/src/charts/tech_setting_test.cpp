@@ -37,6 +37,76 @@ TEST_F(TechSetting, DefaultsForAFreshHome) {
   EXPECT_EQ(s.reportTxtSize(), 15);
 }
 
+// The whole table of default parameter sets (a phone): title, lines, labels, parameters,
+// and no set for the IDs that have none.
+TEST_F(TechSetting, DefaultParameterSets) {
+  struct Row {
+    int32_t id;
+    const char* kindName;
+    int32_t valueNums;
+    std::vector<std::string> names;
+    std::vector<int32_t> params;
+  };
+  const Row table[] = {
+      {1900, "MA(%d,%d,%d)", 3, {"%d", "%d", "%d", "%d", "%d"}, {5, 10, 20, 60, 120}},
+      {1902, "", 3, {"MACD(%d,%d,%d)", "DIF", "DEA"}, {9, 12, 26}},
+      {1914, "KDJ(%d)", 3, {"K", "D", "J"}, {9}},
+      {1912, "RSI(%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
+      {1913, "", 1, {"WR(%d)"}, {10}},
+      {1917, "BOLL(%d,%d)", 3, {"MID", "UP", "LOW"}, {20, 2}},
+      {1903, "DMI(%d)", 4, {"+DI", "-DI", "ADX", "ADXR"}, {7}},
+      {1904, "DMA(%d,%d)", 2, {"DMA", "AMA"}, {10, 50}},
+      {1905, "TRIX(%d,%d)", 2, {"TRIX", "TMA"}, {12, 20}},
+      {1919, "EXPMA(%d,%d)", 2, {"%d", "%d"}, {12, 50}},
+      {1906, "BRAR(%d,%d)", 2, {"BR", "AR"}, {26}},
+      {1920, "CR(%d,%d,%d,%d,%d)", 5, {"CR", "A", "B", "C", "D"}, {26, 10, 20, 40, 62}},
+      {1907, "VR(%d)", 1, {" "}, {24}},
+      {1908, "OBV", 1, {" "}, {}},
+      {1909, "ASI", 1, {" "}, {}},
+      {1910, "EMV(%d,%d)", 2, {"EMV", "EMVA"}, {14, 9}},
+      {1911, "WVAD(%d)", 1, {" "}, {6}},
+      {1921, "SAR(%d)", 4, {" ", " ", " ", " "}, {4}},
+      {1915, "CCI(%d)", 1, {" "}, {14}},
+      {1916, "ROC(%d)", 1, {" "}, {12}},
+      {1918, "BIAS(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}},
+  };
+  const auto& s = qzrTechSetting::getInstance();
+  EXPECT_EQ(s.techParamSetting().size(), std::size(table));
+  for (const Row& r : table) {
+    SCOPED_TRACE(r.id);
+    const auto set = s.paramSet(r.id);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->kindName().value_or("<none>"), r.kindName);
+    EXPECT_EQ(set->valueNums(), r.valueNums);
+    EXPECT_EQ(set->ayNames(), r.names);
+    EXPECT_EQ(set->ayParams(), r.params);
+  }
+  for (int32_t id : {1901, 1922, 1923}) EXPECT_FALSE(s.paramSet(id).has_value()) << id;
+}
+
+TEST_F(TechSetting, DefaultColours) {
+  const auto& s = qzrTechSetting::getInstance();
+  const auto hex = [](uint32_t v) {
+    return gfx::Color::rgb255(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));
+  };
+  std::vector<gfx::Color> lines;
+  for (uint32_t v : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) lines.push_back(hex(v));
+  EXPECT_EQ(s.ayParamColors(), lines);
+  const std::pair<const char*, std::pair<gfx::Color, uint32_t>> table[] = {
+      {"up", {s.upColor(), 0xFF0000}},           {"down", {s.downColor(), 0x00BB33}},
+      {"balance", {s.balanceColor(), 0xFFFFFF}}, {"kLineUp", {s.kLineUpColor(), 0xFF0000}},
+      {"kLineDown", {s.kLineDownColor(), 0x00FFFF}}, {"sum", {s.sumColor(), 0x11FFFF}},
+      {"background", {s.backgroundColor(), 0x1B1B1B}}, {"grid", {s.gridColor(), 0x282828}},
+      {"cursor", {s.cursorColor(), 0xFFFFFF}},   {"hideGrid", {s.hideGridColor(), 0x606060}},
+      {"fixTxt", {s.fixTxtColor(), 0xCCCCCC}},   {"axisTxt", {s.axisTxtColor(), 0xFFFFCC}},
+      {"tipBack", {s.tipBackColor(), 0x111111}},
+  };
+  for (const auto& [name, colour] : table) EXPECT_EQ(colour.first, hex(colour.second)) << name;
+  EXPECT_EQ(s.getparamcolor(6), hex(0x00E600));
+  EXPECT_EQ(s.getparamcolor(7), gfx::Color::white());
+  EXPECT_EQ(s.getparamcolor(-1), gfx::Color::white());
+}
+
 TEST_F(TechSetting, TabletStartsWithFiveAveragesAndLargerText) {
   ui::Device::current().setIdiom(ui::Idiom::Pad);
   auto& s = qzrTechSetting::getInstance();

@@ -144,15 +144,16 @@ TEST(AnswerParse, GridRowsAndColumns) {
 TEST(AnswerParse, JsonDataForWebPages) {
   const qzrNewMSParse a = parsed(buffer(
       7, "5=1", record("Title", "A\x01" "B\x09" "C") + record("Grid", "  \r\nr1\x02x\r\nr2\r\n\n") +
-                    record("GRID3", "only") + record("GRID10", "left out") + record("GridX", "left out") +
-                    record("Bad", "\xff")));
+                    record("GRID3", "only") + record("GRID9", "last") + record("GRID10", "left out") +
+                    record("GridX", "left out") + record("Bad", "\xff")));
   const auto json = a.GetJsonData();
   ASSERT_TRUE(json);
   const sys::Value expected = {{"ACTION", "7"},
                                {"REQNO", "5=1"},
                                {"TITLE", "ABC"},
                                {"GRID0", {"r1\r\nx", "r2"}},
-                               {"GRID3", {"only"}}};
+                               {"GRID3", {"only"}},
+                               {"GRID9", {"last"}}};
   EXPECT_EQ(*json, expected);
 
   const qzrNewMSParse both = parsed(buffer(7, "", record("Grid", "g") + record("GRID0", "g0")));

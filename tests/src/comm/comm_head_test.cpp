@@ -14,6 +14,7 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_web_data_target.h"
 #include "platform/sys/hooks.h"
@@ -42,6 +43,7 @@ TEST_F(CommHeadTest, CommonFields) {
     std::string storedMobile;
     bool tablet;
     std::map<std::string, std::string> expected;
+    std::string sysFrom = {};  // the configured client source
   };
   const std::string reqno = qzrMakeReqno(4321, 7);
   const Case cases[] = {
@@ -55,9 +57,12 @@ TEST_F(CommHeadTest, CommonFields) {
        {{"MobileCode", "13900000000"}}},
       {"tablet", sys::Value::object(), "", true, {{"TFrom", "ipad"}}},
       {"IphoneKey from Reqno", {{"Reqno", reqno}}, "", false, {{"IphoneKey", "4321"}}},
+      {"configured client source", {{"Cfrom", "mine"}, {"from", "mine"}}, "", false,
+       {{"Cfrom", "qzr.test"}, {"from", "qzr.test"}}, "qzr.test"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QZRCSystermConfig::getShareClass()->setStrSysFrom(c.sysFrom);
     if (!c.storedMobile.empty()) {
       qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(c.storedMobile));
     } else {
@@ -157,9 +162,17 @@ TEST_F(CommHeadTest, TradeFieldsAreOfferedToTheWebDataObjectWhenItImplementsTheH
 }
 
 TEST_F(CommHeadTest, DeviceStringTable) {
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("iPhone5,2"), "iPhone5");
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("x86_64"), "Simulator");
-  EXPECT_EQ(qzrCommHead::deviceStringForMachine("aarch64"), "aarch64");
+  const std::pair<const char*, const char*> table[] = {
+      {"iPhone1,1", "iPhone1G"},       {"iPhone1,2", "iPhone3G"},  {"iPhone2,1", "iPhone3GS"},
+      {"iPhone3,1", "iPhone4"},        {"iPhone4,1", "iPhone4S"},  {"iPhone5,2", "iPhone5"},
+      {"iPhone3,2", "VerizoniPhone4"}, {"iPod1,1", "iPodTouch1G"}, {"iPod2,1", "iPodTouch2G"},
+      {"iPod3,1", "iPodTouch3G"},      {"iPod4,1", "iPodTouch4G"}, {"iPad1,1", "iPad1"},
+      {"iPad2,1", "iPad2(WiFi)"},      {"iPad2,2", "iPad2(GSM)"},  {"iPad2,3", "iPad2(CDMA)"},
+      {"i386", "Simulator"},           {"x86_64", "Simulator"},
+      // Identifiers the table does not know come back unchanged.
+      {"aarch64", "aarch64"},          {"iPhone5,1", "iPhone5,1"}, {"", ""},
+  };
+  for (auto [machine, model] : table) EXPECT_EQ(qzrCommHead::deviceStringForMachine(machine), model) << machine;
 }
 
 std::string answerBuffer(int action, std::string_view reqno, std::vector<std::pair<std::string, std::string>> fields) {

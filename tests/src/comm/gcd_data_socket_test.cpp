@@ -126,21 +126,48 @@ TEST_F(LinkTest, HeartbeatEverySixtySeconds) {
   EXPECT_EQ(server->connectionCount(), 1);
 }
 
-TEST_F(LinkTest, SilenceLongerThanTwoMinutesReconnects) {
-  server->setResponder({});
+// The heartbeat ticks 60 s, 120 s, 180 s after the open; the first tick that finds more than
+// 120 s since the last received bytes reconnects, and no earlier one does.
+struct SilenceCase {
+  const char* name;
+  double bytesAt;  // seconds after the open when the server last sent bytes (0: never)
+};
+
+class LinkSilenceTest : public LinkTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(LinkSilenceTest, TheFirstTickAfterMoreThanTwoMinutesOfSilenceReconnects) {
+  server->setResponder({});  // not even the heartbeat is answered
   makeLink(kQzrLinkQuotes);
   ASSERT_TRUE(connectAndOpen());
-  for (int tick = 1; tick <= 2; ++tick) {
-    sys::Clock::advance(60);
-    ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == tick + 1; }));
+  const double bytesAt = GetParam().bytesAt;
+  double now = 0;
+  if (bytesAt > 0) {
+    sys::Clock::advance(bytesAt);
+    now = bytesAt;
+    server->sendRaw(linktest::answerFrame(1000, {{"Name", "alive"}}));
+    ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == 1; }));
   }
-  settle();
-  EXPECT_EQ(server->connectionCount(), 1) << "120 s of silence is not more than the limit";
-  sys::Clock::advance(60);
-  EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
-  EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
-  EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+  for (int tick = 1; tick <= 3; ++tick) {
+    sys::Clock::advance(60 * tick - now);
+    now = 60 * tick;
+    ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) >= tick + 1; }));
+    SCOPED_TRACE(testing::Message() << now - bytesAt << " s of silence at the tick");
+    if (now - bytesAt > 120) {
+      EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
+      EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 2; }));
+      EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+      return;
+    }
+    settle();
+    EXPECT_EQ(server->connectionCount(), 1);
+  }
+  ADD_FAILURE() << "no tick found the silence";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ticks, LinkSilenceTest,
+                         ::testing::Values(SilenceCase{"ExactlyTwoMinutesIsNotTooLong", 0},
+                                           SilenceCase{"HalfASecondOverTwoMinutesIsTooLong", 59.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, AnswersKeepTheLinkAlive) {
   makeLink(kQzrLinkQuotes);
@@ -185,10 +212,14 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   EXPECT_TRUE(pumpUntil([&] { return server->connectionCount() == 2; }));
   EXPECT_TRUE(pumpUntil([&] { return link->recount() == 0; }));
 
+  // The drop is the first failure since the open: an immediate reconnect, which is refused.
+  // That second failure waits: no connect is tried (the count stays at 2) and no address is
+  // asked for until 3 s have passed.
   server->stopListening();
   server->dropConnections();
   ASSERT_TRUE(pumpUntil([&] { return link->recount() == 2; }));
   settle();
+  EXPECT_EQ(link->recount(), 2) << "the second failure reconnected at once";
   EXPECT_EQ(asked, 0);
   sys::Clock::advance(2.9);
   settle();
@@ -360,6 +391,19 @@ TEST_F(LinkTest, ResendPackageIsWrittenAfterReconnectUntilOneWriteCompletes) {
   ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 3; }));
   settle();
   EXPECT_EQ(server->countAction(303), 1) << "not sent again once written";
+}
+
+// Only a reconnect resends: the connect that a send starts on a link that was never open
+// sends the heartbeat, not the kept request.
+TEST_F(LinkTest, AResendRequestMadeBeforeTheFirstConnectIsNotSentWhenTheLinkOpens) {
+  makeLink(kQzrLinkTrade);
+  sys::Value order = {{"Action", "303"}, {"qzrIphoneReSend", "1"}, {"Code", "600000"}};
+  EXPECT_EQ(link->onSendData("", "", order), 0u);
+  EXPECT_TRUE(link->sendpack());
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventOpen) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return server->countAction(46) == 1; }));
+  settle();
+  EXPECT_EQ(server->countAction(303), 0);
 }
 
 TEST_F(LinkTest, SendTagsCountUpAndAreZeroWhenNotConnected) {

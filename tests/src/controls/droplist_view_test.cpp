@@ -84,13 +84,32 @@ TEST_F(DroplistTest, PropertyKeysSetTypeFlagsAndSwitches) {
 }
 
 TEST_F(DroplistTest, LayoutLeavesRoomForTheDropButton) {
-  auto l = list("type=listedit|rect=0,0,200,30");
-  EXPECT_EQ(l->szDropImg, (gfx::Size{20, 30}));
-  EXPECT_EQ(l->textfield()->frame(), gfx::Rect(0, 0, 187, 30));
-  EXPECT_EQ(l->dropbtn()->frame(), gfx::Rect(179, 0, 20, 30));
-  auto plain = list("dropbtn=0|rect=0,0,200,30");
-  EXPECT_TRUE(plain->dropbtn()->isHidden());
-  EXPECT_EQ(plain->textbtn()->frame(), gfx::Rect(5, 2, 190, 26));
+  // A 200 x 30 row with the 20-point drop image: the drop part B is 13, the text part T 187.
+  // A centred text starts after B and loses it at the end as well, so it centres on the row.
+  struct Case {
+    const char* property;
+    gfx::Rect text;  // the text field in edit type, else the text button
+    std::optional<gfx::Rect> drop;  // none: hidden
+  };
+  const Case cases[] = {
+      {"type=listedit|rect=0,0,200,30", {0, 0, 187, 30}, gfx::Rect(179, 0, 20, 30)},
+      {"type=listedit|textalignment=center|rect=0,0,200,30", {13, 0, 174, 30}, gfx::Rect(179, 0, 20, 30)},
+      {"type=listedit|textalignment=right|rect=0,0,200,30", {0, 0, 187, 30}, gfx::Rect(179, 0, 20, 30)},
+      {"rect=0,0,200,30", {5, 2, 177, 26}, gfx::Rect(179, 2, 20, 26)},
+      {"textalignment=center|rect=0,0,200,30", {13, 2, 164, 26}, gfx::Rect(179, 2, 20, 26)},
+      {"dropbtn=0|rect=0,0,200,30", {5, 2, 190, 26}, std::nullopt},
+      {"dropbtn=0|textalignment=center|rect=0,0,200,30", {0, 2, 190, 26}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    auto l = list(c.property);
+    EXPECT_EQ(l->szDropImg, (gfx::Size{20, 30}));
+    const bool edit = l->droplistViewType & qzrUIDroplistView::kListEdit;
+    const ui::View* text = edit ? static_cast<const ui::View*>(l->textfield()) : l->textbtn();
+    EXPECT_EQ(text->frame(), c.text);
+    EXPECT_EQ(l->dropbtn()->isHidden(), !c.drop);
+    if (c.drop) EXPECT_EQ(l->dropbtn()->frame(), *c.drop);
+  }
 }
 
 TEST_F(DroplistTest, BackgroundColourReachesTheInnerParts) {

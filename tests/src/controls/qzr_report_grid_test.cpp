@@ -193,6 +193,30 @@ TEST_F(GridTest, LayoutSizesTheWindowAndPlacesThePanes) {
   EXPECT_EQ(tall->nTopViewHeight(), 110);
 }
 
+TEST_F(GridTest, LaterLayoutsMakeRoomForAPartlyVisibleRow) {
+  // 500 - 40 = 460 points hold 11 whole rows of 40 and part of a twelfth.
+  struct Case {
+    double height;
+    std::int64_t reqPage;
+    std::int64_t first, second;  // rowCount after the first and the second layout
+  };
+  const Case cases[] = {
+      {500, 0, 11, 12},  // no paging: the window is one screen, then the partly visible row
+      {480, 0, 11, 11},  // 440 is a multiple of 40: no partly visible row
+      {500, 3, 33, 33},  // a paging window is larger than a screen already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " high, nReqPage " << c.reqPage);
+    auto grid = std::make_shared<QZRUIReportGridView>();
+    grid->setNReqPage(c.reqPage);
+    grid->setFrame({0, 0, 320, c.height});
+    EXPECT_EQ(grid->rowCount(), c.first);
+    grid->setFrame({0, 0, 320, c.height});
+    EXPECT_EQ(grid->rowCount(), c.second);
+    EXPECT_EQ(grid->centerview()->contentSize().height, 40 * c.second);
+  }
+}
+
 TEST_F(GridTest, PanesScrollTogether) {
   auto grid = QZRUIReportGridView::create({0, 0, 320, 480});
   grid->centerview()->setContentOffset(gfx::Point{50, 200}, false);

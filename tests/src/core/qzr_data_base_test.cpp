@@ -44,13 +44,16 @@ TEST_F(DataBaseTest, OpenCloseAndReopenOnDemand) {
 }
 
 TEST_F(DataBaseTest, InsertBindsByColumnTypeAndPadsShortRows) {
+  // INTEGER and SHORT columns (any case) take the text's leading integer, 0 when it has none;
+  // a TEXT column takes the text as it is, an empty one where the row is short.
   ASSERT_TRUE(db.qzrCreateTable("tbl", columns, {"Num"}));
-  ASSERT_TRUE(db.qzrInserRecord({{"12", "twelve", "3"}, {"7"}}, columns, "tbl"));
-  auto types = db.qzrSearchRecord("SELECT typeof(Num), typeof(Word), Word, Num FROM tbl ORDER BY Num");
-  ASSERT_TRUE(types);
-  ASSERT_EQ(types->size(), 2u);
-  EXPECT_EQ((*types)[0], (qzrDataBase::Row{"integer", "text", "", "7"}));
-  EXPECT_EQ((*types)[1], (qzrDataBase::Row{"integer", "text", "twelve", "12"}));
+  ASSERT_TRUE(db.qzrInserRecord({{"12", "twelve", "2.5"}, {"7"}, {"9x", "3.5", "x"}}, columns, "tbl"));
+  auto rows = db.qzrSearchRecord(
+      "SELECT Num, typeof(Num), Word, typeof(Word), Market, typeof(Market) FROM tbl ORDER BY Num");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (qzrDataBase::Rows{{"7", "integer", "", "text", "0", "integer"},
+                                      {"9", "integer", "3.5", "text", "0", "integer"},
+                                      {"12", "integer", "twelve", "text", "2", "integer"}}));
 }
 
 TEST_F(DataBaseTest, InsertReplacesEarlierRows) {

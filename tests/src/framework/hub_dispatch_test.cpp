@@ -2,6 +2,8 @@
 // and replayed messages, and the log-outs.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/qzr_keychain.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
@@ -10,6 +12,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
@@ -122,15 +125,117 @@ TEST_F(HubDispatchTest, EtfRangeIsSwallowedAndHkRangeDeclined) {
   EXPECT_FALSE(QZRUIBaseVCMsg::OnTradeMsg(15217, {}, {}));
 }
 
+// The whole system-login set, compared with the table over every ID up to 60000.
 TEST(HubSystemLoginSet, CoversTheGatedIds) {
-  for (int64_t id : {3800, 3801, 3803, 4800, 12301, 20099, 10103, 3304, 3308, 5807, 5808, 5817, 3701, 3606, 3209,
-                     3228})
-    EXPECT_TRUE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
-  for (int64_t id : {3802, 3799, 4801, 12300, 20100, 3303, 3307, 5806, 3212})
-    EXPECT_FALSE(QZRUIBaseVCMsg::IsSystermLoginMsg(id)) << id;
+  const std::vector<qzrmsg::IdRange> gated = {
+      {3800, 3801}, {3803, 4800}, {12301, 20099}, {10103, 10105}, {3304, 3306}, 3308, 5807, 5808, 5817, 3701, 3606,
+      {3209, 3211}, 3224, 3225, 3228};
+  int wrong = 0;
+  for (int64_t id = -1; id <= 60000; ++id) {
+    const bool want = qzrmsg::inRanges(gated, id);
+    if (QZRUIBaseVCMsg::IsSystermLoginMsg(id) != want && ++wrong <= 10) {
+      ADD_FAILURE() << id << (want ? " is not gated" : " is gated");
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // ---- web actions ---------------------------------------------------------------------------
+
+// Every row of the web-action forwarding table: the action sends its hub message with no
+// words and answers YES, whatever parameters and lParam the link carried.
+TEST_F(HubDispatchTest, EachForwardingActionSendsItsHubMessage) {
+  const std::pair<int64_t, int64_t> table[] = {
+      {1000, 3200},  {1009, 3204},  {1013, 5809},  {1018, 5806},  {1026, 5810},  {1034, 5807},  {1062, 8805},
+      {1063, 8812},  {1064, 8808},  {1065, 8809},  {1066, 8810},  {1067, 8811},  {1068, 8804},  {1071, 8802},
+      {1072, 8813},  {1140, 5817},  {1200, 5801},  {1206, 3201},  {1284, 5808},  {1515, 5811},  {1516, 3202},
+      {1527, 3701},  {1536, 5813},  {1609, 3215},  {1612, 3601},  {1614, 5814},  {1968, 5818},  {2101, 3818},
+      {2500, 4000},  {3413, 3599},  {4000, 3921},  {12301, 3818}, {12302, 12302}, {12701, 4000},
+  };
+  for (auto [action, message] : table) {
+    SCOPED_TRACE(action);
+    useDevice(false);
+    loginAll();
+    recordSentMessages();
+    EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(std::to_string(action) + "/?a=1"), Param(77)));
+    ASSERT_FALSE(sent_.empty());
+    EXPECT_EQ(sent_.front().id, message);
+    EXPECT_EQ(sent_.front().w, "-");
+    EXPECT_EQ(sent_.front().l, "-");
+  }
+}
+
+// Every row of the table of actions with their own handling that sends a hub message: the
+// message, its words and the answer (NO lets the hub re-dispatch the action text).
+TEST_F(HubDispatchTest, EachActionWithItsOwnHandlingSendsItsMessage) {
+  struct Case {
+    const char* text;
+    int64_t id;
+    const char* w;
+    const char* l;  // "int:77" where the action passes the lParam on
+    bool answer;
+  };
+  const Case cases[] = {
+      {"1074/?a=1", 8814, "-", "int:77", false},
+      {"1617/?x=1", 3609, "-", "-", false},
+      {"1533", 3207, "-", "-", true},
+      {"1964/?url=news%2Fa.htm", 3230, "text:news/a.htm", "int:77", true},
+      {"1965/?a=1&&b=2", 3226, "text:a=1&&b=2", "-", true},
+      {"2001/?x=1", 3308, "text:2001/?x=1", "-", true},
+      {"2050", 3801, "-", "-", true},
+      {"2103/?stockcode=600036", 3803, "stock:600036", "-", true},
+      {"2608/?selectindex=3", 4036, "int:3", "int:1", true},
+      {"2615/?selectindex=2", 4042, "int:2", "int:0", true},
+      {"10061/?url=a.htm", 10061, "text:url=a.htm", "int:77", true},
+      {"10063/?x=1", 10063, "text:10063/?x=1", "int:77", true},
+      {"10090/?url=a.htm", 10090, "text:10090/?url=a.htm", "int:77", true},
+      {"10320/?a=1&&b=2", 10320, R"(dict:{"a":"1","b":"2"})", "-", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    useDevice(false);
+    loginAll();
+    recordSentMessages();
+    EXPECT_EQ(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(c.text), Param(77)), c.answer);
+    ASSERT_FALSE(sent_.empty());
+    EXPECT_EQ(sent_.front().id, c.id);
+    EXPECT_EQ(sent_.front().w, c.w);
+    EXPECT_EQ(sent_.front().l, c.l);
+  }
+  // The stock and fund ranges send their own number with a stock from the parameters.
+  const std::vector<qzrmsg::IdRange> stockActions = {
+      {4049, 4051}, 12310, 12311, 12318, {13610, 13613}, 15030, {18010, 18012}};
+  const std::vector<qzrmsg::IdRange> fundActions = {{4058, 4060}, {12710, 12712}, {12740, 12742}};
+  for (bool fund : {false, true}) {
+    for (const auto& range : fund ? fundActions : stockActions) {
+      for (int64_t action = range.from; action <= range.to; ++action) {
+        SCOPED_TRACE(action);
+        useDevice(false);
+        loginAll();
+        recordSentMessages();
+        const std::string key = fund ? "fundcode" : "stockcode";
+        EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(std::to_string(action) + "/?" + key + "=600000"),
+                                                 Param(77)));
+        ASSERT_FALSE(sent_.empty());
+        EXPECT_EQ(sent_.front().id, action);
+        EXPECT_EQ(sent_.front().w, "stock:600000");
+        EXPECT_EQ(sent_.front().l, fund ? "int:77" : "-");
+      }
+    }
+  }
+  // Actions that send nothing, and one the table does not know.
+  for (const char* text : {"10071", "10330/?a=b", "10054/?f=x", "10002"}) {
+    SCOPED_TRACE(text);
+    useDevice(false);
+    recordSentMessages();
+    EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param(text), Param(77)));
+    EXPECT_TRUE(sent_.empty());
+  }
+  useDevice(false);
+  recordSentMessages();
+  EXPECT_FALSE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("3303/?x=1"), Param(77)));
+  EXPECT_TRUE(sent_.empty());
+}
 
 TEST_F(HubDispatchTest, StockActionsMakeAStockFromTheParameters) {
   loginAll();
@@ -341,6 +446,39 @@ TEST_F(HubDispatchTest, SystemGateFollowsRegistrationAndVerifiedMobile) {
   EXPECT_FALSE(pageOf("qzrUISysLoginViewController"));
 }
 
+// The gate's own test, after the per-build hook has let the message through (trade and
+// system logins present): with registration needed, a logged mobile number of at least 11
+// characters in the keychain lets the message go on; a shorter or missing one shows the
+// mobile-number login page with the message.
+TEST_F(HubDispatchTest, SystemGateNeedsAnElevenCharacterLoggedMobileWhenRegistrationIsNeeded) {
+  struct Case {
+    bool needRegist;
+    std::optional<std::string> logged;  // keychain item; none: absent
+    bool kept;
+  };
+  const Case cases[] = {
+      // The keychain item is written by the cases that give one, so the absent ones go first.
+      {true, std::nullopt, true},   {false, std::nullopt, false}, {true, "13800000000", false},
+      {true, "1380000000", true},   {true, "138000000001", false}, {false, "1380000000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "registration " << c.needRegist << ", logged " << c.logged.value_or("<none>"));
+    useDevice(false);
+    loginAll();
+    setConfig(sys::Value::object(), c.needRegist);
+    if (c.logged) {
+      ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(*c.logged)));
+    }
+    EXPECT_EQ(QZRUIBaseVCMsg::SystermLogin(3606, Param("w"), {}), c.kept);
+    auto login = pageOf("qzrUISysLoginViewController");
+    ASSERT_EQ(login != nullptr, c.kept);
+    if (login) {
+      EXPECT_EQ(login->intOf("setNMsgType:"), 10301);
+      EXPECT_EQ((*login->last("setMsgID:MsgInfo:LPARAM:"))[0].asInt(), 3606);
+    }
+  }
+}
+
 TEST_F(HubDispatchTest, SystemLoginPageIsAPopoverOnTheTablet) {
   useDevice(true);
   registerPages({"qzrUISysLoginViewController", "qzrUITradeLogindViewController"});
@@ -396,32 +534,50 @@ TEST_F(HubDispatchTest, DispatcherTakesFunctionListsBeforeTheGates) {
 
 // ---- log-outs ------------------------------------------------------------------------------
 
+// Every log-out row (trading log-out with and without a login, silent log-out, credit log-out
+// with and without a credit login), on phone and tablet, from a page pushed on the trading
+// stack: the login bits, the message, the credit token, the stack, the trading sessions and
+// the tablet's tab.
 TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
   struct Case {
     int64_t id;
-    const char* param;
     uint64_t before;
     uint64_t after;
     const char* message;
+    bool toRoot;        // the current stack goes back to its root
+    bool endsSessions;  // every trading login ends
+    bool clearsToken;   // the credit account's token
+    bool tabletHome;    // a tablet's tool bar goes to its first tab
   } cases[] = {
-      {3802, nullptr, 0x1 | 0x8 | 0x10000, 0x8 | 0x10000, "交易登录已经退出！"},
-      {10402, nullptr, 0x1, 0, "交易登录已经退出！"},
-      {3802, nullptr, 0x8, 0x8, "当前没有账号登录!"},
-      {10405, nullptr, 0x1 | 0x10000, 0x10000, nullptr},
-      {3999, nullptr, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！"},
-      {15499, nullptr, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!"},
+      {3802, 0x1 | 0x8 | 0x10000, 0x8 | 0x10000, "交易登录已经退出！", true, true, false, true},
+      {10402, 0x1, 0, "交易登录已经退出！", true, true, false, true},
+      {3802, 0x8, 0x8, "当前没有账号登录!", false, false, false, false},
+      {10402, 0, 0, "当前没有账号登录!", false, false, false, false},
+      {10405, 0x1 | 0x10000, 0x10000, "", false, true, false, false},
+      {3999, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
+      {15499, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
+      {15499, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    useDevice(false);
-    qzrUserData::getShareClass()->setNsMobileCode("13800000000");
-    qzrUserData::getShareClass()->setNsDBPLoginToken("tok");
-    setLogin(c.before);
-    QZRUIBaseVCMsg::OnMsg(c.id, c.param ? Param(c.param) : Param());
-    EXPECT_EQ(QZRUserInfoDeal::tradeLoginMask() & 0x9000F, c.after);
-    EXPECT_EQ(shownMessage(), c.message ? c.message : "");
-    if (c.id == 3999 || c.id == 15499) {
-      EXPECT_EQ(qzrUserData::getShareClass()->nsDBPLoginToken(), "");
+  int sessionsEnded = 0;
+  sys::Hooks::add("qzrJYLoginInfo", "SetLoginAllOut", [&sessionsEnded](sys::Object&) { ++sessionsEnded; });
+  for (bool pad : {false, true}) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.id << (pad ? " tablet" : " phone"));
+      useDevice(pad);
+      registerPages({"qzrWebViewController"});
+      qzrUserData::getShareClass()->setNsMobileCode("13800000000");
+      qzrUserData::getShareClass()->setNsDBPLoginToken("tok");
+      setLogin(c.before);
+      qzrmsg::didSelectNavController(kQzrTabTrade);
+      qzrmsg::pushPage(current(), std::make_shared<RecordingPage>("qzrWebViewController"), false);
+      sessionsEnded = 0;
+      QZRUIBaseVCMsg::OnMsg(c.id);
+      EXPECT_EQ(QZRUserInfoDeal::tradeLoginMask() & 0x9000F, c.after);
+      EXPECT_EQ(shownMessage(), c.message);
+      EXPECT_EQ(sessionsEnded, c.endsSessions ? 1 : 0);
+      EXPECT_EQ(tab(kQzrTabTrade)->viewControllers().size(), c.toRoot ? 1u : 2u);
+      EXPECT_EQ(qzrUserData::getShareClass()->nsDBPLoginToken(), c.clearsToken ? "" : "tok");
+      EXPECT_EQ(current(), tab(pad && c.tabletHome ? kQzrTabHome : kQzrTabTrade));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_msg_tables.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/ui/alert_view.h"
@@ -220,6 +221,23 @@ void HubTest::setLogin(uint64_t mask) {
   qzrUserData::getShareClass();  // made first: making it reads the saved record, which logs out
   QZRUserInfoDeal::SetTradeLogState(0, ~uint64_t(0), false);
   if (mask) QZRUserInfoDeal::SetTradeLogState(1, mask, true);
+}
+
+std::string describeParam(const sys::Param& p) {
+  if (p.isNone()) return "-";
+  if (p.isInt()) return "int:" + std::to_string(p.asInt());
+  if (p.isText()) return "text:" + p.asText();
+  if (p.isDictionary()) return "dict:" + p.asValue()->dump();
+  if (auto stock = p.asObject<qzrStockInfo>()) return "stock:" + stock->stockCode().value_or("<none>");
+  if (auto object = p.asObject()) return "object:" + object->className();
+  return "expired object";
+}
+
+void HubTest::recordSentMessages() {
+  sent_.clear();
+  qzrmsg::setMessageWatcher([this](int64_t id, const sys::Param& w, const sys::Param& l) {
+    sent_.push_back({id, describeParam(w), describeParam(l)});
+  });
 }
 
 void HubTest::setConfig(const sys::Value& dict, bool needRegist) {

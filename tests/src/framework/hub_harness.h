@@ -51,6 +51,10 @@ const std::vector<std::string>& recordedOperations();
 // Registers recording page classes under the names (and, for a base, with that base).
 void registerPages(const std::vector<std::string>& names, const std::string& base = "");
 
+// A message word as tests write it: "-" none, "int:N", "text:T", "dict:{...}", "stock:CODE"
+// (a stock record; "stock:<none>" without a code), "object:CLASS" for any other object.
+std::string describeParam(const sys::Param& p);
+
 enum class Shown { None, Pushed, Presented, Popover };
 const char* shownName(Shown s);
 
@@ -98,6 +102,15 @@ protected:
 
   void setLogin(uint64_t mask);
   void setConfig(const sys::Value& dict, bool needRegist = false);
+
+  // Every message that reaches the hub from now on (until the next useDevice) goes to sent_,
+  // its words described as they were when it arrived (describeParam).
+  struct SentMessage {
+    int64_t id;
+    std::string w, l;
+  };
+  void recordSentMessages();
+  std::vector<SentMessage> sent_;
 
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<TestRootTabBar> root_;

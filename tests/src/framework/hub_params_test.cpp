@@ -3,6 +3,9 @@
 // quote lists, grid detail, two-part web pages, tab switches, the tab-bar state file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
@@ -12,6 +15,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/location_manager.h"
 #include "platform/sys/plist.h"
 #include "platform/ui/application.h"
 #include "platform/ui/view.h"
@@ -188,14 +192,38 @@ TEST_F(HubParamsTest, ForwardingIdsOpenTheirQuoteList) {
   QZRUIBaseVCMsg::OnMsg(3204, {}, {});
   // Without a market menu the list has no data: nothing is shown, the hub stops.
   EXPECT_EQ(tab(kQzrTabQuotes)->viewControllers().size(), 1u);
-  sys::Hooks::add("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", [](sys::Object&, const Param&, const Param& id) {
-    return Param::dictionary(sys::Value{{"MenuData", id.asText() == "2" ? "r|最近浏览|x" : ""}});
-  });
-  QZRUIBaseVCMsg::OnMsg(3204);
-  auto list = pageOf("qzrUIReportViewController_iphone");
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->textOf("RequestDefaultMenuData:"), "2");
-  EXPECT_EQ(list->intOf("setNMsgType:"), 12002);
+  std::vector<std::string> asked;
+  sys::Hooks::add("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:",
+                  [&asked](sys::Object&, const Param&, const Param& id) {
+                    asked.push_back(id.asText());
+                    return Param::dictionary(sys::Value{{"MenuData", "r|最近浏览|x"}});
+                  });
+  // The whole forwarding table: each ID re-enters the hub with 12002 and its menu ID.
+  const std::pair<std::vector<int64_t>, const char*> table[] = {
+      {{3202, 12100}, "1"}, {{3203, 12001}, "12"}, {{3204, 12003}, "2"}, {{3220, 12004}, "3"},
+      {{3213, 12005}, "6"}, {{3214, 12006}, "7"},  {{12007}, "11"},      {{12008}, "8"},
+      {{3205, 12009}, "9"}, {{12011}, "14"},       {{3206, 12013}, "4"}, {{12014}, "13"},
+      {{3250, 12015}, "10"},
+  };
+  for (const auto& [ids, menu] : table) {
+    for (int64_t id : ids) {
+      SCOPED_TRACE(id);
+      useDevice(false);
+      registerPages(kClasses);
+      recordSentMessages();
+      asked.clear();
+      QZRUIBaseVCMsg::OnMsg(id);
+      EXPECT_EQ(asked, std::vector<std::string>{menu});
+      ASSERT_GE(sent_.size(), 2u);
+      EXPECT_EQ(sent_[1].id, 12002);
+      EXPECT_EQ(sent_[1].w, std::string("text:") + menu);
+      EXPECT_EQ(sent_[1].l, "-");
+      auto list = pageOf("qzrUIReportViewController_iphone");
+      ASSERT_TRUE(list);
+      EXPECT_EQ(list->textOf("RequestDefaultMenuData:"), menu);
+      EXPECT_EQ(list->intOf("setNMsgType:"), 12002);
+    }
+  }
 }
 
 TEST_F(HubParamsTest, DetailPageIsReusedAndGetsTheNewStock) {
@@ -268,6 +296,89 @@ TEST_F(HubParamsTest, TwoPartWebPage) {
   EXPECT_FALSE(pageOf("qzrWebInfoContentViewController"));
 }
 
+// A web address behind a login (10090): the address is all of the text after its first
+// "url=", decoded, else a script call from "JsFuncName". Login type 1 (the default) opens it
+// as 3230 when the trading login is there and else puts 10090 itself through the gates; any
+// other type puts 3230 with the address through the gates. (This build's system gate asks
+// for the trading login first, so a missing one shows the trade-login page either way.)
+TEST_F(HubParamsTest, AddressBehindALogin) {
+  struct Case {
+    const char* w;
+    uint64_t login;
+    const char* opened;  // wParam of the 3230 sent on (nullptr: none is sent)
+    int64_t keptId;      // the message the trade-login page keeps (0: no page)
+    const char* keptW;
+  };
+  const uint64_t all = 0x1 | 0x8 | 0x10000;
+  const Case cases[] = {
+      {"url=a%2Eb.htm", all, "text:a.b.htm", 0, nullptr},
+      {"logintype=1&&url=http%3A%2F%2Fh%2Fp%3Fa%3D1&&b=2", all, "text:http://h/p?a=1&&b=2", 0, nullptr},
+      {"logintype=2&&JsFuncName=go(1)", all, "text:JsFuncName=go(1)", 0, nullptr},
+      {"logintype=&&url=a.htm", 0x10000, nullptr, 10090, "logintype=&&url=a.htm"},
+      {"logintype=2&&url=a.htm", 0x10000, nullptr, 3230, "a.htm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    useDevice(false);
+    registerPages(kClasses);
+    loginAll();
+    setLogin(c.login);
+    recordSentMessages();
+    QZRUIBaseVCMsg::OnMsg(10090, Param(c.w), Param(77));
+    if (c.opened) {
+      ASSERT_EQ(sent_.size(), 2u);
+      EXPECT_EQ(sent_[1].id, 3230);
+      EXPECT_EQ(sent_[1].w, c.opened);
+      EXPECT_EQ(sent_[1].l, "int:77");
+    } else {
+      EXPECT_EQ(sent_.size(), 1u);
+    }
+    auto login = pageOf("qzrUITradeLogindViewController");
+    ASSERT_EQ(login != nullptr, c.keptId != 0);
+    if (login) {
+      const auto* kept = login->last("setMsgID:MsgInfo:LPARAM:");
+      ASSERT_TRUE(kept);
+      EXPECT_EQ((*kept)[0].asInt(), c.keptId);
+      EXPECT_EQ((*kept)[1].asText(), c.keptW);
+    }
+  }
+}
+
+// The page at the device location (10062): the address gets the longitude and latitude in
+// place of "($qzrgpsx)" and "($qzrgpsy)"; a web page on top loads it, else a new one is pushed.
+TEST_F(HubParamsTest, PageAtTheDeviceLocation) {
+  sys::LocationManager::setDevicePosition(sys::Location{31.25, 120.5});
+  qzrmsg::setLocalServerPort(9000);
+  QZRUIBaseVCMsg::OnMsg(10062, Param("url=map.htm?x=($qzrgpsx)&y=($qzrgpsy)&&t=1"));
+  auto page = pageOf("qzrWebViewController");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/map.htm?x=120.5000000000&y=31.2500000000");
+  EXPECT_EQ(page->intOf("setNTitleType:"), 1);
+  EXPECT_EQ(current()->topViewController(), page.get());
+  QZRUIBaseVCMsg::OnMsg(10062, Param("url=b.htm?y=($qzrgpsy)"));
+  EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/b.htm?y=31.2500000000");
+  QZRUIBaseVCMsg::OnMsg(10062, Param("t=1"));  // no address: nothing
+  EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/b.htm?y=31.2500000000");
+}
+
+// The own-stock rows, old and new IDs: upload (with 1), download and merge.
+TEST_F(HubParamsTest, OwnStockRowsRunTheirOperation) {
+  std::vector<std::string> ran;
+  sys::Hooks::add("qzrUserStock", "UploadUserStock:",
+                  [&ran](sys::Object&, const Param& p) { ran.push_back("upload " + std::to_string(p.asInt())); });
+  sys::Hooks::add("qzrUserStock", "DownloadUserStock", [&ran](sys::Object&) { ran.push_back("download"); });
+  sys::Hooks::add("qzrUserStock", "MergerUserStock", [&ran](sys::Object&) { ran.push_back("merge"); });
+  const std::pair<int64_t, const char*> table[] = {{3304, "upload 1"}, {10103, "upload 1"}, {3305, "download"},
+                                                   {10104, "download"}, {3306, "merge"},     {10105, "merge"}};
+  for (auto [id, op] : table) {
+    ran.clear();
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(ran, std::vector<std::string>{op}) << id;
+  }
+  EXPECT_TRUE(qzrmsg::undeclaredCalls().empty());
+}
+
 TEST_F(HubParamsTest, GridDetailPageIsLaidOutAgainWhenFound) {
   Param grid = Param::dictionary({{"GridDATA", {{"a", "b"}}}, {"CurIndex", "2"}, {"qzrMsgType", "12362"}});
   QZRUIBaseVCMsg::OnMsg(6808, grid);
@@ -303,17 +414,47 @@ TEST_F(HubParamsTest, TabSwitchesAndTabBarState) {
 }
 
 TEST_F(HubParamsTest, HomeAndBackMessages) {
-  QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
-  qzrmsg::didSelectNavController(kQzrTabTrade);
-  QZRUIBaseVCMsg::OnMsg(3215);
-  EXPECT_EQ(current(), tab(kQzrTabHome));
-  auto history = qzrUINavigationController::history();
-  ASSERT_EQ(history.size(), 2u);  // the home stack in order
-  EXPECT_EQ(history[1].get(), tab(kQzrTabHome)->topViewController());
-  QZRUIBaseVCMsg::OnMsg(3599);
-  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
-  QZRUIBaseVCMsg::OnMsg(10002);  // nothing left to pop
-  EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+  // Each home ID selects the home tab from the trading tab and rebuilds the history from
+  // the home stack, in order.
+  for (int64_t id : {3200, 3215, 10001}) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+    qzrmsg::didSelectNavController(kQzrTabTrade);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(current(), tab(kQzrTabHome));
+    auto history = qzrUINavigationController::history();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].get(), tab(kQzrTabHome)->viewControllers()[0].get());
+    EXPECT_EQ(history[1].get(), tab(kQzrTabHome)->topViewController());
+  }
+  // Each back ID pops the current stack; with nothing left to pop nothing happens.
+  for (int64_t id : {3599, 10002}) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3230, Param("a.htm"));
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(tab(kQzrTabHome)->viewControllers().size(), 1u);
+  }
+}
+
+// Back first closes the pop-over that the top page shows, then pops.
+TEST_F(HubParamsTest, BackClosesThePopoverOfTheTopPage) {
+  for (int64_t id : {3599, 10002}) {
+    SCOPED_TRACE(id);
+    useDevice(true);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3208);  // a web page in a pop-over from the home tab's top page
+    auto page = pageOf("qzrWebViewController");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(shownOf(*page), Shown::Popover);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_FALSE(pageOf("qzrWebViewController"));
+  }
 }
 
 TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
@@ -328,6 +469,53 @@ TEST_F(HubParamsTest, OnlineServiceLoadsInTheWebPageOnTopOrOpensOne) {
   QZRUIBaseVCMsg::OnMsg(3307);
   EXPECT_EQ(pagesOf("qzrWebViewController").size(), 1u);
   EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/svc/chat.htm");
+}
+
+// Every row of the two online-service tables (the quote branch's and the system messages'):
+// the page loads the address configured under the row's key, from the local server.
+TEST_F(HubParamsTest, EachOnlineServiceIdLoadsTheAddressOfItsKey) {
+  const std::pair<int64_t, const char*> table[] = {
+      {3207, "qzrOnlineCJWT"},  {3307, "qzrOnline"},     {3308, "qzrOnlineMy"},  {3309, "qzrOnlineHot"},
+      {3314, "qzrOnlineCJWT"},  {10316, "qzrOnlineHot"}, {10320, "qzrOnlineCJWT"}, {10321, "qzrOnline"},
+      {10327, "qzrOnlineCJWT"}, {10420, "qzrOnlineMy"},
+  };
+  setConfig({{"qzrOnline", "online.htm"}, {"qzrOnlineMy", "my.htm"}, {"qzrOnlineHot", "hot.htm"},
+             {"qzrOnlineCJWT", "cjwt.htm"}});
+  const std::map<std::string, std::string> file = {
+      {"qzrOnline", "online.htm"}, {"qzrOnlineMy", "my.htm"}, {"qzrOnlineHot", "hot.htm"}, {"qzrOnlineCJWT", "cjwt.htm"}};
+  for (auto [id, key] : table) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    qzrmsg::setLocalServerPort(9000);
+    QZRUIBaseVCMsg::OnMsg(id);
+    auto page = pageOf("qzrWebViewController");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->textOf("setWebURL:"), "http://127.0.0.1:9000/" + file.at(key));
+    EXPECT_EQ(page->textOf("setTitle:"), "在线客服");
+  }
+}
+
+// Each tab-switch ID takes its tab's stack back to the root, selects the tab and puts the
+// root last in the history; the pages popped leave the history.
+TEST_F(HubParamsTest, TabSwitchTakesTheTabBackToItsRoot) {
+  const std::pair<int64_t, int32_t> table[] = {
+      {3601, kQzrTabInfo}, {10318, kQzrTabInfo}, {5801, kQzrTabService}, {10310, kQzrTabService}};
+  for (auto [id, pageId] : table) {
+    SCOPED_TRACE(id);
+    useDevice(false);
+    registerPages(kClasses);
+    auto deep = std::make_shared<RecordingPage>("qzrWebViewController");
+    qzrmsg::pushPage(tab(pageId), deep, false);
+    qzrmsg::didSelectNavController(kQzrTabTrade);
+    QZRUIBaseVCMsg::OnMsg(id);
+    EXPECT_EQ(current(), tab(pageId));
+    EXPECT_EQ(tab(pageId)->viewControllers().size(), 1u);
+    const auto& history = qzrUINavigationController::history();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().get(), tab(pageId)->topViewController());
+    EXPECT_EQ(std::count(history.begin(), history.end(), deep), 0);
+  }
 }
 
 TEST_F(HubParamsTest, ChartF10ForAnUnsuitableStockShowsABox) {

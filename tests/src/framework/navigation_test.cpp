@@ -271,6 +271,32 @@ TEST_F(FindOrCreate, SearchMatchesSubclassesButNeverTheRoot) {
   EXPECT_TRUE(isNew);
 }
 
+// The root carries the tab's kind and type -3, which type -2 matches: only the search's lower
+// bound keeps it out.
+TEST_F(FindOrCreate, TheRootIsNeverTakenEvenWhenItMatches) {
+  auto homeRoot = home->viewControllers().front();
+  setVcShowKind(*homeRoot, kQzrShowKindHome);
+  auto top = std::make_shared<PageA>();
+  home->pushViewController(top, false);
+  bool isNew = false;
+  auto page = qzrFindOrCreateViewController("TestPageB", kQzrShowKindHome, "-2", &isNew, true);
+  EXPECT_TRUE(isNew);
+  EXPECT_NE(page, homeRoot);
+  EXPECT_EQ(home->viewControllers(), (Pages{homeRoot, top}));
+}
+
+// The search runs from the top down: of two matching pages the upper one is taken.
+TEST_F(FindOrCreate, TheUppermostMatchingPageIsTaken) {
+  auto upper = std::make_shared<PageA>();
+  setVcShowKind(*upper, kQzrShowKindTrade);
+  setVcShowType(*upper, "12");
+  trade->pushViewController(upper, false);
+  bool isNew = true;
+  EXPECT_EQ(qzrFindOrCreateViewController("TestPageA", kQzrShowKindTrade, "12", &isNew, true), upper);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(trade->viewControllers(), (Pages{root, a, b, upper}));
+}
+
 TEST_F(FindOrCreate, StockDetailPageIsKeptEvenWithoutKeep) {
   auto detail = std::make_shared<FenShi>();
   setVcShowKind(*detail, kQzrShowKindTrade);

@@ -53,6 +53,9 @@ TEST_F(ThemeColor, GettersFollowTheSkinAtEachCall) {
       {"TagView", qzrThemeColor::qzrThemeBackgroundColorTagView, rgb(34, 35, 36), rgb(46, 52, 67)},
       {"ReportTitle", qzrThemeColor::qzrThemeTextColorReportTitle, gfx::Color::white(), gfx::Color::white()},
       {"HQTitleBack", qzrThemeColor::qzrThemeHQTitleBackColor, rgb(41, 41, 41), rgb(41, 41, 41)},
+      {"HQTableSelect", qzrThemeColor::qzrThemeHQTableSelectColor, rgb(56, 56, 56), rgb(56, 56, 56)},
+      {"Editor", qzrThemeColor::qzrThemeBackgroundColorEditor, rgb(255, 255, 255), rgb(255, 255, 255)},
+      {"EditorText", qzrThemeColor::qzrThemeTextColorEditor, gfx::Color::black(), gfx::Color::black()},
   };
   for (const Case& c : cases) {
     qzrSetSkinIndex(0);

@@ -48,6 +48,8 @@ TEST_F(PhoneTitleBar, LayoutsPerTitleType) {
       {769, back, 4371, search, 3313, "", false},
       {1025, back, 4371, Rect(267, 27, 48, 30), 0, "设置", false},
       {1281, back, 4371, Rect(270, 20, 45, 44), 0, "功能", false},
+      {0x1004, Rect(5, 26, 50, 32), 0, std::nullopt, 0, "", false},  // edit on the left
+      {0x1008, Rect(5, 26, 50, 32), 0, std::nullopt, 0, "", false},  // market on the left
       {0, std::nullopt, 0, std::nullopt, 0, "", false},
   };
   for (const Case& c : cases) {

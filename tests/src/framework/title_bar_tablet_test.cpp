@@ -60,6 +60,15 @@ TEST_F(TabletTitleBar, LayoutsPerTitleType) {
   }
 }
 
+// A tablet's left field knows edit (a frame of its own) but no market button.
+TEST_F(TabletTitleBar, EditButtonOnTheLeftAndNoMarketButton) {
+  auto edit = makeBar(0x1004, std::make_shared<TitlePage>(qzrtest::allOwnerOps()), "自选");
+  ASSERT_TRUE(shown(edit->firstBtn()));
+  EXPECT_EQ(edit->firstBtn()->frame(), Rect(5, 26, 51, 30));
+  EXPECT_EQ(edit->firstBtn()->currentTitle(), "编辑");
+  EXPECT_FALSE(shown(makeBar(0x1008, std::make_shared<TitlePage>(qzrtest::allOwnerOps()), "市场")->firstBtn()));
+}
+
 TEST_F(TabletTitleBar, StockTitleIsOneLineAndArrowsCallThePage) {
   auto page = std::make_shared<TitlePage>(qzrtest::allOwnerOps());
   auto bar = makeBar(8465, page, "个股");
