@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onSignal(int) { stopSignal = 1; }
+void onSignal(int signal) { stopSignal = signal; }
 
 const char* stateName(uint32_t state) {
   switch (state & ~kQzrLinkReconnecting) {
@@ -40,6 +42,9 @@ void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
+
+// The intraday trend request the quotes link sends.
+constexpr int kIntradayAction = 20109;
 
 // The request each probe sends once its link is open.
 struct ProbeRequest {
@@ -58,28 +63,42 @@ public:
   void poll() {
     auto link = comm_->dataSocket();
     const uint32_t state = link ? link->sessionflag() : 0;
-    if (state != lastState_) {
-      lastState_ = state;
-      say("[" + name_ + "] link " + (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") +
-          " state " + (link ? stateName(state) : "none"));
+    // Printed when what it says changes: the reconnecting bit alone is no news.
+    const std::string line = "[" + name_ + "] link " +
+                             (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") + " state " +
+                             (link ? stateName(state) : "none");
+    if (line != lastLine_) {
+      lastLine_ = line;
+      say(line);
     }
     if (state == kQzrLinkOpen && sentAt_ == 0) {
       sys::Value request = request_.fields;
       request["Reqno"] = qzrMakeReqno(key_.qzrListenerKey(), 1);
       sentAt_ = sys::Clock::now();
       const uint64_t tag = comm_->onSendDataAction(request_.action, request);
-      say("[" + name_ + "] sent action " + request_.action + " (send tag " + std::to_string(tag) + ")");
-      if (tag == 0) sentAt_ = 0;  // not written; sent again once the link is open
+      // Not written (tag 0): sent again once the link is open.
+      if (tag == 0) sentAt_ = 0;
+      else say("[" + name_ + "] sent action " + request_.action);
     }
   }
 
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
     if (!answer || answered_ || !answer->IsIphoneKey(key_.qzrListenerKey(), 1)) return 0;
     answered_ = true;
-    char line[200];
-    std::snprintf(line, sizeof line, "[%s] answer to action %d: ErrorNo %d, %zu fields, round trip %.1f ms",
-                  name_.c_str(), answer->GetAction(), answer->GetErrorNo(), answer->dictvalue().size(),
-                  (sys::Clock::now() - sentAt_) * 1000);
+    // ErrorNo is negative for a refusal (with its message); otherwise an intraday answer
+    // carries its count of minutes in it and other answers carry nothing of note.
+    const int errorNo = answer->GetErrorNo();
+    std::string outcome;
+    if (errorNo < 0) {
+      outcome = "refused (" + std::to_string(errorNo) + ": " + answer->GetErrorMessage().value_or("no message") + ")";
+    } else if (answer->GetAction() == kIntradayAction) {
+      outcome = std::to_string(errorNo) + " minute(s) of intraday data";
+    } else {
+      outcome = "ok, " + std::to_string(answer->dictvalue().size()) + " field(s)";
+    }
+    char line[300];
+    std::snprintf(line, sizeof line, "[%s] answer to action %d: %s; round trip %.1f ms", name_.c_str(),
+                  answer->GetAction(), outcome.c_str(), (sys::Clock::now() - sentAt_) * 1000);
     say(line);
     return 0;
   }
@@ -96,14 +115,15 @@ private:
   std::shared_ptr<qzrMoblieStockComm> comm_;
   ProbeRequest request_;
   QzrListenerKey key_;
-  uint32_t lastState_ = ~0u;
+  std::string lastLine_;
   double sentAt_ = 0;
   bool answered_ = false;
 };
 
 // The balancing step of start-up: the configured balancing port, then the server list's
-// balancing sequence.
-void runBalancing() {
+// balancing sequence. The balancing object is handed out while the sequence runs, so a stop
+// can end it early.
+void runBalancing(std::shared_ptr<QZRServerListJH>& running, const bool& stopping) {
   auto list = QZRServerListDeal::getShareClass();
   auto config = QZRCSystermConfig::getShareClass();
   if (!config->bJHOpen()) {
@@ -111,32 +131,52 @@ void runBalancing() {
     return;
   }
   if (config->qzrJHPort() > 0) list->setNJHPort(config->qzrJHPort());
-  say("balancing: " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
-  auto balancing = QZRServerListJH::create();
+  say("balancing: asking " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
+  running = QZRServerListJH::create();
+  auto balancing = running;
   balancing->onSendJHAction([&] {
-    say("balancing done after " + std::to_string(balancing->nJHCount()) + " attempt(s): address list [" +
-        [&] {
-          std::string all;
-          for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
-          return all;
-        }() +
+    if (stopping) {
+      say("balancing: stopped after " + std::to_string(balancing->nJHCount()) + " attempt(s)");
+      return;
+    }
+    std::string all;
+    for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
+    say("balancing: done after " + std::to_string(balancing->nJHCount()) + " attempt(s); servers [" + all +
         "], " + std::to_string(list->ayJHAddList().size()) + " balancing server(s), server date " +
         std::to_string(QZRServerListDeal::GetJHSysDate()));
   });
+  running.reset();
 }
 
 }  // namespace
 
 int qzrRunHeadlessLinks(double seconds) {
+  const double started = sys::Clock::now();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+
+  // A signal or the end of the run stops whatever is under way, balancing included: the
+  // watch runs from the start, on every pass of the main loop that balancing pumps too.
+  auto& loop = sys::MainLoop::shared();
+  bool stopping = false;
+  std::shared_ptr<QZRServerListJH> balancing;
+  std::vector<std::shared_ptr<LinkProbe>> probes;
+  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
+    for (auto& probe : probes) probe->poll();
+    if (stopping) return;
+    const bool timeUp = seconds >= 0 && sys::Clock::now() - started >= seconds;
+    if (!stopSignal && !timeUp) return;
+    stopping = true;
+    if (balancing) balancing->OnJHFinish();
+    loop.stop();
+  });
 
   QZRAppObj::setBKHOpen(true);
   QZRAppObj::getShareInstance();
   net::Reachability::makeShared();
   qzrCheckProxyMode();
   say(std::string("connection mode: ") + (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
-  runBalancing();
+  runBalancing(balancing, stopping);
 
   struct Role {
     const char* name;
@@ -149,8 +189,8 @@ int qzrRunHeadlessLinks(double seconds) {
       {"info", &qzrMoblieStockComm::getSharezxInstance, {"41040", {{"Grid", "headless links run"}}}},
       {"account-opening", &qzrMoblieStockComm::getSharekhInstance, {"41040", {{"Grid", "headless links run"}}}},
   };
-  std::vector<std::shared_ptr<LinkProbe>> probes;
   for (const Role& role : roles) {
+    if (stopping) break;
     auto comm = role.get();
     auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
     comm->addObj(probe);
@@ -159,19 +199,17 @@ int qzrRunHeadlessLinks(double seconds) {
     probes.push_back(probe);
   }
 
-  auto& loop = sys::MainLoop::shared();
-  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
-    for (auto& probe : probes) probe->poll();
-    if (stopSignal) loop.stop();
-  });
-  if (seconds >= 0) loop.postAfter(seconds, [&] { loop.stop(); });
   loop.run();
   watch->cancel();
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();
-  say((stopSignal ? "stopping on a signal: " : "stopping: ") + std::to_string(answered) + " of " +
-      std::to_string(probes.size()) + " links answered");
+  char line[160];
+  std::snprintf(line, sizeof line, "stopping after %.1f s (%s): %d of %zu links answered",
+                sys::Clock::now() - started,
+                stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "time is up", answered,
+                std::size(roles));
+  say(line);
   for (const Role& role : roles) {
     if (auto comm = role.get()) {
       for (auto& probe : probes) comm->removeObj(probe.get());

@@ -1,40 +1,38 @@
 // qzr-mobile: the brokerage client. Parses the command line and starts the runner.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app_options.h"
 #include "app_registration.h"
 #include "core/qzr_data_base.h"
 #include "headless_links.h"
 #include "platform/sys/home.h"
 
 int main(int argc, char** argv) {
-  bool headless = false;
-  double seconds = -1;
-  std::string home;
-  qzrRegisterApplicationClasses();
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("qzr-mobile 0.1.0\n");
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--list-classes") == 0) {
-      qzrPrintRegisteredClasses(stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--headless") == 0) {
-      headless = true;
-    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
-      home = argv[++i];
-    }
+  std::string error;
+  const auto options = qzrParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::fprintf(stderr, "qzr-mobile: %s\n\n%s", error.c_str(), qzrAppUsage().c_str());
+    return 2;
   }
-  if (!home.empty()) sys::Home::setRoot(home);
+  if (options->help) {
+    std::fputs(qzrAppUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("qzr-mobile 0.1.0\n");
+    return 0;
+  }
+  qzrRegisterApplicationClasses();
+  if (options->listClasses) {
+    qzrPrintRegisteredClasses(stdout);
+    return 0;
+  }
+  if (!options->home.empty()) sys::Home::setRoot(options->home);
   // First start: the shipped stock database into Documents (kept once there).
   if (!qzrPrepareStockDataBase()) std::fprintf(stderr, "qzr-mobile: no stock database\n");
-  if (headless) return qzrRunHeadlessLinks(seconds);
+  if (options->headless) return qzrRunHeadlessLinks(options->seconds);
   std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
               "server links against qzr-sim.\n");
   return 0;

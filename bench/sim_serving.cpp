@@ -12,7 +12,7 @@
 // the medians are printed, since a shared machine's load moves both figures.
 //
 // The rows are also printed as ratio lines for scripts/bench.sh. With --qzr_fresh there is no
-// warm-up and one round, the first seconds of a new process.
+// warm-up and at most three rounds, the first seconds of a new process.
 //
 //   bench_sim_serving [--connections N] [--seconds S] [--rounds N] [--idle N] [--qzr_fresh]
 #include <fcntl.h>
@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (fresh) {
-    settings.rounds = 1;
+    settings.rounds = std::min(settings.rounds, 3);
   }
   raiseFileLimit();
 

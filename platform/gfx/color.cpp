@@ -1,11 +1,30 @@
 #include "platform/gfx/color.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gfx {
 
 Color Color::rgb255(int red, int green, int blue, double alpha) {
   return rgba(red / 255.0, green / 255.0, blue / 255.0, alpha);
+}
+
+Color Color::hsb(double hue, double saturation, double brightness, double alpha) {
+  double h = hue - std::floor(hue);
+  double s = std::clamp(saturation, 0.0, 1.0);
+  double v = std::clamp(brightness, 0.0, 1.0);
+  double sector = h * 6;
+  int i = static_cast<int>(std::floor(sector)) % 6;
+  double f = sector - std::floor(sector);
+  double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (i) {
+    case 0: return rgba(v, t, p, alpha);
+    case 1: return rgba(q, v, p, alpha);
+    case 2: return rgba(p, v, t, alpha);
+    case 3: return rgba(p, q, v, alpha);
+    case 4: return rgba(t, p, v, alpha);
+    default: return rgba(v, p, q, alpha);
+  }
 }
 
 Color Color::fromHex(std::uint32_t rgb, double alpha) {

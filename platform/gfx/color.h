@@ -23,6 +23,8 @@ struct Color {
   }
   // Components 0-255.
   static Color rgb255(int red, int green, int blue, double alpha = 1);
+  // Hue, saturation and brightness, each 0-1 (a hue of 1 wraps to 0).
+  static Color hsb(double hue, double saturation, double brightness, double alpha = 1);
   // 0xRRGGBB.
   static Color fromHex(std::uint32_t rgb, double alpha = 1);
   // "#RRGGBB", "0xRRGGBB", "RRGGBB", and the same with 8 digits (RRGGBBAA);

@@ -9,15 +9,21 @@
 
 namespace gfx {
 
+// Point and Size have constructors (not only aggregate initialisation), so `Point(x, y)`
+// compiles on compilers without parenthesised aggregate initialisation (clang before 16).
 struct Point {
   double x = 0;
   double y = 0;
+  constexpr Point() = default;
+  constexpr Point(double px, double py) : x(px), y(py) {}
   bool operator==(const Point&) const = default;
 };
 
 struct Size {
   double width = 0;
   double height = 0;
+  constexpr Size() = default;
+  constexpr Size(double w, double h) : width(w), height(h) {}
   bool operator==(const Size&) const = default;
 };
 

@@ -1,11 +1,18 @@
 #include "platform/sys/plist.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <plist/plist.h>
 
 #include "platform/sys/file.h"
+#include "platform/sys/text.h"
 
 namespace sys {
 namespace {
@@ -50,7 +57,10 @@ std::optional<Value> toValue(plist_t node, int depth) {
     case PLIST_KEY: {
       uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
-      return Value(std::string(p ? p : "", p ? len : 0));
+      std::string text(p ? p : "", p ? len : 0);
+      // libplist takes any bytes in an XML text; a text that is not UTF-8 is not well formed.
+      if (!isValidUtf8(text)) return std::nullopt;
+      return Value(std::move(text));
     }
     case PLIST_DATA: {
       uint64_t len = 0;
@@ -75,15 +85,16 @@ std::optional<Value> toValue(plist_t node, int depth) {
       if (!it) return out;
       bool ok = true;
       for (;;) {
-        char* key = nullptr;
         plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          free(key);
-          break;
-        }
+        plist_dict_next_item(node, it, nullptr, &item);
+        if (!item) break;
+        // libplist asserts (ending the process) when asked for the text of a key that is no
+        // key node, which a malformed binary list can make: the key's kind is checked first.
+        const plist_t keyNode = plist_dict_item_get_key(item);
+        char* key = nullptr;
+        if (keyNode && plist_get_node_type(keyNode) == PLIST_KEY) plist_get_key_val(keyNode, &key);
         auto v = toValue(item, depth + 1);
-        if (!v || !key) {
+        if (!v || !key || !isValidUtf8(key)) {
           free(key);
           ok = false;
           break;
@@ -146,16 +157,19 @@ plist_t toPlist(const Value& v, int depth) {
   }
 }
 
-// A text with an embedded NUL cannot pass through libplist's C strings intact.
-bool hasNulInText(const Value& v) {
+// A text with an embedded NUL cannot pass through libplist's C strings intact, and one that
+// is not UTF-8 comes out cut short in the binary form.
+bool isUnwritableText(std::string_view text) { return text.find('\0') != std::string_view::npos || !isValidUtf8(text); }
+
+bool hasUnwritableText(const Value& v) {
   switch (v.type()) {
     case Value::value_t::string:
-      return v.get_ref<const std::string&>().find('\0') != std::string::npos;
+      return isUnwritableText(v.get_ref<const std::string&>());
     case Value::value_t::array:
-      return std::any_of(v.begin(), v.end(), hasNulInText);
+      return std::any_of(v.begin(), v.end(), hasUnwritableText);
     case Value::value_t::object:
       for (const auto& [key, item] : v.items()) {
-        if (key.find('\0') != std::string::npos || hasNulInText(item)) return true;
+        if (isUnwritableText(key) || hasUnwritableText(item)) return true;
       }
       return false;
     default:
@@ -163,10 +177,74 @@ bool hasNulInText(const Value& v) {
   }
 }
 
+// Big-endian unsigned integer of n (1 to 8) bytes.
+std::uint64_t readPlistBigEndian(const unsigned char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Whether a binary property list has a dictionary key holding a NUL. libplist reads such a
+// list and then ends the process (a failed assertion) when the key's text is asked for.
+// False for anything else, tables that cannot be read included (libplist refuses those).
+bool binaryPlistKeyHoldsNul(std::string_view bytes) {
+  constexpr std::size_t kTrailerLength = 32;
+  if (bytes.size() < 8 + kTrailerLength || bytes.substr(0, 8) != "bplist00") return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  const unsigned char* trailer = data + size - kTrailerLength;
+  const std::size_t offsetSize = trailer[6];
+  const std::size_t refSize = trailer[7];
+  const std::uint64_t count = readPlistBigEndian(trailer + 8, 8);
+  const std::uint64_t tableAt = readPlistBigEndian(trailer + 24, 8);
+  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+  if (tableAt >= size || count > (size - tableAt) / offsetSize) return false;
+  const auto objectAt = [&](std::uint64_t index) -> std::optional<std::size_t> {
+    if (index >= count) return std::nullopt;
+    const std::uint64_t at = readPlistBigEndian(data + tableAt + index * offsetSize, offsetSize);
+    if (at >= size) return std::nullopt;
+    return static_cast<std::size_t>(at);
+  };
+  // The element count of the object at `at` (its marker's low half, or the integer object
+  // after it when that is 15), and where its elements start.
+  const auto countOf = [&](std::size_t at, std::size_t& start) -> std::optional<std::uint64_t> {
+    start = at + 1;
+    if ((data[at] & 0x0f) != 0x0f) return data[at] & 0x0f;
+    if (start >= size || (data[start] & 0xf0) != 0x10) return std::nullopt;
+    const std::size_t n = std::size_t{1} << (data[start] & 0x0f);
+    if (n > 8 || n > size - start - 1) return std::nullopt;
+    const std::uint64_t value = readPlistBigEndian(data + start + 1, n);
+    start += 1 + n;
+    return value;
+  };
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto at = objectAt(i);
+    if (!at || (data[*at] & 0xf0) != 0xd0) continue;  // dictionaries only
+    std::size_t refs = 0;
+    const auto entries = countOf(*at, refs);
+    if (!entries || *entries > (size - refs) / refSize) continue;
+    for (std::uint64_t k = 0; k < *entries; ++k) {
+      const auto keyAt = objectAt(readPlistBigEndian(data + refs + k * refSize, refSize));
+      if (!keyAt) continue;
+      const unsigned kind = data[*keyAt] & 0xf0;
+      if (kind != 0x50 && kind != 0x60) continue;  // ASCII or UTF-16 text
+      const std::size_t unit = kind == 0x60 ? 2 : 1;
+      std::size_t text = 0;
+      const auto length = countOf(*keyAt, text);
+      if (!length || *length > (size - text) / unit) continue;
+      for (std::uint64_t c = 0; c < *length; ++c) {
+        const unsigned char* p = data + text + c * unit;
+        if (p[0] == 0 && (unit == 1 || p[1] == 0)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Value> parsePlist(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > kMaxPlistBytes) return std::nullopt;
+  if (bytes.empty() || bytes.size() > kMaxPlistBytes || binaryPlistKeyHoldsNul(bytes)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   PlistPtr hold(root);
@@ -181,7 +259,7 @@ std::optional<Value> readPlist(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> plistBytes(const Value& value, PlistFormat format) {
-  if (hasNulInText(value)) return std::nullopt;
+  if (hasUnwritableText(value)) return std::nullopt;
   PlistPtr root(toPlist(value, 0));
   if (!root) return std::nullopt;
   char* out = nullptr;

@@ -19,11 +19,12 @@ enum class PlistFormat { Xml, Binary };
 inline constexpr double kPlistDateEpoch = 978307200.0;
 
 // Either format, told apart by its first bytes; nothing when the bytes are not a whole,
-// well-formed property list.
+// well-formed property list (a text or key that is not UTF-8 included).
 std::optional<Value> parsePlist(std::string_view bytes);
 std::optional<Value> readPlist(const std::filesystem::path& path);
 
-// Nothing when the value holds a null (no property-list form).
+// Nothing when the value holds a null (no property-list form), or a text or key holding a
+// NUL or bytes that are not UTF-8 (they would not come back as written).
 std::optional<std::string> plistBytes(const Value& value, PlistFormat format = PlistFormat::Xml);
 
 // Written atomically (write, then rename); false when the folder is missing or the value

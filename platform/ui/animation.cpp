@@ -143,6 +143,7 @@ std::optional<AnimatedValue> KeyframeAnimation::valueAt(double now) const {
 Layer::Layer() : borderColor(gfx::Color::black()), shadowColor(gfx::Color::black()) {}
 
 Layer::~Layer() {
+  for (auto& child : sublayers_) child->superlayer_ = nullptr;
   // The owner is going away: the animations end unfinished on the next turn, so their
   // callbacks never run inside a destructor.
   auto all = std::move(animations_);

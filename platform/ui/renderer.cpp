@@ -9,6 +9,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -75,6 +76,8 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
   ctx.restore();
   g_current = previous;
   view.clearNeedsDisplay();
+  // Layers added to the view's layer draw over its own drawing, under its subviews.
+  paintSublayers(layer, ctx);
   std::vector<std::shared_ptr<View>> children = view.subviews();
   std::stable_sort(children.begin(), children.end(),
                    [](const auto& a, const auto& c) { return a->layer().zPosition < c->layer().zPosition; });

@@ -1,6 +1,7 @@
 #include "sim/engine/sim_market.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -370,6 +371,24 @@ std::vector<SimHandlerRow> marketHandlers() {
       {64, "K-line bars", klineAnswer},
       {20109, "intraday trend", trendAnswer},
   };
+}
+
+std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
+  std::array<double, 8> amounts{};
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return amounts;
+  const auto day = makeDay(*stock);
+  int32_t previous = stock->preClose;
+  for (const Minute& m : day) {
+    // A minute that ends up is counted as buying, one that ends level or down as selling;
+    // its size class comes from its volume in hands.
+    const std::size_t side = m.price > previous ? 0 : 4;
+    const std::size_t size = m.volume >= 4000 ? 0 : m.volume >= 2500 ? 1 : m.volume >= 1000 ? 2 : 3;
+    // Prices are in thousandths of a yuan, volumes in hands of 100 shares: ten thousand yuan.
+    amounts[side + size] += static_cast<double>(m.price) * m.volume * 100 / 1000 / 10000;
+    previous = m.price;
+  }
+  return amounts;
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 // seed per stock code so every run answers the same. Serves the K-line (64) and intraday
 // trend (20109) actions.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath);
 // The served stocks: loadSimStocks of the resources folder's "stocks.csv", read on first use.
 const std::vector<SimStock>& simStocks();
 const SimStock* findSimStock(std::string_view code);
+
+// A stock's turnover of the day in ten thousand yuan by order size, from its minutes: buying
+// super-large, large, medium and small orders, then selling in the same classes. Zeros for an
+// unknown code.
+std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 
 // The handler rows of the market data actions.
 std::vector<SimHandlerRow> marketHandlers();

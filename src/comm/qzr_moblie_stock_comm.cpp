@@ -124,7 +124,7 @@ std::shared_ptr<qzrMoblieStockComm> qzrMoblieStockComm::create(int32_t transType
 }
 
 void qzrMoblieStockComm::init() {
-  qzrCommLogAlways("initSocketComm");
+  qzrCommLog(8, "initSocketComm");
   std::weak_ptr<qzrMoblieStockComm> weak = std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this());
   hostPortObserver_ = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOnSetServerAddPort, [weak](const sys::Notification& notification) {
@@ -406,7 +406,7 @@ void qzrMoblieStockComm::freeSocketComm() {
   bCanSend_ = false;
   std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
   link_.reset();
-  qzrCommLogAlways("freeSocketComm");
+  qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {
     link->setDelegate({});

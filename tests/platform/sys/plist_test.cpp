@@ -141,12 +141,47 @@ TEST(PlistParse, AnswersNothingForBytesThatAreNoPropertyList) {
                             std::string("<plist><dict><key>a</key>"), std::string("bplist00\x01", 9)}) {
     EXPECT_FALSE(sys::parsePlist(bytes)) << bytes;
   }
+  // A text or key that is not UTF-8 makes the XML ill-formed (written as binary it would come
+  // back cut short).
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+  for (std::string body : {std::string("<key>a</key><string>x\x80y</string>"),
+                           std::string("<key>Sys\xffVer</key><string>1</string>"),
+                           std::string("<key>a</key><array><string>\xe4\xb8</string></array>")}) {
+    EXPECT_FALSE(sys::parsePlist(head + body + "</dict></plist>")) << body;
+  }
+  EXPECT_TRUE(sys::parsePlist(head + "<key>a</key><string>\xe4\xb8\xad</string></dict></plist>"));
+}
+
+// A binary list whose dictionary key holds a NUL: libplist reads it, then fails an assertion
+// (ending the process) when the key's text is read.
+TEST(PlistParse, BinaryKeyHoldingANulIsNoPropertyList) {
+  const std::string bytes(
+      "\x62\x70\x6c\x69\x73\x74\x30\x30\xd5\x01\x01\x07\x09\x0b\x02\x04"
+      "\x08\x0a\x0c\x55\x43\x6f\x75\x6e\x74\x10\x03\x54\x74\x61\x67\x74"
+      "\xa2\x05\x06\x51\x61\xd0\x54\x4e\x61\x6d\xbb\x62\x00\x00\x53\xd1"
+      "\x52\x4f\x6e\x09\x55\x52\x61\x74\x69\x6f\x22\x3f\x00\x00\x00\x08"
+      "\x13\x19\x1b\x20\x25\x34\x2b\x23\x30\x33\x26\x25\x00\x54\x4e\x61"
+      "\x65\x00\x6d\x62\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00"
+      "\x00\x0d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x3f",
+      114);
+  EXPECT_FALSE(sys::parsePlist(bytes));
+  Value keys = Value::object();
+  keys["plain"] = 1;
+  keys["\xe4\xb8\xad"] = "text";
+  const auto written = sys::plistBytes(keys, sys::PlistFormat::Binary);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(sys::parsePlist(*written), keys);
 }
 
 TEST(PlistWrite, RefusesValuesWithoutPropertyListForm) {
   EXPECT_FALSE(sys::plistBytes(Value(nullptr)));
   EXPECT_FALSE(sys::plistBytes(Value{{"a", Value::array({1, nullptr})}}));
   EXPECT_FALSE(sys::plistBytes(Value{{"a", std::string("x\0y", 3)}}));
+  for (const auto format : {sys::PlistFormat::Xml, sys::PlistFormat::Binary}) {
+    EXPECT_FALSE(sys::plistBytes(Value{{"a", "x\x80y"}}, format));
+    EXPECT_FALSE(sys::plistBytes(Value{{"b\xff", 1}}, format));
+  }
   qzrtest::TempDir dir;
   EXPECT_FALSE(sys::writePlist(dir.path() / "n.plist", Value{{"a", nullptr}}));
   EXPECT_FALSE(sys::exists(dir.path() / "n.plist"));

@@ -1,0 +1,22 @@
+// The command line of qzr-mobile: one table of options, read by the parser and written out
+// by the usage text, so --help lists every option the program takes.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+struct QzrAppOptions {
+  bool help = false;
+  bool version = false;
+  bool listClasses = false;
+  bool headless = false;
+  double seconds = -1;  // < 0: run until a signal
+  std::string home;     // empty: the default home folder
+};
+
+// Reads the arguments after the program name; nothing (and *error) when one is unknown,
+// lacks its value or has a bad one.
+std::optional<QzrAppOptions> qzrParseAppOptions(const std::vector<std::string>& args, std::string* error);
+
+// The usage text: a line of synopsis, what the program does, then every option.
+std::string qzrAppUsage();
