@@ -7,9 +7,11 @@
 #include "app_registration.h"
 #include "core/qzr_data_base.h"
 #include "headless_links.h"
+#include "platform/sys/allocator.h"
 #include "platform/sys/home.h"
 
 int main(int argc, char** argv) {
+  sys::tuneAllocator();
   std::string error;
   const auto options = qzrParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) {

@@ -21,7 +21,7 @@ if [ "$tsan" != 0 ]; then
   # the race reports their lines. Only test_comm and the libraries it links are built.
   cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
-    -DQZR_TSAN=ON -DQZR_BUILD_BENCH=OFF -DQZR_TEST_TARGETS=test_comm >/dev/null
+    -DQZR_SANITIZE_THREAD=ON -DQZR_BUILD_BENCH=OFF -DQZR_TEST_TARGETS=test_comm >/dev/null
   cmake --build "$tsan_build" -j "$jobs" --target test_comm
 fi
 

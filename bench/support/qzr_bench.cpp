@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
+#include <optional>
 #include <new>
 #include <string>
 #include <vector>
@@ -60,52 +60,6 @@ std::string number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.4g", v);
   return buf;
-}
-
-// Collects the fastest CPU time per call and the allocations per call of every benchmark,
-// while printing as the console reporter does.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-  struct Figure {
-    double cpuMicros = -1;
-    double allocations = -1;
-  };
-  std::map<std::string, Figure> figures;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      const double micros = run.GetAdjustedCPUTime() * toMicros(run.time_unit);
-      Figure& f = figures[run.run_name.function_name];
-      if (f.cpuMicros < 0 || micros < f.cpuMicros) {
-        f.cpuMicros = micros;
-        auto it = run.counters.find("allocs/call");
-        f.allocations = it == run.counters.end() ? -1 : static_cast<double>(it->second.value);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-private:
-  static double toMicros(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond: return 1e-3;
-      case benchmark::kMicrosecond: return 1;
-      case benchmark::kMillisecond: return 1e3;
-      case benchmark::kSecond: return 1e6;
-    }
-    return 1;
-  }
-};
-
-void registerSide(const std::string& name, const Setup& setup, int repetitions) {
-  benchmark::RegisterBenchmark(name.c_str(), [setup](benchmark::State& state) {
-    Operation op = setup();
-    const unsigned long long before = allocationsOfThisThread();
-    for (auto _ : state) op();
-    state.counters["allocs/call"] = benchmark::Counter(
-        static_cast<double>(allocationsOfThisThread() - before), benchmark::Counter::kAvgIterations);
-  })->Unit(benchmark::kMicrosecond)->Repetitions(repetitions);
 }
 
 // One side measured in a process of its own: the first call, then the mean of the later calls.
@@ -202,33 +156,77 @@ int runFresh(int calls, const std::string& filter) {
   return 0;
 }
 
-int runWarm(int argc, char** argv, int repetitions, const std::string& filter) {
+// One side of a warm comparison: its operation, the calls per timed sample, the samples'
+// CPU times per call and the allocations of the timed calls.
+struct WarmSide {
+  Operation op;
+  int batch = 1;
+  std::vector<double> perCall;
+  unsigned long long calls = 0;
+  unsigned long long allocations = 0;
+
+  explicit WarmSide(const Setup& setup) : op(setup()) {
+    for (int i = 0; i < 3; ++i) op();
+    const double t0 = threadCpuMicros();
+    op();
+    const double once = std::max(threadCpuMicros() - t0, 0.05);
+    // Samples of about 200 us, so the clock's cost and resolution do not count.
+    batch = static_cast<int>(std::clamp(200.0 / once, 1.0, 100000.0));
+  }
+  double sample() {
+    const unsigned long long a0 = allocationsOfThisThread();
+    const double t0 = threadCpuMicros();
+    for (int i = 0; i < batch; ++i) op();
+    const double micros = (threadCpuMicros() - t0) / batch;
+    allocations += allocationsOfThisThread() - a0;
+    calls += static_cast<unsigned long long>(batch);
+    perCall.push_back(micros);
+    return micros * batch;
+  }
+  double fastest() const { return *std::min_element(perCall.begin(), perCall.end()); }
+  double median() const {
+    std::vector<double> v = perCall;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
+  double allocationsPerCall() const { return calls ? static_cast<double>(allocations) / static_cast<double>(calls) : 0; }
+};
+
+// Warm comparisons: the two sides' samples alternate, so a busy machine slows both alike; the
+// figure is the fastest sample of each side, the median ratio goes in the note.
+void runWarmComparisons(const std::string& filter, int rounds) {
   for (const Comparison& c : registry().comparisons) {
     if (!selected(c.row, filter)) continue;
-    registerSide(c.row + "/project", c.project, repetitions);
-    if (c.reference) registerSide(c.row + "/reference", c.reference, repetitions);
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CollectingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
-  for (const Comparison& c : registry().comparisons) {
-    auto p = reporter.figures.find(c.row + "/project");
-    if (p == reporter.figures.end()) continue;
-    auto r = reporter.figures.find(c.row + "/reference");
-    RatioLine line{c.row, "warm", p->second.cpuMicros, -1, "us/call", c.goal, ""};
-    if (r == reporter.figures.end()) {
-      line.note = "no reference: " + (c.reference ? std::string("not run") : c.missingReason) +
-                  "; allocs/call " + number(p->second.allocations);
+    WarmSide project(c.project);
+    std::optional<WarmSide> reference;
+    if (c.reference) reference.emplace(c.reference);
+    double spent = 0;
+    for (int round = 0; round < rounds || (spent < 2e5 && round < 20 * rounds); ++round) {
+      spent += project.sample();
+      if (reference) spent += reference->sample();
+    }
+    RatioLine line{c.row, "warm", project.fastest(), -1, "us/call", c.goal, ""};
+    if (!reference) {
+      line.note = "no reference: " + c.missingReason + "; allocs/call " + number(project.allocationsPerCall());
     } else {
-      line.reference = r->second.cpuMicros;
-      line.note = c.referenceName + "; allocs/call " + number(p->second.allocations) + " vs " +
-                  number(r->second.allocations);
+      line.reference = reference->fastest();
+      line.note = c.referenceName + "; median ratio " + number(project.median() / reference->median()) +
+                  "; allocs/call " + number(project.allocationsPerCall()) + " vs " +
+                  number(reference->allocationsPerCall()) + "; fastest of " + std::to_string(project.perCall.size()) +
+                  " alternating samples";
     }
     printRatioLine(line);
   }
+}
+
+int runWarm(int argc, char** argv, int rounds, const std::string& filter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The programs' own Google Benchmarks (figures for information), then the comparisons.
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  runWarmComparisons(filter, rounds);
   return 0;
 }
 
@@ -253,21 +251,21 @@ void printRatioLine(const RatioLine& line) {
 int runMain(int argc, char** argv) {
   bool fresh = false;
   int calls = 10;
-  int repetitions = 3;
+  int rounds = 15;
   std::string filter;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--qzr_fresh") fresh = true;
     else if (arg.rfind("--qzr_calls=", 0) == 0) calls = std::max(2, std::atoi(arg.c_str() + 12));
-    else if (arg.rfind("--qzr_reps=", 0) == 0) repetitions = std::max(1, std::atoi(arg.c_str() + 11));
+    else if (arg.rfind("--qzr_rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 13));
     else if (arg.rfind("--qzr_filter=", 0) == 0) filter = arg.substr(13);
     else rest.push_back(argv[i]);
   }
   if (fresh) return runFresh(calls, filter);
   int restCount = static_cast<int>(rest.size());
   rest.push_back(nullptr);
-  return runWarm(restCount, rest.data(), repetitions, filter);
+  return runWarm(restCount, rest.data(), rounds, filter);
 }
 
 }  // namespace qzrbench

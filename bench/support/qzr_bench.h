@@ -42,10 +42,11 @@ struct Comparison {
   std::string missingReason;  // why there is none, for the note
 };
 
-// Registers a comparison. Warm: both sides run as Google Benchmarks "<row>/project" and
-// "<row>/reference" (CPU time per call, the fastest of the repetitions). Fresh: each side
-// runs in a process of its own, forked before its setup, and the mean CPU time of the calls
-// after the first is compared.
+// Registers a comparison. Warm: both sides set up in this process, warmed by a few calls,
+// then timed in alternating samples (CPU time, each sample about 200 us of calls), so load
+// from other programs slows both alike; the figure is each side's fastest sample per call and
+// the note gives the median ratio. Fresh: each side runs in a process of its own, forked
+// before its setup, and the mean CPU time of the calls after the first is compared.
 void compare(Comparison comparison);
 
 // Registers a fresh-mode check that allocation churn is gone: in one new process, the calls
@@ -69,9 +70,10 @@ void printRatioLine(const RatioLine& line);
 // Allocations through operator new made so far by the calling thread.
 unsigned long long allocationsOfThisThread();
 
-// Runs the program: Google Benchmark's flags, plus --qzr_fresh (fresh mode),
-// --qzr_calls=N (calls per fresh process, default 10) and --qzr_filter=TEXT (only rows
-// containing TEXT, both modes).
+// Runs the program: Google Benchmark's flags (for the program's own benchmarks, run first),
+// plus --qzr_fresh (fresh mode), --qzr_calls=N (calls per fresh process, default 10),
+// --qzr_rounds=N (alternating warm samples per side, at least; default 15) and
+// --qzr_filter=TEXT (only rows containing TEXT, both modes).
 int runMain(int argc, char** argv);
 
 }  // namespace qzrbench

@@ -203,6 +203,45 @@ void paintSublayers(const Layer& layer, gfx::Context& context) {
   for (auto& child : order) paintLayer(*child, context);
 }
 
+void paintLayerBackground(const Layer& layer, gfx::Rect b, const gfx::Color& background, gfx::Context& ctx) {
+  if (layer.shadowOpacity > 0 && !background.isClear()) {
+    gfx::Rect shadow = layer.shadowPath.value_or(b).offset(layer.shadowOffset.width, layer.shadowOffset.height);
+    ctx.setFillColor(layer.shadowColor.withAlpha(layer.shadowColor.a * layer.shadowOpacity * 0.5));
+    ctx.addRoundedRect(shadow.inset(-layer.shadowRadius / 2, -layer.shadowRadius / 2),
+                       layer.cornerRadius + layer.shadowRadius / 2);
+    ctx.fillPath();
+  }
+  if (!background.isClear()) {
+    ctx.setFillColor(background);
+    if (layer.cornerRadius > 0) {
+      ctx.addRoundedRect(b, layer.cornerRadius);
+      ctx.fillPath();
+    } else {
+      ctx.fillRect(b);
+    }
+  }
+  if (layer.masksToBounds) {
+    if (layer.cornerRadius > 0) {
+      ctx.addRoundedRect(b, layer.cornerRadius);
+      ctx.clip();
+    } else {
+      ctx.clipToRect(b);
+    }
+  }
+}
+
+void paintLayerBorder(const Layer& layer, gfx::Rect b, gfx::Context& ctx) {
+  if (layer.borderWidth <= 0 || layer.borderColor.isClear() || b.isEmpty()) return;
+  ctx.save();
+  ctx.setStrokeColor(layer.borderColor);
+  ctx.setLineWidth(layer.borderWidth);
+  gfx::Rect r = b.inset(layer.borderWidth / 2, layer.borderWidth / 2);
+  if (layer.cornerRadius > 0) ctx.addRoundedRect(r, std::max(0.0, layer.cornerRadius - layer.borderWidth / 2));
+  else ctx.addRect(r);
+  ctx.strokePath();
+  ctx.restore();
+}
+
 void paintLayer(Layer& layer, gfx::Context& ctx) {
   if (layer.isHidden()) return;
   double alpha = layer.presentationOpacity();
@@ -213,44 +252,14 @@ void paintLayer(Layer& layer, gfx::Context& ctx) {
   ctx.save();
   ctx.translate(pos.x - anchor.x * b.size.width - b.origin.x, pos.y - anchor.y * b.size.height - b.origin.y);
   ctx.setAlpha(ctx.state().alpha * alpha);
-  const gfx::Color& bg = layer.backgroundColor;
-  if (layer.shadowOpacity > 0 && !bg.isClear()) {
-    gfx::Rect shadow = layer.shadowPath.value_or(b).offset(layer.shadowOffset.width, layer.shadowOffset.height);
-    ctx.setFillColor(layer.shadowColor.withAlpha(layer.shadowColor.a * layer.shadowOpacity * 0.5));
-    ctx.addRoundedRect(shadow, layer.cornerRadius);
-    ctx.fillPath();
-  }
-  if (!bg.isClear()) {
-    ctx.setFillColor(bg);
-    if (layer.cornerRadius > 0) {
-      ctx.addRoundedRect(b, layer.cornerRadius);
-      ctx.fillPath();
-    } else {
-      ctx.fillRect(b);
-    }
-  }
   ctx.save();
-  if (layer.masksToBounds) {
-    if (layer.cornerRadius > 0) {
-      ctx.addRoundedRect(b, layer.cornerRadius);
-      ctx.clip();
-    } else {
-      ctx.clipToRect(b);
-    }
-  }
+  paintLayerBackground(layer, b, layer.backgroundColor, ctx);
   ctx.save();
   layer.drawInContext(ctx);
   ctx.restore();
   paintSublayers(layer, ctx);
   ctx.restore();
-  if (layer.borderWidth > 0 && !layer.borderColor.isClear() && !b.isEmpty()) {
-    ctx.setStrokeColor(layer.borderColor);
-    ctx.setLineWidth(layer.borderWidth);
-    gfx::Rect r = b.inset(layer.borderWidth / 2, layer.borderWidth / 2);
-    if (layer.cornerRadius > 0) ctx.addRoundedRect(r, std::max(0.0, layer.cornerRadius - layer.borderWidth / 2));
-    else ctx.addRect(r);
-    ctx.strokePath();
-  }
+  paintLayerBorder(layer, b, ctx);
   ctx.restore();
 }
 

@@ -166,6 +166,10 @@ public:
 // Paints a layer (placed by its presentation geometry in the context's current space) with
 // its sublayers; hidden and fully transparent layers are skipped.
 void paintLayer(Layer& layer, gfx::Context& context);
+// The shadow and background of a layer over a rect (a view's or the layer's bounds), then
+// the clip to it when the layer masks to its bounds; the border goes over the content.
+void paintLayerBackground(const Layer& layer, gfx::Rect bounds, const gfx::Color& background, gfx::Context& context);
+void paintLayerBorder(const Layer& layer, gfx::Rect bounds, gfx::Context& context);
 // Paints a layer's sublayers in z-position order (ties in sublayer order).
 void paintSublayers(const Layer& layer, gfx::Context& context);
 

@@ -45,30 +45,7 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
   gfx::Rect b = view.presentationBounds();
   ctx.save();
   applyTransition(view, ctx);
-  gfx::Color bg = view.presentationBackgroundColor();
-  if (layer.shadowOpacity > 0 && !bg.isClear()) {
-    gfx::Rect shadow = layer.shadowPath.value_or(b).offset(layer.shadowOffset.width, layer.shadowOffset.height);
-    ctx.setFillColor(layer.shadowColor.withAlpha(layer.shadowColor.a * layer.shadowOpacity * 0.5));
-    ctx.addRoundedRect(shadow.inset(-layer.shadowRadius / 2, -layer.shadowRadius / 2), layer.cornerRadius + layer.shadowRadius / 2);
-    ctx.fillPath();
-  }
-  if (!bg.isClear()) {
-    ctx.setFillColor(bg);
-    if (layer.cornerRadius > 0) {
-      ctx.addRoundedRect(b, layer.cornerRadius);
-      ctx.fillPath();
-    } else {
-      ctx.fillRect(b);
-    }
-  }
-  if (layer.masksToBounds) {
-    if (layer.cornerRadius > 0) {
-      ctx.addRoundedRect(b, layer.cornerRadius);
-      ctx.clip();
-    } else {
-      ctx.clipToRect(b);
-    }
-  }
+  paintLayerBackground(layer, b, view.presentationBackgroundColor(), ctx);
   gfx::Context* previous = g_current;
   g_current = &ctx;
   ctx.save();
@@ -83,16 +60,7 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
                    [](const auto& a, const auto& c) { return a->layer().zPosition < c->layer().zPosition; });
   for (auto& child : children) paintView(*child, ctx);
   ctx.restore();
-  if (layer.borderWidth > 0) {
-    ctx.save();
-    ctx.setStrokeColor(layer.borderColor);
-    ctx.setLineWidth(layer.borderWidth);
-    gfx::Rect r = b.inset(layer.borderWidth / 2, layer.borderWidth / 2);
-    if (layer.cornerRadius > 0) ctx.addRoundedRect(r, std::max(0.0, layer.cornerRadius - layer.borderWidth / 2));
-    else ctx.addRect(r);
-    ctx.strokePath();
-    ctx.restore();
-  }
+  paintLayerBorder(layer, b, ctx);
 }
 
 void Renderer::paintView(View& view, gfx::Context& ctx) {

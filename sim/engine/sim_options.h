@@ -23,6 +23,7 @@ struct SimOptions {
   std::vector<FaultOption> faults;
   SimLimits limits;
   std::string requestLog;  // a file that gets one line per request; none when empty
+  std::string webDir;      // the web-file download folder; the build's when empty
   bool help = false;
 };
 

@@ -82,6 +82,7 @@ struct Simulator::Core final : SimServices {
     asio::post(workers, [hold = sys::Activity::Hold(), work = std::move(work)] { work(); });
   }
   void record(RequestRecord entry) override { log.add(std::move(entry)); }
+  SimWebFiles& webFiles() override { return web; }
   ConnectionId nextConnectionId() override { return ++lastId; }
   void connectionOpened(ConnectionId id, Role role) override {
     {
@@ -102,6 +103,7 @@ struct Simulator::Core final : SimServices {
   const SimLimits limitsValue;
   FaultBook faultBook;
   RequestLog log;
+  SimWebFiles web;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -157,6 +159,8 @@ void Simulator::addHandler(SimHandlerRow row) {
 }
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
+
+SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 

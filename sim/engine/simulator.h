@@ -16,6 +16,7 @@
 #include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
+#include "sim/engine/sim_web_download.h"
 
 namespace sim {
 
@@ -42,6 +43,9 @@ public:
 
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
+  // The web files the info and web-download roles serve, with the test controls (a new
+  // version of a file, slow, cut-short and 5-byte answers).
+  SimWebFiles& webFiles();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and

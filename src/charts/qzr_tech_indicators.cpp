@@ -10,6 +10,7 @@
 // Lines and per-bar terms live in storage the pane keeps between calculations.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -29,6 +30,51 @@ using Line = qzrTechObj::Line;
 // is exact.
 constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 
+// Bollinger bands from running sums of the closes and their squares in Sum, for every bar
+// from the n-th: the middle line and the bands at k standard deviations. A variance whose
+// double loop could round is taken from `variance`. In 64 bits the sums stay exact while n
+// times every square is at most 2^60: false when a close is too large for that, and the
+// bands are to be made in 128 bits.
+template <class Sum, class WindowVariance>
+bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low,
+                    const WindowVariance& variance) {
+  const std::size_t un = static_cast<std::size_t>(n);
+  const double dn = static_cast<double>(n), dk = static_cast<double>(k);
+  const WholeDivider mean(n);
+  // The largest close whose square, n times, is at most 2^60.
+  const __int128 narrowLimit = static_cast<__int128>(1) << 60;
+  int64_t largest = static_cast<int64_t>(std::sqrt(static_cast<double>(narrowLimit / n)));
+  while (static_cast<__int128>(largest) * largest * n > narrowLimit) --largest;
+  int64_t sum = 0;
+  Sum squares = 0;
+  for (std::size_t idx = 0; idx < b.size(); ++idx) {
+    const int64_t c = C(b, idx);
+    if constexpr (sizeof(Sum) == sizeof(int64_t)) {
+      if (c > largest || c < -largest) return false;
+    }
+    sum += c;
+    squares += static_cast<Sum>(c) * c;
+    if (idx >= un) {
+      const int64_t gone = C(b, idx - un);
+      sum -= gone;
+      squares -= static_cast<Sum>(gone) * gone;
+    }
+    if (idx + 1 < un) continue;
+    const int64_t m = mean(sum);
+    const Sum deviations = squares - 2 * (static_cast<Sum>(m) * sum) + static_cast<Sum>(n * m) * m;
+    const double var = deviations <= static_cast<Sum>(kExactInDouble)
+                           ? static_cast<double>(static_cast<int64_t>(deviations)) / dn
+                           : variance(idx + 1 - un, idx, m);
+    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+    const double width = dk * std::sqrt(var);
+    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+    mid[idx] = m;
+    up[idx] = m + w;
+    low[idx] = m - w;
+  }
+  return true;
+}
+
 }  // namespace
 
 void qzrTechObj::recycleLines() {
@@ -40,9 +86,13 @@ void qzrTechObj::recycleLines() {
 }
 
 qzrTechObj::Line qzrTechObj::takeLine() {
-  if (spareLines_.empty()) return {};
-  Line line = std::move(spareLines_.back());
-  spareLines_.pop_back();
+  Line line;
+  if (!spareLines_.empty()) {
+    line = std::move(spareLines_.back());
+    spareLines_.pop_back();
+  }
+  // Room to take back every line made so far, so the next recycling allocates nothing.
+  spareLines_.reserve(spareLines_.size() + ayParamsValue_.size() + 1);
   return line;
 }
 
@@ -51,9 +101,9 @@ double* qzrTechObj::realScratch(std::size_t count) {
   return realScratch_.data();
 }
 
-tech::WindowEntry* qzrTechObj::windowScratch(std::size_t count) {
-  if (windowScratch_.size() < count) windowScratch_.resize(count);
-  return windowScratch_.data();
+int64_t* qzrTechObj::wholeScratch(std::size_t count) {
+  if (wholeScratch_.size() < count) wholeScratch_.resize(count);
+  return wholeScratch_.data();
 }
 
 bool qzrTechObj::beginLines() {
@@ -95,27 +145,32 @@ void qzrTechObj::CalculateMAParamValues() {
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
-    line.assign(size, kNoValue);
     const int64_t n = params()[j];
-    if (n < 1) continue;
+    if (n < 1) {
+      line.assign(size, kNoValue);
+      continue;
+    }
     const std::size_t un = static_cast<std::size_t>(n);
     const double dn = static_cast<double>(n);
     if (!volume && std::min(un + 1, size) <= kExactCloseCount) {
-      // The running sum never holds more than n + 1 closes: in integers it equals the double sum.
+      // The running sum never holds more than n + 1 closes: in integers it equals the double
+      // sum. The line is written once, front to back.
+      line.clear();
+      line.reserve(size);
       int64_t sum = 0;
       std::size_t i = 0;
-      for (; i < size && i + 1 < un; ++i) sum += C(b, i);
-      if (i < size) {
+      for (; i < size && i + 1 < un; ++i) {
         sum += C(b, i);
-        line[i] = trunc64(static_cast<double>(sum) / dn);
-        ++i;
+        line.push_back(kNoValue);
       }
       for (; i < size; ++i) {
-        sum += C(b, i) - C(b, i - un);
-        line[i] = trunc64(static_cast<double>(sum) / dn);
+        sum += C(b, i);
+        if (i >= un) sum -= C(b, i - un);
+        line.push_back(wholeQuotient(sum, dn));
       }
       continue;
     }
+    line.assign(size, kNoValue);
     double sum = 0;
     for (std::size_t i = 0; i < size; ++i) {
       sum += volume ? b[i].ulTotal_h : static_cast<double>(C(b, i));
@@ -179,25 +234,17 @@ void qzrTechObj::CalculateKDJValues() {
   Line& jl = ayParamsValue_[2];
   markNoValue(3);
   const std::size_t window = static_cast<std::size_t>(n) + 1;
-  const std::size_t capacity = std::min(window, b.size());
-  WindowEntry* queues = windowScratch(2 * capacity);
-  SlidingExtreme<true> highs(queues, capacity);
-  SlidingExtreme<false> lows(queues + capacity, capacity);
+  const SlidingHighLow range(wholeScratch(4 * b.size()), b.size(), window, [&b](std::size_t j) { return H(b, j); },
+                             [&b](std::size_t j) { return L(b, j); });
   int64_t k = 5000, d = 5000;
   for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    if (idx >= window) {
-      highs.dropBefore(idx + 1 - window);
-      lows.dropBefore(idx + 1 - window);
-    }
-    highs.push(idx, H(b, idx));
-    lows.push(idx, L(b, idx));
     const int64_t i = static_cast<int64_t>(idx);
     if (i < n - 1) continue;
     if (i == n - 1) {
       kl[idx] = dl[idx] = jl[idx] = 5000;
       continue;
     }
-    const int64_t hhv = highs.extreme(), llv = lows.extreme();
+    const int64_t hhv = range.highest(idx), llv = range.lowest(idx);
     const int64_t rsv = hhv == llv ? 0 : trunc32(static_cast<double>(C(b, idx) - llv) * 10000.0 / static_cast<double>(hhv - llv));
     k = (rsv + 2 * k) / 3;
     d = (k + 2 * d) / 3;
@@ -251,20 +298,12 @@ void qzrTechObj::CalculateWRValues() {
     Line& line = ayParamsValue_[j];
     line.assign(b.size(), kNoValue);
     const std::size_t n = static_cast<std::size_t>(p[j]);
-    const std::size_t capacity = std::min(n, b.size());
-    WindowEntry* queues = windowScratch(2 * capacity);
-    SlidingExtreme<true> highs(queues, capacity);
-    SlidingExtreme<false> lows(queues + capacity, capacity);
-    for (std::size_t idx = 0; idx < b.size(); ++idx) {
-      if (idx >= n) {
-        highs.dropBefore(idx + 1 - n);
-        lows.dropBefore(idx + 1 - n);
-      }
-      highs.push(idx, H(b, idx));
-      lows.push(idx, L(b, idx));
-      if (idx + 1 < n) continue;
-      const int64_t hhv = highs.extreme(), llv = lows.extreme();
-      line[idx] = hhv == llv ? 0 : trunc64(static_cast<double>(hhv - C(b, idx)) * 10000.0 / static_cast<double>(hhv - llv));
+    const SlidingHighLow range(wholeScratch(4 * b.size()), b.size(), n, [&b](std::size_t i) { return H(b, i); },
+                               [&b](std::size_t i) { return L(b, i); });
+    for (std::size_t idx = n - 1; idx < b.size(); ++idx) {
+      const int64_t hhv = range.highest(idx), llv = range.lowest(idx);
+      // Below 2^47 in size and never not-a-number: trunc64 is a plain conversion here.
+      line[idx] = hhv == llv ? 0 : static_cast<int64_t>(static_cast<double>(hhv - C(b, idx)) * 10000.0 / static_cast<double>(hhv - llv));
     }
   }
 }
@@ -282,7 +321,6 @@ void qzrTechObj::CalculateBOLLValues() {
   Line& mid = ayParamsValue_[0];
   Line& up = ayParamsValue_[1];
   Line& low = ayParamsValue_[2];
-  markNoValue(3);
   // The variance over the window, term by term, for a window whose sum of squares could
   // be inexact in double.
   auto windowVariance = [&](std::size_t from, std::size_t to, int64_t m) {
@@ -294,6 +332,7 @@ void qzrTechObj::CalculateBOLLValues() {
     return var / dn;
   };
   if (un > kExactCloseCount) {
+    markNoValue(3);
     for (std::size_t idx = un - 1; idx < b.size(); ++idx) {
       const std::size_t from = idx + 1 - un;
       double sum = 0;
@@ -309,28 +348,11 @@ void qzrTechObj::CalculateBOLLValues() {
   // Running sums of the closes and of their squares, in integers. With MID truncated, the
   // sum of (C - MID)^2 is squares - 2 MID sum + n MID^2 exactly; while it is at most 2^53
   // every term and partial sum of the double loop is an exact integer, so the loop would
-  // give this very value.
-  int64_t sum = 0;
-  __int128 squares = 0;
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    const int64_t c = C(b, idx);
-    sum += c;
-    squares += static_cast<__int128>(c) * c;
-    if (idx >= un) {
-      const int64_t gone = C(b, idx - un);
-      sum -= gone;
-      squares -= static_cast<__int128>(gone) * gone;
-    }
-    if (idx + 1 < un) continue;
-    const int64_t m = trunc64(static_cast<double>(sum) / dn);
-    const __int128 deviations = squares - 2 * static_cast<__int128>(m) * sum + static_cast<__int128>(n) * m * m;
-    const double var = deviations <= static_cast<__int128>(kExactInDouble)
-                           ? static_cast<double>(deviations) / dn
-                           : windowVariance(idx + 1 - un, idx, m);
-    const int64_t width = trunc64(static_cast<double>(k) * std::sqrt(var));
-    mid[idx] = m;
-    up[idx] = m + width;
-    low[idx] = m - width;
+  // give this very value. The sums fit 64 bits for every price series but extreme ones;
+  // otherwise they are kept in 128 bits.
+  markNoValue(3);
+  if (!bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance)) {
+    bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
   }
 }
 

@@ -415,7 +415,7 @@ void qzrTechObj::CalculateCCIValues() {
       ma = static_cast<double>(total) / dn;
       total -= sum4(from) / 4;
       int64_t dev = 0;
-      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32(typical[j] - ma));
+      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       md = static_cast<double>(dev) / dn;
     } else {
       double sum = 0;
@@ -438,15 +438,17 @@ void qzrTechObj::CalculateROCValues() {
   const Bars& b = bars();
   const std::size_t n = static_cast<std::size_t>(p[0]);
   Line& roc = ayParamsValue_[0];
-  roc.assign(b.size(), kNoValue);
+  // Written once, front to back.
+  roc.clear();
+  roc.reserve(b.size());
+  roc.insert(roc.end(), std::min(n, b.size()), kNoValue);
   for (std::size_t i = n; i < b.size(); ++i) {
     const int64_t base = C(b, i - n);
-    if (base == 0) continue;
     // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
     // 2^46) the quotient's rounding error is smaller than its distance to the next whole
     // number, so truncating it gives the integer division's result.
     const int64_t a = (C(b, i) - base) * 10000;
-    roc[i] = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base));
+    roc.push_back(base == 0 ? kNoValue : static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base)));
   }
 }
 

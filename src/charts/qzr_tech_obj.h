@@ -150,7 +150,7 @@ protected:
   // Per-bar terms and window queues of the calculation running, in storage kept between
   // calculations (grown, never shrunk), so a recalculation allocates nothing.
   double* realScratch(std::size_t count);
-  tech::WindowEntry* windowScratch(std::size_t count);
+  int64_t* wholeScratch(std::size_t count);
   // Gives the first count lines one no-value entry per bar.
   void markNoValue(std::size_t count);
   // Makes one empty line per parameter shown; false, with the lines made so far left
@@ -192,7 +192,7 @@ private:
   std::vector<Line> ayParamsValue_;
   std::vector<Line> spareLines_;  // emptied lines, last line first
   std::vector<double> realScratch_;
-  std::vector<tech::WindowEntry> windowScratch_;
+  std::vector<int64_t> wholeScratch_;
   int64_t MaxValue_ = 0;
   int64_t MinValue_ = 2147483647;
   int32_t lDiv_ = 1;

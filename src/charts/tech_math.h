@@ -1,6 +1,7 @@
 // Number conversions shared by the indicator calculations: a real value becomes an integer
 // by truncation toward zero, saturating at the target's bounds, with not-a-number as 0.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,13 @@ Int truncSat(double v) {
 
 inline int64_t trunc64(double v) { return truncSat<int64_t>(v); }
 inline int64_t trunc32(double v) { return truncSat<int32_t>(v); }
+
+// trunc64(sum / d) for a whole number sum of at most 2^53 in size and d at least 1: the
+// quotient is finite and within 64 bits, so it needs no checks.
+inline int64_t wholeQuotient(int64_t sum, double d) { return static_cast<int64_t>(static_cast<double>(sum) / d); }
+
+// trunc32 of a value that is never not-a-number, without branches.
+inline int64_t trunc32Number(double v) { return static_cast<int64_t>(std::min(std::max(v, -2147483648.0), 2147483647.0)); }
 
 // Nearest integer, halves away from zero.
 inline int64_t roundAway(double v) { return trunc64(v > 0 ? v + 0.5 : v - 0.5); }

@@ -1,6 +1,6 @@
 // Sliding windows for the indicator calculations, giving exactly the values a loop over each
-// window gives: the highest or lowest value by a monotonic queue, and running sums of
-// integers with a check that a floating-point sum of the same integers is exact.
+// window gives: the highest and lowest values in blocks of running extremes, and running sums
+// of integers with a check that a floating-point sum of the same integers is exact.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -18,46 +18,55 @@ namespace tech {
 inline constexpr uint64_t kExactInDouble = uint64_t{1} << 53;
 inline constexpr uint64_t kExactInFloat = uint64_t{1} << 24;
 
-struct WindowEntry {
-  std::size_t index;
-  int64_t value;
-};
-
-// The highest (Highest true) or lowest value of a window sliding over a sequence: a queue
-// of entries whose values fall (rise) from front to back, each pushed and dropped once, so
-// a pass over n values costs O(n) whatever the window. The queue lives in caller storage
-// of at least the window's length (or the number of values, when that is smaller).
-template <bool Highest>
-class SlidingExtreme {
+// The highest and the lowest of every window of `window` consecutive values, by van Herk and
+// Gil-Werman's method: the values are cut into blocks of `window`, and each block gets its
+// running highs and lows forwards (from its first value) and backwards (from its last). A
+// window spans at most two blocks, so its highest is the larger of the first block's backward
+// run at the window's start and the second block's forward run at its end. Three comparisons
+// per value and per extreme, whatever the window, and no branch on the data.
+class SlidingHighLow {
 public:
-  SlidingExtreme(WindowEntry* storage, std::size_t capacity) : ring_(storage), capacity_(capacity) {}
-
-  // Value `value` at index `index` (indices rising by one) enters the window.
-  void push(std::size_t index, int64_t value) {
-    while (size_ > 0 && !beats(at(size_ - 1).value, value)) --size_;
-    at(size_) = {index, value};
-    ++size_;
-  }
-  // Entries before index `first` leave the window.
-  void dropBefore(std::size_t first) {
-    while (size_ > 0 && ring_[head_].index < first) {
-      if (++head_ == capacity_) head_ = 0;
-      --size_;
+  // `storage`: room for 4 * count values. high(i) and low(i) give value i's two sides.
+  template <class High, class Low>
+  SlidingHighLow(int64_t* storage, std::size_t count, std::size_t window, High high, Low low)
+      : window_(std::max<std::size_t>(window, 1)),
+        foreHigh_(storage),
+        backHigh_(storage + count),
+        foreLow_(storage + 2 * count),
+        backLow_(storage + 3 * count) {
+    for (std::size_t start = 0; start < count; start += window_) {
+      const std::size_t end = std::min(count, start + window_);
+      int64_t h = high(start), l = low(start);
+      foreHigh_[start] = h;
+      foreLow_[start] = l;
+      for (std::size_t i = start + 1; i < end; ++i) {
+        h = std::max<int64_t>(h, high(i));
+        l = std::min<int64_t>(l, low(i));
+        foreHigh_[i] = h;
+        foreLow_[i] = l;
+      }
+      h = high(end - 1);
+      l = low(end - 1);
+      backHigh_[end - 1] = h;
+      backLow_[end - 1] = l;
+      for (std::size_t i = end - 1; i-- > start;) {
+        h = std::max<int64_t>(h, high(i));
+        l = std::min<int64_t>(l, low(i));
+        backHigh_[i] = h;
+        backLow_[i] = l;
+      }
     }
   }
-  int64_t extreme() const { return ring_[head_].value; }
+  // The extremes of the window ending at value i, for i from window - 1 on.
+  int64_t highest(std::size_t i) const { return std::max(backHigh_[i + 1 - window_], foreHigh_[i]); }
+  int64_t lowest(std::size_t i) const { return std::min(backLow_[i + 1 - window_], foreLow_[i]); }
 
 private:
-  static bool beats(int64_t kept, int64_t incoming) { return Highest ? kept > incoming : kept < incoming; }
-  WindowEntry& at(std::size_t k) {
-    const std::size_t pos = head_ + k;
-    return ring_[pos >= capacity_ ? pos - capacity_ : pos];
-  }
-
-  WindowEntry* ring_;
-  std::size_t capacity_;
-  std::size_t head_ = 0;
-  std::size_t size_ = 0;
+  std::size_t window_;
+  int64_t* foreHigh_;
+  int64_t* backHigh_;
+  int64_t* foreLow_;
+  int64_t* backLow_;
 };
 
 // A running sum of the integers in a sliding window, with the sum of their absolute values,
@@ -84,6 +93,30 @@ private:
   }
   __int128 sum_ = 0;
   unsigned __int128 abs_ = 0;
+};
+
+// Truncating division of whole numbers by a fixed divisor d >= 1 through a multiplication
+// by 1/d, keeping the divider free for the divisions that must round. For |x| of at most
+// 2^53 the estimate's relative error is below 2^-52 and the quotient below 2^52 (exact for
+// d = 1 and 2), so the estimate is off by at most one, which the remainder's check corrects:
+// the result equals x / d, and trunc64(double(x) / d).
+class WholeDivider {
+public:
+  explicit WholeDivider(int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+  int64_t operator()(int64_t x) const {
+    int64_t q = static_cast<int64_t>(static_cast<double>(x) * inverse_);
+    const int64_t r = x - q * d_;
+    if (x >= 0) {
+      q += static_cast<int64_t>(r >= d_) - static_cast<int64_t>(r < 0);
+    } else {
+      q += static_cast<int64_t>(r > 0) - static_cast<int64_t>(r <= -d_);
+    }
+    return q;
+  }
+
+private:
+  int64_t d_;
+  double inverse_;
 };
 
 // Mean of the n entries of a line ending at i, or nothing when one of them has no value

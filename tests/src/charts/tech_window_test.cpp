@@ -12,32 +12,28 @@
 
 namespace {
 
-TEST(TechWindow, SlidingExtremesMatchALoopOverEachWindow) {
+TEST(TechWindow, SlidingHighsAndLowsMatchALoopOverEachWindow) {
   std::mt19937 rng(11);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
     const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 60)(rng);
-    const std::size_t window = std::uniform_int_distribution<std::size_t>(1, 20)(rng);
+    // Windows shorter than, equal to and longer than the values; blocks that end early.
+    const std::size_t window = std::uniform_int_distribution<std::size_t>(1, 25)(rng);
     // Few distinct values: ties, and runs that rise or fall through a whole window.
-    std::vector<int64_t> values;
+    std::vector<int64_t> highs, lows;
     int64_t v = 0;
     for (std::size_t i = 0; i < count; ++i) {
       v += std::uniform_int_distribution<int64_t>(-3, 3)(rng);
-      values.push_back(round % 3 == 0 ? static_cast<int64_t>(i) : round % 3 == 1 ? -static_cast<int64_t>(i) : v);
+      const int64_t value = round % 3 == 0 ? static_cast<int64_t>(i) : round % 3 == 1 ? -static_cast<int64_t>(i) : v;
+      highs.push_back(value);
+      lows.push_back(value - std::uniform_int_distribution<int64_t>(-2, 4)(rng));
     }
-    const std::size_t capacity = std::min(window, count);
-    std::vector<tech::WindowEntry> storage(2 * capacity + 1);
-    tech::SlidingExtreme<true> highs(storage.data(), capacity);
-    tech::SlidingExtreme<false> lows(storage.data() + capacity, capacity);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i >= window) {
-        highs.dropBefore(i + 1 - window);
-        lows.dropBefore(i + 1 - window);
-      }
-      highs.push(i, values[i]);
-      lows.push(i, values[i]);
-      const std::size_t from = i + 1 >= window ? i + 1 - window : 0;
-      EXPECT_EQ(highs.extreme(), *std::max_element(values.begin() + from, values.begin() + i + 1)) << round << " " << i;
-      EXPECT_EQ(lows.extreme(), *std::min_element(values.begin() + from, values.begin() + i + 1)) << round << " " << i;
+    std::vector<int64_t> storage(4 * count);
+    const tech::SlidingHighLow range(storage.data(), count, window, [&](std::size_t i) { return highs[i]; },
+                                     [&](std::size_t i) { return lows[i]; });
+    for (std::size_t i = window - 1; i < count; ++i) {
+      const std::size_t from = i + 1 - window;
+      EXPECT_EQ(range.highest(i), *std::max_element(highs.begin() + from, highs.begin() + i + 1)) << round << " " << i;
+      EXPECT_EQ(range.lowest(i), *std::min_element(lows.begin() + from, lows.begin() + i + 1)) << round << " " << i;
     }
   }
 }
@@ -84,6 +80,33 @@ TEST(TechWindow, SlidingLineMeansMatchTheLoop) {
     for (std::size_t i = 0; i < count; ++i) {
       window.enter(i);
       EXPECT_EQ(window.mean(i), tech::meanOfLine(line, i, n)) << round << " " << i;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The multiplying divider against integer division and against the double division it
+// stands for, around multiples of the divisor (where the estimate is off by one) and at
+// the ends of the range (2^53).
+TEST(TechWindow, WholeDividerGivesTheTruncatedQuotient) {
+  std::mt19937_64 rng(9);
+  const int64_t limit = int64_t{1} << 53;
+  for (int64_t d : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{7}, int64_t{20}, int64_t{200}, int64_t{4194304},
+                    int64_t{2147483647}}) {
+    const tech::WholeDivider divide(d);
+    std::vector<int64_t> xs = {0, 1, -1, d, -d, d - 1, -(d - 1), d + 1, -(d + 1), limit, -limit, limit - 1, -(limit - 1)};
+    for (int k = 0; k < 2000; ++k) {
+      const int64_t q = std::uniform_int_distribution<int64_t>(-(limit / d), limit / d)(rng);
+      const int64_t x = q * d + std::uniform_int_distribution<int64_t>(-1, 1)(rng);
+      if (x >= -limit && x <= limit) xs.push_back(x);
+      xs.push_back(std::uniform_int_distribution<int64_t>(-limit, limit)(rng));
+    }
+    for (int64_t x : xs) {
+      ASSERT_EQ(divide(x), x / d) << x << " / " << d;
+      ASSERT_EQ(divide(x), tech::trunc64(static_cast<double>(x) / static_cast<double>(d))) << x << " / " << d;
     }
   }
 }

@@ -19,21 +19,13 @@
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/sys/main_loop.h"
+#include "support/pump.h"
 
 namespace linktest {
 
-// Pumps the main loop (without moving a virtual clock) until done(), re-checking whenever
-// work is posted or work on another thread ends; false after `seconds` of real time.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-  return sys::MainLoop::shared().pumpUntil(done, seconds);
-}
-
-// Pumps (without moving a virtual clock) until nothing is in flight: every queue, socket
-// and simulator event that was on its way has happened, so whatever would wrongly happen
-// now, has.
-inline void settle() {
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet()) << "work still in flight after 10 s";
-}
+// The waits shared with the other suites (tests/support/pump.h).
+using qzrtest::pumpUntil;
+using qzrtest::settle;
 
 struct ReceivedRequest {
   int connection = 0;

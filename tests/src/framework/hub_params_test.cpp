@@ -10,6 +10,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
@@ -57,7 +58,8 @@ TEST_F(HubParamsTest, OrderPageGetsTheCodeOnlyForTradableTypes) {
     int32_t type;
     bool passed;
   } cases[] = {{0, true}, {17, true}, {1, true}, {16, false}, {32, false}, {51, false}, {52, false},
-               {0x30, false}, {14, false}, {70, false}, {210, true}, {211, true}, {0x1001, true}, {0x1000, false}};
+               {0x30, false}, {14, false}, {69, true}, {70, false}, {210, true}, {211, true}, {212, false},
+               {0x1001, true}, {0x1000, false}, {0x101E, false}, {0x2001, false}};
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type);
     useDevice(false);
@@ -527,6 +529,25 @@ TEST_F(HubParamsTest, ChartF10ForAnUnsuitableStockShowsABox) {
   answerMessage(0);
   QZRUIBaseVCMsg::OnMsg(3607, Param(stock("600000", 0x20)));
   EXPECT_FALSE(pageOf("qzrWebViewController"));
+}
+
+// The information rows' stock-type test at its boundaries: 3605 opens the chart F10 page for
+// a qualifying stock and shows the box for any other.
+TEST_F(HubParamsTest, InformationRowsTestTheStockType) {
+  const std::pair<int32_t, bool> table[] = {
+      {0, true},       {0x01, true},    {0x10, false},   {0x20, false},   {0x45, true},    {0x46, false},
+      {0x5A, false},   {0xD2, true},    {0xD3, true},    {0xD4, false},   {0x1000, true},  {0x100E, true},
+      {0x1101, true},  {0x1100, false}, {0x110E, false}, {0x2001, false},
+  };
+  for (auto [type, passes] : table) {
+    SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << type);
+    useDevice(false);
+    registerPages(kClasses);
+    QZRUIBaseVCMsg::OnMsg(3605, Param(stock("600000", type)));
+    EXPECT_EQ(pageOf("qzrWebViewController") != nullptr, passes);
+    EXPECT_EQ(shownMessage(), passes ? "" : "暂无资讯内容");
+    if (!passes) answerMessage(0);
+  }
 }
 
 TEST_F(HubParamsTest, ConfiguredAddressesGetTheStockCodeWithoutBeingFormats) {
