@@ -112,7 +112,7 @@ void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
   failureObserver_ = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOnGetServerAddPort, [weak](const sys::Notification& notification) {
-        // Links post from their own queues; the lists are only touched on the main loop.
+        // Whoever posts, the lists are only touched on the main loop.
         sys::MainLoop::shared().post([weak, notification] {
           if (auto self = weak.lock()) self->onChangeHostPort(notification);
         });

@@ -8,8 +8,9 @@
 // opening; 47 means all but balancing, and 0 means quotes for address changes.
 //
 // Threads: the object is used from the main thread only. A link that fails posts
-// "QZRNotifi_OnGetServerAddPort" from its own queue; the handling (next address, then
-// "QZRNotifi_OnSetServerAddPort") is posted to the main loop in arrival order.
+// "QZRNotifi_OnGetServerAddPort" through the main loop; the handling (next address, then
+// "QZRNotifi_OnSetServerAddPort") is posted to the main loop again, in arrival order, so a
+// poster on any thread is served the same way.
 #pragma once
 #include <cstdint>
 #include <filesystem>

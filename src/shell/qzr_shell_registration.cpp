@@ -4,12 +4,12 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/qzr_framework_registration.h"
 #include "platform/sys/class_registry.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
+#include "web/qzr_web_registration.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void registerShellOwnClasses() {
 void qzrRegisterShellClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    qzrRegisterFrameworkClasses();
+    qzrRegisterWebClasses();
     registerShellOwnClasses();
   });
 }
