@@ -294,6 +294,9 @@ void qzrZJAccountInfo::ReadLastSaveData(int64_t type, std::string_view fileName)
         moved.nLogVolume_ = sys::longLongValue(text("QZRLogVolume"));
         moved.SaveCurrentData(t, fileName);
         if (t == type) {
+          // The stored fields only: the typed password and the customer id stay.
+          moved.nsPassword_ = nsPassword_;
+          moved.nsCustomID_ = nsCustomID_;
           SetZJAccountInfo(nullptr);
           SetZJAccountInfo(&moved);
           found = true;
