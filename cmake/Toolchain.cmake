@@ -15,7 +15,8 @@ if(QZR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # ThreadSanitizer, for the suites that run work on queues, sockets and the simulator's
-# threads (for example: cmake -DQZR_SANITIZE_THREAD=ON, then build/tests/test_web).
+# threads (for example: cmake -DQZR_SANITIZE_THREAD=ON, then build/tests/test_web). The test
+# run builds test_comm this way in a tree of its own (scripts/test.sh).
 if(QZR_SANITIZE_THREAD)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -46,6 +46,12 @@ inline std::string answerFrame(std::uint16_t action, const std::vector<std::pair
   return qzrEncodeFrame(header, records).value();
 }
 
+// A responder that answers the heartbeat only (a connection counts as good from its first
+// answer).
+inline std::string answerHeartbeat(const ReceivedRequest& request) {
+  return request.action == kQzrHeartbeatAction ? answerFrame(kQzrHeartbeatAction, {}) : std::string();
+}
+
 class FakeLinkServer : public net::TcpListenerDelegate, public std::enable_shared_from_this<FakeLinkServer> {
 public:
   // Answers one request; return the bytes to write back (empty: no answer).
@@ -72,6 +78,12 @@ public:
   void setResponder(Responder responder) {
     std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
+  }
+  // Closes a connection as soon as it has received a request with this action (0: never),
+  // instead of answering it.
+  void setDropOn(std::uint16_t action) {
+    std::lock_guard lock(mutex_);
+    dropOn_ = action;
   }
 
   int connectionCount() const {
@@ -142,8 +154,10 @@ private:
       request.fields[std::string(k)] = std::string(v);
     });
     Responder responder;
+    bool drop = false;
     {
       std::lock_guard lock(mutex_);
+      drop = dropOn_ != 0 && request.action == dropOn_;
       requests_.push_back(request);
       std::string frame;
       frame += qzrJYData2013();
@@ -153,6 +167,10 @@ private:
       frame += payload;
       rawFrames_.push_back(std::move(frame));
       responder = responder_;
+    }
+    if (drop) {
+      connection.socket->disconnect();
+      return;
     }
     if (responder) {
       std::string answer = responder(request);
@@ -168,6 +186,7 @@ private:
   std::vector<ReceivedRequest> requests_;
   std::vector<std::string> rawFrames_;
   Responder responder_;
+  std::uint16_t dropOn_ = 0;
 };
 
 }  // namespace linktest
