@@ -24,6 +24,8 @@ struct SimOptions {
   SimLimits limits;
   std::string requestLog;  // a file that gets one line per request; none when empty
   std::string webDir;      // the web-file download folder; the build's when empty
+  std::string infoDir;     // the news catalogue folder; the build's when empty
+  bool brand = false;      // news menus in the brand's answer action and cell order
   bool help = false;
 };
 

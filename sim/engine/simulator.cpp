@@ -30,6 +30,10 @@ struct Simulator::Core final : SimServices {
     for (const SimHandlerRow& row : builtinHandlers()) {
       handlers[row.action] = row;
     }
+    // The news rows answer from this simulator's catalogue and brand mode.
+    for (SimHandlerRow& row : newsHandlers(news)) {
+      handlers[row.action] = std::move(row);
+    }
   }
 
   // Connections close first, so handlers still running answer nobody; then the handler
@@ -104,6 +108,7 @@ struct Simulator::Core final : SimServices {
   FaultBook faultBook;
   RequestLog log;
   SimWebFiles web;
+  SimNews news;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -161,6 +166,8 @@ void Simulator::addHandler(SimHandlerRow row) {
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimWebFiles& Simulator::webFiles() { return core_->web; }
+
+SimNews& Simulator::news() { return core_->news; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 
