@@ -240,16 +240,13 @@ TNewPriceData quoteRecord(const SimStock& stock, const std::vector<Minute>& day)
 }
 
 std::string gridText(const std::vector<Bar>& bars, std::size_t from, std::size_t to) {
-  std::string rows;
+  std::vector<QzrKLineRow> rows;
+  rows.reserve(to - from);
   for (std::size_t i = from; i < to; ++i) {
     const Bar& b = bars[i];
-    const uint32_t fields[] = {b.time, static_cast<uint32_t>(b.open), static_cast<uint32_t>(b.high),
-                               static_cast<uint32_t>(b.low), static_cast<uint32_t>(b.close), b.volume};
-    for (uint32_t f : fields) {
-      for (int k = 0; k < 4; ++k) rows.push_back(static_cast<char>(f >> (8 * k)));
-    }
+    rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
   }
-  return sys::base64Encode(rows);
+  return qzrFormatKLineGrid(rows);
 }
 
 SimAnswer notFound(const SimRequest& request) {
@@ -277,8 +274,8 @@ SimAnswer klineAnswer(const SimRequest& request) {
   head.ucDivPower = 3;
   head.nWeekRatio = 152;
   head.nMonthRatio = -310;
-  std::string years;
-  for (std::size_t i = from; i < to; ++i) years.push_back(static_cast<char>(bars[i].year));
+  std::vector<uint8_t> years;
+  for (std::size_t i = from; i < to; ++i) years.push_back(bars[i].year);
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
@@ -286,7 +283,7 @@ SimAnswer klineAnswer(const SimRequest& request) {
       .set("BinData", qzrFormatKLineHead(stock->name, head))
       .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
       .set("Grid", gridText(bars, from, to))
-      .set("price", sys::base64Encode(years));
+      .set("price", qzrFormatKLineYears(years));
 }
 
 // Action 20109: the day's minutes from StartPos on, offsets from the day's low.

@@ -240,8 +240,18 @@ void qzrMoblieStockComm::forEachListener(Fn&& fn) {
 
 // ---- sending ----------------------------------------------------------------------------
 
+void qzrMoblieStockComm::setSendSink(SendSink sink) {
+  std::lock_guard lock(mutex_);
+  sendSink_ = std::move(sink);
+}
+
 uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Value& dict, bool) {
-  onInitGCDDataSocket();
+  SendSink sink;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sendSink_;
+  }
+  if (!sink) onInitGCDDataSocket();
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
@@ -254,6 +264,7 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
     fTimeCount_ = 1.0;
     link = link_;
   }
+  if (sink) return sink(action, dict);
   if (!link) return 0;
   const uint64_t tag = link->onSendData("", "", dict);
   if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);

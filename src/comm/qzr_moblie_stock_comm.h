@@ -9,6 +9,7 @@
 // another miss a call. All of this runs on the main thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,6 +78,12 @@ public:
   // Sends a request; the send tag or 0.
   uint64_t onSendDataAction(std::string_view action, sys::Value& dict, bool bShowProcess = true);
 
+  // Tests only: a sink that takes every request (action and finished dictionary, header
+  // fields added) instead of the link, which is then never made; it answers the send tag.
+  // An empty function puts the link back.
+  using SendSink = std::function<uint64_t(std::string_view action, const sys::Value& dict)>;
+  void setSendSink(SendSink sink);
+
   std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override;
   std::optional<uint64_t> OnRequestOnline() override;
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
@@ -113,4 +120,5 @@ private:
   double fTimeCount_ = 1.0;
   sys::ObserverToken hostPortObserver_;
   QzrListenerKey requesterKey_;
+  SendSink sendSink_;
 };

@@ -1,7 +1,7 @@
 // A fake server of the 2013 protocol on 127.0.0.1 for link tests: accepts connections,
 // cuts the frames it receives (keeping each request's action and fields), and can answer,
-// send raw bytes, drop connections and stop or restart listening on the same port. Also
-// the helpers to wait for other threads while pumping the main loop.
+// send raw bytes, drop connections and stop or restart listening on the same port. The
+// helpers to wait for other threads while pumping the main loop come with it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,22 +18,9 @@
 #include "platform/net/io_threads.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_listener.h"
-#include "platform/sys/main_loop.h"
+#include "support/main_loop_pump.h"
 
 namespace linktest {
-
-// Pumps the main loop (without moving a virtual clock) until done(), re-checking whenever
-// work is posted or work on another thread ends; false after `seconds` of real time.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-  return sys::MainLoop::shared().pumpUntil(done, seconds);
-}
-
-// Pumps (without moving a virtual clock) until nothing is in flight: every queue, socket
-// and simulator event that was on its way has happened, so whatever would wrongly happen
-// now, has.
-inline void settle() {
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet()) << "work still in flight after 10 s";
-}
 
 struct ReceivedRequest {
   int connection = 0;
