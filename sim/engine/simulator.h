@@ -14,6 +14,7 @@
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_market.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 
@@ -42,6 +43,8 @@ public:
 
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
+  // The market this simulator serves (clock, bar order); tests set and advance its clock.
+  SimMarket& market();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and
