@@ -14,7 +14,7 @@
 #include "platform/sys/value.h"
 #include "support/home_fixture.h"
 #include "support/main_loop_pump.h"
-#include "support/quote_link_double.h"
+#include "support/comm/quote_link_double.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // path, parsed by the client's own code. Refresh ticks go to every listener as the timer
 // sends them.
 //
-// Header-only: include it from any test program that links the communication library.
+// Header-only (support/comm): include it from any test program that links qzr_comm.
 #pragma once
 #include <gtest/gtest.h>
 
