@@ -1,11 +1,15 @@
 #include "headless_links.h"
 
+#include <semaphore.h>
+
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
@@ -19,13 +23,46 @@
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/timer.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onSignal(int signal) { stopSignal = signal; }
+sem_t headlessSignalRaised;
+
+void onSignal(int signal) {
+  stopSignal = signal;
+  sem_post(&headlessSignalRaised);  // async-signal-safe: wakes the watching thread
+}
+
+// Hands SIGINT and SIGTERM to the main loop: a thread waits for the handler's semaphore and
+// posts `raised` there, so nothing polls for the signal.
+class HeadlessSignalWatch {
+public:
+  HeadlessSignalWatch(sys::MainLoop& loop, std::function<void()> raised) {
+    sem_init(&headlessSignalRaised, 0, 0);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    thread_ = std::thread([&loop, raised = std::move(raised)] {
+      while (sem_wait(&headlessSignalRaised) != 0) {
+      }
+      if (stopSignal) loop.post(raised);
+    });
+  }
+  HeadlessSignalWatch(const HeadlessSignalWatch&) = delete;
+  HeadlessSignalWatch& operator=(const HeadlessSignalWatch&) = delete;
+  ~HeadlessSignalWatch() { finish(); }
+
+  // Ends the watching thread (a later signal only sets the flag).
+  void finish() {
+    if (!thread_.joinable()) return;
+    sem_post(&headlessSignalRaised);
+    thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
 
 const char* stateName(uint32_t state) {
   switch (state & ~kQzrLinkReconnecting) {
@@ -53,7 +90,8 @@ struct ProbeRequest {
 };
 
 // Watches one link: prints its state changes and failures, sends one request once it is
-// open and prints the round trip of the answer that matches it.
+// open and prints the round trip of the answer that matches it. It looks at the link when it
+// is made and whenever the link reports opening or failing.
 class LinkProbe : public sys::Object, public qzrSocketDataDelegate {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
@@ -103,7 +141,14 @@ public:
     return 0;
   }
 
+  // The link opened: its state is looked at (and the request sent) at once.
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent*) override {
+    if (eventType == kQzrEventOpen) poll();
+    return 0;
+  }
+
   std::optional<uint64_t> OnNotify(uint64_t, const qzrMessageEvent*) override {
+    poll();
     say("[" + name_ + "] link failed and does not reconnect by itself");
     return 0;
   }
@@ -152,24 +197,21 @@ void runBalancing(std::shared_ptr<QZRServerListJH>& running, const bool& stoppin
 
 int qzrRunHeadlessLinks(double seconds) {
   const double started = sys::Clock::now();
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
 
-  // A signal or the end of the run stops whatever is under way, balancing included: the
-  // watch runs from the start, on every pass of the main loop that balancing pumps too.
+  // A signal or the end of the run stops whatever is under way, balancing included: both
+  // arrive as work on the main loop, which balancing pumps too.
   auto& loop = sys::MainLoop::shared();
   bool stopping = false;
   std::shared_ptr<QZRServerListJH> balancing;
   std::vector<std::shared_ptr<LinkProbe>> probes;
-  auto watch = sys::Timer::every(nullptr, 0.01, [&] {
-    for (auto& probe : probes) probe->poll();
+  const auto stop = [&] {
     if (stopping) return;
-    const bool timeUp = seconds >= 0 && sys::Clock::now() - started >= seconds;
-    if (!stopSignal && !timeUp) return;
     stopping = true;
     if (balancing) balancing->OnJHFinish();
     loop.stop();
-  });
+  };
+  HeadlessSignalWatch signals(loop, stop);
+  if (seconds >= 0) loop.postAfter(seconds, stop, &stopping);
 
   QZRAppObj::setBKHOpen(true);
   QZRAppObj::getShareInstance();
@@ -200,7 +242,8 @@ int qzrRunHeadlessLinks(double seconds) {
   }
 
   loop.run();
-  watch->cancel();
+  loop.cancelDelayed(&stopping);
+  signals.finish();
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();

@@ -32,9 +32,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->home.empty()) sys::Home::setRoot(options->home);
-  // First start: the shipped stock database into Documents (kept once there).
-  if (!qzrPrepareStockDataBase()) std::fprintf(stderr, "qzr-mobile: no stock database\n");
-  if (options->headless) return qzrRunHeadlessLinks(options->seconds);
+  // First start: the shipped stock database into Documents (kept once there), copied on a
+  // thread of its own while the links open; the run waits for it before it ends.
+  qzrPrepareStockDataBaseInBackground([](bool ready) {
+    if (!ready) std::fprintf(stderr, "qzr-mobile: no stock database\n");
+  });
+  if (options->headless) {
+    const int status = qzrRunHeadlessLinks(options->seconds);
+    qzrWaitForStockDataBase();
+    return status;
+  }
+  qzrWaitForStockDataBase();
   std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
               "server links against qzr-sim.\n");
   return 0;

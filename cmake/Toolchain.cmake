@@ -7,9 +7,19 @@ if(QZR_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(QZR_SANITIZE AND QZR_SANITIZE_THREAD)
+  message(FATAL_ERROR "QZR_SANITIZE and QZR_SANITIZE_THREAD cannot be combined")
+endif()
 if(QZR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# ThreadSanitizer, for the suites that run work on queues, sockets and the simulator's
+# threads (for example: cmake -DQZR_SANITIZE_THREAD=ON, then build/tests/test_web). The test
+# run builds test_comm this way in a tree of its own (scripts/test.sh).
+if(QZR_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Where the programs find their resources when run from the build tree.

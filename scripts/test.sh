@@ -1,50 +1,78 @@
 #!/usr/bin/env bash
-# Installs the dependencies, configures, builds and runs every test suite, then builds the
-# fuzz targets and runs each briefly (scripts/fuzz.sh; QZR_FUZZ=0 skips them).
+# Installs the dependencies, configures, builds and runs every test suite; then runs the
+# server-link and communication tests (test_comm) once more under ThreadSanitizer, built in
+# a tree of their own (build-tsan; QZR_TSAN=0 skips it), so a data race between a link's
+# queue, the network threads and the main loop fails the run; then builds the fuzz targets
+# and runs each briefly (scripts/fuzz.sh; QZR_FUZZ=0 skips them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
+tsan_build=${QZR_TSAN_BUILD_DIR:-$build-tsan}
 jobs=${QZR_JOBS:-$(nproc)}
+tsan=${QZR_TSAN:-1}
 
 "$root/scripts/deps.sh"
 # Optimised without debug information: a third faster to compile, and far smaller.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" -j "$jobs"
-cd "$build"
+if [ "$tsan" != 0 ]; then
+  # -O1 keeps the instrumented code quick to compile and still fast enough to run; -g1 gives
+  # the race reports their lines. Only test_comm and the libraries it links are built.
+  cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
+    -DQZR_SANITIZE_THREAD=ON -DQZR_BUILD_BENCH=OFF -DQZR_TEST_TARGETS=test_comm >/dev/null
+  cmake --build "$tsan_build" -j "$jobs" --target test_comm
+fi
 
 # Each CTest test is one GoogleTest suite; the names of failing tests inside it are listed
 # at the end from GoogleTest's own output.
-log=$build/Testing/qzr-test-output.log
-mkdir -p "$build/Testing"
 failed_tests() { grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+( |$)' "$1" | awk '{print $4}' | sort -u; }
 
-# Each suite run, then the failed ones once more; answers whether everything passed.
+# run_suites TREE NAME [ctest options...]: runs the suites of a tree, then the failed ones
+# once more; answers whether everything passed.
 run_suites() {
-  if ctest --output-on-failure -j "$jobs" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  local tree=$1 name=$2
+  shift 2
+  local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log first
+  mkdir -p "$tree/Testing"
+  cd "$tree"
+  if ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
     return 0
   fi
-  local first
   first=$(failed_tests "$log")
   # A suite that fails once is run again: a timing fault under load must not fail the run, but
   # whatever passed only on the second try is named, so it gets fixed.
   echo
-  echo "Running the failed suites once more:"
-  local retry_log=$build/Testing/qzr-test-retry.log
-  if ctest --rerun-failed --output-on-failure -j "$jobs" 2>&1 | tee "$retry_log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  echo "Running the failed suites of $name once more:"
+  if ctest --rerun-failed --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$retry_log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
     echo
-    echo "FLAKY: these tests failed, then passed on retry:"
+    echo "FLAKY ($name): these tests failed, then passed on retry:"
     printf '  %s\n' ${first:-"(a suite failed without a GoogleTest failure line; see the log above)"}
     return 0
   fi
   echo
-  echo "FAILED tests:"
+  echo "FAILED tests ($name):"
   printf '  %s\n' $(failed_tests "$retry_log")
   return 1
 }
 
 status=0
-run_suites || status=1
+run_suites "$build" "the test run" || status=1
+if [ "$tsan" != 0 ]; then
+  echo
+  echo "test_comm under ThreadSanitizer:"
+  # A race report fails the test program (exit code 66) even when every test passed.
+  export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt ${TSAN_OPTIONS:-}"
+  run_suites "$tsan_build" "test_comm under ThreadSanitizer" -R '^comm\.' || status=1
+  # A race seen once is a race, even when the suite passes on its retry.
+  if grep -q '^SUMMARY: ThreadSanitizer' "$tsan_build/Testing/qzr-test-output.log"; then
+    echo
+    echo "ThreadSanitizer reported:"
+    grep '^SUMMARY: ThreadSanitizer' "$tsan_build/Testing/qzr-test-output.log" | sort | uniq -c
+    status=1
+  fi
+fi
 # The fuzz targets, built with clang, ASan and UBSan in a build folder of their own, each run
 # briefly on its seeds: a parser that stops building or crashes fails the run.
 if [ "${QZR_FUZZ:-1}" != 0 ]; then

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
       simulator.faults().addGlobal(fault.rule);
     }
   }
+  if (!options->webDir.empty()) {
+    simulator.webFiles().setFolder(options->webDir);
+  }
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {
     std::fprintf(stderr, "qzr-sim: cannot write the request log: %s\n", error.c_str());
     return 1;

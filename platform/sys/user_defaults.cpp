@@ -33,12 +33,14 @@ Value& UserDefaults::loaded() {
   if (!data_ || f != loadedFrom_) {
     data_ = std::make_unique<Value>(readPlistDictionaryOrEmpty(f));
     loadedFrom_ = f;
+    unsaved_ = false;
   }
   return *data_;
 }
 
 bool UserDefaults::save() {
-  return createDirectories(loadedFrom_.parent_path()) && writePlist(loadedFrom_, *data_, PlistFormat::Binary);
+  unsaved_ = !(createDirectories(loadedFrom_.parent_path()) && writePlist(loadedFrom_, *data_, PlistFormat::Binary));
+  return !unsaved_;
 }
 
 std::optional<Value> UserDefaults::object(std::string_view key) {
@@ -71,13 +73,16 @@ Value UserDefaults::dictionary() {
 
 bool UserDefaults::set(std::string_view key, Value value) {
   std::lock_guard lock(mutex_);
-  loaded()[std::string(key)] = std::move(value);
+  Value& d = loaded();
+  const auto it = d.find(std::string(key));
+  if (it != d.end() && *it == value && !unsaved_) return true;
+  d[std::string(key)] = std::move(value);
   return save();
 }
 
 bool UserDefaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  loaded().erase(std::string(key));
+  if (loaded().erase(std::string(key)) == 0 && !unsaved_) return true;
   return save();
 }
 

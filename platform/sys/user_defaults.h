@@ -30,7 +30,8 @@ public:
   Value dictionary();
 
   // Each change is saved at once; false when the file could not be written (the change is
-  // kept in memory).
+  // kept in memory). Setting the value a key has, or removing an absent key, writes nothing
+  // while the file holds what is in memory.
   bool set(std::string_view key, Value value);
   bool remove(std::string_view key);
 
@@ -45,6 +46,7 @@ private:
   std::filesystem::path fixedFile_;
   std::filesystem::path loadedFrom_;
   std::unique_ptr<Value> data_;
+  bool unsaved_ = false;  // the last save failed: memory holds more than the file
 };
 
 }  // namespace sys

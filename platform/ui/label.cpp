@@ -84,8 +84,12 @@ void Label::drawTextInRect(gfx::Context& ctx, gfx::Rect rect) {
   if (lines_ == 1) {
     double h = m.lineHeight(f.withSize(fittedFontSize()));
     double y = rect.origin.y + (rect.size.height - h) / 2;
-    // The text is drawn at the size fitted to the rect's width (kept, see fit_).
-    if (adjusts_) f.size = fittedFontSizeIn(rect.size.width);
+    // The text is drawn at the size fitted to the rect's width (kept, see fit_); the context
+    // finds that it fits at once.
+    if (adjusts_) {
+      options.minimumFontSize = minimumSizeForShrink();
+      f.size = fittedFontSizeIn(rect.size.width);
+    }
     ctx.drawText(text_, gfx::Point{rect.origin.x, y}, rect.size.width, f, options);
     return;
   }

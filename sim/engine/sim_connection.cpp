@@ -131,6 +131,9 @@ void SimConnection::onReadable() {
 }
 
 void SimConnection::received(std::string_view data) {
+  if ((mode_ == Mode::Unknown || mode_ == Mode::Get) && receivedGet(data)) {
+    return;
+  }
   if (mode_ == Mode::Unknown) {
     const std::string_view start = data.substr(0, kHttpMethod.size());
     if (!kHttpMethod.starts_with(start)) {

@@ -6,7 +6,8 @@
 // answers keep the order of the requests and a slow handler holds up no other connection.
 // A connection that starts with "POST " is the client's HTTP mode: the request body holds
 // the frames, the answers go back as the body of one HTTP response, then the connection
-// closes. Bytes held (unhandled requests, untaken answers) and silence are bounded by the
+// closes. A connection to the info or web-download role that starts with "GET " asks for a
+// web file (sim_web_download.h). Bytes held (unhandled requests, untaken answers) and silence are bounded by the
 // simulator's limits.
 #pragma once
 #include <cstddef>
@@ -33,6 +34,7 @@ class Timer;
 namespace sim {
 
 class SimEventLoop;
+class SimWebFiles;
 
 // What a connection needs from the role loop that owns it. Called on the loop's thread,
 // except where said.
@@ -55,6 +57,8 @@ public:
   // The loop the connection's socket is watched by.
   virtual SimEventLoop& eventLoop() = 0;
   virtual void connectionClosed(ConnectionId id) = 0;
+  // The web files the info and web-download roles serve. Any thread.
+  virtual SimWebFiles& webFiles() = 0;
 };
 
 class SimConnection : public std::enable_shared_from_this<SimConnection> {
@@ -74,11 +78,15 @@ public:
   void close();
 
 private:
-  enum class Mode { Unknown, Frames, Http };
+  enum class Mode { Unknown, Frames, Http, Get };
   void onReady(std::uint32_t events);
   void onReadable();
   void received(std::string_view data);
   void readHttp(std::string_view data);
+  // A web-file request ("GET ", info and web-download roles; sim_web_connection.cpp): true
+  // when the bytes were taken (or the connection closed) here.
+  bool receivedGet(std::string_view data);
+  void answerGet();
   // Handles the complete requests the reader holds, while no handler is running.
   void handleFrames();
   void handlePayload(std::string_view payload);
@@ -115,6 +123,7 @@ private:
   std::string httpOut_;       // HTTP mode: the answer frames for the response body
   bool httpBodyRead_ = false;  // HTTP mode: the body's frames are in the reader
   bool httpResponded_ = false;
+  std::string getIn_;  // GET mode: the request head read so far
 };
 
 }  // namespace sim

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/engine/sim_web_download.h"
+
 namespace sim {
 
 namespace {
@@ -106,6 +108,12 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--idle-close needs whole seconds from 1 to 86400");
       }
       options.limits.idleCloseSeconds = static_cast<double>(*seconds);
+    } else if (arg == "--web-dir") {
+      auto text = value();
+      if (!text || text->empty()) {
+        return fail("--web-dir needs a folder");
+      }
+      options.webDir = *text;
     } else if (arg == "--request-log") {
       auto text = value();
       if (!text || text->empty()) {
@@ -138,8 +146,6 @@ std::string simUsage() {
     roles += fmt::format("{}{}", roles.empty() ? "" : ", ", info.name);
     demo += fmt::format("    {:<16} {}\n", info.name, info.demoPort);
   }
-  demo += fmt::format("    {:<16} {} (reserved for the web-file download service)\n",
-                      "web-download", kDemoWebDownloadPort);
   for (Fault fault : allFaults()) {
     faults += fmt::format("{}{}", faults.empty() ? "" : ", ", faultName(fault));
   }
@@ -147,7 +153,7 @@ std::string simUsage() {
   return fmt::format(
       "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault FAULT]...\n"
       "               [--max-connections N] [--max-buffer BYTES] [--idle-close SECONDS]\n"
-      "               [--request-ring N] [--request-log FILE]\n"
+      "               [--request-ring N] [--request-log FILE] [--web-dir DIR]\n"
       "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
@@ -171,13 +177,15 @@ std::string simUsage() {
       "  --request-ring N      requests kept in memory for inspection (default {})\n"
       "  --request-log FILE    append one line per request to FILE (tokens and secret\n"
       "                        fields hidden)\n"
+      "  --web-dir DIR         the web files served (<path>.d in stored form, as qzr-webpack\n"
+      "                        writes them; default {})\n"
       "  --market-time T       where the market stands: a trading minute YYYYMMDD-HH:MM, or\n"
       "                        real (the wall clock in China's time zone); default the\n"
       "                        close of 2026-12-11\n"
       "  --shuffle-bars        answer K-line bars in a shuffled order\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
-      defaults.idleCloseSeconds, defaults.requestRingSize);
+      defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string());
 }
 
 std::optional<SimMarketTime> parseMarketTime(const std::string& text) {

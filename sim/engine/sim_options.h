@@ -28,6 +28,7 @@ struct SimOptions {
   std::optional<SimMarketTime> marketTime;
   bool marketRealTime = false;
   bool shuffledBars = false;  // K-line bars answered in shuffled order
+  std::string webDir;      // the web-file download folder; the build's when empty
   bool help = false;
 };
 

@@ -22,6 +22,7 @@
 #include "sim/engine/sim_event_loop.h"
 #include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_roles.h"
+#include "sim/engine/sim_web_download.h"
 
 namespace sim {
 
@@ -38,6 +39,7 @@ public:
   virtual ConnectionId nextConnectionId() = 0;
   virtual void connectionOpened(ConnectionId id, Role role) = 0;
   virtual void connectionClosed(ConnectionId id) = 0;
+  virtual SimWebFiles& webFiles() = 0;
 };
 
 class SimRoleLoop final : public SimConnectionHost, public std::enable_shared_from_this<SimRoleLoop> {
@@ -73,6 +75,7 @@ public:
   void after(double seconds, std::function<void()> fn) override;
   SimEventLoop& eventLoop() override { return loop_; }
   void connectionClosed(ConnectionId id) override;
+  SimWebFiles& webFiles() override { return services_.webFiles(); }
 
 private:
   void runAndWait(const std::function<void()>& fn);

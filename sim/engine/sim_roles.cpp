@@ -10,6 +10,7 @@ const std::vector<RoleInfo>& roleTable() {
       {Role::Info, "info", 8, 17703},
       {Role::AccountOpening, "account-opening", 32, 17704},
       {Role::Margin, "margin", 2, 17705},
+      {Role::WebDownload, "web-download", 0, kDemoWebDownloadPort},  // HTTP only
   };
   return table;
 }

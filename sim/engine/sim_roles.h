@@ -8,7 +8,7 @@
 
 namespace sim {
 
-enum class Role { Balancing, Trade, Margin, Info, Quotes, AccountOpening };
+enum class Role { Balancing, Trade, Margin, Info, Quotes, AccountOpening, WebDownload };
 
 struct RoleInfo {
   Role role;
@@ -22,8 +22,8 @@ const std::vector<RoleInfo>& roleTable();
 const RoleInfo& roleInfo(Role role);
 std::optional<Role> roleFromName(std::string_view name);
 
-// The web-file download service (HTTP, "/download<path>.d") has its demo port reserved
-// here; it listens once that service is built.
+// The web-file download service (HTTP: "/download<path>.d" and plain pages) listens on this
+// port under --demo-ports, as the sample configuration's "qzrWebDownloadPort" says.
 inline constexpr int kDemoWebDownloadPort = 17778;
 
 }  // namespace sim

@@ -84,6 +84,7 @@ struct Simulator::Core final : SimServices {
     asio::post(workers, [hold = sys::Activity::Hold(), work = std::move(work)] { work(); });
   }
   void record(RequestRecord entry) override { log.add(std::move(entry)); }
+  SimWebFiles& webFiles() override { return web; }
   ConnectionId nextConnectionId() override { return ++lastId; }
   void connectionOpened(ConnectionId id, Role role) override {
     {
@@ -104,6 +105,7 @@ struct Simulator::Core final : SimServices {
   const SimLimits limitsValue;
   FaultBook faultBook;
   RequestLog log;
+  SimWebFiles web;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -162,6 +164,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
+SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 

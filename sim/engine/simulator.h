@@ -17,6 +17,7 @@
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
+#include "sim/engine/sim_web_download.h"
 
 namespace sim {
 
@@ -45,6 +46,9 @@ public:
   FaultBook& faults();
   // The market this simulator serves (clock, bar order); tests set and advance its clock.
   SimMarket& market();
+  // The web files the info and web-download roles serve, with the test controls (a new
+  // version of a file, slow, cut-short and 5-byte answers).
+  SimWebFiles& webFiles();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and

@@ -17,9 +17,17 @@ inline constexpr std::uint16_t kQzrProtocolVersion = 2013;
 inline constexpr std::size_t kQzrFrameHeadLength = 6;
 // Fixed part of a payload header: action, reserved, n, m and raw length.
 inline constexpr std::size_t kQzrPayloadFixedLength = 12;
-// Largest payload and largest raw (inflated) body accepted from or written to the wire.
-inline constexpr std::uint32_t kQzrMaxPayloadLength = 32u * 1024u * 1024u;
-inline constexpr std::uint32_t kQzrMaxRawLength = 32u * 1024u * 1024u;
+// Largest raw (inflated) body accepted from or written to the wire: 1 MiB. The largest
+// answers the client asks for are K-line pages: a tablet chart asks for at most 1024 bars
+// on screen plus the indicators' look-back, and each bar costs about 34 bytes in the body
+// (24 bytes in Base64 in "Grid", one year byte in Base64 in "price"), so 1 MiB holds a
+// page of 30,000 bars with the answer's other fields; grids, fund-flow points (at most 1000)
+// and lists stay far below. A body announcing more fails the stream, so an answer that
+// inflates a few kilobytes into many megabytes costs at most this much.
+inline constexpr std::uint32_t kQzrMaxRawLength = 1u << 20;
+// Largest payload: a raw body (compressed or not; zlib may add a little to incompressible
+// data) behind the largest header (two texts of up to 65535 bytes) and the codec's bytes.
+inline constexpr std::uint32_t kQzrMaxPayloadLength = kQzrMaxRawLength + 2u * 65535u + 4096u;
 // Bodies up to this many bytes go uncompressed.
 inline constexpr std::size_t kQzrUncompressedLimit = 512;
 inline constexpr std::uint16_t kQzrHeartbeatAction = 46;

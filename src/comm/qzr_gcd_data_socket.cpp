@@ -1,9 +1,12 @@
 #include "comm/qzr_gcd_data_socket.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/comm_log.h"
@@ -17,13 +20,14 @@
 #include "platform/sys/notification_center.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
 
 namespace {
 
 constexpr double kHeartbeatInterval = 60;
 constexpr double kSilenceLimit = 120;
-constexpr double kFailoverWait = 3;
+constexpr double kFailoverWait = 3;  // the first wait; it doubles with each further failure
 constexpr const char* kLabelPrefix = "com.qzr.mobile.network.";
 
 // How links connect (direct or through HTTP), and the proxy of the HTTP mode.
@@ -41,15 +45,7 @@ LinkSettings& linkSettings() {
   return s.get();
 }
 
-// Runs fn on the main thread and waits for it (directly when already there).
-void onMainAndWait(const std::function<void()>& fn) {
-  if (sys::MainLoop::isMainThread()) {
-    fn();
-  } else {
-    sys::Queue::main()->sync(fn);
-  }
-}
-
+constexpr double kFailoverWaitLimit = 30;
 }  // namespace
 
 // ---- connection mode and proxy ----------------------------------------------------------
@@ -116,8 +112,8 @@ std::optional<uint64_t> qzrSocketDataDelegate::OnRequestOnline() { return std::n
 void qzrSendPackage::ReSendData(qzrGCDDataSocket& link) {
   if ((type_ & 0xF) == 0) return;
   ++count_;
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", link.getnTranstype(), static_cast<long>(link.getnTranstype()),
-                             "重发数据", static_cast<long>(tag_)));
+  const int32_t type = link.queued_.type;
+  qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", type, static_cast<long>(type), "重发数据", static_cast<long>(tag_)));
   link.onSendHostData(buffer_, tag_);
 }
 
@@ -146,15 +142,17 @@ private:
   uint64_t generation_;
 };
 
-// ---- the link ---------------------------------------------------------------------------
+// ---- set-up (main thread) -----------------------------------------------------------------
 
-qzrGCDDataSocket::qzrGCDDataSocket() : theOnlineDate_(sys::Clock::now()) {}
+qzrGCDDataSocket::qzrGCDDataSocket() { queued_.theOnlineDate = sys::Clock::now(); }
 
+// The last reference may go on the link's queue (a task holding the link) or on the main
+// thread; either way no other thread can reach the link any more.
 qzrGCDDataSocket::~qzrGCDDataSocket() {
-  if (onlineTimer_) onlineTimer_->cancel();
-  if (socket_) {
-    socket_->detachDelegate();
-    socket_->disconnect();
+  if (queued_.onlineTimer) queued_.onlineTimer->cancel();
+  if (queued_.socket) {
+    queued_.socket->detachDelegate();
+    queued_.socket->disconnect();
   }
 }
 
@@ -168,23 +166,87 @@ std::shared_ptr<qzrGCDDataSocket> qzrGCDDataSocket::initwithHost(std::string_vie
   return link;
 }
 
+std::shared_ptr<qzrGCDDataSocket> qzrGCDDataSocket::self() {
+  return std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
+}
+
+std::shared_ptr<sys::Queue> qzrGCDDataSocket::ensureQueue() {
+  if (!queue_) queue_ = sys::Queue::create(queueLabel(main_.type, false));
+  return queue_;
+}
+
+template <class Fn>
+auto qzrGCDDataSocket::readOnQueue(Fn fn) const -> decltype(fn()) {
+  if (!queue_) return fn();  // nothing has run on a queue that does not exist
+  decltype(fn()) out{};
+  queue_->sync([&] { out = fn(); });
+  return out;
+}
+
 void qzrGCDDataSocket::setDelegate(std::weak_ptr<qzrSocketDataDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  sys::requireMainThread("qzrGCDDataSocket::setDelegate");
+  main_.delegate = std::move(delegate);
 }
 
 void qzrGCDDataSocket::setTransType(int32_t transType) {
-  std::lock_guard lock(mutex_);
-  ntranstype_ = transType;
-  if (!queue_) queue_ = sys::Queue::create(queueLabel(transType, false));
+  sys::requireMainThread("qzrGCDDataSocket::setTransType");
+  main_.type = transType;
+  ensureQueue()->async([weak = weak_from_this(), transType] {
+    if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->queued_.type = transType;
+  });
 }
 
 void qzrGCDDataSocket::setHost(std::string_view host, int32_t port) {
-  std::lock_guard lock(mutex_);
-  if (!host.empty()) hostname_ = std::string(host);
-  if (port >= 1) hostport_ = port;
-  qzrCommLog(4, sys::sprintf("设置服务器地址:%@", sys::sprintf("%@:%d", hostname_, hostport_)));
+  sys::requireMainThread("qzrGCDDataSocket::setHost");
+  if (!host.empty()) main_.host = std::string(host);
+  if (port >= 1) main_.port = port;
+  qzrCommLog(4, sys::sprintf("设置服务器地址:%@", sys::sprintf("%@:%d", main_.host, main_.port)));
+  // The next connect, whoever starts it, goes there.
+  ensureQueue()->async([weak = weak_from_this(), host = main_.host, port = main_.port] {
+    auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+    if (!link) return;
+    link->queued_.host = host;
+    link->queued_.port = port;
+  });
 }
+
+int32_t qzrGCDDataSocket::getnTranstype() const {
+  if (queue_ && queue_->isCurrent()) return queued_.type;
+  sys::requireMainThread("qzrGCDDataSocket::getnTranstype");
+  return main_.type;
+}
+std::string qzrGCDDataSocket::hostname() const {
+  sys::requireMainThread("qzrGCDDataSocket::hostname");
+  return main_.host;
+}
+int32_t qzrGCDDataSocket::hostport() const {
+  sys::requireMainThread("qzrGCDDataSocket::hostport");
+  return main_.port;
+}
+int64_t qzrGCDDataSocket::sendtag() const {
+  sys::requireMainThread("qzrGCDDataSocket::sendtag");
+  return main_.sendtag;
+}
+
+// ---- reads of the queue's state (any thread) ---------------------------------------------
+
+uint32_t qzrGCDDataSocket::sessionflag() const {
+  return readOnQueue([this] { return queued_.sessionflag; });
+}
+int32_t qzrGCDDataSocket::recount() const {
+  return readOnQueue([this] { return queued_.recount; });
+}
+double qzrGCDDataSocket::theOnlineDate() const {
+  return readOnQueue([this] { return queued_.theOnlineDate; });
+}
+std::shared_ptr<qzrSendPackage> qzrGCDDataSocket::sendpack() const {
+  return readOnQueue([this] { return queued_.sendpack; });
+}
+bool qzrGCDDataSocket::hasHeartbeatTimer() const {
+  return readOnQueue([this] { return queued_.onlineTimer != nullptr; });
+}
+
+// ---- labels, time-outs, waits -------------------------------------------------------------
 
 std::string qzrGCDDataSocket::queueLabel(int32_t transType, bool socketQueue) {
   struct Row {
@@ -210,297 +272,289 @@ double qzrGCDDataSocket::connectTimeout(int32_t transType, bool firstConnect) {
   return 6;
 }
 
-std::string qzrGCDDataSocket::hostname() const {
-  std::lock_guard lock(mutex_);
-  return hostname_;
-}
-int32_t qzrGCDDataSocket::hostport() const {
-  std::lock_guard lock(mutex_);
-  return hostport_;
-}
-uint32_t qzrGCDDataSocket::sessionflag() const {
-  std::lock_guard lock(mutex_);
-  return sessionflag_;
-}
-int32_t qzrGCDDataSocket::recount() const {
-  std::lock_guard lock(mutex_);
-  return recount_;
-}
-double qzrGCDDataSocket::theOnlineDate() const {
-  std::lock_guard lock(mutex_);
-  return theOnlineDate_;
-}
-std::shared_ptr<qzrSendPackage> qzrGCDDataSocket::sendpack() const {
-  std::lock_guard lock(mutex_);
-  return sendpack_;
-}
-bool qzrGCDDataSocket::hasHeartbeatTimer() const {
-  std::lock_guard lock(mutex_);
-  return onlineTimer_ != nullptr;
+double qzrGCDDataSocket::failoverWait(int32_t failures) {
+  double wait = kFailoverWait;
+  for (int32_t n = 1; n < failures && wait < kFailoverWaitLimit; ++n) wait *= 2;
+  return std::min(wait, kFailoverWaitLimit);
 }
 
-bool qzrGCDDataSocket::isCurrent(uint64_t generation) const {
-  std::lock_guard lock(mutex_);
-  return generation == generation_ && sessionflag_ != kQzrLinkClosed;
-}
+std::string qzrGCDDataSocket::logHead() const { return sys::sprintf("%0X=", queued_.type); }
 
-std::string qzrGCDDataSocket::logHead() const { return sys::sprintf("%0X=", ntranstype_); }
+// ---- the owner's operations (main thread) -------------------------------------------------
 
 bool qzrGCDDataSocket::onConnect() {
-  const int32_t mode = qzrConnectionMode();
-  if (mode == kQzrConnModeOff) return false;
-  std::unique_lock lock(mutex_);
-  if (hostname_.empty() || hostport_ < 1) {
-    sessionflag_ = kQzrLinkNoServer;
-    return false;
-  }
-  if (mode == kQzrConnModeHttp) {
-    sessionflag_ = kQzrLinkConnecting;
-    ++generation_;
-    lock.unlock();
-    ConnectSucess();
-    SessionConnected();
-    return true;
-  }
-  if (socket_ && !socket_->isDisconnected()) return false;  // still connected or connecting
-  sessionflag_ = kQzrLinkConnecting;
-  const bool first = !socketMade_;
-  socketMade_ = true;
-  const uint64_t generation = ++generation_;
-  if (socket_) socket_->detachDelegate();
-  connection_ = std::make_shared<Connection>(std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this()),
-                                             generation);
-  std::weak_ptr<sys::Queue> queue = queue_;
-  socket_ = std::make_unique<net::TcpClient>(std::weak_ptr<net::TcpClientDelegate>(connection_),
-                                             [queue](std::function<void()> work) {
-                                               if (auto q = queue.lock()) q->async(std::move(work));
-                                             });
-  const double timeout = connectTimeout(ntranstype_, first);
-  qzrCommLog(4, sys::sprintf("%0X=连接服务器：%@:%d", ntranstype_, hostname_, hostport_));
-  return socket_->connect(hostname_, hostport_, timeout);
+  sys::requireMainThread("qzrGCDDataSocket::onConnect");
+  if (qzrConnectionMode() == kQzrConnModeOff) return false;
+  ensureQueue()->async([weak = weak_from_this()] {
+    if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->connectOnQueue();
+  });
+  return !main_.host.empty() && main_.port >= 1;
 }
 
 bool qzrGCDDataSocket::onDisReconnect() {
-  {
-    std::lock_guard lock(mutex_);
-    if (socket_) {
-      sessionflag_ |= kQzrLinkReconnecting;
-      ++generation_;  // callbacks of the dropped connection are ignored from here on
-      socket_->detachDelegate();
-      socket_->disconnect();
-    }
-  }
-  stopHeartbeat();
-  return onConnect();
-}
-
-void qzrGCDDataSocket::socketConnected(uint64_t generation) {
-  if (!isCurrent(generation)) return;
-  {
-    std::lock_guard lock(readerMutex_);
-    reader_.reset();
-  }
-  {
-    std::lock_guard lock(mutex_);
-    qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%d%@\r\n", ntranstype_, static_cast<long>(ntranstype_), hostname_,
-                               hostport_, "连接建立"));
-    if (socket_) socket_->read(0);
-  }
-  ConnectSucess();
-  SessionConnected();
-}
-
-void qzrGCDDataSocket::ConnectSucess() {
-  {
-    std::lock_guard lock(mutex_);
-    if (sessionflag_ != kQzrLinkConnecting || ntranstype_ == 0) return;
-    sessionflag_ = kQzrLinkOpen;
-    // A fresh connection starts its silence count now, so an outage longer than the silence
-    // limit does not tear the new connection down at once.
-    theOnlineDate_ = sys::Clock::now();
-  }
-  SendOnline();
-}
-
-void qzrGCDDataSocket::SessionConnected() {
-  std::shared_ptr<qzrSendPackage> package;
-  bool open = false;
-  bool heartbeat = false;
-  {
-    std::lock_guard lock(mutex_);
-    open = sessionflag_ == kQzrLinkOpen;
-    if (open && sendpack_ && recount_ != 0) package = sendpack_;
-    heartbeat = open && qzrConnectionMode() != kQzrConnModeHttp && !(ntranstype_ & kQzrLinkBalancing);
-  }
-  if (open) {
-    if (package) package->ReSendData(*this);
-    SendMessageEvent(kQzrEventOpen, 0, 0, 0, nullptr, false);
-    if (heartbeat) startHeartbeat();
-  }
-  std::lock_guard lock(mutex_);
-  recount_ = 0;
-}
-
-void qzrGCDDataSocket::startHeartbeat() {
-  std::lock_guard lock(mutex_);
-  if (onlineTimer_ || !queue_) return;
-  std::weak_ptr<qzrGCDDataSocket> weak = std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
-  // Ticks run on the link's serial queue, so a tick never overlaps the next one.
-  onlineTimer_ = sys::Timer::create(
-      queue_, kHeartbeatInterval, true,
-      [weak] {
-        if (auto link = weak.lock()) link->SendOnline();
-      },
-      kHeartbeatInterval / 10);
-  onlineTimer_->start();
-}
-
-void qzrGCDDataSocket::stopHeartbeat() {
-  std::shared_ptr<sys::Timer> timer;
-  {
-    std::lock_guard lock(mutex_);
-    timer = std::move(onlineTimer_);
-    onlineTimer_.reset();
-  }
-  if (timer) timer->cancel();
-}
-
-void qzrGCDDataSocket::SendOnline() {
-  qzrCommLog(8, "doSendOnline");
-  std::shared_ptr<qzrSocketDataDelegate> delegate;
-  {
-    std::lock_guard lock(mutex_);
-    if (qzrConnectionMode() != kQzrConnModeDirect || sessionflag_ != kQzrLinkOpen || ntranstype_ == 0 ||
-        (ntranstype_ & kQzrLinkBalancing))
-      return;
-    delegate = delegate_.lock();
-  }
-  if (!delegate || !delegate->OnRequestOnline()) return;
-  std::weak_ptr<qzrGCDDataSocket> weak = std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
-  auto check = [weak] {
-    if (auto link = weak.lock()) link->checkSilence();
-  };
-  if (sys::MainLoop::isMainThread()) {
-    check();
-  } else {
-    sys::MainLoop::shared().post(check);
-  }
-}
-
-void qzrGCDDataSocket::checkSilence() {
-  {
-    std::lock_guard lock(mutex_);
-    if (sessionflag_ == kQzrLinkClosed) return;
-    const double now = sys::Clock::now();
-    if (now - theOnlineDate_ <= kSilenceLimit) return;
-    theOnlineDate_ = now;
-  }
-  qzrCommLog(2, "心跳检测通讯超时断线重连");
-  onDisReconnect();
-}
-
-// ---- sending ----------------------------------------------------------------------------
-
-int64_t qzrGCDDataSocket::nextSendTag() {
-  int64_t current = sendtag_.load();
-  int64_t next = 0;
-  do {
-    next = current < 0 ? 1 : current + 1;
-  } while (!sendtag_.compare_exchange_weak(current, next));
-  return next;
+  sys::requireMainThread("qzrGCDDataSocket::onDisReconnect");
+  if (main_.state == kQzrLinkOpen) main_.state = kQzrLinkConnecting;  // no more writes into the dropped connection
+  if (qzrConnectionMode() == kQzrConnModeOff) return false;
+  ensureQueue()->async([weak = weak_from_this()] {
+    if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->forcedReconnect();
+  });
+  return !main_.host.empty() && main_.port >= 1;
 }
 
 uint64_t qzrGCDDataSocket::onSendData(std::string_view, std::string_view, sys::Value& dict) {
-  std::optional<QzrRequestFrame> frame = qzrBuildRequestFrame(dict, ntranstype_);
+  sys::requireMainThread("qzrGCDDataSocket::onSendData");
+  std::optional<QzrRequestFrame> frame = qzrBuildRequestFrame(dict, main_.type);
   if (!frame) {
-    qzrCommLog(2, sys::sprintf("%0X=请求无法组包", ntranstype_));
+    qzrCommLog(2, sys::sprintf("%0X=请求无法组包", main_.type));
     return 0;
   }
   const uint64_t tag = SendDataToSocket(frame->bytes, frame->resend);
   if (qzrCommLogOn(4)) {
     const char* resendText = frame->resend ? "可重发" : "不可重发";
     const char* format = tag ? "%0X=发送功能号:%d=%ld sendLen=%ld,%@" : "%0X=未发送成功 功能号:%d=%ld sendLen=%ld,%@";
-    qzrCommLog(4, sys::sprintf(format, ntranstype_, static_cast<int>(frame->action), static_cast<long>(tag),
+    qzrCommLog(4, sys::sprintf(format, main_.type, static_cast<int>(frame->action), static_cast<long>(tag),
                                static_cast<long>(frame->bytes.size()), resendText));
   }
   return tag;
 }
 
 uint64_t qzrGCDDataSocket::SendDataToSocket(const std::string& frame, bool reSend) {
+  sys::requireMainThread("qzrGCDDataSocket::SendDataToSocket");
   const int32_t mode = qzrConnectionMode();
   if (mode == kQzrConnModeOff || frame.empty()) return 0;
-  const int64_t tag = nextSendTag();
+  main_.sendtag = main_.sendtag < 0 ? 1 : main_.sendtag + 1;
+  const int64_t tag = main_.sendtag;
   if (mode == kQzrConnModeHttp) return SendHttpData(frame) ? static_cast<uint64_t>(tag) : 0;
-  if (reSend) {
-    // Kept before the write is issued, so a write that completes at once still finds it.
-    std::lock_guard lock(mutex_);
-    sendpack_ = std::make_shared<qzrSendPackage>(frame, tag);
+  // What the caller is told decides what happens: a frame reported as not sent is not
+  // written later either (a request the caller repeats must not go out twice).
+  // The queue's news of a new connection may still wait on the main loop: then the queue
+  // itself is asked (it never waits for this thread, so the wait is short).
+  const bool write =
+      main_.state == kQzrLinkOpen || readOnQueue([this] { return queued_.sessionflag == kQzrLinkOpen; });
+  ensureQueue()->async([weak = weak_from_this(), frame, tag, reSend, write] {
+    if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->sendOnQueue(frame, tag, reSend, write);
+  });
+  return write ? static_cast<uint64_t>(tag) : 0;
+}
+
+void qzrGCDDataSocket::freeDataSocket() {
+  sys::requireMainThread("qzrGCDDataSocket::freeDataSocket");
+  main_.freed = true;
+  main_.state = kQzrLinkClosed;
+  ensureQueue()->async([weak = weak_from_this()] {
+    auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+    if (!link) return;
+    link->stopHeartbeat();
+    link->queued_.freed = true;
+    link->queued_.sessionflag = kQzrLinkClosed;
+    ++link->queued_.generation;
+    if (link->queued_.socket) link->queued_.socket->detachDelegate();
+  });
+}
+
+// ---- connecting (link's queue) ------------------------------------------------------------
+
+bool qzrGCDDataSocket::isCurrent(uint64_t generation) const {
+  return generation == queued_.generation && queued_.sessionflag != kQzrLinkClosed;
+}
+
+void qzrGCDDataSocket::setState(uint32_t state) {
+  if (queued_.sessionflag == state) return;
+  queued_.sessionflag = state;
+  postToMain([state](qzrGCDDataSocket& link) { link.main_.state = state; });
+}
+
+bool qzrGCDDataSocket::connectOnQueue() {
+  sys::requireQueue(*queue_, "qzrGCDDataSocket::connectOnQueue");
+  const int32_t mode = qzrConnectionMode();
+  if (mode == kQzrConnModeOff || queued_.freed) return false;
+  if (queued_.host.empty() || queued_.port < 1) {
+    setState(kQzrLinkNoServer);
+    return false;
   }
-  return onSendHostData(frame, tag);
+  if (mode == kQzrConnModeHttp) {
+    setState(kQzrLinkConnecting);
+    ++queued_.generation;
+    ConnectSucess();
+    SessionConnected();
+    return true;
+  }
+  if (queued_.socket && !queued_.socket->isDisconnected()) return false;  // still connected or connecting
+  setState(kQzrLinkConnecting);
+  const bool first = !queued_.socketMade;
+  queued_.socketMade = true;
+  const uint64_t generation = ++queued_.generation;
+  if (queued_.socket) queued_.socket->detachDelegate();
+  queued_.connection = std::make_shared<Connection>(self(), generation);
+  std::weak_ptr<sys::Queue> queue = queue_;
+  queued_.socket = std::make_unique<net::TcpClient>(std::weak_ptr<net::TcpClientDelegate>(queued_.connection),
+                                                    [queue](std::function<void()> work) {
+                                                      if (auto q = queue.lock()) q->async(std::move(work));
+                                                    });
+  const double timeout = connectTimeout(queued_.type, first);
+  qzrCommLog(4, sys::sprintf("%0X=连接服务器：%@:%d", queued_.type, queued_.host, queued_.port));
+  return queued_.socket->connect(queued_.host, queued_.port, timeout);
+}
+
+void qzrGCDDataSocket::forcedReconnect() {
+  if (queued_.socket) {
+    setState(queued_.sessionflag | kQzrLinkReconnecting);
+    ++queued_.generation;  // callbacks of the dropped connection are ignored from here on
+    queued_.socket->detachDelegate();
+    queued_.socket->disconnect();
+  }
+  stopHeartbeat();
+  connectOnQueue();
+}
+
+void qzrGCDDataSocket::socketConnected(uint64_t generation) {
+  if (!isCurrent(generation)) return;
+  queued_.reader.reset();
+  queued_.answered = false;
+  qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%d%@\r\n", queued_.type, static_cast<long>(queued_.type), queued_.host,
+                             queued_.port, "连接建立"));
+  queued_.socket->read(0);
+  ConnectSucess();
+  SessionConnected();
+}
+
+void qzrGCDDataSocket::ConnectSucess() {
+  if (queued_.sessionflag != kQzrLinkConnecting || queued_.type == 0) return;
+  setState(kQzrLinkOpen);
+  // A fresh connection starts its silence count now, so an outage longer than the silence
+  // limit does not tear the new connection down at once.
+  queued_.theOnlineDate = sys::Clock::now();
+  SendOnline();
+}
+
+void qzrGCDDataSocket::SessionConnected() {
+  if (queued_.sessionflag != kQzrLinkOpen) return;
+  if (queued_.sendpack && queued_.recount != 0) {
+    std::shared_ptr<qzrSendPackage> package = queued_.sendpack;
+    package->ReSendData(*this);
+  }
+  SendMessageEvent(kQzrEventOpen, 0, 0, 0, false);
+  if (qzrConnectionMode() != kQzrConnModeHttp && !(queued_.type & kQzrLinkBalancing)) startHeartbeat();
+  // The reconnect count returns to 0 only with the connection's first whole answer
+  // (noteWholeAnswer): a server that accepts and then drops the connection keeps counting.
+}
+
+void qzrGCDDataSocket::noteWholeAnswer() {
+  if (queued_.answered) return;
+  queued_.answered = true;
+  queued_.recount = 0;
+}
+
+// ---- heartbeat and silence (link's queue) -------------------------------------------------
+
+void qzrGCDDataSocket::startHeartbeat() {
+  if (queued_.onlineTimer) return;
+  std::weak_ptr<qzrGCDDataSocket> weak = self();
+  // Ticks run on the link's serial queue, so a tick never overlaps the next one.
+  queued_.onlineTimer = sys::Timer::create(
+      queue_, kHeartbeatInterval, true,
+      [weak] {
+        if (auto link = weak.lock()) link->SendOnline();
+      },
+      kHeartbeatInterval / 10);
+  queued_.onlineTimer->start();
+}
+
+void qzrGCDDataSocket::stopHeartbeat() {
+  if (!queued_.onlineTimer) return;
+  std::shared_ptr<sys::Timer> timer = std::move(queued_.onlineTimer);
+  queued_.onlineTimer.reset();
+  timer->cancel();
+}
+
+void qzrGCDDataSocket::SendOnline() {
+  qzrCommLog(8, "doSendOnline");
+  if (qzrConnectionMode() != kQzrConnModeDirect || queued_.sessionflag != kQzrLinkOpen || queued_.type == 0 ||
+      (queued_.type & kQzrLinkBalancing))
+    return;
+  // The delegate sends the heartbeat request from the main thread; once it has, the silence
+  // check runs back here.
+  const uint64_t generation = queued_.generation;
+  postToMain([generation](qzrGCDDataSocket& link) {
+    auto delegate = link.main_.delegate.lock();
+    if (!delegate || !delegate->OnRequestOnline()) return;
+    link.queue_->async([weak = link.weak_from_this(), generation] {
+      auto self = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+      if (self && self->isCurrent(generation)) self->checkSilence();
+    });
+  });
+}
+
+void qzrGCDDataSocket::checkSilence() {
+  const double now = sys::Clock::now();
+  if (now - queued_.theOnlineDate <= kSilenceLimit) return;
+  queued_.theOnlineDate = now;
+  qzrCommLog(2, "心跳检测通讯超时断线重连");
+  forcedReconnect();
+}
+
+// ---- sending (link's queue) ---------------------------------------------------------------
+
+void qzrGCDDataSocket::sendOnQueue(const std::string& frame, int64_t tag, bool reSend, bool write) {
+  // Kept before the write is issued, so a write that completes at once still finds it.
+  if (reSend) queued_.sendpack = std::make_shared<qzrSendPackage>(frame, tag);
+  if (write) {
+    onSendHostData(frame, tag);
+  } else {
+    connectOnQueue();
+  }
 }
 
 uint64_t qzrGCDDataSocket::onSendHostData(const std::string& frame, int64_t tag) {
-  {
-    std::lock_guard lock(mutex_);
-    if (socket_ && socket_->isConnected() && socket_->write(frame, 0, static_cast<long>(tag)))
-      return static_cast<uint64_t>(tag);
-  }
-  onConnect();
+  sys::requireQueue(*queue_, "qzrGCDDataSocket::onSendHostData");
+  if (queued_.socket && queued_.socket->isConnected() && queued_.socket->write(frame, 0, static_cast<long>(tag)))
+    return static_cast<uint64_t>(tag);
+  connectOnQueue();
   return 0;
 }
 
 void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t length) {
   if (!isCurrent(generation)) return;
   if (qzrCommLogOn(4)) {
-    qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", ntranstype_, static_cast<long>(length), tag, "数据已经发送成功!"));
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", queued_.type, static_cast<long>(length), tag, "数据已经发送成功!"));
   }
-  {
-    std::lock_guard lock(mutex_);
-    if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
-  }
-  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), nullptr, true);
+  if (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) queued_.sendpack.reset();
+  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
 }
 
-// ---- receiving --------------------------------------------------------------------------
+// ---- receiving (link's queue) -------------------------------------------------------------
 
 void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) {
   if (!isCurrent(generation)) return;
   if (qzrCommLogOn(4)) {
-    qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", ntranstype_, static_cast<long>(ntranstype_), "接收数据",
+    qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%ld", queued_.type, static_cast<long>(queued_.type), "接收数据",
                                static_cast<long>(data.size())));
   }
-  {
-    std::lock_guard lock(mutex_);
-    theOnlineDate_ = sys::Clock::now();
-  }
+  queued_.theOnlineDate = sys::Clock::now();
   ReceiveData(data);
-  std::lock_guard lock(mutex_);
-  if (generation == generation_ && socket_) socket_->read(0);
+  if (generation == queued_.generation && queued_.socket) queued_.socket->read(0);
 }
 
 void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
+  sys::requireQueue(*queue_, "qzrGCDDataSocket::ReceiveData");
   // Each payload is opened while the reader still holds it (a view, no copy); the opened
-  // answers are handed on after the reader's lock is let go.
+  // answers are handed on once the reader is done with the chunk.
   struct Received {
     std::size_t payloadLength;
     QzrAnswerDelivery delivery;
   };
   std::vector<Received> received;
-  bool oversized = false;
-  {
-    std::lock_guard lock(readerMutex_);
-    oversized = reader_.feed(chunk, [&](std::string_view payload) {
-      received.push_back({payload.size(), qzrReceiveAnswerPayload(payload, ntranstype_)});
-    }) != QzrFrameReader::Status::Ok;
-    if (oversized) reader_.reset();
-  }
-  bool streamFault = oversized;
+  bool streamFault = queued_.reader.feed(chunk, [&](std::string_view payload) {
+    received.push_back({payload.size(), qzrReceiveAnswerPayload(payload, queued_.type)});
+  }) != QzrFrameReader::Status::Ok;
+  if (streamFault) queued_.reader.reset();
   for (Received& item : received) {
     QzrAnswerDelivery& delivery = item.delivery;
     switch (delivery.kind) {
       case QzrAnswerDelivery::Kind::Heartbeat:
+        noteWholeAnswer();
         if (qzrCommLogOn(4))
-          qzrCommLog(4, sys::sprintf("%0X=收到接入心跳包46=%ld", ntranstype_, static_cast<long>(item.payloadLength)));
+          qzrCommLog(4, sys::sprintf("%0X=收到接入心跳包46=%ld", queued_.type, static_cast<long>(item.payloadLength)));
         break;
       case QzrAnswerDelivery::Kind::Dropped:
         qzrCommLog(2, "数据解密失败");
@@ -509,12 +563,14 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
         streamFault = true;
         break;
       case QzrAnswerDelivery::Kind::Deliver: {
+        noteWholeAnswer();
         if (qzrCommLogOn(4)) {
-          qzrCommLog(4, sys::sprintf("%0X=接收功能号:%d=%ld", ntranstype_, static_cast<int>(delivery.action),
+          qzrCommLog(4, sys::sprintf("%0X=接收功能号:%d=%ld", queued_.type, static_cast<int>(delivery.action),
                                      static_cast<long>(item.payloadLength)));
         }
-        auto buffer = std::make_shared<const std::string>(std::move(delivery.buffer));
-        SendMessageEvent(kQzrEventAnswer, 4, buffer->size(), buffer->size(), buffer->data(), true, buffer);
+        const uint64_t length = delivery.buffer.size();
+        SendMessageEvent(kQzrEventAnswer, 4, length, length, true,
+                         std::make_shared<const std::string>(std::move(delivery.buffer)));
         break;
       }
     }
@@ -522,97 +578,73 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
   }
   if (streamFault) {
     // A length beyond any sane frame: the stream cannot be trusted any more.
-    qzrCommLog(2, sys::sprintf("%0X=数据长度异常,断开连接", ntranstype_));
-    std::lock_guard lock(mutex_);
-    if (socket_) socket_->disconnect();
+    qzrCommLog(2, sys::sprintf("%0X=数据长度异常,断开连接", queued_.type));
+    if (queued_.socket) queued_.socket->disconnect();
   }
 }
 
-// ---- failure ----------------------------------------------------------------------------
+// ---- failure (link's queue) ---------------------------------------------------------------
 
 void qzrGCDDataSocket::socketDisconnected(uint64_t generation, const std::string& error) {
   if (!isCurrent(generation)) return;
-  {
-    std::lock_guard lock(readerMutex_);
-    reader_.reset();
-  }
-  qzrCommLog(4, sys::sprintf("%0X=%ld:%@=%@\r\n", ntranstype_, static_cast<long>(ntranstype_), "连接中断", error));
+  queued_.reader.reset();
+  qzrCommLog(4, sys::sprintf("%0X=%ld:%@=%@\r\n", queued_.type, static_cast<long>(queued_.type), "连接中断", error));
   ConnectFail();
 }
 
 void qzrGCDDataSocket::ConnectFail() {
-  uint32_t state = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (sessionflag_ == kQzrLinkConnecting || sessionflag_ == kQzrLinkOpen) sessionflag_ = kQzrLinkFailed;
-    state = sessionflag_;
-  }
+  if (queued_.sessionflag == kQzrLinkConnecting || queued_.sessionflag == kQzrLinkOpen) setState(kQzrLinkFailed);
+  const uint32_t state = queued_.sessionflag;
   stopHeartbeat();
-  if (!net::networkMayBeReachable() || (ntranstype_ & kQzrLinkBalancing)) {
-    SendMessageEvent(kQzrEventConnectFail, 0, 0, 0, nullptr, false);
+  if (!net::networkMayBeReachable() || (queued_.type & kQzrLinkBalancing)) {
+    SendMessageEvent(kQzrEventConnectFail, 0, 0, 0, false);
     qzrCommLog(2, "网络不通哦!");
     return;
   }
   if (qzrConnectionMode() != kQzrConnModeDirect || state == kQzrLinkClosed || (state & kQzrLinkReconnecting)) return;
-  qzrCommLog(4, sys::sprintf("%0X=%@", ntranstype_, "断线重连"));
-  int32_t before = 0;
-  std::string host;
-  int32_t port = 0;
-  {
-    std::lock_guard lock(mutex_);
-    before = recount_++;
-    host = hostname_;
-    port = hostport_;
-  }
+  qzrCommLog(4, sys::sprintf("%0X=%@", queued_.type, "断线重连"));
+  const int32_t before = queued_.recount++;
   if (before == 0) {
-    qzrCommLog(4, sys::sprintf("%0X=服务器%@:%d 第%d次重连", ntranstype_, host, port, before + 1));
-    onConnect();
+    qzrCommLog(4, sys::sprintf("%0X=服务器%@:%d 第%d次重连", queued_.type, queued_.host, queued_.port, before + 1));
+    connectOnQueue();
     return;
   }
-  std::weak_ptr<qzrGCDDataSocket> weak = std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
-  uint64_t generation = 0;
-  {
-    std::lock_guard lock(mutex_);
-    generation = generation_;
-  }
-  queue_->after(kFailoverWait, [weak, generation] {
+  const uint64_t generation = queued_.generation;
+  std::weak_ptr<qzrGCDDataSocket> weak = self();
+  queue_->after(failoverWait(before), [weak, generation] {
     auto link = weak.lock();
     if (!link || !link->isCurrent(generation)) return;
-    qzrCommLog(4, sys::sprintf("%0X=%@", link->ntranstype_, "切换服务器地址，断线重连"));
-    sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort,
-                                           sys::Param(sys::sprintf("%d", link->ntranstype_)));
+    const int32_t type = link->queued_.type;
+    qzrCommLog(4, sys::sprintf("%0X=%@", type, "切换服务器地址，断线重连"));
+    // The server list and the communication objects live on the main thread.
+    link->postToMain([type](qzrGCDDataSocket&) {
+      sys::NotificationCenter::shared().post(kQzrNotifiOnGetServerAddPort, sys::Param(sys::sprintf("%d", type)));
+    });
   });
 }
 
-void qzrGCDDataSocket::freeDataSocket() {
-  stopHeartbeat();
-  std::lock_guard lock(mutex_);
-  sessionflag_ = kQzrLinkClosed;
-  ++generation_;
-  if (socket_) socket_->detachDelegate();
+// ---- events (link's queue to the main loop) ----------------------------------------------
+
+void qzrGCDDataSocket::postToMain(std::function<void(qzrGCDDataSocket&)> fn) {
+  sys::MainLoop::shared().post([weak = weak_from_this(), fn = std::move(fn)] {
+    auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+    if (link && !link->main_.freed) fn(*link);
+  });
 }
 
-// ---- events -----------------------------------------------------------------------------
-
 void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited,
-                                        const char* data, bool longForm,
-                                        std::shared_ptr<const std::string> buffer) {
-  qzrMessageEvent record;
-  record.size = longForm ? 65 : 48;
-  record.sender = this;
-  record.event = event;
-  record.status = status;
-  record.total = total;
-  record.transmited = transmited;
-  record.data = data;
-  record.buffer = std::move(buffer);
-  std::weak_ptr<qzrSocketDataDelegate> weak;
-  {
-    std::lock_guard lock(mutex_);
-    if (sessionflag_ == kQzrLinkClosed) return;
-    weak = delegate_;
-  }
-  onMainAndWait([&] {
-    if (auto delegate = weak.lock()) delegate->OnCommNotify(event, &record);
+                                        bool longForm, std::shared_ptr<const std::string> buffer) {
+  if (queued_.sessionflag == kQzrLinkClosed) return;
+  postToMain([=, buffer = std::move(buffer)](qzrGCDDataSocket& link) {
+    qzrMessageEvent record;
+    record.size = longForm ? 65 : 48;
+    record.sender = &link;
+    record.event = event;
+    record.status = status;
+    record.total = total;
+    record.transmited = transmited;
+    record.data = buffer && !buffer->empty() ? buffer->data() : nullptr;
+    record.buffer = buffer;
+    if (auto delegate = link.main_.delegate.lock()) delegate->OnCommNotify(event, &record);
   });
 }

@@ -2,18 +2,33 @@
 // quotes, account opening). It writes request frames, cuts answer frames out of the byte
 // stream, keeps the connection alive with a heartbeat, notices silence, reconnects after
 // failures and asks the server list for the next address when reconnecting does not help.
-// Every event reaches its delegate on the main thread while the link's queue waits.
 //
 // Transport: direct TCP (net::TcpClient) or HTTP POST through a proxy (net::fetch), by the
 // process-wide connection mode that qzrCheckProxyMode sets.
 //
+// Threads. The link's connection state (socket, frame reader, link state, reconnect count,
+// resend package, heartbeat timer, time of last data) lives on the link's own serial queue
+// and is touched nowhere else; there are no locks. The owner (the communication object)
+// drives the link from the main thread, whose operations hand their work to the queue. The
+// queue never waits for the main thread: every event, the heartbeat request and the
+// fail-over notification are posted to the main loop, and each reaches the delegate there
+// unless the link was freed meanwhile. Each public operation states and checks where it
+// runs (sys::requireMainThread / sys::requireQueue).
+//
 // Each connection attempt gets a generation number; callbacks of an older connection (a
 // late "disconnected" after a forced reconnect, say) are ignored.
+//
+// Failures: a connection counts as good only once its first whole answer (the heartbeat's
+// included) has arrived; a connection that drops before that is a failure like a refused
+// connect, so a server that accepts and then closes, or answers with an impossible length,
+// costs the waits below instead of an immediate reconnect each time. The first failure
+// after a good connection reconnects at once; each later one waits (3 s, doubling with every
+// failure in a row up to 30 s) and then asks the server list for the next address.
 #pragma once
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,8 +100,9 @@ struct qzrMessageEvent {
   std::shared_ptr<const std::string> buffer;
 };
 
-// What links, communication objects and listeners tell each other. Every operation is
-// optional: the default answers nothing, meaning "not implemented".
+// What links, communication objects and listeners tell each other, every call on the main
+// thread. Every operation is optional: the default answers nothing, meaning "not
+// implemented".
 class qzrSocketDataDelegate {
 public:
   virtual ~qzrSocketDataDelegate() = default;
@@ -98,7 +114,7 @@ public:
   virtual std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam);
   // The link failed and will not reconnect by itself (8, event).
   virtual std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event);
-  // A heartbeat tick, on the link's queue; the receiver sends the heartbeat request.
+  // A heartbeat tick of a link; the receiver sends the heartbeat request.
   virtual std::optional<uint64_t> OnRequestOnline();
 };
 
@@ -108,8 +124,8 @@ public:
   qzrSendPackage(std::string buffer, int64_t tag) : buffer_(std::move(buffer)), tag_(tag) {}
   std::string className() const override { return "qzrSendPackage"; }
 
-  // Writes the kept frame again with its first tag (no new tag); nothing when the type's low
-  // four bits are 0.
+  // Writes the kept frame again with its first tag (no new tag), on the link's queue;
+  // nothing when the type's low four bits are 0.
   void ReSendData(qzrGCDDataSocket& link);
   bool OnCheckPackage(int64_t tag) const { return tag_ == tag; }
 
@@ -132,6 +148,8 @@ public:
   ~qzrGCDDataSocket() override;
   std::string className() const override { return "qzrGCDDataSocket"; }
 
+  // ---- main thread: set-up and the owner's operations --------------------------------
+
   static std::shared_ptr<qzrGCDDataSocket> initwithHost(std::string_view host, int32_t port, int32_t transType,
                                                         std::weak_ptr<qzrSocketDataDelegate> delegate);
 
@@ -141,84 +159,136 @@ public:
   // Takes the host when not empty and the port when at least 1.
   void setHost(std::string_view host, int32_t port);
 
+  // Asks the link's queue to connect. NO when the mode is off or no server is set (state 2);
+  // YES otherwise, also when a connection is already open or on its way (the queue then
+  // leaves it alone).
   bool onConnect();
   // Forced reconnect: drops the current connection (its late callbacks are ignored), then
   // connects again.
   bool onDisReconnect();
 
-  // Frames a request dictionary and sends it; the send tag or 0.
+  // Frames a request dictionary (on the calling thread) and sends it; the send tag or 0.
   uint64_t onSendData(std::string_view fieldList, std::string_view defaults, sys::Value& dict);
+  // The tag when the link is open (the frame is written), else 0 and a connect starts (a
+  // link that has just opened counts as open, also before its news reached the main loop); with
+  // reSend the frame is kept for a resend after the next automatic reconnect either way.
   uint64_t SendDataToSocket(const std::string& frame, bool reSend);
-  // The tag when the write was handed to a connected socket; else 0 and a connect starts.
-  uint64_t onSendHostData(const std::string& frame, int64_t tag);
 
   // Stops the heartbeat, state 1, and detaches from the socket: nothing is reported after.
   void freeDataSocket();
 
-  int32_t getnTranstype() const { return ntranstype_; }
-  bool IsExchange() const { return ntranstype_ != 0; }
+  int32_t getnTranstype() const;
+  bool IsExchange() const { return getnTranstype() != 0; }
   std::string hostname() const;
   int32_t hostport() const;
+  int64_t sendtag() const;
+
+  // ---- any thread: reads of the queue's state, for tests and diagnostics ---------------
+  // Each waits for the link's queue to answer (the queue never waits for another thread),
+  // so it sees the effect of every operation the caller handed to the link before.
   uint32_t sessionflag() const;
-  int64_t sendtag() const { return sendtag_.load(); }
   int32_t recount() const;
   double theOnlineDate() const;
   std::shared_ptr<qzrSendPackage> sendpack() const;
   bool hasHeartbeatTimer() const;
   const std::shared_ptr<sys::Queue>& dataSocketQueue() const { return queue_; }
 
-  // Runs the frame reader over a chunk (the link's queue; the main thread in HTTP mode).
+  // ---- the link's queue ---------------------------------------------------------------
+
+  // Writes a frame with a given tag: the tag when handed to a connected socket, else 0 and
+  // a connect starts (a resend package uses it with its first tag).
+  uint64_t onSendHostData(const std::string& frame, int64_t tag);
+  // Runs the frame reader over a chunk and hands every whole answer on.
   void ReceiveData(std::string_view chunk);
 
   // Label endings and connect time-out by type bits.
   static std::string queueLabel(int32_t transType, bool socketQueue);
   static double connectTimeout(int32_t transType, bool firstConnect);
+  // How long the link waits before asking for the next address, after `failures` failures
+  // in a row without a good connection (at least 1).
+  static double failoverWait(int32_t failures);
 
 private:
   class Connection;
   friend class Connection;
   friend class qzrSendPackage;
 
-  // Socket callbacks of connection `generation`, on the link's queue.
+  std::shared_ptr<qzrGCDDataSocket> self();
+  std::shared_ptr<sys::Queue> ensureQueue();
+  // Runs fn on the link's queue and waits for it (reads for other threads).
+  template <class Fn>
+  auto readOnQueue(Fn fn) const -> decltype(fn());
+
+  // ---- on the link's queue
   void socketConnected(uint64_t generation);
   void socketRead(uint64_t generation, const std::string& data);
   void socketWritten(uint64_t generation, long tag, std::size_t length);
   void socketDisconnected(uint64_t generation, const std::string& error);
 
+  bool connectOnQueue();
+  void forcedReconnect();
+  void sendOnQueue(const std::string& frame, int64_t tag, bool reSend, bool write);
   void ConnectSucess();
   void SessionConnected();
   void SendOnline();
   void checkSilence();
   void ConnectFail();
+  void noteWholeAnswer();
   void startHeartbeat();
   void stopHeartbeat();
+  void setState(uint32_t state);
   bool isCurrent(uint64_t generation) const;
-  int64_t nextSendTag();
 
+  // HTTP mode: the POST is started from the main thread, its progress runs on the queue.
   bool SendHttpData(const std::string& frame);
-  void httpResponseStarted(uint64_t generation);
-  void httpFinished(uint64_t generation, bool failed);
+  void httpStarted(uint64_t serial);
+  void httpResponseStarted(uint64_t serial);
+  void httpFinished(uint64_t serial, bool failed);
 
-  void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, const char* data,
-                        bool longForm, std::shared_ptr<const std::string> buffer = nullptr);
+  // Hands a link event to the main loop. For an answer, buffer holds the bytes (data points
+  // into it); the event keeps it until the delegate's call returns, and the delegate may keep
+  // it longer.
+  void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, bool longForm,
+                        std::shared_ptr<const std::string> buffer = nullptr);
+  // Runs fn on the main loop unless the link is freed by then.
+  void postToMain(std::function<void(qzrGCDDataSocket&)> fn);
   std::string logHead() const;
 
-  mutable std::mutex mutex_;
-  std::unique_ptr<net::TcpClient> socket_;
-  std::shared_ptr<Connection> connection_;
-  bool socketMade_ = false;
-  uint64_t generation_ = 0;
-  QzrFrameReader reader_;
-  std::mutex readerMutex_;
-  std::atomic<int64_t> sendtag_{1};
-  uint32_t sessionflag_ = kQzrLinkClosed;
+  // Made by setTransType (or the first operation that needs it); never replaced.
   std::shared_ptr<sys::Queue> queue_;
-  std::string hostname_;
-  int32_t hostport_ = 0;
-  std::shared_ptr<qzrSendPackage> sendpack_;
-  int32_t ntranstype_ = 0;
-  std::weak_ptr<qzrSocketDataDelegate> delegate_;
-  int32_t recount_ = 0;
-  std::shared_ptr<sys::Timer> onlineTimer_;
-  double theOnlineDate_ = 0;
+
+  // Main thread only.
+  struct OnMain {
+    std::weak_ptr<qzrSocketDataDelegate> delegate;
+    bool freed = false;
+    std::string host;
+    int32_t port = 0;
+    int32_t type = 0;
+    int64_t sendtag = 1;
+    // The link state as the queue last reported it. A send writes when it says open; when it
+    // does not, the send asks the queue itself, whose news may still be on its way.
+    uint32_t state = kQzrLinkClosed;
+    uint64_t httpSerial = 0;    // HTTP requests started
+    uint64_t httpSettled = 0;   // the last one whose response started, finished or failed
+  } main_;
+
+  // The link's queue only.
+  struct OnQueue {
+    std::unique_ptr<net::TcpClient> socket;
+    std::shared_ptr<Connection> connection;
+    bool socketMade = false;
+    bool freed = false;
+    uint64_t generation = 0;
+    uint64_t httpSerial = 0;
+    QzrFrameReader reader;
+    uint32_t sessionflag = kQzrLinkClosed;
+    int32_t type = 0;
+    std::string host;
+    int32_t port = 0;
+    std::shared_ptr<qzrSendPackage> sendpack;
+    int32_t recount = 0;
+    bool answered = false;  // the current connection has had a whole answer
+    std::shared_ptr<sys::Timer> onlineTimer;
+    double theOnlineDate = 0;
+  } queued_;
 };

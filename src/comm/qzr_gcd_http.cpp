@@ -1,8 +1,11 @@
 // The link's HTTP mode: each frame goes out as one POST through the configured proxy (or
-// the environment's), and the response body runs through the same frame reader, on the
-// main thread.
+// the environment's), and the response body runs through the same frame reader. The POST
+// starts from the main thread and runs on the global queue; its progress and the reader run
+// on the link's queue, like a TCP connection's.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +15,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/thread_rule.h"
 
 namespace {
 
@@ -24,16 +28,15 @@ std::atomic<bool> httpResponseSeen{false};
 }  // namespace
 
 bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
-  std::string url;
-  uint64_t generation = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (hostname_.empty() || hostport_ < 1) return false;
-    url = sys::sprintf("http://%@:%d", hostname_, hostport_);
-    sessionflag_ = kQzrLinkConnecting;
-    generation = ++generation_;
-  }
-  std::weak_ptr<qzrGCDDataSocket> weak = std::static_pointer_cast<qzrGCDDataSocket>(shared_from_this());
+  sys::requireMainThread("qzrGCDDataSocket::SendHttpData");
+  if (main_.host.empty() || main_.port < 1) return false;
+  const std::string url = sys::sprintf("http://%@:%d", main_.host, main_.port);
+  const uint64_t serial = ++main_.httpSerial;
+  main_.state = kQzrLinkConnecting;
+  std::weak_ptr<qzrGCDDataSocket> weak = self();
+  ensureQueue()->async([weak, serial] {
+    if (auto link = weak.lock()) link->httpStarted(serial);
+  });
   net::UrlRequest request;
   request.url = url;
   request.method = net::UrlRequest::Method::Post;
@@ -58,17 +61,31 @@ bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
   } else {
     options.proxy.mode = net::UrlProxy::Mode::None;
   }
-  sys::Queue::global()->async([weak, generation, request = std::move(request), options = std::move(options)] {
-    net::UrlStream stream;
-    stream.onResponse = [weak, generation] {
-      sys::MainLoop::shared().post([weak, generation] {
-        if (auto link = weak.lock()) link->httpResponseStarted(generation);
+  // Runs fn on the link's queue (the link may be gone by then).
+  auto onLinkQueue = [weak](std::function<void(qzrGCDDataSocket&)> fn) {
+    if (auto link = weak.lock()) {
+      link->queue_->async([weak, fn = std::move(fn)] {
+        if (auto l = weak.lock()) fn(*l);
       });
+    }
+  };
+  // Tells the waiting sender on the main thread that this request has moved on.
+  auto settled = [weak, serial] {
+    if (auto link = weak.lock()) {
+      link->postToMain([serial](qzrGCDDataSocket& l) { l.main_.httpSettled = std::max(l.main_.httpSettled, serial); });
+    }
+  };
+  sys::Queue::global()->async([onLinkQueue, settled, serial, request = std::move(request),
+                               options = std::move(options)] {
+    net::UrlStream stream;
+    stream.onResponse = [&] {
+      httpResponseSeen = true;
+      onLinkQueue([serial](qzrGCDDataSocket& link) { link.httpResponseStarted(serial); });
+      settled();
     };
-    stream.onData = [weak, generation](std::string_view chunk) {
-      sys::MainLoop::shared().post([weak, generation, chunk = std::string(chunk)] {
-        auto link = weak.lock();
-        if (link && link->isCurrent(generation)) link->ReceiveData(chunk);
+    stream.onData = [&](std::string_view chunk) {
+      onLinkQueue([serial, chunk = std::string(chunk)](qzrGCDDataSocket& link) {
+        if (!link.queued_.freed && link.queued_.httpSerial == serial) link.ReceiveData(chunk);
       });
     };
     const net::UrlResult result = net::fetch(request, options, stream);
@@ -77,36 +94,32 @@ bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
       qzrCommLog(2, sys::sprintf("HTTP请求失败:%@ (%ld)", result.ok() ? std::string("No error") : result.message,
                                  result.status));
     }
-    sys::MainLoop::shared().post([weak, generation, failed] {
-      if (auto link = weak.lock()) link->httpFinished(generation, failed);
-    });
+    onLinkQueue([serial, failed](qzrGCDDataSocket& link) { link.httpFinished(serial, failed); });
+    settled();
   });
   // Once the process has seen a response, a sender on the main thread waits until this
   // request has started its response, finished or failed.
-  if (httpResponseSeen && sys::MainLoop::isMainThread()) {
-    sys::MainLoop::shared().runUntil(
-        [this, generation] {
-          std::lock_guard lock(mutex_);
-          return generation != generation_ || sessionflag_ != kQzrLinkConnecting;
-        },
-        kHttpTimeoutMs / 1000.0 + 1);
+  if (httpResponseSeen) {
+    sys::MainLoop::shared().runUntil([this, serial] { return main_.freed || main_.httpSettled >= serial; },
+                                     kHttpTimeoutMs / 1000.0 + 1);
   }
   return true;
 }
 
-void qzrGCDDataSocket::httpResponseStarted(uint64_t generation) {
-  {
-    std::lock_guard lock(mutex_);
-    if (generation != generation_ || sessionflag_ == kQzrLinkClosed) return;
-    sessionflag_ = kQzrLinkOpen;
-  }
-  httpResponseSeen = true;
-  std::lock_guard lock(readerMutex_);
-  reader_.reset();
+void qzrGCDDataSocket::httpStarted(uint64_t serial) {
+  if (queued_.freed) return;
+  queued_.httpSerial = serial;
+  ++queued_.generation;
+  setState(kQzrLinkConnecting);
 }
 
-void qzrGCDDataSocket::httpFinished(uint64_t generation, bool failed) {
-  std::lock_guard lock(mutex_);
-  if (generation != generation_ || sessionflag_ == kQzrLinkClosed) return;
-  sessionflag_ = failed ? kQzrLinkFailed : kQzrLinkNoServer;
+void qzrGCDDataSocket::httpResponseStarted(uint64_t serial) {
+  if (queued_.freed || serial != queued_.httpSerial) return;
+  setState(kQzrLinkOpen);
+  queued_.reader.reset();
+}
+
+void qzrGCDDataSocket::httpFinished(uint64_t serial, bool failed) {
+  if (queued_.freed || serial != queued_.httpSerial) return;
+  setState(failed ? kQzrLinkFailed : kQzrLinkNoServer);
 }

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr double kAttemptInterval = 6;
+constexpr double kLastAttemptWait = 0.01;
 constexpr std::string_view kConnectFailPrefix = "QZRSysOnConnectFail";
 }  // namespace
 
@@ -26,12 +27,9 @@ void QZRServerListJH::onSendJHAction(std::function<void()> done) {
         if (auto self = weak.lock()) self->OnFinishAction(notification);
       });
   SendJHActionWithTime(kAttemptInterval);
-  bool running = true;
-  do {
-    if (bJHLoop_) bJHLoop_ = static_cast<uint64_t>(nJHCount_) <= 2 * nJHMax_;
-    running = bJHLoop_;
-    sys::MainLoop::shared().runFor(0.01);
-  } while (running && bJHLoop_);
+  // The loop runs until an answer, a failure or the end of the last attempt ends the
+  // sequence; it looks after every pass of work (answers, connect failures, timers).
+  sys::MainLoop::shared().runUntil([this] { return !bJHLoop_; }, -1);
   OnJHFinish();
   if (done) done();
 }
@@ -54,8 +52,22 @@ void QZRServerListJH::SendJHActionWithTime(double seconds) {
 void QZRServerListJH::SendJHAction() {
   // Connect failures come back faster than the sequence's loop looks at the count, so the
   // limit of 2 x N + 1 attempts is kept here too.
-  if (!bJHLoop_ || static_cast<uint64_t>(nJHCount_) > 2 * nJHMax_) return;
+  if (!bJHLoop_) return;
+  if (static_cast<uint64_t>(nJHCount_) > 2 * nJHMax_) {
+    bJHLoop_ = false;  // the last attempt has ended: so has the sequence
+    return;
+  }
   ++nJHCount_;
+  if (static_cast<uint64_t>(nJHCount_) > 2 * nJHMax_) {
+    // The last attempt: it has a short while to be refused or answered, then the sequence ends.
+    std::weak_ptr<QZRServerListJH> weak = std::static_pointer_cast<QZRServerListJH>(shared_from_this());
+    sys::MainLoop::shared().postAfter(
+        kLastAttemptWait,
+        [weak] {
+          if (auto self = weak.lock()) self->bJHLoop_ = false;
+        },
+        this);
+  }
   if (nJHCount_ >= 2) {
     if (auto list = QZRServerListDeal::getShareClass()) list->GetNextAddress(QZRServerListDeal::kBalancing, false);
   }
@@ -100,6 +112,7 @@ std::optional<uint64_t> QZRServerListJH::OnCommNotify(qzrNewMSParse* answer, con
 
 void QZRServerListJH::OnJHFinish() {
   bJHLoop_ = false;
+  sys::MainLoop::shared().cancelDelayed(this);
   finishObserver_.reset();
   endsendTimer();
   if (auto comm = qzrMoblieStockComm::getjhInstance()) comm->removeObj(this);

@@ -17,6 +17,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
 
 namespace {
@@ -131,6 +132,7 @@ void qzrMoblieStockComm::init() {
       });
 }
 
+// The shared objects are released on the main thread (their frees, the test reset).
 qzrMoblieStockComm::~qzrMoblieStockComm() {
   hostPortObserver_.reset();
   if (sendTimer_) sendTimer_->cancel();
@@ -141,37 +143,34 @@ qzrMoblieStockComm::~qzrMoblieStockComm() {
 }
 
 bool qzrMoblieStockComm::bCanSend() const {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::bCanSend");
   return bCanSend_;
 }
 
 double qzrMoblieStockComm::fTimeCount() const {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::fTimeCount");
   return fTimeCount_;
 }
 
 std::shared_ptr<qzrGCDDataSocket> qzrMoblieStockComm::dataSocket() const {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::dataSocket");
   return link_;
 }
 
 void qzrMoblieStockComm::onInitGCDDataSocket() {
-  std::shared_ptr<qzrGCDDataSocket> made;
-  {
-    std::lock_guard lock(mutex_);
-    bCanSend_ = true;
-    if (link_) return;
-    link_ = std::make_shared<qzrGCDDataSocket>();
-    link_->setDelegate(std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this()));
-    link_->setTransType(ntranstype_);
-    made = link_;
-  }
+  sys::requireMainThread("qzrMoblieStockComm::onInitGCDDataSocket");
+  bCanSend_ = true;
+  if (link_) return;
+  link_ = std::make_shared<qzrGCDDataSocket>();
+  link_->setDelegate(std::static_pointer_cast<qzrMoblieStockComm>(shared_from_this()));
+  link_->setTransType(ntranstype_);
   setStockHostPort();
-  made->onConnect();
+  link_->onConnect();
 }
 
 bool qzrMoblieStockComm::setStockHostPort() {
-  if (auto link = dataSocket()) link->setHost(getTransTypeHost(), getTransTypePort());
+  sys::requireMainThread("qzrMoblieStockComm::setStockHostPort");
+  if (link_) link_->setHost(getTransTypeHost(), getTransTypePort());
   return true;
 }
 
@@ -204,36 +203,49 @@ int32_t qzrMoblieStockComm::getTransTypePort() const {
 // ---- listeners --------------------------------------------------------------------------
 
 void qzrMoblieStockComm::addObj(const std::shared_ptr<qzrSocketDataDelegate>& listener) {
+  sys::requireMainThread("qzrMoblieStockComm::addObj");
   if (!listener) return;
-  std::lock_guard lock(mutex_);
   std::erase(ayObjList_, listener);
   ayObjList_.push_back(listener);
 }
 
 void qzrMoblieStockComm::removeObj(const qzrSocketDataDelegate* listener) {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::removeObj");
   std::erase_if(ayObjList_, [listener](const auto& entry) { return entry.get() == listener; });
 }
 
 std::size_t qzrMoblieStockComm::listenerCount() const {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::listenerCount");
   return ayObjList_.size();
 }
 
+bool qzrMoblieStockComm::hasListener(const qzrSocketDataDelegate* listener) const {
+  sys::requireMainThread("qzrMoblieStockComm::hasListener");
+  return std::any_of(ayObjList_.begin(), ayObjList_.end(),
+                     [listener](const auto& entry) { return entry.get() == listener; });
+}
+
+std::size_t qzrMoblieStockComm::removeFromEveryList(const qzrSocketDataDelegate* listener) {
+  std::size_t held = 0;
+  for (int32_t type : {kQzrLinkTrade, kQzrLinkMargin, kQzrLinkBalancing, kQzrLinkInfo, kQzrLinkQuotes,
+                       kQzrLinkAccountOpening}) {
+    auto comm = sharedOf(type, false);
+    if (!comm || !comm->hasListener(listener)) continue;
+    comm->removeObj(listener);
+    ++held;
+  }
+  return held;
+}
+
+// The walk holds each listener for the length of its call (the snapshot), so a listener
+// that removes itself stays alive until its call returns.
 template <class Fn>
 void qzrMoblieStockComm::forEachListener(Fn&& fn) {
-  std::vector<std::shared_ptr<qzrSocketDataDelegate>> snapshot;
-  {
-    std::lock_guard lock(mutex_);
-    snapshot = ayObjList_;
-  }
+  const std::vector<std::shared_ptr<qzrSocketDataDelegate>> snapshot = ayObjList_;
   for (const auto& listener : snapshot) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!bCanSend_) return;
-      // A listener removed by an earlier call is not offered anything any more.
-      if (std::find(ayObjList_.begin(), ayObjList_.end(), listener) == ayObjList_.end()) continue;
-    }
+    if (!bCanSend_) return;
+    // A listener removed by an earlier call is not offered anything any more.
+    if (std::find(ayObjList_.begin(), ayObjList_.end(), listener) == ayObjList_.end()) continue;
     fn(*listener);
   }
 }
@@ -241,37 +253,30 @@ void qzrMoblieStockComm::forEachListener(Fn&& fn) {
 // ---- sending ----------------------------------------------------------------------------
 
 void qzrMoblieStockComm::setSendSink(SendSink sink) {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::setSendSink");
   sendSink_ = std::move(sink);
 }
 
 uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Value& dict, bool) {
-  SendSink sink;
-  {
-    std::lock_guard lock(mutex_);
-    sink = sendSink_;
-  }
-  if (!sink) onInitGCDDataSocket();
+  sys::requireMainThread("qzrMoblieStockComm::onSendDataAction");
+  if (!sendSink_) onInitGCDDataSocket();
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
     qzrCommHead::AddCommHead(dict);
     if (ntranstype_ & kQzrLinkTrade) qzrCommHead::AddCommJYHead(dict);
   }
-  std::shared_ptr<qzrGCDDataSocket> link;
-  {
-    std::lock_guard lock(mutex_);
-    fTimeCount_ = 1.0;
-    link = link_;
-  }
-  if (sink) return sink(action, dict);
-  if (!link) return 0;
-  const uint64_t tag = link->onSendData("", "", dict);
+  fTimeCount_ = 1.0;
+  if (sendSink_) return sendSink_(action, dict);
+  if (!link_) return 0;
+  const uint64_t tag = link_->onSendData("", "", dict);
   if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);
   return tag;
 }
 
+// Called by the link through the main loop at each heartbeat tick.
 std::optional<uint64_t> qzrMoblieStockComm::OnRequestOnline() {
+  sys::requireMainThread("qzrMoblieStockComm::OnRequestOnline");
   sys::Value dict = sys::Value::object();
   onSendDataAction("46", dict, false);
   return 1;
@@ -280,7 +285,8 @@ std::optional<uint64_t> qzrMoblieStockComm::OnRequestOnline() {
 // ---- link events ------------------------------------------------------------------------
 
 std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, const qzrMessageEvent* event) {
-  if (!event || !bCanSend()) return 0;
+  sys::requireMainThread("qzrMoblieStockComm::OnCommNotify");
+  if (!event || !bCanSend_) return 0;
   switch (eventType) {
     case kQzrEventAnswer:
       if (event->status == 4) handleAnswer(*event);
@@ -290,6 +296,8 @@ std::optional<uint64_t> qzrMoblieStockComm::OnCommNotify(int64_t eventType, cons
       break;
     case kQzrEventOpen:
       handleOpen();
+      // Listeners that follow the link's state hear it open (as they hear it fail).
+      forEachListener([&](qzrSocketDataDelegate& listener) { listener.OnCommNotify(kQzrEventOpen, event); });
       break;
     default:
       break;
@@ -350,6 +358,7 @@ void qzrMoblieStockComm::sendBalancingRequest() {
 // ---- refresh timer ----------------------------------------------------------------------
 
 void qzrMoblieStockComm::setupsendTimerWithTime(double seconds) {
+  sys::requireMainThread("qzrMoblieStockComm::setupsendTimerWithTime");
   endsendTimer();
   if (seconds < 0) return;
   qzrCommLog(8, sys::sprintf("setupsendTimerWithTime %f", seconds));
@@ -361,47 +370,38 @@ void qzrMoblieStockComm::setupsendTimerWithTime(double seconds) {
         if (auto comm = weak.lock()) comm->OnTimer();
       },
       seconds / 10);
-  {
-    std::lock_guard lock(mutex_);
-    sendTimer_ = timer;
-  }
+  sendTimer_ = timer;
   timer->start();
 }
 
 void qzrMoblieStockComm::endsendTimer() {
-  std::shared_ptr<sys::Timer> timer;
-  {
-    std::lock_guard lock(mutex_);
-    timer = std::move(sendTimer_);
-    sendTimer_.reset();
-  }
+  sys::requireMainThread("qzrMoblieStockComm::endsendTimer");
+  std::shared_ptr<sys::Timer> timer = std::move(sendTimer_);
+  sendTimer_.reset();
   if (timer) timer->cancel();
 }
 
 bool qzrMoblieStockComm::hasSendTimer() const {
-  std::lock_guard lock(mutex_);
+  sys::requireMainThread("qzrMoblieStockComm::hasSendTimer");
   return sendTimer_ != nullptr;
 }
 
 void qzrMoblieStockComm::OnTimer() {
+  sys::requireMainThread("qzrMoblieStockComm::OnTimer");
   const int32_t interval = qzrRequestTimerInterval();
-  bool refresh = false;
-  {
-    std::lock_guard lock(mutex_);
-    if (interval < 1) {
-      fTimeCount_ = 1.0;
-      return;
-    }
-    fTimeCount_ += kRefreshPeriod;
-    if (fTimeCount_ > interval) {
-      fTimeCount_ = 1.0;
-      refresh = true;
-    }
+  if (interval < 1) {
+    fTimeCount_ = 1.0;
+    return;
   }
-  if (refresh) OnRequestData(0, 0);
+  fTimeCount_ += kRefreshPeriod;
+  if (fTimeCount_ > interval) {
+    fTimeCount_ = 1.0;
+    OnRequestData(0, 0);
+  }
 }
 
 std::optional<uint64_t> qzrMoblieStockComm::OnRequestData(uint64_t, uint64_t) {
+  sys::requireMainThread("qzrMoblieStockComm::OnRequestData");
   forEachListener([](qzrSocketDataDelegate& listener) { listener.OnRequestData(0, 0); });
   return 0;
 }
@@ -409,14 +409,11 @@ std::optional<uint64_t> qzrMoblieStockComm::OnRequestData(uint64_t, uint64_t) {
 // ---- life -------------------------------------------------------------------------------
 
 void qzrMoblieStockComm::freeSocketComm() {
-  std::shared_ptr<qzrGCDDataSocket> link;
-  {
-    std::lock_guard lock(mutex_);
-    if (!bCanSend_) return;
-    bCanSend_ = false;
-    link = std::move(link_);
-    link_.reset();
-  }
+  sys::requireMainThread("qzrMoblieStockComm::freeSocketComm");
+  if (!bCanSend_) return;
+  bCanSend_ = false;
+  std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
+  link_.reset();
   qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {
@@ -426,13 +423,12 @@ void qzrMoblieStockComm::freeSocketComm() {
 }
 
 void qzrMoblieStockComm::onChangeHostPort(const sys::Notification& notification) {
+  sys::requireMainThread("qzrMoblieStockComm::onChangeHostPort");
   const int32_t mask = sys::intValue(notification.object.asText());
   const bool all = (mask & ntranstype_) == ntranstype_ && ntranstype_ != 0;
   // 47 names every link but the balancing one, even though it carries the balancing bit.
   const bool reacts = mask == QZRServerListDeal::kAllLinks ? !(ntranstype_ & kQzrLinkBalancing) : all;
-  if (!reacts) return;
-  if (auto link = dataSocket()) {
-    setStockHostPort();
-    link->onDisReconnect();
-  }
+  if (!reacts || !link_) return;
+  setStockHostPort();
+  link_->onDisReconnect();
 }

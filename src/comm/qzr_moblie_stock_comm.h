@@ -6,12 +6,20 @@
 //
 // Listeners are offered answers, refresh ticks and failures from a snapshot of the list;
 // one removed before its turn is skipped, so a listener removing itself never makes
-// another miss a call. All of this runs on the main thread.
+// another miss a call. The list holds its listeners strongly (a listener called stays alive
+// until its call returns); a listener removes itself before it goes away, and the page
+// framework removes whatever a closed page left behind (removeFromEveryList).
+//
+// Threads: an object and its listeners live on the main thread. Every instance operation
+// checks that it runs there; its link reports events, heartbeat ticks and failures to it
+// through the main loop, and the refresh timer ticks on the main loop. Only the shared-
+// instance getters and frees may be called from any thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +79,9 @@ public:
   void addObj(const std::shared_ptr<qzrSocketDataDelegate>& listener);
   void removeObj(const qzrSocketDataDelegate* listener);
   std::size_t listenerCount() const;
+  bool hasListener(const qzrSocketDataDelegate* listener) const;
+  // Removes the listener from the list of every shared object; how many lists held it.
+  static std::size_t removeFromEveryList(const qzrSocketDataDelegate* listener);
 
   // The object's own requester key, for requests it makes itself (the diagnostic report).
   std::int64_t qzrListenerKey() const { return requesterKey_.qzrListenerKey(); }
@@ -111,7 +122,6 @@ private:
   static std::shared_ptr<qzrMoblieStockComm> sharedOf(int32_t transType, bool make);
   static void freeShared(int32_t transType);
 
-  mutable std::mutex mutex_;
   std::shared_ptr<qzrGCDDataSocket> link_;
   int32_t ntranstype_ = 1;
   bool bCanSend_ = true;

@@ -1,6 +1,8 @@
 #include "comm/qzr_server_list_deal.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,8 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
@@ -108,7 +112,7 @@ void QZRServerListDeal::init() {
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
   failureObserver_ = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOnGetServerAddPort, [weak](const sys::Notification& notification) {
-        // Links post from their own queues; the lists are only touched on the main loop.
+        // Whoever posts, the lists are only touched on the main loop.
         sys::MainLoop::shared().post([weak, notification] {
           if (auto self = weak.lock()) self->onChangeHostPort(notification);
         });
@@ -372,6 +376,7 @@ void QZRServerListDeal::onChangeHostPort(const sys::Notification& notification) 
 
 bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   if (bSave) {
+    if (holdSaves_) return true;
     sys::Value dict = sys::Value::object();
     const std::pair<const char*, const std::string*> addresses[] = {
         {"JY_ADD", &strJYAdd_}, {"HQ_ADD", &strHQAdd_}, {"RZ_ADD", &strRZAdd_},
@@ -395,11 +400,21 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
     }
     const std::string version = sys::AppInfo::value("CFBundleVersion");
     if (!version.empty()) dict["SoftVersion"] = version;
-    qzrWriteDocumentFile(dict, kListFile);
+    // Start-up saves the list several times (defaults, the balancing answer, the end of the
+    // run), mostly with the same contents: those are not written again.
+    if (fileStamp_ && dict == fileContents_ && stampOfListFile() == fileStamp_) return true;
+    if (qzrWriteDocumentFile(dict, kListFile)) {
+      fileContents_ = std::move(dict);
+      fileStamp_ = stampOfListFile();
+    } else {
+      fileStamp_.reset();
+    }
     return true;
   }
 
   const auto loaded = qzrReadDocumentDictionary(kListFile);
+  fileContents_ = loaded ? *loaded : sys::Value();
+  fileStamp_ = loaded ? stampOfListFile() : std::nullopt;
   if (!loaded || !loaded->is_object() || loaded->empty()) return true;
   const sys::Value& dict = *loaded;
   const std::string version = fileText(dict, "SoftVersion");
@@ -434,6 +449,18 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   return true;
 }
 
+std::optional<QZRServerListDeal::FileStamp> QZRServerListDeal::stampOfListFile() const {
+  const auto path = sys::confinedPath(sys::Home::documentsDir(false), kListFile);
+  if (!path) return std::nullopt;
+  std::error_code error;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(*path, error);
+  if (error) return std::nullopt;
+  stamp.time = std::filesystem::last_write_time(*path, error);
+  if (error) return std::nullopt;
+  return stamp;
+}
+
 void QZRServerListDeal::setSysConfigServerAdd() {
   auto config = QZRCSystermConfig::getShareClass();
   SetLocList(config->strDefWAPURL());
@@ -457,6 +484,8 @@ void QZRServerListDeal::setSysConfigJHServerAdd() { SetQzrJHServer(QZRCSystermCo
 
 void QZRServerListDeal::SystemDefault() {
   SaveAndLoadServerList(false);
+  // Seeding saves as it goes (the server lists do); the seeded lists are saved once, below.
+  holdSaves_ = true;
   if (ayAddList_.empty()) {
     setSysConfigServerAdd();
   } else if (!bForce_) {
@@ -469,6 +498,7 @@ void QZRServerListDeal::SystemDefault() {
   }
   if (ayPortList_.empty() || !bForce_) setSysConfigServerPort();
   if (ayJHAddList_.empty()) setSysConfigJHServerAdd();
+  holdSaves_ = false;
   SaveAndLoadServerList(true);
 }
 

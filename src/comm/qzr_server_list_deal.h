@@ -8,11 +8,14 @@
 // opening; 47 means all but balancing, and 0 means quotes for address changes.
 //
 // Threads: the object is used from the main thread only. A link that fails posts
-// "QZRNotifi_OnGetServerAddPort" from its own queue; the handling (next address, then
-// "QZRNotifi_OnSetServerAddPort") is posted to the main loop in arrival order.
+// "QZRNotifi_OnGetServerAddPort" through the main loop; the handling (next address, then
+// "QZRNotifi_OnSetServerAddPort") is posted to the main loop again, in arrival order, so a
+// poster on any thread is served the same way.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,4 +166,15 @@ private:
   std::string strUpdateMsg_;
   int32_t nUpdateSign_ = 0;
   sys::ObserverToken failureObserver_;
+  // What the file held when this object last read or wrote it, and the file's size and time
+  // then: a save of the same contents to a file nobody changed since is not written again.
+  struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const FileStamp&) const = default;
+  };
+  sys::Value fileContents_;
+  bool holdSaves_ = false;  // while SystemDefault seeds the lists
+  std::optional<FileStamp> fileStamp_;
+  std::optional<FileStamp> stampOfListFile() const;
 };

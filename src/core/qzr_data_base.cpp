@@ -1,7 +1,10 @@
 #include "core/qzr_data_base.h"
 
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <sqlite3.h>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 #ifndef QZR_RESOURCE_DIR
@@ -365,4 +369,40 @@ bool qzrPrepareStockDataBase() {
     prebuilt = buildResources ? qzrPrebuiltStockDataBasePath() : std::string();
   }
   return qzrPrepareStockDataBase(prebuilt, (sys::Resources::root() / "stocks.csv").string());
+}
+
+namespace {
+
+// The stock database's preparation started in the background, and its answer.
+struct StockDataBasePreparation {
+  std::mutex mutex;
+  std::shared_future<bool> result;
+};
+
+sys::SharedInstance<StockDataBasePreparation>& stockDataBasePreparation() {
+  static sys::SharedInstance<StockDataBasePreparation> shared("qzrStockDataBasePreparation");
+  return shared;
+}
+
+}  // namespace
+
+void qzrPrepareStockDataBaseInBackground(std::function<void(bool)> done) {
+  auto preparation = stockDataBasePreparation().get();
+  std::lock_guard lock(preparation->mutex);
+  if (preparation->result.valid()) return;
+  preparation->result = std::async(std::launch::async, [done = std::move(done)] {
+                          const bool ready = qzrPrepareStockDataBase();
+                          if (done) done(ready);
+                          return ready;
+                        }).share();
+}
+
+bool qzrWaitForStockDataBase() {
+  auto preparation = stockDataBasePreparation().get();
+  std::shared_future<bool> result;
+  {
+    std::lock_guard lock(preparation->mutex);
+    result = preparation->result;
+  }
+  return result.valid() ? result.get() : qzrPrepareStockDataBase();
 }

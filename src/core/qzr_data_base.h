@@ -3,6 +3,7 @@
 // in one transaction, search by text, run a statement. Values and search texts are always
 // bound; table, column and index names must be plain identifiers and are quoted.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,12 @@ bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csv
 // else the build's prebuilt database (only while the resources are the build's own), and the
 // resources' "stocks.csv".
 bool qzrPrepareStockDataBase();
+
+// Start-up form, off the path to the first screen: the preparation above runs on a thread
+// of its own (once; later calls do nothing) and `done` is called there with its answer.
+void qzrPrepareStockDataBaseInBackground(std::function<void(bool)> done = {});
+// Waits for that preparation and answers its result; without one started, prepares now.
+bool qzrWaitForStockDataBase();
 
 inline constexpr const char* kQzrStockDataBaseName = "qzrstock.db";
 inline constexpr const char* kQzrStockTableName = "qzrStockInfo";

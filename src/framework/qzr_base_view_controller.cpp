@@ -1,10 +1,16 @@
 #include "framework/qzr_base_view_controller.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "comm/comm_log.h"
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_moblie_stock_comm.h"
 #include "core/image_ext.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_skin.h"
@@ -26,6 +32,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -96,6 +103,22 @@ bool isPortrait(ui::InterfaceOrientation o) {
 
 QZRUIBaseViewController* asBasePage(ui::ViewController* page) { return dynamic_cast<QZRUIBaseViewController*>(page); }
 
+std::vector<std::string>& leftListenerNames() {
+  static sys::SharedState<std::vector<std::string>> names("qzr_base_view_controller.leftListeners");
+  return names.get();
+}
+
+// Takes `view` and the views under it off every listener list, noting each one found there.
+void leaveListenerLists(ui::View& view) {
+  if (const auto* listener = dynamic_cast<const qzrSocketDataDelegate*>(&view);
+      listener && qzrMoblieStockComm::removeFromEveryList(listener) > 0) {
+    qzrCommLog(kQzrLogErrors, "页面关闭时视图仍在监听，已移除:" + view.className());
+    leftListenerNames().push_back(view.className());
+  }
+  const std::vector<std::shared_ptr<ui::View>> subviews = view.subviews();
+  for (const auto& subview : subviews) leaveListenerLists(*subview);
+}
+
 }  // namespace
 
 // ---- hub slots and shared values
@@ -139,6 +162,7 @@ void qzrCallOnReturnBack(sys::Object& target) {
 QZRUIBaseViewController::QZRUIBaseViewController() = default;
 
 QZRUIBaseViewController::~QZRUIBaseViewController() {
+  if (ui::View* root = viewIfLoaded()) leaveListenerLists(*root);
   if (auto base = qzrBaseView_.lock(); base && base->superview()) base->removeFromSuperview();
   navigationItem().setTitleView(nullptr);
   themeObserver_.reset();
@@ -146,6 +170,10 @@ QZRUIBaseViewController::~QZRUIBaseViewController() {
 
 std::shared_ptr<QZRUIBaseViewController> QZRUIBaseViewController::selfShared() {
   return std::static_pointer_cast<QZRUIBaseViewController>(shared_from_this());
+}
+
+std::vector<std::string> QZRUIBaseViewController::takeListenersLeftByClosedPages() {
+  return std::exchange(leftListenerNames(), {});
 }
 
 double QZRUIBaseViewController::toolBarHeight() {

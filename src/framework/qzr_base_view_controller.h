@@ -199,6 +199,13 @@ public:
   // The bottom tool-bar height: the configuration's when set, else 49 (phone) / 56 (tablet).
   static double toolBarHeight();
 
+  // A page's views leave the communication objects' listener lists when it goes (a list
+  // holds its listeners strongly, so a view still listed would live on and keep asking for
+  // data). The teardown removes every view of the page that its code left listed, logs it,
+  // and keeps its class name here, oldest first, for tests to expect none (taking them
+  // empties the record).
+  static std::vector<std::string> takeListenersLeftByClosedPages();
+
 protected:
   // Records qzrFrame / qzrBounds: the page view's on a tablet pop-over page, else the base
   // view's.

@@ -335,7 +335,7 @@ void qzrUITableListView::setPlistfile(const std::string& plistfile, const std::s
   aylist_.clear();
   if (file) {
     if (std::string property = qzrDictText(*file, "tableproperty"); !property.empty()) {
-      tableproperty_ = qzrNSMutableDictionarySeparatedByString(property, "|");
+      tableproperty_ = qzrNSMutableDictionarySeparatedByString(property, "|", qzrEmptyValue::Skip);
       if (std::string border = textIgnoringCase(tableproperty_, "bordercolor"); !border.empty()) {
         tableview_->layer().borderColor = colorWithQzrRGBStr(border);
         tableview_->layer().borderWidth = 1;

@@ -111,7 +111,7 @@ constexpr std::string_view kActionPrefix = "http://action:";
 bool startsWith(std::string_view text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 void saveTabBarState(const Param& w) {
-  std::filesystem::path path = qzrHttpfilepath("qzrTabbarStatusFile");
+  std::filesystem::path path = qzrHttpfilepath(kQzrTabbarStatusFile);
   sys::Value dict = w.isNone() ? sys::Value::object() : GetDictFromParam(w.asText()).value_or(sys::Value::object());
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -138,7 +138,7 @@ void openWebAddress(const Param& w, const Param& l) {
   if (auto web = l.asObject(); web && sys::ClassRegistry::shared().isSubclassOf(web->className(), "qzrBaseUIWebView")) {
     auto parts = sys::split(address, "=");
     if (startsWith(address, "JsFuncName=") && parts.size() >= 2) {
-      objectCall(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLString(parts[1])});
+      objectCall(*web, "qzrStringByEvaluatingJavaScriptFromString:", {qzrdecodeURLStringOrText(parts[1])});
     } else {
       objectCall(*web, "setWebURL:", {localHttpUrl(address)});
     }
@@ -301,10 +301,10 @@ std::string firstNonEmpty(const sys::Value& d, std::initializer_list<const char*
 
 void openTwoPartPage(const Param& w, const Param& l) {
   if (w.asText().empty()) return;
-  sys::Value d = qzrNSMutableDictionarySeparatedByString(w.asText(), "&&");
+  sys::Value d = qzrNSMutableDictionarySeparatedByString(w.asText(), "&&", qzrEmptyValue::Skip);
   if (d.empty()) return;
   for (auto& [key, value] : d.items())
-    if (value.is_string()) value = qzrdecodeURLString(value.get<std::string>());
+    if (value.is_string()) value = qzrdecodeURLStringOrText(value.get<std::string>());
   std::string second = qzrDictText(d, "secondtype");
   if (second.empty()) second = qzrDictText(d, "type");
   int secondType = sys::intValue(second);
@@ -341,7 +341,7 @@ void openTwoPartPage(const Param& w, const Param& l) {
 }
 
 void openLocationPage(const Param& w) {
-  sys::Value d = qzrNSMutableDictionarySeparatedByString(w.asText(), "&&");
+  sys::Value d = qzrNSMutableDictionarySeparatedByString(w.asText(), "&&", qzrEmptyValue::Skip);
   std::string address = qzrDictText(d, "url");
   if (address.empty()) return;
   auto location = qzrNSLocation::getShareClass();
@@ -367,9 +367,9 @@ void openOutsideApp(const Param& w) {
   if (!d) return;
   std::string app = qzrDictText(*d, "appurl");
   if (app.empty()) return;
-  if (openOutsideURL(qzrdecodeURLString(app))) return;
+  if (openOutsideURL(qzrdecodeURLStringOrText(app))) return;
   std::string download = qzrDictText(*d, "downloadurl");
-  if (!download.empty()) openOutsideURL(qzrdecodeURLString(download));
+  if (!download.empty()) openOutsideURL(qzrdecodeURLStringOrText(download));
 }
 
 void openBehindLogin(const Param& w, const Param& l) {
@@ -379,7 +379,7 @@ void openBehindLogin(const Param& w, const Param& l) {
   std::string address;
   if (auto at = text.find("url="); at != std::string::npos) address = text.substr(at + 4);
   else address = qzrDictText(*d, "url");
-  if (!address.empty()) address = qzrdecodeURLString(address);
+  if (!address.empty()) address = qzrdecodeURLStringOrText(address);
   if (address.empty()) {
     std::string js = qzrDictText(*d, "JsFuncName");
     if (!js.empty()) address = "JsFuncName=" + js;

@@ -99,7 +99,7 @@ bool logout(const Param& w) {
   }
   sys::Value params = GetDictFromParam(w.asText()).value_or(sys::Value::object());
   std::string context = qzrDictText(params, "context");
-  std::string url = sys::toLower(qzrdecodeURLString(qzrDictText(params, "url")));
+  std::string url = sys::toLower(qzrdecodeURLStringOrText(qzrDictText(params, "url")));
   if (!context.empty()) {
     showQuestion(context, [url](long index) {
       if (index == 0) finishLogout(url);

@@ -1,39 +1,16 @@
 #include "framework/qzr_msg_text.h"
 
 #include "core/qzr_utility.h"
-#include "platform/sys/home.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 
-std::optional<sys::Value> qzrPropertySeparatedByString(std::string_view text, std::string_view sep) {
-  if (text.empty() || text.front() == ';') return std::nullopt;
-  static const char* const kKeys[] = {"qzriconname", "qzricontitle", "qzriconmsgtype", "qzriconchild", "qzriconvalue"};
-  auto pieces = sys::split(text, sep);
-  sys::Value item = sys::Value::object();
-  for (std::size_t i = 0; i < pieces.size() && i < 5; ++i) item[kKeys[i]] = pieces[i];
-  item["qzriconinit"] = std::string(text);
-  return item;
-}
-
-sys::Value qzrNSMutableDictionarySeparatedByString(std::string_view text, std::string_view sep) {
-  sys::Value dict = sys::Value::object();
-  if (text.empty()) return dict;
-  for (auto& piece : sys::split(text, sep)) {
-    auto eq = piece.find('=');
-    if (piece.empty() || eq == std::string::npos || eq + 1 >= piece.size()) continue;
-    dict[piece.substr(0, eq)] = piece.substr(eq + 1);
-  }
-  return dict;
-}
-
-std::string qzrdecodeURLString(std::string_view text) {
-  auto decoded = sys::formDecode(text);
-  return decoded ? *decoded : std::string(text);
+std::string qzrdecodeURLStringOrText(std::string_view text) {
+  return qzrdecodeURLString(text).value_or(std::string(text));
 }
 
 sys::Value qzrActionParamDict(std::string_view text) {
-  if (text.find("&&") != std::string_view::npos) return qzrNSMutableDictionarySeparatedByString(text, "&&");
-  return qzrNSMutableDictionarySeparatedByString(text, "&");
+  if (text.find("&&") != std::string_view::npos) return qzrNSMutableDictionarySeparatedByString(text, "&&", qzrEmptyValue::Skip);
+  return qzrNSMutableDictionarySeparatedByString(text, "&", qzrEmptyValue::Skip);
 }
 
 std::string qzrDictText(const sys::Value& dict, std::string_view key) {
@@ -41,10 +18,6 @@ std::string qzrDictText(const sys::Value& dict, std::string_view key) {
   auto it = dict.find(std::string(key));
   if (it == dict.end() || !it->is_string()) return {};
   return it->get<std::string>();
-}
-
-std::string qzrHttpfilepath(std::string_view text) {
-  return (sys::Home::libraryDocumentsDir() / "HttpServer").string() + "/qzrSite" + std::string(text);
 }
 
 qzrActionText qzrParseActionText(std::string_view text) {

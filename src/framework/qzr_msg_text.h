@@ -1,6 +1,8 @@
 // Texts the message hub reads: parameter texts ("key=value" pairs joined by "&&" or "&"),
 // menu item texts ("|"-joined fields), the action text of a web link, URL decoding, and the
-// filling of configured texts that carry placeholders.
+// filling of configured texts that carry placeholders. The web-file cache paths it writes to
+// come from core/qzr_http_file_path.h; the query split, URL decoding and menu-item fields
+// from core/qzr_http_private.h.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,19 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/qzr_http_file_path.h"
+#include "core/qzr_http_private.h"
 #include "platform/sys/value.h"
 
-// A menu item text split at `sep` into "qzriconname", "qzricontitle", "qzriconmsgtype",
-// "qzriconchild" and "qzriconvalue" by position (at most five), with the whole text under
-// "qzriconinit". Nothing for an empty text or a comment line (one beginning with ";").
-std::optional<sys::Value> qzrPropertySeparatedByString(std::string_view text, std::string_view sep);
-
-// The pieces of the text split at `sep` that hold "=" with something after it, as a
-// dictionary (key before the first "=", value after it); values are not decoded.
-sys::Value qzrNSMutableDictionarySeparatedByString(std::string_view text, std::string_view sep);
-
-// "+" to a blank, then percent escapes decoded as UTF-8; a text that does not decode stays.
-std::string qzrdecodeURLString(std::string_view text);
+// The hub's reading of a URL-encoded text: decoded, or the text itself when it does not
+// decode (a page's parameter is used as written rather than dropped).
+std::string qzrdecodeURLStringOrText(std::string_view text);
 
 // The parameter dictionary of a web action: the text split on "&&", or on "&" when it holds
 // no "&&" (pages write both). Empty for an empty text.
@@ -28,9 +24,6 @@ sys::Value qzrActionParamDict(std::string_view text);
 
 // A text entry of a dictionary, "" when absent or not a text.
 std::string qzrDictText(const sys::Value& dict, std::string_view key);
-
-// The web-file cache path of the text: <home>/Library/Documents/HttpServer/qzrSite<text>.
-std::string qzrHttpfilepath(std::string_view text);
 
 // An action text ("3303/?a=1", "3303"): the ID is the integer value of the text before
 // the "?" without its last character (the whole text without a "?"); the parameter text is

@@ -104,7 +104,7 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
     case 1964: {
       // The address follows "1964/?url=" (ten characters); a shorter text has none.
       std::string rest = sys::utf16Length(text) > 10 ? sys::utf16SubstringFrom(text, 10) : std::string();
-      OnMsg(3230, Param(qzrdecodeURLString(rest)), l);
+      OnMsg(3230, Param(qzrdecodeURLStringOrText(rest)), l);
       return true;
     }
     case 1965: OnMsg(3226, Param(action.params)); return true;

@@ -29,10 +29,10 @@ TEST(SimOptions, DemoPortsArePortsOfTheirOwnAndPortOverridesOne) {
   EXPECT_EQ(portOf(*options, sim::Role::Trade), 17701);
   EXPECT_EQ(portOf(*options, sim::Role::Quotes), 0);
   EXPECT_EQ(portOf(*options, sim::Role::Info), 17703);
+  EXPECT_EQ(portOf(*options, sim::Role::WebDownload), sim::kDemoWebDownloadPort);
   std::set<int> distinct;
   for (const auto& info : sim::roleTable()) distinct.insert(info.demoPort);
-  distinct.insert(sim::kDemoWebDownloadPort);
-  EXPECT_EQ(distinct.size(), sim::roleTable().size() + 1);
+  EXPECT_EQ(distinct.size(), sim::roleTable().size());
 }
 
 TEST(SimOptions, FaultsWithAndWithoutRole) {

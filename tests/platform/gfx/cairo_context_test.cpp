@@ -232,6 +232,40 @@ void drawScene(Context& ctx) {
   ctx.drawText("\xe6\xb7\xb1\xe8\x8a\xb1 +1.25%", Point{12, 12}, Font::named("HelveticaNeue-Bold", 13));
 }
 
+// Texts are laid out once per font, box, options and scale and kept: the same texts drawn
+// at other scales and in other boxes in between come out as they did the first time, and a
+// box of another width places the text for that width.
+TEST(CairoContextTest, KeptTextLayoutsDrawAsTheFirstTime) {
+  ScopedFontMetrics metrics(std::make_shared<PangoMetrics>());
+  const Font f = Font::named("HelveticaNeue", 14);
+  auto scene = [&](CairoContext& ctx, double rightBoxWidth) {
+    ctx.setFillColor(Color::white());
+    ctx.fillRect(Rect(0, 0, 200, 60));
+    ctx.setFillColor(Color::black());
+    ctx.drawText("8", Point{100, 30}, rightBoxWidth, f, TextOptions{LineBreakMode::Clip, TextAlignment::Right, 0});
+    ctx.drawText("\xe4\xb8\x8a\xe8\xaf\x81 stock index rises", Rect(0, 0, 80, 20), f,
+                 TextOptions{LineBreakMode::TruncatingTail, TextAlignment::Left, 0});
+    ctx.drawText("wrapped over two lines here", Rect(0, 20, 90, 40), f,
+                 TextOptions{LineBreakMode::WordWrap, TextAlignment::Center, 0});
+  };
+  CairoContext first({200, 60}, 2);
+  scene(first, 100);
+  CairoContext other({200, 60}, 1);
+  scene(other, 100);
+  CairoContext narrow({200, 60}, 2);
+  scene(narrow, 50);
+  CairoContext again({200, 60}, 2);
+  scene(again, 100);
+  EXPECT_EQ(*first.pngBytes(), *again.pngBytes());
+
+  CairoRender wide(first), half(narrow), one(other);
+  EXPECT_TRUE(anyDark(wide, Rect(190, 30, 10, 20)));
+  EXPECT_FALSE(anyDark(half, Rect(160, 30, 40, 20)));
+  EXPECT_TRUE(anyDark(half, Rect(140, 30, 10, 20)));  // right-aligned in 50 points
+  EXPECT_EQ(one.image->pixelWidth(), 200);
+  EXPECT_TRUE(anyDark(one, Rect(190, 30, 10, 20)));
+}
+
 TEST(CairoContextTest, SameDrawingGivesIdenticalBytesAndAFileThatDecodes) {
   CairoContext a({120, 80}, 2), b({120, 80}, 2);
   drawScene(a);

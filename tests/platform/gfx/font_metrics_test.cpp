@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace gfx {
 namespace {
 
@@ -133,6 +136,42 @@ TEST_F(PangoMetricsTest, WrapsAndLimitsHeight) {
   Size wide = m.measureIn(text, f, {1500, 1500}, LineBreakMode::WordWrap);
   EXPECT_EQ(wide, one);
   EXPECT_EQ(m.measure("", f), Size{});
+}
+
+// Measures are kept per font, text, constraint and mode: asked again in any order, each
+// answers what a new metrics object answers for it alone.
+TEST_F(PangoMetricsTest, KeptMeasuresMatchFreshOnes) {
+  struct Case {
+    std::string text;
+    Font font;
+    Size constraint;  // width 0 and height -1: the one-line measure
+    LineBreakMode mode;
+  };
+  const std::string longText = "\xe4\xb8\x8a\xe8\xaf\x81 stock index rises today";
+  const Case cases[] = {
+      {"999.99", Font::named("HelveticaNeue", 12), {0, -1}, LineBreakMode::WordWrap},
+      {"999.99", Font::named("HelveticaNeue", 13), {0, -1}, LineBreakMode::WordWrap},
+      {"999.99", Font::named("HelveticaNeue-Bold", 12), {0, -1}, LineBreakMode::WordWrap},
+      {"999.99", Font::named("Courier", 12), {0, -1}, LineBreakMode::WordWrap},
+      {"999.990", Font::named("HelveticaNeue", 12), {0, -1}, LineBreakMode::WordWrap},
+      {longText, Font::named("HelveticaNeue", 14), {0, -1}, LineBreakMode::WordWrap},
+      {longText, Font::named("HelveticaNeue", 14), {60, 0}, LineBreakMode::WordWrap},
+      {longText, Font::named("HelveticaNeue", 14), {80, 0}, LineBreakMode::WordWrap},
+      {longText, Font::named("HelveticaNeue", 14), {60, 40}, LineBreakMode::WordWrap},
+      {longText, Font::named("HelveticaNeue", 14), {60, 0}, LineBreakMode::CharacterWrap},
+  };
+  auto ask = [](const FontMetrics& metrics, const Case& c) {
+    return c.constraint.height < 0 ? metrics.measure(c.text, c.font)
+                                   : metrics.measureIn(c.text, c.font, c.constraint, c.mode);
+  };
+  for (const Case& c : cases) ask(m, c);
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) {
+    EXPECT_EQ(ask(m, *it), ask(PangoMetrics(), *it))
+        << it->text << " " << it->font.name() << " " << it->font.size << " " << it->constraint.width;
+  }
+  // Different keys did give different answers (so the comparison above means something).
+  EXPECT_NE(ask(m, cases[0]), ask(m, cases[1]));
+  EXPECT_NE(ask(m, cases[6]), ask(m, cases[7]));
 }
 
 TEST_F(PangoMetricsTest, InvalidUtf8MeasuresWithReplacementCharacters) {

@@ -1,8 +1,11 @@
 #include "platform/sys/user_defaults.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/sys/app_info.h"
+#include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
 #include "support/home_fixture.h"
@@ -25,6 +28,33 @@ TEST_F(UserDefaultsTest, EveryChangeIsOnDiskAtOnceInLibraryPreferences) {
   ASSERT_TRUE(defaults.set("logo.png", Value::array({1700000000, "http://h/logo.png"})));
   ASSERT_TRUE(defaults.remove("qzrJHSysDate"));
   EXPECT_EQ(sys::readPlist(file), (Value{{"logo.png", Value::array({1700000000, "http://h/logo.png"})}}));
+}
+
+static ino_t userDefaultsFileInode(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Each save replaces the file (a new inode); a change to the value a key already has, or
+// the removal of an absent key, leaves it alone.
+TEST_F(UserDefaultsTest, UnchangedValuesAreNotWrittenAgain) {
+  ASSERT_TRUE(defaults.set("qzrJHSysDate", 20261214));
+  const ino_t first = userDefaultsFileInode(defaults.file());
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(defaults.set("qzrJHSysDate", 20261214));
+  EXPECT_TRUE(defaults.remove("absent"));
+  EXPECT_EQ(userDefaultsFileInode(defaults.file()), first);
+  EXPECT_TRUE(defaults.set("qzrJHSysDate", 20261215));
+  EXPECT_NE(userDefaultsFileInode(defaults.file()), first);
+  EXPECT_EQ(sys::readPlist(defaults.file()), (Value{{"qzrJHSysDate", 20261215}}));
+
+  // A store whose file cannot be written keeps trying: the same value is not "saved" by
+  // being set again.
+  ASSERT_TRUE(sys::writeFileAtomic(home() / "plain", "x"));
+  sys::UserDefaults blocked(home() / "plain" / "prefs.plist");
+  EXPECT_FALSE(blocked.set("k", 1));
+  EXPECT_FALSE(blocked.set("k", 1));
+  EXPECT_FALSE(blocked.remove("absent"));
 }
 
 TEST_F(UserDefaultsTest, ValuesSurviveIntoANewStoreOnTheSameFile) {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/recording_context.h"
@@ -16,6 +17,45 @@ using namespace ui;
 namespace {
 
 class RenderTest : public qzrtest::UiTest {};
+
+// A shrinking label keeps its fitted size; every change that bears on it fits again.
+TEST_F(RenderTest, ShrinkingLabelFitsAgainAfterEachChange) {
+  auto label = std::make_shared<Label>(Rect(0, 0, 50, 20));
+  label->setFont(gfx::Font::system(20));
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.25);
+  struct Step {
+    const char* what;
+    std::function<void(Label&)> change;
+    double size;  // drawn font size (fixed metrics: 0.5 em per Latin character)
+  };
+  const Step steps[] = {
+      {"fits", [](Label& l) { l.setText("abcd"); }, 20},
+      {"longer text", [](Label& l) { l.setText("abcdefgh"); }, 12.5},
+      {"same text again", [](Label& l) { l.setText("abcdefgh"); }, 12.5},
+      {"smaller font", [](Label& l) { l.setFont(gfx::Font::system(10)); }, 10},
+      {"narrower", [](Label& l) { l.setFrame(Rect(0, 0, 30, 20)); }, 7.5},
+      {"higher minimum", [](Label& l) { l.setMinimumScaleFactor(0.9); }, 9},
+      {"minimum size instead", [](Label& l) {
+         l.setMinimumScaleFactor(0);
+         l.setMinimumFontSize(8);
+       }, 8},
+      {"no shrinking", [](Label& l) { l.setAdjustsFontSizeToFitWidth(false); }, 10},
+      {"shrinking again, two lines", [](Label& l) {
+         l.setAdjustsFontSizeToFitWidth(true);
+         l.setNumberOfLines(2);
+       }, 10},
+  };
+  for (const Step& step : steps) {
+    step.change(*label);
+    gfx::RecordingContext rec;
+    Renderer::paintView(*label, rec);
+    const auto texts = rec.ops(gfx::DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u) << step.what;
+    EXPECT_DOUBLE_EQ(texts[0].font.size, step.size) << step.what;
+    if (label->numberOfLines() == 1) EXPECT_DOUBLE_EQ(label->fittedFontSize(), step.size) << step.what;
+  }
+}
 
 TEST_F(RenderTest, TheRecordingContextSeesViewsAtTheirWindowGeometry) {
   auto root = std::make_shared<View>(Rect(0, 0, 320, 568));

@@ -1,7 +1,7 @@
 // A fake server of the 2013 protocol on 127.0.0.1 for link tests: accepts connections,
 // cuts the frames it receives (keeping each request's action and fields), and can answer,
-// send raw bytes, drop connections and stop or restart listening on the same port. The
-// helpers to wait for other threads while pumping the main loop come with it.
+// send raw bytes, drop connections and stop or restart listening on the same port. Also
+// the helpers to wait for other threads while pumping the main loop.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,9 +18,14 @@
 #include "platform/net/io_threads.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_listener.h"
-#include "support/main_loop_pump.h"
+#include "platform/sys/main_loop.h"
+#include "support/pump.h"
 
 namespace linktest {
+
+// The waits shared with the other suites (tests/support/pump.h).
+using qzrtest::pumpUntil;
+using qzrtest::settle;
 
 struct ReceivedRequest {
   int connection = 0;
@@ -39,6 +44,12 @@ inline std::string answerFrame(std::uint16_t action, const std::vector<std::pair
   header.reqno = reqno;
   header.token = token;
   return qzrEncodeFrame(header, records).value();
+}
+
+// A responder that answers the heartbeat only (a connection counts as good from its first
+// answer).
+inline std::string answerHeartbeat(const ReceivedRequest& request) {
+  return request.action == kQzrHeartbeatAction ? answerFrame(kQzrHeartbeatAction, {}) : std::string();
 }
 
 class FakeLinkServer : public net::TcpListenerDelegate, public std::enable_shared_from_this<FakeLinkServer> {
@@ -67,6 +78,12 @@ public:
   void setResponder(Responder responder) {
     std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
+  }
+  // Closes a connection as soon as it has received a request with this action (0: never),
+  // instead of answering it.
+  void setDropOn(std::uint16_t action) {
+    std::lock_guard lock(mutex_);
+    dropOn_ = action;
   }
 
   int connectionCount() const {
@@ -137,8 +154,10 @@ private:
       request.fields[std::string(k)] = std::string(v);
     });
     Responder responder;
+    bool drop = false;
     {
       std::lock_guard lock(mutex_);
+      drop = dropOn_ != 0 && request.action == dropOn_;
       requests_.push_back(request);
       std::string frame;
       frame += qzrJYData2013();
@@ -148,6 +167,10 @@ private:
       frame += payload;
       rawFrames_.push_back(std::move(frame));
       responder = responder_;
+    }
+    if (drop) {
+      connection.socket->disconnect();
+      return;
     }
     if (responder) {
       std::string answer = responder(request);
@@ -163,6 +186,7 @@ private:
   std::vector<ReceivedRequest> requests_;
   std::vector<std::string> rawFrames_;
   Responder responder_;
+  std::uint16_t dropOn_ = 0;
 };
 
 }  // namespace linktest

@@ -1,8 +1,11 @@
 // The server link against a fake server on 127.0.0.1: connect and heartbeat, silence,
-// failure policy, balancing and no-network rules, resend package, send tags, stream faults.
+// failure policy and back-off, balancing and no-network rules, resend package, send tags,
+// stream faults, and its thread rules: events on the main thread, never waiting for it.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
@@ -10,7 +13,9 @@
 #include "core/qzr_notification_names.h"
 #include "fake_link_server.h"
 #include "platform/net/reachability.h"
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "support/home_fixture.h"
 
@@ -26,12 +31,14 @@ public:
   std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override {
     std::lock_guard lock(mutex);
     events.push_back(eventType);
+    offMain += !sys::MainLoop::isMainThread();
     if (eventType == kQzrEventAnswer && event && event->data) answers.emplace_back(event->data, event->total);
     if (eventType == kQzrEventWritten && event) writtenTags.push_back(static_cast<int64_t>(event->transmited));
     return 0;
   }
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse*, const qzrMessageEvent*) override { return std::nullopt; }
   std::optional<uint64_t> OnRequestOnline() override {
+    offMain += !sys::MainLoop::isMainThread();
     if (auto l = link.lock()) {
       sys::Value dict = {{"Action", "46"}};
       l->onSendData("", "", dict);
@@ -52,6 +59,7 @@ public:
   std::vector<int64_t> events;
   std::vector<std::string> answers;
   std::vector<int64_t> writtenTags;
+  int offMain = 0;  // calls that did not come on the main thread
   std::weak_ptr<qzrGCDDataSocket> link;
 };
 
@@ -60,10 +68,12 @@ protected:
   void SetUp() override {
     HomeTest::SetUp();
     server = FakeLinkServer::start();
+    server->setResponder(linktest::answerHeartbeat);
   }
   void TearDown() override {
     if (link) link->freeDataSocket();
     settle();
+    EXPECT_EQ(delegate->offMain, 0) << "every delegate call comes on the main thread";
     link.reset();
     server.reset();
     HomeTest::TearDown();
@@ -80,10 +90,12 @@ protected:
   bool connectAndOpen() {
     link->onConnect();
     // The heartbeat timer starts right after the open event has been handled.
-    return pumpUntil([&] {
+    const bool open = pumpUntil([&] {
       return delegate->count(kQzrEventOpen) >= 1 && (link->hasHeartbeatTimer() || (link->getnTranstype() & 4)) &&
              server->connectionCount() >= 1;
     });
+    settle();  // the heartbeat and its answer are through: bytes sent next arrive alone
+    return open;
   }
 
   std::shared_ptr<FakeLinkServer> server;
@@ -124,6 +136,7 @@ struct SilenceCase {
 class LinkSilenceTest : public LinkTest, public ::testing::WithParamInterface<SilenceCase> {};
 
 TEST_P(LinkSilenceTest, TheFirstTickAfterMoreThanTwoMinutesOfSilenceReconnects) {
+  server->setResponder({});  // not even the heartbeat is answered
   makeLink(kQzrLinkQuotes);
   ASSERT_TRUE(connectAndOpen());
   const double bytesAt = GetParam().bytesAt;
@@ -157,9 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Ticks, LinkSilenceTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, AnswersKeepTheLinkAlive) {
-  server->setResponder([](const linktest::ReceivedRequest& r) {
-    return r.action == 46 ? linktest::answerFrame(46, {}) : std::string();
-  });
   makeLink(kQzrLinkQuotes);
   ASSERT_TRUE(connectAndOpen());
   for (int tick = 1; tick <= 4; ++tick) {
@@ -218,6 +228,91 @@ TEST_F(LinkTest, FirstFailureReconnectsAtOnceLaterOnesWaitAndAskForTheNextAddres
   EXPECT_TRUE(pumpUntil([&] { return asked == 1; }));
   EXPECT_EQ(askedType, "16");
   EXPECT_EQ(delegate->count(kQzrEventConnectFail), 0);
+}
+
+// A server that drops every connection before answering (it closes on the heartbeat): each
+// drop is a failure, since a connection counts as good only from its first whole answer.
+// The first one reconnects at once; after each later one the link waits before it asks for
+// the next address, 3 s and then twice as long each time, up to 30 s. One answer makes the
+// connection good again, and the next drop reconnects at once.
+TEST_F(LinkTest, DropsBeforeTheFirstAnswerAreFailuresThatBackOff) {
+  constexpr std::size_t kAsks = 6;
+  std::vector<double> asked;
+  auto token = sys::NotificationCenter::shared().addObserver(kQzrNotifiOnGetServerAddPort,
+                                                             [&](const sys::Notification&) {
+                                                               asked.push_back(sys::Clock::now());
+                                                               // What the communication object does
+                                                               // with the next address.
+                                                               if (asked.size() < kAsks) link->onDisReconnect();
+                                                             });
+  server->setDropOn(kQzrHeartbeatAction);
+  makeLink(kQzrLinkQuotes);
+  const double start = sys::Clock::now();
+  link->onConnect();
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return asked.size() == kAsks; }, 300));
+  settle();
+  const double expected[kAsks] = {3, 9, 21, 45, 75, 105};
+  for (std::size_t i = 0; i < kAsks; ++i) EXPECT_NEAR(asked[i] - start, expected[i], 1e-6) << i;
+  EXPECT_EQ(server->connectionCount(), 7) << "one connect at once, then one after each wait";
+  EXPECT_EQ(link->recount(), 7);
+
+  server->setDropOn(0);
+  link->onDisReconnect();
+  ASSERT_TRUE(pumpUntil([&] { return link->recount() == 0; })) << "answered: good";
+  const int connects = server->connectionCount();
+  const double now = sys::Clock::now();
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return server->connectionCount() == connects + 1 && link->recount() == 0; }));
+  EXPECT_EQ(sys::Clock::now(), now) << "no wait after a good connection";
+  EXPECT_EQ(asked.size(), kAsks);
+}
+
+TEST_F(LinkTest, FailoverWaitDoublesUpToThirtySeconds) {
+  const std::pair<int32_t, double> cases[] = {{1, 3}, {2, 6}, {3, 12}, {4, 24}, {5, 30}, {6, 30}, {1000, 30}};
+  for (const auto& [failures, wait] : cases) EXPECT_EQ(qzrGCDDataSocket::failoverWait(failures), wait) << failures;
+}
+
+// The link's queue hands answers to the main loop and goes on: a main thread that is busy
+// (here: not pumping at all) holds up neither the reading nor the other answers.
+// The queue's news that the link is open reaches the main thread through the main loop; a
+// request sent before that news has run (here: the main thread does not pump at all) is
+// still written, since the queue says the link is open.
+TEST_F(LinkTest, ARequestSentBeforeTheOpenNewsReachedTheMainThreadIsWritten) {
+  makeLink(kQzrLinkQuotes);
+  link->onConnect();
+  ASSERT_TRUE(sys::Activity::waitUntil([&] { return link->sessionflag() == kQzrLinkOpen; }, 10));
+  EXPECT_EQ(delegate->count(kQzrEventOpen), 0) << "the open event waits on the main loop";
+  sys::Value request = {{"Action", "1000"}, {"Code", "600000"}};
+  EXPECT_GT(link->onSendData("", "", request), 0u);
+  EXPECT_TRUE(pumpUntil([&] { return server->countAction(1000) == 1; }));
+}
+
+TEST_F(LinkTest, AnswersGoToTheMainLoopWithoutTheLinkWaitingForIt) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  settle();
+  const int before = delegate->count(kQzrEventAnswer);
+  std::string three;
+  for (uint16_t action : {1000, 1001, 1002}) three += linktest::answerFrame(action, {{"Name", "n"}});
+  server->sendRaw(three);
+  EXPECT_TRUE(sys::Activity::waitUntil([] { return sys::MainLoop::shared().pendingCount() >= 3; }, 10))
+      << "all three read and handed over while the main thread does not run";
+  EXPECT_EQ(delegate->count(kQzrEventAnswer), before);
+  EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == before + 3; }));
+}
+
+// Each operation states where it runs; a call from elsewhere stops the process at once
+// instead of racing on the link's state.
+TEST_F(LinkTest, OperationsCalledOffTheirThreadStopTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  makeLink(kQzrLinkQuotes);
+  EXPECT_DEATH(std::thread([&] { link->onConnect(); }).join(),
+               "thread rule broken: qzrGCDDataSocket::onConnect must run on the main thread");
+  sys::Value request = {{"Action", "1000"}};
+  EXPECT_DEATH(std::thread([&] { link->onSendData("", "", request); }).join(),
+               "qzrGCDDataSocket::onSendData must run on the main thread");
+  EXPECT_DEATH(link->ReceiveData("x"), "qzrGCDDataSocket::ReceiveData must run on its queue");
+  EXPECT_DEATH(link->onSendHostData("x", 2), "qzrGCDDataSocket::onSendHostData must run on its queue");
 }
 
 // The dropped connection's "disconnected" arrives after the new connection is open; taken

@@ -111,7 +111,8 @@ TEST_F(HttpModeTest, ARequestGoesOutAsPostAndItsAnswerComesBackThroughTheReader)
   auto recorder = std::make_shared<Recorder>();
   auto link = qzrGCDDataSocket::initwithHost("127.0.0.1", server->port(), kQzrLinkQuotes, recorder);
   EXPECT_TRUE(link->onConnect());
-  EXPECT_EQ(recorder->opens, 1) << "open at once in HTTP mode";
+  EXPECT_EQ(link->sessionflag(), kQzrLinkOpen) << "open at once in HTTP mode";
+  EXPECT_TRUE(pumpUntil([&] { return recorder->opens == 1; }));
   sys::Value request = {{"Action", "1000"}, {"Code", "600000"}};
   EXPECT_GT(link->onSendData("", "", request), 0u);
   ASSERT_TRUE(pumpUntil([&] { return recorder->answers.size() == 1; }));

@@ -12,6 +12,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 
@@ -148,6 +149,38 @@ TEST_F(LinksSimTest, ASecondFailureMovesTheLinkToTheNextAddressOfTheList) {
   EXPECT_EQ(list->GetHQAddress(), "127.0.0.1");
   // The simulator takes the accept on its own thread, possibly after the client's open.
   EXPECT_TRUE(pumpUntil([&] { return simulator.connections(Role::Quotes).size() == 1; }));
+}
+
+// A server that accepts and then closes, or answers the heartbeat with an impossible length,
+// on every connection: no connection ever counts as good, so the link waits longer after
+// each failure instead of reconnecting at once, and a minute costs a handful of connects.
+// Once the server behaves, the link comes back by itself.
+TEST_F(LinksSimTest, AServerThatFailsEveryConnectionCostsAFewConnectsAMinute) {
+  QZRServerListDeal::getShareClass()->SetServerList("127.0.0.1");
+  for (Fault fault : {Fault::Close, Fault::Oversized}) {
+    SCOPED_TRACE(std::string(sim::faultName(fault)));
+    simulator.faults().clear();
+    simulator.faults().setForRole(Role::Quotes, {fault, 0, kQzrHeartbeatAction});
+    const std::size_t before = requestsOf(Role::Quotes).size();
+    auto comm = qzrMoblieStockComm::getSharehqInstance();
+    auto requester = std::make_shared<Requester>("q", comm);
+    comm->addObj(requester);
+    comm->onInitGCDDataSocket();
+    sys::MainLoop::shared().runFor(60);
+    // Every connection sends the heartbeat first, so heartbeats count connects.
+    const std::size_t connects = requestsOf(Role::Quotes).size() - before;
+    EXPECT_GE(connects, 4u) << "the link keeps trying";
+    EXPECT_LE(connects, 6u);
+
+    simulator.faults().clear();
+    ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return isOpen(comm) && comm->dataSocket()->recount() == 0; }, 60))
+        << "back once the server answers";
+    EXPECT_GT(requester->send(1), 0u);
+    EXPECT_TRUE(pumpUntil([&] { return requester->takenCount(1) == 1; }));
+    comm->removeObj(requester.get());
+    qzrMoblieStockComm::freeSharehqInstance();
+    settle();
+  }
 }
 
 // The simulator misbehaves on one answer; afterwards the link still serves both requesters,

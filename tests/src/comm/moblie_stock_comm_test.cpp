@@ -2,6 +2,8 @@
 // actions, shared instances.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "charts/qzr_tech_setting.h"
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_services.h"
@@ -127,6 +129,22 @@ TEST_F(CommTest, AListenerRemovedBeforeItsTurnIsSkipped) {
   comm->addObj(b);
   deliver(*comm, 1000);
   EXPECT_TRUE(b->actions.empty());
+}
+
+// An object and its listeners live on the main thread; only the shared-instance getters may
+// be called from anywhere.
+TEST_F(CommTest, InstanceOperationsOffTheMainThreadStopTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto a = std::make_shared<Listener>();
+  EXPECT_DEATH(std::thread([&] { comm->addObj(a); }).join(),
+               "thread rule broken: qzrMoblieStockComm::addObj must run on the main thread");
+  sys::Value request = sys::Value::object();
+  EXPECT_DEATH(std::thread([&] { comm->onSendDataAction("1000", request); }).join(),
+               "qzrMoblieStockComm::onSendDataAction must run on the main thread");
+  std::shared_ptr<qzrMoblieStockComm> fromThread;
+  std::thread([&] { fromThread = qzrMoblieStockComm::getSharezxInstance(); }).join();
+  EXPECT_EQ(fromThread, qzrMoblieStockComm::getSharezxInstance());
 }
 
 TEST_F(CommTest, AddingTwiceKeepsOneEntryAtTheEnd) {

@@ -13,7 +13,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/value.h"
 #include "support/home_fixture.h"
-#include "support/main_loop_pump.h"
+#include "support/pump.h"
 #include "support/comm/quote_link_double.h"
 
 namespace {
@@ -36,7 +36,7 @@ class QuoteLinkDoubleTest : public qzrtest::HomeTest {
 protected:
   void TearDown() override {
     qzrMoblieStockComm::freeAllCommInstance();
-    linktest::settle();
+    qzrtest::settle();
     HomeTest::TearDown();
   }
 };

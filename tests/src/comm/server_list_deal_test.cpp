@@ -1,5 +1,7 @@
 #include "comm/qzr_server_list_deal.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/random.h"
@@ -336,6 +339,58 @@ TEST_F(ServerListTest, UnforcedStartUpTakesConfiguredPortsOverSavedOnes) {
   forced->SetAllPort(9100);
   forced->SaveAndLoadServerList(true);
   EXPECT_EQ(QZRServerListDeal::getShareClass()->GetJyPort(), 9100);
+}
+
+// An atomic write replaces the file, so a file left alone keeps its inode.
+static ino_t serverListFileInode(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(ServerListTest, SavingUnchangedListsLeavesTheFileAlone) {
+  auto l = bare();
+  l->SetAllAddress("a1");
+  l->SaveAndLoadServerList(true);
+  const ino_t first = serverListFileInode(listFile());
+  ASSERT_NE(first, 0u);
+  l->SaveAndLoadServerList(true);
+  EXPECT_EQ(serverListFileInode(listFile()), first);
+
+  // Loaded contents saved back unchanged: not written either.
+  auto loaded = bare();
+  loaded->SaveAndLoadServerList(false);
+  loaded->SaveAndLoadServerList(true);
+  EXPECT_EQ(serverListFileInode(listFile()), first);
+
+  // A change is written.
+  l->AddAddress("a2");
+  l->SaveAndLoadServerList(true);
+  const ino_t second = serverListFileInode(listFile());
+  EXPECT_NE(second, first);
+  EXPECT_EQ((*savedFile())["USERADD_LIST"], sys::Value({"a2"}));
+
+  // Another writer changed the file meanwhile: the same lists are written again.
+  auto other = bare();
+  other->SetAllAddress("b1");
+  other->SaveAndLoadServerList(true);
+  l->SaveAndLoadServerList(true);
+  EXPECT_EQ((*savedFile())["JY_ADD"], "a1");
+
+  // The file was removed: written again.
+  ASSERT_TRUE(sys::removePath(listFile()));
+  l->SaveAndLoadServerList(true);
+  ASSERT_TRUE(savedFile());
+  EXPECT_EQ((*savedFile())["JY_ADD"], "a1");
+}
+
+TEST_F(ServerListTest, AnotherStartWithNothingChangedLeavesTheFileAlone) {
+  QZRServerListDeal::getShareClass();
+  const ino_t first = serverListFileInode(listFile());
+  ASSERT_NE(first, 0u);
+  QZRServerListDeal::freeShareClass();
+  QZRServerListDeal::getShareClass();
+  EXPECT_EQ(serverListFileInode(listFile()), first);
+  EXPECT_EQ((*savedFile())["JY_PORT"], "17701");
 }
 
 TEST_F(ServerListTest, FreeingSavesTheLists) {

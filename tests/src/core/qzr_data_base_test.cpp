@@ -1,5 +1,7 @@
 #include "core/qzr_data_base.h"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,28 @@ TEST_F(DataBaseTest, StockDataBaseBuiltFromShippedCsv) {
   EXPECT_EQ(byInitials->size(), 1u);
   // Present already: kept as it is.
   EXPECT_TRUE(qzrPrepareStockDataBase());
+}
+
+TEST_F(DataBaseTest, StockDataBasePreparedInTheBackgroundOnce) {
+  // Without a background start, waiting prepares it there and then.
+  ASSERT_TRUE(qzrWaitForStockDataBase());
+  ASSERT_TRUE(sys::removePath(documents() / kQzrStockDataBaseName));
+
+  std::atomic<int> calls{0};
+  std::atomic<bool> answer{false};
+  qzrPrepareStockDataBaseInBackground([&](bool ready) {
+    answer = ready;
+    ++calls;
+  });
+  qzrPrepareStockDataBaseInBackground([&](bool) { calls += 100; });  // already started: nothing
+  EXPECT_TRUE(qzrWaitForStockDataBase());
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_TRUE(answer.load());
+  qzrDataBase stocks;
+  stocks.setNsDataBaseName(kQzrStockDataBaseName);
+  auto count = stocks.qzrSearchRecord("SELECT count(*) FROM qzrStockInfo");
+  ASSERT_TRUE(count);
+  EXPECT_GE(sys::intValue((*count)[0][0]), 300);
 }
 
 TEST_F(DataBaseTest, MalformedCsvBuildsNothing) {

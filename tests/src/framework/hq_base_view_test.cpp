@@ -4,6 +4,8 @@
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_navigation.h"
 #include "page_fixture.h"
 
 namespace {
@@ -54,6 +56,46 @@ TEST_F(HqBaseView, JoinsAndLeavesTheQuoteLinkListeners) {
   view->removeFromSuperview();
   EXPECT_EQ(listeners(), 0u);
   EXPECT_EQ(view->superview(), nullptr);
+}
+
+// A page whose quote view sits inside a panel and listens on the quote link.
+class QuotePage : public QZRUIBaseViewController {
+public:
+  std::string className() const override { return "TestQuotePage"; }
+  void showQuote() {
+    auto panel = std::make_shared<ui::View>();
+    view()->addSubview(panel);
+    quote = std::make_shared<RecordingView>();
+    panel->addSubview(quote);
+    quote->onSetViewRequest(true);
+  }
+  std::shared_ptr<RecordingView> quote;
+};
+
+// Closing a page leaves no listener behind: a view its page forgot to take off the list
+// (the list holds it strongly, so it would live on and keep asking for data) is removed by
+// the page's teardown and named, so the page's own test notices; a page that takes its
+// view off leaves nothing to report.
+TEST_F(HqBaseView, AClosedPageLeavesNoListenerBehind) {
+  for (bool forgets : {true, false}) {
+    SCOPED_TRACE(forgets ? "the page forgets its view" : "the page takes its view off");
+    auto root = std::make_shared<QuotePage>();
+    auto nav = qzrUINavigationController::create(root);
+    auto page = std::make_shared<QuotePage>();
+    nav->pushViewController(page, false);
+    page->showQuote();
+    std::weak_ptr<RecordingView> quote = page->quote;
+    page->quote.reset();
+    EXPECT_EQ(listeners(), 1u);
+    if (!forgets) quote.lock()->onSetViewRequest(false);
+
+    EXPECT_EQ(nav->popViewControllerAnimated(false), page);
+    page.reset();
+    EXPECT_EQ(listeners(), 0u);
+    EXPECT_TRUE(quote.expired()) << "the view went with its page";
+    EXPECT_EQ(QZRUIBaseViewController::takeListenersLeftByClosedPages(),
+              forgets ? std::vector<std::string>{"RecordingView"} : std::vector<std::string>());
+  }
 }
 
 TEST_F(HqBaseView, RefreshTicksBecomeTheRequestHookWhateverBRequestHolds) {

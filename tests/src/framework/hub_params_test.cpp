@@ -10,6 +10,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"

@@ -3,11 +3,13 @@
 // of navigation controllers standing in for the application shell's.
 #pragma once
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
@@ -60,6 +62,9 @@ protected:
   }
   void TearDown() override {
     ui::resetPlatformState();
+    // Pages closed during the test (or released with the windows just now) left no view on
+    // a listener list.
+    EXPECT_EQ(QZRUIBaseViewController::takeListenersLeftByClosedPages(), std::vector<std::string>());
     metrics_.reset();
     HomeTest::TearDown();
   }

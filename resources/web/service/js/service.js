@@ -1,0 +1,4 @@
+function qzrServiceReady() {
+  var s = document.getElementById("status");
+  if (s) s.textContent = "ready";
+}

@@ -1,0 +1,134 @@
+#include "sim/engine/sim_web_download.h"
+
+#include <fmt/format.h>
+
+#include "core/qzr_http_private.h"
+#include "core/qzr_web_stored_form.h"
+#include "platform/sys/file.h"
+#include "platform/sys/url.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::string_view kWebDownloadPrefix = "/download";
+
+std::string webAnswer(int status, std::string_view type, std::string_view body) {
+  const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Bad Request";
+  return fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", status,
+                     reason, type, body.size()) +
+         std::string(body);
+}
+
+SimWebReply webNotFound() {
+  SimWebReply reply;
+  reply.status = 404;
+  reply.bytes = webAnswer(404, "text/plain", "not found");
+  return reply;
+}
+
+bool webEndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::filesystem::path SimWebFiles::defaultFolder() {
+#ifdef QZR_SIM_WEB_DIR
+  return QZR_SIM_WEB_DIR;
+#else
+  return {};
+#endif
+}
+
+SimWebFiles::SimWebFiles() : folder_(defaultFolder()), key_(qzrDefaultWebDownloadKey()) {}
+
+void SimWebFiles::setFolder(std::filesystem::path folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = std::move(folder);
+}
+
+std::filesystem::path SimWebFiles::folder() const {
+  std::lock_guard lock(mutex_);
+  return folder_;
+}
+
+void SimWebFiles::setKey(std::string key) {
+  std::lock_guard lock(mutex_);
+  key_ = std::move(key);
+}
+
+std::string SimWebFiles::key() const {
+  std::lock_guard lock(mutex_);
+  return key_;
+}
+
+void SimWebFiles::put(const std::string& path, std::string_view content) {
+  std::lock_guard lock(mutex_);
+  versions_[path] = qzrPackWebFile(content, qzrhttpfileIsEnc(path), key_);
+}
+
+void SimWebFiles::setControls(SimWebControls controls) {
+  std::lock_guard lock(mutex_);
+  controls_ = controls;
+}
+
+SimWebControls SimWebFiles::controls() const {
+  std::lock_guard lock(mutex_);
+  return controls_;
+}
+
+std::optional<std::string> SimWebFiles::stored(std::string_view path) const {
+  if (!qzrHttpPathIsConfined(path)) return std::nullopt;
+  std::filesystem::path folder;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = versions_.find(std::string(path)); it != versions_.end()) return it->second;
+    folder = folder_;
+  }
+  if (folder.empty()) return std::nullopt;
+  auto file = sys::confinedPath(folder, std::string(path.substr(path.front() == '/' ? 1 : 0)) + ".d");
+  if (!file || !sys::exists(*file) || sys::isDirectory(*file)) return std::nullopt;
+  return sys::readFile(*file);
+}
+
+SimWebReply SimWebFiles::reply(std::string_view head, bool pages) const {
+  // Request line: "GET <target> HTTP/1.x".
+  const std::string_view line = head.substr(0, head.find("\r\n"));
+  if (!line.starts_with("GET ")) return webNotFound();
+  std::string_view target = line.substr(4);
+  target = target.substr(0, target.find(' '));
+  target = target.substr(0, target.find('?'));
+  auto decoded = sys::percentDecode(target);
+  if (!decoded || decoded->empty() || decoded->front() != '/') return webNotFound();
+  std::string path = *decoded;
+  const SimWebControls controls = this->controls();
+
+  SimWebReply reply;
+  reply.delaySeconds = controls.delaySeconds;
+  if (path.starts_with(kWebDownloadPrefix) && webEndsWith(path, ".d")) {
+    const std::string filePath = path.substr(kWebDownloadPrefix.size(), path.size() - kWebDownloadPrefix.size() - 2);
+    auto bytes = filePath.empty() ? std::nullopt : stored(filePath);
+    if (!bytes) return webNotFound();
+    if (controls.fiveByteBody && bytes->size() >= 5) *bytes = bytes->substr(0, 1) + bytes->substr(bytes->size() - 4);
+    reply.status = 200;
+    reply.bytes = webAnswer(200, "application/octet-stream", *bytes);
+    if (controls.cutShort) reply.sendBytes = reply.bytes.size() - bytes->size() / 2 - 1;
+    return reply;
+  }
+  if (!pages) return webNotFound();
+  if (path.back() == '/') path += "index.htm";
+  auto bytes = stored(path);
+  if (!bytes) return webNotFound();
+  const bool enciphered = qzrhttpfileIsEnc(path);
+  auto file = qzrUnpackWebFile(*bytes, enciphered, key());
+  std::optional<std::string> content;
+  if (file) content = enciphered ? qzrGunzip(file->payload) : std::optional<std::string>(file->payload);
+  if (!content) return webNotFound();
+  reply.status = 200;
+  reply.bytes = webAnswer(200, qzrhttpfileExptype(path), *content);
+  if (controls.cutShort) reply.sendBytes = reply.bytes.size() - content->size() / 2 - 1;
+  return reply;
+}
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+#include "core/qzr_http_file_path.h"
+
+#include <filesystem>
+
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
+
+namespace {
+
+std::filesystem::path httpServerFolder() { return sys::Home::libraryDocumentsDir() / "HttpServer"; }
+
+}  // namespace
+
+std::string qzrHttpfilepath(std::string_view text) {
+  std::string path = (httpServerFolder() / "qzrSite").string();
+  if (text.empty()) return path;
+  if (text.front() != '/') path += '/';
+  path += text;
+  return path;
+}
+
+std::string qzrhttpcrcPath() { return (httpServerFolder() / "Config" / "qzrhttpfile.plist").string(); }
+
+bool FileExists(std::string_view path) { return !path.empty() && sys::exists(std::filesystem::path(path)); }

@@ -1,0 +1,268 @@
+#include "web/qzr_http_file.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/qzr_http_private.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_web_stored_form.h"
+#include "platform/net/url_loader.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/shared_instance.h"
+
+namespace {
+
+sys::SharedInstance<qzrHTTPFile>& sharedHttpFile() {
+  static sys::SharedInstance<qzrHTTPFile> shared("qzrHTTPFile");
+  return shared;
+}
+
+sys::SharedState<double>& httpFileTimeout() {
+  static sys::SharedState<double> state("qzrHttpFileLoadTimeout",
+                                        [](double& seconds) { seconds = kQzrHttpFileTimeoutSeconds; });
+  return state;
+}
+
+void httpFileLog(int bit, std::string_view text) {
+  if (qzrLogMask() & bit) qzrWriteLog(text, qzrLogMask() & bit);
+}
+
+sys::Value loadCrcList(const std::string& path) {
+  if (auto list = sys::readPlistDictionary(path)) return *list;
+  sys::createDirectories(std::filesystem::path(path).parent_path());
+  return sys::Value::object();
+}
+
+int64_t crcEntryValue(const sys::Value& value) {
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (value.is_string()) return std::strtoll(value.get<std::string>().c_str(), nullptr, 10);
+  return 0;
+}
+
+bool endsWithSlash(std::string_view text) { return !text.empty() && text.back() == '/'; }
+
+bool hasControlByte(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+net::UrlResult fetchWebFile(const std::string& url, int maxRedirects) {
+  net::UrlLoadOptions options;
+  options.schemes = {"http", "https"};
+  options.maxRedirects = maxRedirects;
+  const auto limit = std::chrono::milliseconds(static_cast<int64_t>(qzrHttpFileLoadTimeout() * 1000));
+  options.connectTimeout = limit;
+  options.totalTimeout = limit;
+  options.maxBodyBytes = kQzrHttpFileMaxBytes;
+  options.proxy.mode = net::UrlProxy::Mode::None;
+  return net::fetch({url}, options);
+}
+
+// The body of a completed 2xx answer; nothing otherwise.
+std::optional<std::string> loadedBody(const std::string& url, int maxRedirects) {
+  auto result = fetchWebFile(url, maxRedirects);
+  if (!result.ok() || result.status < 200 || result.status > 299) {
+    httpFileLog(kQzrLogErrors, fmt::format("web file not loaded: {} ({} {})", url, result.status, result.message));
+    return std::nullopt;
+  }
+  return std::move(result.body);
+}
+
+void postCompletion(qzrHttpFileCompletion complete, std::optional<double> date, std::optional<std::string> data,
+                    std::string mime, int64_t flags) {
+  sys::MainLoop::shared().post([complete = std::move(complete), date, data = std::move(data), mime = std::move(mime),
+                                flags]() mutable { complete(date, std::move(data), mime, flags); });
+}
+
+}  // namespace
+
+double qzrHttpFileLoadTimeout() {
+  const double seconds = httpFileTimeout().get();
+  return seconds > 0 ? seconds : kQzrHttpFileTimeoutSeconds;
+}
+
+void qzrSetHttpFileLoadTimeout(double seconds) { httpFileTimeout().get() = seconds; }
+
+std::shared_ptr<qzrHTTPFile> qzrHTTPFile::shareqzrHTTPFile() { return sharedHttpFile().get(); }
+
+void qzrHTTPFile::freeShare() { sharedHttpFile().free(); }
+
+qzrHTTPFile::qzrHTTPFile()
+    : qzrFileCrc_(loadCrcList(qzrhttpcrcPath())), qzrFileAccountCrc_(loadCrcList(qzrhttpAccountcrcPath())) {}
+
+std::string qzrHTTPFile::listText(const sys::Value& list) {
+  std::string text;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    text += fmt::format("{}|{}|\r\n", it.key(), static_cast<uint32_t>(crcEntryValue(*it)));
+  return text;
+}
+
+std::string qzrHTTPFile::getInitCrclist() {
+  httpFileLog(kQzrLogTraffic, "获取crc列表");
+  std::string text;
+  {
+    std::lock_guard guard(lock_);
+    text = listText(qzrFileCrc_);
+  }
+  httpFileLog(kQzrLogTraffic, "获取crc列表:\r\n" + text);
+  return text;
+}
+
+std::string qzrHTTPFile::getInitAccountCrclist() {
+  std::lock_guard guard(lock_);
+  return listText(qzrFileAccountCrc_);
+}
+
+sys::Value qzrHTTPFile::qzrFileCrc() {
+  std::lock_guard guard(lock_);
+  return qzrFileCrc_;
+}
+
+sys::Value qzrHTTPFile::qzrFileAccountCrc() {
+  std::lock_guard guard(lock_);
+  return qzrFileAccountCrc_;
+}
+
+void qzrHTTPFile::writeFile(std::string data, std::string filename, std::string urlpath, uint32_t crc,
+                           std::function<void(bool)> done) {
+  auto self = weak_from_this().lock();  // queued work keeps a shared instance alive
+  sys::Queue::create("filewrite")->async([this, self, data = std::move(data), filename = std::move(filename),
+                                          urlpath = std::move(urlpath), crc, done = std::move(done)] {
+    bool written = false;
+    {
+      std::lock_guard guard(lock_);
+      // The file must be the cache file of its key: nothing else is written here.
+      if (qzrHttpPathIsConfined(urlpath) && filename == qzrHttpfilepath(urlpath) + ".d") {
+        httpFileLog(kQzrLogTraffic, "写文件:" + filename);
+        written = sys::writeFileAtomic(filename, data);
+        if (written) {
+          qzrFileCrc_[urlpath + ".d"] = fmt::format("{}", static_cast<int32_t>(crc));
+          sys::writePlist(qzrhttpcrcPath(), qzrFileCrc_);
+        }
+        httpFileLog(kQzrLogTraffic, "写文件完成:" + filename);
+      } else {
+        httpFileLog(kQzrLogErrors, "web file not recorded, path outside the cache: " + urlpath);
+      }
+    }
+    if (done) done(written);
+  });
+}
+
+void qzrHTTPFile::deleteRows(sys::Value& list, const std::string& listPath, const sys::Value& rows, bool account) {
+  httpFileLog(kQzrLogTraffic, std::string(account ? "删除开户文件列表:" : "删除文件列表:") + rows.dump());
+  {
+    std::lock_guard guard(lock_);
+    if (rows.is_array()) {
+      for (const auto& row : rows) {
+        if (!row.is_array() || row.empty() || !row[0].is_string()) continue;
+        const std::string key = row[0].get<std::string>();
+        if (key.empty()) continue;
+        // The keys come from the server: only entries of this list that name a file inside
+        // the cache folder are deleted.
+        if (!list.contains(key) || !qzrHttpPathIsConfined(key)) {
+          httpFileLog(kQzrLogErrors, "Delefile skipped:" + key);
+          continue;
+        }
+        if (qzrhttpfiledel(key)) {
+          httpFileLog(kQzrLogErrors, "Delefile:" + key);
+          list.erase(key);
+        }
+      }
+    }
+    sys::writePlist(listPath, list);
+  }
+  httpFileLog(kQzrLogTraffic, "删除文件结束");
+}
+
+void qzrHTTPFile::deleteFileList(const sys::Value& rows, std::function<void()> done) {
+  auto self = weak_from_this().lock();
+  sys::Queue::create("filedel")->async([this, self, rows, done = std::move(done)] {
+    deleteRows(qzrFileCrc_, qzrhttpcrcPath(), rows, false);
+    if (done) done();
+  });
+}
+
+void qzrHTTPFile::deleteFileListAccount(const sys::Value& rows, std::function<void()> done) {
+  auto self = weak_from_this().lock();
+  sys::Queue::create("accountfiledel")->async([this, self, rows, done = std::move(done)] {
+    deleteRows(qzrFileAccountCrc_, qzrhttpAccountcrcPath(), rows, true);
+    if (done) done();
+  });
+}
+
+void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,
+                         qzrHttpFileCompletion complete) {
+  std::string filePath(path);
+  if (endsWithSlash(filePath)) filePath += "index.htm";
+  const bool unpack = (type & kQzrHttpFileUnpack) != 0;
+  const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
+  const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
+  sys::Queue::create("downloadfile")->async([filePath, host = std::string(host), port, type, unpack, enciphered, flags,
+                                             complete = std::move(complete)]() mutable {
+    std::string mime = qzrhttpfileExptype(filePath);
+    std::optional<std::string> data;
+    bool downloaded = false;
+    std::string cacheFile;
+    if (type & kQzrHttpFileUrl) {
+      // A full URL: http and https only, redirects included.
+      if (!hasControlByte(filePath)) data = loadedBody(filePath, 5);
+      downloaded = true;
+    } else if (qzrHttpPathIsConfined(filePath)) {
+      cacheFile = qzrHttpfilepath(filePath) + ".d";
+      if (sys::exists(cacheFile) && !sys::isDirectory(cacheFile)) {
+        data = sys::readFile(cacheFile);
+      } else if (unpack) {
+        const auto folder = std::filesystem::path(cacheFile).parent_path();
+        if (!sys::isDirectory(folder)) sys::createDirectories(folder);
+        if (qzrLogMask() & kQzrLogDetails)
+          httpFileLog(kQzrLogDetails, fmt::format("{}={}", fmt::ptr(sys::Queue::main().get()),
+                                                  fmt::ptr(sys::Queue::current().get())));
+        data = loadedBody(fmt::format("http://{}:{}/download{}.d", host, port, filePath), 0);
+        downloaded = true;
+      }
+    } else {
+      httpFileLog(kQzrLogErrors, "web file path refused: " + filePath);
+    }
+    if (data && data->empty()) data.reset();
+    sys::MainLoop::shared().post([filePath, data = std::move(data), mime = std::move(mime), cacheFile, unpack,
+                                  enciphered, downloaded, type, flags, complete = std::move(complete)]() mutable {
+      if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
+        auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
+        std::optional<double> date;
+        if (downloaded) {
+          qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
+          date = sys::Clock::now();
+        } else {
+          date = sys::modificationTime(cacheFile);
+        }
+        complete(date, std::move(file->payload), mime, flags);
+        return;
+      }
+      if ((type & kQzrHttpFileUrl) && mime == "application/binary") mime = "text/html";
+      complete(std::nullopt, std::move(data), mime, flags);
+    });
+  });
+}
+
+void qzrhttpfilecomplete(std::string_view path, qzrHttpFileCompletion complete) {
+  std::string filePath(path);
+  if (endsWithSlash(filePath)) filePath += "index.htm";
+  sys::Queue::create("downloadfile")->async([filePath, complete = std::move(complete)]() mutable {
+    std::optional<std::string> data;
+    if (qzrHttpPathIsConfined(filePath)) {
+      const std::string cacheFile = qzrHttpfilepath(filePath) + ".d";
+      if (sys::exists(cacheFile) && !sys::isDirectory(cacheFile)) data = sys::readFile(cacheFile);
+    }
+    const int64_t flags = qzrhttpfileIsEnc(filePath) ? kQzrHttpFileGzip : 8;
+    postCompletion(std::move(complete), std::nullopt, std::move(data), qzrhttpfileExptype(filePath), flags);
+  });
+}

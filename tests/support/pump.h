@@ -1,0 +1,24 @@
+// Waiting for other threads from a test while the main loop is pumped: for a condition, or
+// until nothing is in flight. Neither moves a virtual clock.
+#pragma once
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/sys/main_loop.h"
+
+namespace qzrtest {
+
+// Pumps the main loop until done(), re-checking whenever work is posted or work on another
+// thread ends; false after `seconds` of real time.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+  return sys::MainLoop::shared().pumpUntil(done, seconds);
+}
+
+// Pumps until nothing is in flight: every queue, socket and simulator event that was on its
+// way has happened, so whatever would wrongly happen now, has.
+inline void settle() {
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet()) << "work still in flight after 10 s";
+}
+
+}  // namespace qzrtest
