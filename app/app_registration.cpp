@@ -1,9 +1,9 @@
 #include "app_registration.h"
 
-#include "framework/qzr_framework_registration.h"
+#include "web/qzr_web_registration.h"
 #include "platform/sys/class_registry.h"
 
-void qzrRegisterApplicationClasses() { qzrRegisterFrameworkClasses(); }
+void qzrRegisterApplicationClasses() { qzrRegisterWebClasses(); }
 
 void qzrPrintRegisteredClasses(std::FILE* out) {
   for (const auto& name : sys::ClassRegistry::shared().names()) std::fprintf(out, "%s\n", name.c_str());

@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
   if (!options->webDir.empty()) {
     simulator.webFiles().setFolder(options->webDir);
   }
+  if (!options->infoDir.empty() && !simulator.news().setFolder(options->infoDir)) {
+    std::fprintf(stderr, "qzr-sim: no news catalogue (menus.tsv) in %s\n", options->infoDir.c_str());
+    return 1;
+  }
+  simulator.news().setBrand(options->brand);
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {
     std::fprintf(stderr, "qzr-sim: cannot write the request log: %s\n", error.c_str());
     return 1;

@@ -301,7 +301,8 @@ void SimConnection::handlePayload(std::string_view payload) {
   SimConnectionHost& host = host_;
   host_.offLoop([&host, self = shared_from_this(), post = host_.loopPoster(), record = std::move(record)]() mutable {
     const SimAnswer answer = host.answer(record.request);
-    auto frame = buildAnswerFrame(record.request.action, record.request.reqno, record.answerToken, answer,
+    auto frame = buildAnswerFrame(answer.action.value_or(record.request.action), record.request.reqno,
+                                  record.answerToken, answer,
                                   record.fault);
     post([self, record = std::move(record), frame = std::move(frame)]() mutable {
       self->handling_ = false;

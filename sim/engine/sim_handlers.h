@@ -3,6 +3,7 @@
 // adding a row (here, or at run time through Simulator::addHandler).
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,11 +28,13 @@ struct SimRequest {
   std::string field(std::string_view name) const;
 };
 
-// The body fields of an answer, written as records in this order. The frame's action and
-// request number are the request's. An answer needs at least one field: the client drops
+// The body fields of an answer, written as records in this order. The frame's request
+// number is the request's; its action too unless `action` is set (the news answers a menu
+// request, 80, with 40130 or 44151). An answer needs at least one field: the client drops
 // an answer whose body is empty (only the heartbeat's answer has none).
 struct SimAnswer {
   std::vector<std::pair<std::string, std::string>> fields;
+  std::optional<int> action;
 
   SimAnswer& set(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));

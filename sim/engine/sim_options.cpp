@@ -1,5 +1,7 @@
 #include "sim/engine/sim_options.h"
 
+#include "sim/engine/sim_news.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -114,6 +116,14 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--web-dir needs a folder");
       }
       options.webDir = *text;
+    } else if (arg == "--info-dir") {
+      auto text = value();
+      if (!text || text->empty()) {
+        return fail("--info-dir needs a folder");
+      }
+      options.infoDir = *text;
+    } else if (arg == "--brand") {
+      options.brand = true;
     } else if (arg == "--request-log") {
       auto text = value();
       if (!text || text->empty()) {
@@ -154,6 +164,7 @@ std::string simUsage() {
       "usage: qzr-sim [--demo-ports] [--port ROLE=PORT]... [--fault FAULT]...\n"
       "               [--max-connections N] [--max-buffer BYTES] [--idle-close SECONDS]\n"
       "               [--request-ring N] [--request-log FILE] [--web-dir DIR]\n"
+      "               [--info-dir DIR] [--brand]\n"
       "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
@@ -179,13 +190,17 @@ std::string simUsage() {
       "                        fields hidden)\n"
       "  --web-dir DIR         the web files served (<path>.d in stored form, as qzr-webpack\n"
       "                        writes them; default {})\n"
+      "  --info-dir DIR        the news catalogue (menus.tsv, articles.tsv, stocks.tsv;\n"
+      "                        default {})\n"
+      "  --brand               answer news menus in the brand's action (44151) and cells\n"
       "  --market-time T       where the market stands: a trading minute YYYYMMDD-HH:MM, or\n"
       "                        real (the wall clock in China's time zone); default the\n"
       "                        close of 2026-12-11\n"
       "  --shuffle-bars        answer K-line bars in a shuffled order\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
-      defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string());
+      defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),
+      SimNews::defaultFolder().string());
 }
 
 std::optional<SimMarketTime> parseMarketTime(const std::string& text) {

@@ -29,6 +29,8 @@ struct SimOptions {
   bool marketRealTime = false;
   bool shuffledBars = false;  // K-line bars answered in shuffled order
   std::string webDir;      // the web-file download folder; the build's when empty
+  std::string infoDir;     // the news catalogue folder; the build's when empty
+  bool brand = false;      // news menus in the brand's answer action and cell order
   bool help = false;
 };
 

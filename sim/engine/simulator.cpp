@@ -30,6 +30,10 @@ struct Simulator::Core final : SimServices {
     for (const SimHandlerRow& row : builtinHandlers()) {
       handlers[row.action] = row;
     }
+    // The news rows answer from this simulator's catalogue and brand mode.
+    for (SimHandlerRow& row : newsHandlers(news)) {
+      handlers[row.action] = std::move(row);
+    }
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
   }
@@ -106,6 +110,7 @@ struct Simulator::Core final : SimServices {
   FaultBook faultBook;
   RequestLog log;
   SimWebFiles web;
+  SimNews news;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -165,6 +170,8 @@ FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
+
+SimNews& Simulator::news() { return core_->news; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 

@@ -15,6 +15,7 @@
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_market.h"
+#include "sim/engine/sim_news.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
@@ -49,6 +50,8 @@ public:
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();
+  // The news catalogue and the brand mode (menu answers in the brand's action and cells).
+  SimNews& news();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and

@@ -90,7 +90,10 @@ TEST(SimEventLoop, AWatchEndedInTheSameBatchIsNotDispatched) {
     RunningLoop running;
     // Before run() starts, the test's thread is the loop's.
     auto owned = std::make_shared<int>(7);
-    for (auto [mine, other] : {std::pair{a[0], b[0]}, std::pair{b[0], a[0]}}) {
+    for (const auto& pair : {std::pair{a[0], b[0]}, std::pair{b[0], a[0]}}) {
+      // Plain copies: clang before 16 cannot capture structured bindings.
+      const int mine = pair.first;
+      const int other = pair.second;
       ASSERT_TRUE(running.loop.watch(mine, EPOLLIN, [&, mine, other, owned](std::uint32_t) {
         ++calls;
         running.loop.unwatch(other);

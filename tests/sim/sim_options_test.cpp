@@ -56,6 +56,19 @@ TEST(SimOptions, TwoFaultsForOneScopeAreBothKept) {
   EXPECT_FALSE(options->faults[1].role.has_value());
 }
 
+TEST(SimOptions, NewsCatalogueAndBrandMode) {
+  auto options = sim::parseSimOptions({"--info-dir", "/tmp/info", "--brand"}, nullptr);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->infoDir, "/tmp/info");
+  EXPECT_TRUE(options->brand);
+  auto plain = sim::parseSimOptions({}, nullptr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->infoDir.empty());
+  EXPECT_FALSE(plain->brand);
+  std::string error;
+  EXPECT_FALSE(sim::parseSimOptions({"--info-dir"}, &error).has_value());
+}
+
 TEST(SimOptions, LimitsAndTheRequestLog) {
   auto options = sim::parseSimOptions({"--max-connections", "300", "--max-buffer", "65536", "--idle-close", "30",
                                        "--request-ring", "10", "--request-log", "/tmp/requests.log"},

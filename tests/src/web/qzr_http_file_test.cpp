@@ -4,6 +4,7 @@
 // reported, pruned and reloaded as the rules say, and paths never leave the cache folder.
 #include "web/qzr_http_file.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -273,10 +274,10 @@ TEST_F(HttpFileTest, ANewVersionReplacesTheDeletedOne) {
   ASSERT_TRUE(listed("/a/app.js.d"));
   const Value oldCrc = qzrHTTPFile::shareqzrHTTPFile()->qzrFileCrc()["/a/app.js.d"];
   simulator_->webFiles().put("/a/app.js", "function g() { return 2; }");
-  bool deleted = false;
+  std::atomic<bool> deleted = false;  // set on the deletion queue
   qzrHTTPFile::shareqzrHTTPFile()->deleteFileList(Value::array({Value::array({"/a/app.js.d", "x"})}),
                                                   [&] { deleted = true; });
-  ASSERT_TRUE(pumpUntil([&] { return deleted; }));
+  ASSERT_TRUE(pumpUntil([&] { return deleted.load(); }));
   EXPECT_FALSE(sys::exists(qzrHttpfilepath("/a/app.js.d")));
   Loaded fresh = load("/a/app.js", kQzrHttpFileUnpack);
   EXPECT_EQ(qzrGunzip(*fresh.data), "function g() { return 2; }");
@@ -291,10 +292,10 @@ TEST_F(HttpFileListTest, CrcListsAreWrittenReportedAndReloaded) {
   auto file = qzrHTTPFile::shareqzrHTTPFile();
   EXPECT_EQ(file->getInitCrclist(), "");
   EXPECT_TRUE(sys::isDirectory(fs::path(qzrhttpcrcPath()).parent_path()));
-  bool written = false;
+  std::atomic<bool> written = false;  // set on the write queue
   ASSERT_TRUE(sys::createDirectories(fs::path(qzrHttpfilepath("/a"))));
   file->writeFile("stored", qzrHttpfilepath("/a/b.htm") + ".d", "/a/b.htm", 0x80000001u, [&](bool ok) { written = ok; });
-  ASSERT_TRUE(pumpUntil([&] { return written; }));
+  ASSERT_TRUE(pumpUntil([&] { return written.load(); }));
   file->writeFile("x", qzrHttpfilepath("/c.png") + ".d", "/c.png", 7u);
   qzrtest::settle();
   EXPECT_EQ(sys::readPlist(qzrhttpcrcPath()), (Value{{"/a/b.htm.d", "-2147483647"}, {"/c.png.d", "7"}}));
@@ -331,12 +332,12 @@ TEST_F(HttpFileListTest, DeletionRunsKeepWhatTheyMustNotDelete) {
                                                       {"/a/missing.htm.d", "2"},
                                                       {"/../outside.htm.d", "3"}}));
   auto file = qzrHTTPFile::shareqzrHTTPFile();
-  bool done = false;
+  std::atomic<bool> done = false;  // set on the deletion queue
   file->deleteFileList(Value::array({Value::array({"/a/one.htm.d"}), Value::array({"/a/missing.htm.d"}),
                                      Value::array({"/a/unlisted.htm.d"}), Value::array({"/../outside.htm.d"}),
                                      Value::array({""}), Value::array()}),
                        [&] { done = true; });
-  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
   EXPECT_FALSE(sys::exists(qzrHttpfilepath("/a/one.htm.d")));
   EXPECT_TRUE(sys::exists(qzrHttpfilepath("/a/unlisted.htm.d")));
   EXPECT_EQ(sys::readFile(libraryDocuments() / "HttpServer/outside.htm.d"), "keep");
@@ -351,7 +352,7 @@ TEST_F(HttpFileListTest, DeletionRunsKeepWhatTheyMustNotDelete) {
   done = false;
   qzrHTTPFile::shareqzrHTTPFile()->deleteFileListAccount(Value::array({Value::array({"/sjkh/k.htm.d"})}),
                                                          [&] { done = true; });
-  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
   EXPECT_FALSE(sys::exists(qzrHttpfilepath("/sjkh/k.htm.d")));
   EXPECT_EQ(sys::readPlist(qzrhttpAccountcrcPath()), Value::object());
 }

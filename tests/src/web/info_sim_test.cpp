@@ -1,0 +1,153 @@
+// The information engine against qzr-sim in-process on the real quote link: the root menu,
+// a column's list and its second page, an article, the brand's road (44151, 44152), and the
+// quote link's listeners back where they were once the engines are closed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_systerm_config.h"
+#include "platform/sys/home.h"
+#include "sim/engine/simulator.h"
+#include "support/home_fixture.h"
+#include "support/pump.h"
+#include "web/qzr_info_base.h"
+
+namespace {
+
+using qzrtest::pumpUntil;
+using qzrtest::settle;
+
+struct InfoRows : qzrInfoDelegate {
+  void SetInfoData(const qzrInfoItems& rows) override {
+    last = rows;
+    ++calls;
+  }
+  qzrInfoItems last;
+  int calls = 0;
+};
+
+// The configuration with the brand's main title (the Documents copy, read first), or the
+// sample one.
+void useSimMainTitle(bool brand) {
+  const auto copy = sys::Home::documentsDir() / "qzrSystermSetting.plist";
+  std::filesystem::remove(copy);
+  if (brand) std::filesystem::copy_file(std::filesystem::path(QZR_FIXTURE_DIR) / "config" / "brand_title.plist", copy);
+  QZRCSystermConfig::freeShareClass();
+  auto config = QZRCSystermConfig::getShareClass();
+  ASSERT_TRUE(config);
+  ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
+}
+
+class InfoSimTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    QzrLinkTokenTable::shared().reset();
+    ASSERT_TRUE(simulator.startAllRoles());
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetHQPort(simulator.port(sim::Role::Quotes));
+    comm = qzrMoblieStockComm::getSharehqInstance();
+    comm->onInitGCDDataSocket();
+    ASSERT_TRUE(pumpUntil([&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    }));
+  }
+  void TearDown() override {
+    comm.reset();
+    qzrMoblieStockComm::freeAllCommInstance();
+    settle();
+    simulator.stop();
+    QzrLinkTokenTable::shared().reset();
+    HomeTest::TearDown();
+  }
+
+  // Sends the engine's request and waits for its rows.
+  bool ask(qzrInfoBase& engine, InfoRows& rows, const std::optional<std::string>& id) {
+    const int before = rows.calls;
+    engine.GetMenu(id);
+    return pumpUntil([&] { return rows.calls > before; });
+  }
+  bool next(qzrInfoBase& engine, InfoRows& rows) {
+    const int before = rows.calls;
+    return engine.NextPage() && pumpUntil([&] { return rows.calls > before; });
+  }
+
+  sim::Simulator simulator;
+  std::shared_ptr<qzrMoblieStockComm> comm;
+};
+
+TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
+  const std::size_t listeners = comm->listenerCount();
+  auto rows = std::make_shared<InfoRows>();
+  auto menu = qzrInfoBase::create();
+  menu->setPDelegate(rows);
+  ASSERT_TRUE(ask(*menu, *rows, std::string()));
+  ASSERT_GE(rows->last.size(), 6u);
+  EXPECT_EQ(rows->last[0]->IndexID, "1001");
+  EXPECT_EQ(rows->last[0]->nIsIndex, 1);
+
+  auto list = qzrInfoBase::create();
+  list->setPDelegate(rows);
+  list->hSString = "1101";
+  ASSERT_TRUE(ask(*list, *rows, std::string("1101")));
+  ASSERT_EQ(rows->last.size(), 10u);
+  EXPECT_EQ(rows->last[0]->nIsIndex, 0);
+  EXPECT_EQ(rows->last[0]->InfoTime, "12-15 09:30");
+  EXPECT_EQ(list->nHaveMax, 12);
+  ASSERT_TRUE(next(*list, *rows));
+  ASSERT_EQ(rows->last.size(), 12u);
+  EXPECT_EQ(rows->last[11]->IndexID, "1101012");
+
+  auto article = qzrInfoBase::create();
+  article->setPDelegate(rows);
+  article->nMaxCount = 1;
+  article->nIsMenu = 0;
+  article->hSString = "1101001";
+  ASSERT_TRUE(ask(*article, *rows, std::string("1101001")));
+  ASSERT_EQ(rows->last.size(), 1u);
+  EXPECT_EQ(rows->last[0]->InfoTitle, "央行开展逆回购操作 市场流动性保持合理充裕");
+  EXPECT_EQ(rows->last[0]->InfoSource, "澄岭财经");
+  EXPECT_NE(rows->last[0]->InfoContent.find("\r\n"), std::string::npos);
+
+  EXPECT_EQ(comm->listenerCount(), listeners + 3);
+  menu->close();
+  list->close();
+  article->close();
+  EXPECT_EQ(comm->listenerCount(), listeners);
+}
+
+TEST_F(InfoSimTest, BrandRoadUses44151And44152) {
+  useSimMainTitle(true);
+  simulator.news().setBrand(true);
+  auto rows = std::make_shared<InfoRows>();
+  auto list = qzrInfoBase::create();
+  list->setPDelegate(rows);
+  list->hSString = "1101";
+  ASSERT_TRUE(ask(*list, *rows, std::string("1101")));
+  ASSERT_EQ(rows->last.size(), 10u);
+  EXPECT_EQ(rows->last[0]->IndexID, "1101001");
+  EXPECT_EQ(rows->last[0]->InfoTime, "12-15 09:30");
+
+  list->hSString = "2002";
+  list->infoContent = "特别提示";
+  ASSERT_TRUE(ask(*list, *rows, std::string("2002")));
+  ASSERT_EQ(rows->last.size(), 2u);
+  EXPECT_EQ(rows->last[0]->IndexID, "2002001");
+  EXPECT_EQ(rows->last[0]->InfoContent, "特别提示：今日停复牌一览");
+  list->close();
+
+  std::vector<int> actions;
+  for (const auto& record : simulator.requests()) {
+    if (record.request.role == sim::Role::Quotes && record.request.action != kQzrHeartbeatAction)
+      actions.push_back(record.request.action);
+  }
+  EXPECT_EQ(actions, (std::vector<int>{80, 44152}));
+}
+
+}  // namespace
