@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   sim::Simulator simulator(options->limits);
+  if (options->marketTime) simulator.market().setNow(*options->marketTime);
+  simulator.market().followRealTime(options->marketRealTime);
+  simulator.market().setShuffledBars(options->shuffledBars);
   for (const auto& fault : options->faults) {
     if (fault.role) {
       simulator.faults().addForRole(*fault.role, fault.rule);

@@ -4,7 +4,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -89,82 +93,149 @@ sys_days tradingDay(int64_t index) {
   return sys_days{std::chrono::days{kFirstMonday + weeks * 7 + (index - weeks * 5)}};
 }
 
-// Times of the newest bars of a cycle (at most count, none before the history start),
-// oldest first, with their year bytes. The work is bounded by count for every cycle length:
-// a cycle of n trading days or minutes steps back n at a time by arithmetic, not day by day.
-std::vector<std::pair<uint32_t, uint8_t>> barTimes(int cycle, int64_t cycleMinutes, int64_t customDays, int count) {
-  std::vector<std::pair<uint32_t, uint8_t>> times;
-  const sys_days today{kToday};
+// A bar's label (date, or month-day-hour-minute for minute cycles), year byte and the
+// trading minutes it covers, counted from the first trading day: [start, end).
+struct BarSlot {
+  uint32_t time;
+  uint8_t year;
+  int64_t start, end;
+};
+
+int64_t minuteIndex(int64_t dayIndex, int64_t slot) { return dayIndex * kMinutesPerDay + slot; }
+
+// Slots of the newest bars of a cycle (at most count, none before the history start),
+// oldest first, the newest one being the bar the market clock stands in. The work is
+// bounded by count for every cycle length: a cycle of n trading days or minutes steps back
+// n at a time by arithmetic, not day by day.
+std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int64_t customDays, int count,
+                              const year_month_day& todayDate, int nowSlot) {
+  std::vector<BarSlot> slots;
+  const sys_days today{todayDate};
   const sys_days first{kHistoryStart};
-  auto dayBar = [&](sys_days d) {
+  const int64_t todayIndex = tradingIndex(today);
+  auto dayBar = [&](sys_days d, int64_t startDay) {
     const year_month_day ymd{d};
-    times.push_back({dateNumber(ymd), yearByte(ymd)});
+    const int64_t index = tradingIndex(d);
+    slots.push_back({dateNumber(ymd), yearByte(ymd), minuteIndex(startDay, 0), minuteIndex(index + 1, 0)});
   };
-  auto minuteBar = [&](sys_days d, int m) {
+  auto minuteBar = [&](sys_days d, int m, int64_t length) {
     const year_month_day ymd{d};
     const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
     const int clock = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
-    times.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60), yearByte(ymd)});
+    const int64_t end = minuteIndex(tradingIndex(d), m + 1);
+    slots.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60), yearByte(ymd), end - length, end});
   };
   if (cycle == 5 || cycle == 6) {
     // Weeks end on today's weekday, months on their last day (the newest on today).
-    for (sys_days d = today; d >= first && static_cast<int>(times.size()) < count;) {
-      dayBar(d);
+    for (sys_days d = today; d >= first && static_cast<int>(slots.size()) < count;) {
+      const year_month_day ymd{d};
       if (cycle == 5) {
+        dayBar(d, tradingIndex(d) - 4);
         d -= std::chrono::days{7};
       } else {
-        const year_month_day ymd{d};
-        d = sys_days{ymd.year() / ymd.month() / day{1}} - std::chrono::days{1};
+        const sys_days monthStart{ymd.year() / ymd.month() / day{1}};
+        dayBar(d, tradingIndex(monthStart) + (isTradingDay(monthStart) ? 0 : 1));
+        d = monthStart - std::chrono::days{1};
       }
     }
   } else if (cycle == 0 || cycle == 7) {
     const int64_t step = cycle == 7 ? std::clamp<int64_t>(customDays, 1, kLongestCycle) : 1;
-    const int64_t newest = tradingIndex(today);
     for (int64_t k = 0; k < count; ++k) {
-      const sys_days d = tradingDay(newest - k * step);
+      const int64_t index = todayIndex - k * step;
+      const sys_days d = tradingDay(index);
       if (d < first) break;
-      dayBar(d);
+      dayBar(d, index - step + 1);
     }
   } else {
     const int64_t step = std::clamp<int64_t>(cycleMinutes, 1, kLongestCycle);
     if (step <= kTradingMinutes + 1) {
       // Minute slots of a day, newest first: slot 0 is 09:30, then one per trading minute.
-      for (sys_days d = today; d >= first && static_cast<int>(times.size()) < count;) {
-        for (int m = kTradingMinutes; m >= step - 1 && static_cast<int>(times.size()) < count; m -= static_cast<int>(step)) {
-          minuteBar(d, m);
+      // Today's newest bar is the one the clock's slot falls in.
+      const int istep = static_cast<int>(step);
+      int top = kTradingMinutes - (kTradingMinutes - nowSlot) / istep * istep;
+      if (top < istep - 1) top += istep;
+      for (sys_days d = today; d >= first && static_cast<int>(slots.size()) < count;) {
+        for (int m = d == today ? top : kTradingMinutes; m >= istep - 1 && static_cast<int>(slots.size()) < count;
+             m -= istep) {
+          minuteBar(d, m, step);
         }
         do d -= std::chrono::days{1}; while (!isTradingDay(d));
       }
     } else {
       // A bar longer than a trading day spans days: bar k ends k * step trading minutes
       // before today's close.
-      const int64_t newest = tradingIndex(today);
       for (int64_t k = 0; k < count; ++k) {
         const int64_t back = k * step;
-        const sys_days d = tradingDay(newest - back / kTradingMinutes);
+        const sys_days d = tradingDay(todayIndex - back / kTradingMinutes);
         if (d < first) break;
-        minuteBar(d, static_cast<int>(kTradingMinutes - back % kTradingMinutes));
+        minuteBar(d, static_cast<int>(kTradingMinutes - back % kTradingMinutes), step);
       }
     }
   }
-  std::reverse(times.begin(), times.end());
-  return times;
+  std::reverse(slots.begin(), slots.end());
+  return slots;
 }
 
-std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays) {
-  const auto times = barTimes(cycle, cycleMinutes, customDays, kBarsPerCycle);
-  Rng rng{seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
-                                 static_cast<uint64_t>(customDays))};
+// A stock's price level at a trading minute: slow and faster waves around its previous
+// close, different for every code, with an ex-rights day where the unadjusted price drops.
+struct PriceModel {
+  double base;
+  double phase[4];
+  int64_t exRightsMinute;  // minutes before it are priced before the ex-rights day
+  double exRightsFactor;   // unadjusted price before it = level / factor
+  uint32_t minuteVolume;
+
+  explicit PriceModel(const SimStock& stock) {
+    Rng rng{seedOf(stock.code, 0xA11CE)};
+    base = stock.preClose;
+    for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
+    const bool index = (stock.marketType & 0xF) == 0 && (stock.marketType & 0xF000) == 0x1000;
+    const int64_t exDay = tradingIndex(sys_days{year{2026} / month{6} / day{15}}) - static_cast<int64_t>(rng.next() % 400);
+    exRightsMinute = index ? INT64_MIN : minuteIndex(exDay, 0);
+    exRightsFactor = 0.6 + static_cast<double>(rng.next() % 30) / 100;
+    minuteVolume = static_cast<uint32_t>(200 + rng.next() % 4000);
+  }
+
+  double level(int64_t minute) const {
+    const double t = static_cast<double>(minute) / kMinutesPerDay;
+    return base * (1 + 0.18 * std::sin(t / 61 + phase[0]) + 0.07 * std::sin(t / 11 + phase[1]) +
+                   0.025 * std::sin(t * 1.9 + phase[2]) + 0.006 * std::sin(t * 83 + phase[3]));
+  }
+  int32_t price(int64_t minute, bool adjusted) const {
+    double p = level(minute);
+    if (!adjusted && minute < exRightsMinute) p /= exRightsFactor;
+    return std::max(static_cast<int32_t>(p / 10) * 10, 10);
+  }
+};
+
+// The bars of one cycle, oldest first, as the market stands at `now`: the newest bar runs
+// up to the clock's minute. Adjusted: prices before the ex-rights day scaled to today's.
+std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
+                          const SimMarketTime& now, bool adjusted) {
+  const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
+                                 day{now.date % 100}};
+  const auto slots = barSlots(cycle, cycleMinutes, customDays, kBarsPerCycle, todayDate, now.slot);
+  const int64_t nowMinute = minuteIndex(tradingIndex(sys_days{todayDate}), now.slot);
+  const PriceModel model(stock);
+  const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
+                                                 static_cast<uint64_t>(customDays));
   std::vector<Bar> bars;
-  bars.reserve(times.size());
-  int32_t close = stock.preClose * 7 / 10;
-  for (const auto& [time, year] : times) {
-    const int32_t move = std::max(close / 50, 10);
-    const int32_t open = std::max(close + rng.spread(move / 2), 10);
-    close = std::max(open + rng.spread(move), 10);
-    const int32_t high = std::max(open, close) + static_cast<int32_t>(rng.next() % (move / 2 + 1));
-    const int32_t low = std::max(std::min(open, close) - static_cast<int32_t>(rng.next() % (move / 2 + 1)), 1);
-    bars.push_back({time, year, open, high, low, close, static_cast<uint32_t>(1000 + rng.next() % 50000)});
+  bars.reserve(slots.size());
+  for (const BarSlot& slot : slots) {
+    const int64_t last = std::min(slot.end - 1, nowMinute);
+    const int64_t start = std::min(slot.start, last);
+    // Noise per bar from its own label, so a bar is the same in every answer.
+    Rng rng{series ^ (static_cast<uint64_t>(slot.time) * 0x9E3779B97F4A7C15ULL) ^ slot.year};
+    const int32_t open = model.price(start, adjusted);
+    const int32_t close = model.price(last, adjusted);
+    const int32_t middle = model.price((start + last) / 2, adjusted);
+    const int32_t wick = std::max(open / 200, 10);
+    const int32_t high = std::max({open, close, middle}) + static_cast<int32_t>(rng.next() % wick) / 10 * 10;
+    const int32_t low = std::max(std::min({open, close, middle}) - static_cast<int32_t>(rng.next() % wick) / 10 * 10, 10);
+    const double minutes = static_cast<double>(last - start + 1);
+    const double volume = minutes * model.minuteVolume * (0.6 + static_cast<double>(rng.next() % 80) / 100);
+    bars.push_back({slot.time, slot.year, open, high, low, close,
+                    static_cast<uint32_t>(std::min(volume, 4.0e9))});
   }
   return bars;
 }
@@ -239,26 +310,14 @@ TNewPriceData quoteRecord(const SimStock& stock, const std::vector<Minute>& day)
   return q;
 }
 
-std::string gridText(const std::vector<Bar>& bars, std::size_t from, std::size_t to) {
-  std::string rows;
-  for (std::size_t i = from; i < to; ++i) {
-    const Bar& b = bars[i];
-    const uint32_t fields[] = {b.time, static_cast<uint32_t>(b.open), static_cast<uint32_t>(b.high),
-                               static_cast<uint32_t>(b.low), static_cast<uint32_t>(b.close), b.volume};
-    for (uint32_t f : fields) {
-      for (int k = 0; k < 4; ++k) rows.push_back(static_cast<char>(f >> (8 * k)));
-    }
-  }
-  return sys::base64Encode(rows);
-}
-
 SimAnswer notFound(const SimRequest& request) {
   return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
 }
 
-// Action 64: the bars of one cycle, newest last; StartPos bars from the newest are skipped
-// and MaxCount bounds how far back the answer reaches.
-SimAnswer klineAnswer(const SimRequest& request) {
+// Action 64: the bars of one cycle, newest last, as the market clock stands; StartPos bars
+// from the newest are skipped and MaxCount bounds how far back the answer reaches.
+// BankDirection 1 asks for prices adjusted for ex-rights.
+SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const SimStock* stock = findSimStock(request.field("StockCode"));
   if (!stock) return notFound(request);
   const int cycle = sys::intValue(request.field("StockIndex"));
@@ -266,27 +325,40 @@ SimAnswer klineAnswer(const SimRequest& request) {
   const bool minutes = cycle >= 1 && cycle <= 4;
   static constexpr int64_t kCycleMinutes[] = {0, 5, 15, 30, 60};
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
-                             cycle == 7 ? count : 0);
+                             cycle == 7 ? count : 0, market.now(), request.field("BankDirection") == "1");
   const auto total = static_cast<int64_t>(bars.size());
   const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
   const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
   const auto from = static_cast<std::size_t>(total - max), to = static_cast<std::size_t>(total - start);
 
+  std::vector<std::size_t> order(to - from);
+  std::iota(order.begin(), order.end(), from);
+  if (market.shuffledBars()) {
+    Rng rng{seedOf(stock->code, static_cast<uint64_t>(from) * 7919 + to)};
+    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
+  }
   TNewKLineHead head{};
   head.ucDecimal = 2;
   head.ucDivPower = 3;
   head.nWeekRatio = 152;
   head.nMonthRatio = -310;
-  std::string years;
-  for (std::size_t i = from; i < to; ++i) years.push_back(static_cast<char>(bars[i].year));
+  std::vector<QzrKLineRow> rows;
+  std::vector<uint8_t> years;
+  rows.reserve(order.size());
+  years.reserve(order.size());
+  for (std::size_t i : order) {
+    const Bar& b = bars[i];
+    rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
+    years.push_back(b.year);
+  }
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
       .set("Volume", "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
       .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
-      .set("Grid", gridText(bars, from, to))
-      .set("price", sys::base64Encode(years));
+      .set("Grid", qzrFormatKLineGrid(rows))
+      .set("price", qzrFormatKLineYears(years));
 }
 
 // Action 20109: the day's minutes from StartPos on, offsets from the day's low.
@@ -366,11 +438,85 @@ const SimStock* findSimStock(std::string_view code) {
   return nullptr;
 }
 
-std::vector<SimHandlerRow> marketHandlers() {
+std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> market) {
   return {
-      {64, "K-line bars", klineAnswer},
+      {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
       {20109, "intraday trend", trendAnswer},
   };
+}
+
+std::vector<SimHandlerRow> marketHandlers() { return marketHandlers(std::make_shared<const SimMarket>()); }
+
+// ---- the market clock -------------------------------------------------------------------
+
+std::optional<uint32_t> SimMarket::tradingDate(uint32_t date) {
+  const year_month_day ymd{year{static_cast<int>(date / 10000)}, month{date / 100 % 100}, day{date % 100}};
+  if (!ymd.ok() || ymd < kHistoryStart) return std::nullopt;
+  sys_days d{ymd};
+  while (!isTradingDay(d)) d -= std::chrono::days{1};
+  return dateNumber(year_month_day{d});
+}
+
+SimMarketTime SimMarket::marketTimeAt(int64_t unixSeconds) {
+  // China's time zone, eight hours ahead of UTC, without summer time.
+  const int64_t local = unixSeconds + 8 * 3600;
+  const sys_days d{std::chrono::days{floorDiv(local, 86400)}};
+  const int64_t minuteOfDay = (local - floorDiv(local, 86400) * 86400) / 60;
+  auto closeOf = [](sys_days day) {
+    while (!isTradingDay(day)) day -= std::chrono::days{1};
+    return SimMarketTime{dateNumber(year_month_day{day}), kTradingMinutes};
+  };
+  if (!isTradingDay(d)) return closeOf(d);
+  const int64_t open = 9 * 60 + 30, lunch = 11 * 60 + 30, afternoon = 13 * 60, close = 15 * 60;
+  if (minuteOfDay < open) return closeOf(d - std::chrono::days{1});
+  const uint32_t date = dateNumber(year_month_day{d});
+  if (minuteOfDay <= lunch) return {date, static_cast<int>(minuteOfDay - open)};
+  if (minuteOfDay <= afternoon) return {date, 120};
+  if (minuteOfDay <= close) return {date, static_cast<int>(120 + minuteOfDay - afternoon)};
+  return {date, kTradingMinutes};
+}
+
+SimMarketTime SimMarket::now() const {
+  std::lock_guard lock(mutex_);
+  if (realTime_) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    return marketTimeAt(seconds);
+  }
+  return now_;
+}
+
+void SimMarket::setNow(SimMarketTime time) {
+  const std::optional<uint32_t> trading = tradingDate(time.date);
+  SimMarketTime set{trading.value_or(SimMarketTime{}.date), std::clamp(time.slot, 0, kTradingMinutes)};
+  if (!trading || *trading != time.date) set.slot = kTradingMinutes;
+  std::lock_guard lock(mutex_);
+  realTime_ = false;
+  now_ = set;
+}
+
+void SimMarket::advance(int minutes) {
+  std::lock_guard lock(mutex_);
+  const year_month_day ymd{year{static_cast<int>(now_.date / 10000)}, month{now_.date / 100 % 100},
+                           day{now_.date % 100}};
+  const int64_t at = minuteIndex(tradingIndex(sys_days{ymd}), now_.slot) + std::max(minutes, 0);
+  const int64_t dayIndex = floorDiv(at, kMinutesPerDay);
+  now_ = {dateNumber(year_month_day{tradingDay(dayIndex)}), static_cast<int>(at - dayIndex * kMinutesPerDay)};
+}
+
+void SimMarket::followRealTime(bool on) {
+  std::lock_guard lock(mutex_);
+  realTime_ = on;
+}
+
+void SimMarket::setShuffledBars(bool on) {
+  std::lock_guard lock(mutex_);
+  shuffled_ = on;
+}
+
+bool SimMarket::shuffledBars() const {
+  std::lock_guard lock(mutex_);
+  return shuffled_;
 }
 
 std::array<double, 8> simOrderSizeAmounts(std::string_view code) {

@@ -6,6 +6,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +48,48 @@ const SimStock* findSimStock(std::string_view code);
 // unknown code.
 std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 
-// The handler rows of the market data actions.
+// Where the simulated market stands: a trading day (YYYYMMDD) and the newest minute slot of
+// its session (0 is 09:30, 120 is 11:30, 121 is 13:01, 240 is 15:00, the close).
+struct SimMarketTime {
+  uint32_t date = 20261211;
+  int slot = 240;
+  bool operator==(const SimMarketTime&) const = default;
+};
+
+// The market a simulator serves: its clock and how it answers. One per Simulator, read by
+// the market handlers on the simulator's threads (everything under a lock).
+class SimMarket {
+public:
+  // The clock stands at the close of 2026-12-11 until it is set.
+  SimMarketTime now() const;
+  // Sets the clock; a day that is not a trading day moves back to the last trading day
+  // before it, at the close (not a date: the default close); the slot is kept within
+  // 0..240. Stops following real time.
+  void setNow(SimMarketTime time);
+  // Moves the clock on by trading minutes: past the close to the next trading day's slots.
+  void advance(int minutes);
+  // Follows the wall clock in China's time zone (demos): before the open, the last trading
+  // day's close; during the lunch break, 11:30; after the close, the close.
+  void followRealTime(bool on);
+  // Answers K-line bars in a shuffled order (a fixed shuffle per request).
+  void setShuffledBars(bool on);
+  bool shuffledBars() const;
+
+  // The time of the wall clock given in seconds since 1970 (UTC), as followRealTime reads it.
+  static SimMarketTime marketTimeAt(int64_t unixSeconds);
+  // The trading day a date stands for: the date itself, or the last trading day before it.
+  static std::optional<uint32_t> tradingDate(uint32_t date);
+
+private:
+  mutable std::mutex mutex_;
+  SimMarketTime now_{};
+  bool realTime_ = false;
+  bool shuffled_ = false;
+};
+
+// The handler rows of the market data actions, reading the given market.
+std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> market);
+// The same for a market that stays at its defaults.
 std::vector<SimHandlerRow> marketHandlers();
 
 }  // namespace sim

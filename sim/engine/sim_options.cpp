@@ -2,7 +2,9 @@
 
 #include "sim/engine/sim_news.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include <fmt/format.h>
 
@@ -128,6 +130,19 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--request-log needs a file");
       }
       options.requestLog = *text;
+    } else if (arg == "--market-time") {
+      auto text = value();
+      if (text && *text == "real") {
+        options.marketRealTime = true;
+        options.marketTime.reset();
+      } else if (auto time = text ? parseMarketTime(*text) : std::nullopt) {
+        options.marketTime = time;
+        options.marketRealTime = false;
+      } else {
+        return fail("--market-time needs YYYYMMDD-HH:MM within the session, or real");
+      }
+    } else if (arg == "--shuffle-bars") {
+      options.shuffledBars = true;
     } else {
       return fail("unknown argument \"" + arg + "\"");
     }
@@ -150,6 +165,7 @@ std::string simUsage() {
       "               [--max-connections N] [--max-buffer BYTES] [--idle-close SECONDS]\n"
       "               [--request-ring N] [--request-log FILE] [--web-dir DIR]\n"
       "               [--info-dir DIR] [--brand]\n"
+      "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
@@ -177,10 +193,28 @@ std::string simUsage() {
       "  --info-dir DIR        the news catalogue (menus.tsv, articles.tsv, stocks.tsv;\n"
       "                        default {})\n"
       "  --brand               answer news menus in the brand's action (44151) and cells\n"
+      "  --market-time T       where the market stands: a trading minute YYYYMMDD-HH:MM, or\n"
+      "                        real (the wall clock in China's time zone); default the\n"
+      "                        close of 2026-12-11\n"
+      "  --shuffle-bars        answer K-line bars in a shuffled order\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
       defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),
       SimNews::defaultFolder().string());
+}
+
+std::optional<SimMarketTime> parseMarketTime(const std::string& text) {
+  unsigned date = 0, hour = 0, minute = 0;
+  char tail = 0;
+  if (text.size() != 14 || std::sscanf(text.c_str(), "%8u-%2u:%2u%c", &date, &hour, &minute, &tail) != 3) {
+    return std::nullopt;
+  }
+  const std::optional<uint32_t> trading = SimMarket::tradingDate(date);
+  if (!trading || *trading != date || minute > 59) return std::nullopt;
+  const int clock = static_cast<int>(hour * 60 + minute);
+  if (clock >= 9 * 60 + 30 && clock <= 11 * 60 + 30) return SimMarketTime{date, clock - (9 * 60 + 30)};
+  if (clock >= 13 * 60 && clock <= 15 * 60) return SimMarketTime{date, std::max(120, 120 + clock - 13 * 60)};
+  return std::nullopt;
 }
 
 }  // namespace sim

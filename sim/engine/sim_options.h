@@ -8,6 +8,7 @@
 
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_market.h"
 #include "sim/engine/sim_roles.h"
 
 namespace sim {
@@ -23,6 +24,10 @@ struct SimOptions {
   std::vector<FaultOption> faults;
   SimLimits limits;
   std::string requestLog;  // a file that gets one line per request; none when empty
+  // The market clock: a set time, the wall clock, or (neither) the close of 2026-12-11.
+  std::optional<SimMarketTime> marketTime;
+  bool marketRealTime = false;
+  bool shuffledBars = false;  // K-line bars answered in shuffled order
   std::string webDir;      // the web-file download folder; the build's when empty
   std::string infoDir;     // the news catalogue folder; the build's when empty
   bool brand = false;      // news menus in the brand's answer action and cell order
@@ -34,5 +39,9 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
                                           std::string* error);
 
 std::string simUsage();
+
+// "YYYYMMDD-HH:MM" within the session (09:30 to 11:30, 13:00 to 15:00; 13:00 counts as
+// 11:30) as a market time; nothing when it is not one.
+std::optional<SimMarketTime> parseMarketTime(const std::string& text);
 
 }  // namespace sim

@@ -34,6 +34,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : newsHandlers(news)) {
       handlers[row.action] = std::move(row);
     }
+    // The market rows read this simulator's own market, so simulators stay independent.
+    for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
   }
 
   // Connections close first, so handlers still running answer nobody; then the handler
@@ -115,6 +117,7 @@ struct Simulator::Core final : SimServices {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::map<int, SimHandlerRow> handlers;
+  std::shared_ptr<SimMarket> marketState = std::make_shared<SimMarket>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
 };
@@ -165,6 +168,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
+SimMarket& Simulator::market() { return *core_->marketState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

@@ -14,6 +14,7 @@
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_market.h"
 #include "sim/engine/sim_news.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
@@ -44,6 +45,8 @@ public:
 
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
+  // The market this simulator serves (clock, bar order); tests set and advance its clock.
+  SimMarket& market();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

@@ -125,3 +125,24 @@ std::string qzrFormatPriceData(const TNewPriceData& record) {
   }
   return text;
 }
+
+std::string qzrFormatKLineGrid(const std::vector<QzrKLineRow>& rows) {
+  std::string bytes;
+  bytes.reserve(rows.size() * 24);
+  for (const QzrKLineRow& row : rows) {
+    const uint32_t fields[] = {row.time,
+                               static_cast<uint32_t>(row.open),
+                               static_cast<uint32_t>(row.high),
+                               static_cast<uint32_t>(row.low),
+                               static_cast<uint32_t>(row.close),
+                               row.volume};
+    for (uint32_t f : fields) {
+      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(f >> (8 * k)));
+    }
+  }
+  return sys::base64Encode(bytes);
+}
+
+std::string qzrFormatKLineYears(const std::vector<uint8_t>& years) {
+  return sys::base64Encode(std::string(years.begin(), years.end()));
+}

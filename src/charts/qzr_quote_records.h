@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -152,3 +153,15 @@ std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head)
 std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head);
 std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head);
 std::string qzrFormatPriceData(const TNewPriceData& record);
+
+// One 24-byte row of a K-line answer's "Grid": date or time, four prices, volume in the
+// answer's unit.
+struct QzrKLineRow {
+  uint32_t time = 0;
+  int32_t open = 0, high = 0, low = 0, close = 0;
+  uint32_t volume = 0;
+};
+// The "Grid" text of a K-line answer (the rows little-endian, in Base64) and its "price"
+// text (one year byte per bar, in Base64).
+std::string qzrFormatKLineGrid(const std::vector<QzrKLineRow>& rows);
+std::string qzrFormatKLineYears(const std::vector<uint8_t>& years);

@@ -252,9 +252,14 @@ void qzrMoblieStockComm::forEachListener(Fn&& fn) {
 
 // ---- sending ----------------------------------------------------------------------------
 
+void qzrMoblieStockComm::setSendSink(SendSink sink) {
+  sys::requireMainThread("qzrMoblieStockComm::setSendSink");
+  sendSink_ = std::move(sink);
+}
+
 uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Value& dict, bool) {
   sys::requireMainThread("qzrMoblieStockComm::onSendDataAction");
-  onInitGCDDataSocket();
+  if (!sendSink_) onInitGCDDataSocket();
   if (!dict.is_object()) dict = sys::Value::object();
   setQzrObject(dict, "Action", std::string(action));
   if (action != "46") {
@@ -262,6 +267,7 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
     if (ntranstype_ & kQzrLinkTrade) qzrCommHead::AddCommJYHead(dict);
   }
   fTimeCount_ = 1.0;
+  if (sendSink_) return sendSink_(action, dict);
   if (!link_) return 0;
   const uint64_t tag = link_->onSendData("", "", dict);
   if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,12 @@ public:
   // Sends a request; the send tag or 0.
   uint64_t onSendDataAction(std::string_view action, sys::Value& dict, bool bShowProcess = true);
 
+  // Tests only: a sink that takes every request (action and finished dictionary, header
+  // fields added) instead of the link, which is then never made; it answers the send tag.
+  // An empty function puts the link back.
+  using SendSink = std::function<uint64_t(std::string_view action, const sys::Value& dict)>;
+  void setSendSink(SendSink sink);
+
   std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override;
   std::optional<uint64_t> OnRequestOnline() override;
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
@@ -123,4 +130,5 @@ private:
   double fTimeCount_ = 1.0;
   sys::ObserverToken hostPortObserver_;
   QzrListenerKey requesterKey_;
+  SendSink sendSink_;
 };

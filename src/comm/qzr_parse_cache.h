@@ -1,5 +1,6 @@
-// Answer cache files off the main thread: each write or read runs on a new serial queue
-// labelled "filewrite" (one per operation) and reports back on the main loop.
+// Answer cache files off the main thread: every write and read runs on the one serial
+// "filewrite" queue (qzrFileWriteQueue), in the order dispatched, and reports back on the
+// main loop. Writes replace the file atomically.
 #pragma once
 #include <functional>
 #include <memory>

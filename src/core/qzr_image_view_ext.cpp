@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/image_ext.h"
+#include "core/qzr_file_write_queue.h"
 #include "core/qzr_utility.h"
 #include "platform/gfx/image.h"
 #include "platform/net/url_loader.h"
@@ -59,8 +60,7 @@ void storeAndShow(const std::shared_ptr<ui::ImageView>& view, const std::string&
                   std::optional<long long> version, Fetch kind, const QzrImageCompletion& completion) {
   std::string path = cached && !cached->empty() ? *cached : qzrDocumentPath(fileName, true).value_or("");
   if (!path.empty()) {
-    auto writer = sys::Queue::create("filewrite");
-    writer->async([path, bytes, fileName, version] {
+    qzrFileWriteQueue()->async([path, bytes, fileName, version] {
       if (!sys::writeFileAtomic(path, bytes)) {
         logError("写入失败: " + path);
         return;

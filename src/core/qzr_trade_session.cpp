@@ -11,6 +11,7 @@ struct Sessions {
   std::array<std::vector<std::shared_ptr<qzrJYLoginInfo>>, qzrJYLoginInfo::kLoginKinds> lists;
   std::array<int64_t, qzrJYLoginInfo::kLoginKinds> current{};
   std::vector<std::shared_ptr<qzrZJAccountInfo>> savedAccounts;
+  int64_t savedAccountIndex = -1;
   std::vector<std::shared_ptr<qzrJYLoginInfo>> none;
 
   Sessions() { current.fill(-1); }
@@ -28,6 +29,10 @@ bool kindInRange(int64_t kind) { return kind >= 0 && kind < qzrJYLoginInfo::kLog
 std::vector<std::shared_ptr<qzrZJAccountInfo>>& qzrZJAccountInfo::savedAccounts() {
   return sessions().savedAccounts;
 }
+
+int64_t qzrZJAccountInfo::savedAccountIndex() { return sessions().savedAccountIndex; }
+
+void qzrZJAccountInfo::setSavedAccountIndex(int64_t index) { sessions().savedAccountIndex = index; }
 
 std::vector<std::shared_ptr<qzrJYLoginInfo>>& qzrJYLoginInfo::sessionsOfKind(int64_t kind) {
   auto& s = sessions();

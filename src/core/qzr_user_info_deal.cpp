@@ -223,15 +223,15 @@ int QZRUserInfoDeal::SaveAndLoadJYAccountList(bool bSave) {
     const auto put = [&entry](const char* key, const std::string& v) {
       if (!v.empty()) entry[key] = v;
     };
-    put("nsAccount", account->nsAccount);
-    put("nsAccountType", account->nsAccountType);
-    put("nsCellIndex", account->nsCellIndex);
-    put("nsCellName", account->nsCellName);
-    put("nsCustomID", account->nsCustomID);
-    // The password is only ever written in the stored-value form; when that fails it is
-    // left out rather than written in clear.
-    if (const auto pw = qzrEncryptToBase64(account->nsPassword)) entry["nsPassword"] = *pw;
-    entry["nNeedComPwd"] = sys::sprintf("%ld", static_cast<long>(account->nNeedComPwd));
+    put("nsAccount", account->nsAccount());
+    put("nsAccountType", account->nsAccountType());
+    put("nsCellIndex", account->nsCellIndex());
+    put("nsCellName", account->nsCellName());
+    put("nsCustomID", account->nsCustomID());
+    // Trade and communication passwords are never written here: the stored-value key is
+    // known to every copy of the program, so an enciphered copy would be readable by anyone
+    // holding the file.
+    entry["nNeedComPwd"] = sys::sprintf("%ld", static_cast<long>(account->nNeedComPwd()));
     list.push_back(std::move(entry));
   }
   qzrSaveArrayPlist(list, "qzrLoginUserList");

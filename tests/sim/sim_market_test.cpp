@@ -1,6 +1,10 @@
 // The simulated market's K-line and intraday answers decode with the client's decoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
@@ -14,16 +18,21 @@
 namespace sim {
 namespace {
 
-SimAnswer ask(int action, std::vector<std::pair<std::string, std::string>> fields) {
+SimAnswer askMarket(const std::shared_ptr<const SimMarket>& market, int action,
+                    std::vector<std::pair<std::string, std::string>> fields) {
   SimRequest request;
   request.role = Role::Quotes;
   request.action = action;
   request.fields = std::move(fields);
-  for (const SimHandlerRow& row : marketHandlers()) {
+  for (const SimHandlerRow& row : market ? marketHandlers(market) : marketHandlers()) {
     if (row.action == action) return row.handler(request);
   }
   ADD_FAILURE() << "no handler for " << action;
   return {};
+}
+
+SimAnswer ask(int action, std::vector<std::pair<std::string, std::string>> fields) {
+  return askMarket(nullptr, action, std::move(fields));
 }
 
 std::string field(const SimAnswer& answer, std::string_view name) {
@@ -207,6 +216,133 @@ TEST(SimMarket, StockListLoading) {
     EXPECT_EQ(loadSimStocks(csv.string()).size(), 2u) << text;  // indices only
   }
   EXPECT_EQ(loadSimStocks((dir.path() / "none.csv").string()).size(), 2u);
+}
+
+// K-line requests of one stock on a market of its own.
+SimAnswer klineOn(const std::shared_ptr<SimMarket>& market, const char* cycle, const char* volume = "",
+                  const char* bankDirection = "0", const char* code = "600519") {
+  return askMarket(market, 64, {{"StockCode", code}, {"StartPos", "0"}, {"MaxCount", "600"},
+                                {"StockIndex", cycle}, {"Volume", volume}, {"BankDirection", bankDirection}});
+}
+
+// The clock moves through the session and over the weekend; dates that are no trading day
+// stand for the close of the one before.
+TEST(SimMarketClock, SetAndAdvance) {
+  SimMarket market;
+  EXPECT_EQ(market.now(), (SimMarketTime{20261211, 240}));
+  market.setNow({20261212, 10});  // a Saturday
+  EXPECT_EQ(market.now(), (SimMarketTime{20261211, 240}));
+  market.setNow({20261314, 10});  // no such date
+  EXPECT_EQ(market.now(), (SimMarketTime{20261211, 240}));
+  market.setNow({20261214, 999});
+  EXPECT_EQ(market.now(), (SimMarketTime{20261214, 240}));
+  market.setNow({20261211, 239});
+  market.advance(1);
+  EXPECT_EQ(market.now(), (SimMarketTime{20261211, 240}));
+  market.advance(1);
+  EXPECT_EQ(market.now(), (SimMarketTime{20261214, 0}));  // Monday's open
+  market.advance(241 * 5 + 3);
+  EXPECT_EQ(market.now(), (SimMarketTime{20261221, 3}));
+  market.advance(-50);
+  EXPECT_EQ(market.now(), (SimMarketTime{20261221, 3}));
+}
+
+TEST(SimMarketClock, WallClockInChinaTime) {
+  struct Case {
+    const char* when;  // UTC
+    int64_t unixSeconds;
+    SimMarketTime market;
+  };
+  // 2026-12-14 (a Monday) 00:00 UTC is 08:00 in China.
+  const int64_t monday = 1797206400;
+  const Case cases[] = {
+      {"Mon 09:29", monday + 89 * 60, {20261211, 240}},
+      {"Mon 09:30", monday + 90 * 60, {20261214, 0}},
+      {"Mon 11:30", monday + 210 * 60, {20261214, 120}},
+      {"Mon 12:15", monday + 255 * 60, {20261214, 120}},
+      {"Mon 13:01", monday + 301 * 60, {20261214, 121}},
+      {"Mon 15:00", monday + 420 * 60, {20261214, 240}},
+      {"Mon 22:00", monday + 840 * 60, {20261214, 240}},
+      {"Sun 10:00", monday - 22 * 3600, {20261211, 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    EXPECT_EQ(SimMarket::marketTimeAt(c.unixSeconds), c.market);
+  }
+}
+
+// A refresh while the market runs repeats the newest bar with more volume and leaves the
+// older bars as they were; a new day adds a bar.
+TEST(SimMarketClock, TheRunningBarGrowsWithTheClock) {
+  auto market = std::make_shared<SimMarket>();
+  market->setNow({20261214, 100});
+  for (const char* cycle : {"0", "4", "7"}) {
+    SCOPED_TRACE(std::string("cycle ") + cycle);
+    const char* volume = *cycle == '7' ? "5" : "";
+    const auto before = bars(klineOn(market, cycle, volume));
+    market->advance(10);
+    const auto after = bars(klineOn(market, cycle, volume));
+    market->setNow({20261214, 100});
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_EQ(after.back().ulTime, before.back().ulTime);
+    EXPECT_GT(after.back().ulTotal_h, before.back().ulTotal_h);
+    for (std::size_t i = 0; i + 1 < before.size(); ++i) {
+      ASSERT_EQ(before[i].ulTime, after[i].ulTime);
+      ASSERT_EQ(before[i].nClosePrice, after[i].nClosePrice);
+      ASSERT_EQ(before[i].ulTotal_h, after[i].ulTotal_h);
+    }
+  }
+  // Where the newest bars stand at 11:10 on Monday.
+  EXPECT_EQ(bars(klineOn(market, "0")).back().ulTime, 20261214u);
+  EXPECT_EQ(bars(klineOn(market, "4")).back().ulTime, 12141130u);  // 60 minutes end at 11:30
+  EXPECT_EQ(bars(klineOn(market, "1")).back().ulTime, 12141110u);
+  EXPECT_EQ(bars(klineOn(market, "8", "1")).back().ulTime, 12141110u);
+  // Friday's close is still the day bar before.
+  const auto days = bars(klineOn(market, "0"));
+  EXPECT_EQ(days[days.size() - 2].ulTime, 20261211u);
+}
+
+// Unadjusted prices jump at the stock's ex-rights day; adjusted ones (BankDirection 1)
+// match today's prices and are lower before it. Indices have no ex-rights.
+TEST(SimMarket, ExRightsAdjustedBars) {
+  auto market = std::make_shared<SimMarket>();
+  const auto raw = bars(klineOn(market, "0", "", "0"));
+  const auto adjusted = bars(klineOn(market, "0", "", "1"));
+  ASSERT_EQ(raw.size(), adjusted.size());
+  EXPECT_EQ(raw.back().nClosePrice, adjusted.back().nClosePrice);
+  EXPECT_GT(raw.front().nClosePrice, adjusted.front().nClosePrice);
+  for (const auto& page : {raw, adjusted}) {
+    for (const auto& bar : page) {
+      ASSERT_TRUE(bar.isVaild());
+      ASSERT_GE(bar.nHighPrice, std::max(bar.nOpenPrice, bar.nClosePrice));
+      ASSERT_LE(bar.nLowPrice, std::min(bar.nOpenPrice, bar.nClosePrice));
+    }
+  }
+  const auto index = bars(klineOn(market, "0", "", "0", "999999"));
+  const auto indexAdjusted = bars(klineOn(market, "0", "", "1", "999999"));
+  EXPECT_EQ(index.front().nClosePrice, indexAdjusted.front().nClosePrice);
+}
+
+// Shuffled answers hold the same bars with their year bytes, in another order; markets
+// are independent of each other.
+TEST(SimMarket, ShuffledBarsKeepTheirYears) {
+  auto plain = std::make_shared<SimMarket>();
+  auto shuffled = std::make_shared<SimMarket>();
+  shuffled->setShuffledBars(true);
+  const auto a = klineOn(plain, "6");
+  const auto b = klineOn(shuffled, "6");
+  auto rowsOf = [](const SimAnswer& answer) {
+    const auto page = bars(answer);
+    const std::string years = sys::base64Decode(field(answer, "price")).value_or("");
+    std::vector<std::tuple<uint8_t, uint32_t, int32_t>> rows;
+    for (std::size_t i = 0; i < page.size(); ++i) rows.emplace_back(years.at(i), page[i].ulTime, page[i].nClosePrice);
+    return rows;
+  };
+  auto x = rowsOf(a), y = rowsOf(b);
+  EXPECT_NE(x, y);
+  std::sort(y.begin(), y.end());
+  EXPECT_EQ(x, y);
+  EXPECT_FALSE(plain->shuffledBars());
 }
 
 }  // namespace

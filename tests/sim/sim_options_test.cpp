@@ -87,11 +87,36 @@ TEST(SimOptions, LimitsAndTheRequestLog) {
   EXPECT_TRUE(plain->requestLog.empty());
 }
 
+// The market clock and the bar order.
+TEST(SimOptions, MarketTimeAndShuffledBars) {
+  struct Case {
+    const char* text;
+    sim::SimMarketTime time;
+  };
+  const Case cases[] = {{"20261214-09:30", {20261214, 0}},   {"20261214-11:30", {20261214, 120}},
+                        {"20261214-13:00", {20261214, 120}}, {"20261214-13:01", {20261214, 121}},
+                        {"20261214-15:00", {20261214, 240}}};
+  for (const Case& c : cases) {
+    auto options = sim::parseSimOptions({"--market-time", c.text}, nullptr);
+    ASSERT_TRUE(options.has_value()) << c.text;
+    EXPECT_EQ(options->marketTime, std::optional<sim::SimMarketTime>(c.time)) << c.text;
+    EXPECT_FALSE(options->marketRealTime);
+  }
+  auto real = sim::parseSimOptions({"--market-time", "20261214-10:00", "--market-time", "real", "--shuffle-bars"}, nullptr);
+  ASSERT_TRUE(real.has_value());
+  EXPECT_TRUE(real->marketRealTime);
+  EXPECT_FALSE(real->marketTime.has_value());
+  EXPECT_TRUE(real->shuffledBars);
+  auto plain = sim::parseSimOptions({}, nullptr);
+  EXPECT_FALSE(plain->marketRealTime || plain->marketTime || plain->shuffledBars);
+}
+
 // --help lists every option the parser takes.
 TEST(SimOptions, UsageListsEveryOption) {
   const std::string usage = sim::simUsage();
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
-                             "--idle-close", "--request-ring", "--request-log", "--help"}) {
+                             "--idle-close", "--request-ring", "--request-log", "--market-time",
+                             "--shuffle-bars", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const sim::RoleInfo& info : sim::roleTable()) {
@@ -110,6 +135,9 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
       {"--max-connections", "0"}, {"--max-connections", "lots"}, {"--max-buffer"},
       {"--max-buffer", "-1"},  {"--idle-close", "0"},  {"--idle-close", "1.5"},
       {"--request-ring", "0"}, {"--request-log"},       {"--request-log", ""},
+      {"--market-time"}, {"--market-time", "20261212-10:00"}, {"--market-time", "20261214-09:29"},
+      {"--market-time", "20261214-12:00"}, {"--market-time", "20261214-15:01"},
+      {"--market-time", "20261214-10:60"}, {"--market-time", "2026121-10:00x"}, {"--market-time", "yesterday"},
   };
   for (const auto& args : cases) {
     std::string error;

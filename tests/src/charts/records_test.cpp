@@ -5,6 +5,7 @@
 
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
+#include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/encoding.h"
 
@@ -178,3 +179,25 @@ TEST(QuoteRecords, FormattedTextsDecodeToTheSameRecords) {
 }
 
 }  // namespace
+
+// The K-line answer builders write what the bar reader reads: rows of 24 bytes, prices
+// signed, volumes and times unsigned to their top bit, one year byte per bar.
+TEST(QuoteRecords, KLineGridAndYearsReadBackAsBars) {
+  const std::vector<QzrKLineRow> rows = {{20261211, 10000, 10500, 9900, 10200, 123456},
+                                         {0xFFFFFFFFu, -5, 0x7FFFFFFF, -2147483647 - 1, 1, 0xFFFFFFFFu}};
+  const std::string grid = sys::base64Decode(qzrFormatKLineGrid(rows)).value_or("");
+  ASSERT_EQ(grid.size(), rows.size() * qzrTechValue::kRowSize);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    qzrTechValue bar;
+    bar.nVolume = 1;
+    bar.setdata(reinterpret_cast<const uint8_t*>(grid.data()) + i * qzrTechValue::kRowSize);
+    EXPECT_EQ(bar.ulTime, rows[i].time);
+    EXPECT_EQ(bar.nOpenPrice, rows[i].open);
+    EXPECT_EQ(bar.nHighPrice, rows[i].high);
+    EXPECT_EQ(bar.nLowPrice, rows[i].low);
+    EXPECT_EQ(bar.nClosePrice, rows[i].close);
+    EXPECT_EQ(bar.ulTotal_h, static_cast<double>(rows[i].volume));
+  }
+  EXPECT_EQ(sys::base64Decode(qzrFormatKLineYears({125, 126, 255})).value_or(""), std::string("\x7D\x7E\xFF"));
+  EXPECT_EQ(qzrFormatKLineGrid({}), "");
+}

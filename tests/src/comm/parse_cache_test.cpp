@@ -1,5 +1,8 @@
-// Answer cache files written and read on "filewrite" queues, results back on the main loop.
+// Answer cache files written and read on the "filewrite" queue, results back on the main loop.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "comm/qzr_frame.h"
 #include "comm/qzr_new_ms_parse.h"
@@ -40,4 +43,28 @@ TEST_F(ParseCache, WriteThenReadOnFileWriteQueuesReportsOnTheMainThread) {
   qzrReadParseInBackground((home() / "none.data").string(), [&](auto a) { missing = std::move(a); });
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return missing != nullptr; }, 10));
   EXPECT_TRUE(missing->dictvalue().empty());
+}
+
+// Writes and reads of one file run in the order they were dispatched: the read after a run
+// of writes sees the last one, and the writes finish in order.
+TEST_F(ParseCache, OperationsOnOneFileKeepTheirOrder) {
+  const std::string path = (libraryDocuments() / "Tech" / "600000" / "0.data").string();
+  std::vector<int> finished;
+  for (int i = 0; i < 30; ++i) {
+    std::string body;
+    qzrAppendBodyRecord(body, "Grid", "v" + std::to_string(i) + std::string(static_cast<std::size_t>(30 - i) * 100, 'x'));
+    qzrNewMSParse answer;
+    answer.setActionAns2013(wiretest::u16(64) + wiretest::u16(0) + wiretest::u16(0) + wiretest::u16(0) +
+                            wiretest::u32(0) + body);
+    qzrWriteParseInBackground(answer, path, [&finished, i](bool ok) {
+      EXPECT_TRUE(ok);
+      finished.push_back(i);
+    });
+  }
+  std::shared_ptr<qzrNewMSParse> read;
+  qzrReadParseInBackground(path, [&](std::shared_ptr<qzrNewMSParse> a) { read = std::move(a); });
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return read != nullptr; }, 10));
+  EXPECT_EQ(read->GetByName("Grid").value_or("").substr(0, 3), "v29");
+  ASSERT_EQ(finished.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(finished[static_cast<std::size_t>(i)], i);
 }

@@ -328,15 +328,16 @@ TEST_F(LoginStateTest, HostThatDoesNotAnswerIsNotCalled) {
 
 // ---- saved login accounts ----
 
-TEST_F(UserRecordTest, AccountListKeepsPasswordsOnlyInStoredForm) {
+TEST_F(UserRecordTest, AccountListHoldsNoPasswords) {
   auto a = std::make_shared<qzrZJAccountInfo>();
-  a->nsAccount = "1001";
-  a->nsAccountType = "0";
-  a->nsCellName = "营业部";
-  a->nsPassword = "acct-pass-55";
-  a->nNeedComPwd = 1;
+  a->setNsAccount("1001");
+  a->setNsAccountType("0");
+  a->setNsCellName("营业部");
+  a->setNsPassword("acct-pass-55");
+  a->setNsComPwd("com-pass-66");
+  a->setNNeedComPwd(1);
   auto b = std::make_shared<qzrZJAccountInfo>();
-  b->nsAccount = "1002";
+  b->setNsAccount("1002");
   qzrZJAccountInfo::savedAccounts() = {a, b};
   EXPECT_EQ(QZRUserInfoDeal::SaveAndLoadJYAccountList(true), 0);
 
@@ -348,10 +349,17 @@ TEST_F(UserRecordTest, AccountListKeepsPasswordsOnlyInStoredForm) {
   EXPECT_EQ(first["nsCellName"], "营业部");
   EXPECT_EQ(first["nNeedComPwd"], "1");
   EXPECT_FALSE(first.contains("nsCellIndex"));
-  EXPECT_EQ(qzrDecryptFromBase64(first["nsPassword"].get<std::string>()), std::optional<std::string>("acct-pass-55"));
-  EXPECT_FALSE((*list)[1].contains("nsPassword"));
+  for (const auto& entry : *list) {
+    EXPECT_FALSE(entry.contains("nsPassword"));
+    EXPECT_FALSE(entry.contains("nsComPwd"));
+  }
   EXPECT_EQ((*list)[1]["nNeedComPwd"], "0");
-  EXPECT_FALSE(homeHoldsInClear("acct-pass-55"));
+  const auto bytes = sys::readFile(documents() / "qzrLoginUserList.plist");
+  ASSERT_TRUE(bytes);
+  for (const char* secret : {"acct-pass-55", "com-pass-66"}) {
+    EXPECT_EQ(bytes->find(secret), std::string::npos);
+    EXPECT_EQ(bytes->find(*qzrEncryptToBase64(std::string(secret))), std::string::npos);
+  }
 }
 
 TEST_F(UserRecordTest, TradeAccountFileCount) {

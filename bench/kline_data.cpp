@@ -1,0 +1,109 @@
+// The K-line chart's data path for one answer: a 5,000-bar action-64 answer is parsed by the
+// answer object, its rows and year bytes decoded, merged into 5,000 held bars (half of the
+// answer older bars, half the held bars' times again with larger volumes), then three panes
+// (price, volume, MACD) recompute their values over the merged list.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/qzr_kline_bars.h"
+#include "charts/qzr_quote_records.h"
+#include "charts/qzr_tech_obj.h"
+#include "comm/qzr_frame.h"
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "platform/gfx/geometry.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/home.h"
+
+namespace {
+
+constexpr int kHeld = 5000;
+constexpr int kAnswer = 5000;
+
+// Minute bars numbered from 0: time, prices and volume from the index.
+QzrKLineRow rowAt(int i, uint32_t volume) {
+  const int32_t base = 10000 + (i * 37) % 900;
+  return {static_cast<uint32_t>(1'000'000 + i), base, base + 60, base - 70, base + 10, volume};
+}
+
+class BenchOwner : public qzrTechObjDelegate {
+public:
+  std::vector<qzrTechValue> bars;
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+};
+
+struct KLineData {
+  std::shared_ptr<BenchOwner> owner = std::make_shared<BenchOwner>();
+  std::vector<qzrTechValue> held;
+  std::shared_ptr<const std::string> answer;  // as the link hands it on
+  std::vector<std::unique_ptr<qzrTechObj>> panes;
+};
+
+std::unique_ptr<KLineData> makeData() {
+  sys::Home::setRoot(std::filesystem::temp_directory_path() / "qzr-bench-home");
+  auto d = std::make_unique<KLineData>();
+  // Held: bars 2500 .. 7499. Answer: bars 0 .. 4999, of which 2500 .. 4999 come again.
+  std::vector<QzrKLineRow> heldRows, answerRows;
+  for (int i = 0; i < kHeld; ++i) heldRows.push_back(rowAt(2500 + i, 100));
+  for (int i = 0; i < kAnswer; ++i) answerRows.push_back(rowAt(i, 200));
+  const std::string heldGrid = sys::base64Decode(qzrFormatKLineGrid(heldRows)).value_or("");
+  qzrAppendKLineBars(d->held, heldGrid, std::string(kHeld, '\x7E'), 100);
+
+  TNewKLineHead head{};
+  head.ucDecimal = 2;
+  head.ucDivPower = 3;
+  std::string records;
+  qzrAppendBodyRecord(records, "ErrorNo", "0");
+  qzrAppendBodyRecord(records, "Volume", "100");
+  qzrAppendBodyRecord(records, "BinData", qzrFormatKLineHead("浦发银行", head));
+  qzrAppendBodyRecord(records, "Grid", qzrFormatKLineGrid(answerRows));
+  qzrAppendBodyRecord(records, "price", qzrFormatKLineYears(std::vector<uint8_t>(kAnswer, 126)));
+  QzrFrameFields fields;
+  fields.action = 64;
+  const std::string frame = qzrEncodeFrame(fields, records).value_or("");
+  d->answer = std::make_shared<const std::string>(
+      qzrReceiveAnswerPayload(std::string_view(frame).substr(kQzrFrameHeadLength), 16).buffer);
+
+  for (int32_t id : {1900, 1901, 1902}) {
+    auto pane = std::make_unique<qzrTechObj>();
+    pane->setTechView(d->owner);
+    pane->setKLineZhibiao(id);
+    pane->setDiv(3, 2);
+    pane->setKLineCellWidth(5);
+    pane->drawBackGround(gfx::Rect(0, 0, 1024, 240), 1.0);
+    d->panes.push_back(std::move(pane));
+  }
+  return d;
+}
+
+void KLineAnswerMerge(benchmark::State& state) {
+  auto d = makeData();
+  for (auto _ : state) {
+    state.PauseTiming();
+    d->owner->bars = d->held;
+    state.ResumeTiming();
+    qzrNewMSParse answer;
+    answer.setActionAns2013(d->answer);
+    const std::string grid = answer.GetNSDataBase64("Grid").value_or("");
+    const std::string years = answer.GetNSDataBase64("price").value_or("");
+    qzrAppendKLineBars(d->owner->bars, grid, years, answer.GetIntByName("Volume"));
+    qzrMergeKLineBars(d->owner->bars);
+    const auto count = static_cast<int32_t>(d->owner->bars.size());
+    for (auto& pane : d->panes) {
+      pane->setDrawcursor(false, gfx::Point{0, 0}, -1, count - 200, count);
+    }
+    benchmark::DoNotOptimize(d->panes.back()->MaxValue());
+  }
+  state.counters["bars"] = static_cast<double>(d->owner->bars.size());
+}
+
+BENCHMARK(KLineAnswerMerge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
