@@ -1,9 +1,9 @@
 #include "app_registration.h"
 
-#include "web/qzr_web_registration.h"
 #include "platform/sys/class_registry.h"
+#include "shell/qzr_shell_registration.h"
 
-void qzrRegisterApplicationClasses() { qzrRegisterWebClasses(); }
+void qzrRegisterApplicationClasses() { qzrRegisterShellClasses(); }
 
 void qzrPrintRegisteredClasses(std::FILE* out) {
   for (const auto& name : sys::ClassRegistry::shared().names()) std::fprintf(out, "%s\n", name.c_str());

@@ -41,6 +41,10 @@ public:
   void setWidth(double w) { width_ = w; }
   const std::shared_ptr<View>& customView() const { return customView_; }
   void setCustomView(std::shared_ptr<View> v) { customView_ = std::move(v); }
+  // The custom view stays at the frame it was given: a tool bar places it there instead of
+  // laying it out among the other items (factories that compute their own slots use it).
+  bool keepsCustomViewFrame() const { return keepsFrame_; }
+  void setKeepsCustomViewFrame(bool v) { keepsFrame_ = v; }
   long tag() const { return tag_; }
   void setTag(long t) { tag_ = t; }
   bool isEnabled() const { return enabled_; }
@@ -68,6 +72,7 @@ private:
   BarButtonSystemItem system_ = BarButtonSystemItem::None;
   double width_ = 0;
   std::shared_ptr<View> customView_;
+  bool keepsFrame_ = false;
   long tag_ = 0;
   bool enabled_ = true;
   Action action_;
@@ -103,8 +108,11 @@ private:
   bool hidesBack_ = false;
 };
 
+// The tab-bar item of a page. Applications may derive their own items (with more images
+// and drawing rules) and give them to a controller with setTabBarItem.
 class TabBarItem {
 public:
+  virtual ~TabBarItem() = default;
   std::string title;
   gfx::ImagePtr image;
   gfx::ImagePtr selectedImage;

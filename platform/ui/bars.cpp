@@ -171,13 +171,15 @@ void Toolbar::layoutSubviews() {
   const double margin = 12, gap = 8;
   double fixed = 0;
   int flexible = 0;
+  // Items that keep their custom view's frame take no part in the flow.
+  auto placed = [this](std::size_t i) { return views_[i] && items_[i]->keepsCustomViewFrame() && items_[i]->customView(); };
+  std::size_t shown = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const auto& item = items_[i];
     if (item->systemItem() == BarButtonSystemItem::FlexibleSpace) ++flexible;
     else if (item->systemItem() == BarButtonSystemItem::FixedSpace) fixed += item->width();
-    else fixed += views_[i]->frame().size.width;
+    else if (!placed(i)) { fixed += views_[i]->frame().size.width; ++shown; }
   }
-  std::size_t shown = std::count_if(views_.begin(), views_.end(), [](auto& v) { return v != nullptr; });
   double gaps = shown > 1 ? gap * static_cast<double>(shown - 1) : 0;
   double spare = std::max(0.0, b.size.width - 2 * margin - fixed - gaps);
   double flex = flexible > 0 ? spare / flexible : 0;
@@ -187,6 +189,7 @@ void Toolbar::layoutSubviews() {
     const auto& item = items_[i];
     if (item->systemItem() == BarButtonSystemItem::FlexibleSpace) { x += flex; continue; }
     if (item->systemItem() == BarButtonSystemItem::FixedSpace) { x += item->width(); continue; }
+    if (placed(i)) continue;
     if (!first) x += gap;
     first = false;
     gfx::Rect f = views_[i]->frame();
@@ -199,7 +202,7 @@ void Toolbar::layoutSubviews() {
 
 TabBar::TabBar() : BarView(gfx::Rect(0, 0, 320, kHeight)) {}
 
-void TabBar::setItems(std::vector<TabBarItem*> items) {
+void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items) {
   for (auto& b : buttons_) b->removeFromSuperview();
   buttons_.clear();
   items_ = std::move(items);

@@ -107,7 +107,7 @@ public:
   TabBar();
   std::string className() const override { return "UITabBar"; }
 
-  void setItems(std::vector<TabBarItem*> items);
+  void setItems(std::vector<std::shared_ptr<TabBarItem>> items);
   std::size_t itemCount() const { return items_.size(); }
   long selectedIndex() const { return selected_; }
   void setSelectedIndex(long i) { selected_ = i; setNeedsLayout(); setNeedsDisplay(); }
@@ -117,7 +117,7 @@ public:
   void layoutSubviews() override;
 
 private:
-  std::vector<TabBarItem*> items_;
+  std::vector<std::shared_ptr<TabBarItem>> items_;
   std::vector<std::shared_ptr<Button>> buttons_;
   long selected_ = -1;
   std::function<void(std::size_t)> select_;

@@ -46,7 +46,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
   controllers_ = std::move(controllers);
   customizable_ = controllers_;
   more_.reset();
-  std::vector<TabBarItem*> items;
+  std::vector<std::shared_ptr<TabBarItem>> items;
   if (controllers_.size() > kMaxTabs) {
     auto list = std::make_shared<ViewController>();
     list->setTitle("More");
@@ -54,14 +54,14 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     more_->tabBarItem().title = "More";
     for (std::size_t i = 0; i + 1 < kMaxTabs; ++i) {
       addChildViewController(controllers_[i]);
-      items.push_back(&controllers_[i]->tabBarItem());
+      items.push_back(controllers_[i]->tabBarItemPtr());
     }
     addChildViewController(more_);
-    items.push_back(&more_->tabBarItem());
+    items.push_back(more_->tabBarItemPtr());
   } else {
     for (auto& c : controllers_) {
       addChildViewController(c);
-      items.push_back(&c->tabBarItem());
+      items.push_back(c->tabBarItemPtr());
     }
   }
   tabBar_->setItems(items);

@@ -105,8 +105,12 @@ void ViewController::endAppearanceTransition() {
 void ViewController::setTitle(std::string title) {
   title_ = std::move(title);
   navigationItem_.setTitle(title_);
-  tabBarItem_.title = title_;
+  tabBarItem_->title = title_;
   if (auto* nav = navigationController()) nav->updateBars();
+}
+
+void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
+  tabBarItem_ = item ? std::move(item) : std::make_shared<TabBarItem>();
 }
 
 void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items) {

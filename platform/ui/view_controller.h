@@ -61,7 +61,11 @@ public:
   const std::string& title() const { return title_; }
   virtual void setTitle(std::string title);
   NavigationItem& navigationItem() { return navigationItem_; }
-  TabBarItem& tabBarItem() { return tabBarItem_; }
+  TabBarItem& tabBarItem() { return *tabBarItem_; }
+  // The item as an object: a subclass of TabBarItem can replace the plain one (never null;
+  // setting none puts a new plain item back).
+  const std::shared_ptr<TabBarItem>& tabBarItemPtr() const { return tabBarItem_; }
+  void setTabBarItem(std::shared_ptr<TabBarItem> item);
   const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return toolbarItems_; }
   void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items);
   bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
@@ -126,7 +130,7 @@ private:
   std::shared_ptr<View> view_;
   std::string title_;
   NavigationItem navigationItem_;
-  TabBarItem tabBarItem_;
+  std::shared_ptr<TabBarItem> tabBarItem_ = std::make_shared<TabBarItem>();
   std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
   bool hidesBottomBar_ = false;
   unsigned edges_ = RectEdgeAll;

@@ -35,4 +35,23 @@ public:
   // port from the configuration only when it is on. Off unless the application sets it.
   static bool bKHOpen();
   static void setBKHOpen(bool on);
+
+  // ---- first-start copies from the brand bundle (resources install read-only: the bundle
+  // is never changed)
+
+  // Copies the bundle's web folder into the web-file cache (qzrHttpfilepath of the folder)
+  // once: nothing when the destination exists. The copy goes to a temporary folder beside
+  // the destination, renamed on success, so a failed copy leaves nothing and the next start
+  // tries again. Each copied file's check value enters the check list. Answers whether the
+  // folder was copied.
+  static bool qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::string_view folder);
+  // Adds the check value of every file below the cache's folder (relative path) to the
+  // dictionary, keyed "/<folder>/<name>": the file's last four bytes as a little-endian
+  // signed 32-bit integer in decimal. Files shorter than four bytes get no entry.
+  static void qzrGetAjaxFileCrc(std::string_view folder, sys::Value& ayFileCrc);
+  // Copies one file of the bundle into the Documents folder unless it is there, written
+  // whole or not at all. The stock database goes through qzrPrepareStockDataBase, which
+  // checks the copy or builds the database from the shipped CSV. Answers whether the file is
+  // in place.
+  static bool qzrCopyDataBaseFromBundle(std::string_view bundleName, std::string_view fileName);
 };

@@ -358,9 +358,10 @@ bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csv
   return qzrBuildStockDataBase(csvPath, kQzrStockDataBaseName);
 }
 
-bool qzrPrepareStockDataBase() {
-  std::string prebuilt =
-      (sys::Resources::bundlePath("WKVN_iphone") / kQzrStockDataBaseName).string();
+bool qzrPrepareStockDataBase() { return qzrPrepareStockDataBase(std::string_view("WKVN_iphone")); }
+
+bool qzrPrepareStockDataBase(std::string_view bundleName) {
+  std::string prebuilt = (sys::Resources::bundlePath(bundleName) / kQzrStockDataBaseName).string();
   if (!sys::exists(prebuilt)) {
     // The build's database belongs to the build's own resources only.
     const bool buildResources =

@@ -97,6 +97,8 @@ bool qzrPrepareStockDataBase(const std::string& prebuilt, const std::string& csv
 // else the build's prebuilt database (only while the resources are the build's own), and the
 // resources' "stocks.csv".
 bool qzrPrepareStockDataBase();
+// The same with the "qzrstock.db" of the named bundle.
+bool qzrPrepareStockDataBase(std::string_view bundleName);
 
 // Start-up form, off the path to the first screen: the preparation above runs on a thread
 // of its own (once; later calls do nothing) and `done` is called there with its answer.

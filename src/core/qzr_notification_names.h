@@ -18,6 +18,10 @@ inline constexpr const char* kQzrNotifiOnGetServerAddPort = "QZRNotifi_OnGetServ
 inline constexpr const char* kQzrNotifiOnSetServerAddPort = "QZRNotifi_OnSetServerAddPort";
 // The server refused the user's login on a link.
 inline constexpr const char* kQzrNotifiCheckUserLoginFail = "QZRNotifi_CheckUserLoginFail";
+// A page's more menu hid: the tab bar restores the previous tab's highlight.
+inline constexpr const char* kQzrNotifiHiddenMoreView = "QZRNotifi_HiddenMoreView";
+// A web page rewrote the tab status file (object: the query text): the tab bar reloads it.
+inline constexpr const char* kQzrNotifiChangeTabBarStatus = "QZRNotifi_ChangeTabBarStatus";
 // New push messages are waiting.
 inline constexpr const char* kQzrGetPushMessage = "qzrGetPushMessage";
 // The start-up requests (balancing) finished.

@@ -15,6 +15,7 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/ui/device.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,14 @@ void qzrResetUtilityGlobals() {
 
 std::optional<std::string> qzrBundleResourcePath(std::string_view name, std::string_view type,
                                                  std::string_view folder) {
+  // On a tablet the brand bundle's tablet overlay ("ipad/<folder>") comes first: resources
+  // that differ by device keep one name.
+  if (ui::Device::current().isPad()) {
+    const std::string overlay = folder.empty() ? std::string(kQzrTabletOverlayFolder)
+                                               : std::string(kQzrTabletOverlayFolder) + "/" + std::string(folder);
+    auto path = sys::Resources::findInBundle(sys::Resources::brandBundleName(), name, type, overlay);
+    if (path && !path->empty()) return path->string();
+  }
   auto path = sys::Resources::find(name, type, folder);
   if (!path || path->empty()) return std::nullopt;
   return path->string();

@@ -28,8 +28,12 @@ void qzrSetBundleName(std::string name);
 // Log mask and brand bundle name back to their values at load.
 void qzrResetUtilityGlobals();
 
+// The folder of the brand bundle that holds the tablet's versions of resources, laid out as
+// the bundle itself ("ipad/plist", "ipad/image").
+inline constexpr std::string_view kQzrTabletOverlayFolder = "ipad";
+
 // Path of "name.type" in `folder` of the brand bundle, else of the generic bundle "qzr";
-// nothing when neither has it.
+// nothing when neither has it. On a tablet the brand bundle's tablet overlay is asked first.
 std::optional<std::string> qzrBundleResourcePath(std::string_view name, std::string_view type,
                                                  std::string_view folder);
 // qzrBundleResourcePath(name, "plist", "plist").

@@ -1,6 +1,7 @@
 #include "framework/qzr_bar_button_item.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr long kTradeBottomStripTag = 13124;
+// Slot count and position share one integer, four bits each.
+constexpr std::size_t kMaxToolBarSlots = 15;
 
 // "title|id" with at least two parts; nothing otherwise.
 std::optional<std::pair<std::string, int64_t>> parseText(const std::string& text) {
@@ -41,14 +44,21 @@ qzrUIBarButtonItem::qzrUIBarButtonItem(const std::string& title, int64_t slotTag
                                        MenuAction action, int64_t msgID, int totalWidth) {
   int64_t slots = (slotTag >> 4) & 0xF;
   if (slots == 0) slots = 7;
-  const double w = slots < 5 ? 80 : 45;
-  setWidth(w);
-  (void)totalWidth;
+  const int64_t position = slotTag & 0xF;
+  const int64_t w = slots < 5 ? 80 : 45;
+  setWidth(static_cast<double>(w));
+  const int64_t total =
+      totalWidth >= 1 ? totalWidth : static_cast<int64_t>(ui::Device::current().screenBounds().size.width);
+  const int64_t gap = (total - w * slots) / (slots + 1);
+  int64_t x = (gap + w) * (position - 1) + gap;
+  if (position == slots && x + w > total + 20) x = total + 20 - w;
   auto button = menuButton(title, msgID, std::move(target), action);
   button->setBackgroundImage(imageQzrNamed("QZRtoolbarBG.png"), ui::ControlStateHighlighted);
   button->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
-  button->setFrame(gfx::Rect(0, 0, w, 44));
+  button->setFrame(gfx::Rect(static_cast<double>(x), 0, static_cast<double>(w), 44));
   setCustomView(button);
+  // The slot arithmetic places the button; the tool bar keeps it there.
+  setKeepsCustomViewFrame(true);
   setTag(static_cast<long>(msgID));
   nsTitle_ = title;
   nqzrTag_ = msgID;
@@ -66,32 +76,24 @@ std::vector<std::string> qzrUIBarButtonItem::textsOf(const sys::Value& array) {
 void qzrUIBarButtonItem::GetToolBarItemByArray(const std::vector<std::string>& texts, std::weak_ptr<void> target,
                                                MenuAction action, ui::Toolbar* toolbar) {
   if (!toolbar || !QZRCSystermConfig::existingShareClass() || texts.empty()) return;
-  const std::size_t n = texts.size();
+  std::size_t n = texts.size();
+  if (n > kMaxToolBarSlots) {
+    // Slot count and position have four bits each in the slot tag.
+    std::fprintf(stderr, "tool bar: %zu texts, the first %zu kept\n", n, kMaxToolBarSlots);
+    n = kMaxToolBarSlots;
+  }
   const std::size_t slots = std::max<std::size_t>(n, 3);
-  std::vector<std::shared_ptr<qzrUIBarButtonItem>> bySlot(slots);
+  const int totalWidth = static_cast<int>(toolbar->frame().size.width);
+  std::vector<std::shared_ptr<ui::BarButtonItem>> items;
   for (std::size_t i = 0; i < slots && i < n; ++i) {
     auto parsed = parseText(texts[i]);
     if (!parsed) continue;
     std::size_t position = i + 1;
     if (n < 3 && i == n - 1) position = slots;
     const int64_t slotTag = static_cast<int64_t>(slots * 16 + position);
-    bySlot[position - 1] = std::make_shared<qzrUIBarButtonItem>(parsed->first, slotTag, target, action, parsed->second,
-                                                                static_cast<int>(toolbar->frame().size.width));
+    items.push_back(
+        std::make_shared<qzrUIBarButtonItem>(parsed->first, slotTag, target, action, parsed->second, totalWidth));
   }
-  // Equal gaps around the slots; an empty slot keeps its width.
-  const double slotWidth = slots < 5 ? 80 : 45;
-  std::vector<std::shared_ptr<ui::BarButtonItem>> items;
-  for (auto& item : bySlot) {
-    items.push_back(std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace));
-    if (item) {
-      items.push_back(item);
-    } else {
-      auto gap = std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FixedSpace);
-      gap->setWidth(slotWidth);
-      items.push_back(gap);
-    }
-  }
-  items.push_back(std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace));
   toolbar->setItems(std::move(items));
 }
 
@@ -131,11 +133,10 @@ void qzrUIBarButtonItem::getTradeBottomItemByArray(const std::vector<std::string
   strip->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorSection());
   view.addSubview(strip);
 
-  double rowWidth = W, y = H - 44;
-  if (ui::Device::current().isPad()) {
-    rowWidth = strip->frame().size.width;
-    y = strip->frame().maxY() + 5;
-  }
+  // The row lies inside the strip on every device (on a tablet too, where taking the
+  // strip's bottom as the row's top would put the buttons below the view).
+  const double rowWidth = strip->frame().size.width;
+  double y = strip->frame().origin.y;
   const std::size_t n = valid.size();
   if (n < 1) return;
   const double b = static_cast<double>(static_cast<long long>((rowWidth - (6.0 * n + 6)) / static_cast<double>(n)));

@@ -4,6 +4,7 @@
 // state file, outside addresses and the location-based page.
 #include <filesystem>
 
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_ns_location.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_msg_text.h"
@@ -254,7 +255,7 @@ TEST_F(OutlineTableTest, LeafWithoutAPageHandlerGoesToTheMessageHub) {
   auto plain = QZRUIBaseTableView::create({0, 0, 320, 400}, 0, false, {});
   plain->setTableDataEx(&def);
   plain->OnSelected(plain->qzrOutlineData()->objectAtIndex(0));
-  auto saved = sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile"));
+  auto saved = sys::readPlist(qzrHttpfilepath(kQzrTabbarStatusFile));
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["Tab"], "2");
 }

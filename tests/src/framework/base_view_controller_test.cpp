@@ -1,6 +1,7 @@
 #include "framework/qzr_base_view_controller.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_message_box.h"
@@ -503,13 +504,12 @@ TEST_F(BasePage, ToolBarTextsTakeTheirSlotsAndSendTheirTags) {
   std::vector<long> tags;
   for (auto& item : page->toolBar()->items()) {
     if (auto* button = dynamic_cast<qzrUIBarButtonItem*>(item.get())) tags.push_back(button->nqzrTag());
-    else if (item->systemItem() == ui::BarButtonSystemItem::FixedSpace) tags.push_back(0);
   }
-  EXPECT_EQ(tags, (std::vector<long>{6801, 0, 3599})) << "the empty text leaves its slot empty";
+  EXPECT_EQ(tags, (std::vector<long>{6801, 3599})) << "the empty text makes no item";
   page->toolBar()->layoutIfNeeded();
   auto* back = page->toolBar()->viewWithTag(3599);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->frame().size.width, 80);
+  EXPECT_EQ(back->frame(), gfx::Rect(220, 0, 80, 44)) << "the third of three slots, kept by the tool bar's layout";
   static_cast<ui::Control*>(back)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   EXPECT_EQ(tapped, (std::vector<long>{3599}));
 
@@ -521,6 +521,95 @@ TEST_F(BasePage, ToolBarTextsTakeTheirSlotsAndSendTheirTags) {
   EXPECT_EQ(base->GetAyToolBar()[0]->frame(), gfx::Rect(6, base->bounds().size.height - 44 + 3, 72, 38));
   EXPECT_EQ(base->GetAyToolBar()[3]->frame().origin.x, 240);
   EXPECT_EQ(base->GetAyToolBar()[1]->tag(), 3802);
+}
+
+// Button frames after the tool bar's own layout, for lists of texts on bars of some widths.
+TEST_F(BasePage, ToolBarButtonsSitAtTheirSlotPositions) {
+  QZRCSystermConfig::getShareClass();
+  struct Case {
+    const char* name;
+    double barWidth;
+    std::vector<std::string> texts;
+    std::vector<std::pair<long, double>> tagAndX;  // every button made, in order
+    double width;
+  };
+  const Case cases[] = {
+      {"five texts", 320, {"a|1", "b|2", "c|3", "d|4", "e|5"}, {{1, 15}, {2, 75}, {3, 135}, {4, 195}, {5, 255}}, 45},
+      {"two texts take slots 1 and 3", 320, {"修改|6801", "返回|3599"}, {{6801, 20}, {3599, 220}}, 80},
+      {"one text takes slot 3", 320, {"返回|3599"}, {{3599, 220}}, 80},
+      {"width 0 uses the screen's", 0, {"修改|6801", "返回|3599"}, {{6801, 20}, {3599, 220}}, 80},
+      {"malformed and empty texts are skipped", 320, {"a|1", "nobar", "", "d|4", "e|5"}, {{1, 15}, {4, 195}, {5, 255}}, 45},
+      {"the last slot ends at T + 20 at most", 100, {"a|1", "b|2", "c|3"}, {{1, -35}, {2, 10}, {3, 40}}, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bar = std::make_shared<ui::Toolbar>(gfx::Rect(0, 0, c.barWidth, 44));
+    auto target = std::make_shared<int>(0);
+    qzrUIBarButtonItem::GetToolBarItemByArray(c.texts, target, [](ui::Control&) {}, bar.get());
+    if (c.barWidth == 0) bar->setFrame(gfx::Rect(0, 0, 320, 44));
+    bar->layoutIfNeeded();
+    std::vector<std::pair<long, double>> got;
+    for (auto& item : bar->items()) {
+      auto* view = bar->viewForItem(item.get());
+      ASSERT_NE(view, nullptr);
+      got.emplace_back(view->tag(), view->frame().origin.x);
+      EXPECT_EQ(view->frame().size.width, c.width);
+      EXPECT_EQ(view->frame().origin.y, 0);
+      EXPECT_EQ(view->frame().size.height, 44);
+    }
+    EXPECT_EQ(got, c.tagAndX);
+  }
+}
+
+TEST_F(BasePage, ToolBarKeepsTheFirstFifteenTextsAndLogsTheCut) {
+  QZRCSystermConfig::getShareClass();
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 16; ++i) texts.push_back("t" + std::to_string(i) + "|" + std::to_string(100 + i));
+  auto bar = std::make_shared<ui::Toolbar>(gfx::Rect(0, 0, 1024, 44));
+  auto target = std::make_shared<int>(0);
+  testing::internal::CaptureStderr();
+  qzrUIBarButtonItem::GetToolBarItemByArray(texts, target, [](ui::Control&) {}, bar.get());
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(bar->items().size(), 15u);
+  EXPECT_EQ(bar->items().back()->tag(), 115);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("16"), std::string::npos) << log;
+  // Slot count 15 and position 15 both fit their four bits: the last button sits in the
+  // last of fifteen slots (gap (1024 - 675) / 16 = 21, x = 66 x 14 + 21).
+  bar->layoutIfNeeded();
+  EXPECT_EQ(bar->viewWithTag(115)->frame().origin.x, 945);
+}
+
+TEST_F(BasePage, TradeBottomBarIsRebuiltInsideItsStripOnPhoneAndTablet) {
+  for (auto idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    SCOPED_TRACE(idiom == ui::Idiom::Pad ? "tablet" : "phone");
+    ui::Device::current().setIdiom(idiom);
+    auto page = loadedPage();
+    auto base = page->qzrBaseView();
+    base->setFrame(gfx::Rect(0, 0, 320, 400));
+    auto target = std::make_shared<int>(0);
+    const std::vector<std::string> texts = {"首页|3200", "买入|3801", "", "卖出|3802", "首页|3200|x", "撤单|3803",
+                                            "查询|3804"};
+    for (int call = 0; call < 2; ++call) {
+      qzrUIBarButtonItem::getTradeBottomItemByArray(texts, target, [](ui::Control&) {}, *base);
+    }
+    int strips = 0;
+    for (auto& sub : base->subviews()) strips += sub->tag() == 13124;
+    EXPECT_EQ(strips, 1) << "the strip is rebuilt, not added twice";
+    auto* strip = base->viewWithTag(13124);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->frame(), gfx::Rect(0, 356, 320, 44));
+    ASSERT_EQ(base->GetAyToolBar().size(), 4u);
+    std::vector<double> xs;
+    for (auto& button : base->GetAyToolBar()) {
+      xs.push_back(button->frame().origin.x);
+      EXPECT_EQ(button->frame().origin.y, 359) << "3 points below the strip's top";
+      EXPECT_EQ(button->frame().size, gfx::Size(72, 38));
+      EXPECT_EQ(static_cast<ui::Button*>(button.get())->backgroundImageForState(ui::ControlStateNormal), nullptr);
+      EXPECT_NE(button->tag(), 3200);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{6, 84, 162, 240}));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
@@ -406,12 +407,12 @@ TEST_F(HubParamsTest, TabSwitchesAndTabBarState) {
   sys::Param reloaded = Param("<not reloaded>");
   qzrmsg::setToolBarReloader([&](const sys::Param& p) { reloaded = p; });
   QZRUIBaseVCMsg::OnMsg(1901, Param("1=0&&2=1"));
-  auto saved = sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile"));
+  auto saved = sys::readPlist(qzrHttpfilepath(kQzrTabbarStatusFile));
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, (sys::Value{{"1", "0"}, {"2", "1"}}));
   EXPECT_EQ(reloaded.asText(), "1=0&&2=1");
   QZRUIBaseVCMsg::OnMsg(1901);
-  EXPECT_EQ(*sys::readPlist(qzrHttpfilepath("qzrTabbarStatusFile")), sys::Value::object());
+  EXPECT_EQ(*sys::readPlist(qzrHttpfilepath(kQzrTabbarStatusFile)), sys::Value::object());
   EXPECT_TRUE(reloaded.isNone());
 }
 

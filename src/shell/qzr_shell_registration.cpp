@@ -1,0 +1,39 @@
+// Everything the application shell registers, in one place.
+#include "shell/qzr_shell_registration.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/sys/class_registry.h"
+#include "shell/qzr_tab_bar_profile.h"
+#include "shell/qzr_ui_tab_bar.h"
+#include "shell/qzr_ui_tab_bar_item.h"
+#include "shell/qzr_ui_tool_bar_view.h"
+#include "web/qzr_web_registration.h"
+
+namespace {
+
+void registerShellOwnClasses() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("QZRUIToolBarView",
+                      [] { return std::static_pointer_cast<sys::Object>(QZRUIToolBarView::create()); },
+                      "QZRUIBaseView");
+  registry.addBuiltin("QZRUITabBarItem", [] {
+    return std::static_pointer_cast<sys::Object>(
+        std::make_shared<QZRUITabBarItem>("", nullptr, std::weak_ptr<sys::Object>(), ""));
+  }, "UITabBarItem");
+  registry.addBuiltin("QZRUITabBar",
+                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUITabBar>()); },
+                      "UITabBar");
+  QZRTabBarProfile::registerSharedInstance();
+}
+
+}  // namespace
+
+void qzrRegisterShellClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    qzrRegisterWebClasses();
+    registerShellOwnClasses();
+  });
+}
