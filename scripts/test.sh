@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the dependencies, configures, builds and runs every test suite; then runs the
-# server-link and communication tests (test_comm) once more under ThreadSanitizer, built in
-# a tree of their own (build-tsan; QZR_TSAN=0 skips it), so a data race between a link's
-# queue, the network threads and the main loop fails the run; then builds the fuzz targets
-# and runs each briefly (scripts/fuzz.sh; QZR_FUZZ=0 skips them).
+# Installs the dependencies, configures, builds and runs every test suite (the fuzz targets
+# among them, each replaying its seed inputs). With QZR_SANITIZERS=1 (or QZR_TSAN=1,
+# QZR_FUZZ=1 one at a time) it also runs the server-link and communication tests (test_comm)
+# under ThreadSanitizer, built in a tree of their own (build-tsan), so a data race between a
+# link's queue, the network threads and the main loop fails the run, and builds the fuzz
+# targets with clang, ASan and UBSan and runs each briefly (scripts/fuzz.sh). The two
+# sanitizer builds double the cost of a clean run, so they are left out by default to keep
+# a clean build and test within ten minutes on two cores; landings on main run them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 tsan_build=${QZR_TSAN_BUILD_DIR:-$build-tsan}
 jobs=${QZR_JOBS:-$(nproc)}
-tsan=${QZR_TSAN:-1}
+tsan=${QZR_TSAN:-${QZR_SANITIZERS:-0}}
+fuzz=${QZR_FUZZ:-${QZR_SANITIZERS:-0}}
 
 "$root/scripts/deps.sh"
 # Optimised without debug information: a third faster to compile, and far smaller.
@@ -75,7 +79,7 @@ if [ "$tsan" != 0 ]; then
 fi
 # The fuzz targets, built with clang, ASan and UBSan in a build folder of their own, each run
 # briefly on its seeds: a parser that stops building or crashes fails the run.
-if [ "${QZR_FUZZ:-1}" != 0 ]; then
+if [ "$fuzz" != 0 ]; then
   echo
   echo "Fuzz targets (scripts/fuzz.sh):"
   "$root/scripts/fuzz.sh" || { echo "FAILED: fuzz targets"; status=1; }
