@@ -18,6 +18,7 @@
 #include "platform/sys/main_loop.h"
 #include "support/home_fixture.h"
 #include "web/qzr_info_base.h"
+#include "info_main_title.h"
 #include "web/qzr_web_registration.h"
 
 namespace {
@@ -41,24 +42,12 @@ std::shared_ptr<qzrNewMSParse> infoAnswer(int action, std::vector<std::pair<std:
   return answer;
 }
 
-// The configuration with the brand's main title (the Documents copy, read first), or the
-// sample one.
-void useMainTitle(bool brand) {
-  const auto copy = sys::Home::documentsDir() / "qzrSystermSetting.plist";
-  std::filesystem::remove(copy);
-  if (brand) std::filesystem::copy_file(std::filesystem::path(QZR_FIXTURE_DIR) / "config" / "brand_title.plist", copy);
-  QZRCSystermConfig::freeShareClass();
-  auto config = QZRCSystermConfig::getShareClass();
-  ASSERT_TRUE(config);
-  ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
-}
-
 std::string infoField(const sys::Value& dict, const char* name) {
   return dict.contains(name) ? dict[name].get<std::string>() : std::string("<absent>");
 }
 
 TEST_F(InfoBase, RequestsByKindStockAndBrand) {
-  useMainTitle(false);
+  infotest::useMainTitle(false);
   qzrInfoBase engine;
   // 80: root and column, op_type, menu_kind "0" left out.
   engine.menuKind = "0";
@@ -92,7 +81,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   EXPECT_EQ(infoField(d3, "menu_id"), "<absent>");
 
   // Brand: the special ids with their titles, 44152 with infoContent; others send neither.
-  useMainTitle(true);
+  infotest::useMainTitle(true);
   qzrInfoBase brand;
   brand.hSString = "2002";
   brand.infoContent = "特别提示";
@@ -107,7 +96,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
   EXPECT_EQ(a5, "80");
   EXPECT_EQ(infoField(d5, "Title"), "<absent>");
   EXPECT_EQ(infoField(d5, "zxfl"), "<absent>");
-  useMainTitle(false);
+  infotest::useMainTitle(false);
 
   // 41011 fields; the counter from 65534 to 1.
   engine.setNqzrHqReq(65534);
@@ -119,7 +108,7 @@ TEST_F(InfoBase, RequestsByKindStockAndBrand) {
 }
 
 TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
-  useMainTitle(false);
+  infotest::useMainTitle(false);
   qzrInfoBase engine;
   engine.menuID = "x";
   // 80/40130: four-cell rows skipped, bMenu kind, cell-6 time.
@@ -141,13 +130,13 @@ TEST_F(InfoBase, ParsesListsArticlesAndMessages) {
   EXPECT_EQ(engine.ayInfoData[1]->InfoContent, "标题 ");
   EXPECT_EQ(engine.ayInfoData[2]->InfoContent, "说明 ");
   // Brand order only under the brand title.
-  useMainTitle(true);
+  infotest::useMainTitle(true);
   engine.hSString = "2002";
   engine.dealParse(*infoAnswer(44151, {{"bMenu", "0"}, {"Grid", "08:10|2002001|提示|\r\n"}}), true);
   ASSERT_EQ(engine.ayInfoData.size(), 1u);
   EXPECT_EQ(engine.ayInfoData[0]->IndexID, "2002001");
   EXPECT_EQ(engine.ayInfoData[0]->InfoTime, "08:10");
-  useMainTitle(false);
+  infotest::useMainTitle(false);
   // 41011: rows with an empty cell skipped.
   engine.dealParse(*infoAnswer(41011, {{"Grid", "1|d|t|标题|\r\n2|d||标题|\r\n"}}), true);
   ASSERT_EQ(engine.ayInfoData.size(), 1u);
@@ -210,7 +199,7 @@ TEST_F(InfoBase, PagingAndContentMoves) {
 }
 
 TEST_F(InfoBase, FirstPageCacheReplayAndUnsafeIds) {
-  useMainTitle(false);
+  infotest::useMainTitle(false);
   auto engine = std::make_shared<qzrInfoBase>();
   engine->menuID = "1101";
   engine->dealParse(*infoAnswer(40130, {{"bMenu", "0"}, {"MaxCount", "1"}, {"Grid", "1|标题|||0||09:30|\r\n"}}), false);

@@ -15,6 +15,7 @@
 #include "support/home_fixture.h"
 #include "support/pump.h"
 #include "web/qzr_info_base.h"
+#include "info_main_title.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ struct InfoRows : qzrInfoDelegate {
   qzrInfoItems last;
   int calls = 0;
 };
-
-// The configuration with the brand's main title (the Documents copy, read first), or the
-// sample one.
-void useSimMainTitle(bool brand) {
-  const auto copy = sys::Home::documentsDir() / "qzrSystermSetting.plist";
-  std::filesystem::remove(copy);
-  if (brand) std::filesystem::copy_file(std::filesystem::path(QZR_FIXTURE_DIR) / "config" / "brand_title.plist", copy);
-  QZRCSystermConfig::freeShareClass();
-  auto config = QZRCSystermConfig::getShareClass();
-  ASSERT_TRUE(config);
-  ASSERT_EQ(config->strMainTitle() == "澄岭宝利通", brand);
-}
 
 class InfoSimTest : public qzrtest::HomeTest {
 protected:
@@ -123,7 +112,7 @@ TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
 }
 
 TEST_F(InfoSimTest, BrandRoadUses44151And44152) {
-  useSimMainTitle(true);
+  infotest::useMainTitle(true);
   simulator.news().setBrand(true);
   auto rows = std::make_shared<InfoRows>();
   auto list = qzrInfoBase::create();
