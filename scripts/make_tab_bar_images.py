@@ -8,12 +8,11 @@ Pure Python (zlib only): shapes are signed distance functions in point units, fi
 a soft one-pixel edge by pngkit's supersampling. Run from the repository root:
 scripts/make_tab_bar_images.py
 """
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngkit import supersample, write_png  # noqa: E402
+from pngkit import box, circle, minus, polyline, ring, segment, supersample, union, write_png  # noqa: E402
 
 SCALE = 2
 GENERIC = os.path.join("resources", "qzr.bundle", "image")
@@ -25,62 +24,6 @@ NORMAL_LIGHT = (118, 124, 136)
 SELECTED = (232, 72, 58)
 BADGE = (236, 46, 46)
 WHITE = (255, 255, 255)
-
-
-# ---- signed distances (negative inside), in points
-def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def box(x0, y0, x1, y1, r=0.0):
-    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
-
-    def f(x, y):
-        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
-        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
-
-    return f
-
-
-def segment(ax, ay, bx, by, w):
-    def f(x, y):
-        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
-        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
-        return math.hypot(px - vx * t, py - vy * t) - w / 2
-
-    return f
-
-
-def polyline(points, w):
-    segs = [segment(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
-    return lambda x, y: min(s(x, y) for s in segs)
-
-
-def polygon(points):
-    edges = [segment(*points[i], *points[(i + 1) % len(points)], 0) for i in range(len(points))]
-
-    def f(x, y):
-        inside = False
-        for i in range(len(points)):
-            (ax, ay), (bx, by) = points[i], points[(i + 1) % len(points)]
-            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                inside = not inside
-        d = min(e(x, y) for e in edges)
-        return -d if inside else d
-
-    return f
-
-
-def union(*fs):
-    return lambda x, y: min(f(x, y) for f in fs)
-
-
-def minus(a, b):
-    return lambda x, y: max(a(x, y), -b(x, y))
-
-
-def ring(cx, cy, r, w):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - w / 2
 
 
 # ---- the icons, drawn in a 30-point box

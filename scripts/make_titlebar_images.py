@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngkit import write_png  # noqa: E402
+from pngkit import box, circle, minus, polygon, polyline, ring, segment, write_png  # noqa: E402
 
 SCALE = 2
 OUT = os.path.join("resources", "qzr.bundle", "image")
@@ -23,64 +23,9 @@ BLUE = (56, 117, 197, 255)
 
 
 # ---- signed distances (negative inside), in points
-def d_circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def d_ring(cx, cy, r, w):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - w / 2
-
-
-def d_box(x0, y0, x1, y1, r=0.0):
-    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
-
-    def f(x, y):
-        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
-        outside = math.hypot(max(qx, 0), max(qy, 0))
-        return outside + min(max(qx, qy), 0) - r
-
-    return f
-
-
 def d_box_outline(x0, y0, x1, y1, r, w):
-    inner = d_box(x0, y0, x1, y1, r)
+    inner = box(x0, y0, x1, y1, r)
     return lambda x, y: abs(inner(x, y) + w / 2) - w / 2
-
-
-def d_segment(ax, ay, bx, by, w):
-    def f(x, y):
-        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
-        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
-        return math.hypot(px - vx * t, py - vy * t) - w / 2
-
-    return f
-
-
-def d_polyline(points, w):
-    segs = [d_segment(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
-    return lambda x, y: min(s(x, y) for s in segs)
-
-
-def d_polygon(points):
-    def f(x, y):
-        d, inside = float("inf"), False
-        n = len(points)
-        for i in range(n):
-            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-            d = min(d, d_segment(ax, ay, bx, by, 0)(x, y))
-            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                inside = not inside
-        return -d if inside else d
-
-    return f
-
-
-def union(*fs):
-    return lambda x, y: min(f(x, y) for f in fs)
-
-
-def subtract(a, b):
-    return lambda x, y: max(a(x, y), -b(x, y))
 
 
 def vertical(top, bottom, y0, y1):
@@ -121,7 +66,7 @@ def render(name, w, h, shapes):
 
 def chevron(cx, cy, size, w, left=True):
     s = -1 if left else 1
-    return d_polyline([(cx - s * size / 2, cy - size), (cx + s * size / 2, cy), (cx - s * size / 2, cy + size)], w)
+    return polyline([(cx - s * size / 2, cy - size), (cx + s * size / 2, cy), (cx - s * size / 2, cy + size)], w)
 
 
 def main():
@@ -131,72 +76,72 @@ def main():
     # Title-bar background: tiles across; the top 20 points sit under the status bar.
     render("QZRnavbarbg", 4, 64, [
         (full, vertical((26, 28, 34, 255), (38, 41, 50, 255), 0, 64)),
-        (d_box(-1, 63.5, 5, 65), (58, 62, 74, 255)),
+        (box(-1, 63.5, 5, 65), (58, 62, 74, 255)),
     ])
     # Back: a chevron.
     render("QZRnavbarbackbg", 30, 30, [(chevron(13, 15, 8, 2.6), SOFT_WHITE)])
     # Right-hand back: a chevron in a ring.
-    render("QZRReturnBack", 30, 30, [(d_ring(15, 15, 11, 1.6), LIGHT), (chevron(13.5, 15, 5, 2.2), SOFT_WHITE)])
+    render("QZRReturnBack", 30, 30, [(ring(15, 15, 11, 1.6), LIGHT), (chevron(13.5, 15, 5, 2.2), SOFT_WHITE)])
     # Search: a magnifier.
     render("QZRnavbarsearch", 30, 30, [
-        (d_ring(13, 13, 6.5, 2.4), SOFT_WHITE),
-        (d_segment(17.8, 17.8, 23, 23, 3), SOFT_WHITE),
+        (ring(13, 13, 6.5, 2.4), SOFT_WHITE),
+        (segment(17.8, 17.8, 23, 23, 3), SOFT_WHITE),
     ])
     # Previous / next stock: slim arrows beside the title.
     render("QZRArrow_Left", 10, 20, [(chevron(5, 10, 4.5, 1.8), LIGHT)])
     render("QZRArrow_Right", 10, 20, [(chevron(5, 10, 4.5, 1.8, left=False), LIGHT)])
     # Account: a person.
     render("QZRNoAccount", 30, 30, [
-        (d_circle(15, 11, 5), SOFT_WHITE),
-        (subtract(d_circle(15, 27, 10), d_box(0, 25.5, 30, 30)), SOFT_WHITE),
+        (circle(15, 11, 5), SOFT_WHITE),
+        (minus(circle(15, 27, 10), box(0, 25.5, 30, 30)), SOFT_WHITE),
     ])
     # Edit own stocks: a pencil.
     c, s = math.cos(math.radians(-45)), math.sin(math.radians(-45))
     rot = lambda px, py: (12 + px * c - py * s, 12 + px * s + py * c)
     body = [rot(-7, -2.2), rot(5, -2.2), rot(5, 2.2), rot(-7, 2.2)]
     tip = [rot(5.8, -2.2), rot(9.5, 0), rot(5.8, 2.2)]
-    render("QZREditUserStock", 24, 24, [(d_polygon(body), SOFT_WHITE), (d_polygon(tip), SOFT_WHITE),
-                                        (d_segment(4, 21, 20, 21, 1.2), LIGHT)])
+    render("QZREditUserStock", 24, 24, [(polygon(body), SOFT_WHITE), (polygon(tip), SOFT_WHITE),
+                                        (segment(4, 21, 20, 21, 1.2), LIGHT)])
     # Text-button backgrounds: rounded, outlined. ("QZRTabButtonBg", also a tool-bar picture,
     # is drawn with the tool-bar artwork.)
     for name, w, h in (("QZRNavButtonBG", 50, 32),):
         render(name, w, h, [
-            (d_box(1, 3, w - 1, h - 3, 5), (255, 255, 255, 34)),
+            (box(1, 3, w - 1, h - 3, 5), (255, 255, 255, 34)),
             (d_box_outline(1, 3, w - 1, h - 3, 5, 1), (255, 255, 255, 110)),
         ])
     render("QZRFuncButtonBg", 45, 44, [
-        (d_box(1, 7, 44, 37, 5), (56, 117, 197, 200)),
+        (box(1, 7, 44, 37, 5), (56, 117, 197, 200)),
         (d_box_outline(1, 7, 44, 37, 5, 1), (120, 170, 235, 255)),
     ])
     # Logo: a red tile with a white ring and tail; "+1" adds a badge dot.
     logo = [
-        (d_box(7, 3, 31, 27, 6), vertical((236, 70, 76, 255), (200, 36, 44, 255), 3, 27)),
-        (d_ring(19, 14.5, 6.5, 2.6), WHITE),
-        (d_segment(22.5, 18.5, 26, 22.5, 2.6), WHITE),
+        (box(7, 3, 31, 27, 6), vertical((236, 70, 76, 255), (200, 36, 44, 255), 3, 27)),
+        (ring(19, 14.5, 6.5, 2.6), WHITE),
+        (segment(22.5, 18.5, 26, 22.5, 2.6), WHITE),
     ]
     render("QZRLogo", 40, 30, logo)
-    render("QZRLogo+1", 40, 30, logo + [(d_circle(33, 6, 4.5), (255, 59, 48, 255)),
-                                        (d_ring(33, 6, 4.5, 1), WHITE)])
+    render("QZRLogo+1", 40, 30, logo + [(circle(33, 6, 4.5), (255, 59, 48, 255)),
+                                        (ring(33, 6, 4.5, 1), WHITE)])
     # Main-title logo: the mark with a rising bar chart beside it.
-    bars = [(d_box(36 + i * 9, 22 - hgt, 42 + i * 9, 24, 1), colour)
+    bars = [(box(36 + i * 9, 22 - hgt, 42 + i * 9, 24, 1), colour)
             for i, (hgt, colour) in enumerate(((6, LIGHT), (10, LIGHT), (8, LIGHT), (14, RED), (18, RED)))]
-    render("QZRMainTitleEx", 90, 30, [(d_box(2, 3, 26, 27, 6), RED), (d_ring(14, 14.5, 6.5, 2.6), WHITE),
-                                      (d_segment(17.5, 18.5, 21, 22.5, 2.6), WHITE)] + bars +
-           [(d_polyline([(37, 16), (48, 11), (57, 14), (84, 3)], 1.6), (255, 204, 80, 255))])
+    render("QZRMainTitleEx", 90, 30, [(box(2, 3, 26, 27, 6), RED), (ring(14, 14.5, 6.5, 2.6), WHITE),
+                                      (segment(17.5, 18.5, 21, 22.5, 2.6), WHITE)] + bars +
+           [(polyline([(37, 16), (48, 11), (57, 14), (84, 3)], 1.6), (255, 204, 80, 255))])
     # Hong Kong market icon: "HK" on a blue tag.
     hk = [((2.2, 2), (2.2, 7)), ((5, 2), (5, 7)), ((2.2, 4.5), (5, 4.5)),
           ((7, 2), (7, 7)), ((10, 2), (7.2, 4.6)), ((8, 3.9), (10, 7))]
-    render("QZRHKIcon", 12, 9, [(d_box(0, 0, 12, 9, 1.5), BLUE)] +
-           [(d_segment(*a, *b, 1.1), WHITE) for a, b in hk])
+    render("QZRHKIcon", 12, 9, [(box(0, 0, 12, 9, 1.5), BLUE)] +
+           [(segment(*a, *b, 1.1), WHITE) for a, b in hk])
     # Full screen: four corner brackets.
     corners = []
     for sx, sy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
         cx, cy = 15 - sx * 8, 15 - sy * 8
-        corners.append((d_polyline([(cx, cy + sy * 5), (cx, cy), (cx + sx * 5, cy)], 2), SOFT_WHITE))
+        corners.append((polyline([(cx, cy + sy * 5), (cx, cy), (cx + sx * 5, cy)], 2), SOFT_WHITE))
     render("QZRFullScreenBtn", 30, 30, corners)
     # Add a stock: a plus in a ring.
-    render("QZRAddButton", 30, 30, [(d_ring(15, 15, 11, 1.6), LIGHT), (d_segment(15, 9, 15, 21, 2.4), SOFT_WHITE),
-                                    (d_segment(9, 15, 21, 15, 2.4), SOFT_WHITE)])
+    render("QZRAddButton", 30, 30, [(ring(15, 15, 11, 1.6), LIGHT), (segment(15, 9, 15, 21, 2.4), SOFT_WHITE),
+                                    (segment(9, 15, 21, 15, 2.4), SOFT_WHITE)])
     return 0
 
 

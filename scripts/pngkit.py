@@ -1,5 +1,6 @@
-"""Small pure-Python picture kit shared by the artwork scripts: PNG writing and 4x4
-supersampled rendering of a shading function."""
+"""Small pure-Python picture kit shared by the artwork scripts: PNG writing, 4x4
+supersampled rendering of a shading function, and shapes as signed distance functions."""
+import math
 import struct
 import zlib
 
@@ -44,3 +45,59 @@ def supersample(width, height, shade):
                 row += bytes(4)
         rows.append(row)
     return rows
+
+
+# ---- shapes: signed distances (negative inside), in the caller's units
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def box(x0, y0, x1, y1, r=0.0):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def f(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+    return f
+
+
+def segment(ax, ay, bx, by, w):
+    def f(x, y):
+        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px - vx * t, py - vy * t) - w / 2
+
+    return f
+
+
+def polyline(points, w):
+    segs = [segment(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
+    return lambda x, y: min(s(x, y) for s in segs)
+
+
+def polygon(points):
+    edges = [segment(*points[i], *points[(i + 1) % len(points)], 0) for i in range(len(points))]
+
+    def f(x, y):
+        inside = False
+        for i in range(len(points)):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % len(points)]
+            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
+                inside = not inside
+        d = min(e(x, y) for e in edges)
+        return -d if inside else d
+
+    return f
+
+
+def union(*fs):
+    return lambda x, y: min(f(x, y) for f in fs)
+
+
+def minus(a, b):
+    return lambda x, y: max(a(x, y), -b(x, y))
+
+
+def ring(cx, cy, r, w):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - w / 2
