@@ -12,7 +12,7 @@
 
 #include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_new_ms_parse.h"
@@ -34,14 +34,14 @@ QzrKLineRow rowAt(int i, uint32_t volume) {
 class BenchOwner : public qzrTechObjDelegate {
 public:
   std::vector<qzrTechValue> bars;
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
 
 struct KLineData {
   std::shared_ptr<BenchOwner> owner = std::make_shared<BenchOwner>();
   std::vector<qzrTechValue> held;
   std::shared_ptr<const std::string> answer;  // as the link hands it on
-  std::vector<std::unique_ptr<qzrTechObj>> panes;
+  std::vector<std::unique_ptr<qzrTechPane>> panes;
 };
 
 std::unique_ptr<KLineData> makeData() {
@@ -70,7 +70,7 @@ std::unique_ptr<KLineData> makeData() {
       qzrReceiveAnswerPayload(std::string_view(frame).substr(kQzrFrameHeadLength), 16).buffer);
 
   for (int32_t id : {1900, 1901, 1902}) {
-    auto pane = std::make_unique<qzrTechObj>();
+    auto pane = std::make_unique<qzrTechPane>();
     pane->setTechView(d->owner);
     pane->setKLineZhibiao(id);
     pane->setDiv(3, 2);
