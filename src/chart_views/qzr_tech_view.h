@@ -107,7 +107,7 @@ public:
   const std::shared_ptr<ui::Button>& btnZoomOut() const { return btnZoomOut_; }
 
   const std::vector<qzrTechValue>& ayTechValue() const { return ayTechValue_; }
-  void setAyTechValue(std::vector<qzrTechValue> bars) { ayTechValue_ = std::move(bars); }
+  void setAyTechValue(const std::vector<qzrTechValue>& bars) { ayTechValue_ = bars; }
   const std::vector<int32_t>& ayCycle() const { return ayCycle_; }
   const std::vector<int32_t>& ayZhiBiao() const { return ayZhiBiao_; }
   int32_t KLineZhibiao() const { return KLineZhibiao_; }
