@@ -15,6 +15,7 @@
 #include "sim/engine/sim_accounts.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/sim_web_download.h"
 
 namespace sim {
 namespace {
@@ -61,7 +62,9 @@ TEST(SimStartup, MarketMenuRowsAndVersion) {
     ASSERT_GE(row.size(), 9u) << row.front();
     EXPECT_TRUE(ids.insert(row[0]).second) << "repeated ID " << row[0];
     // A parent comes before its children, so the client places every entry.
-    if (row[1] != "0") EXPECT_TRUE(ids.count(row[1])) << row[0] << " before its parent " << row[1];
+    if (row[1] != "0") {
+      EXPECT_TRUE(ids.count(row[1])) << row[0] << " before its parent " << row[1];
+    }
     if (row[6] == "S") subMenus.insert(row[0]);
   }
   // The IDs the hub forwards to, and the sub-menus it opens as menu pages.
@@ -89,6 +92,22 @@ TEST(SimStartup, HomePagePicturesOnTheWebRole) {
   // Without a web listener the demo port is named.
   EXPECT_EQ(startupGrid(askStartup(28001, {}, 0))[0][2], "http://127.0.0.1:17778/qzrHomePage/home1");
   EXPECT_EQ(startupField(askStartup(44001, {}), "url"), "http://127.0.0.1:4321/news/index.htm");
+}
+
+TEST(SimStartup, PicturesAnswerTheVersionQueryOfTheClientsPictureCache) {
+  SimWebFiles files;
+  files.put("/qzrHomePage/home1.png", "picture");
+  const SimWebReply version = files.reply("GET /qzrHomePage/home1.png0 HTTP/1.1\r\nHost: 127.0.0.1:4321\r\n\r\n", true);
+  EXPECT_EQ(version.status, 200);
+  EXPECT_NE(version.bytes.find("<img_url>http://127.0.0.1:4321/qzrHomePage/home1.png</img_url><img_version>"),
+            std::string::npos)
+      << version.bytes;
+  EXPECT_EQ(files.reply("GET /qzrHomePage/home1.png HTTP/1.1\r\n\r\n", true).status, 200);
+  // Only a file that exists, inside the folder, and only on the web-download role.
+  for (const char* head : {"GET /qzrHomePage/home9.png0 HTTP/1.1\r\n\r\n", "GET /../qzrHomePage/home1.png0 HTTP/1.1\r\n\r\n",
+                           "GET /qzrHomePage/%2e%2e/home1.png0 HTTP/1.1\r\n\r\n", "GET /12 HTTP/1.1\r\n\r\n"})
+    EXPECT_EQ(files.reply(head, true).status, 404) << head;
+  EXPECT_EQ(files.reply("GET /qzrHomePage/home1.png0 HTTP/1.1\r\n\r\n", false).status, 404);
 }
 
 TEST(SimStartup, CommonLoginCheckAgainstTheAccountTable) {
