@@ -42,6 +42,10 @@ constexpr std::string_view kHomePageList = "qzrHomePage/qzrHomePagePlist.plist";
 constexpr std::string_view kInfoUrlName = "qzrInfoTest";
 constexpr std::string_view kInfoUrlFile = "qzrInfoTest.plist";
 constexpr double kLogVolumeDelay = 0.2;
+// Bounds on what a market-menu answer may build: rows taken (a menu holds tens of entries;
+// every row searches the tree built so far) and the depth of the tree (the walks recurse).
+constexpr std::size_t kMaxMenuRows = 4096;
+constexpr int kMaxMenuDepth = 32;
 
 // Start-up notice objects of the answers.
 constexpr std::string_view kNoticeMarketMenu = "QZROnInitReportMarketInfo";
@@ -300,7 +304,7 @@ void QZRInitReportMarketMenu::onHomePageAnswer(qzrNewMSParse& answer) {
     sys::removePath(folder);
     sys::createDirectories(folder);
     sys::Value list = sys::Value::object();
-    if (auto crc = answer.GetNSData("Crc")) list["crc"] = answer.GetByName("Crc").value_or(std::string());
+    if (answer.GetNSData("Crc")) list["crc"] = answer.GetByName("Crc").value_or(std::string());
     const std::string background = answer.GetByName("Bg_image").value_or(std::string());
     if (answer.GetNSData("Bg_image")) list["Bg_image"] = background;
     sys::Value rows = sys::Value::array();
@@ -353,7 +357,7 @@ sys::Value* QZRInitReportMarketMenu::GetParent(sys::Value& nodes, std::string_vi
     if (auto children = node.find("children"); children != node.end()) {
       int below = 0;
       if (sys::Value* found = GetParent(*children, parentId, &below)) {
-        if (level) *level += below;
+        if (level) *level = below + 1;
         return found;
       }
     }
@@ -380,8 +384,10 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
   }
   sys::Value topLevel = sys::Value::array();
   sys::Value lines = sys::Value::array();
+  std::size_t taken = 0;
   for (const auto& row : grid) {
     if (row.size() < 5) continue;
+    if (++taken > kMaxMenuRows) break;
     const std::string menuId = menuColumn(row, nMenuIDIndex_);
     const std::string parentId = menuColumn(row, nParentIDIndex_);
     const std::string line = menuLineForRow(row);
@@ -390,7 +396,8 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
       topLevel.push_back(std::move(node));
     } else {
       int level = 1;
-      if (sys::Value* parent = GetParent(topLevel, parentId, &level)) {
+      sys::Value* parent = GetParent(topLevel, parentId, &level);
+      if (parent && level < kMaxMenuDepth) {
         node["Level"] = level == 1 ? "1" : "2";
         (*parent)["children"].push_back(std::move(node));
       }
