@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_zj_account_info.h"
+#include "framework/qzr_menu_list_view.h"
 #include "framework/qzr_msg_tables.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_ui_base_vc_msg.h"
@@ -31,6 +33,10 @@
 #include "platform/sys/param.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
 #include "platform/ui/device.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "sim/engine/sim_accounts.h"
@@ -243,6 +249,42 @@ TEST_F(InitReportSimTest, HubMessage12002OpensThePagesTheSimulatorsMenuNames) {
   }
   // A list of sectors gets its own show type.
   EXPECT_EQ(getVcShowType(*pageOf("qzrUIReportViewController_iphone")), std::optional<std::string>("2"));
+}
+
+// The stored menu as the market menu list shows it, with the market group open; written as
+// PNG files to QZR_UI_SAMPLE_DIR when it is set, to look at.
+TEST_F(InitReportSimTest, TheStoredMenuInTheMarketMenuListOnBothDevices) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (auto [pad, suffix] : {std::pair{false, "phone"}, std::pair{true, "tablet"}}) {
+    SCOPED_TRACE(suffix);
+    useDevice(pad);
+    sys::removePath(documents() / "qzrMarketMenu.plist");
+    QZRInitReportMarketMenu::freeShareInstance();
+    notices.clear();
+    openMenu()->RequestReportMarketMenu();
+    ASSERT_TRUE(waitForNotice("QZROnInitReportMarketInfo"));
+    auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    auto page = std::make_shared<ui::ViewController>();
+    window->setRootViewController(page);
+    page->view()->setBackgroundColor(qzrMenuListColors::background());
+    auto list = qzrUITableListView::create(page->view()->bounds());
+    list->setIsMarketMenu(true);
+    list->setMarketMenu("qzrMarketMenu");
+    ASSERT_GE(list->aylist().size(), 8u);
+    EXPECT_EQ(list->aylist()[0]->cellTitle(), "自选股");
+    for (auto& item : list->aylist())
+      if (item->cellTitle() == "沪深市场") item->setCellExpand(true);
+    page->view()->addSubview(list);
+    list->reloadData();
+    window->makeKeyAndVisible();
+    window->layoutNow();
+    auto ctx = ui::Renderer::renderScreen();
+    ASSERT_TRUE(ctx);
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      ctx->writePng(std::filesystem::path(dir) / (std::string("market_menu_") + suffix + ".png"));
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+  }
 }
 
 }  // namespace
