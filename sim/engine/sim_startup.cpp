@@ -26,7 +26,7 @@ uint32_t startupHash(std::string_view text, uint32_t hash = 2166136261u) {
   return hash;
 }
 
-std::string webAddress(const std::function<int()>& webPort) {
+std::string startupWebAddress(const std::function<int()>& webPort) {
   int port = webPort ? webPort() : 0;
   if (port == 0) port = kDemoWebDownloadPort;
   return fmt::format("http://127.0.0.1:{}", port);
@@ -52,7 +52,7 @@ SimAnswer homePageAnswer(const SimRequest& request, const std::function<int()>& 
   SimAnswer answer;
   answer.set("ErrorNo", "0").set("Crc", crc);
   if (request.field("Crc") != crc) {
-    const std::string address = webAddress(webPort);
+    const std::string address = startupWebAddress(webPort);
     std::string grid;
     for (std::size_t i = 0; i < kSimHomePagePictures.size(); ++i)
       grid += fmt::format("{}|{}|{}/qzrHomePage/{}\r\n", kSimHomePagePictures[i], kHomePageTitles[i], address,
@@ -64,7 +64,7 @@ SimAnswer homePageAnswer(const SimRequest& request, const std::function<int()>& 
 
 // 44001: the information page.
 SimAnswer infoUrlAnswer(const SimRequest&, const std::function<int()>& webPort) {
-  return SimAnswer().set("ErrorNo", "0").set("url", webAddress(webPort) + "/news/index.htm");
+  return SimAnswer().set("ErrorNo", "0").set("url", startupWebAddress(webPort) + "/news/index.htm");
 }
 
 // 41081: whether a saved common login is still valid (its check key is the account's log

@@ -53,7 +53,7 @@ constexpr std::string_view kNoticeHomePage = "QZROnInitDownloadHomePage";
 constexpr std::string_view kNoticeInfoUrl = "QZROnInitRequestUrl";
 constexpr std::string_view kNoticeLogVolume = "QZRNotifi_RequestLogVolume";
 
-void postInitNotice(std::string_view object) {
+void postStartupRequestNotice(std::string_view object) {
   sys::NotificationCenter::shared().post(kQzrOnInitFinish, sys::Param(object));
 }
 
@@ -206,7 +206,7 @@ void QZRInitReportMarketMenu::RequestInfoUrl() {
 bool QZRInitReportMarketMenu::RequestLogVolumeValid() {
   auto account = qzrGetSavedCommLoginAccount();
   if (!account || account->nsAccount().empty()) {
-    postInitNotice(kNoticeLogVolume);
+    postStartupRequestNotice(kNoticeLogVolume);
     return false;
   }
   sys::Value dict = sys::Value::object();
@@ -278,7 +278,7 @@ std::optional<uint64_t> QZRInitReportMarketMenu::OnCommNotify(qzrNewMSParse* ans
 }
 
 void QZRInitReportMarketMenu::onLogVolumeAnswer(qzrNewMSParse& answer) {
-  postInitNotice(kNoticeLogVolume);
+  postStartupRequestNotice(kNoticeLogVolume);
   if (answer.GetErrorNo() < 0) qzrShowMessage(answer.GetErrorMessage().value_or(std::string()));
   if (answer.GetIntByName("Volume") == 1) return;
   auto account = qzrGetSavedCommLoginAccount();
@@ -323,7 +323,7 @@ void QZRInitReportMarketMenu::onHomePageAnswer(qzrNewMSParse& answer) {
     }
     qzrWriteDocumentFile(list, kHomePageList);
   }
-  postInitNotice(kNoticeHomePage);
+  postStartupRequestNotice(kNoticeHomePage);
 }
 
 std::string QZRInitReportMarketMenu::menuLineForRow(const std::vector<std::string>& row) {
@@ -379,7 +379,7 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
       answer.GetNSData("BankIndent") ? answer.GetByName("BankIndent") : std::nullopt;
   const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");
   if (grid.empty()) {
-    postInitNotice(kNoticeMarketMenu);
+    postStartupRequestNotice(kNoticeMarketMenu);
     return;
   }
   sys::Value topLevel = sys::Value::array();
@@ -415,7 +415,7 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
   strVolume_ = pReportMenu_ ? menuText(*pReportMenu_, "Volume") : std::string();
   strVersion_ = pReportMenu_ ? menuText(*pReportMenu_, "BankIndent") : std::string();
   initMarketData(pReportMenu_);
-  postInitNotice(kNoticeMarketMenu);
+  postStartupRequestNotice(kNoticeMarketMenu);
 }
 
 void QZRInitReportMarketMenu::onInfoUrlAnswer(qzrNewMSParse& answer) {
@@ -435,7 +435,7 @@ void QZRInitReportMarketMenu::onInfoUrlAnswer(qzrNewMSParse& answer) {
     if (crc) list["crc"] = *crc;
     qzrWriteDocumentFile(list, kInfoUrlFile);
   }
-  postInitNotice(kNoticeInfoUrl);
+  postStartupRequestNotice(kNoticeInfoUrl);
 }
 
 void QZRInitReportMarketMenu::onUserStockAnswer(qzrNewMSParse& answer) {
