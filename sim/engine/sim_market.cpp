@@ -18,6 +18,7 @@
 #include "platform/sys/encoding.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_fund_flow.h"
 
 namespace sim {
 
@@ -442,6 +443,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
   return {
       {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
       {20109, "intraday trend", trendAnswer},
+      {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
   };
 }
 
@@ -535,6 +537,14 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
     previous = m.price;
   }
   return amounts;
+}
+
+std::vector<SimMinute> simDayMinutes(std::string_view code) {
+  std::vector<SimMinute> minutes;
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return minutes;
+  for (const Minute& m : makeDay(*stock)) minutes.push_back({m.price, m.average, m.volume});
+  return minutes;
 }
 
 }  // namespace sim
