@@ -18,8 +18,8 @@
 namespace {
 
 constexpr std::string_view kFundFlowsAction = "20118";
-constexpr std::string_view kWanUnit = "万";  // ten thousand
-constexpr std::string_view kYiUnit = "亿";   // a hundred million, 10,000 万
+constexpr std::string_view kFundFlowWan = "万";  // ten thousand
+constexpr std::string_view kFundFlowYi = "亿";   // a hundred million, 10,000 万
 // A data row: time, net, main force, large, medium, small.
 constexpr std::size_t kFundFlowColumns = 6;
 // What the top row shows for a column the answer left empty.
@@ -138,10 +138,10 @@ float QZRUIFundFlowsView::NSstringChangFloat(const std::optional<std::string>& t
   if (!text) return 0;
   std::string_view number(*text);
   bool hundredMillions = false;
-  if (number.ends_with(kWanUnit)) {
-    number.remove_suffix(kWanUnit.size());
-  } else if (number.ends_with(kYiUnit)) {
-    number.remove_suffix(kYiUnit.size());
+  if (number.ends_with(kFundFlowWan)) {
+    number.remove_suffix(kFundFlowWan.size());
+  } else if (number.ends_with(kFundFlowYi)) {
+    number.remove_suffix(kFundFlowYi.size());
     hundredMillions = true;
   }
   float value = static_cast<float>(sys::doubleValue(number));
@@ -150,15 +150,15 @@ float QZRUIFundFlowsView::NSstringChangFloat(const std::optional<std::string>& t
 }
 
 std::string QZRUIFundFlowsView::ValueSubstring(std::string_view text) {
-  if (!text.ends_with(kWanUnit)) return std::string(text);
-  text.remove_suffix(kWanUnit.size());
-  return sys::sprintf("%d%@", sys::intValue(text), kWanUnit);
+  if (!text.ends_with(kFundFlowWan)) return std::string(text);
+  text.remove_suffix(kFundFlowWan.size());
+  return sys::sprintf("%d%@", sys::intValue(text), kFundFlowWan);
 }
 
 std::string QZRUIFundFlowsView::AxisLabelText(float value) {
   const float hundredMillions = value / 10000;
-  if (hundredMillions > 1 || hundredMillions < -1) return sys::sprintf("%.2f%@", hundredMillions, kYiUnit);
-  return sys::sprintf("%@%@", sys::sprintf("%.2f", value), kWanUnit);
+  if (hundredMillions > 1 || hundredMillions < -1) return sys::sprintf("%.2f%@", hundredMillions, kFundFlowYi);
+  return sys::sprintf("%@%@", sys::sprintf("%.2f", value), kFundFlowWan);
 }
 
 float QZRUIFundFlowsView::GetLeftMargin() const {

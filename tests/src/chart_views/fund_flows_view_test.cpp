@@ -24,10 +24,10 @@
 namespace {
 
 using fundflowtest::FundFlowsHost;
-using Rows = std::vector<std::vector<std::string>>;
+using FundFlowRows = std::vector<std::vector<std::string>>;
 
 // A "Grid" text: the heading row, then the rows, each cell followed by "|".
-std::string fundFlowGrid(const Rows& rows) {
+std::string fundFlowGrid(const FundFlowRows& rows) {
   std::string grid = "时间|净额|主力|大户|中户|散户|\r\n";
   for (const auto& row : rows) {
     for (const auto& cell : row) grid += cell + "|";
@@ -37,10 +37,10 @@ std::string fundFlowGrid(const Rows& rows) {
 }
 
 // Rows with the given net texts and fixed other columns.
-Rows netRows(const std::vector<std::string>& nets, int firstMinute = 0) {
-  Rows rows;
+FundFlowRows netRows(const std::vector<std::string>& nets) {
+  FundFlowRows rows;
   for (std::size_t i = 0; i < nets.size(); ++i) {
-    rows.push_back({std::to_string(930 + firstMinute + static_cast<int>(i)), nets[i], "1.50万", "-2.25万", "300.70万", "0.04亿"});
+    rows.push_back({std::to_string(930 + i), nets[i], "1.50万", "-2.25万", "300.70万", "0.04亿"});
   }
   return rows;
 }
@@ -74,7 +74,7 @@ protected:
     return request.value_or(qzrtest::SentRequest{});
   }
   // Answers the chart's newest request with data rows.
-  void answerRows(const Rows& rows) { link->answerNow(lastRequest(), {{"ErrorNo", "0"}, {"Grid", fundFlowGrid(rows)}}); }
+  void answerRows(const FundFlowRows& rows) { link->answerNow(lastRequest(), {{"ErrorNo", "0"}, {"Grid", fundFlowGrid(rows)}}); }
   // Opens the chart on a stock and loads the given net values as its first answer.
   void load(const std::vector<std::string>& nets, const std::string& code = "600000") {
     host.open(code);
