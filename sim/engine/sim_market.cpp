@@ -595,4 +595,10 @@ std::vector<SimMinute> simDayMinutes(std::string_view code) {
   return minutes;
 }
 
+std::optional<int32_t> simLatestPrice(std::string_view code) {
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return std::nullopt;
+  return makeDay(*stock).back().price;
+}
+
 }  // namespace sim

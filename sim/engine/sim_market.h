@@ -47,6 +47,9 @@ const SimStock* findSimStock(std::string_view code);
 // super-large, large, medium and small orders, then selling in the same classes. Zeros for an
 // unknown code.
 std::array<double, 8> simOrderSizeAmounts(std::string_view code);
+// A stock's latest price of the day in thousandths (its last minute); nothing for an unknown
+// code.
+std::optional<int32_t> simLatestPrice(std::string_view code);
 
 // One minute of a stock's simulated day: price and average price in thousandths of a yuan,
 // volume in hands of 100 shares.
