@@ -15,6 +15,11 @@
 #include "platform/gfx/geometry.h"
 
 class qzrTechObj;
+struct TNewKLineHead;
+struct TNewPriceData;
+namespace gfx {
+class Context;
+}
 
 // The pane's owner: hands out the bar list, oldest first.
 class qzrTechObjDelegate {
@@ -113,6 +118,36 @@ public:
   gfx::Rect getDrawRect() const { return KLineDrawRect_; }
   gfx::Rect KLineParamRect() const { return KLineParamRect_; }
   bool ParamRectContainsPoint(gfx::Point p) const;
+  void setKLineCurIndex(int32_t v) { KLineCurIndex_ = v; }
+
+  // ---- drawing (qzr_tech_obj_draw.cpp), in the pane's geometry and range
+  // The geometry, then the frame: background, outline and the separators.
+  bool drawBackGround(const gfx::Rect& paneRect, double alpha, gfx::Context& context);
+  // Bars, lines, parameter row, axes and cursor at the alpha, in that order.
+  void drawKLine(double alpha, gfx::Context& context);
+  void onDrawKLineValues(gfx::Context& context);
+  void onDrawParamLines(gfx::Context& context);
+  void onDrawParams(gfx::Context& context);
+  void onDrawOutFundParams(gfx::Context& context);
+  // The tablet's fund figures at the right end of the parameter row; nothing without a record.
+  void onDrawOutFundParams_ipadAdd(gfx::Context& context, const TNewPriceData* record, const TNewKLineHead& head,
+                                   bool isHB);
+  void onDrawAxis(gfx::Context& context);
+  void onDrawYAxis(gfx::Context& context, int32_t nums);
+  void onDrawXAxis(gfx::Context& context);
+  void onDrawCursor(gfx::Context& context);
+  void onDrawPKLineStyle(gfx::Context& context);
+  void onDrawAmericaLineStyle(gfx::Context& context);
+  void onDrawOutFundLineStyle(gfx::Context& context);
+  void onDrawVolStyle(gfx::Context& context, const gfx::Rect& rect, const std::vector<qzrTechValue>& values,
+                      int64_t maxvalue);
+  void onDrawLinesStyle(gfx::Context& context, const gfx::Rect& rect, int32_t valueIndex, int64_t maxValue,
+                        int64_t minValue);
+  // Bars of the values from the position of the reference; the scale is the rectangle's
+  // height over maxdiff, no bars when maxdiff is 0.
+  void onDrawMACDStyle(gfx::Context& context, const gfx::Rect& rect, const Line& values, int64_t reference,
+                       int64_t maxdiff);
+  void drawCircle(gfx::Context& context, gfx::Point center, int32_t type);
 
   // Indicator calculations, each replacing the lines.
   void CalculateParamValues();
