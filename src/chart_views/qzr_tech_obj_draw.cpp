@@ -12,7 +12,7 @@
 
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
-#include "charts/qzr_tech_obj.h"
+#include "chart_views/qzr_tech_obj.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/tech_math.h"
 #include "core/color_ext.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "charts/qzr_quote_records.h"
-#include "charts/qzr_tech_obj.h"
+#include "chart_views/qzr_tech_obj.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/tech_math.h"
 #include "core/color_ext.h"
@@ -57,7 +57,7 @@ std::vector<qzrTechValue> drawCloses(const std::vector<int32_t>& closes) {
 class DrawBarOwner : public qzrTechObjDelegate {
 public:
   std::vector<qzrTechValue> bars;
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
 
 // Pane rectangle 320 x 200 with a 50-point value axis outside; on a phone (chart text 12.5

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "charts/qzr_tech_obj.h"
+#include "chart_views/qzr_tech_obj.h"
 #include "chart_views/qzr_ui_edit_value_view.h"
 #include "chart_views/qzr_ui_picker_view.h"
 #include "charts/qzr_kline_bars.h"
@@ -91,7 +91,7 @@ public:
   TNewKLineHead head{};
   bool moneyFund = false;
 
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 
   std::shared_ptr<qzrTechObj> addPane(int32_t id, double share, int32_t axisStyle) {
     auto pane = std::make_shared<qzrTechObj>();

@@ -1,6 +1,7 @@
-// One pane of the K-line chart: which bars are visible, the indicator it shows with its
+// The model of one K-line chart pane: which bars are visible, the indicator it shows with its
 // lines and value range, the scale of its value texts, how many bars the chart must ask
-// for, and the mapping between values and vertical positions.
+// for, and the mapping between values and vertical positions. The pane view qzrTechObj
+// (src/chart_views) is this model as a quote view.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,26 +15,21 @@
 #include "charts/tech_window.h"
 #include "platform/gfx/geometry.h"
 
-class qzrTechObj;
-struct TNewKLineHead;
-struct TNewPriceData;
-namespace gfx {
-class Context;
-}
+class qzrTechPane;
 
-// The pane's owner: hands out the bar list, oldest first.
+// The pane's owner (the chart): hands out the bar list, oldest first.
 class qzrTechObjDelegate {
 public:
   virtual ~qzrTechObjDelegate() = default;
-  virtual const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj& pane) = 0;
+  virtual const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane& pane) = 0;
 };
 
-class qzrTechObj {
+class qzrTechPane {
 public:
   using Line = std::vector<int64_t>;
 
-  qzrTechObj();
-  virtual ~qzrTechObj() = default;
+  qzrTechPane();
+  virtual ~qzrTechPane() = default;
 
   void initdata();
   void onClearData();
@@ -59,6 +55,7 @@ public:
   int32_t KLineWidth() const { return KLineWidth_; }
   void setKLineWidth(int32_t v) { KLineWidth_ = v; }
   int32_t KLineCurIndex() const { return KLineCurIndex_; }
+  void setKLineCurIndex(int32_t v) { KLineCurIndex_ = v; }
   bool KLineDrawCursor() const { return KLineDrawCursor_; }
   gfx::Point KLineCursor() const { return KLineCursor_; }
   void setKLineCursor(gfx::Point p) { KLineCursor_ = p; }
@@ -92,8 +89,6 @@ public:
   void setFKLineViewChangeHeight(double v) { fKLineViewChangeHeight_ = v; }
   double YAxisWidth() const { return YAxisWidth_; }
   void setYAxisWidth(double v) { YAxisWidth_ = v; }
-  bool hidden() const { return hidden_; }
-  void setHidden(bool v) { hidden_ = v; }
 
   // Lines and range
   const std::vector<Line>& ayParamsValue() const { return ayParamsValue_; }
@@ -117,37 +112,6 @@ public:
   bool drawBackGround(const gfx::Rect& paneRect, double alpha);
   gfx::Rect getDrawRect() const { return KLineDrawRect_; }
   gfx::Rect KLineParamRect() const { return KLineParamRect_; }
-  bool ParamRectContainsPoint(gfx::Point p) const;
-  void setKLineCurIndex(int32_t v) { KLineCurIndex_ = v; }
-
-  // ---- drawing (qzr_tech_obj_draw.cpp), in the pane's geometry and range
-  // The geometry, then the frame: background, outline and the separators.
-  bool drawBackGround(const gfx::Rect& paneRect, double alpha, gfx::Context& context);
-  // Bars, lines, parameter row, axes and cursor at the alpha, in that order.
-  void drawKLine(double alpha, gfx::Context& context);
-  void onDrawKLineValues(gfx::Context& context);
-  void onDrawParamLines(gfx::Context& context);
-  void onDrawParams(gfx::Context& context);
-  void onDrawOutFundParams(gfx::Context& context);
-  // The tablet's fund figures at the right end of the parameter row; nothing without a record.
-  void onDrawOutFundParams_ipadAdd(gfx::Context& context, const TNewPriceData* record, const TNewKLineHead& head,
-                                   bool isHB);
-  void onDrawAxis(gfx::Context& context);
-  void onDrawYAxis(gfx::Context& context, int32_t nums);
-  void onDrawXAxis(gfx::Context& context);
-  void onDrawCursor(gfx::Context& context);
-  void onDrawPKLineStyle(gfx::Context& context);
-  void onDrawAmericaLineStyle(gfx::Context& context);
-  void onDrawOutFundLineStyle(gfx::Context& context);
-  void onDrawVolStyle(gfx::Context& context, const gfx::Rect& rect, const std::vector<qzrTechValue>& values,
-                      int64_t maxvalue);
-  void onDrawLinesStyle(gfx::Context& context, const gfx::Rect& rect, int32_t valueIndex, int64_t maxValue,
-                        int64_t minValue);
-  // Bars of the values from the position of the reference; the scale is the rectangle's
-  // height over maxdiff, no bars when maxdiff is 0.
-  void onDrawMACDStyle(gfx::Context& context, const gfx::Rect& rect, const Line& values, int64_t reference,
-                       int64_t maxdiff);
-  void drawCircle(gfx::Context& context, gfx::Point center, int32_t type);
 
   // Indicator calculations, each replacing the lines.
   void CalculateParamValues();
@@ -237,5 +201,4 @@ private:
   bool bShowLeftInSide_ = false;
   bool bShowMaxMin_ = false;
   int32_t KLineCycleStyle_ = 0;
-  bool hidden_ = false;
 };
