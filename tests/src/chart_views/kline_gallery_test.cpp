@@ -64,19 +64,6 @@ GalleryKLine galleryKLine(const std::string& code, int cycle, int count) {
   return out;
 }
 
-// A money-market fund's days made from a stock's: income per 10,000 shares around 0.65
-// yuan and a seven-day yield around 2.5% (both in ten-thousandths), as a money fund's K-line
-// answer carries them. The simulator serves no fund data.
-std::vector<qzrTechValue> galleryMoneyFund(const std::vector<qzrTechValue>& days) {
-  std::vector<qzrTechValue> out = days;
-  for (qzrTechValue& v : out) {
-    const int32_t income = 6000 + v.nClosePrice % 900;
-    v.nOpenPrice = v.nHighPrice = v.nLowPrice = v.nClosePrice = income;
-    v.ulTotal_h = 23000 + static_cast<double>((v.nClosePrice * 7) % 4000);
-  }
-  return out;
-}
-
 // A K-line chart as the pane's owner sees it: panes stacked in the view, each drawing its
 // frame and then itself.
 class GalleryChart : public ui::View, public qzrTechObjDelegate {
@@ -121,7 +108,8 @@ public:
       const int32_t start = std::max(0, end - visible);
       const gfx::Rect draw = p.pane->getDrawRect();
       const gfx::Point at(draw.minX() + cell * ((end - start) * 2 / 3) + width / 2, draw.minY() + draw.height() * 0.4);
-      p.pane->setDrawcursor(cursor && &p == &panes.front(), at, start + (end - start) * 2 / 3, start, end);
+      const bool shown = cursor && &p == &panes.front();
+      p.pane->setDrawcursor(shown, at, shown ? start + (end - start) * 2 / 3 : end - 1, start, end);
     }
   }
 
@@ -242,29 +230,27 @@ TEST_F(KLineGalleryTest, PaneStylesOverSimulatorBars) {
 
 TEST_F(KLineGalleryTest, FundNetValuePanes) {
   gfx::ScopedFontMetrics pango(nullptr);
-  const GalleryKLine day = galleryKLine("000010", 0, 300);
-  ASSERT_GE(day.bars.size(), 200u);
+  struct Fund {
+    const char* code;
+    int mode;  // 1 net value, 2 money-market fund
+    const char* name;
+  };
+  const Fund funds[] = {{"161005", 1, "kline_fund"}, {"519888", 2, "kline_money_fund"}};
   for (ui::Idiom idiom : kGalleryIdioms) {
-    for (int mode : {1, 2}) {
-      SCOPED_TRACE(mode);
-      GalleryKLine fund = day;
-      if (mode == 2) {
-        fund.bars = galleryMoneyFund(day.bars);
-        fund.head.ucDivPower = 4;
-        fund.head.ucDecimal = 4;
-        fund.head.nIncomePer10K = fund.bars.back().nClosePrice;
-        fund.head.nYield7Day = static_cast<int32_t>(fund.bars.back().ulTotal_h);
-      }
+    for (const Fund& f : funds) {
+      SCOPED_TRACE(f.code);
+      const GalleryKLine fund = galleryKLine(f.code, 0, 300);
+      ASSERT_GE(fund.bars.size(), 200u);
       makeChart(idiom, fund);
       chart->fundRecord = &fund.quote;
-      chart->moneyFund = mode == 2;
+      chart->moneyFund = f.mode == 2;
       auto pane = chart->addPane(kTechKLine, 1.0, 3);
-      pane->setKLineOutFund(mode);
+      pane->setKLineOutFund(f.mode);
       chart->layoutPanes(false);
-      shoot(mode == 1 ? "kline_fund" : "kline_money_fund", idiom);
+      shoot(f.name, idiom);
       gfx::RecordingContext rec;
       pane->onDrawKLineValues(rec);
-      EXPECT_EQ(rec.ops(gfx::DrawOp::Kind::Stroke).size(), static_cast<std::size_t>(mode));
+      EXPECT_EQ(rec.ops(gfx::DrawOp::Kind::Stroke).size(), static_cast<std::size_t>(f.mode));
     }
   }
 }
