@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sys/class_registry.h"
+#include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
@@ -26,6 +27,7 @@ void registerShellOwnClasses() {
                       [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUITabBar>()); },
                       "UITabBar");
   QZRTabBarProfile::registerSharedInstance();
+  qzrRegisterInitReportMarketMenuHooks();
 }
 
 }  // namespace
