@@ -585,4 +585,10 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
   return amounts;
 }
 
+std::optional<int32_t> simLatestPrice(std::string_view code) {
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return std::nullopt;
+  return makeDay(*stock).back().price;
+}
+
 }  // namespace sim
