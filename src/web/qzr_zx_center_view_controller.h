@@ -45,5 +45,4 @@ private:
   std::shared_ptr<qzrInfoTableView> qzrFirstInfoView_;
   std::shared_ptr<qzrInfoTableView> qzrSecondInfoView_;
   std::shared_ptr<qzrInfoContentView> qzrContentInfoView_;
-  int32_t nLevel_ = 0;
 };

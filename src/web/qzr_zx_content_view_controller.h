@@ -42,7 +42,6 @@ private:
   std::shared_ptr<qzrInfoContentView> qzrInfoContent_;
   std::shared_ptr<qzrInfoItemList> pAyInfo_;
   std::shared_ptr<qzrInfoItem> pInfoItem_;
-  std::string stockCode_;
   std::weak_ptr<qzrInfoTableView> pListView_;
 };
 
