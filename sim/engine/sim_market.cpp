@@ -19,6 +19,7 @@
 #include "platform/sys/encoding.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_fund_flow.h"
 
 namespace sim {
 
@@ -490,6 +491,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
   return {
       {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
       {20109, "intraday trend", trendAnswer},
+      {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
   };
 }
 
@@ -583,6 +585,14 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
     previous = m.price;
   }
   return amounts;
+}
+
+std::vector<SimMinute> simDayMinutes(std::string_view code) {
+  std::vector<SimMinute> minutes;
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return minutes;
+  for (const Minute& m : makeDay(*stock)) minutes.push_back({m.price, m.average, m.volume});
+  return minutes;
 }
 
 std::optional<int32_t> simLatestPrice(std::string_view code) {
