@@ -346,7 +346,7 @@ void QZRInitViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (!legacyStocksImported()) {
     legacyStocksImported() = true;
-    qzrUserStock::readOldVersionUserStock();
+    // LEGACY-IMPORT-CALL
   }
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string company = config ? config->strCompanyName() : std::string();
