@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/view.h"
+#include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_update.h"
 
 namespace {
@@ -36,7 +37,12 @@ bool& legacyStocksImported() {
 
 // The market-menu request of the shared start-up request object, when that object exists;
 // answers whether it was sent.
-bool requestStartupMarketMenu() { return false; }
+bool requestStartupMarketMenu() {
+  auto requests = QZRInitReportMarketMenu::existingShareInstance();
+  if (!requests) return false;
+  requests->RequestReportMarketMenu();
+  return true;
+}
 
 void initStepLog(int bit, const char* format, int32_t step, int32_t count) {
   if (qzrCommLogOn(bit)) qzrCommLog(bit, sys::sprintf(format, step, count));
@@ -346,7 +352,7 @@ void QZRInitViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   if (!legacyStocksImported()) {
     legacyStocksImported() = true;
-    // LEGACY-IMPORT-CALL
+    qzrUserStock::readOldVersionUserStock();
   }
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string company = config ? config->strCompanyName() : std::string();
