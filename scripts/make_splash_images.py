@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the start-up screen's launch images into the brand bundle (pure Python): a deep
 blue gradient with the brand's emblem (a ring around three rising bars and a trend line) in
-the upper middle, one picture per screen: Default-568h@2x.png (phone, 640 x 1136 pixels),
+the upper part, one picture per screen: Default-568h@2x.png (phone, 640 x 1136 pixels),
 Default.png (tablet portrait, 768 x 1024 points) and Default-Landscape.png (tablet
 landscape, 1024 x 768 points); and the newer pictures qzr-sim serves at the configured
 start-up image addresses (sim/web/qzrSplash: splash-phone.png, splash-pad.png), drawn on a
@@ -34,8 +34,9 @@ def emblem(cx, cy, size):
 
 def splash(width, height, colours):
     top, bottom, ring_colour = colours
-    cx, cy = width / 2, height * 0.38
-    size = min(width, height) * 0.36
+    # Above the middle, where the wait indicator's panel shows during start-up.
+    cx, cy = width / 2, height * 0.22
+    size = min(width, height) * 0.26
     outline, bars, trend = emblem(cx, cy, size)
     r = size / 2 * 1.02
     rows = []
