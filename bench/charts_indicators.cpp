@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "platform/sys/home.h"
 #include "support/qzr_bench.h"
 
@@ -58,12 +58,12 @@ void useTemporaryHome() {
 class Owner : public qzrTechObjDelegate {
 public:
   std::vector<qzrTechValue> bars;
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
 
 struct PaneUnderTest {
   std::shared_ptr<Owner> owner = std::make_shared<Owner>();
-  qzrTechObj pane;
+  qzrTechPane pane;
 };
 
 // The project's side: a pane showing `id` with the given parameters and lines (lines below

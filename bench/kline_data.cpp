@@ -1,7 +1,9 @@
 // The K-line chart's data path for one answer: a 5,000-bar action-64 answer is parsed by the
 // answer object, its rows and year bytes decoded, merged into 5,000 held bars (half of the
 // answer older bars, half the held bars' times again with larger volumes), then three panes
-// (price, volume, MACD) recompute their values over the merged list.
+// (price, volume, MACD) recompute their values over the merged list. KLineChartAnswer runs
+// the same answer through the chart view itself (dealParse: head, quote record, bars, merge,
+// the three panes' values, the value-axis width, the pane layout and the visible range).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "chart_views/qzr_tech_view.h"
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_quote_records.h"
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "comm/qzr_frame.h"
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/gfx/geometry.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/home.h"
@@ -34,14 +39,14 @@ QzrKLineRow rowAt(int i, uint32_t volume) {
 class BenchOwner : public qzrTechObjDelegate {
 public:
   std::vector<qzrTechValue> bars;
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
 
 struct KLineData {
   std::shared_ptr<BenchOwner> owner = std::make_shared<BenchOwner>();
   std::vector<qzrTechValue> held;
   std::shared_ptr<const std::string> answer;  // as the link hands it on
-  std::vector<std::unique_ptr<qzrTechObj>> panes;
+  std::vector<std::unique_ptr<qzrTechPane>> panes;
 };
 
 std::unique_ptr<KLineData> makeData() {
@@ -70,7 +75,7 @@ std::unique_ptr<KLineData> makeData() {
       qzrReceiveAnswerPayload(std::string_view(frame).substr(kQzrFrameHeadLength), 16).buffer);
 
   for (int32_t id : {1900, 1901, 1902}) {
-    auto pane = std::make_unique<qzrTechObj>();
+    auto pane = std::make_unique<qzrTechPane>();
     pane->setTechView(d->owner);
     pane->setKLineZhibiao(id);
     pane->setDiv(3, 2);
@@ -103,6 +108,35 @@ void KLineAnswerMerge(benchmark::State& state) {
 }
 
 BENCHMARK(KLineAnswerMerge)->Unit(benchmark::kMicrosecond);
+
+void KLineChartAnswer(benchmark::State& state) {
+  auto d = makeData();
+  auto chart = qzrTechView::create(gfx::Rect(0, 0, 1024, 480));
+  chart->setTechMapNum(kQzrKLinePricePane | kQzrKLineVolumePane | kQzrKLineIndicatorPane);
+  chart->setKLineZhibiao(kTechMACD);
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode(std::string("600000"));
+  stock->setStockType(4353);
+  chart->setPStockInfo(stock);
+  // A drawing pass leaves each pane its visible window (the newest 200 bars here).
+  chart->setAyTechValue(d->held);
+  for (const auto& pane : {chart->TechObjPKLine(), chart->TechObjVol(), chart->TechObjMACD()}) {
+    pane->setDrawcursor(false, gfx::Point{0, 0}, -1, kHeld - 200, kHeld);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart->setAyTechValue(d->held);
+    state.ResumeTiming();
+    qzrNewMSParse answer;
+    answer.setActionAns2013(d->answer);
+    chart->dealParse(answer, true);  // as read from the cache: no cache write
+    benchmark::DoNotOptimize(chart->TechObjMACD()->MaxValue());
+  }
+  state.counters["bars"] = static_cast<double>(chart->ayTechValue().size());
+  chart->onSetViewRequest(false);
+}
+
+BENCHMARK(KLineChartAnswer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,38 @@ pkg_check_modules(sdl2 IMPORTED_TARGET sdl2)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(fmt REQUIRED)
+
+# Libraries opened with dlopen when first needed (sys::LoadedLibraries) instead of linked:
+# libcurl with its TLS, LDAP and Kerberos dependencies, and Pango, Cairo (with its X11
+# libraries) and the picture decoders, about 60 shared libraries a run that never loads a
+# URL or draws would otherwise map and link at start. Each QzrLoaded:: target gives the
+# headers and a definition NAME="soname:soname..." of the files to open, taken from the
+# libraries the build found.
+function(qzr_loaded_libraries target define)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;LIBRARIES" ${ARGN})
+  set(names)
+  foreach(library IN LISTS ARG_LIBRARIES)
+    execute_process(COMMAND "${CMAKE_READELF}" -d "${library}" OUTPUT_VARIABLE dynamic
+                    ERROR_QUIET RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "Library soname: \\[([^]]+)\\]")
+      message(FATAL_ERROR "cannot read the file name (SONAME) of ${library}")
+    endif()
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endforeach()
+  list(JOIN names ":" joined)
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ARG_INCLUDES}"
+                        INTERFACE_COMPILE_DEFINITIONS "${define}=\"${joined}\""
+                        INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS}")
+endfunction()
+if(NOT CMAKE_READELF)
+  find_program(CMAKE_READELF readelf REQUIRED)
+endif()
+qzr_loaded_libraries(QzrLoaded::curl QZR_CURL_LIBRARIES
+                     INCLUDES ${curl_INCLUDE_DIRS} LIBRARIES ${curl_LINK_LIBRARIES})
+qzr_loaded_libraries(QzrLoaded::drawing QZR_DRAWING_LIBRARIES
+                     INCLUDES ${pangocairo_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS}
+                     LIBRARIES ${pangocairo_LINK_LIBRARIES} ${JPEG_LIBRARIES} ${GIF_LIBRARIES})
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 if(QZR_BUILD_TESTS)

@@ -1,5 +1,5 @@
 // Fuzzes qzr-sim's reading of request fields: the first byte picks a row of the built-in
-// handler table (or an action none handles), the rest are the request's body records as a
+// handler table or of the start-up rows (or an action none handles), the rest are the request's body records as a
 // client sends them; the answer must go out as a frame the client reads back.
 #include <cstddef>
 #include <cstdint>
@@ -7,15 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "comm/qzr_frame.h"
 #include "comm/qzr_frame_reader.h"
 #include "sim/engine/sim_answer_frames.h"
 #include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const auto& rows = sim::builtinHandlers();
+  static const std::vector<sim::SimHandlerRow> rows = [] {
+    std::vector<sim::SimHandlerRow> all = sim::builtinHandlers();
+    for (auto& row : sim::startupHandlers([] { return 4321; })) all.push_back(std::move(row));
+    return all;
+  }();
   const std::size_t pick = data[0] % (rows.size() + 1);
   sim::SimRequest request;
   request.role = (data[0] & 0x80) ? sim::Role::Trade : sim::Role::Quotes;

@@ -21,10 +21,10 @@ import sys
 
 # Where each outside package's headers start, and the CMake targets that provide them.
 PACKAGES = [
-    ("pango/", "pango", {"PkgConfig::pangocairo"}),
-    ("cairo", "cairo", {"PkgConfig::pangocairo"}),
-    ("glib", "glib", {"PkgConfig::pangocairo"}),
-    ("curl/", "libcurl", {"PkgConfig::curl"}),
+    ("pango/", "pango", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
+    ("cairo", "cairo", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
+    ("glib", "glib", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
+    ("curl/", "libcurl", {"PkgConfig::curl", "QzrLoaded::curl"}),
     ("sqlite3.h", "SQLite", {"PkgConfig::sqlite3"}),
     ("zlib.h", "zlib", {"PkgConfig::zlib"}),
     ("unicode/", "ICU", {"PkgConfig::icu"}),

@@ -3,7 +3,8 @@
 title band, selection band, row line, sort button and detail separator (dark skin, and a
 light-skin "_1" variant); the numeric keyboard's background; the sliding switch; the closable
 tab strip's background, shading and close buttons; the pressed drop-list delete button; the
-outline table's arrows, menu cell and selection.
+outline table's arrows, menu cell and selection; the chart's button (cycle and indicator
+buttons, the parameter editor's OK and cancel).
 
 Uses the shape renderer of make_titlebar_images.py (signed distances in points, soft edges).
 Run from the repository root: scripts/make_widget_images.py
@@ -12,8 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_titlebar_images import (  # noqa: E402
-    OUT, chevron, d_box, d_circle, d_segment, render, union, vertical)
+from make_titlebar_images import OUT, chevron, render, vertical  # noqa: E402
+from pngkit import box, circle, segment, union  # noqa: E402
 
 full = lambda x, y: -1.0  # noqa: E731
 
@@ -21,13 +22,13 @@ full = lambda x, y: -1.0  # noqa: E731
 def band(name, w, h, top, bottom, lines=()):
     """A band with a vertical gradient and one-pixel lines: (y0, y1, colour) in points."""
     shapes = [(full, vertical(top, bottom, 0, h))]
-    shapes += [(d_box(-1, y0, w + 1, y1), colour) for y0, y1, colour in lines]
+    shapes += [(box(-1, y0, w + 1, y1), colour) for y0, y1, colour in lines]
     render(name, w, h, shapes)
 
 
 def cross(cx, cy, arm, width):
-    return union(d_segment(cx - arm, cy - arm, cx + arm, cy + arm, width),
-                 d_segment(cx - arm, cy + arm, cx + arm, cy - arm, width))
+    return union(segment(cx - arm, cy - arm, cx + arm, cy + arm, width),
+                 segment(cx - arm, cy + arm, cx + arm, cy - arm, width))
 
 
 def grid():
@@ -51,8 +52,8 @@ def grid():
          [(1, 2, (255, 255, 255, 255))])
     # Sort button behind a column's cells (drawn with hard light: light parts brighten).
     render("QZRReportSort", 40, 20, [
-        (d_box(2, 2.5, 38, 17.5, 4), (150, 150, 150, 150)),
-        (lambda x, y: abs(d_box(2, 2.5, 38, 17.5, 4)(x, y) + 0.4) - 0.4, (205, 205, 205, 220)),
+        (box(2, 2.5, 38, 17.5, 4), (150, 150, 150, 150)),
+        (lambda x, y: abs(box(2, 2.5, 38, 17.5, 4)(x, y) + 0.4) - 0.4, (205, 205, 205, 220)),
     ])
     # Separator of the detail list, tiled as a pattern.
     band("qzrGridSeperoter", 2, 1, (78, 82, 94, 255), (78, 82, 94, 255))
@@ -68,13 +69,13 @@ def switch():
     # Track: a dark rounded well; slider: a slate knob with a highlight. The label on the knob
     # is white and the one beside it grey, so the knob stays neutral in colour.
     render("CUSwitch-A", 80, 30, [
-        (d_box(0.5, 0.5, 79.5, 29.5, 7), (20, 22, 26, 255)),
-        (d_box(1.5, 1.5, 78.5, 28.5, 6), vertical((36, 39, 46, 255), (54, 58, 67, 255), 1.5, 28.5)),
+        (box(0.5, 0.5, 79.5, 29.5, 7), (20, 22, 26, 255)),
+        (box(1.5, 1.5, 78.5, 28.5, 6), vertical((36, 39, 46, 255), (54, 58, 67, 255), 1.5, 28.5)),
     ])
     render("CUSwitch-B", 40, 30, [
-        (d_box(1, 1, 39, 29, 6.5), (30, 33, 40, 255)),
-        (d_box(2, 2, 38, 28, 5.5), vertical((112, 119, 134, 255), (78, 84, 98, 255), 2, 28)),
-        (d_box(4, 2.5, 36, 3.5, 0.5), (200, 206, 218, 120)),
+        (box(1, 1, 39, 29, 6.5), (30, 33, 40, 255)),
+        (box(2, 2, 38, 28, 5.5), vertical((112, 119, 134, 255), (78, 84, 98, 255), 2, 28)),
+        (box(4, 2.5, 36, 3.5, 0.5), (200, 206, 218, 120)),
     ])
 
 
@@ -86,15 +87,15 @@ def tab_strip():
     for side in ("left", "right"):
         render("filetab-gradient-" + side, 45, 33, [(full, vertical((0, 0, 0, 70), (0, 0, 0, 120), 0, 33))])
     # Close buttons, 28 points: bright on the active tab, dim on the others.
-    render("close-on", 28, 28, [(d_circle(14, 14, 7.5), (228, 231, 236, 255)),
+    render("close-on", 28, 28, [(circle(14, 14, 7.5), (228, 231, 236, 255)),
                                 (cross(14, 14, 3.2, 1.6), (52, 56, 64, 255))])
-    render("close-off", 28, 28, [(d_circle(14, 14, 7.5), (255, 255, 255, 46)),
+    render("close-off", 28, 28, [(circle(14, 14, 7.5), (255, 255, 255, 46)),
                                  (cross(14, 14, 3.2, 1.6), (196, 200, 208, 255))])
 
 
 def drop_list():
     # The delete button of a drop-list row while pressed (QZRBaseTextFieldClear darkened).
-    render("QZRBaseTextFieldClearBG", 32, 32, [(d_circle(16, 16, 8), (110, 112, 120, 255)),
+    render("QZRBaseTextFieldClearBG", 32, 32, [(circle(16, 16, 8), (110, 112, 120, 255)),
                                                (cross(16, 16, 3, 2), (255, 255, 255, 255))])
 
 
@@ -108,6 +109,16 @@ def outline():
          [(0, 0.5, (80, 108, 156, 255)), (43.5, 44, (80, 108, 156, 255))])
 
 
+def chart_button():
+    # A slate key with a soft top light and a darker rim, drawn at the editor's phone size
+    # (50 x 20; the tablet's 75 x 30 keeps the proportions).
+    render("QZR_hqbtn", 50, 20, [
+        (box(0.5, 0.5, 49.5, 19.5, 4), (24, 25, 28, 255)),
+        (box(1, 1, 49, 19, 3.5), vertical((96, 99, 108, 255), (64, 66, 73, 255), 1, 19)),
+        (box(3, 1.5, 47, 2.2, 0.3), (140, 144, 155, 160)),
+    ])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     grid()
@@ -116,6 +127,7 @@ def main():
     tab_strip()
     drop_list()
     outline()
+    chart_button()
     return 0
 
 

@@ -1,7 +1,5 @@
 #include "platform/gfx/cairo_context.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image_pixels.h"
 #include "platform/gfx/pango_text.h"
 

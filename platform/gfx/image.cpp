@@ -1,12 +1,11 @@
 #include "platform/gfx/image.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <cstring>
 
+#include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/image_pixels.h"
 

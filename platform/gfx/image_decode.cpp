@@ -8,11 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include <cairo.h>
-#include <gif_lib.h>
-// libjpeg's headers need stdio's FILE and size_t declared before them.
-#include <jpeglib.h>
-#include <jerror.h>
+#include "platform/gfx/drawing_libraries.h"
 
 namespace gfx::decode {
 

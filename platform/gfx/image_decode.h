@@ -2,9 +2,9 @@
 // goes through Cairo itself. Included by .cpp files of the drawing library only.
 #pragma once
 
-#include <cairo.h>
-
 #include <string_view>
+
+#include "platform/gfx/drawing_libraries.h"
 
 namespace gfx::decode {
 

@@ -1,8 +1,7 @@
 // The bitmap behind an Image: a Cairo ARGB32 image surface (included by .cpp files only).
 #pragma once
 
-#include <cairo.h>
-
+#include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image.h"
 
 namespace gfx {

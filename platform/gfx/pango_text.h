@@ -1,12 +1,11 @@
 // Pango set-up shared by text measuring and text drawing (included by .cpp files only).
 #pragma once
 
-#include <pango/pangocairo.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/text_attributes.h"

@@ -1,7 +1,9 @@
 #include "platform/net/tcp_client.h"
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <iterator>
+#include <string>
 
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client_impl.h"
@@ -31,8 +33,7 @@ TcpClient::Impl::Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delega
       strand(asio::make_strand(detail::ioContext())),
       watch(detail::IoWatch::make()),
       socket(detail::ioContext()),
-      resolver(detail::ioContext()),
-      readBuffer(std::make_shared<std::vector<char>>(kReadChunk)) {}
+      resolver(detail::ioContext()) {}
 
 void TcpClient::Impl::adoptAccepted(tcp::socket accepted) {
   boost::system::error_code ignored;
@@ -88,7 +89,14 @@ void TcpClient::Impl::afterOnStrand(double seconds, std::function<void(Impl&)> c
 void TcpClient::Impl::startConnect(std::uint64_t gen, std::string toHost, int toPort) {
   closeSocket(socketGeneration);
   socketGeneration = gen;
-  readBuffer = std::make_shared<std::vector<char>>(kReadChunk);
+  // A numeric address needs no look-up (which would start the resolver's thread).
+  boost::system::error_code notNumeric;
+  const asio::ip::address address = asio::ip::make_address(toHost, notNumeric);
+  if (!notNumeric && toPort >= 0 && toPort <= 65535) {
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(toPort));
+    connectTo(gen, tcp::resolver::results_type::create(endpoint, toHost, std::to_string(toPort)), 0, "no address");
+    return;
+  }
   // The look-up runs on a thread of its own: it counts as activity until it answers.
   resolver.async_resolve(
       toHost, std::to_string(toPort), tcp::resolver::numeric_service,
@@ -211,7 +219,9 @@ void TcpClient::Impl::startReading() {
     }
     std::size_t length = 0;
     if (!ec) {
-      length = self->socket.read_some(asio::buffer(*self->readBuffer), ec);
+      // Not zero-filled: only the bytes read are ever looked at.
+      if (!self->readBuffer) self->readBuffer.reset(new char[kReadChunk]);
+      length = self->socket.read_some(asio::buffer(self->readBuffer.get(), kReadChunk), ec);
     }
     if (ec == asio::error::would_block || ec == asio::error::try_again) {
       self->reading = false;
@@ -227,7 +237,7 @@ void TcpClient::Impl::startReading() {
     }
     long tag = self->readTags.front();
     self->readTags.pop_front();
-    self->deliverIfLive(gen, [data = std::string(self->readBuffer->data(), length), tag](TcpClientDelegate& d,
+    self->deliverIfLive(gen, [data = std::string(self->readBuffer.get(), length), tag](TcpClientDelegate& d,
                                                                                           TcpClient& s) {
       d.socketDidRead(s, data, tag);
     });

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   boost::asio::ip::tcp::resolver resolver;
   std::deque<long> readTags;
   bool reading = false;
-  std::shared_ptr<std::vector<char>> readBuffer;
+  std::unique_ptr<char[]> readBuffer;  // made on the first read
   struct PendingWrite {
     std::shared_ptr<const std::string> bytes;
     double timeoutSeconds;

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
 
+#include "platform/sys/loaded_library.h"
 #include "platform/sys/text.h"
 
 namespace net {
@@ -56,9 +57,43 @@ bool isCredentialHeader(const std::string& name) {
   return n == "authorization" || n == "cookie" || n == "proxy-authorization";
 }
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions this loader calls. libcurl (and through it TLS, LDAP, Kerberos and
+// more) is opened on the first load rather than at start: most runs never load a URL.
+struct CurlCalls {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  std::string error;  // empty once every call is bound
+};
+
+// Opens libcurl once and initialises it; the result tells why when it is not there.
+const CurlCalls& curlCalls() {
+  static const CurlCalls calls = [] {
+    CurlCalls c;
+    sys::LoadedLibraries libraries(QZR_CURL_LIBRARIES);
+    libraries.bind(c.global_init, "curl_global_init");
+    libraries.bind(c.easy_init, "curl_easy_init");
+    libraries.bind(c.easy_setopt, "curl_easy_setopt");
+    libraries.bind(c.easy_perform, "curl_easy_perform");
+    libraries.bind(c.easy_getinfo, "curl_easy_getinfo");
+    libraries.bind(c.easy_strerror, "curl_easy_strerror");
+    libraries.bind(c.easy_cleanup, "curl_easy_cleanup");
+    libraries.bind(c.slist_append, "curl_slist_append");
+    libraries.bind(c.slist_free_all, "curl_slist_free_all");
+    if (!libraries.ok()) {
+      c.error = "libcurl could not be loaded: " + libraries.error();
+    } else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      c.error = "libcurl could not be initialised";
+    }
+    return c;
+  }();
+  return calls;
 }
 
 // One load's state, shared with libcurl's callbacks.
@@ -76,8 +111,8 @@ struct UrlTransfer {
     if (options->maxRedirects <= 0) return false;
     long status = 0;
     char* location = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    curlCalls().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curlCalls().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
     return isFollowableRedirect(status) && location;
   }
 };
@@ -130,17 +165,17 @@ UrlResult failedLoad(UrlResult result, UrlErrorKind kind, std::string message) {
 }
 
 struct CurlEasyFree {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { curlCalls().easy_cleanup(curl); }
 };
 struct CurlListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curlCalls().slist_free_all(list); }
 };
 
 void setUrlProxy(CURL* curl, const UrlProxy& proxy) {
   switch (proxy.mode) {
     case UrlProxy::Mode::Environment: break;
-    case UrlProxy::Mode::None: curl_easy_setopt(curl, CURLOPT_PROXY, ""); break;  // also ignores the environment
-    case UrlProxy::Mode::Explicit: curl_easy_setopt(curl, CURLOPT_PROXY, proxy.url.c_str()); break;
+    case UrlProxy::Mode::None: curlCalls().easy_setopt(curl, CURLOPT_PROXY, ""); break;  // also ignores the environment
+    case UrlProxy::Mode::Explicit: curlCalls().easy_setopt(curl, CURLOPT_PROXY, proxy.url.c_str()); break;
   }
 }
 
@@ -158,8 +193,9 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   if (!first || !passesUrlRules(*first, options)) {
     return failedLoad(std::move(result), UrlErrorKind::Refused, "the URL is not one this load may reach");
   }
-  initCurlOnce();
-  std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
+  const CurlCalls& calls = curlCalls();
+  if (!calls.error.empty()) return failedLoad(std::move(result), UrlErrorKind::Failed, calls.error);
+  std::unique_ptr<CURL, CurlEasyFree> curl(calls.easy_init());
   if (!curl) return failedLoad(std::move(result), UrlErrorKind::Failed, "could not start a transfer");
 
   UrlTransfer transfer;
@@ -170,17 +206,17 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   std::string protocols;
   for (const std::string& scheme : options.schemes) protocols += (protocols.empty() ? "" : ",") + scheme;
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols.c_str());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, under the rules
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onUrlHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onUrlBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  calls.easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+  calls.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, under the rules
+  calls.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  calls.easy_setopt(c, CURLOPT_HEADERFUNCTION, &onUrlHeader);
+  calls.easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+  calls.easy_setopt(c, CURLOPT_WRITEFUNCTION, &onUrlBody);
+  calls.easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   if (options.connectTimeout.count() > 0) {
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    calls.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   }
-  if (options.acceptCompressed) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  if (options.acceptCompressed) calls.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   setUrlProxy(c, options.proxy);
 
   const auto started = std::chrono::steady_clock::now();
@@ -191,37 +227,37 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
     transfer.body.clear();
     transfer.received = 0;
     transfer.tooLarge = false;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    calls.easy_setopt(c, CURLOPT_URL, url.c_str());
 
     curl_slist* lines = nullptr;
     for (const auto& [name, value] : request.headers) {
       if (!sameHostAsFirst && isCredentialHeader(name)) continue;
-      lines = curl_slist_append(lines, (value.empty() ? name + ":" : name + ": " + value).c_str());
+      lines = calls.slist_append(lines, (value.empty() ? name + ":" : name + ": " + value).c_str());
     }
     std::unique_ptr<curl_slist, CurlListFree> headers(lines);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    calls.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     if (method == UrlRequest::Method::Post) {
-      curl_easy_setopt(c, CURLOPT_POST, 1L);
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+      calls.easy_setopt(c, CURLOPT_POST, 1L);
+      calls.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      calls.easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
     } else {
-      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+      calls.easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
 
     if (options.totalTimeout.count() > 0) {
       const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
       const auto left = options.totalTimeout - spent;
-      if (left.count() <= 0) return failedLoad(std::move(result), UrlErrorKind::TimedOut, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-      curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+      if (left.count() <= 0) return failedLoad(std::move(result), UrlErrorKind::TimedOut, calls.easy_strerror(CURLE_OPERATION_TIMEDOUT));
+      calls.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
 
-    const CURLcode code = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
-    if (code != CURLE_OK) return failedLoad(std::move(result), errorKindOf(code, transfer.tooLarge), curl_easy_strerror(code));
+    const CURLcode code = calls.easy_perform(c);
+    calls.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code != CURLE_OK) return failedLoad(std::move(result), errorKindOf(code, transfer.tooLarge), calls.easy_strerror(code));
 
     char* location = nullptr;
-    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    calls.easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     if (options.maxRedirects <= 0 || !isFollowableRedirect(result.status) || !location) break;
     if (hop >= options.maxRedirects) {
       return failedLoad(std::move(result), UrlErrorKind::TooManyRedirects,

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "core/qzr_data_base.h"
 #include "platform/sys/crypto.h"
@@ -208,8 +209,36 @@ struct PriceModel {
   }
 };
 
+// A fund's figures at a trading minute, in ten-thousandths: the net value per unit (between
+// about 0.8 and 3) or, for a money-market fund, the day's income per 10,000 units (about 0.5 to
+// 1.5 yuan) and the seven-day annualised yield in percent (about 1.5% to 4%, percent x 10000).
+struct FundModel {
+  bool money;
+  double base;
+  double phase[3];
+
+  explicit FundModel(const SimStock& stock) : money(qzrIsMoneyFundMarketType(stock.marketType)) {
+    Rng rng{seedOf(stock.code, 0xF0AD)};
+    base = money ? 7000 + static_cast<double>(rng.next() % 6000) : 10000 + static_cast<double>(rng.next() % 15000);
+    for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
+  }
+  // Net values change once a day; minute bars of a fund repeat the day's value.
+  int32_t value(int64_t minute) const {
+    const double t = static_cast<double>(floorDiv(minute, kMinutesPerDay));
+    const double wave = money ? 0.25 * std::sin(t / 23 + phase[0]) + 0.05 * std::sin(t * 1.7 + phase[1])
+                              : 0.2 * std::sin(t / 97 + phase[0]) + 0.04 * std::sin(t / 9 + phase[1]);
+    return std::max(static_cast<int32_t>(base * (1 + wave)), 1);
+  }
+  uint32_t yield(int64_t minute) const {
+    const double t = static_cast<double>(floorDiv(minute, kMinutesPerDay));
+    return static_cast<uint32_t>(27500 + 12500 * std::sin(t / 41 + phase[2]));
+  }
+};
+
 // The bars of one cycle, oldest first, as the market stands at `now`: the newest bar runs
 // up to the clock's minute. Adjusted: prices before the ex-rights day scaled to today's.
+// Funds: net-value bars (a money fund: income per 10,000 units as the close, the seven-day
+// yield as the volume); ex-rights do not apply to them.
 std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
                           const SimMarketTime& now, bool adjusted) {
   const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
@@ -217,6 +246,8 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
   const auto slots = barSlots(cycle, cycleMinutes, customDays, kBarsPerCycle, todayDate, now.slot);
   const int64_t nowMinute = minuteIndex(tradingIndex(sys_days{todayDate}), now.slot);
   const PriceModel model(stock);
+  const bool fund = qzrIsFundMarketType(stock.marketType);
+  const FundModel fundModel(stock);
   const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
                                                  static_cast<uint64_t>(customDays));
   std::vector<Bar> bars;
@@ -224,6 +255,17 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
   for (const BarSlot& slot : slots) {
     const int64_t last = std::min(slot.end - 1, nowMinute);
     const int64_t start = std::min(slot.start, last);
+    if (fund) {
+      const int32_t open = fundModel.value(start), close = fundModel.value(last);
+      const int32_t middle = fundModel.value((start + last) / 2);
+      if (fundModel.money) {
+        bars.push_back({slot.time, slot.year, close, close, close, close, fundModel.yield(last)});
+      } else {
+        bars.push_back({slot.time, slot.year, open, std::max({open, close, middle}), std::min({open, close, middle}),
+                        close, 0});
+      }
+      continue;
+    }
     // Noise per bar from its own label, so a bar is the same in every answer.
     Rng rng{series ^ (static_cast<uint64_t>(slot.time) * 0x9E3779B97F4A7C15ULL) ^ slot.year};
     const int32_t open = model.price(start, adjusted);
@@ -337,11 +379,17 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     Rng rng{seedOf(stock->code, static_cast<uint64_t>(from) * 7919 + to)};
     for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
   }
+  // Stock prices in thousandths shown with 2 decimals; fund figures in ten-thousandths with 4.
+  const bool fund = qzrIsFundMarketType(stock->marketType);
   TNewKLineHead head{};
-  head.ucDecimal = 2;
-  head.ucDivPower = 3;
+  head.ucDecimal = fund ? 4 : 2;
+  head.ucDivPower = fund ? 4 : 3;
   head.nWeekRatio = 152;
   head.nMonthRatio = -310;
+  if (qzrIsMoneyFundMarketType(stock->marketType) && !bars.empty()) {
+    head.nIncomePer10K = bars.back().close;
+    head.nYield7Day = static_cast<int32_t>(bars.back().volume);
+  }
   std::vector<QzrKLineRow> rows;
   std::vector<uint8_t> years;
   rows.reserve(order.size());
@@ -354,7 +402,7 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
-      .set("Volume", "100")
+      .set("Volume", fund ? "1" : "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
       .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
       .set("Grid", qzrFormatKLineGrid(rows))
@@ -535,6 +583,12 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
     previous = m.price;
   }
   return amounts;
+}
+
+std::optional<int32_t> simLatestPrice(std::string_view code) {
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return std::nullopt;
+  return makeDay(*stock).back().price;
 }
 
 }  // namespace sim

@@ -47,6 +47,9 @@ const SimStock* findSimStock(std::string_view code);
 // super-large, large, medium and small orders, then selling in the same classes. Zeros for an
 // unknown code.
 std::array<double, 8> simOrderSizeAmounts(std::string_view code);
+// A stock's latest price of the day in thousandths (its last minute); nothing for an unknown
+// code.
+std::optional<int32_t> simLatestPrice(std::string_view code);
 
 // Where the simulated market stands: a trading day (YYYYMMDD) and the newest minute slot of
 // its session (0 is 09:30, 120 is 11:30, 121 is 13:01, 240 is 15:00, the close).

@@ -5,6 +5,7 @@
 #include "core/qzr_http_private.h"
 #include "core/qzr_web_stored_form.h"
 #include "platform/sys/file.h"
+#include "platform/sys/text.h"
 #include "platform/sys/url.h"
 
 namespace sim {
@@ -92,6 +93,26 @@ std::optional<std::string> SimWebFiles::stored(std::string_view path) const {
   return sys::readFile(*file);
 }
 
+SimWebReply SimWebFiles::versionAnswer(std::string_view head, std::string_view path) const {
+  // The client's versioned picture download asks "<picture URL><the version it holds>" and
+  // expects the picture's address and current version back.
+  const std::size_t digits = path.find_last_not_of("0123456789") + 1;
+  if (digits == path.size() || digits == 0) return webNotFound();
+  const std::string picture(path.substr(0, digits));
+  auto bytes = stored(picture);
+  if (!bytes) return webNotFound();
+  auto file = qzrUnpackWebFile(*bytes, qzrhttpfileIsEnc(picture), key());
+  std::string host = "127.0.0.1";
+  for (const std::string& line : sys::split(head, "\r\n"))
+    if (line.size() > 5 && sys::startsWithIgnoringAsciiCase(line, 0, "host:")) host = sys::trimWhitespace(line.substr(5));
+  SimWebReply reply;
+  reply.status = 200;
+  reply.bytes = webAnswer(200, "text/plain",
+                          fmt::format("<img_url>http://{}{}</img_url><img_version>{}</img_version>", host, picture,
+                                      file ? static_cast<uint32_t>(file->crc) : 0u));
+  return reply;
+}
+
 SimWebReply SimWebFiles::reply(std::string_view head, bool pages) const {
   // Request line: "GET <target> HTTP/1.x".
   const std::string_view line = head.substr(0, head.find("\r\n"));
@@ -119,7 +140,7 @@ SimWebReply SimWebFiles::reply(std::string_view head, bool pages) const {
   if (!pages) return webNotFound();
   if (path.back() == '/') path += "index.htm";
   auto bytes = stored(path);
-  if (!bytes) return webNotFound();
+  if (!bytes) return versionAnswer(head, path);
   const bool enciphered = qzrhttpfileIsEnc(path);
   auto file = qzrUnpackWebFile(*bytes, enciphered, key());
   std::optional<std::string> content;

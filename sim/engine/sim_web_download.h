@@ -1,7 +1,8 @@
 // qzr-sim's web-file download service. The information role answers "GET /download<path>.d"
 // with the stored form of a web file (the client's cache loader asks there); the web-download
 // role answers the same and also "GET <path>" with the file's unpacked content and its MIME
-// type (the outside page URLs of the sample configuration). Files come from a download
+// type (the outside page URLs of the sample configuration), and the version query of a
+// picture ("GET <path><version held>"). Files come from a download
 // folder that qzr-webpack wrote (<path>.d in stored form), or from versions a test put in
 // place. Test controls make answers slow, cut short or 5 bytes long.
 #pragma once
@@ -58,6 +59,11 @@ public:
   std::optional<std::string> stored(std::string_view path) const;
 
 private:
+  // "GET <path><digits>" for a file at <path>: its address on this host and its version
+  // ("<img_url>...</img_url><img_version>...</img_version>"), as the client's versioned
+  // picture download asks.
+  SimWebReply versionAnswer(std::string_view head, std::string_view path) const;
+
   mutable std::mutex mutex_;
   std::filesystem::path folder_;
   std::string key_;

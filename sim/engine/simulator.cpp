@@ -9,6 +9,7 @@
 
 #include "platform/sys/activity.h"
 #include "sim/engine/sim_role_loop.h"
+#include "sim/engine/sim_startup.h"
 
 namespace sim {
 
@@ -38,6 +39,12 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
+    // The start-up rows name pictures and pages on this simulator's web-download listener.
+    for (SimHandlerRow& row : startupHandlers([this] {
+           auto loop = existingLoop(Role::WebDownload);
+           return loop ? loop->port() : 0;
+         }))
+      handlers[row.action] = std::move(row);
   }
 
   // Connections close first, so handlers still running answer nobody; then the handler

@@ -36,6 +36,14 @@ void qzrMergeKLineBars(std::vector<qzrTechValue>& bars) {
   bars.resize(kept);
 }
 
+bool qzrIsFundMarketType(int32_t marketType) {
+  return (marketType >= 113 && marketType <= 116) || (marketType & 0xFFF0) == 0x4600;
+}
+
+bool qzrIsMoneyFundMarketType(int32_t marketType) {
+  return marketType == 116 || ((marketType & 0xFFF0) == 0x4600 && (marketType & 0xF) == 4);
+}
+
 bool qzrKLineCacheReadable(int32_t marketType) {
   return !(marketType >= 80 && marketType <= 89) && (marketType & 0xF000) != 0x8000;
 }

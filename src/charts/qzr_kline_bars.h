@@ -21,6 +21,11 @@ std::size_t qzrAppendKLineBars(std::vector<qzrTechValue>& bars, std::string_view
 // times (the one with the largest volume): a refreshed running bar replaces its older form.
 void qzrMergeKLineBars(std::vector<qzrTechValue>& bars);
 
+// Market-type groups of the charts: a fund (113 to 116, or the 0x4600 group) and a money-market
+// fund (116, or a 0x4600-group type whose low four bits are 4).
+bool qzrIsFundMarketType(int32_t marketType);
+bool qzrIsMoneyFundMarketType(int32_t marketType);
+
 // Whether the day-cycle cache is read for a market type (not 80 to 89, not the 0x8000
 // group); it is written for every type.
 bool qzrKLineCacheReadable(int32_t marketType);

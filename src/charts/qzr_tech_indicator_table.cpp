@@ -1,13 +1,13 @@
 #include "charts/qzr_tech_indicator_table.h"
 
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 
 namespace {
 
 constexpr qzrTechValueScale kPriceScale{true, 0, 0};
 constexpr qzrTechValueScale kHundredthsScale{false, 2, 2};
 
-using TechPane = qzrTechObj;
+using TechPane = qzrTechPane;
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class qzrTechObj;
+class qzrTechPane;
 
 // Indicator IDs of the panes.
 enum qzrTechIndex : int32_t {
@@ -45,7 +45,7 @@ struct qzrTechIndicator {
   qzrTechValueScale scale;
   int32_t paramSetId;  // the parameter set shown; 0: the indicator's own
   // The calculation filling the pane's lines; nullptr: the indicator has no lines of its own.
-  void (qzrTechObj::*calculate)();
+  void (qzrTechPane::*calculate)();
 };
 
 // Every indicator, in ID order.

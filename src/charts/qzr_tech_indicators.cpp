@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 #include "charts/tech_window.h"
@@ -24,7 +24,7 @@ using namespace tech;
 
 namespace {
 
-using Line = qzrTechObj::Line;
+using Line = qzrTechPane::Line;
 
 // Up to this many closes (each below 2^31 in size) add up to at most 2^53: their double sum
 // is exact.
@@ -77,7 +77,7 @@ bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
 
 }  // namespace
 
-void qzrTechObj::recycleLines() {
+void qzrTechPane::recycleLines() {
   for (std::size_t k = ayParamsValue_.size(); k-- > 0;) {
     ayParamsValue_[k].clear();
     spareLines_.push_back(std::move(ayParamsValue_[k]));
@@ -85,7 +85,7 @@ void qzrTechObj::recycleLines() {
   ayParamsValue_.clear();
 }
 
-qzrTechObj::Line qzrTechObj::takeLine() {
+qzrTechPane::Line qzrTechPane::takeLine() {
   Line line;
   if (!spareLines_.empty()) {
     line = std::move(spareLines_.back());
@@ -96,31 +96,31 @@ qzrTechObj::Line qzrTechObj::takeLine() {
   return line;
 }
 
-double* qzrTechObj::realScratch(std::size_t count) {
+double* qzrTechPane::realScratch(std::size_t count) {
   if (realScratch_.size() < count) realScratch_.resize(count);
   return realScratch_.data();
 }
 
-int64_t* qzrTechObj::wholeScratch(std::size_t count) {
+int64_t* qzrTechPane::wholeScratch(std::size_t count) {
   if (wholeScratch_.size() < count) wholeScratch_.resize(count);
   return wholeScratch_.data();
 }
 
-bool qzrTechObj::beginLines() {
+bool qzrTechPane::beginLines() {
   recycleLines();
   return techParamSet_.has_value();
 }
 
-void qzrTechObj::makeLines(int32_t n) {
+void qzrTechPane::makeLines(int32_t n) {
   for (int32_t k = 0; k < n; ++k) ayParamsValue_.push_back(takeLine());
 }
 
-void qzrTechObj::markNoValue(std::size_t count) {
+void qzrTechPane::markNoValue(std::size_t count) {
   const std::size_t size = bars().size();
   for (std::size_t k = 0; k < count && k < ayParamsValue_.size(); ++k) ayParamsValue_[k].assign(size, kNoValue);
 }
 
-bool qzrTechObj::makeParameterLines() {
+bool qzrTechPane::makeParameterLines() {
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, valueNums())), params().size());
   for (std::size_t j = 0; j < count; ++j) {
     if (params()[j] < 1) return false;
@@ -129,14 +129,14 @@ bool qzrTechObj::makeParameterLines() {
   return true;
 }
 
-void qzrTechObj::CalculateParamValues() {
+void qzrTechPane::CalculateParamValues() {
   if (kLineOutFund_ != 0) return;
   const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
   if (row && row->calculate) (this->*row->calculate)();
 }
 
 // Moving averages of closes (K-line) or volumes (VOL), one line per parameter shown.
-void qzrTechObj::CalculateMAParamValues() {
+void qzrTechPane::CalculateMAParamValues() {
   if (!beginLines()) return;
   makeLines(valueNums());
   const Bars& b = bars();
@@ -182,7 +182,7 @@ void qzrTechObj::CalculateMAParamValues() {
 
 // MACD over the price (H + L + 2C) / 4, with the fixed smoothing factors 0.1538, 0.0741
 // and 0.2; the parameters give only the warm-up lengths and the first averages' divisors.
-void qzrTechObj::CalculateMACDValues() {
+void qzrTechPane::CalculateMACDValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 3 || valueNums() < 3 || p[0] < 1 || p[1] < 1 || p[2] < 1) return;
@@ -222,7 +222,7 @@ void qzrTechObj::CalculateMACDValues() {
 }
 
 // KDJ with a window of N + 1 bars, in hundredths of a percent.
-void qzrTechObj::CalculateKDJValues() {
+void qzrTechPane::CalculateKDJValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 3 || p[0] < 1) return;
@@ -255,7 +255,7 @@ void qzrTechObj::CalculateKDJValues() {
 }
 
 // RSI, one line per parameter; a parameter below 1 leaves every line empty.
-void qzrTechObj::CalculateRSIValues() {
+void qzrTechPane::CalculateRSIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1) return;
@@ -288,7 +288,7 @@ void qzrTechObj::CalculateRSIValues() {
 }
 
 // Williams %R, one line per parameter, in hundredths of a percent.
-void qzrTechObj::CalculateWRValues() {
+void qzrTechPane::CalculateWRValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1) return;
@@ -309,7 +309,7 @@ void qzrTechObj::CalculateWRValues() {
 }
 
 // Bollinger bands: middle line, and K standard deviations above and below it.
-void qzrTechObj::CalculateBOLLValues() {
+void qzrTechPane::CalculateBOLLValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 2 || valueNums() < 3 || p[0] < 1 || p[1] < 1) return;
@@ -357,7 +357,7 @@ void qzrTechObj::CalculateBOLLValues() {
 }
 
 // DMI: +DI, -DI, ADX and ADXR, in hundredths of a percent.
-void qzrTechObj::CalculateDMIValues() {
+void qzrTechPane::CalculateDMIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 4 || p[0] < 1) return;
@@ -437,7 +437,7 @@ void qzrTechObj::CalculateDMIValues() {
 }
 
 // DMA: short minus long average of closes, and its average (AMA).
-void qzrTechObj::CalculateDMAValues() {
+void qzrTechPane::CalculateDMAValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 2 || valueNums() < 2 || p[0] < 1 || p[1] < 1) return;
@@ -465,7 +465,7 @@ void qzrTechObj::CalculateDMAValues() {
 
 // TRIX: triple exponential smoothing in single precision, its rate of change in
 // thousandths of a percent, and the average of that rate (TMA).
-void qzrTechObj::CalculateTRIXValues() {
+void qzrTechPane::CalculateTRIXValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 2 || valueNums() < 2 || p[0] < 1 || p[1] < 1) return;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 #include "charts/tech_window.h"
@@ -14,7 +14,7 @@ using namespace tech;
 
 namespace {
 
-using Line = qzrTechObj::Line;
+using Line = qzrTechPane::Line;
 
 // Terms below 2^33 in size: up to this many sum exactly in double.
 constexpr std::size_t kExactWideTermCount = std::size_t{1} << 20;
@@ -28,7 +28,7 @@ inline double crMiddle(const Bars& b, std::size_t k) { return static_cast<double
 
 // BRAR: buying and selling pressure against the previous close (BR) and the open (AR),
 // scaled by 20000.
-void qzrTechObj::CalculateBRARValues() {
+void qzrTechPane::CalculateBRARValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 2) return;
@@ -82,7 +82,7 @@ void qzrTechObj::CalculateBRARValues() {
 }
 
 // CR against the previous bar's middle price, and its averages moved to the right.
-void qzrTechObj::CalculateCRValues() {
+void qzrTechPane::CalculateCRValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (valueNums() < 5 || static_cast<int32_t>(p.size()) < valueNums() || p[0] < 1) return;
@@ -161,7 +161,7 @@ void qzrTechObj::CalculateCRValues() {
 }
 
 // VR: volume on rising against falling closes, unchanged closes counted half to each.
-void qzrTechObj::CalculateVRValues() {
+void qzrTechPane::CalculateVRValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1 || p[0] < 1) return;
@@ -197,7 +197,7 @@ void qzrTechObj::CalculateVRValues() {
 
 // OBV: running sum of turnover signed by the close's direction; the first bar decides
 // whether amounts are scaled down by 100.
-void qzrTechObj::CalculateOBVValues() {
+void qzrTechPane::CalculateOBVValues() {
   if (!beginLines()) return;
   if (valueNums() < 1) return;
   makeLines(valueNums());
@@ -216,7 +216,7 @@ void qzrTechObj::CalculateOBVValues() {
 }
 
 // ASI: accumulated swing index, in integers with 64-bit products.
-void qzrTechObj::CalculateASIValues() {
+void qzrTechPane::CalculateASIValues() {
   if (!beginLines()) return;
   if (valueNums() < 1) return;
   makeLines(valueNums());
@@ -240,7 +240,7 @@ void qzrTechObj::CalculateASIValues() {
 }
 
 // EMV: ease of movement over N bars, and its M-bar average (EMVA).
-void qzrTechObj::CalculateEMVValues() {
+void qzrTechPane::CalculateEMVValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 2 || valueNums() < 2 || p[0] < 1) return;
@@ -289,7 +289,7 @@ void qzrTechObj::CalculateEMVValues() {
 }
 
 // WVAD: volume weighted by where the close lies between open and the bar's range.
-void qzrTechObj::CalculateWVADValues() {
+void qzrTechPane::CalculateWVADValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1) return;
@@ -321,7 +321,7 @@ void qzrTechObj::CalculateWVADValues() {
 
 // SAR: stop and reverse with the fixed step 0.02 and cap 0.2; EP is always a highest high.
 // Lines: SAR, direction (1 rising), SAR on rising bars, SAR on falling bars.
-void qzrTechObj::CalculateSARValues() {
+void qzrTechPane::CalculateSARValues() {
   if (!beginLines()) return;
   const auto& p = params();
   // Without a window of at least one bar there is nothing to take highs and lows from.
@@ -385,7 +385,7 @@ void qzrTechObj::CalculateSARValues() {
 }
 
 // CCI in hundredths of the usual units, over the typical price (O + C + H + L) / 4.
-void qzrTechObj::CalculateCCIValues() {
+void qzrTechPane::CalculateCCIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1 || p[0] < 1) return;
@@ -430,7 +430,7 @@ void qzrTechObj::CalculateCCIValues() {
 }
 
 // ROC: change of the close over N bars, in hundredths of a percent.
-void qzrTechObj::CalculateROCValues() {
+void qzrTechPane::CalculateROCValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1 || p[0] < 1) return;
@@ -453,7 +453,7 @@ void qzrTechObj::CalculateROCValues() {
 }
 
 // BIAS: the close against the mean of the N closes before it, in whole percent.
-void qzrTechObj::CalculateBIASValues() {
+void qzrTechPane::CalculateBIASValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 3 || valueNums() < 3 || p[0] < 1 || p[1] < 1 || p[2] < 1) return;

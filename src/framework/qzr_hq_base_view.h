@@ -73,10 +73,11 @@ public:
   // An answer on the quote link: not taken here (0); quote views take their own.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 
-  // A stock with a code becomes the current one; a non-zero flag clears and requests.
-  void setStockInfo(const std::shared_ptr<qzrStockInfo>& stock, int32_t request);
+  // A stock with a code becomes the current one; a non-zero flag clears and requests. Quote
+  // views with their own rules (the K-line chart's fund panes) override it.
+  virtual void setStockInfo(const std::shared_ptr<qzrStockInfo>& stock, int32_t request);
   // A stock made from the code (name empty, type 0); nothing for no or an empty code.
-  void setStockCode(std::optional<std::string_view> code, int32_t request);
+  virtual void setStockCode(std::optional<std::string_view> code, int32_t request);
   std::shared_ptr<qzrStockInfo> GetCurrentStock() const { return pStockInfo_; }
 
   // Hooks of each quote view: drop its data; send its request (YES new stock, NO refresh).

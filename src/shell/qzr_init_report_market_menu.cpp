@@ -42,6 +42,10 @@ constexpr std::string_view kHomePageList = "qzrHomePage/qzrHomePagePlist.plist";
 constexpr std::string_view kInfoUrlName = "qzrInfoTest";
 constexpr std::string_view kInfoUrlFile = "qzrInfoTest.plist";
 constexpr double kLogVolumeDelay = 0.2;
+// Bounds on what a market-menu answer may build: rows taken (a menu holds tens of entries;
+// every row searches the tree built so far) and the depth of the tree (the walks recurse).
+constexpr std::size_t kMaxMenuRows = 4096;
+constexpr int kMaxMenuDepth = 32;
 
 // Start-up notice objects of the answers.
 constexpr std::string_view kNoticeMarketMenu = "QZROnInitReportMarketInfo";
@@ -49,7 +53,7 @@ constexpr std::string_view kNoticeHomePage = "QZROnInitDownloadHomePage";
 constexpr std::string_view kNoticeInfoUrl = "QZROnInitRequestUrl";
 constexpr std::string_view kNoticeLogVolume = "QZRNotifi_RequestLogVolume";
 
-void postInitNotice(std::string_view object) {
+void postStartupRequestNotice(std::string_view object) {
   sys::NotificationCenter::shared().post(kQzrOnInitFinish, sys::Param(object));
 }
 
@@ -202,7 +206,7 @@ void QZRInitReportMarketMenu::RequestInfoUrl() {
 bool QZRInitReportMarketMenu::RequestLogVolumeValid() {
   auto account = qzrGetSavedCommLoginAccount();
   if (!account || account->nsAccount().empty()) {
-    postInitNotice(kNoticeLogVolume);
+    postStartupRequestNotice(kNoticeLogVolume);
     return false;
   }
   sys::Value dict = sys::Value::object();
@@ -274,7 +278,7 @@ std::optional<uint64_t> QZRInitReportMarketMenu::OnCommNotify(qzrNewMSParse* ans
 }
 
 void QZRInitReportMarketMenu::onLogVolumeAnswer(qzrNewMSParse& answer) {
-  postInitNotice(kNoticeLogVolume);
+  postStartupRequestNotice(kNoticeLogVolume);
   if (answer.GetErrorNo() < 0) qzrShowMessage(answer.GetErrorMessage().value_or(std::string()));
   if (answer.GetIntByName("Volume") == 1) return;
   auto account = qzrGetSavedCommLoginAccount();
@@ -300,7 +304,7 @@ void QZRInitReportMarketMenu::onHomePageAnswer(qzrNewMSParse& answer) {
     sys::removePath(folder);
     sys::createDirectories(folder);
     sys::Value list = sys::Value::object();
-    if (auto crc = answer.GetNSData("Crc")) list["crc"] = answer.GetByName("Crc").value_or(std::string());
+    if (answer.GetNSData("Crc")) list["crc"] = answer.GetByName("Crc").value_or(std::string());
     const std::string background = answer.GetByName("Bg_image").value_or(std::string());
     if (answer.GetNSData("Bg_image")) list["Bg_image"] = background;
     sys::Value rows = sys::Value::array();
@@ -319,7 +323,7 @@ void QZRInitReportMarketMenu::onHomePageAnswer(qzrNewMSParse& answer) {
     }
     qzrWriteDocumentFile(list, kHomePageList);
   }
-  postInitNotice(kNoticeHomePage);
+  postStartupRequestNotice(kNoticeHomePage);
 }
 
 std::string QZRInitReportMarketMenu::menuLineForRow(const std::vector<std::string>& row) {
@@ -353,7 +357,7 @@ sys::Value* QZRInitReportMarketMenu::GetParent(sys::Value& nodes, std::string_vi
     if (auto children = node.find("children"); children != node.end()) {
       int below = 0;
       if (sys::Value* found = GetParent(*children, parentId, &below)) {
-        if (level) *level += below;
+        if (level) *level = below + 1;
         return found;
       }
     }
@@ -375,13 +379,15 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
       answer.GetNSData("BankIndent") ? answer.GetByName("BankIndent") : std::nullopt;
   const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");
   if (grid.empty()) {
-    postInitNotice(kNoticeMarketMenu);
+    postStartupRequestNotice(kNoticeMarketMenu);
     return;
   }
   sys::Value topLevel = sys::Value::array();
   sys::Value lines = sys::Value::array();
+  std::size_t taken = 0;
   for (const auto& row : grid) {
     if (row.size() < 5) continue;
+    if (++taken > kMaxMenuRows) break;
     const std::string menuId = menuColumn(row, nMenuIDIndex_);
     const std::string parentId = menuColumn(row, nParentIDIndex_);
     const std::string line = menuLineForRow(row);
@@ -390,7 +396,8 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
       topLevel.push_back(std::move(node));
     } else {
       int level = 1;
-      if (sys::Value* parent = GetParent(topLevel, parentId, &level)) {
+      sys::Value* parent = GetParent(topLevel, parentId, &level);
+      if (parent && level < kMaxMenuDepth) {
         node["Level"] = level == 1 ? "1" : "2";
         (*parent)["children"].push_back(std::move(node));
       }
@@ -408,7 +415,7 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
   strVolume_ = pReportMenu_ ? menuText(*pReportMenu_, "Volume") : std::string();
   strVersion_ = pReportMenu_ ? menuText(*pReportMenu_, "BankIndent") : std::string();
   initMarketData(pReportMenu_);
-  postInitNotice(kNoticeMarketMenu);
+  postStartupRequestNotice(kNoticeMarketMenu);
 }
 
 void QZRInitReportMarketMenu::onInfoUrlAnswer(qzrNewMSParse& answer) {
@@ -428,7 +435,7 @@ void QZRInitReportMarketMenu::onInfoUrlAnswer(qzrNewMSParse& answer) {
     if (crc) list["crc"] = *crc;
     qzrWriteDocumentFile(list, kInfoUrlFile);
   }
-  postInitNotice(kNoticeInfoUrl);
+  postStartupRequestNotice(kNoticeInfoUrl);
 }
 
 void QZRInitReportMarketMenu::onUserStockAnswer(qzrNewMSParse& answer) {

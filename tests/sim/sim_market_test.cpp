@@ -5,6 +5,7 @@
 #include <memory>
 #include <tuple>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
@@ -148,6 +149,56 @@ TEST(SimMarket, TrendDayDecodes) {
   EXPECT_EQ(field(tail, "ErrorNo"), "1");
 }
 
+// Funds answer net-value bars: ordinary funds the net value as their prices (no volume),
+// money-market funds the income per 10,000 units as the close and the seven-day yield
+// (percent x 10000) in the volume column, with the unit 1; both in ten-thousandths.
+TEST(SimMarket, FundsAnswerNetValueBars) {
+  const auto rows = qzrReadStockCsv((sys::Resources::root() / "stocks.csv").string());
+  ASSERT_TRUE(rows);
+  int funds = 0, moneyFunds = 0;
+  for (const auto& row : *rows) {
+    const int type = sys::intValue(row[3]);
+    if (!qzrIsFundMarketType(type)) continue;
+    SCOPED_TRACE(row[0]);
+    const bool money = qzrIsMoneyFundMarketType(type);
+    ++(money ? moneyFunds : funds);
+    const auto answer = ask(64, {{"StockCode", row[0]}, {"StartPos", "0"}, {"MaxCount", "120"}, {"StockIndex", "0"}});
+    EXPECT_EQ(field(answer, "NewMarketNo"), std::to_string(type));
+    EXPECT_EQ(field(answer, "Volume"), "1");
+    TNewKLineHead head;
+    qzrParseKLineHead(head, field(answer, "BinData"));
+    EXPECT_EQ(head.ucDivPower, 4);
+    EXPECT_EQ(head.ucDecimal, 4);
+    const auto page = bars(answer);
+    ASSERT_EQ(page.size(), 120u);
+    for (const auto& bar : page) {
+      EXPECT_TRUE(bar.isVaild());
+      EXPECT_LE(bar.nLowPrice, std::min(bar.nOpenPrice, bar.nClosePrice));
+      EXPECT_GE(bar.nHighPrice, std::max(bar.nOpenPrice, bar.nClosePrice));
+      if (money) {
+        EXPECT_GE(bar.nClosePrice, 3000);  // 0.3 to 2 yuan per 10,000 units
+        EXPECT_LE(bar.nClosePrice, 20000);
+        EXPECT_GE(bar.ulTotal_h, 15000);   // 1.5% to 4%
+        EXPECT_LE(bar.ulTotal_h, 40000);
+      } else {
+        EXPECT_GE(bar.nClosePrice, 6000);  // net value 0.6 to 3.5
+        EXPECT_LE(bar.nClosePrice, 35000);
+        EXPECT_EQ(bar.ulTotal_h, 0);
+      }
+    }
+    if (money) {
+      EXPECT_EQ(head.nIncomePer10K, page.back().nClosePrice);
+      EXPECT_EQ(head.nYield7Day, static_cast<int32_t>(page.back().ulTotal_h));
+    }
+    // Net values change once a day: the minute bars of one day repeat the day's value.
+    const auto minutes = bars(ask(64, {{"StockCode", row[0]}, {"StartPos", "0"}, {"MaxCount", "30"}, {"StockIndex", "1"}}));
+    ASSERT_EQ(minutes.size(), 30u);
+    EXPECT_EQ(minutes.back().nClosePrice, page.back().nClosePrice);
+  }
+  EXPECT_GE(funds, 2);
+  EXPECT_GE(moneyFunds, 2);
+}
+
 TEST(SimMarket, UnknownStockIsAnError) {
   const auto answer = ask(64, {{"StockCode", "123456"}});
   EXPECT_EQ(field(answer, "ErrorNo"), "-1");
@@ -161,7 +212,9 @@ TEST(SimMarket, ServesEveryStockOfTheStockListWithItsMarketType) {
     ASSERT_NE(stock, nullptr) << row[0];
     EXPECT_EQ(stock->name, row[1]);
     EXPECT_EQ(stock->marketType, sys::intValue(row[3])) << row[0];
-    EXPECT_TRUE(stock->marketType == kShanghaiAShare || stock->marketType == kShenzhenAShare) << row[0];
+    EXPECT_TRUE(stock->marketType == kShanghaiAShare || stock->marketType == kShenzhenAShare ||
+                qzrIsFundMarketType(stock->marketType))
+        << row[0];
   }
   for (const char* index : {"999999", "399001"}) EXPECT_NE(findSimStock(index), nullptr) << index;
 }

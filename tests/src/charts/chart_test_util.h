@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/tech_math.h"
 #include "platform/gfx/font_metrics.h"
@@ -39,7 +39,7 @@ inline std::vector<qzrTechValue> closes(std::initializer_list<int32_t> values) {
 class BarOwner : public qzrTechObjDelegate {
 public:
   std::vector<qzrTechValue> bars;
-  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj&) override { return bars; }
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
 
 class PaneTest : public qzrtest::HomeTest {
@@ -64,11 +64,11 @@ protected:
     set.ayParams() = std::move(params);
     pane.setTechParamSet(set);
   }
-  const qzrTechObj::Line& line(std::size_t k) const { return pane.ayParamsValue().at(k); }
+  const qzrTechPane::Line& line(std::size_t k) const { return pane.ayParamsValue().at(k); }
 
   gfx::ScopedFontMetrics metrics_{std::make_shared<gfx::FixedMetrics>()};
   std::shared_ptr<BarOwner> owner;
-  qzrTechObj pane;
+  qzrTechPane pane;
 };
 
 }  // namespace charttest

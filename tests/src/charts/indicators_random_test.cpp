@@ -13,7 +13,7 @@
 namespace charttest {
 namespace {
 
-using Line = qzrTechObj::Line;
+using Line = qzrTechPane::Line;
 
 // Kinds of bar series: each one reaches different paths of the calculations.
 enum class Series {

@@ -7,7 +7,7 @@
 namespace charttest {
 namespace {
 
-using Line = qzrTechObj::Line;
+using Line = qzrTechPane::Line;
 
 class Indicators : public PaneTest {};
 

@@ -164,6 +164,44 @@ TEST_F(InitReportMarketMenuTest, ARowWhoseParentComesLaterKeepsItsLineButGetsNoN
   EXPECT_FALSE(file->contains("Volume"));
 }
 
+TEST_F(InitReportMarketMenuTest, ParentSearchGivesTheDepthOfTheParent) {
+  answerMenu({{"ErrorNo", "0"}, {"Grid", kThreeRows}});
+  sys::Value tree = (*storedMenu())["tradelist"];
+  for (const auto& [id, depth] : std::vector<std::pair<std::string, int>>{{"1", 1}, {"11", 2}, {"111", 3}}) {
+    int level = 1;
+    sys::Value* parent = QZRInitReportMarketMenu::GetParent(tree, id, &level);
+    ASSERT_TRUE(parent) << id;
+    EXPECT_EQ((*parent)["Image"], id);
+    EXPECT_EQ(level, depth) << id;
+  }
+  int level = 1;
+  for (const char* id : {"", "0", "00", "x1", "1111"}) EXPECT_FALSE(QZRInitReportMarketMenu::GetParent(tree, id, &level)) << id;
+}
+
+// A hostile answer cannot make the walks recurse without end or the answer take quadratic
+// time: the tree stops at 32 levels (deeper rows keep their lines) and 4096 rows are taken.
+TEST_F(InitReportMarketMenuTest, TheTreeDepthAndTheRowCountAreBounded) {
+  std::string chain;
+  for (int i = 1; i <= 40; ++i) chain += std::to_string(i) + "|" + std::to_string(i - 1) + "|n|0|1\r\n";
+  answerMenu({{"ErrorNo", "0"}, {"Grid", chain}});
+  auto file = storedMenu();
+  ASSERT_TRUE(file);
+  EXPECT_EQ((*file)["system"].size(), 40u);
+  int depth = 0;
+  for (const sys::Value* node = &(*file)["tradelist"][0]; node; ++depth) {
+    auto children = node->find("children");
+    node = children != node->end() && !children->empty() ? &(*children)[0] : nullptr;
+  }
+  EXPECT_EQ(depth, 32);
+  EXPECT_TRUE(menu().GetSubMenuById(std::nullopt, "32"));
+  EXPECT_FALSE(menu().GetSubMenuById(std::nullopt, "33"));
+
+  std::string many;
+  for (int i = 1; i <= 5000; ++i) many += std::to_string(i) + "|0|n|0|1\r\n";
+  answerMenu({{"ErrorNo", "0"}, {"Grid", many}});
+  EXPECT_EQ((*storedMenu())["system"].size(), 4096u);
+}
+
 TEST_F(InitReportMarketMenuTest, AnAnswerWithoutRowsChangesOnlyTheErrorAndColumnsAndStillPostsTheNotice) {
   answerMenu({{"ErrorNo", "0"}, {"Volume", "3"}, {"Grid", kThreeRows}});
   const auto before = storedMenu();

@@ -90,6 +90,11 @@ TEST_F(InitStartupSimTest, BalancedStartUpReachesTheEndWithTheSimulatorsMenu) {
   EXPECT_TRUE(qzrtest::pumpUntil([] {
     return qzrMoblieStockComm::gethqInstance()->dataSocket()->sessionflag() == kQzrLinkOpen;
   }));
+  // The market menu the simulator answered is the documents copy now.
+  auto menu = qzrReadDocumentDictionary("qzrMarketMenu.plist");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(menu->contains("system"));
+  EXPECT_FALSE((*menu)["system"].empty());
   auto update = qzrUpdate::existing();
   ASSERT_TRUE(update);
   EXPECT_EQ(update->nUpdateSin(), 0) << "no update offered";

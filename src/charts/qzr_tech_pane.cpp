@@ -1,4 +1,4 @@
-#include "charts/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +22,9 @@ constexpr int32_t kMaxDivPower = 9;  // 10^9 is the largest power of ten in 32 b
 
 }  // namespace
 
-qzrTechObj::qzrTechObj() { initdata(); }
+qzrTechPane::qzrTechPane() { initdata(); }
 
-void qzrTechObj::initdata() {
+void qzrTechPane::initdata() {
   KLineCellWidth_ = 0;
   KLineWidth_ = 0;
   YAxisWidth_ = 0;
@@ -50,7 +50,7 @@ void qzrTechObj::initdata() {
   kLineOutFund_ = 0;
 }
 
-void qzrTechObj::onClearData() {
+void qzrTechPane::onClearData() {
   recycleLines();
   MaxValue_ = 0;
   MinValue_ = 2147483647;
@@ -58,29 +58,29 @@ void qzrTechObj::onClearData() {
   lDecimal_ = 0;
 }
 
-const std::vector<qzrTechValue>& qzrTechObj::bars() const {
+const std::vector<qzrTechValue>& qzrTechPane::bars() const {
   static const std::vector<qzrTechValue> kNone;
   auto owner = techView_.lock();
   return owner ? owner->qzrTechObjAyValue(*this) : kNone;
 }
 
-void qzrTechObj::setKLineZhibiao(int32_t id) {
+void qzrTechPane::setKLineZhibiao(int32_t id) {
   KLineZhibiao_ = id;
   initZhibiaoData();
 }
 
-void qzrTechObj::setKLineCellWidth(int32_t points) {
+void qzrTechPane::setKLineCellWidth(int32_t points) {
   if (points >= 1 && points != KLineCellWidth_) KLineCellWidth_ = points;
 }
 
-void qzrTechObj::setDiv(int32_t power, int32_t decimals) {
+void qzrTechPane::setDiv(int32_t power, int32_t decimals) {
   if (power < 0 || power > kMaxDivPower) return;
   priceDivPower_ = power;
   priceDecimal_ = decimals;
   applyValueScale();
 }
 
-void qzrTechObj::applyValueScale() {
+void qzrTechPane::applyValueScale() {
   const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
   const qzrTechValueScale scale = row ? row->scale : qzrTechValueScale{true, 0, 0};
   if (scale.priceUnits) {
@@ -92,7 +92,7 @@ void qzrTechObj::applyValueScale() {
   }
 }
 
-void qzrTechObj::initZhibiaoData() {
+void qzrTechPane::initZhibiaoData() {
   MaxValue_ = -2147483648LL;
   MinValue_ = 2147483647;
   techName_ = qzrTechIndexName(KLineZhibiao_);
@@ -106,16 +106,16 @@ void qzrTechObj::initZhibiaoData() {
   initParams(row && row->paramSetId ? row->paramSetId : KLineZhibiao_);
 }
 
-void qzrTechObj::initParams(int32_t id) {
+void qzrTechPane::initParams(int32_t id) {
   techParamSet_ = qzrTechSetting::getInstance().paramSet(id);
 }
 
-int32_t qzrTechObj::visibleCount(std::size_t total) const {
+int32_t qzrTechPane::visibleCount(std::size_t total) const {
   const int64_t rest = static_cast<int64_t>(total) - KLineStart_;
   return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(rest, KLineCount_)));
 }
 
-void qzrTechObj::CalculateValue() {
+void qzrTechPane::CalculateValue() {
   initZhibiaoData();
   if (KLineZhibiao_ == kTechVOL) CalculateVolMaxMinValue();
   if (KLineZhibiao_ == kTechKLine) {
@@ -128,7 +128,7 @@ void qzrTechObj::CalculateValue() {
   }
 }
 
-void qzrTechObj::CalculateVolMaxMinValue() {
+void qzrTechPane::CalculateVolMaxMinValue() {
   MaxValue_ = 0;
   MinValue_ = 0;
   const auto& all = bars();
@@ -139,7 +139,7 @@ void qzrTechObj::CalculateVolMaxMinValue() {
   }
 }
 
-void qzrTechObj::CalculateKLineValues() {
+void qzrTechPane::CalculateKLineValues() {
   MaxValue_ = -2147483648LL;
   MinValue_ = 2147483647;
   const auto& all = bars();
@@ -151,7 +151,7 @@ void qzrTechObj::CalculateKLineValues() {
   }
 }
 
-void qzrTechObj::CalculatePriceMaxMinValue() {
+void qzrTechPane::CalculatePriceMaxMinValue() {
   CalculateKLineValues();
   if (kLineOutFund_ != 2) return;
   const auto& all = bars();
@@ -163,7 +163,7 @@ void qzrTechObj::CalculatePriceMaxMinValue() {
   }
 }
 
-void qzrTechObj::CalculateParamMaxMinValue() {
+void qzrTechPane::CalculateParamMaxMinValue() {
   for (const Line& line : ayParamsValue_) {
     const int32_t n = visibleCount(line.size());
     for (int32_t k = 0; k < n; ++k) {
@@ -181,7 +181,7 @@ void qzrTechObj::CalculateParamMaxMinValue() {
   }
 }
 
-bool qzrTechObj::setDrawcursor(bool show, gfx::Point point, int32_t curIndex, int32_t start, int32_t end) {
+bool qzrTechPane::setDrawcursor(bool show, gfx::Point point, int32_t curIndex, int32_t start, int32_t end) {
   if (KLineCellWidth_ < 1 || end - start < 1 || bars().empty()) return false;
   KLineCount_ = end - start;
   KLineStart_ = start;
@@ -193,7 +193,7 @@ bool qzrTechObj::setDrawcursor(bool show, gfx::Point point, int32_t curIndex, in
   return true;
 }
 
-int32_t qzrTechObj::getNeedNumber() const {
+int32_t qzrTechPane::getNeedNumber() const {
   int64_t p = 0;
   int64_t m = 0;
   if (techParamSet_) {
@@ -209,7 +209,7 @@ int32_t qzrTechObj::getNeedNumber() const {
   return static_cast<int32_t>(w / c + std::max(p, m));
 }
 
-double qzrTechObj::ValueToVertPos(const gfx::Rect& rect, int64_t value) const {
+double qzrTechPane::ValueToVertPos(const gfx::Rect& rect, int64_t value) const {
   const double top = rect.y();
   if (MaxValue_ == MinValue_) return top;
   const double y = top + rect.height() * static_cast<double>(MaxValue_ - value) /
@@ -217,7 +217,7 @@ double qzrTechObj::ValueToVertPos(const gfx::Rect& rect, int64_t value) const {
   return std::clamp(y, top, top + rect.height());
 }
 
-void qzrTechObj::onGetCursorValue() {
+void qzrTechPane::onGetCursorValue() {
   const double top = KLineDrawRect_.y();
   const double height = KLineDrawRect_.height();
   const double y = KLineCursor_.y;
@@ -227,12 +227,12 @@ void qzrTechObj::onGetCursorValue() {
   KLineCursorValue_ = std::clamp(tech::trunc64(v), std::min(MinValue_, MaxValue_), std::max(MinValue_, MaxValue_));
 }
 
-std::string qzrTechObj::getValueString(int64_t value) const {
+std::string qzrTechPane::getValueString(int64_t value) const {
   if (KLineZhibiao_ == kTechVOL) return qzrAmountStringU(static_cast<uint64_t>(value));
   return qzrPriceString(value, 0, lDecimal_, lDiv_);
 }
 
-std::string qzrTechObj::getTimeString(uint32_t t) const {
+std::string qzrTechPane::getTimeString(uint32_t t) const {
   switch (KLineCycleStyle_) {
     case 1: case 2: case 3: case 4: case 8: case 90:
       return fmt::format("{:02d}/{:02d} {:02d}:{:02d}", t / 1000000, (t % 1000000) / 10000,
@@ -242,7 +242,7 @@ std::string qzrTechObj::getTimeString(uint32_t t) const {
   }
 }
 
-bool qzrTechObj::drawBackGround(const gfx::Rect& paneRect, double /*alpha*/) {
+bool qzrTechPane::drawBackGround(const gfx::Rect& paneRect, double /*alpha*/) {
   const double h = qzrTechSetting::getInstance().chinaTxtSize().height;
   gfx::Rect draw = paneRect;
   if (!bShowLeftInSide_) draw = gfx::Rect(draw.x() + YAxisWidth_, draw.y(), draw.width() - YAxisWidth_, draw.height());
@@ -262,6 +262,3 @@ bool qzrTechObj::drawBackGround(const gfx::Rect& paneRect, double /*alpha*/) {
   return true;
 }
 
-bool qzrTechObj::ParamRectContainsPoint(gfx::Point p) const {
-  return !hidden_ && KLineParamRect_.contains(p);
-}

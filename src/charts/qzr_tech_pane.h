@@ -1,6 +1,7 @@
-// One pane of the K-line chart: which bars are visible, the indicator it shows with its
+// The model of one K-line chart pane: which bars are visible, the indicator it shows with its
 // lines and value range, the scale of its value texts, how many bars the chart must ask
-// for, and the mapping between values and vertical positions.
+// for, and the mapping between values and vertical positions. The pane view qzrTechObj
+// (src/chart_views) is this model as a quote view.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,21 +15,21 @@
 #include "charts/tech_window.h"
 #include "platform/gfx/geometry.h"
 
-class qzrTechObj;
+class qzrTechPane;
 
-// The pane's owner: hands out the bar list, oldest first.
+// The pane's owner (the chart): hands out the bar list, oldest first.
 class qzrTechObjDelegate {
 public:
   virtual ~qzrTechObjDelegate() = default;
-  virtual const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechObj& pane) = 0;
+  virtual const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane& pane) = 0;
 };
 
-class qzrTechObj {
+class qzrTechPane {
 public:
   using Line = std::vector<int64_t>;
 
-  qzrTechObj();
-  virtual ~qzrTechObj() = default;
+  qzrTechPane();
+  virtual ~qzrTechPane() = default;
 
   void initdata();
   void onClearData();
@@ -87,8 +88,6 @@ public:
   void setFKLineViewChangeHeight(double v) { fKLineViewChangeHeight_ = v; }
   double YAxisWidth() const { return YAxisWidth_; }
   void setYAxisWidth(double v) { YAxisWidth_ = v; }
-  bool hidden() const { return hidden_; }
-  void setHidden(bool v) { hidden_ = v; }
 
   // Lines and range
   const std::vector<Line>& ayParamsValue() const { return ayParamsValue_; }
@@ -112,7 +111,6 @@ public:
   bool drawBackGround(const gfx::Rect& paneRect, double alpha);
   gfx::Rect getDrawRect() const { return KLineDrawRect_; }
   gfx::Rect KLineParamRect() const { return KLineParamRect_; }
-  bool ParamRectContainsPoint(gfx::Point p) const;
 
   // Indicator calculations, each replacing the lines.
   void CalculateParamValues();
@@ -202,5 +200,4 @@ private:
   bool bShowLeftInSide_ = false;
   bool bShowMaxMin_ = false;
   int32_t KLineCycleStyle_ = 0;
-  bool hidden_ = false;
 };

@@ -1,0 +1,33 @@
+#include "platform/sys/loaded_library.h"
+
+#include <dlfcn.h>
+
+namespace sys {
+
+LoadedLibraries::LoadedLibraries(std::string_view names) {
+  while (!names.empty()) {
+    const std::size_t end = names.find(':');
+    const std::string name(names.substr(0, end));
+    names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+    if (name.empty()) continue;
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      if (error_.empty()) {
+        const char* why = dlerror();
+        error_ = why ? why : "cannot open " + name;
+      }
+      continue;
+    }
+    handles_.push_back(handle);
+  }
+}
+
+void* LoadedLibraries::symbol(const char* name) {
+  for (void* handle : handles_) {
+    if (void* address = dlsym(handle, name)) return address;
+  }
+  if (error_.empty()) error_ = std::string("no function ") + name + " in the loaded libraries";
+  return nullptr;
+}
+
+}  // namespace sys

@@ -1,0 +1,208 @@
+// The K-line chart against qzr-sim in-process on the virtual clock: a real quote link, the
+// chart's own requests and the simulator's answers. Every step's bars are compared with what
+// the simulator's market data gives for the same request.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart_views/qzr_tech_view.h"
+#include "charts/qzr_tech_setting.h"
+#include "charts/qzr_tech_value.h"
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/text.h"
+#include "platform/ui/device.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/simulator.h"
+#include "support/home_fixture.h"
+#include "support/pump.h"
+
+namespace {
+
+using sim::Role;
+
+class TechViewSimTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    ui::Device::reset();
+    qzrTechSetting::resetForTests();
+    QzrLinkTokenTable::shared().reset();
+    ASSERT_TRUE(simulator.start({{Role::Quotes, 0}}));
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetHQPort(simulator.port(Role::Quotes));
+    comm = qzrMoblieStockComm::getSharehqInstance();
+    comm->onInitGCDDataSocket();
+    ASSERT_TRUE(qzrtest::pumpUntil([&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    }));
+    chart = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
+  }
+  void TearDown() override {
+    if (chart) chart->onSetViewRequest(false);
+    chart.reset();
+    comm.reset();
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+    simulator.stop();
+    QzrLinkTokenTable::shared().reset();
+    qzrTechSetting::resetForTests();
+    HomeTest::TearDown();
+  }
+
+  // The newest K-line request the simulator received.
+  sim::SimRequest lastKLineRequest() const {
+    sim::SimRequest last;
+    for (const auto& record : simulator.requests()) {
+      if (record.request.action == 64) last = record.request;
+    }
+    return last;
+  }
+  // The bars the simulator's market data give for a request, oldest first.
+  std::vector<qzrTechValue> simBars(const sim::SimRequest& request) {
+    auto market = std::make_shared<sim::SimMarket>();
+    market->setNow(simulator.market().now());
+    for (const auto& row : sim::marketHandlers(market)) {
+      if (row.action != 64) continue;
+      const sim::SimAnswer answer = row.handler(request);
+      std::string grid, volume;
+      for (const auto& [key, value] : answer.fields) {
+        if (key == "Grid") grid = sys::base64Decode(value).value_or("");
+        if (key == "Volume") volume = value;
+      }
+      std::vector<qzrTechValue> out;
+      for (std::size_t at = 0; at + qzrTechValue::kRowSize <= grid.size(); at += qzrTechValue::kRowSize) {
+        qzrTechValue v;
+        v.nVolume = sys::intValue(volume);
+        v.setdata(reinterpret_cast<const uint8_t*>(grid.data() + at));
+        out.push_back(v);
+      }
+      return out;
+    }
+    return {};
+  }
+  static void expectSameBar(const qzrTechValue& a, const qzrTechValue& b) {
+    EXPECT_EQ(a.ulTime, b.ulTime);
+    EXPECT_EQ(a.nOpenPrice, b.nOpenPrice);
+    EXPECT_EQ(a.nHighPrice, b.nHighPrice);
+    EXPECT_EQ(a.nLowPrice, b.nLowPrice);
+    EXPECT_EQ(a.nClosePrice, b.nClosePrice);
+    EXPECT_EQ(a.ulTotal_h, b.ulTotal_h);
+  }
+  // The chart holds exactly the simulator's bars for its newest request.
+  void expectChartHoldsSimBars() {
+    const auto expected = simBars(lastKLineRequest());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(chart->ayTechValue().size(), expected.size());
+    expectSameBar(chart->ayTechValue().front(), expected.front());
+    expectSameBar(chart->ayTechValue().back(), expected.back());
+  }
+  // Sends, waits for the answer (the owner hears of it), then lets everything else on its
+  // way arrive (a day-cycle cache read).
+  template <class F>
+  void step(F&& action) {
+    const int before = owner->updates;
+    action();
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return owner->updates > before; }));
+    qzrtest::settle();
+  }
+
+  struct Owner : qzrHqBaseViewDelegate {
+    void UpdateData(qzrHqBaseView&) override { ++updates; }
+    int updates = 0;
+  };
+
+  gfx::ScopedFontMetrics metrics_{std::make_shared<gfx::FixedMetrics>()};
+  sim::Simulator simulator;
+  std::shared_ptr<qzrMoblieStockComm> comm;
+  std::shared_ptr<qzrTechView> chart;
+  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+};
+
+std::shared_ptr<qzrStockInfo> stock(const std::string& code, int32_t type) {
+  auto s = qzrStockInfo::create();
+  s->setStockCode(code);
+  s->setStockName(std::string());
+  s->setStockType(type);
+  return s;
+}
+
+TEST_F(TechViewSimTest, DayCyclePagingCyclesExRightsAndARunningBar) {
+  // The market stands in the morning of Monday 2026-12-14.
+  simulator.market().setNow({20261214, 60});
+  chart->setQzrdelegate(owner);
+
+  step([&] { chart->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+  const auto first = lastKLineRequest();
+  EXPECT_EQ(first.field("StockIndex"), "0");
+  EXPECT_EQ(first.field("StartPos"), "0");
+  expectChartHoldsSimBars();
+  EXPECT_EQ(chart->ayTechValue().back().ulTime, 20261214u);
+  EXPECT_EQ(chart->pStockInfo()->stockName(), "贵州茅台");
+  EXPECT_EQ(chart->TechObjPKLine()->lDiv(), 1000);
+  const std::size_t firstPage = chart->ayTechValue().size();
+
+  // The running bar grows with the clock: a refresh tick repeats it with more volume.
+  const qzrTechValue running = chart->ayTechValue().back();
+  simulator.market().advance(30);
+  step([&] { comm->OnRequestData(0, 0); });
+  ASSERT_EQ(chart->ayTechValue().size(), firstPage);
+  EXPECT_EQ(chart->ayTechValue().back().ulTime, running.ulTime);
+  EXPECT_GT(chart->ayTechValue().back().ulTotal_h, running.ulTotal_h);
+  expectChartHoldsSimBars();
+
+  // Paging to older bars: the older page is merged in front.
+  step([&] { chart->OnMovess(static_cast<int64_t>(firstPage)); });
+  const auto paged = lastKLineRequest();
+  EXPECT_EQ(paged.field("StartPos"), std::to_string(firstPage));
+  const auto older = simBars(paged);
+  ASSERT_FALSE(older.empty());
+  ASSERT_EQ(chart->ayTechValue().size(), firstPage + older.size());
+  expectSameBar(chart->ayTechValue().front(), older.front());
+  EXPECT_EQ(chart->ayTechValue().back().ulTime, 20261214u);
+
+  // 60 minutes.
+  step([&] { chart->qzrChangeCycle(kQzrCycle60Min); });
+  EXPECT_EQ(lastKLineRequest().field("StockIndex"), "4");
+  expectChartHoldsSimBars();
+
+  // Custom 5 days, then custom 300 minutes (longer than a trading day).
+  step([&] { chart->qzrChangeCustomCycle(kQzrCycleCustomDays, 5); });
+  EXPECT_EQ(lastKLineRequest().field("Volume"), "5");
+  expectChartHoldsSimBars();
+  step([&] { chart->qzrChangeCustomCycle(kQzrCycleCustomMinutes, 300); });
+  EXPECT_EQ(lastKLineRequest().field("Volume"), "300");
+  expectChartHoldsSimBars();
+
+  // Back to the day cycle (its cache and the live answer), then ex-rights prices: the
+  // newest bars are the same in both modes.
+  step([&] { chart->qzrChangeCycle(kQzrCycleDay); });
+  const std::vector<qzrTechValue> plain = chart->ayTechValue();
+  step([&] { chart->qzrChangeCycle(kQzrCycleChuQuan); });
+  EXPECT_EQ(lastKLineRequest().field("BankDirection"), "1");
+  expectChartHoldsSimBars();
+  ASSERT_EQ(chart->ayTechValue().size(), plain.size());
+  EXPECT_EQ(chart->ayTechValue().back().nClosePrice, plain.back().nClosePrice);
+}
+
+TEST_F(TechViewSimTest, AMoneyFundLoadsItsIncomeLine) {
+  chart->setQzrdelegate(owner);
+  step([&] { chart->setStockInfo(stock("519888", 116), 1); });
+  EXPECT_EQ(chart->KLineMapNum(), 1);
+  EXPECT_EQ(chart->TechObjPKLine()->kLineOutFund(), 2);
+  expectChartHoldsSimBars();
+  EXPECT_EQ(chart->ayTechValue().back().nVolume, 1);
+  EXPECT_EQ(chart->TechObjPKLine()->lDiv(), 10000);
+  EXPECT_EQ(chart->GetNewKLineHead()->nIncomePer10K, chart->ayTechValue().back().nClosePrice);
+}
+
+}  // namespace
