@@ -35,13 +35,13 @@ bool& legacyStocksImported() {
   return imported.get();
 }
 
-// The market-menu request of the shared start-up request object, when that object exists;
-// answers whether it was sent.
-bool requestStartupMarketMenu() {
-  auto requests = QZRInitReportMarketMenu::existingShareInstance();
-  if (!requests) return false;
-  requests->RequestReportMarketMenu();
-  return true;
+// The quote link, made by the connections step, while it is not open yet (its news of
+// connecting may still be on its way to the main loop).
+std::shared_ptr<qzrMoblieStockComm> connectingQuoteLink() {
+  auto comm = qzrMoblieStockComm::gethqInstance();
+  auto link = comm ? comm->dataSocket() : nullptr;
+  if (!link || (link->sessionflag() & ~kQzrLinkReconnecting) == kQzrLinkOpen) return nullptr;
+  return comm;
 }
 
 void initStepLog(int bit, const char* format, int32_t step, int32_t count) {
@@ -60,6 +60,9 @@ QZRInitViewController::QZRInitViewController() = default;
 
 QZRInitViewController::~QZRInitViewController() {
   finishObserver_.reset();
+  if (bWaitQuoteLink_) {
+    if (auto quotes = qzrMoblieStockComm::gethqInstance()) quotes->removeObj(this);
+  }
   if (sendTimer_) sendTimer_->cancel();
   if (auto comm = qzrMoblieStockComm::getjhInstance()) comm->removeObj(this);
   qzrMoblieStockComm::freeSharejhInstance();
@@ -190,12 +193,21 @@ bool QZRInitViewController::doRequestMarket() {
   ++nStepCount_;
   if (nStepCount_ < 2) {
     setTip(kTipMarketMenu);
-    if (requestStartupMarketMenu()) {
+    if (QZRInitReportMarketMenu::existingShareInstance()) {
       initStepLog(8, "初始化排名列表 %d==%d", nInitStep_, nStepCount_);
       startStepTimer(kMarketMenuWait);
+      // A request made while the new quote link connects would be dropped: it is sent when
+      // the link opens, within the same wait.
+      if (auto quotes = connectingQuoteLink()) {
+        quotes->addObj(std::static_pointer_cast<QZRInitViewController>(shared_from_this()));
+        bWaitQuoteLink_ = true;
+      } else {
+        QZRInitReportMarketMenu::existingShareInstance()->RequestReportMarketMenu();
+      }
       return true;
     }
   }
+  stopWaitingForQuoteLink();
   setStep(kStepHomePage);
   nStepCount_ = 0;
   doDownloadHomePage();
@@ -222,7 +234,29 @@ bool QZRInitViewController::doRequeUniqueId() {
   return false;
 }
 
+void QZRInitViewController::stopWaitingForQuoteLink() {
+  if (!bWaitQuoteLink_) return;
+  bWaitQuoteLink_ = false;
+  if (auto quotes = qzrMoblieStockComm::gethqInstance()) quotes->removeObj(this);
+}
+
+std::optional<uint64_t> QZRInitViewController::OnCommNotify(int64_t eventType, const qzrMessageEvent*) {
+  if (eventType != kQzrEventOpen || !bWaitQuoteLink_) return 0;
+  // The quote link opened during the market-menu wait: the request goes out now. The
+  // listener is taken off after this call (the list is being walked).
+  std::weak_ptr<QZRInitViewController> weak = std::static_pointer_cast<QZRInitViewController>(shared_from_this());
+  sys::MainLoop::shared().post([weak] {
+    auto self = weak.lock();
+    if (!self || !self->bWaitQuoteLink_) return;
+    self->stopWaitingForQuoteLink();
+    if (self->nInitStep_ != kStepMarketMenu) return;
+    if (auto requests = QZRInitReportMarketMenu::existingShareInstance()) requests->RequestReportMarketMenu();
+  });
+  return 0;
+}
+
 void QZRInitViewController::OnFinish() {
+  stopWaitingForQuoteLink();
   endsendTimer();
   if (nInitStep_ == kStepFinished) return;
   nInitStep_ = kStepFinishing;

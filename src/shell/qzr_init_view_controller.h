@@ -34,8 +34,6 @@ class QZRInitViewController : public ui::ViewController,
                               public qzrInitViewDelegate,
                               public QZRUIMessageBoxDelegate {
 public:
-  using qzrSocketDataDelegate::OnCommNotify;
-
   enum Step : int32_t {
     kStepInit = 0,
     kStepBalancing = 1,
@@ -100,6 +98,8 @@ public:
   void qzrInitViewTimeOut(qzrInitView& view) override;
   // A balancing answer (late ones, after step 1, are ignored: NO).
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+  // The quote link opened while the market-menu step waits for it: the request goes out.
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override;
   // The update prompt's answer (tags 34952 optional, 39321 forced): "确定" (0) opens an
   // http(s) update address and ends the process; "取消" (1) of the optional prompt goes on
   // with start-up. The forced prompt has no way on.
@@ -139,6 +139,7 @@ private:
   void startStepTimer(double seconds);
   void stopStepTimer();
   void answerUpdatePrompt(long tag, long index);
+  void stopWaitingForQuoteLink();
   void endProcess();
   static bool balancingOn();
 
@@ -149,4 +150,6 @@ private:
   std::shared_ptr<sys::Timer> sendTimer_;
   sys::ObserverToken finishObserver_;
   StepObserver stepObserver_;
+  // The market-menu step listens to the quote link until it opens.
+  bool bWaitQuoteLink_ = false;
 };

@@ -196,6 +196,7 @@ TEST_P(InitMachineTest, RunsTheStepsOnTime) {
   EXPECT_EQ(deviceTokens, 1) << "start-up finishes once";
   EXPECT_EQ(rootBuilds, 1) << "the application object builds the real root once";
   EXPECT_FALSE(screen->hasSendTimer());
+  EXPECT_EQ(links->countAction(20190), 1) << "the market menu is asked once, when the new quote link has opened";
 
   EXPECT_EQ(list->ayJHAddList(), c.balancingList);
   EXPECT_EQ(QZRServerListDeal::GetJHSysDate(), c.date ? c.date : dateBefore);

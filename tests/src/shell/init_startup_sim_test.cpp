@@ -16,22 +16,27 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
-#include "shell_fixture.h"
 #include "sim/engine/simulator.h"
+#include "support/home_fixture.h"
 #include "support/pump.h"
 
 namespace {
 
 using sim::Role;
 
-class InitStartupSimTest : public shelltest::ShellTest {
+// The repository's resources, which the in-process simulator reads too (its market menu).
+class InitStartupSimTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    HomeTest::SetUp();
+    ui::resetPlatformState();
+    qzrSetBundleName("WKVN_iphone");
     ASSERT_TRUE(simulator.startAllRoles());
     auto list = QZRServerListDeal::getShareClass();
     list->SetAllAddress("127.0.0.1");
@@ -41,9 +46,11 @@ protected:
     list->SetKHPort(simulator.port(Role::AccountOpening));
     list->SetQzrJHServer("127.0.0.1&127.0.0.2");
     auto config = QZRCSystermConfig::getShareClass();
+    config->setQzriniturl("");  // no launch image fetched from outside
     config->setBJHOpen(1);
     config->setQzrJHPort(simulator.port(Role::Balancing));
-    window = makeKeyWindow();
+    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->makeKeyAndVisible();
   }
   void TearDown() override {
     if (window) window->setRootViewController(nullptr);
@@ -52,7 +59,9 @@ protected:
     qzrMoblieStockComm::freeAllCommInstance();
     qzrtest::settle();
     simulator.stop();
-    ShellTest::TearDown();
+    window.reset();
+    ui::resetPlatformState();
+    HomeTest::TearDown();
   }
 
   // Runs start-up until step 8 (at most `limit` seconds of virtual time); answers how long it took.
