@@ -2,6 +2,7 @@
 // update prompt, headless on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,12 @@
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/image_view.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_stock.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "shell/qzr_init_view.h"
+#include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
 #include "shell_fixture.h"
 
@@ -222,5 +228,88 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"ANonWebAddressIsNotOpened", 2, "", "file:///etc/passwd", "强制升级", qzrUpdate::kForcedText,
                    {"确定"}, 39321, 0, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- the start-up screen's view life cycle ----------------------------------------------
+
+namespace {
+
+class InitScreenLifeTest : public shelltest::ShellTest {
+protected:
+  void TearDown() override {
+    if (window) window->setRootViewController(nullptr);
+    screen.reset();
+    ShellTest::TearDown();
+  }
+  void show() {
+    window = makeKeyWindow();
+    screen = QZRInitViewController::create();
+    window->setRootViewController(screen);
+    window->layoutNow();
+  }
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<QZRInitViewController> screen;
+};
+
+TEST_F(InitScreenLifeTest, LoadingShowsTheSplashUnderTheCompanyTitleWithoutStatusBar) {
+  QZRCSystermConfig::getShareClass()->setStrCompanyName("");
+  show();
+  EXPECT_EQ(screen->title(), QZRInitViewController::kDefaultTitle);
+  EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+  ASSERT_TRUE(screen->pInitView());
+  EXPECT_EQ(screen->pInitView()->frame(), screen->view()->frame());
+  EXPECT_EQ(screen->pInitView()->alpha(), 1);
+  EXPECT_EQ(screen->pInitView()->qzrdelegate().get(), static_cast<qzrInitViewDelegate*>(screen.get()));
+  screen->viewWillDisappear(false);
+  EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+
+  window->setRootViewController(nullptr);
+  QZRCSystermConfig::getShareClass()->setStrCompanyName("某某证券");
+  show();
+  EXPECT_EQ(screen->title(), "某某证券");
+}
+
+TEST_F(InitScreenLifeTest, OrientationAnswersByDevice) {
+  using O = ui::InterfaceOrientation;
+  show();
+  EXPECT_EQ(screen->supportedInterfaceOrientations(), 24u);
+  EXPECT_FALSE(screen->shouldAutorotate());
+  EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(O::Portrait));
+  EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(O::LandscapeLeft));
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  EXPECT_TRUE(screen->shouldAutorotate());
+  EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(O::Portrait));
+  EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(O::LandscapeRight));
+  EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(O::LandscapeLeft));
+  // Turning a tablet to landscape sets the usable screen to the landscape size.
+  qzrSetPageAreaSize(0, 0);
+  screen->willRotateToInterfaceOrientation(O::LandscapeLeft, 0);
+  EXPECT_EQ(qzrPageAreaWidth(), 1024);
+  EXPECT_EQ(qzrPageAreaHeight(), 768);
+}
+
+// The legacy own-stock block file is imported by the first screen only.
+TEST_F(InitScreenLifeTest, TheLegacyOwnStocksAreImportedOnce) {
+  const auto legacy = sys::Home::documentsDir() / "QzrData" / "Block" / "UserStock.blk";
+  std::filesystem::create_directories(legacy.parent_path());
+  std::string record(56, '\0');
+  record.replace(2, 6, "600000");
+  ASSERT_TRUE(sys::writeFileAtomic(legacy, record));
+  show();
+  EXPECT_FALSE(std::filesystem::exists(legacy)) << "imported and deleted";
+  auto stocks = qzrUserStock::GetUserStockArray();
+  ASSERT_TRUE(stocks);
+  ASSERT_EQ(stocks->size(), 1u);
+  EXPECT_EQ((*stocks)[0]["Code"], "600000");
+
+  // A second screen in the same run does not look again.
+  qzrUserStock::SaveUserStockArray(sys::Value::array());
+  std::filesystem::create_directories(legacy.parent_path());
+  ASSERT_TRUE(sys::writeFileAtomic(legacy, record));
+  window->setRootViewController(nullptr);
+  show();
+  EXPECT_TRUE(std::filesystem::exists(legacy));
+}
 
 }  // namespace
