@@ -19,6 +19,7 @@
 #include "platform/sys/encoding.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_fund_flow.h"
 
 namespace sim {
 
@@ -399,12 +400,23 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
     years.push_back(b.year);
   }
+  TNewPriceData quote = quoteRecord(*stock, makeDay(*stock));
+  if (fund && bars.size() >= 2) {
+    // A fund's record in its bars' scale: the newest value against the one before.
+    const Bar& last = bars.back();
+    quote.nPreClosePrice = bars[bars.size() - 2].close;
+    quote.nOpenPrice = last.open;
+    quote.nHighPrice = last.high;
+    quote.nLowPrice = last.low;
+    quote.nNewPrice = last.close;
+    quote.ucDecimal = 4;
+  }
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
       .set("Volume", fund ? "1" : "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
-      .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
+      .set("WTAccount", qzrFormatPriceData(quote))
       .set("Grid", qzrFormatKLineGrid(rows))
       .set("price", qzrFormatKLineYears(years));
 }
@@ -490,6 +502,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
   return {
       {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
       {20109, "intraday trend", trendAnswer},
+      {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
   };
 }
 
@@ -583,6 +596,14 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
     previous = m.price;
   }
   return amounts;
+}
+
+std::vector<SimMinute> simDayMinutes(std::string_view code) {
+  std::vector<SimMinute> minutes;
+  const SimStock* stock = findSimStock(code);
+  if (!stock) return minutes;
+  for (const Minute& m : makeDay(*stock)) minutes.push_back({m.price, m.average, m.volume});
+  return minutes;
 }
 
 std::optional<int32_t> simLatestPrice(std::string_view code) {

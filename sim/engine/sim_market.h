@@ -1,8 +1,8 @@
 // Deterministic market data of the simulated quote server: the stocks of the client's stock
 // list (resources "stocks.csv", the same source as the client's stock database) plus the
 // two exchange indices, their K-line bars per cycle and their intraday minutes, made from a
-// seed per stock code so every run answers the same. Serves the K-line (64) and intraday
-// trend (20109) actions.
+// seed per stock code so every run answers the same. Serves the K-line (64), intraday
+// trend (20109) and fund-flow (20118, sim_fund_flow.h) actions.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -50,6 +50,14 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 // A stock's latest price of the day in thousandths (its last minute); nothing for an unknown
 // code.
 std::optional<int32_t> simLatestPrice(std::string_view code);
+
+// One minute of a stock's simulated day: price and average price in thousandths of a yuan,
+// volume in hands of 100 shares.
+struct SimMinute {
+  int32_t price, average, volume;
+};
+// A stock's 241 minutes (09:30 to 15:00), the same every run; none for an unknown code.
+std::vector<SimMinute> simDayMinutes(std::string_view code);
 
 // Where the simulated market stands: a trading day (YYYYMMDD) and the newest minute slot of
 // its session (0 is 09:30, 120 is 11:30, 121 is 13:01, 240 is 15:00, the close).

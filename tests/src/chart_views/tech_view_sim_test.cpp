@@ -3,6 +3,7 @@
 // the simulator's market data gives for the same request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,34 @@ TEST_F(TechViewSimTest, DayCyclePagingCyclesExRightsAndARunningBar) {
   expectChartHoldsSimBars();
   ASSERT_EQ(chart->ayTechValue().size(), plain.size());
   EXPECT_EQ(chart->ayTechValue().back().nClosePrice, plain.back().nClosePrice);
+}
+
+TEST_F(TechViewSimTest, ShuffledBarsAreHeldInOrder) {
+  simulator.market().setShuffledBars(true);
+  chart->setQzrdelegate(owner);
+  step([&] { chart->setStockInfo(stock("000001", sim::kShenzhenAShare), 1); });
+  expectChartHoldsSimBars();  // the comparison's market answers in order
+  const auto& held = chart->ayTechValue();
+  EXPECT_TRUE(std::is_sorted(held.begin(), held.end(), [](const qzrTechValue& a, const qzrTechValue& b) {
+    return a.uYear != b.uYear ? a.uYear < b.uYear : a.ulTime < b.ulTime;
+  }));
+}
+
+TEST_F(TechViewSimTest, MinuteBarsAcrossAYearEndKeepTheirOrder) {
+  // The first trading morning of 2027: the 60-minute bars reach back into December 2026,
+  // whose times (MMDDhhmm) are larger than January's; the year bytes order them.
+  simulator.market().setNow({20270104, 60});
+  chart->setQzrdelegate(owner);
+  chart->setStockInfo(stock("600000", sim::kShanghaiAShare), 0);
+  chart->setKLineCycleStyle(kQzrCycleDay);
+  step([&] { chart->qzrChangeCycle(kQzrCycle60Min); });
+  expectChartHoldsSimBars();
+  const auto& held = chart->ayTechValue();
+  ASSERT_GT(held.size(), 10u);
+  EXPECT_EQ(held.back().ulTime / 10000, 104u);  // January 4th
+  EXPECT_GT(held.front().ulTime, held.back().ulTime);  // a 2026 bar: a later month
+  EXPECT_EQ(held.front().uYear, 2026 - 1900);
+  EXPECT_EQ(held.back().uYear, 2027 - 1900);
 }
 
 TEST_F(TechViewSimTest, AMoneyFundLoadsItsIncomeLine) {

@@ -620,6 +620,21 @@ TEST_F(TechViewTest, AReadFinishingAfterASwitchChangesNothing) {
   }
 }
 
+TEST_F(TechViewTest, AWriteFinishingAfterASwitchGoesToItsOwnSecuritysFile) {
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  std::atomic<bool> release{false};
+  qzrFileWriteQueue()->async([&release] {
+    while (!release.load()) std::this_thread::yield();
+  });
+  link->answerNow(lastRequest(), bars({row(20261211, 1000)}));
+  chart->setStockInfo(stockOf("600001", 4353), 1);
+  release = true;
+  qzrtest::settle();
+  EXPECT_TRUE(std::filesystem::exists(techDir() / "600000_4353.data"));
+  EXPECT_FALSE(std::filesystem::exists(techDir() / "600001_4353.data"));
+  EXPECT_TRUE(chart->ayTechValue().empty());
+}
+
 TEST_F(TechViewTest, CodesThatCouldNameAnotherFolderAreNeverCached) {
   for (const char* code : {"../x", "a/b", "..", "/etc"}) {
     SCOPED_TRACE(code);
