@@ -62,11 +62,12 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
 TEST(AppCommandLine, OptionsAreRead) {
   std::string error;
   const auto options =
-      qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h"}, &error);
+      qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h", "--png", "/tmp/s.png"}, &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
   EXPECT_DOUBLE_EQ(options->seconds, 1.5);
   EXPECT_EQ(options->home, "/tmp/h");
+  EXPECT_EQ(options->png, "/tmp/s.png");
   EXPECT_FALSE(options->help);
 
   const auto defaults = qzrParseAppOptions({}, &error);
@@ -81,7 +82,7 @@ TEST(AppCommandLine, BadArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--seconds"},       {"--seconds", "ten"}, {"--seconds", "-1"}, {"--seconds", "5s"},
       {"--seconds", "nan"}, {"--home"},          {"--home", ""},      {"--verbose"},
-      {"headless"},
+      {"headless"},        {"--png"},            {"--png", ""},
   };
   for (const auto& args : cases) {
     std::string error;
@@ -207,7 +208,7 @@ TEST(AppCommandLine, HeadlessRunEndsPromptlyOnASignal) {
   for (int number : {SIGTERM, SIGINT}) {
     RunningClient client({"--headless", "--home", home});
     ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.waitForOutput("balancing: asking", 20)) << client.output();
+    ASSERT_TRUE(client.waitForOutput("start-up step 1", 20)) << client.output();
     const auto sent = std::chrono::steady_clock::now();
     client.signal(number);
     EXPECT_EQ(client.waitForExit(5), 0) << client.output();
