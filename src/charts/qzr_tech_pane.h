@@ -55,6 +55,7 @@ public:
   int32_t KLineWidth() const { return KLineWidth_; }
   void setKLineWidth(int32_t v) { KLineWidth_ = v; }
   int32_t KLineCurIndex() const { return KLineCurIndex_; }
+  void setKLineCurIndex(int32_t v) { KLineCurIndex_ = v; }
   bool KLineDrawCursor() const { return KLineDrawCursor_; }
   gfx::Point KLineCursor() const { return KLineCursor_; }
   void setKLineCursor(gfx::Point p) { KLineCursor_ = p; }

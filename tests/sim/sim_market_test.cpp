@@ -190,6 +190,12 @@ TEST(SimMarket, FundsAnswerNetValueBars) {
       EXPECT_EQ(head.nIncomePer10K, page.back().nClosePrice);
       EXPECT_EQ(head.nYield7Day, static_cast<int32_t>(page.back().ulTotal_h));
     }
+    // The quote record speaks the bars' scale: the newest value against the one before.
+    TNewPriceData quote{};
+    qzrParsePriceData(quote, field(answer, "WTAccount"));
+    EXPECT_EQ(quote.nNewPrice, page.back().nClosePrice);
+    EXPECT_EQ(quote.nPreClosePrice, page[page.size() - 2].nClosePrice);
+    EXPECT_EQ(quote.ucDecimal, 4);
     // Net values change once a day: the minute bars of one day repeat the day's value.
     const auto minutes = bars(ask(64, {{"StockCode", row[0]}, {"StartPos", "0"}, {"MaxCount", "30"}, {"StockIndex", "1"}}));
     ASSERT_EQ(minutes.size(), 30u);

@@ -338,14 +338,15 @@ TEST_P(EditorTest, ShrinksWhenTheRowsFitAndScrollsOtherwise) {
   }
 }
 
-TEST_P(EditorTest, PhoneFiguresOfTheEdgeCases) {
-  if (pad()) GTEST_SKIP() << "phone figures";
+TEST_P(EditorTest, FiguresOfTheEdgeCasesByDevice) {
+  // Three rows without header in a 200-point editor shrink it; twelve rows scroll.
   use(editorRows(3), "", {0, 0, 200, 200});
-  EXPECT_EQ(editor->frame().height(), 126);
+  EXPECT_EQ(editor->frame().height(), pad() ? 186 : 126);
   EXPECT_FALSE(editor->scrollView()->isScrollEnabled());
   use(editorRows(12), "", {0, 0, 200, 200});
-  EXPECT_EQ(editor->scrollView()->frame().height(), 170);
-  EXPECT_EQ(editor->scrollView()->contentSize().height, 384);
+  EXPECT_EQ(editor->scrollView()->frame().height(), pad() ? 155 : 170);
+  EXPECT_TRUE(editor->scrollView()->isScrollEnabled());
+  EXPECT_EQ(editor->scrollView()->contentSize().height, pad() ? 564 : 384);
 }
 
 TEST_P(EditorTest, RowsHeaderAndButtonsAreLaidOutByDevice) {
