@@ -34,7 +34,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
       {"qzrUserStockEditViewController", "quotes"},
-      {"qzrUserStock", "quotes"},
       {"qzrUIListDetailViewController", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},
