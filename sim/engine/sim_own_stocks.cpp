@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -77,7 +78,8 @@ SimAnswer SimOwnStocks::sync(const SimRequest& request) {
       std::size_t end = grid.find(',', start);
       if (end == std::string::npos) end = grid.size();
       const std::string code = trimmedCode(std::string_view(grid).substr(start, end - start));
-      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+      if (!code.empty() && codes.size() < kMaxCodes && std::find(codes.begin(), codes.end(), code) == codes.end())
+        codes.push_back(code);
       start = end + 1;
     }
     return ownStockDone();
@@ -86,6 +88,7 @@ SimAnswer SimOwnStocks::sync(const SimRequest& request) {
   if (code.empty()) return ownStockError("股票代码为空");
   removeCode(codes, code);
   codes.insert(codes.begin(), code);
+  if (codes.size() > kMaxCodes) codes.resize(kMaxCodes);
   return ownStockDone();
 }
 
@@ -94,7 +97,8 @@ SimAnswer SimOwnStocks::upload(const SimRequest& request) {
   if (user.empty()) return ownStockError("手机号未登记");
   const std::string bytes = request.field("Grid");
   std::vector<std::string> codes;
-  for (std::size_t at = 0; at + kOwnStockCodeBytes <= bytes.size(); at += kOwnStockCodeBytes) {
+  for (std::size_t at = 0; at + kOwnStockCodeBytes <= bytes.size() && codes.size() < kMaxCodes;
+       at += kOwnStockCodeBytes) {
     const std::string code = trimmedCode(std::string_view(bytes).substr(at, kOwnStockCodeBytes));
     if (!code.empty()) codes.push_back(code);
   }
@@ -115,6 +119,14 @@ SimAnswer SimOwnStocks::download(const SimRequest& request) {
     codes = it->second.codes;
     named = (it->second.downloads++ % 2) == 1;
   }
+  // The rows asked for: from StartPos (from 1), at most MaxCount (all when not given).
+  const long start = std::max(1L, std::strtol(request.field("StartPos").c_str(), nullptr, 10));
+  const long asked = std::strtol(request.field("MaxCount").c_str(), nullptr, 10);
+  const std::size_t first = std::min(codes.size(), static_cast<std::size_t>(start - 1));
+  std::size_t last = codes.size();
+  if (asked > 0) last = std::min(last, first + static_cast<std::size_t>(asked));
+  codes = std::vector<std::string>(codes.begin() + static_cast<std::ptrdiff_t>(first),
+                                   codes.begin() + static_cast<std::ptrdiff_t>(last));
   std::string grid;
   for (const std::string& code : codes) {
     const SimStock* stock = findSimStock(code);

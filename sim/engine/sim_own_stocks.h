@@ -3,12 +3,14 @@
 // "999"), deletes one (Direction "1", Volume "0") or merges a comma-joined list into the
 // server's (Direction "0", Volume "0": the server's codes keep their order, the client's
 // new ones follow in the client's order); 41 replaces the list from 6-byte blank-padded
-// codes; 56 answers the list in a Grid of name, code and market type rows. Every other
+// codes; 56 answers the list from StartPos (from 1) for at most MaxCount rows in a Grid of
+// name, code and market type rows. Every other
 // download of a user names its columns (stocknameindex, stockcodeindex) and leaves the
 // type out; the others give no indices, so the client's column fallback is used.
 //
 // The lists live on the simulator (answers run on its handler threads, so they are guarded).
 #pragma once
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,10 @@ namespace sim {
 
 class SimOwnStocks {
 public:
+  // Codes a user's list holds at most: an add beyond it drops the oldest, a merge or an
+  // upload keeps the first ones.
+  static constexpr std::size_t kMaxCodes = 500;
+
   // The user's list, newest first; nothing for a user without one.
   std::optional<std::vector<std::string>> list(const std::string& user) const;
   void setList(const std::string& user, std::vector<std::string> newestFirst);

@@ -91,6 +91,25 @@ TEST_F(SimOwnStocksTest, DownloadAnswersNewestFirstWithAndWithoutColumnIndices) 
   EXPECT_EQ(grid(second), (qzrNewMSParse::Grid{{"SZ.平安银行", "000001"}, {"SH.浦发银行", "600000"}}));
 }
 
+TEST_F(SimOwnStocksTest, ListsAreBoundedAndDownloadsPaged) {
+  Codes many;
+  for (int i = 0; i < 600; ++i) many.push_back(std::to_string(100000 + i));
+  std::string bytes;
+  for (const auto& code : many) bytes += code;
+  ask(41, {{"Direction", "0"}, {"Volume", "999"}, {"Grid", bytes}});
+  EXPECT_EQ(list().size(), SimOwnStocks::kMaxCodes);
+  EXPECT_EQ(list().front(), "100000");
+  ask(47, {{"Direction", "0"}, {"Volume", "999"}, {"Grid", "600000"}});
+  EXPECT_EQ(list().size(), SimOwnStocks::kMaxCodes);
+  EXPECT_EQ(list().front(), "600000");
+  const auto rows = grid(ask(56, {{"StartPos", "3"}, {"MaxCount", "2"}}));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][1], "100001");
+  EXPECT_EQ(rows[1][1], "100002");
+  EXPECT_EQ(grid(ask(56, {{"StartPos", "1"}, {"MaxCount", "200"}})).size(), 200u);
+  EXPECT_EQ(grid(ask(56, {{"StartPos", "900"}})).size(), 0u);
+}
+
 TEST_F(SimOwnStocksTest, UsersWithoutAListOrANumberGetAnErrorNumber) {
   for (const auto& [action, user] : std::vector<std::pair<int, std::string>>{{56, "13800000000"}, {56, ""}, {47, ""}, {41, ""}}) {
     SCOPED_TRACE(std::to_string(action) + " " + user);
