@@ -34,11 +34,11 @@
 namespace {
 
 constexpr std::string_view kUserStockList = "qzrUserStock";
-constexpr std::string_view kRecentList = "qzrRecentStockNew";
-constexpr std::string_view kLegacyRecentList = "qzrRecentStock";
+constexpr std::string_view kUserStockRecentList = "qzrRecentStockNew";
+constexpr std::string_view kUserStockLegacyRecentList = "qzrRecentStock";
 constexpr std::string_view kLegacyUserStockFile = "QzrData/Block/UserStock.blk";
 constexpr std::size_t kLegacyRecordSize = 56;
-constexpr std::size_t kUploadCodeBytes = 6;
+constexpr std::size_t kUserStockUploadCodeBytes = 6;
 
 // A zero-ended field of a legacy record: at most `size` bytes from `offset`.
 std::string_view legacyUserStockField(std::string_view record, std::size_t offset, std::size_t size) {
@@ -46,7 +46,7 @@ std::string_view legacyUserStockField(std::string_view record, std::size_t offse
   return field.substr(0, field.find('\0'));
 }
 
-std::string withoutBlanks(std::string_view text) {
+std::string userStockWithoutBlanks(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text)
@@ -64,13 +64,13 @@ std::string userStockText(const sys::Value& entry, const char* key) {
   return {};
 }
 
-sys::Value reversedArray(const sys::Value& array) {
+sys::Value userStockReversed(const sys::Value& array) {
   sys::Value out = sys::Value::array();
   for (auto it = array.rbegin(); it != array.rend(); ++it) out.push_back(*it);
   return out;
 }
 
-std::string joinedCodes(const sys::Value& array) {
+std::string userStockJoinedCodes(const sys::Value& array) {
   std::string text;
   for (const auto& entry : array) {
     const std::string code = userStockText(entry, "Code");
@@ -82,14 +82,14 @@ std::string joinedCodes(const sys::Value& array) {
 }
 
 // The registered mobile number from the secret store; "" when none is stored.
-std::string registeredMobile() {
+std::string userStockRegisteredMobile() {
   std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
   return item && item->is_string() ? item->get<std::string>() : std::string();
 }
 
-bool validStock(const qzrStockInfo* stock) { return stock && stock->isVaildStock(); }
+bool userStockValid(const qzrStockInfo* stock) { return stock && stock->isVaildStock(); }
 
-std::string codeOf(const qzrStockInfo& stock) { return stock.stockCode().value_or(std::string()); }
+std::string userStockCodeOf(const qzrStockInfo& stock) { return stock.stockCode().value_or(std::string()); }
 
 // Writes the own-stock list; a failed write is logged in the error form and reported to
 // the server.
@@ -105,14 +105,14 @@ void writeUserStockList(const sys::Value& array, const char* sourceFile, std::st
 // tells whether a legacy list was found (and deleted).
 sys::Value loadRecentList(bool& migrated) {
   migrated = false;
-  if (auto stored = qzrLoadArrayPlist(kRecentList)) return *stored;
+  if (auto stored = qzrLoadArrayPlist(kUserStockRecentList)) return *stored;
   sys::Value list = sys::Value::array();
-  if (auto legacy = qzrLoadArrayPlist(kLegacyRecentList)) {
+  if (auto legacy = qzrLoadArrayPlist(kUserStockLegacyRecentList)) {
     for (const auto& code : *legacy)
       if (code.is_string()) list.push_back(sys::Value{{"Code", code.get<std::string>()}});
     migrated = true;
   }
-  if (auto path = qzrDocumentPlistPath(kLegacyRecentList, false)) {
+  if (auto path = qzrDocumentPlistPath(kUserStockLegacyRecentList, false)) {
     sys::removePath(*path);
     migrated = true;
   }
@@ -147,7 +147,7 @@ sys::Value qzrUserStock::defaultUserStockList() {
 std::optional<sys::Value> qzrUserStock::GetUserStockArray(bool stored) {
   auto list = qzrLoadArrayPlist(kUserStockList);
   if (!list) return std::nullopt;
-  return stored ? *list : reversedArray(*list);
+  return stored ? *list : userStockReversed(*list);
 }
 
 void qzrUserStock::SaveUserStockArray(const sys::Value& array, bool post) {
@@ -158,31 +158,31 @@ void qzrUserStock::SaveUserStockArray(const sys::Value& array, bool post) {
 void qzrUserStock::postUserStockChange() { sys::NotificationCenter::shared().post(kQzrNotifiUserStock); }
 
 int qzrUserStock::IndexUserStock(const qzrStockInfo* stock) {
-  if (!validStock(stock)) return -1;
+  if (!userStockValid(stock)) return -1;
   auto list = qzrLoadArrayPlist(kUserStockList);
   if (!list) return -1;
-  const std::string code = withoutBlanks(codeOf(*stock));
+  const std::string code = userStockWithoutBlanks(userStockCodeOf(*stock));
   for (std::size_t i = 0; i < list->size(); ++i)
-    if (withoutBlanks(userStockText((*list)[i], "Code")) == code) return static_cast<int>(i);
+    if (userStockWithoutBlanks(userStockText((*list)[i], "Code")) == code) return static_cast<int>(i);
   return -1;
 }
 
 void qzrUserStock::AddUserStock(const qzrStockInfo* stock) {
-  if (!validStock(stock)) return;
+  if (!userStockValid(stock)) return;
   sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
   const int at = IndexUserStock(stock);
   if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
   list.push_back(stock->GetStockDict());
   writeUserStockList(list, __FILE__, "AddUserStock:", __LINE__);
-  if (registeredMobile().size() >= 2) {
-    sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", codeOf(*stock)}};
+  if (userStockRegisteredMobile().size() >= 2) {
+    sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", userStockCodeOf(*stock)}};
     getShareClass()->sendSync("47", request);
   }
   postUserStockChange();
 }
 
 void qzrUserStock::DelUserStock(const qzrStockInfo* stock) {
-  if (!validStock(stock)) return;
+  if (!userStockValid(stock)) return;
   sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
   const int at = IndexUserStock(stock);
   if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
@@ -192,17 +192,17 @@ void qzrUserStock::DelUserStock(const qzrStockInfo* stock) {
 }
 
 void qzrUserStock::SendDelUserStockReq(const qzrStockInfo* stock) {
-  if (!validStock(stock) || registeredMobile().empty()) return;
-  sys::Value request{{"Direction", "1"}, {"Volume", "0"}, {"Grid", codeOf(*stock)}};
+  if (!userStockValid(stock) || userStockRegisteredMobile().empty()) return;
+  sys::Value request{{"Direction", "1"}, {"Volume", "0"}, {"Grid", userStockCodeOf(*stock)}};
   getShareClass()->sendSync("47", request);
 }
 
 std::string qzrUserStock::GetNSUserStock(bool) {
   auto stored = qzrLoadArrayPlist(kUserStockList);
-  if (stored && !stored->empty()) return joinedCodes(reversedArray(*stored));
+  if (stored && !stored->empty()) return userStockJoinedCodes(userStockReversed(*stored));
   const sys::Value defaults = defaultUserStockList();
   writeUserStockList(defaults, __FILE__, "GetNSUserStock:", __LINE__);
-  return joinedCodes(defaults);
+  return userStockJoinedCodes(defaults);
 }
 
 // ---- recent stocks
@@ -210,17 +210,17 @@ std::string qzrUserStock::GetNSUserStock(bool) {
 std::string qzrUserStock::GetNSRecentStock() {
   bool migrated = false;
   const sys::Value list = loadRecentList(migrated);
-  if (migrated) qzrSaveArrayPlist(list, kRecentList);
-  return joinedCodes(list);
+  if (migrated) qzrSaveArrayPlist(list, kUserStockRecentList);
+  return userStockJoinedCodes(list);
 }
 
 void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
-  if (!validStock(stock)) return;
+  if (!userStockValid(stock)) return;
   bool migrated = false;
   sys::Value list = loadRecentList(migrated);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const sys::Value& entry = list[i];
-    if (userStockText(entry, "Code") != codeOf(*stock)) continue;
+    if (userStockText(entry, "Code") != userStockCodeOf(*stock)) continue;
     const std::string typeText = userStockText(entry, "StockType");
     const bool hasType = entry.is_object() && entry.contains("StockType");
     const int type = sys::intValue(typeText);
@@ -230,12 +230,12 @@ void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
     }
   }
   list.insert(list.begin(), stock->GetStockDict());
-  qzrSaveArrayPlist(list, kRecentList);
+  qzrSaveArrayPlist(list, kUserStockRecentList);
   postRecentStockChange();
 }
 
 void qzrUserStock::ClearRecentStock() {
-  qzrSaveArrayPlist(sys::Value::array(), kRecentList);
+  qzrSaveArrayPlist(sys::Value::array(), kUserStockRecentList);
   postRecentStockChange();
 }
 
@@ -327,16 +327,16 @@ void qzrUserStock::Upload() {
     const std::string code = userStockText(entry, "Code");
     // The code's first bytes, as many as it has characters and at most six, padded with
     // blanks to six bytes.
-    std::string field = code.substr(0, std::min({sys::utf16Length(code), kUploadCodeBytes, code.size()}));
-    field.resize(kUploadCodeBytes, ' ');
-    bytes.insert(bytes.end(), field.begin(), field.begin() + kUploadCodeBytes);
+    std::string field = code.substr(0, std::min({sys::utf16Length(code), kUserStockUploadCodeBytes, code.size()}));
+    field.resize(kUserStockUploadCodeBytes, ' ');
+    bytes.insert(bytes.end(), field.begin(), field.begin() + kUserStockUploadCodeBytes);
   }
   sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", sys::Value::binary(std::move(bytes))}};
   sendSync("41", request);
 }
 
 void qzrUserStock::Download() {
-  if (registeredMobile().empty()) return;
+  if (userStockRegisteredMobile().empty()) return;
   std::string account = nsAccount_;
   if (account.empty()) {
     if (auto login = qzrJYLoginInfo::GetCurJYLoginInfo(0)) account = login->nsAccount();
