@@ -94,8 +94,8 @@ protected:
   // The page as the only page of a tab, laid out in the window.
   template <class T>
   std::shared_ptr<T> showAsRoot(std::shared_ptr<T> page, int32_t tabId) {
-    tab(tabId)->setViewControllers({page}, false);
     qzrmsg::didSelectNavController(tabId);
+    tab(tabId)->setViewControllers({page}, false);
     window_->layoutNow();
     sys::MainLoop::shared().drain();
     return page;
