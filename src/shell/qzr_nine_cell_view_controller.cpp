@@ -58,7 +58,7 @@ void qzrNineCellViewController::LoadLayoutView() {
     pNineGridView_->setAyCellData(pAyNineCell_);
   }
   pNineGridView_->setFrame(frame);
-  if (!dark) pNineGridView_->setBackgroundColor(gfx::Color::white());
+  if (!dark) pNineGridView_->setClBack(gfx::Color::white());
 }
 
 std::shared_ptr<qzrNineCellViewController> qzrNineCellViewController::childPageFor(const qzrNineCellData& data) {

@@ -346,6 +346,7 @@ TEST_F(NineCellPageTest, WithoutTheDarkTitleCaptionsAreBlackOnWhite) {
     qzrSetBlackTitle(dark);
     auto page = openNineCell({"a.png|买入|3001"});
     auto grid = page->pNineGridView();
+    grid->layoutSubviews();  // the grid's own background rule runs again
     auto* view = grid->cellViewAt(0);
     ASSERT_TRUE(view);
     if (dark) {
