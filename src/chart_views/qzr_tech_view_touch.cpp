@@ -182,6 +182,9 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
     setBtnFrame(priceRect);
   }
 
+  // The buttons were framed during the pass: their titles follow now, not a frame later.
+  for (const auto& button : {btnZoomIn_, btnZoomOut_, btnCycle_, btnZhiBiao_}) button->layoutIfNeeded();
+
   if (range_.TechCursorDraw) {
     onDrawTips(context, rect);
     if (bShowHisBtn_) onDrawHisBtn(priceRect, context);
