@@ -137,6 +137,9 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   const QzrKLinePaneRects rects = qzrKLinePaneRects(KLineMapNum_, paneArea, true);
   const bool fund = isFund();
 
+  // The indicator button stands on the indicator pane, or on the volume pane without one;
+  // funds never show it.
+  bool buttonPlaced = false;
   if (TechObjMACD_ && !TechObjMACD_->isHidden() && rects.indicator) {
     qzrTechObj& pane = *TechObjMACD_;
     pane.setBIsDrawParams(bShowTechParams_);
@@ -148,6 +151,7 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
     btnZhiBiao_->setFrame(gfx::Rect(rects.indicator->minX(), rects.indicator->minY(), kTechTouchButtonWidth,
                                     kTechTouchButtonHeight));
     btnZhiBiao_->setHidden(false);
+    buttonPlaced = true;
   } else {
     btnZhiBiao_->setHidden(fund);
   }
@@ -159,7 +163,7 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
     pane.setBShowMaxMin(bShowMaxMin_);
     if (bShowLeftInSide_) pane.setKLineAxisStyle(0);
     drawPane(pane, *rects.volume, context);
-    if (btnZhiBiao_->isHidden()) {
+    if (!buttonPlaced) {
       setQzrTitle(*btnZhiBiao_, pane.techName());
       btnZhiBiao_->setFrame(
           gfx::Rect(rects.volume->minX(), rects.volume->minY(), kTechTouchButtonWidth, kTechTouchButtonHeight));
@@ -635,7 +639,6 @@ void qzrTechView::qzrEditView_didEditValue(qzrUIEditValueView& editor, sys::Valu
       return;
     }
     qzrChangeCustomCycle(static_cast<int32_t>(key), static_cast<uint64_t>(*value));
-    if (KLineCycleStyle_ == kQzrCycleDay) readParse();
     return;
   }
 

@@ -85,6 +85,7 @@ TEST_F(TechViewTouchTest, DrawingPassLaysOutButtonsByPaneOnPhoneAndTablet) {
   for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
     SCOPED_TRACE(idiom == ui::Idiom::Pad ? "tablet" : "phone");
     open(idiom);
+    chart().qzrChangeZhiBiao(kTechMACD);
     const gfx::Rect b = chart().bounds();
     draw();
     // Mask 5: the price pane is one point taller in the drawing pass.
@@ -101,6 +102,8 @@ TEST_F(TechViewTouchTest, DrawingPassLaysOutButtonsByPaneOnPhoneAndTablet) {
     EXPECT_FALSE(chart().btnZhiBiao()->isHidden());
     EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), chart().TechObjMACD()->techName());
 
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), "MACD");
+
     // Mask 3: no indicator pane, the button moves to the volume pane.
     chart().setTechMapNum(3);
     chart().CalculateValue();
@@ -108,7 +111,15 @@ TEST_F(TechViewTouchTest, DrawingPassLaysOutButtonsByPaneOnPhoneAndTablet) {
     const auto three = qzrKLinePaneRects(3, b, true);
     EXPECT_EQ(chart().btnZhiBiao()->frame(), gfx::Rect(three.volume->minX(), three.volume->minY(), 49, 19));
     EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), chart().TechObjVol()->techName());
+    EXPECT_NE(buttonTitle(*chart().btnZhiBiao()), "MACD");
     EXPECT_FALSE(chart().btnZhiBiao()->isHidden());
+    // Mask 6 (volume over indicator): the indicator pane takes it again.
+    chart().setTechMapNum(6);
+    chart().CalculateValue();
+    draw();
+    const auto six = qzrKLinePaneRects(6, b, true);
+    EXPECT_EQ(chart().btnZhiBiao()->frame(), gfx::Rect(six.indicator->minX(), six.indicator->minY(), 49, 19));
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), "MACD");
     host.close();
   }
 }
