@@ -37,6 +37,7 @@ struct Simulator::Core final : SimServices {
     }
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : listHandlers(marketState, listControl)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -125,6 +126,7 @@ struct Simulator::Core final : SimServices {
   mutable std::condition_variable changed;
   std::map<int, SimHandlerRow> handlers;
   std::shared_ptr<SimMarket> marketState = std::make_shared<SimMarket>();
+  std::shared_ptr<SimListControl> listControl = std::make_shared<SimListControl>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
 };
@@ -176,6 +178,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
+SimListControl& Simulator::lists() { return *core_->listControl; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

@@ -14,6 +14,7 @@
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_news.h"
 #include "sim/engine/sim_request_log.h"
@@ -47,6 +48,8 @@ public:
   FaultBook& faults();
   // The market this simulator serves (clock, bar order); tests set and advance its clock.
   SimMarket& market();
+  // The quote lists' fault rules (a list answered with an error or with no rows).
+  SimListControl& lists();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

@@ -111,12 +111,24 @@ TEST(SimOptions, MarketTimeAndShuffledBars) {
   EXPECT_FALSE(plain->marketRealTime || plain->marketTime || plain->shuffledBars);
 }
 
+// Lists answered with no rows or an error, in the order given.
+TEST(SimOptions, ListFaults) {
+  auto options = sim::parseSimOptions({"--list-fault", "20192:empty", "--list-fault", "0:error=维护中"}, nullptr);
+  ASSERT_TRUE(options.has_value());
+  ASSERT_EQ(options->listFaults.size(), 2u);
+  EXPECT_EQ(options->listFaults[0].first, 20192);
+  EXPECT_EQ(options->listFaults[0].second.fault, sim::SimListFault::Empty);
+  EXPECT_EQ(options->listFaults[1].first, 0);
+  EXPECT_EQ(options->listFaults[1].second.fault, sim::SimListFault::Error);
+  EXPECT_EQ(options->listFaults[1].second.message, "维护中");
+}
+
 // --help lists every option the parser takes.
 TEST(SimOptions, UsageListsEveryOption) {
   const std::string usage = sim::simUsage();
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
                              "--idle-close", "--request-ring", "--request-log", "--market-time",
-                             "--shuffle-bars", "--help"}) {
+                             "--shuffle-bars", "--list-fault", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const sim::RoleInfo& info : sim::roleTable()) {
@@ -138,6 +150,7 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
       {"--market-time"}, {"--market-time", "20261212-10:00"}, {"--market-time", "20261214-09:29"},
       {"--market-time", "20261214-12:00"}, {"--market-time", "20261214-15:01"},
       {"--market-time", "20261214-10:60"}, {"--market-time", "2026121-10:00x"}, {"--market-time", "yesterday"},
+      {"--list-fault"}, {"--list-fault", "20192"}, {"--list-fault", "20192:slow"},
   };
   for (const auto& args : cases) {
     std::string error;
