@@ -218,7 +218,7 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
   }
 
   // 2. No rows: the list stops and leaves the link until a request is asked for again.
-  const qzrNewMSParse::Grid grid = answer->GetArrayByName("Grid");
+  qzrNewMSParse::Grid grid = answer->GetArrayByName("Grid");
   if (grid.empty()) {
     reqAction_.clear();
     emptyGrid();
@@ -267,20 +267,21 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
       titles.push_back(std::move(title));
     }
     for (std::size_t i = 1; i < grid.size(); ++i) {
-      const std::vector<std::string>& columns = grid[i];
-      auto cells = std::make_shared<QZRGridRow>();
-      sys::Value stockDict = sys::Value::object();
-      for (std::size_t k = 0; k < columns.size(); ++k) {
-        auto cell = std::make_shared<QZRGridData>();
-        if (auto colour = colours.next()) cell->textColor = *colour;
-        cell->text = columns[k];
-        cells->push_back(std::move(cell));
-      }
+      std::vector<std::string>& columns = grid[i];
       // The name and code columns: an index at or past the row's end reads empty.
       const std::string name = reportListShownName(reportListColumn(columns, nameColumn));
-      if (nameColumn < static_cast<std::int64_t>(cells->size())) (*cells)[static_cast<std::size_t>(nameColumn)]->text = name;
+      sys::Value stockDict = sys::Value::object();
       stockDict["Name"] = name;
       stockDict["Code"] = reportListColumn(columns, codeColumn);
+      if (nameColumn < static_cast<std::int64_t>(columns.size())) columns[static_cast<std::size_t>(nameColumn)] = name;
+      auto cells = std::make_shared<QZRGridRow>();
+      cells->reserve(columns.size());
+      for (std::string& text : columns) {
+        auto cell = std::make_shared<QZRGridData>();
+        if (auto colour = colours.next()) cell->textColor = *colour;
+        cell->text = std::move(text);
+        cells->push_back(std::move(cell));
+      }
 
       if (nReportType_ == kReportListSectorType && i == 1) {
         if (auto owner = listOwner()) {
