@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Draws the widget pictures into resources/qzr.bundle/image as @2x PNGs: report-grid rows,
 title band, selection band, row line, sort button and detail separator (dark skin, and a
-light-skin "_1" variant); the numeric keyboard's background; the sliding switch; the closable
-tab strip's background, shading and close buttons; the pressed drop-list delete button; the
+light-skin "_1" variant); the information centre's pane backgrounds; the numeric keyboard's
+background; the sliding switch; the closable tab strip's background, shading and close buttons; the pressed drop-list delete button; the
 outline table's arrows, menu cell and selection; the chart's button (cycle and indicator
 buttons, the parameter editor's OK and cancel).
 
-Uses the shape renderer of make_titlebar_images.py (signed distances in points, soft edges).
+Uses the shapes of pngkit.py and the renderer of make_titlebar_images.py (signed distances in
+points, soft edges).
 Run from the repository root: scripts/make_widget_images.py
 """
 import os
@@ -41,11 +42,12 @@ def grid():
          [(0, 0.5, (66, 70, 82, 255)), (29.5, 30, (14, 15, 18, 255))])
     band("QZRReportTitleBG_1", 4, 30, (242, 244, 248, 255), (228, 231, 237, 255),
          [(0, 0.5, (255, 255, 255, 255)), (29.5, 30, (198, 202, 210, 255))])
-    # The current row: a blue band with lighter edges.
-    band("QZRReportContentSelect", 4, 40, (46, 66, 102, 255), (34, 49, 78, 255),
-         [(0, 0.5, (78, 106, 152, 255)), (39.5, 40, (78, 106, 152, 255))])
-    band("QZRReportContentSelect_1", 4, 40, (216, 230, 250, 255), (198, 216, 244, 255),
-         [(0, 0.5, (166, 192, 232, 255)), (39.5, 40, (166, 192, 232, 255))])
+    # The current row: a blue band with lighter edges, as high as an information row (44
+    # points; the information lists tile it, the grid stretches it over its rows).
+    band("QZRReportContentSelect", 4, 44, (46, 66, 102, 255), (34, 49, 78, 255),
+         [(0, 0.5, (78, 106, 152, 255)), (43.5, 44, (78, 106, 152, 255))])
+    band("QZRReportContentSelect_1", 4, 44, (216, 230, 250, 255), (198, 216, 244, 255),
+         [(0, 0.5, (166, 192, 232, 255)), (43.5, 44, (166, 192, 232, 255))])
     # Row line, drawn two points high across the row: a dark line over a light one (engraved).
     band("QZRTradeGridContenLine", 4, 2, (12, 13, 16, 255), (12, 13, 16, 255), [(1, 2, (44, 47, 55, 255))])
     band("QZRTradeGridContenLine_1", 4, 2, (212, 215, 220, 255), (212, 215, 220, 255),
@@ -109,6 +111,16 @@ def outline():
          [(0, 0.5, (80, 108, 156, 255)), (43.5, 44, (80, 108, 156, 255))])
 
 
+def information():
+    # Pane backgrounds of the information centre, one 44-point row a tile: the column tree
+    # (a deeper slate with a rule under each row) and the column list (the row colour with a
+    # fainter rule).
+    band("QZRZXListbg", 4, 44, (27, 29, 35, 255), (22, 24, 29, 255), [(43.5, 44, (40, 43, 51, 255))])
+    band("QZRZXListbg_1", 4, 44, (244, 245, 248, 255), (236, 238, 242, 255), [(43.5, 44, (214, 218, 224, 255))])
+    band("QZRZXsecendBG", 4, 44, (20, 21, 25, 255), (18, 19, 23, 255), [(43.5, 44, (34, 36, 43, 255))])
+    band("QZRZXsecendBG_1", 4, 44, (255, 255, 255, 255), (250, 250, 252, 255), [(43.5, 44, (226, 229, 234, 255))])
+
+
 def chart_button():
     # A slate key with a soft top light and a darker rim, drawn at the editor's phone size
     # (50 x 20; the tablet's 75 x 30 keeps the proportions).
@@ -122,6 +134,7 @@ def chart_button():
 def main():
     os.makedirs(OUT, exist_ok=True)
     grid()
+    information()
     keyboard()
     switch()
     tab_strip()

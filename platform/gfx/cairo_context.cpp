@@ -267,14 +267,15 @@ bool CairoContext::writePng(const std::filesystem::path& path) const {
 }
 
 // Runs a drawing step with the context alpha, blend mode and anti-aliasing in force. With an
-// alpha below 1 the step draws into a group that is then painted with that alpha.
+// alpha below 1 the step draws into a group that is then painted with that alpha, unless
+// the caller folded the alpha into its plain-colour source (groupAlpha 1).
 template <class Draw>
 static void composite(cairo_t* cr, const cairo_matrix_t& base, const GraphicsState& state,
-                      BlendMode mode, Draw&& draw) {
+                      BlendMode mode, Draw&& draw, double groupAlpha) {
   cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  bool group = state.alpha < 1;
+  bool group = groupAlpha < 1;
   if (group) {
-    if (state.alpha <= 0) return;
+    if (groupAlpha <= 0) return;
     cairo_push_group(cr);
   }
   cairo_set_operator(cr, group ? CAIRO_OPERATOR_OVER : toOperator(mode));
@@ -283,9 +284,22 @@ static void composite(cairo_t* cr, const cairo_matrix_t& base, const GraphicsSta
     cairo_pop_group_to_source(cr);
     cairo_set_matrix(cr, &base);
     cairo_set_operator(cr, toOperator(mode));
-    cairo_paint_with_alpha(cr, state.alpha);
+    cairo_paint_with_alpha(cr, groupAlpha);
   }
   cairo_set_matrix(cr, &base);
+}
+
+template <class Draw>
+static void composite(cairo_t* cr, const cairo_matrix_t& base, const GraphicsState& state,
+                      BlendMode mode, Draw&& draw) {
+  composite(cr, base, state, mode, std::forward<Draw>(draw), state.alpha);
+}
+
+// One filled or stroked shape in a plain colour under the normal blend takes the context
+// alpha into the colour's own: the shape is one coverage mask either way, so it looks as if
+// drawn into a group painted at that alpha, without a group the size of the surface.
+static bool foldsAlpha(const GraphicsState& state, const Color& c) {
+  return state.alpha < 1 && !c.pattern && state.blendMode == BlendMode::Normal;
 }
 
 // Sets the source for a colour: components, or its pattern image tiled from the user origin.
@@ -312,28 +326,32 @@ static cairo_matrix_t userMatrix(const cairo_matrix_t& base, const AffineTransfo
 
 void CairoContext::doFill(const Path& devicePath, FillRule rule) {
   cairo_t* cr = impl_->cr;
+  const bool fold = foldsAlpha(state_, state_.fillColor);
+  if (fold && state_.alpha <= 0) return;
   composite(cr, impl_->base, state_, state_.blendMode, [&] {
     cairo_new_path(cr);
     cairo_set_matrix(cr, &impl_->base);
     appendPath(cr, devicePath);
     cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
     cairo_set_matrix(cr, &user);
-    setColorSource(cr, state_.fillColor);
+    setColorSource(cr, fold ? state_.fillColor.withAlpha(state_.fillColor.a * state_.alpha) : state_.fillColor);
     cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                        : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
-  });
+  }, fold ? 1.0 : state_.alpha);
 }
 
 void CairoContext::doStroke(const Path& devicePath) {
   cairo_t* cr = impl_->cr;
+  const bool fold = foldsAlpha(state_, state_.strokeColor);
+  if (fold && state_.alpha <= 0) return;
   composite(cr, impl_->base, state_, state_.blendMode, [&] {
     cairo_new_path(cr);
     cairo_set_matrix(cr, &impl_->base);
     appendPath(cr, devicePath);
     cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
     cairo_set_matrix(cr, &user);
-    setColorSource(cr, state_.strokeColor);
+    setColorSource(cr, fold ? state_.strokeColor.withAlpha(state_.strokeColor.a * state_.alpha) : state_.strokeColor);
     cairo_set_line_width(cr, state_.lineWidth);
     cairo_set_line_cap(cr, state_.lineCap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                            : state_.lineCap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
@@ -349,7 +367,7 @@ void CairoContext::doStroke(const Path& devicePath) {
     cairo_set_dash(cr, usable ? lengths.data() : nullptr, usable ? static_cast<int>(lengths.size()) : 0,
                    state_.dash.phase);
     cairo_stroke(cr);
-  });
+  }, fold ? 1.0 : state_.alpha);
 }
 
 void CairoContext::doClip(const Path& devicePath, FillRule rule) {

@@ -1,5 +1,6 @@
 #include "platform/ui/headless_web_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -178,6 +179,69 @@ std::string HeadlessWebEngine::documentTitle() const {
   const std::size_t close = sys::findIgnoringAsciiCase(html_, "</title>", textStart + 1);
   if (close == std::string::npos) return {};
   return trim(decodeEntities(html_.substr(textStart + 1, close - textStart - 1)));
+}
+
+namespace {
+
+// Tags whose start or end breaks the text into a new line.
+bool breaksLine(std::string_view name) {
+  static const std::string_view kBlocks[] = {"p", "br", "div", "h1", "h2", "h3", "h4", "h5", "h6",
+                                             "li", "tr", "table", "ul", "ol", "blockquote", "pre"};
+  for (auto block : kBlocks)
+    if (name == block) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string HeadlessWebEngine::documentText() const {
+  const std::string_view html = html_;
+  std::string text;
+  bool pendingBlank = false;
+  auto addBreak = [&] {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    pendingBlank = false;
+  };
+  std::size_t i = 0;
+  // Text before the body's start (the head) is not shown when the page has a body.
+  if (std::size_t body = sys::findIgnoringAsciiCase(html, "<body", 0); body != std::string::npos) i = body;
+  while (i < html.size()) {
+    if (html[i] == '<') {
+      const std::size_t end = html.find('>', i + 1);
+      if (end == std::string::npos) break;
+      std::size_t n = i + 1;
+      const bool closing = n < end && html[n] == '/';
+      if (closing) ++n;
+      std::size_t nameEnd = n;
+      while (nameEnd < end && (isAsciiLetter(html[nameEnd]) || (html[nameEnd] >= '0' && html[nameEnd] <= '9'))) ++nameEnd;
+      const std::string name = sys::asciiLower(html.substr(n, nameEnd - n));
+      std::size_t next = end + 1;
+      if (!closing && (name == "script" || name == "style" || name == "head" || name == "title")) {
+        const std::size_t close = sys::findIgnoringAsciiCase(html, "</" + name, next);
+        next = close == std::string::npos ? html.size() : html.find('>', close) + 1;
+        if (next == 0) next = html.size();
+      } else if (breaksLine(name)) {
+        addBreak();
+      }
+      i = next;
+      continue;
+    }
+    if (isBlank(html[i])) {
+      pendingBlank = !text.empty() && text.back() != '\n';
+      ++i;
+      continue;
+    }
+    const std::size_t stop = std::min(html.find('<', i), html.size());
+    std::size_t runEnd = i;
+    while (runEnd < stop && !isBlank(html[runEnd])) ++runEnd;
+    if (pendingBlank) text += ' ';
+    pendingBlank = false;
+    text += decodeEntities(std::string(html.substr(i, runEnd - i)));
+    i = runEnd;
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
 }
 
 std::optional<std::string> HeadlessWebEngine::elementValue(const std::string& id) const {

@@ -51,6 +51,9 @@ public:
   const std::string& document() const { return html_; }
   const std::string& documentURL() const { return url_; }
   std::string documentTitle() const;
+  // The page's text as a reader sees it: the body without tags, scripts and styles, blanks
+  // run together, a line break for each paragraph, heading, list item or line break.
+  std::string documentText() const;
   // The value of the element with the id (value attribute; a text area's text), if any.
   std::optional<std::string> elementValue(const std::string& id) const;
 

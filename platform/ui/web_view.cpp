@@ -147,16 +147,32 @@ void WebView::engineDidFail(const WebError& error) {
 void WebView::layoutSubviews() { scroll_->setFrame(bounds()); }
 
 void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
-  // Headless: the page's title and address stand in for the page.
+  // Headless: the page's title, its address and its text stand in for the page.
   auto* headless = dynamic_cast<HeadlessWebEngine*>(engine_.get());
   if (!headless) return;
   gfx::Rect b = bounds();
-  ctx.setFillColor(gfx::Color::grey(0.2));
+  // Text in a shade that reads on the view's own background.
+  const gfx::Color& back = backgroundColor();
+  const bool darkBack = !back.isPattern() && back.a > 0 && (0.299 * back.r + 0.587 * back.g + 0.114 * back.b) < 0.5;
   gfx::TextOptions o;
   o.lineBreak = gfx::LineBreakMode::TruncatingTail;
-  ctx.drawText(headless->documentTitle(), gfx::Point{8, 8}, b.size.width - 16, gfx::Font::boldSystem(15), o);
-  ctx.setFillColor(gfx::Color::grey(0.5));
-  ctx.drawText(current_.url, gfx::Point{8, 30}, b.size.width - 16, gfx::Font::system(11), o);
+  double y = 8;
+  if (const std::string title = headless->documentTitle(); !title.empty()) {
+    ctx.setFillColor(darkBack ? gfx::Color::grey(0.85) : gfx::Color::grey(0.2));
+    ctx.drawText(title, gfx::Point{8, y}, b.size.width - 16, gfx::Font::boldSystem(15), o);
+    y += 22;
+  }
+  if (!current_.url.empty() && current_.url != "about:blank") {
+    ctx.setFillColor(gfx::Color::grey(0.5));
+    ctx.drawText(current_.url, gfx::Point{8, y}, b.size.width - 16, gfx::Font::system(11), o);
+    y += 22;
+  }
+  const std::string text = headless->documentText();
+  if (text.empty() || b.size.height - y - 8 <= 0) return;
+  ctx.setFillColor(darkBack ? gfx::Color::grey(0.78) : gfx::Color::grey(0.15));
+  gfx::TextOptions wrap;
+  wrap.lineBreak = gfx::LineBreakMode::WordWrap;
+  ctx.drawText(text, gfx::Rect{8, y, b.size.width - 16, b.size.height - y - 8}, gfx::Font::system(15), wrap);
 }
 
 }  // namespace ui

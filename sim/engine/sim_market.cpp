@@ -400,12 +400,23 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
     years.push_back(b.year);
   }
+  TNewPriceData quote = quoteRecord(*stock, makeDay(*stock));
+  if (fund && bars.size() >= 2) {
+    // A fund's record in its bars' scale: the newest value against the one before.
+    const Bar& last = bars.back();
+    quote.nPreClosePrice = bars[bars.size() - 2].close;
+    quote.nOpenPrice = last.open;
+    quote.nHighPrice = last.high;
+    quote.nLowPrice = last.low;
+    quote.nNewPrice = last.close;
+    quote.ucDecimal = 4;
+  }
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
       .set("Volume", fund ? "1" : "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
-      .set("WTAccount", qzrFormatPriceData(quoteRecord(*stock, makeDay(*stock))))
+      .set("WTAccount", qzrFormatPriceData(quote))
       .set("Grid", qzrFormatKLineGrid(rows))
       .set("price", qzrFormatKLineYears(years));
 }

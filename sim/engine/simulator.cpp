@@ -35,6 +35,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : newsHandlers(news)) {
       handlers[row.action] = std::move(row);
     }
+    // The balancing row answers from this simulator's settings.
+    for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : listHandlers(marketState, listControl)) handlers[row.action] = std::move(row);
@@ -119,6 +121,7 @@ struct Simulator::Core final : SimServices {
   RequestLog log;
   SimWebFiles web;
   SimNews news;
+  SimBalancing balancingSettings;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -182,6 +185,8 @@ SimListControl& Simulator::lists() { return *core_->listControl; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }
+
+SimBalancing& Simulator::balancing() { return core_->balancingSettings; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 

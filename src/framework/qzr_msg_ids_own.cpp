@@ -260,7 +260,8 @@ void openVersion(int64_t id) {
     auto path = qzrBundleResourcePath(qzrSkinIndex() >= 1 ? "qzrhtmlwhite" : "qzrhtmlblack", "html", "plist");
     if (path) {
       auto text = sys::readFile(*path);
-      if (text && !text->empty() && sys::isValidUtf8(*text)) html = qzrFillPlaceholders(*text, {"版本信息", copyright});
+      if (text && !text->empty() && sys::isValidUtf8(*text))
+        html = qzrFillTemplateMarks(*text, {"版本信息", copyright}).value_or(copyright);
     }
     set(*page, "LoadHtmlData:", html);
   }

@@ -87,3 +87,26 @@ std::string qzrFillPlaceholders(std::string_view text, const std::vector<std::st
   }
   return out;
 }
+
+std::optional<std::string> qzrFillTemplateMarks(std::string_view text, const std::vector<std::string>& args) {
+  constexpr std::string_view kMark = "%@";
+  std::size_t marks = 0;
+  for (std::size_t at = text.find(kMark); at != std::string_view::npos; at = text.find(kMark, at + kMark.size())) ++marks;
+  if (marks != args.size()) {
+    qzrWriteLog("page template has " + std::to_string(marks) + " marks for " + std::to_string(args.size()) +
+                    " values; not used",
+                qzrLogMask() & kQzrLogToFile);
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (const auto& value : args) {
+    const std::size_t at = text.find(kMark, from);
+    out.append(text.substr(from, at - from));
+    out += value;
+    from = at + kMark.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}

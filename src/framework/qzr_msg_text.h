@@ -42,3 +42,10 @@ qzrActionText qzrParseActionText(std::string_view text);
 std::string qzrFillPlaceholders(std::string_view text, const std::vector<std::string>& args);
 // Number of placeholders qzrFillPlaceholders would fill.
 std::size_t qzrCountPlaceholders(std::string_view text);
+
+// Fills the "%@" marks of a page template (the article and version pages' HTML) with
+// `args`, the first mark with the first value and so on. Nothing else in the text is read as
+// a format: "%%", "%d" and a lone "%" stay as written, and marks inside the values are not
+// filled again. A template whose number of marks differs from the number of values is not
+// used: nothing comes back and the mismatch is logged.
+std::optional<std::string> qzrFillTemplateMarks(std::string_view text, const std::vector<std::string>& args);

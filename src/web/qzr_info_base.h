@@ -12,6 +12,7 @@
 #include "framework/qzr_hq_base_view.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
+#include "platform/ui/view.h"
 
 class qzrNewMSParse;
 
@@ -31,11 +32,26 @@ public:
 
 using qzrInfoItems = std::vector<std::shared_ptr<qzrInfoItem>>;
 
-// The owner of an engine: told about new rows.
+// The rows of a list as one object, so a message word can carry them (the hub's 3602 hands a
+// list's rows to the article page). Replaced, not changed, when the rows change.
+class qzrInfoItemList : public sys::Object {
+public:
+  qzrInfoItemList() = default;
+  explicit qzrInfoItemList(qzrInfoItems rows) : items(std::move(rows)) {}
+  std::string className() const override { return "NSArray"; }
+  qzrInfoItems items;
+};
+
+// The owner of an engine or of an information view. Both operations are optional: an owner
+// that takes chosen rows says so through respondsSetInfoItem().
 class qzrInfoDelegate {
 public:
   virtual ~qzrInfoDelegate() = default;
-  virtual void SetInfoData(const qzrInfoItems& rows) = 0;
+  // New rows or a new article arrived.
+  virtual void SetInfoData(const qzrInfoItems& rows) {}
+  // A row of a list was chosen; `sender` is the list view.
+  virtual bool respondsSetInfoItem() const { return false; }
+  virtual void SetInfoItem(ui::View& sender, const std::shared_ptr<qzrInfoItem>& item) {}
 };
 
 // Registers the hooks the hub's 3602 reads of an item ("nIsIndex", "InfoContent").

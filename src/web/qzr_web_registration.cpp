@@ -1,12 +1,40 @@
+// Everything the web library registers, in one place.
 #include "web/qzr_web_registration.h"
 
+#include <memory>
 #include <mutex>
 
 #include "framework/qzr_framework_registration.h"
+#include "platform/sys/class_registry.h"
 #include "web/qzr_info_base.h"
+#include "web/qzr_info_table_view.h"
+#include "web/qzr_zx_center_view_controller.h"
+#include "web/qzr_zx_content_view_controller.h"
+
+namespace {
+
+template <class T>
+sys::ClassRegistry::Factory webPageFactory() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+void registerWebPageClasses() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrZXCenterViewController", webPageFactory<qzrZXCenterViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrZXContentViewController", webPageFactory<qzrZXContentViewController>(),
+                      "QZRUIBaseViewController");
+}
+
+}  // namespace
 
 void qzrRegisterWebClasses() {
   qzrRegisterFrameworkClasses();
   static std::once_flag once;
-  std::call_once(once, [] { qzrRegisterInfoItemHooks(); });
+  std::call_once(once, [] {
+    qzrRegisterInfoItemHooks();
+    qzrRegisterInfoTableViewHooks();
+    registerWebPageClasses();
+    qzrRegisterZXContentHooks();
+  });
 }

@@ -41,7 +41,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
       {"qzrZXCenterViewController_iphone", "web"},
-      {"qzrZXContentViewController", "web"},
       {"QZRAppObj", "web"},
       // trade and third board
       {"qzrUIStockBuySellViewController", "trade"},

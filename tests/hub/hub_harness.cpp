@@ -158,23 +158,29 @@ qzrmsg::NavPtr HubTest::tab(int32_t pageId) const {
   return nullptr;
 }
 
-std::vector<std::shared_ptr<RecordingPage>> HubTest::pagesOf(const std::string& className) const {
-  std::vector<std::shared_ptr<RecordingPage>> out;
+std::vector<std::shared_ptr<ui::ViewController>> HubTest::shownPages() const {
+  std::vector<std::shared_ptr<ui::ViewController>> out;
+  auto add = [&](const std::shared_ptr<ui::ViewController>& page) {
+    if (page && std::find(out.begin(), out.end(), page) == out.end()) out.push_back(page);
+  };
   auto consider = [&](ui::ViewController* vc) {
     for (; vc; vc = vc->presentedViewController() == vc ? nullptr : vc->presentedViewController()) {
-      auto page = std::dynamic_pointer_cast<RecordingPage>(vc->shared_from_this());
-      if (page && page->className() == className &&
-          std::find(out.begin(), out.end(), page) == out.end())
-        out.push_back(page);
-      if (auto popoverPage = qzrmsg::openPopoverContent(*vc)) {
-        auto p = std::dynamic_pointer_cast<RecordingPage>(popoverPage);
-        if (p && p->className() == className && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
-      }
+      add(std::dynamic_pointer_cast<ui::ViewController>(vc->shared_from_this()));
+      if (auto popoverPage = qzrmsg::openPopoverContent(*vc)) add(popoverPage);
     }
   };
   for (auto& [id, nav] : tabs_) {
     for (auto& page : nav->viewControllers()) consider(page.get());
     consider(nav->presentedViewController());
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<RecordingPage>> HubTest::pagesOf(const std::string& className) const {
+  std::vector<std::shared_ptr<RecordingPage>> out;
+  for (auto& page : shownPages()) {
+    auto recording = std::dynamic_pointer_cast<RecordingPage>(page);
+    if (recording && recording->className() == className) out.push_back(recording);
   }
   return out;
 }

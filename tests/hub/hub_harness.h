@@ -86,7 +86,17 @@ protected:
   qzrmsg::NavPtr tab(int32_t pageId) const;
   qzrmsg::NavPtr current() const { return qzrmsg::currentNav(); }
 
-  // Pages of a class wherever they are: in the stacks, presented or in pop-overs.
+  // Every page shown: in the stacks, presented or in pop-overs.
+  std::vector<std::shared_ptr<ui::ViewController>> shownPages() const;
+  // The shown pages of a type.
+  template <class T>
+  std::vector<std::shared_ptr<T>> shownPagesOf() const {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& page : shownPages())
+      if (auto typed = std::dynamic_pointer_cast<T>(page)) out.push_back(typed);
+    return out;
+  }
+  // Recording pages of a class wherever they are: in the stacks, presented or in pop-overs.
   std::vector<std::shared_ptr<RecordingPage>> pagesOf(const std::string& className) const;
   std::shared_ptr<RecordingPage> pageOf(const std::string& className) const;
   Shown shownOf(const ui::ViewController& page) const;

@@ -87,6 +87,35 @@ TEST(CairoContextTest, AlphaGreyAndClearAreasBlend) {
   EXPECT_EQ(r.at(7, 7).a, 0);
 }
 
+// A shape in a plain colour under an alpha is painted once with the alpha folded into its
+// colour: where a stroke crosses itself it is no darker than elsewhere, as when drawn into a
+// group; a colour's own alpha and the context alpha multiply; a pattern keeps the group.
+TEST(CairoContextTest, ContextAlphaPaintsEachShapeOnce) {
+  CairoContext ctx({40, 20}, 1);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 40, 20));
+  ctx.setAlpha(0.5);
+  ctx.setAntialias(false);
+  ctx.setLineWidth(4);
+  ctx.setStrokeColor(Color::black());
+  ctx.beginPath();
+  ctx.moveTo({2, 10});
+  ctx.lineTo({18, 10});
+  ctx.moveTo({10, 2});
+  ctx.lineTo({10, 18});
+  ctx.strokePath();
+  ctx.setFillColor(Color::grey(0, 0.5));
+  ctx.fillRect(Rect(22, 0, 8, 20));
+  ctx.setFillColor(Color::patternImage(Image::solid(Color::black(), {1, 1})));
+  ctx.fillRect(Rect(32, 0, 8, 20));
+
+  CairoRender r(ctx);
+  expectColor(r.at(5, 10), Color::grey(0.5));
+  expectColor(r.at(10, 10), Color::grey(0.5));  // the crossing
+  expectColor(r.at(25, 10), Color::grey(0.75));
+  expectColor(r.at(35, 10), Color::grey(0.5));
+}
+
 TEST(CairoContextTest, DashLeavesGapsAndGradientRunsBetweenStops) {
   CairoContext ctx({60, 20}, 1);
   ctx.setFillColor(Color::white());

@@ -58,6 +58,28 @@ TEST_F(WebViewTest, HtmlStringsLoadAndScriptsAnswerTitleAndValues) {
   EXPECT_EQ(engine->scripts(), (std::vector<std::string>{"GoBackOnLoad();", "getMessage();"}));
 }
 
+TEST_F(WebViewTest, DocumentTextIsTheBodyAsAReaderSeesIt) {
+  struct Case {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"<html><head><title>T</title><style>p{width:100%}</style></head><body>\n<h3>标题</h3>"
+       "<p align=right>09:30</p>第一段<p/>第二段 &amp; 更多\n</body></html>",
+       "标题\n09:30\n第一段\n第二段 & 更多"},
+      {"a  <b>bold</b>\n\n text<script>var x = '<p>';</script><br>end", "a bold text\nend"},
+      {"<p></p><p>only</p><p></p>", "only"},
+      {"", ""},
+      {"cut <a href='x", "cut"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto web = makeWebView();
+    web->loadHTMLString(c.html);
+    drain();
+    EXPECT_EQ(engine->documentText(), c.text);
+  }
+}
+
 TEST_F(WebViewTest, ShouldStartLoadVetoesLoadsAndLinkTaps) {
   qzrtest::TempDir dir;
   std::ofstream(dir.path() / "a.html") << kPage;

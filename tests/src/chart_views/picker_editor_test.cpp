@@ -209,6 +209,14 @@ TEST_F(PickerTest, FewerRowsReuseButtonsAndHideTheRest) {
   for (int r = 5; r < 11; ++r) EXPECT_TRUE(picker->viewWithTag(qzrUIPickerView::separatorTag(r))->isHidden());
 }
 
+TEST_F(PickerTest, OwnersTagOnThePickerDoesNotHideItsRows) {
+  picker->setTag(qzrUIPickerView::buttonTag(0, 1));
+  show(3, {0, 0, 70, 360});
+  const std::size_t views = picker->subviews().size();
+  show(3, {0, 0, 70, 360});
+  EXPECT_EQ(picker->subviews().size(), views);
+}
+
 TEST_F(PickerTest, WithoutAnswersOrDelegateThePickerStaysBlank) {
   show(4, {0, 0, 70, 360});
   auto silent = std::make_shared<SilentPickerDelegate>();
@@ -338,14 +346,15 @@ TEST_P(EditorTest, ShrinksWhenTheRowsFitAndScrollsOtherwise) {
   }
 }
 
-TEST_P(EditorTest, PhoneFiguresOfTheEdgeCases) {
-  if (pad()) GTEST_SKIP() << "phone figures";
+TEST_P(EditorTest, FiguresOfTheEdgeCasesByDevice) {
+  // Three rows without header in a 200-point editor shrink it; twelve rows scroll.
   use(editorRows(3), "", {0, 0, 200, 200});
-  EXPECT_EQ(editor->frame().height(), 126);
+  EXPECT_EQ(editor->frame().height(), pad() ? 186 : 126);
   EXPECT_FALSE(editor->scrollView()->isScrollEnabled());
   use(editorRows(12), "", {0, 0, 200, 200});
-  EXPECT_EQ(editor->scrollView()->frame().height(), 170);
-  EXPECT_EQ(editor->scrollView()->contentSize().height, 384);
+  EXPECT_EQ(editor->scrollView()->frame().height(), pad() ? 155 : 170);
+  EXPECT_TRUE(editor->scrollView()->isScrollEnabled());
+  EXPECT_EQ(editor->scrollView()->contentSize().height, pad() ? 564 : 384);
 }
 
 TEST_P(EditorTest, RowsHeaderAndButtonsAreLaidOutByDevice) {

@@ -321,6 +321,7 @@ TEST_F(ZJAccountTest, PlainEntriesAreEncipheredAtTheNextSave) {
   EXPECT_EQ(comPwdItem("plain-7"), "plain-cp-7");
 }
 
+// The store was written by tests/fixtures/trade/make_account_store.sh (openssl, not this code).
 TEST_F(ZJAccountTest, OpensslMadeStoreReads) {
   copyFixture("qzrAccountData.plist", store("qzrAccountData"));
   qzrZJAccountInfo::ReadAccountInfo();
@@ -334,6 +335,7 @@ TEST_F(ZJAccountTest, OpensslMadeStoreReads) {
   EXPECT_EQ(list[0]->nNeedComPwd(), 2);
   EXPECT_EQ(list[0]->nsAccountName(), "张三");
   EXPECT_EQ(list[0]->nLogVolume(), 7);
+  EXPECT_EQ(list[1]->nsAccount(), "rzrq-55");
   EXPECT_EQ(list[1]->nsAccountType(), "RZRQZJACCOUNT");
   // The communication password left the file for the secret store; the rest stays.
   EXPECT_FALSE(filesHold("fixture-compw-81"));

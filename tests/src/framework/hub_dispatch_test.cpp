@@ -2,10 +2,13 @@
 // and replayed messages, and the log-outs.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/qzr_keychain.h"
 #include "core/qzr_notification_names.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
@@ -23,6 +26,7 @@
 #include "platform/sys/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/popover_controller.h"
 
 using namespace hubtest;
 using sys::Param;
@@ -77,6 +81,26 @@ TEST(HubPlaceholders, FillsInOrderAndKeepsMismatchedTextUnchanged) {
   EXPECT_EQ(qzrFillPlaceholders("%@/%@/%@", {"a"}), "%@/%@/%@");
   EXPECT_EQ(qzrFillPlaceholders("plain", {"a"}), "plain");
   EXPECT_EQ(qzrFillPlaceholders("%n%@%s%x", {"a", "b"}), "%nab%x");
+}
+
+TEST(HubTemplateMarks, FillsTwoMarksAndLeavesEveryOtherPercentAlone) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"<title>%@</title><body>%@</body>", "<title>T</title><body>B</body>"},
+      {"<style>p{width:100%}</style>%% %d %@|%@ 5%", "<style>p{width:100%}</style>%% %d T|B 5%"},
+      // A mark inside a value is not filled again.
+      {"%@%@", "TB"},
+      {"only %@ here", std::nullopt},
+      {"%@ %@ %@", std::nullopt},
+      {"no marks", std::nullopt},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(qzrFillTemplateMarks(c.text, {"T", "B"}), c.want);
+  }
+  EXPECT_EQ(qzrFillTemplateMarks("%@-%@", {"%@", "x%@"}), "%@-x%@");
 }
 
 // Records the messages that reach the hub's last steps through pages registered for them.
@@ -489,6 +513,13 @@ TEST_F(HubDispatchTest, SystemLoginPageIsAPopoverOnTheTablet) {
   EXPECT_EQ(shownOf(*login), Shown::Popover);
   EXPECT_EQ(popoverSize(*login).width, 500);
   EXPECT_EQ(popoverSize(*login).height, 500);
+  // Anchored at the top page's centre, so the panel sits centred on that page.
+  auto top = qzrmsg::topPage();
+  ASSERT_TRUE(top && login->popoverController());
+  const gfx::Rect page = top->view()->convertRectTo(top->view()->bounds(), nullptr);
+  const gfx::Rect panel = login->popoverController()->panelFrame();
+  EXPECT_NEAR(panel.midX(), page.midX(), 0.5);
+  EXPECT_NEAR(panel.midY(), page.midY(), 0.5);
 }
 
 TEST_F(HubDispatchTest, OldMobileCodeFileNeverSetsTheSystemLogin) {
@@ -691,3 +722,28 @@ TEST_F(HubDispatchTest, PhoneListOfABasePageOnTopIsTheBasePageSheet) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title(), "拨打电话");
 }
+
+namespace {
+
+// The version page (5805) shows the configured copyright inside the skin's page template,
+// filled by its two marks; a style rule with a percent sign survives.
+TEST_F(HubDispatchTest, VersionPageFillsTheSkinTemplateByItsMarks) {
+  qzrSetBundleName("WKVN_iphone");
+  const std::string copyright = QZRCSystermConfig::getShareClass()->strAboutCopyright();
+  ASSERT_FALSE(copyright.empty());
+  for (int skin : {0, 1}) {
+    SCOPED_TRACE(skin);
+    qzrSetSkinIndex(skin);
+    QZRUIBaseVCMsg::OnMsg(5805);
+    auto page = pageOf("qzrWebViewController");
+    ASSERT_TRUE(page);
+    const std::string html = page->textOf("LoadHtmlData:");
+    EXPECT_NE(html.find("<title>版本信息</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find(copyright), std::string::npos);
+    EXPECT_NE(html.find("max-width: 100%;"), std::string::npos);
+    EXPECT_NE(html.find(skin == 0 ? "#121418" : "#FFFFFF"), std::string::npos);
+    EXPECT_EQ(html.find("%@"), std::string::npos);
+  }
+}
+
+}  // namespace

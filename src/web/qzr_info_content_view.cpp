@@ -1,0 +1,197 @@
+#include "web/qzr_info_content_view.h"
+
+#include <array>
+#include <utility>
+
+#include <strings.h>
+
+#include "core/qzr_skin.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_msg_text.h"
+#include "framework/qzr_theme_color.h"
+#include "platform/sys/file.h"
+#include "platform/sys/text.h"
+#include "web/qzr_info_table_view.h"
+
+namespace {
+
+constexpr const char* kInfoArticleDark =
+    "<h3 align=center><font color=#C7C7C7 size=4>[-headInfo-]</font></h3><p align=right><font color=#696969 "
+    "size=1>[-timeInfo-]</font></p>[-bodyInfo-]";
+constexpr const char* kInfoArticleLight =
+    "<h3 align=center><font color=#262626 size=4>[-headInfo-]</font></h3><p align=right><font color=#696969 "
+    "size=1>[-timeInfo-]</font></p>[-bodyInfo-]";
+
+std::string infoArticleParagraphs(const std::string& body) {
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') {
+      out += "<p/>";
+      ++i;
+    } else {
+      out += body[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string qzrInfoArticleBlock(bool light) { return light ? kInfoArticleLight : kInfoArticleDark; }
+
+std::string qzrFillInfoArticleBlock(std::string_view block, const std::string& head, const std::string& time,
+                                    const std::string& body) {
+  const std::array<std::pair<std::string_view, std::string>, 3> marks = {
+      std::pair<std::string_view, std::string>{"[-headInfo-]", head},
+      {"[-timeInfo-]", time},
+      {"[-bodyInfo-]", infoArticleParagraphs(body)}};
+  std::string out;
+  out.reserve(block.size() + head.size() + time.size() + body.size());
+  for (std::size_t i = 0; i < block.size();) {
+    bool filled = false;
+    for (const auto& [mark, value] : marks) {
+      if (block.size() - i >= mark.size() && ::strncasecmp(block.data() + i, mark.data(), mark.size()) == 0) {
+        out += value;
+        i += mark.size();
+        filled = true;
+        break;
+      }
+    }
+    if (!filled) out += block[i++];
+  }
+  return out;
+}
+
+std::string qzrInfoArticlePage(const qzrInfoItem& item) {
+  const bool light = qzrSkinIndex() > 0;
+  const std::string block =
+      qzrFillInfoArticleBlock(qzrInfoArticleBlock(light), item.InfoTitle, item.InfoTime, item.InfoContent);
+  auto path = qzrBundleResourcePath(light ? "qzrhtmlwhite" : "qzrhtmlblack", "html", "plist");
+  if (!path) return block;
+  auto text = sys::readFile(*path);
+  if (!text || text->empty() || !sys::isValidUtf8(*text)) return block;
+  return qzrFillTemplateMarks(*text, {std::string(), block}).value_or(block);
+}
+
+qzrInfoContentView::qzrInfoContentView() {
+  // The view's own initialisation stands in for the quote view's: no background of its own.
+  setBackgroundColor(gfx::Color::clear());
+}
+
+qzrInfoContentView::~qzrInfoContentView() {
+  if (infoBase_) infoBase_->close();
+}
+
+std::shared_ptr<qzrInfoContentView> qzrInfoContentView::create() {
+  auto view = std::make_shared<qzrInfoContentView>();
+  view->initdata();
+  return view;
+}
+
+std::shared_ptr<qzrInfoContentView> qzrInfoContentView::createWithFrame(gfx::Rect frame) {
+  auto view = create();
+  view->setFrame(frame);
+  return view;
+}
+
+void qzrInfoContentView::initdata() {
+  auto self = std::static_pointer_cast<qzrInfoContentView>(sharedView());
+  std::weak_ptr<qzrInfoContentView> weak = self;
+  auto make = [&](unsigned direction) {
+    auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
+    swipe->direction = direction;
+    swipe->addTarget(std::weak_ptr<void>(self), [weak](ui::GestureRecognizer& r) {
+      if (auto view = weak.lock()) view->OnMoveLeftOrRight(r);
+    });
+    addGestureRecognizer(swipe);
+    return swipe;
+  };
+  setSwipeLeft(make(ui::SwipeDirectionLeft));
+  setSwipeRight(make(ui::SwipeDirectionRight));
+  bRequestList_ = true;
+}
+
+void qzrInfoContentView::removeFromSuperview() {
+  if (infoBase_) infoBase_->close();
+  qzrHqBaseView::removeFromSuperview();
+}
+
+void qzrInfoContentView::setFrame(gfx::Rect frame) {
+  qzrHqBaseView::setFrame(frame);
+  const gfx::Rect inside(0, 0, frame.size.width, frame.size.height);
+  if (infoWebView_) {
+    infoWebView_->setFrame(inside);
+    return;
+  }
+  infoWebView_ = std::make_shared<ui::WebView>(inside);
+  infoWebView_->setMultipleTouchEnabled(false);
+  infoWebView_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
+  infoWebView_->setOpaque(false);
+  infoWebView_->setScalesPageToFit(true);
+  infoWebView_->loadHTMLString("");
+  addSubview(infoWebView_);
+}
+
+void qzrInfoContentView::setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock,
+                                               const std::optional<std::string>& id) {
+  setPStockInfo(stock);
+  if (id && !id->empty()) hsString_ = *id;
+  if (infoWebView_) infoWebView_->loadHTMLString("");
+}
+
+void qzrInfoContentView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo>&, bool) {
+  if (!infoBase_) infoBase_ = qzrInfoBase::create();
+  auto& engine = *infoBase_;
+  engine.setPDelegate(std::static_pointer_cast<qzrInfoDelegate>(std::static_pointer_cast<qzrInfoContentView>(sharedView())));
+  engine.nMaxCount = 1;
+  engine.setPStockInfo(pStockInfo());
+  engine.hSString = hsString_;
+  engine.acquireDate(menuDate_);
+  engine.nIsMenu = 0;
+  engine.bRequestList = bRequestList_;
+  engine.setMenu(menuTitle_, infoContent_);
+  engine.GetMenu(hsString_);
+}
+
+void qzrInfoContentView::SetInfoData(const qzrInfoItems& rows) {
+  if (rows.empty() || !rows.front()) return;
+  if (infoWebView_) infoWebView_->loadHTMLString(qzrInfoArticlePage(*rows.front()));
+}
+
+void qzrInfoContentView::step(bool forward) {
+  auto list = pListView_.lock();
+  if (!list) return;
+  const auto& rows = list->ayInfoData();
+  if (rows.size() < 2) return;
+  const int64_t selected = list->nSelectRow();
+  if (forward) {
+    if (selected >= static_cast<int64_t>(rows.size()) - 1) {
+      showMessageBox(*this, "当前已经是最后一条资讯!", 1, std::weak_ptr<QZRUIMessageBoxDelegate>());
+      return;
+    }
+    list->setNSelectRow(selected + 1);
+  } else {
+    if (selected < 1) {
+      list->setNSelectRow(0);
+      showMessageBox(*this, "当前已经是第一条资讯!", 1, std::weak_ptr<QZRUIMessageBoxDelegate>());
+      return;
+    }
+    list->setNSelectRow(selected - 1);
+  }
+  const auto& item = rows[static_cast<std::size_t>(list->nSelectRow())];
+  hsString_ = item->IndexID;
+  setStockInfo_HsString(pStockInfo(), hsString_);
+  setStockInfo_Request(pStockInfo(), true);
+}
+
+void qzrInfoContentView::onNextInfo() { step(true); }
+void qzrInfoContentView::onPreInfo() { step(false); }
+
+void qzrInfoContentView::OnMoveLeftOrRight(ui::GestureRecognizer& recognizer) {
+  auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recognizer);
+  if (!swipe) return;
+  if (swipe->direction == ui::SwipeDirectionLeft) onNextInfo();
+  else if (swipe->direction == ui::SwipeDirectionRight) onPreInfo();
+}

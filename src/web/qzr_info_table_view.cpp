@@ -1,0 +1,287 @@
+#include "web/qzr_info_table_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "core/color_ext.h"
+#include "core/image_ext.h"
+#include "core/qzr_skin.h"
+#include "core/qzr_systerm_config.h"
+#include "framework/qzr_theme_color.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/param.h"
+#include "platform/ui/device.h"
+#include "web/qzr_info_table_view_cell.h"
+
+namespace {
+
+constexpr double kInfoListRowHeight = 44;
+constexpr const char* kInfoListBrandTitle = "澄岭宝利通";
+
+// Whether the object's class, or one of its registered bases, has the name.
+bool infoListIsKindOf(const sys::Object& object, std::string_view name) {
+  int depth = 0;
+  for (std::string c = object.className(); !c.empty() && depth < 64; c = sys::ClassRegistry::shared().baseOf(c), ++depth)
+    if (c == name) return true;
+  return false;
+}
+
+// The owner behind a quote-view delegate, as the information protocol when it takes chosen
+// rows and is of one of the classes.
+std::shared_ptr<qzrInfoDelegate> infoListOwnerOfKind(const std::shared_ptr<qzrHqBaseViewDelegate>& owner,
+                                                     std::initializer_list<std::string_view> classes) {
+  auto* object = dynamic_cast<sys::Object*>(owner.get());
+  auto info = std::dynamic_pointer_cast<qzrInfoDelegate>(owner);
+  if (!object || !info || !info->respondsSetInfoItem()) return nullptr;
+  for (auto name : classes)
+    if (infoListIsKindOf(*object, name)) return info;
+  return nullptr;
+}
+
+}  // namespace
+
+void qzrRegisterInfoTableViewHooks() {
+  using List = qzrInfoTableView;
+  sys::Hooks::addBuiltin<List>("qzrInfoTableView", "pStockInfo", [](List& list) {
+    return list.pStockInfo() ? sys::Param(list.pStockInfo()) : sys::Param();
+  });
+  sys::Hooks::addBuiltin<List>("qzrInfoTableView", "ayInfoData",
+                               [](List& list) { return sys::Param(list.ayInfoDataObject()); });
+}
+
+qzrInfoTableView::qzrInfoTableView() { applyDeviceDefaults(); }
+
+qzrInfoTableView::~qzrInfoTableView() { releaseEngine(); }
+
+std::shared_ptr<qzrInfoTableView> qzrInfoTableView::create() {
+  auto list = std::make_shared<qzrInfoTableView>();
+  list->nCellRow_ = 2;
+  list->bRequestList_ = true;
+  return list;
+}
+
+std::shared_ptr<qzrInfoTableView> qzrInfoTableView::createWithFrame(gfx::Rect frame) {
+  auto list = std::make_shared<qzrInfoTableView>();
+  list->setFrame(frame);
+  return list;
+}
+
+void qzrInfoTableView::applyDeviceDefaults() {
+  if (ui::isPad()) {
+    nsBackImage_ = "QZRReportContentBG.png";
+    pFont_ = gfx::Font::named("HelveticaNeue", 15);
+  } else {
+    nsBackImage_.clear();
+    pFont_ = gfx::Font::named("HelveticaNeue", 14);
+  }
+}
+
+void qzrInfoTableView::releaseEngine() {
+  if (infoBase_) infoBase_->close();
+}
+
+void qzrInfoTableView::removeFromSuperview() {
+  releaseEngine();
+  qzrHqBaseView::removeFromSuperview();
+}
+
+void qzrInfoTableView::setFrame(gfx::Rect frame) {
+  qzrHqBaseView::setFrame(frame);
+  LoadPageInfo(gfx::Rect(0, 0, frame.size.width, frame.size.height));
+}
+
+void qzrInfoTableView::LoadPageInfo(gfx::Rect rect) {
+  if (tableView_) {
+    tableView_->setFrame(rect);
+    return;
+  }
+  tableView_ = std::make_shared<ui::TableView>(rect, ui::TableViewStyle::Plain);
+  tableView_->setBackgroundColor(gfx::Color::black());
+  tableView_->setSeparatorColor(qzrSkinIndex() == 1 ? colorWithQzrRGBStr("200,200,200") : colorWithRGBULong(0x2F2F2F));
+  tableView_->setSeparatorStyle(ui::isPad() ? ui::TableViewSeparatorStyle::None : ui::TableViewSeparatorStyle::SingleLine);
+  tableView_->setSeparatorInset(gfx::EdgeInsets{0, 0, 0, 0});
+  tableView_->setBounces(false);
+  auto self = std::static_pointer_cast<qzrInfoTableView>(sharedView());
+  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  if (nTableRowHeight_ <= 0) nTableRowHeight_ = kInfoListRowHeight;
+  addSubview(tableView_);
+}
+
+void qzrInfoTableView::reloadTable() {
+  if (tableView_) tableView_->reloadData();
+}
+
+void qzrInfoTableView::setRows(qzrInfoItems rows) { rows_ = std::make_shared<qzrInfoItemList>(std::move(rows)); }
+
+std::shared_ptr<qzrStockInfo> qzrInfoTableView::GetCurrentStock() const {
+  return infoBase_ ? infoBase_->GetCurrentStock() : nullptr;
+}
+
+void qzrInfoTableView::setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock,
+                                             const std::optional<std::string>& id) {
+  setPStockInfo(stock);
+  if (id && !id->empty()) hsString_ = *id;
+  if (tableView_ && !rows_->items.empty()) reloadTable();
+}
+
+void qzrInfoTableView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo>& stock, bool request) {
+  setPStockInfo(stock);
+  if (!request) return;
+  if (!infoBase_) infoBase_ = qzrInfoBase::create();
+  auto& engine = *infoBase_;
+  if (engine.hSString != hsString_) {
+    engine.ClearData();
+  } else {
+    // A refresh of the same menu fetches every row already loaded in one request.
+    engine.nStartPos = 1;
+    nMaxCount_ = std::max<int64_t>(nMaxCount_, static_cast<int64_t>(rows_->items.size()));
+  }
+  engine.setPDelegate(std::static_pointer_cast<qzrInfoDelegate>(std::static_pointer_cast<qzrInfoTableView>(sharedView())));
+  engine.hSString = hsString_;
+  engine.nMaxCount = nMaxCount_;
+  engine.nsOp_Type = nsOp_Type_;
+  engine.bRequestList = bRequestList_;
+  engine.setPStockInfo(stock);
+  engine.menuKind = menuKind_;
+  engine.GetMenu(hsString_);
+  auto config = QZRCSystermConfig::getShareClass();
+  const bool brand = config && config->strMainTitle() == kInfoListBrandTitle;
+  engine.readParse(brand ? 44151 : 40130);
+}
+
+void qzrInfoTableView::SetInfoData(const qzrInfoItems& rows) {
+  setRows(rows);
+  nextPageAskedAt_.reset();
+  if (!rows.empty()) nCellRow_ = rows.front()->InfoTime.empty() ? 0 : 2;
+  reloadTable();
+  if (!ui::isPad() || !infoBase_ || infoBase_->nStartPos > 1 || !tableView_) return;
+  if (!infoListOwnerOfKind(qzrdelegate(), {"qzrZXCenterViewController", "qzrStockF10ViewController"})) return;
+  tableView_->tapRow({0, 0});
+}
+
+void qzrInfoTableView::InsertSubMenu(const qzrInfoItems& children, int32_t parentLevel) {
+  const auto& rows = rows_->items;
+  const std::size_t cut =
+      nSelectRow_ < 0 ? 0 : std::min(rows.size(), static_cast<std::size_t>(nSelectRow_) + 1);
+  qzrInfoItems merged(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(cut));
+  for (const auto& child : children) {
+    child->nLevel = parentLevel + 1;
+    merged.push_back(child);
+  }
+  merged.insert(merged.end(), rows.begin() + static_cast<std::ptrdiff_t>(cut), rows.end());
+  setRows(std::move(merged));
+  reloadTable();
+  if (!ui::isPad() || !tableView_ || children.empty()) return;
+  if (!infoListOwnerOfKind(qzrdelegate(), {"qzrZXCenterViewController"})) return;
+  tableView_->tapRow({0, nSelectRow_ + 1});
+}
+
+void qzrInfoTableView::DeleteSubMenu(const std::shared_ptr<qzrInfoItem>& item) {
+  if (!item) return;
+  auto entry = std::find_if(aySubMenuData_.begin(), aySubMenuData_.end(), [&](const qzrInfoSubMenu& e) {
+    return e.parent && e.parent->InfoContent == item->InfoContent;
+  });
+  if (entry == aySubMenuData_.end()) return;
+  bIsSubMenu_ = true;
+  const qzrInfoItems children = std::move(entry->children);
+  aySubMenuData_.erase(entry);
+  qzrInfoItems rows = rows_->items;
+  for (const auto& child : children) {
+    auto same = std::find_if(rows.begin(), rows.end(), [&](const std::shared_ptr<qzrInfoItem>& row) {
+      return row->InfoContent == child->InfoContent;
+    });
+    if (same != rows.end()) rows.erase(same);
+  }
+  setRows(std::move(rows));
+}
+
+long qzrInfoTableView::numberOfRowsInSection(ui::TableView&, long) {
+  const double rowHeight = nTableRowHeight_ > 0 ? nTableRowHeight_ : kInfoListRowHeight;
+  const auto fill = static_cast<int64_t>(std::floor(bounds().size.height / rowHeight));
+  const int64_t rows = std::max({fill, nMinShowRow_, static_cast<int64_t>(rows_->items.size())});
+  return static_cast<long>(rows + 1);
+}
+
+std::optional<double> qzrInfoTableView::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath) {
+  nTableRowHeight_ = kInfoListRowHeight;
+  return kInfoListRowHeight;
+}
+
+std::optional<long> qzrInfoTableView::indentationLevelForRowAtIndexPath(ui::TableView&, ui::IndexPath path) {
+  const auto& rows = rows_->items;
+  if (path.row < 0 || static_cast<std::size_t>(path.row) >= rows.size()) return 0;
+  return rows[static_cast<std::size_t>(path.row)]->nLevel;
+}
+
+std::shared_ptr<ui::TableViewCell> qzrInfoTableView::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<qzrInfoTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+  if (!cell) {
+    cell = std::make_shared<qzrInfoTableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    cell->setBNewStyle(true);
+    if (ui::isPad()) {
+      cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    } else {
+      auto selected = std::make_shared<ui::View>();
+      selected->setBackgroundColor(colorWithQzrRGBStr("156,156,156"));
+      cell->setSelectedBackgroundView(selected);
+    }
+  }
+  cell->setNCellRow(nCellRow_);
+  cell->SetContentFont(pFont_, std::nullopt);
+  cell->SetContent(std::string(), std::string());
+
+  const auto& rows = rows_->items;
+  const auto row = static_cast<std::size_t>(std::max<long>(path.row, 0));
+  if (row >= rows.size()) {
+    cell->SetBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
+    if (rows.empty() || !infoBase_ || !infoBase_->HaveNextPage() || row != rows.size()) return cell;
+    cell->SetContent(std::string(cell->nCellRow() < 2 ? "正在加载..." : "正在加载"), std::string());
+    if (nextPageAskedAt_ != rows.size() && infoBase_->NextPage()) nextPageAskedAt_ = rows.size();
+    return cell;
+  }
+  const auto& item = rows[row];
+  auto select = imageQzrNamed("QZRReportContentSelect.png");
+  if (static_cast<int64_t>(row) == nSelectRow_ && bShowSelect_ && ui::isPad() && select) {
+    cell->SetBackgroundColor(gfx::Color::patternImage(select));
+  } else {
+    cell->SetBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
+  }
+  cell->SetContent(item->InfoContent, item->InfoTime);
+  return cell;
+}
+
+void qzrInfoTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, ui::IndexPath) {
+  auto* info = dynamic_cast<qzrInfoTableViewCell*>(&cell);
+  if (!info) return;
+  info->setNCellRow(nCellRow_);
+  info->SetContentFont(pFont_, std::nullopt);
+  // The texts are set again so the labels follow the cell's final size and style; a title
+  // already carrying the bullet keeps it as it is.
+  const std::string title = info->nsTitle(), time = info->nsTime();
+  info->SetContent(title, time);
+}
+
+void qzrInfoTableView::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath path) {
+  const auto& rows = rows_->items;
+  if (path.row < 0 || static_cast<std::size_t>(path.row) >= rows.size()) return;
+  nSelectRow_ = path.row;
+  const std::shared_ptr<qzrInfoItem> item = rows[static_cast<std::size_t>(path.row)];
+  if (item->nIsIndex == 1) {
+    DeleteSubMenu(item);
+    if (bIsSubMenu_) {
+      bIsSubMenu_ = false;
+      reloadTable();
+      return;
+    }
+  }
+  if (item->IndexID == "000") item->nIsIndex = 1;
+  if (item->nIsIndex == -1) return;
+  if (item->nIsIndex == 0 || item->nIsIndex == 1) {
+    auto owner = qzrinfodelegate();
+    if (owner && owner->respondsSetInfoItem()) owner->SetInfoItem(*this, item);
+  }
+  reloadTable();
+}
