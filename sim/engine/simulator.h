@@ -18,6 +18,7 @@
 #include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_news.h"
+#include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
@@ -51,6 +52,8 @@ public:
   SimMarket& market();
   // The quote lists' fault rules (a list answered with an error or with no rows).
   SimListControl& lists();
+  // The users' own-stock lists (actions 47, 41, 56).
+  SimOwnStocks& ownStocks();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

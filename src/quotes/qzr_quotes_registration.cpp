@@ -1,3 +1,4 @@
+// Everything the quotes library registers, in one place.
 #include "quotes/qzr_quotes_registration.h"
 
 #include <memory>
@@ -11,8 +12,21 @@
 #include "platform/sys/param.h"
 #include "platform/sys/value.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_user_stock.h"
+#include "quotes/qzr_user_stock_edit.h"
 
 namespace {
+
+template <class T>
+sys::ClassRegistry::Factory quotesFactoryOf() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+void registerQuotesPageClasses() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrUserStockEditViewController", quotesFactoryOf<qzrUserStockEditViewController>(),
+                      "QZRUIBaseViewController");
+}
 
 // A stepping answer for callers below the quote pages (the detail pages reach the list they
 // came from by name): the texts of the cells, [name, type, code] or [name, code].
@@ -24,7 +38,7 @@ sys::Param quotesStepAnswer(const QZRGridRowPtr& cells) {
   return sys::Param::dictionary(texts);
 }
 
-void registerQuotesOwnClasses() {
+void registerQuotesReportList() {
   using List = qzrReportListView;
   sys::ClassRegistry::shared().addBuiltin(
       "qzrReportListView", [] { return std::static_pointer_cast<sys::Object>(List::create(gfx::Rect())); },
@@ -44,5 +58,9 @@ void registerQuotesOwnClasses() {
 void qzrRegisterQuotesClasses() {
   qzrRegisterFrameworkClasses();
   static std::once_flag once;
-  std::call_once(once, [] { registerQuotesOwnClasses(); });
+  std::call_once(once, [] {
+    registerQuotesPageClasses();
+    registerQuotesReportList();
+    qzrRegisterUserStockHooks();
+  });
 }

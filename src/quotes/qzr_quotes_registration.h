@@ -1,6 +1,6 @@
-// The quote pages' registration: the classes they make by name and the operations lower
-// libraries call on them by name. Builtin (they survive the test reset) and made once,
-// whatever the number of calls. It first calls the registration of the libraries it links.
+// Explicit registration of the quotes library's page classes, views made by name and hooks
+// (and the libraries below it). Builtin (they survive the test reset) and made once, whatever
+// the number of calls.
 #pragma once
 
 void qzrRegisterQuotesClasses();
