@@ -173,7 +173,13 @@ void qzrNineCellView::setCellData(const std::shared_ptr<qzrNineCellData>& data) 
     const gfx::Font font = cellbtn_->titleLabel() ? cellbtn_->titleLabel()->font() : gfx::Font::system(15);
     const gfx::Size t = gfx::FontMetrics::current().measureIn(data->text(), font, {bw, bh},
                                                              gfx::LineBreakMode::WordWrap);
-    cellbtn_->setTitleEdgeInsets({-(bh - t.height) / 2, (bw - t.width) / 2, 0, (bw - t.width) / 2});
+    // The title sits in a rectangle widened upwards by half the free height and narrowed to
+    // the text: centred across, its top at a quarter of the free height. This platform's
+    // button insets the text-sized title rectangle rather than the content rectangle, so the
+    // same placement is a shift up by a quarter of the free height.
+    const double th = t.height;
+    const double up = std::max(0.0, bh - th) / 4;
+    cellbtn_->setTitleEdgeInsets({-up, 0, up, 0});
   }
 }
 
@@ -275,6 +281,10 @@ void qzrUINineGridView::setRowCount(int64_t v) {
 }
 
 void qzrUINineGridView::applyBackground() {
+  if (clBack_) {
+    setBackgroundColor(*clBack_);
+    return;
+  }
   if (!nsBackImage_.empty()) {
     if (auto image = imageQzrNamed(nsBackImage_)) {
       setBackgroundColor(gfx::Color::patternImage(image));

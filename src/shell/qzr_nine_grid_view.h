@@ -150,6 +150,9 @@ public:
   void setClText(std::optional<gfx::Color> c) { clText_ = std::move(c); }
   // Empty: the configured "NineBackColor" instead of a tiled image.
   void setNsBackImage(std::string name) { nsBackImage_ = std::move(name); }
+  // A background colour its owner gives (the more menu's panel colour); it outranks the
+  // image and the configured colour, which would otherwise be applied again at each layout.
+  void setClBack(std::optional<gfx::Color> c) { clBack_ = std::move(c); applyBackground(); }
   void setQzrdelegate(std::weak_ptr<sys::Object> d) { qzrdelegate_ = std::move(d); }
 
   // A null or empty frame is ignored; else background, frame and layout.
@@ -200,6 +203,7 @@ private:
   std::weak_ptr<sys::Object> qzrdelegate_;
   std::optional<gfx::Color> clText_;
   std::string nsBackImage_ = "QZRNiceBack.png";
+  std::optional<gfx::Color> clBack_;
   bool bIsMoreView_ = false;
   double fCellSize_ = 0;
   int64_t nFixCol_ = 0;

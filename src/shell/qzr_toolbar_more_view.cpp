@@ -129,14 +129,14 @@ void qzrToolbarMoreView::setFrame_List(gfx::Rect r) {
 
 void qzrToolbarMoreView::setFrame_Grid(gfx::Rect r) {
   if (pNineGridView_) {
-    pNineGridView_->setBackgroundColor(bgColor_.value_or(gfx::Color::white()));
+    pNineGridView_->setClBack(bgColor_.value_or(gfx::Color::white()));
     pNineGridView_->setFrame(r);
     return;
   }
   pNineGridView_ = qzrUINineGridView::create();
   pNineGridView_->setClText(gfx::Color::black());
   pNineGridView_->setAlpha(0.9);
-  pNineGridView_->setNsBackImage("");
+  pNineGridView_->setClBack(bgColor_.value_or(gfx::Color::white()));
   pNineGridView_->setBIsMoreView(true);
   pNineGridView_->setQzrdelegate(std::static_pointer_cast<sys::Object>(sharedView()));
   pNineGridView_->setFCellSize(fCellHeight_);
@@ -148,7 +148,6 @@ void qzrToolbarMoreView::setFrame_Grid(gfx::Rect r) {
   // Laid out at its final frame first (the grid ignores an empty frame), then slid in by its
   // plain view frame.
   pNineGridView_->setFrame(r);
-  pNineGridView_->setBackgroundColor(bgColor_.value_or(gfx::Color::white()));
   if (nPosition_ == kPositionTop) {
     addSubview(pNineGridView_);
     pNineGridView_->ui::View::setFrame({r.origin.x, r.origin.y, r.width(), 0});

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/qzr_notification_names.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/resources.h"
@@ -258,6 +259,13 @@ TEST_F(NineGridTest, CaptionsComeFromTheStringsTableElseTheTextAndTextOnlyCellsU
   EXPECT_EQ(textOnly->cellbtn()->titleForState(ui::ControlStateNormal), "纯文字");
   EXPECT_EQ(textOnly->cellbtn()->frame(), (gfx::Rect{10, 2, 60, 57}));
   EXPECT_EQ(textOnly->cellbtn()->imageForState(ui::ControlStateNormal), nullptr);
+  // The title is shown whole, centred across, its top at a quarter of the free height.
+  textOnly->cellbtn()->layoutIfNeeded();
+  const gfx::Rect title = textOnly->cellbtn()->titleLabel()->frame();
+  const gfx::Font font = textOnly->cellbtn()->titleLabel()->font();
+  EXPECT_DOUBLE_EQ(title.width(), gfx::FontMetrics::current().measure("纯文字", font).width);
+  EXPECT_DOUBLE_EQ(title.midX(), 30);
+  EXPECT_DOUBLE_EQ(title.origin.y, (57 - title.height()) / 4);
 }
 
 TEST_F(NineGridTest, BackgroundIsTheTiledImageElseTheConfiguredColour) {

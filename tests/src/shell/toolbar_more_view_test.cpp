@@ -109,6 +109,13 @@ TEST_F(MoreViewTest, PanelGeometry) {
   EXPECT_EQ(more->pNineGridView()->aycelldata().size(), 7u);
   EXPECT_EQ(more->pNineGridView()->cellViewAt(6)->frame().origin.y, 128);
   EXPECT_EQ(more->pNineGridView()->cellViewAt(0)->celllab()->textColor(), gfx::Color::black());
+  // The panel keeps its colour (white when none is given) through the grid's layouts.
+  more->pNineGridView()->layoutSubviews();
+  EXPECT_EQ(more->pNineGridView()->backgroundColor(), gfx::Color::white());
+  more->setBgColor(gfx::Color::rgb255(40, 42, 48));
+  more->setFrame({0, 0, 320, 480});
+  more->pNineGridView()->layoutSubviews();
+  EXPECT_EQ(more->pNineGridView()->backgroundColor(), gfx::Color::rgb255(40, 42, 48));
 }
 
 TEST_F(MoreViewTest, ListShowsSixRowsForTheEnhancedProductAndNothingWithoutEntries) {
