@@ -6,6 +6,7 @@
 
 #include "core/qzr_app_obj.h"
 #include "platform/sys/class_registry.h"
+#include "quotes/qzr_quotes_registration.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
@@ -50,6 +51,7 @@ void registerShellOwnClasses() {
 void qzrRegisterShellClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
     registerShellOwnClasses();
   });
