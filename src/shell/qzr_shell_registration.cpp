@@ -13,7 +13,9 @@
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_menu_view_controller.h"
 #include "shell/qzr_nine_cell_view_controller.h"
+#include "shell/qzr_nine_grid_view.h"
 #include "shell/qzr_tab_bar_profile.h"
+#include "shell/qzr_toolbar_more_view.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
@@ -61,6 +63,12 @@ void registerShellOwnClasses() {
   registry.addBuiltin("QZRInitViewController",
                       [] { return std::static_pointer_cast<sys::Object>(QZRInitViewController::create()); },
                       "UIViewController");
+  registry.addBuiltin("qzrUINineGridView",
+                      [] { return std::static_pointer_cast<sys::Object>(qzrUINineGridView::create()); }, "UIView");
+  registry.addBuiltin("qzrNineCellView",
+                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrNineCellView>()); },
+                      "UIView");
+  qzrRegisterToolbarMoreView();
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
   registerShellFunctionPages();
