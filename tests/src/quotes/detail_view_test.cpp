@@ -3,7 +3,9 @@
 // handed to the owner, and the list's lifetime.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +15,12 @@
 #include "comm/qzr_new_reqno.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/crypto.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "quotes/qzr_detail_view.h"
 #include "support/comm/quote_link_double.h"
@@ -412,5 +416,34 @@ TEST_F(DetailViewTest, AListRemovedFromItsSuperviewLeavesTheLinkAndIsFreed) {
   link->tick();
   EXPECT_TRUE(link->sent().empty());
 }
+
+// ---- pictures ------------------------------------------------------------------------------
+
+class DetailViewPictureTest : public DetailViewTest, public ::testing::WithParamInterface<ui::Idiom> {};
+
+TEST_P(DetailViewPictureTest, ATickListDrawsItsRows) {
+  ui::Device::current().setIdiom(GetParam());
+  open(420);
+  request("600000", 4353);
+  TickAnswer a;
+  a.preClose = 12300;
+  for (int i = 0; i < 14; ++i) {
+    a.ticks.push_back({static_cast<std::uint8_t>(14), static_cast<std::uint8_t>(40 + i), 12280 + 7 * (i % 6),
+                       100 * (i * 37 % 50 + 1), static_cast<std::uint8_t>(1 + i % 3)});
+    a.seconds.push_back(static_cast<char>(i * 4 % 60));
+  }
+  a.total = 480;
+  answer(a);
+  ASSERT_EQ(list->gridView()->ayData().size(), 14u);
+  auto shot = ui::Renderer::renderWindow(*window);
+  ASSERT_NE(shot, nullptr);
+  if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) {
+    const std::string device = GetParam() == ui::Idiom::Phone ? "phone" : "tablet";
+    shot->writePng(std::filesystem::path(dir) / ("tick_list_" + device + ".png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DetailViewPictureTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),
+                         [](const auto& info) { return info.param == ui::Idiom::Phone ? "Phone" : "Tablet"; });
 
 }  // namespace
