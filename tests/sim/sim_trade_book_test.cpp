@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -279,6 +282,33 @@ TEST(SimTradeWire, RequestRecordKeepsTheLoginFieldsAsSent) {
   for (const auto& [name, value] : sent)
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   EXPECT_EQ(simulator.tradeBook().logins().size(), 1u);
+}
+
+// The simulator's request log holds no password or token text of a login round trip.
+TEST(SimTradeWire, RequestLogHoldsNoPasswordOrToken) {
+  QzrLinkTokenTable::shared().reset();
+  const std::string path = ::testing::TempDir() + "/sim_trade_requests.log";
+  std::remove(path.c_str());
+  Simulator simulator;
+  ASSERT_TRUE(simulator.openRequestLog(path));
+  ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+  auto client = simtest::LoopbackClient::create(1);
+  ASSERT_TRUE(client->connect(simulator.port(Role::Trade)));
+  client->send(104, 1,
+               {{"accounttype", "RZRQZJACCOUNT"}, {"YybCode", "0001"}, {"account", "20880001"},
+                {"password", "333333"}, {"tokentype", "0"}});
+  ASSERT_TRUE(client->waitForAnswers(1));
+  const std::string token = client->answersTo(1).front().answer->GetByName("Token").value_or("");
+  ASSERT_FALSE(token.empty());
+  client->send(116, 2, {{"Token", token}, {"tokentype", "1"}, {"StartPos", "0"}, {"MaxCount", "10"}});
+  ASSERT_TRUE(client->waitForAnswers(2));
+  EXPECT_EQ(client->answersTo(2).front().answer->GetByName("ErrorNo"), "0");
+  simulator.stop();
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("20880001"), std::string::npos);  // the log is written
+  EXPECT_EQ(text.find("333333"), std::string::npos);
+  EXPECT_EQ(text.find(token), std::string::npos);
 }
 
 }  // namespace
