@@ -41,6 +41,7 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : listHandlers(marketState, listControl)) handlers[row.action] = std::move(row);
     // The own-stock rows keep each user's list on this simulator.
     for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
     // The trading rows share this simulator's trading book.
@@ -134,6 +135,7 @@ struct Simulator::Core final : SimServices {
   mutable std::condition_variable changed;
   std::map<int, SimHandlerRow> handlers;
   std::shared_ptr<SimMarket> marketState = std::make_shared<SimMarket>();
+  std::shared_ptr<SimListControl> listControl = std::make_shared<SimListControl>();
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::map<ConnectionId, Role> open;
@@ -187,6 +189,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
+SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }

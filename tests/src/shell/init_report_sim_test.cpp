@@ -4,8 +4,6 @@
 // quotes are answered; and the hub's 12002 opens the pages the simulator's menu names.
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +37,9 @@
 #include "platform/ui/window.h"
 #include "platform/ui/device.h"
 #include "shell/qzr_init_report_market_menu.h"
+#include "shell/qzr_menu_view_controller.h"
 #include "sim/engine/sim_accounts.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/simulator.h"
@@ -218,13 +218,18 @@ TEST_F(InitReportSimTest, OwnStockQuotesReachTheHost) {
     EXPECT_EQ(entries[i][0], std::to_string(stock->marketType));
     EXPECT_EQ(entries[i][1], code);
     EXPECT_EQ(entries[i][2], stock->name);
-    EXPECT_EQ(entries[i][3], fmt::format("{:.2f}", *sim::simLatestPrice(code) / 1000.0));
+    // The latest price and change of the simulator's code list at its market clock.
+    const auto row = sim::simStockListRow(code, simulator.market().now());
+    ASSERT_TRUE(row) << code;
+    EXPECT_EQ(entries[i][3], sim::simListCells(*row)[1]);
+    EXPECT_EQ(entries[i][4], sim::simListCells(*row)[2]);
   }
   QZRAppObj::setHostDelegate({});
 }
 
 TEST_F(InitReportSimTest, HubMessage12002OpensThePagesTheSimulatorsMenuNames) {
-  hubtest::registerPages({"qzrMenuViewController_iphone", "qzrUIReportViewController_iphone"});
+  // The menu page is the shell's own; the market list is recorded.
+  hubtest::registerPages({"qzrUIReportViewController_iphone"});
   auto menu = openMenu();
   menu->RequestReportMarketMenu();
   ASSERT_TRUE(waitForNotice("QZROnInitReportMarketInfo"));
@@ -243,6 +248,12 @@ TEST_F(InitReportSimTest, HubMessage12002OpensThePagesTheSimulatorsMenuNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     QZRUIBaseVCMsg::OnMsg(12002, sys::Param(c.id), sys::Param());
+    if (std::string(c.pageClass) == "qzrMenuViewController_iphone") {
+      auto menus = shownPagesOf<qzrMenuViewController_iphone>();
+      ASSERT_FALSE(menus.empty());
+      EXPECT_EQ(menus.back()->nsMenuID(), std::optional<std::string>(c.id));
+      continue;
+    }
     auto page = pageOf(c.pageClass);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->textOf(c.call), c.id);
