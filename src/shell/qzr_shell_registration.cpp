@@ -10,6 +10,7 @@
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_tab_bar_profile.h"
+#include "trade/qzr_trade_registration.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
@@ -45,6 +46,7 @@ void qzrRegisterShellClasses() {
   std::call_once(once, [] {
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
+    qzrRegisterTradeClasses();
     registerShellOwnClasses();
   });
 }
