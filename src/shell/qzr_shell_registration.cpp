@@ -9,11 +9,13 @@
 #include "quotes/qzr_quotes_registration.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
+#include "shell/qzr_nine_grid_view.h"
 #include "shell/qzr_tab_bar_profile.h"
-#include "trade/qzr_trade_registration.h"
+#include "shell/qzr_toolbar_more_view.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
+#include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
 namespace {
@@ -33,6 +35,12 @@ void registerShellOwnClasses() {
   registry.addBuiltin("QZRInitViewController",
                       [] { return std::static_pointer_cast<sys::Object>(QZRInitViewController::create()); },
                       "UIViewController");
+  registry.addBuiltin("qzrUINineGridView",
+                      [] { return std::static_pointer_cast<sys::Object>(qzrUINineGridView::create()); }, "UIView");
+  registry.addBuiltin("qzrNineCellView",
+                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrNineCellView>()); },
+                      "UIView");
+  qzrRegisterToolbarMoreView();
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
   // The connections step of start-up makes the start-up request object.
