@@ -1,14 +1,31 @@
 // qzr-mobile: the brokerage client. Parses the command line and starts the runner.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app_options.h"
 #include "app_registration.h"
 #include "core/qzr_data_base.h"
+#include "core/qzr_file_write_queue.h"
 #include "headless_links.h"
 #include "platform/sys/allocator.h"
 #include "platform/sys/home.h"
+
+namespace {
+
+// Ends the run once what it wrote has reached its files. Work still running on background
+// threads (a picture download, a library being opened and initialised) is not waited for,
+// and the process ends without running static destructors: those would tear down what that
+// work is still using.
+[[noreturn]] void endRun(int status) {
+  qzrWaitForStockDataBase();
+  qzrFileWriteQueue()->sync([] {});
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   sys::tuneAllocator();
@@ -40,12 +57,9 @@ int main(int argc, char** argv) {
   if (options->headless) {
     const std::string png =
         options->png.empty() ? (sys::Home::root() / "startup-screen.png").string() : options->png;
-    const int status = qzrRunHeadlessLinks(options->seconds, png);
-    qzrWaitForStockDataBase();
-    return status;
+    endRun(qzrRunHeadlessLinks(options->seconds, png));
   }
-  qzrWaitForStockDataBase();
   std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
               "server links against qzr-sim.\n");
-  return 0;
+  endRun(0);
 }

@@ -534,7 +534,9 @@ void QZRUIBaseViewController::qzrNineGridView_clickCellData(ui::View*, int64_t c
   qzrPageHub::OnMsg(cmdid, sys::Param(pStockInfo_), sys::Param(0));
 }
 
-void QZRUIBaseViewController::OnMore() {
+void QZRUIBaseViewController::OnMore() { toggleMorePanel("QZRToolbarMoreDefault"); }
+
+void QZRUIBaseViewController::toggleMorePanel(std::string_view cellsKey) {
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config || !config->pDict().is_object()) return;
   auto v = view();
@@ -548,7 +550,8 @@ void QZRUIBaseViewController::OnMore() {
   panel->setTag(kQzrTagMorePanel);
   sys::perform(*panel, "setNPosition:", {sys::Param(1)});
   const sys::Value& dict = config->pDict();
-  sys::Value cells = dict.contains("QZRToolbarMoreDefault") ? dict.at("QZRToolbarMoreDefault") : sys::Value::array();
+  auto found = dict.find(std::string(cellsKey));
+  sys::Value cells = found != dict.end() ? *found : sys::Value::array();
   sys::perform(*panel, "SetAyGridCell:", {sys::Param::dictionary(cells)});
   if (auto base = qzrBaseView_.lock()) panel->setFrame(base->frame());
   sys::perform(*panel, "setPDelegate:", {sys::Param(std::static_pointer_cast<sys::Object>(selfShared()))});

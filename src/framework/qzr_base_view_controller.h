@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/qzr_base_view.h"
@@ -126,6 +127,9 @@ public:
   virtual void qzrNineGridView_clickCellData(ui::View* gridView, int64_t cmdid);
   // Toggles the "more" panel (tag 30840) over the base view.
   virtual void OnMore();
+  // The toggle with the cell texts of a configuration key ("QZRToolbarMoreDefault" for the
+  // base page); nothing without a configuration.
+  void toggleMorePanel(std::string_view cellsKey);
   // The base view's tool bars; none without a base view.
   const std::vector<std::shared_ptr<ui::View>>* GetAyToolBar() const;
 

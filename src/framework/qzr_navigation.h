@@ -135,6 +135,8 @@ public:
   // The pages of the side panels.
   virtual std::shared_ptr<ui::ViewController> leftVC() const { return nullptr; }
   virtual std::shared_ptr<ui::ViewController> rightVC() const { return nullptr; }
+  // Opens the left side panel (the menu page's contact button); nothing without panels.
+  virtual void ShowLeftVC() {}
 };
 
 // The root tab bar (none before start-up finishes).

@@ -7,18 +7,47 @@
 #include "core/qzr_app_obj.h"
 #include "platform/sys/class_registry.h"
 #include "quotes/qzr_quotes_registration.h"
+#include "shell/qzr_home_page_info_view.h"
+#include "shell/qzr_home_page_view_controller.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
+#include "shell/qzr_menu_view_controller.h"
+#include "shell/qzr_nine_cell_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_toolbar_more_view.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
+#include "shell/qzr_zx_center_view_controller_iphone.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
 namespace {
+
+template <class T>
+sys::ClassRegistry::Factory shellPageFactory() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+// The function pages: home, menu, information centre and nine-cell pages, and their hooks.
+void registerShellFunctionPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrHomePageViewController_iphone", shellPageFactory<qzrHomePageViewController_iphone>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrHomePageInfoView",
+                      [] { return std::static_pointer_cast<sys::Object>(qzrHomePageInfoView::create()); },
+                      "qzrHqBaseView");
+  registry.addBuiltin("qzrMenuViewController_iphone", shellPageFactory<qzrMenuViewController_iphone>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrZXCenterViewController_iphone", shellPageFactory<qzrZXCenterViewController_iphone>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrNineCellViewController", shellPageFactory<qzrNineCellViewController>(),
+                      "QZRUIBaseViewController");
+  qzrRegisterHomePageHooks();
+  qzrRegisterMenuViewControllerHooks();
+  qzrRegisterZXCenterIphoneHooks();
+}
 
 void registerShellOwnClasses() {
   auto& registry = sys::ClassRegistry::shared();
@@ -43,6 +72,7 @@ void registerShellOwnClasses() {
   qzrRegisterToolbarMoreView();
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
+  registerShellFunctionPages();
   // The connections step of start-up makes the start-up request object.
   QZRAppObj::setStartupRequestMaker([] { QZRInitReportMarketMenu::getShareInstance(); });
 }

@@ -28,7 +28,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIHQHoriViewController_iphone", "chart views"},
       {"qzrUIHisTrendViewController", "chart views"},
       // quotes
-      {"qzrMenuViewController_iphone", "quotes"},
       {"qzrUIReportViewController_iphone", "quotes"},
       {"QZRUIReportViewController", "quotes"},
       {"qzrUISearchStockViewController", "quotes"},
@@ -38,7 +37,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
-      {"qzrZXCenterViewController_iphone", "web"},
       {"QZRAppObj", "web"},
       // trade and third board
       {"qzrUIStockBuySellViewController", "trade"},

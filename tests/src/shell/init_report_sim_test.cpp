@@ -37,6 +37,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/device.h"
 #include "shell/qzr_init_report_market_menu.h"
+#include "shell/qzr_menu_view_controller.h"
 #include "sim/engine/sim_accounts.h"
 #include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
@@ -227,7 +228,8 @@ TEST_F(InitReportSimTest, OwnStockQuotesReachTheHost) {
 }
 
 TEST_F(InitReportSimTest, HubMessage12002OpensThePagesTheSimulatorsMenuNames) {
-  hubtest::registerPages({"qzrMenuViewController_iphone", "qzrUIReportViewController_iphone"});
+  // The menu page is the shell's own; the market list is recorded.
+  hubtest::registerPages({"qzrUIReportViewController_iphone"});
   auto menu = openMenu();
   menu->RequestReportMarketMenu();
   ASSERT_TRUE(waitForNotice("QZROnInitReportMarketInfo"));
@@ -246,6 +248,12 @@ TEST_F(InitReportSimTest, HubMessage12002OpensThePagesTheSimulatorsMenuNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     QZRUIBaseVCMsg::OnMsg(12002, sys::Param(c.id), sys::Param());
+    if (std::string(c.pageClass) == "qzrMenuViewController_iphone") {
+      auto menus = shownPagesOf<qzrMenuViewController_iphone>();
+      ASSERT_FALSE(menus.empty());
+      EXPECT_EQ(menus.back()->nsMenuID(), std::optional<std::string>(c.id));
+      continue;
+    }
     auto page = pageOf(c.pageClass);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->textOf(c.call), c.id);

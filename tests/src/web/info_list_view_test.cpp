@@ -295,7 +295,9 @@ TEST_F(InfoListTest, OnlyTheCentreAndTheFundamentalsPageGetTheFirstRowByThemselv
     auto list = qzrInfoTableView::createWithFrame({0, 0, 330, 600});
     list->setQzrdelegate(std::static_pointer_cast<qzrHqBaseViewDelegate>(owner));
     list->setQzrinfodelegate(std::static_pointer_cast<qzrInfoDelegate>(owner));
-    list->setHsString("1101");
+    // A menu of its own per case: the rows an earlier case stored are not replayed here
+    // (a replay shows its rows, and so selects, before the answer or not, by timing).
+    list->setHsString(std::to_string(1101 + (&c - cases)));
     list->setStockInfo_Request(nullptr, true);
     answerRows(3, 3);
     EXPECT_EQ(owner->chosen.size(), c.selects ? 1u : 0u);
