@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sys/class_registry.h"
+#include "quotes/qzr_quotes_registration.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_tab_bar.h"
@@ -36,6 +37,7 @@ void qzrRegisterShellClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     qzrRegisterWebClasses();
+    qzrRegisterQuotesClasses();
     registerShellOwnClasses();
   });
 }
