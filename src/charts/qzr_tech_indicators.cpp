@@ -78,14 +78,11 @@ bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
 }  // namespace
 
 void qzrTechPane::recycleLines() {
-  for (std::size_t k = ayParamsValue_.size(); k-- > 0;) {
-    ayParamsValue_[k].clear();
-    spareLines_.push_back(std::move(ayParamsValue_[k]));
-  }
+  for (std::size_t k = ayParamsValue_.size(); k-- > 0;) spareLines_.push_back(std::move(ayParamsValue_[k]));
   ayParamsValue_.clear();
 }
 
-qzrTechPane::Line qzrTechPane::takeLine() {
+qzrTechPane::Line qzrTechPane::takeSpareLine() {
   Line line;
   if (!spareLines_.empty()) {
     line = std::move(spareLines_.back());
@@ -93,6 +90,12 @@ qzrTechPane::Line qzrTechPane::takeLine() {
   }
   // Room to take back every line made so far, so the next recycling allocates nothing.
   spareLines_.reserve(spareLines_.size() + ayParamsValue_.size() + 1);
+  return line;
+}
+
+qzrTechPane::Line qzrTechPane::takeLine() {
+  Line line = takeSpareLine();
+  line.clear();
   return line;
 }
 
@@ -113,6 +116,13 @@ bool qzrTechPane::beginLines() {
 
 void qzrTechPane::makeLines(int32_t n) {
   for (int32_t k = 0; k < n; ++k) ayParamsValue_.push_back(takeLine());
+}
+
+void qzrTechPane::makeSizedLines(int32_t n, std::size_t size) {
+  for (int32_t k = 0; k < n; ++k) {
+    ayParamsValue_.push_back(takeSpareLine());
+    ayParamsValue_.back().resize(size);
+  }
 }
 
 void qzrTechPane::markNoValue(std::size_t count) {
@@ -138,9 +148,14 @@ void qzrTechPane::CalculateParamValues() {
 // Moving averages of closes (K-line) or volumes (VOL), one line per parameter shown.
 void qzrTechPane::CalculateMAParamValues() {
   if (!beginLines()) return;
-  makeLines(valueNums());
   const Bars& b = bars();
   const std::size_t size = b.size();
+  // A line per parameter, each entry written below; lines shown beyond the parameters stay
+  // empty.
+  const int32_t shown = valueNums();
+  const int32_t computed = std::min(shown, static_cast<int32_t>(params().size()));
+  makeSizedLines(computed, size);
+  makeLines(shown - std::max(computed, 0));
   const bool volume = KLineZhibiao_ == kTechVOL;
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   for (std::size_t j = 0; j < lines; ++j) {
@@ -154,19 +169,23 @@ void qzrTechPane::CalculateMAParamValues() {
     const double dn = static_cast<double>(n);
     if (!volume && std::min(un + 1, size) <= kExactCloseCount) {
       // The running sum never holds more than n + 1 closes: in integers it equals the double
-      // sum. The line is written once, front to back.
-      line.clear();
-      line.reserve(size);
+      // sum. Each entry is written once, front to back, through a pointer (a push_back per
+      // entry stores the line's end on every step and halves the loop's speed).
+      int64_t* out = line.data();
       int64_t sum = 0;
       std::size_t i = 0;
       for (; i < size && i + 1 < un; ++i) {
         sum += C(b, i);
-        line.push_back(kNoValue);
+        out[i] = kNoValue;
+      }
+      if (i < size) {  // the first full window
+        sum += C(b, i);
+        out[i] = wholeQuotient(sum, dn);
+        ++i;
       }
       for (; i < size; ++i) {
-        sum += C(b, i);
-        if (i >= un) sum -= C(b, i - un);
-        line.push_back(wholeQuotient(sum, dn));
+        sum += C(b, i) - C(b, i - un);
+        out[i] = wholeQuotient(sum, dn);
       }
       continue;
     }
@@ -313,8 +332,10 @@ void qzrTechPane::CalculateBOLLValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 2 || valueNums() < 3 || p[0] < 1 || p[1] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
+  // The three bands get every entry written below; further lines shown stay empty.
+  makeSizedLines(3, b.size());
+  makeLines(valueNums() - 3);
   const int64_t n = p[0], k = p[1];
   const std::size_t un = static_cast<std::size_t>(n);
   const double dn = static_cast<double>(n);
@@ -350,7 +371,7 @@ void qzrTechPane::CalculateBOLLValues() {
   // every term and partial sum of the double loop is an exact integer, so the loop would
   // give this very value. The sums fit 64 bits for every price series but extreme ones;
   // otherwise they are kept in 128 bits.
-  markNoValue(3);
+  for (std::size_t idx = 0; idx + 1 < un && idx < b.size(); ++idx) mid[idx] = up[idx] = low[idx] = kNoValue;
   if (!bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance)) {
     bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
   }

@@ -399,7 +399,14 @@ void qzrTechPane::CalculateCCIValues() {
   auto sum4 = [&](std::size_t j) { return O(b, j) + C(b, j) + H(b, j) + L(b, j); };
   // Each bar's typical price once, exactly (a whole number times 0.25).
   double* typical = realScratch(b.size());
-  for (std::size_t j = 0; j < b.size(); ++j) typical[j] = static_cast<double>(sum4(j)) * 0.25;
+  double largestTypical = 0;
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    typical[j] = static_cast<double>(sum4(j)) * 0.25;
+    largestTypical = std::max(largestTypical, std::fabs(typical[j]));
+  }
+  // With every typical price (and so the average) below 2^30 in size, each deviation is
+  // below 2^31: trunc32 of it is a plain conversion, and |trunc(d)| = trunc(|d|).
+  const bool narrow = largestTypical < 0x1p30;
   // The average's terms (whole quarters) and the deviations (truncated to 32 bits) are whole
   // numbers below 2^31: up to 2^22 of them sum exactly, so integer sums give the double sums.
   const bool exact = n <= kExactPriceTermCount;
@@ -415,7 +422,11 @@ void qzrTechPane::CalculateCCIValues() {
       ma = static_cast<double>(total) / dn;
       total -= sum4(from) / 4;
       int64_t dev = 0;
-      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
+      if (narrow) {
+        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int64_t>(std::fabs(typical[j] - ma));
+      } else {
+        for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
+      }
       md = static_cast<double>(dev) / dn;
     } else {
       double sum = 0;
@@ -434,21 +445,21 @@ void qzrTechPane::CalculateROCValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1 || p[0] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
+  // The first line gets every entry written below, once, front to back; further lines shown
+  // stay empty.
+  makeSizedLines(1, b.size());
+  makeLines(valueNums() - 1);
   const std::size_t n = static_cast<std::size_t>(p[0]);
-  Line& roc = ayParamsValue_[0];
-  // Written once, front to back.
-  roc.clear();
-  roc.reserve(b.size());
-  roc.insert(roc.end(), std::min(n, b.size()), kNoValue);
+  int64_t* roc = ayParamsValue_[0].data();
+  std::fill(roc, roc + std::min(n, b.size()), kNoValue);
   for (std::size_t i = n; i < b.size(); ++i) {
     const int64_t base = C(b, i - n);
     // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
     // 2^46) the quotient's rounding error is smaller than its distance to the next whole
     // number, so truncating it gives the integer division's result.
     const int64_t a = (C(b, i) - base) * 10000;
-    roc.push_back(base == 0 ? kNoValue : static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base)));
+    roc[i] = base == 0 ? kNoValue : static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base));
   }
 }
 

@@ -144,6 +144,10 @@ protected:
   bool beginLines();
   // Makes n empty lines.
   void makeLines(int32_t n);
+  // Makes n lines of `size` entries whose values are left unspecified: the calculation
+  // writes every entry. A line of an earlier calculation at least that long is cut to size
+  // without a write, so a recalculation writes each entry once.
+  void makeSizedLines(int32_t n, std::size_t size);
   // An empty line, with the capacity of a line of an earlier calculation when there is one.
   Line takeLine();
   // Per-bar terms and window queues of the calculation running, in storage kept between
@@ -161,8 +165,10 @@ protected:
 private:
   void initZhibiaoData();
   void applyValueScale();
-  // Empties the lines, keeping their storage for the next calculation.
+  // Takes the lines back for the next calculation, storage and entries kept.
   void recycleLines();
+  // A line of an earlier calculation (entries kept) or a new empty one.
+  Line takeSpareLine();
   void CalculateVolMaxMinValue();
   void CalculatePriceMaxMinValue();
   void CalculateParamMaxMinValue();
@@ -189,7 +195,7 @@ private:
   std::string techName_;
   std::optional<qzrtechParamSet> techParamSet_;
   std::vector<Line> ayParamsValue_;
-  std::vector<Line> spareLines_;  // emptied lines, last line first
+  std::vector<Line> spareLines_;  // lines of earlier calculations, last line first
   std::vector<double> realScratch_;
   std::vector<int64_t> wholeScratch_;
   int64_t MaxValue_ = 0;

@@ -291,6 +291,9 @@ TEST_F(InitReportMarketMenuTest, TheStoredMenuIsLoadedAtCreationAndLookedUpThrou
   auto integerId = qzrmsg::classCall("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", {sys::Param(), sys::Param(111)});
   ASSERT_TRUE(integerId && integerId->asValue());
   EXPECT_EQ((*integerId->asValue())["MenuData"], phoneLine("111", "C", "1#5", ""));
+  auto whole = qzrmsg::classCall("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", {sys::Param(), sys::Param("")});
+  ASSERT_TRUE(whole && whole->asValue());
+  EXPECT_EQ(*whole->asValue(), storedMenu());
   auto unknown = qzrmsg::classCall("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", {sys::Param(), sys::Param("9")});
   ASSERT_TRUE(unknown);
   EXPECT_FALSE(unknown->asValue());
