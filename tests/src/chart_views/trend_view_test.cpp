@@ -36,7 +36,7 @@ namespace {
 using qzrtest::SentRequest;
 using trendtest::TrendAnswer;
 
-std::shared_ptr<qzrStockInfo> stockOf(const std::string& code, int32_t type, const std::string& name = "") {
+std::shared_ptr<qzrStockInfo> trendStockOf(const std::string& code, int32_t type, const std::string& name = "") {
   auto stock = qzrStockInfo::create();
   stock->setStockCode(code);
   stock->setStockName(name);
@@ -45,7 +45,7 @@ std::shared_ptr<qzrStockInfo> stockOf(const std::string& code, int32_t type, con
 }
 
 // A panel that records what the chart hands it.
-class RecordingPanel : public qzrHqBaseView, public qzrPricePanel {
+class TrendRecordingPanel : public qzrHqBaseView, public qzrPricePanel {
 public:
   std::string className() const override { return "qzrPriceView"; }
   void setQzrPriceStyle(int32_t style) override { styles.push_back(style); }
@@ -64,7 +64,7 @@ public:
   int clears = 0;
 };
 
-class Owner : public qzrHqBaseViewDelegate {
+class TrendOwner : public qzrHqBaseViewDelegate {
 public:
   void UpdateData(qzrHqBaseView&) override { ++updates; }
   void qzrhqView_setStockCode(qzrHqBaseView&, const std::shared_ptr<qzrStockInfo>& stock) override {
@@ -85,7 +85,7 @@ protected:
     ui::Device::reset();
     qzrTechSetting::resetForTests();
     sys::ClassRegistry::shared().add(kQzrPriceViewClass, [] {
-      return std::static_pointer_cast<sys::Object>(std::make_shared<RecordingPanel>());
+      return std::static_pointer_cast<sys::Object>(std::make_shared<TrendRecordingPanel>());
     });
     link = std::make_unique<qzrtest::QuoteLinkDouble>();
     makeChart();
@@ -103,10 +103,10 @@ protected:
   void makeChart() {
     if (chart) chart->onSetViewRequest(false);
     chart = qzrTrendView::create(gfx::Rect(0, 0, 320, 300));
-    owner = std::make_shared<Owner>();
+    owner = std::make_shared<TrendOwner>();
     chart->setQzrdelegate(owner);
   }
-  RecordingPanel* panel() const { return dynamic_cast<RecordingPanel*>(chart->priceView().get()); }
+  TrendRecordingPanel* panel() const { return dynamic_cast<TrendRecordingPanel*>(chart->priceView().get()); }
 
   SentRequest lastRequest() {
     auto request = link->last("20109");
@@ -127,7 +127,7 @@ protected:
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
   std::shared_ptr<qzrTrendView> chart;
-  std::shared_ptr<Owner> owner;
+  std::shared_ptr<TrendOwner> owner;
 };
 
 // ---- points and defaults ----------------------------------------------------------------------
@@ -169,7 +169,7 @@ TEST_F(TrendViewTest, DefaultsByDevice) {
 // ---- the request ------------------------------------------------------------------------------
 
 TEST_F(TrendViewTest, RequestTable) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   SentRequest first = lastRequest();
   EXPECT_EQ(first.field("StockCode"), "600000");
   EXPECT_EQ(first.field("StartPos"), "0");
@@ -192,14 +192,14 @@ TEST_F(TrendViewTest, RequestTable) {
   for (const auto& [type, level] : std::vector<std::pair<int32_t, bool>>{
            {110, true}, {112, true}, {0x2101, true}, {0x2301, false}, {113, false}, {4353, false}}) {
     SCOPED_TRACE(type);
-    chart->setStockInfo(stockOf("00700", type), 1);
+    chart->setStockInfo(trendStockOf("00700", type), 1);
     EXPECT_EQ(lastRequest().has("level"), level);
     if (level) EXPECT_EQ(lastRequest().field("level"), "2");
   }
 }
 
 TEST_F(TrendViewTest, NeverCachedTypesAlwaysAskForTheWholeDay) {
-  chart->setStockInfo(stockOf("IF01", 85), 1);
+  chart->setStockInfo(trendStockOf("IF01", 85), 1);
   TrendAnswer a = trendtest::morning();
   a.marketType = 85;
   answer(a);
@@ -213,7 +213,7 @@ TEST_F(TrendViewTest, NeverCachedTypesAlwaysAskForTheWholeDay) {
 }
 
 TEST_F(TrendViewTest, CounterWrapsAndNothingIsSentWithoutCodeOrRequestFlag) {
-  chart->setStockInfo(stockOf("600000", 4353), 0);
+  chart->setStockInfo(trendStockOf("600000", 4353), 0);
   chart->setNqzrHqReq(65534);
   chart->onRequestData(false);
   EXPECT_EQ(chart->nqzrHqReq(), 1);
@@ -225,13 +225,13 @@ TEST_F(TrendViewTest, CounterWrapsAndNothingIsSentWithoutCodeOrRequestFlag) {
   EXPECT_EQ(link->count("20109"), 0u);
   auto fresh = qzrTrendView::create(gfx::Rect(0, 0, 100, 100));
   fresh->onRequestData(true);
-  fresh->setStockInfo(stockOf("", 4353), 1);
+  fresh->setStockInfo(trendStockOf("", 4353), 1);
   EXPECT_EQ(link->count("20109"), 0u);
   fresh->onSetViewRequest(false);
 }
 
 TEST_F(TrendViewTest, OnlyTheCurrentRequestsAnswerIsTaken) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   const SentRequest old = lastRequest();
   chart->onRequestData(false);
   link->answerNow(old, trendtest::fields(trendtest::morning()));
@@ -246,7 +246,7 @@ TEST_F(TrendViewTest, OnlyTheCurrentRequestsAnswerIsTaken) {
 // ---- merging ------------------------------------------------------------------------------------
 
 TEST_F(TrendViewTest, IncrementsReplaceTheLastMinuteAndAppend) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   chart->onRequestData(false);
   answer(trendtest::firstIncrement());
@@ -267,7 +267,7 @@ TEST_F(TrendViewTest, IncrementsReplaceTheLastMinuteAndAppend) {
 }
 
 TEST_F(TrendViewTest, ResetStartsOver) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   chart->onRequestData(false);
   TrendAnswer a;
@@ -280,7 +280,7 @@ TEST_F(TrendViewTest, ResetStartsOver) {
 }
 
 TEST_F(TrendViewTest, AGridThatDoesNotMatchItsCountLeavesPointsAndHead) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   const TNewTrendHead head = *chart->GetNewTrendHead();
   struct Case {
@@ -327,7 +327,7 @@ TEST_F(TrendViewTest, MaxCountBelowTwoGives241AndAbsentKeepsIt) {
   for (const auto& [text, expected] : std::vector<std::pair<std::optional<std::string>, int32_t>>{
            {"0", 241}, {"1", 241}, {"2", 2}, {"271", 271}, {std::nullopt, 0}}) {
     SCOPED_TRACE(text.value_or("absent"));
-    chart->setStockInfo(stockOf("600000", 4353), 1);
+    chart->setStockInfo(trendStockOf("600000", 4353), 1);
     TrendAnswer a = trendtest::morning();
     a.maxCount = text;
     answer(a);
@@ -337,7 +337,7 @@ TEST_F(TrendViewTest, MaxCountBelowTwoGives241AndAbsentKeepsIt) {
 }
 
 TEST_F(TrendViewTest, TitlePositionsAreOffsetsFromTheStart) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   TrendAnswer a = trendtest::morning();
   a.startPos = 100;
   a.titleOffsets = {30, -1, 0};
@@ -353,7 +353,7 @@ TEST_F(TrendViewTest, TitlePositionsAreOffsetsFromTheStart) {
 }
 
 TEST_F(TrendViewTest, PricesAreSummedIn32Bits) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   TrendAnswer a;
   a.low = 10000;
   a.points = {{10000 - 10001, 10000, 5}, {10050, 10000, 6}};  // first offset: 0xFFFFFFFF - 10000
@@ -365,7 +365,7 @@ TEST_F(TrendViewTest, PricesAreSummedIn32Bits) {
 }
 
 TEST_F(TrendViewTest, ExtremesOnlyGrowAndLeadAndOpenInterestFollowTheirData) {
-  chart->setStockInfo(stockOf("IF2612", 0x5101), 1);
+  chart->setStockInfo(trendStockOf("IF2612", 0x5101), 1);
   TrendAnswer a;
   a.marketType = 0x5101;
   a.points = {{10500, 10500, 50}, {10510, 10505, 80}, {10520, 10510, 30}};
@@ -397,7 +397,7 @@ TEST_F(TrendViewTest, ExtremesOnlyGrowAndLeadAndOpenInterestFollowTheirData) {
 TEST_F(TrendViewTest, StartPositionsOutsideTheHeldPointsAreClamped) {
   for (const auto& [start, size] : std::vector<std::pair<int64_t, std::size_t>>{{-5, 2}, {500, 123}, {121, 123}}) {
     SCOPED_TRACE(start);
-    chart->setStockInfo(stockOf("600000", 4353), 1);
+    chart->setStockInfo(trendStockOf("600000", 4353), 1);
     answer(trendtest::morning());
     chart->onRequestData(false);
     TrendAnswer a;
@@ -413,7 +413,7 @@ TEST_F(TrendViewTest, StartPositionsOutsideTheHeldPointsAreClamped) {
 TEST_F(TrendViewTest, RecordsReachThePanelAndTheNameTheOwnerOnce) {
   auto noRights = ui::Button::buttonWithType(ui::ButtonType::Custom);
   chart->setPBtnNoRights(noRights);
-  chart->setStockInfo(stockOf("00700", 0x2101, "TENCENT"), 1);
+  chart->setStockInfo(trendStockOf("00700", 0x2101, "TENCENT"), 1);
   TrendAnswer a = trendtest::morning();
   a.marketType = 0x2101;
   a.name = "腾讯控股";
@@ -442,7 +442,7 @@ TEST_F(TrendViewTest, RecordsReachThePanelAndTheNameTheOwnerOnce) {
 
   // An ordinary type hides the level-2 button; style 0 hides the panel.
   chart->setQzrPriceStyle(0);
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   EXPECT_TRUE(noRights->isHidden());
   EXPECT_TRUE(chart->priceView()->isHidden());
@@ -456,7 +456,7 @@ TEST_F(TrendViewTest, WithoutAPanelClassTheChartRunsWithoutPanel) {
   sys::ClassRegistry::shared().remove(kQzrPriceViewClass);
   makeChart();
   EXPECT_FALSE(chart->priceView());
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   chart->setQzrPriceStyle(3);
   chart->setBHoriShow(true);
@@ -467,7 +467,7 @@ TEST_F(TrendViewTest, WithoutAPanelClassTheChartRunsWithoutPanel) {
 TEST_F(TrendViewTest, TheFundFlowPaneFollowsTheChart) {
   auto pane = QZRUIFundFlowsView::create(gfx::Rect(0, 0, 320, 100));
   chart->attachFundFlowsPane(pane);
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   EXPECT_EQ(pane->pStockInfo(), chart->pStockInfo());
   EXPECT_FLOAT_EQ(pane->fLeftWidth(), static_cast<float>(chart->fYAxisWidth()));
   EXPECT_EQ(link->count("20118"), 1u);
@@ -489,7 +489,7 @@ TEST_F(TrendViewTest, TheFundFlowPaneFollowsTheChart) {
 // ---- the day cache --------------------------------------------------------------------------------
 
 TEST_F(TrendViewTest, WholeDaysOfCachedTypesAreWrittenIncrementsNot) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   const auto file = trendDir() / "600000_4353.data";
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -502,7 +502,7 @@ TEST_F(TrendViewTest, WholeDaysOfCachedTypesAreWrittenIncrementsNot) {
 
   // A new chart on the stock shows the cached day before any answer.
   auto second = qzrTrendView::create(gfx::Rect(0, 0, 320, 300));
-  second->setStockInfo(stockOf("600000", 4353), 1);
+  second->setStockInfo(trendStockOf("600000", 4353), 1);
   qzrtest::settle();
   EXPECT_EQ(second->ayTrendValues().size(), 121u);
   EXPECT_EQ(second->trendEndDate(), "");
@@ -510,7 +510,7 @@ TEST_F(TrendViewTest, WholeDaysOfCachedTypesAreWrittenIncrementsNot) {
 }
 
 TEST_F(TrendViewTest, AReadStartedBeforeALiveAnswerOrForAnotherStockIsDropped) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   answer(trendtest::morning());
   ASSERT_TRUE(std::filesystem::exists(trendDir() / "600000_4353.data"));
 
@@ -521,7 +521,7 @@ TEST_F(TrendViewTest, AReadStartedBeforeALiveAnswerOrForAnotherStockIsDropped) {
     qzrFileWriteQueue()->async([&release] {
       while (!release.load()) std::this_thread::yield();
     });
-    chart->setStockInfo(stockOf("600000", 4353), 1);
+    chart->setStockInfo(trendStockOf("600000", 4353), 1);
     std::size_t expected = 0;
     if (std::string(change) == "live answer") {
       TrendAnswer a;
@@ -529,7 +529,7 @@ TEST_F(TrendViewTest, AReadStartedBeforeALiveAnswerOrForAnotherStockIsDropped) {
       link->answerNow(lastRequest(), trendtest::fields(a));
       expected = 4;
     } else {
-      chart->setStockInfo(stockOf("600001", 4353), 1);
+      chart->setStockInfo(trendStockOf("600001", 4353), 1);
     }
     release = true;
     qzrtest::settle();
@@ -538,13 +538,13 @@ TEST_F(TrendViewTest, AReadStartedBeforeALiveAnswerOrForAnotherStockIsDropped) {
 }
 
 TEST_F(TrendViewTest, AWriteGoesToTheFileOfTheStockItAnswers) {
-  chart->setStockInfo(stockOf("600000", 4353), 1);
+  chart->setStockInfo(trendStockOf("600000", 4353), 1);
   std::atomic<bool> release{false};
   qzrFileWriteQueue()->async([&release] {
     while (!release.load()) std::this_thread::yield();
   });
   link->answerNow(lastRequest(), trendtest::fields(trendtest::morning()));
-  chart->setStockInfo(stockOf("600001", 4353), 1);
+  chart->setStockInfo(trendStockOf("600001", 4353), 1);
   release = true;
   qzrtest::settle();
   EXPECT_TRUE(std::filesystem::exists(trendDir() / "600000_4353.data"));
@@ -554,7 +554,7 @@ TEST_F(TrendViewTest, AWriteGoesToTheFileOfTheStockItAnswers) {
 TEST_F(TrendViewTest, CodesThatCouldNameAnotherFolderAreNeverCached) {
   for (const char* code : {"../x", "a/b", ".."}) {
     SCOPED_TRACE(code);
-    chart->setStockInfo(stockOf(code, 4353), 1);
+    chart->setStockInfo(trendStockOf(code, 4353), 1);
     answer(trendtest::morning());
     EXPECT_FALSE(chart->getTrendPath());
   }
