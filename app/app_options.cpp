@@ -25,12 +25,19 @@ bool readAppSeconds(QzrAppOptions& options, const std::string& text) {
 }
 
 constexpr AppOptionRow kAppOptionRows[] = {
-    {"--headless", "", "run without a window: balancing, then one link per server role, each\n"
+    {"--headless", "", "run without a window: the start-up screen's steps and tips (balancing,\n"
+                       "the links, the market menu), then one request per server role, each\n"
                        "link's state changes and one request's answer printed as they happen",
      [](QzrAppOptions& o, const std::string&) { return o.headless = true; }},
     {"--seconds", "N", "with --headless: stop N seconds after start (balancing included);\n"
                        "without it the run lasts until SIGINT (Ctrl-C) or SIGTERM",
      readAppSeconds},
+    {"--png", "FILE", "with --headless: write the start-up screen to FILE when start-up has\n"
+                      "finished (default: startup-screen.png in the home folder)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.png = v;
+       return !v.empty();
+     }},
     {"--home", "DIR", "keep the application's files (Documents, Library) under DIR",
      [](QzrAppOptions& o, const std::string& v) {
        o.home = v;
@@ -71,10 +78,11 @@ std::optional<QzrAppOptions> qzrParseAppOptions(const std::vector<std::string>& 
 
 std::string qzrAppUsage() {
   std::string text =
-      "usage: qzr-mobile [--headless [--seconds N]] [--home DIR] [--list-classes] [--version] [--help]\n"
+      "usage: qzr-mobile [--headless [--seconds N] [--png FILE]] [--home DIR] [--list-classes]\n"
+      "                  [--version] [--help]\n"
       "\n"
-      "The qzr brokerage client. With --headless it runs the server links against the\n"
-      "configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and prints what happens.\n"
+      "The qzr brokerage client. With --headless it runs start-up and the server links against\n"
+      "the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and prints what happens.\n"
       "\n";
   constexpr std::size_t kColumn = 18;
   for (const AppOptionRow& row : kAppOptionRows) {

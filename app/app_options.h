@@ -12,6 +12,7 @@ struct QzrAppOptions {
   bool headless = false;
   double seconds = -1;  // < 0: run until a signal
   std::string home;     // empty: the default home folder
+  std::string png;      // the start-up screen's picture; empty: startup-screen.png in the home
 };
 
 // Reads the arguments after the program name; nothing (and *error) when one is unknown,

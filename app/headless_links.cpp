@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_jh_balance.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
@@ -22,7 +21,13 @@
 #include "core/qzr_systerm_config.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
+#include "shell/qzr_init_view_controller.h"
+#include "shell/qzr_update.h"
 
 namespace {
 
@@ -165,49 +170,57 @@ private:
   bool answered_ = false;
 };
 
-// The balancing step of start-up: the configured balancing port, then the server list's
-// balancing sequence. The balancing object is handed out while the sequence runs, so a stop
-// can end it early.
-void runBalancing(std::shared_ptr<QZRServerListJH>& running, const bool& stopping) {
+// What balancing left in the server list and the update object, once start-up is over.
+void sayBalancingOutcome() {
   auto list = QZRServerListDeal::getShareClass();
-  auto config = QZRCSystermConfig::getShareClass();
-  if (!config->bJHOpen()) {
-    say("balancing: off in the configuration");
-    return;
+  std::string all;
+  for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
+  say("start-up: servers [" + all + "], " + std::to_string(list->ayJHAddList().size()) +
+      " balancing server(s), server date " + std::to_string(QZRServerListDeal::GetJHSysDate()));
+  if (auto update = qzrUpdate::existing(); update && update->nUpdateSin() > 0) {
+    say("start-up: update offered, sign " + std::to_string(update->nUpdateSin()) + ", address " +
+        update->nsUpdateURL() + (update->nsTips().empty() ? "" : ", tip \"" + update->nsTips() + "\""));
   }
-  if (config->qzrJHPort() > 0) list->setNJHPort(config->qzrJHPort());
-  say("balancing: asking " + list->GetJHAddress() + ":" + std::to_string(list->GetJHPort()));
-  running = QZRServerListJH::create();
-  auto balancing = running;
-  balancing->onSendJHAction([&] {
-    if (stopping) {
-      say("balancing: stopped after " + std::to_string(balancing->nJHCount()) + " attempt(s)");
-      return;
-    }
-    std::string all;
-    for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
-    say("balancing: done after " + std::to_string(balancing->nJHCount()) + " attempt(s); servers [" + all +
-        "], " + std::to_string(list->ayJHAddList().size()) + " balancing server(s), server date " +
-        std::to_string(QZRServerListDeal::GetJHSysDate()));
-  });
-  running.reset();
 }
+
+// Prints each step of the start-up screen and each tip it shows, as they change.
+class StartupPrinter {
+public:
+  explicit StartupPrinter(double started) : started_(started) {}
+  void operator()(int32_t step, const std::string& tip) {
+    if (step != step_) {
+      step_ = step;
+      char line[80];
+      std::snprintf(line, sizeof line, "start-up step %d (%.1f s)", step, sys::Clock::now() - started_);
+      say(line);
+    }
+    // The wait indicator's tip ends with its cancel line; the step's own text is printed.
+    const std::string text = tip.substr(0, tip.find("\r\n"));
+    if (text != tip_) {
+      tip_ = text;
+      say("start-up tip: " + text);
+    }
+  }
+
+private:
+  double started_;
+  int32_t step_ = -1;
+  std::string tip_;
+};
 
 }  // namespace
 
-int qzrRunHeadlessLinks(double seconds) {
+int qzrRunHeadlessLinks(double seconds, const std::string& pngPath) {
   const double started = sys::Clock::now();
 
-  // A signal or the end of the run stops whatever is under way, balancing included: both
-  // arrive as work on the main loop, which balancing pumps too.
+  // A signal or the end of the run stops whatever is under way, start-up included: both
+  // arrive as work on the main loop, which nothing here blocks.
   auto& loop = sys::MainLoop::shared();
   bool stopping = false;
-  std::shared_ptr<QZRServerListJH> balancing;
   std::vector<std::shared_ptr<LinkProbe>> probes;
   const auto stop = [&] {
     if (stopping) return;
     stopping = true;
-    if (balancing) balancing->OnJHFinish();
     loop.stop();
   };
   HeadlessSignalWatch signals(loop, stop);
@@ -218,7 +231,6 @@ int qzrRunHeadlessLinks(double seconds) {
   net::Reachability::makeShared();
   qzrCheckProxyMode();
   say(std::string("connection mode: ") + (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
-  runBalancing(balancing, stopping);
 
   struct Role {
     const char* name;
@@ -231,33 +243,65 @@ int qzrRunHeadlessLinks(double seconds) {
       {"info", &qzrMoblieStockComm::getSharezxInstance, {"41040", {{"Grid", "headless links run"}}}},
       {"account-opening", &qzrMoblieStockComm::getSharekhInstance, {"41040", {{"Grid", "headless links run"}}}},
   };
-  for (const Role& role : roles) {
-    if (stopping) break;
-    auto comm = role.get();
-    auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
-    comm->addObj(probe);
-    comm->onInitGCDDataSocket();
-    probe->poll();
-    probes.push_back(probe);
+
+  // The start-up screen is the window's root; where the real root would replace it, the
+  // screen is written out and one request per link shows the links at work.
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  auto screen = QZRInitViewController::create();
+  screen->setStepObserver(StartupPrinter(started));
+  QZRAppObj::setRealRootBuilder([&] {
+    if (stopping) return;
+    say("start-up finished at step " + std::to_string(screen->nInitStep()));
+    sayBalancingOutcome();
+    window->layoutNow();
+    if (ui::Renderer::writeScreenPng(pngPath)) {
+      say("start-up screen written to " + pngPath);
+    } else {
+      say("start-up screen not written (" + pngPath + ")");
+    }
+    for (const Role& role : roles) {
+      auto comm = role.get();
+      auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
+      comm->addObj(probe);
+      if (!comm->dataSocket()) comm->onInitGCDDataSocket();
+      probe->poll();
+      probes.push_back(probe);
+    }
+  });
+  window->setRootViewController(screen);
+  window->layoutNow();
+  {
+    auto list = QZRServerListDeal::getShareClass();
+    auto config = QZRCSystermConfig::getShareClass();
+    if (config->bJHOpen()) {
+      say("start-up: balancing at " + list->GetJHAddress() + ":" + std::to_string(config->qzrJHPort()));
+    } else {
+      say("start-up: balancing off in the configuration");
+    }
   }
+  screen->OpenInit(true);
 
   loop.run();
   loop.cancelDelayed(&stopping);
   signals.finish();
+  QZRAppObj::setRealRootBuilder({});
 
   int answered = 0;
   for (auto& probe : probes) answered += probe->answered();
-  char line[160];
-  std::snprintf(line, sizeof line, "stopping after %.1f s (%s): %d of %zu links answered",
+  char line[200];
+  std::snprintf(line, sizeof line, "stopping after %.1f s (%s) at start-up step %d: %d of %zu links answered",
                 sys::Clock::now() - started,
-                stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "time is up", answered,
-                std::size(roles));
+                stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "time is up",
+                screen->nInitStep(), answered, std::size(roles));
   say(line);
   for (const Role& role : roles) {
     if (auto comm = role.get()) {
       for (auto& probe : probes) comm->removeObj(probe.get());
     }
   }
+  window->setRootViewController(nullptr);
+  screen.reset();
   qzrMoblieStockComm::freeAllCommInstance();
   loop.runFor(0.05);
   return 0;

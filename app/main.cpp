@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     if (!ready) std::fprintf(stderr, "qzr-mobile: no stock database\n");
   });
   if (options->headless) {
-    const int status = qzrRunHeadlessLinks(options->seconds);
+    const std::string png =
+        options->png.empty() ? (sys::Home::root() / "startup-screen.png").string() : options->png;
+    const int status = qzrRunHeadlessLinks(options->seconds, png);
     qzrWaitForStockDataBase();
     return status;
   }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the programs and runs the client against the simulated back end: qzr-sim on its
-# demo ports, then qzr-mobile --headless, which balances, opens one link per server role,
-# keeps them alive and prints their state changes and one request's round trip per link.
-# Arguments go to qzr-mobile (--seconds N ends the run after N seconds; Ctrl-C ends it too).
+# demo ports, then qzr-mobile --headless, whose start-up screen prints each step and tip
+# (balancing, the links, the market menu) and is written as a PNG at step 8; then one link
+# per server role is kept alive, printing its state changes and one request's round trip.
+# Arguments go to qzr-mobile (--seconds N ends the run after N seconds; Ctrl-C ends it too;
+# --png FILE names the picture). QZR_SIM_ARGS go to qzr-sim (e.g. "--update 1,http://...").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
@@ -22,7 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/sim/qzr-sim" --demo-ports >>"$sim_log" 2>&1 &
+# shellcheck disable=SC2086
+"$build/sim/qzr-sim" --demo-ports ${QZR_SIM_ARGS:-} >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   grep -q '^ready' "$sim_log" && break

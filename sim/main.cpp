@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   simulator.news().setBrand(options->brand);
+  simulator.balancing().setUpdate(options->update);
+  simulator.balancing().setMode(options->balancingMode, options->balancingErrorNo);
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {
     std::fprintf(stderr, "qzr-sim: cannot write the request log: %s\n", error.c_str());
     return 1;

@@ -141,6 +141,30 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
       } else {
         return fail("--market-time needs YYYYMMDD-HH:MM within the session, or real");
       }
+    } else if (arg == "--update") {
+      auto text = value();
+      auto offer = text ? parseUpdateOffer(*text) : std::nullopt;
+      if (!offer) {
+        return fail("--update needs SIGN,ADDRESS[,TIP] (sign 0-9, an http or https address)");
+      }
+      options.update = *offer;
+    } else if (arg == "--balancing") {
+      auto text = value();
+      if (text && *text == "answer") {
+        options.balancingMode = SimBalancingMode::Answer;
+      } else if (text && *text == "25026") {
+        options.balancingMode = SimBalancingMode::Redirect;
+      } else if (text && text->starts_with("refuse")) {
+        options.balancingMode = SimBalancingMode::Refuse;
+        options.balancingErrorNo = -1;
+        if (text->size() > 6) {
+          auto number = text->at(6) == '=' ? parseCount(text->substr(7), 1, 999999999) : std::nullopt;
+          if (!number) return fail("--balancing refuse=N needs N from 1 to 999999999 (sent as -N)");
+          options.balancingErrorNo = -static_cast<int>(*number);
+        }
+      } else {
+        return fail("--balancing needs answer, 25026 or refuse[=N]");
+      }
     } else if (arg == "--shuffle-bars") {
       options.shuffledBars = true;
     } else {
@@ -166,6 +190,7 @@ std::string simUsage() {
       "               [--request-ring N] [--request-log FILE] [--web-dir DIR]\n"
       "               [--info-dir DIR] [--brand]\n"
       "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
+      "               [--update SIGN,ADDRESS[,TIP]] [--balancing answer|25026|refuse[=N]]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
@@ -197,10 +222,28 @@ std::string simUsage() {
       "                        real (the wall clock in China's time zone); default the\n"
       "                        close of 2026-12-11\n"
       "  --shuffle-bars        answer K-line bars in a shuffled order\n"
+      "  --update SIGN,ADDRESS[,TIP]\n"
+      "                        the balancing answer offers an update: sign 1 optional, 2 or\n"
+      "                        more forced; the tip goes in its ErrorMessage\n"
+      "  --balancing MODE      the balancing answer: answer (default), 25026 (balancing ends,\n"
+      "                        nothing applied) or refuse[=N] (ErrorNo -N, default -1)\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
       defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),
       SimNews::defaultFolder().string());
+}
+
+std::optional<SimUpdateOffer> parseUpdateOffer(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  SimUpdateOffer offer;
+  offer.sign = text[0] - '0';
+  const std::size_t tipComma = text.find(',', comma + 1);
+  offer.address = text.substr(comma + 1, tipComma == std::string::npos ? std::string::npos : tipComma - comma - 1);
+  if (tipComma != std::string::npos) offer.tip = text.substr(tipComma + 1);
+  const bool web = offer.address.starts_with("http://") || offer.address.starts_with("https://");
+  if (offer.sign != 0 && !web) return std::nullopt;
+  return offer;
 }
 
 std::optional<SimMarketTime> parseMarketTime(const std::string& text) {

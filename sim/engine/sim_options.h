@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_limits.h"
 #include "sim/engine/sim_market.h"
@@ -31,6 +32,9 @@ struct SimOptions {
   std::string webDir;      // the web-file download folder; the build's when empty
   std::string infoDir;     // the news catalogue folder; the build's when empty
   bool brand = false;      // news menus in the brand's answer action and cell order
+  SimUpdateOffer update;   // the update the balancing answer offers (none by default)
+  SimBalancingMode balancingMode = SimBalancingMode::Answer;
+  int balancingErrorNo = -1;  // the refusal's error number
   bool help = false;
 };
 
@@ -43,5 +47,9 @@ std::string simUsage();
 // "YYYYMMDD-HH:MM" within the session (09:30 to 11:30, 13:00 to 15:00; 13:00 counts as
 // 11:30) as a market time; nothing when it is not one.
 std::optional<SimMarketTime> parseMarketTime(const std::string& text);
+
+// "SIGN,ADDRESS[,TIP]" (the tip may hold commas) as an update offer; nothing when the sign is
+// not a whole number from 0 to 9 or the address is not an http(s) URL (sign 0 takes any).
+std::optional<SimUpdateOffer> parseUpdateOffer(const std::string& text);
 
 }  // namespace sim

@@ -35,6 +35,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : newsHandlers(news)) {
       handlers[row.action] = std::move(row);
     }
+    // The balancing row answers from this simulator's settings.
+    for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
@@ -118,6 +120,7 @@ struct Simulator::Core final : SimServices {
   RequestLog log;
   SimWebFiles web;
   SimNews news;
+  SimBalancing balancingSettings;
   asio::thread_pool workers{kHandlerThreads};
   std::atomic<ConnectionId> lastId{0};
 
@@ -179,6 +182,8 @@ SimMarket& Simulator::market() { return *core_->marketState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }
+
+SimBalancing& Simulator::balancing() { return core_->balancingSettings; }
 
 const SimLimits& Simulator::limits() const { return core_->limitsValue; }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
@@ -52,6 +53,8 @@ public:
   SimWebFiles& webFiles();
   // The news catalogue and the brand mode (menu answers in the brand's action and cells).
   SimNews& news();
+  // The balancing server's update offer and answer mode.
+  SimBalancing& balancing();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and

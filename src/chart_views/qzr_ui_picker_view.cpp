@@ -56,8 +56,17 @@ void qzrUIPickerView::reloadAllComponents() {
   CreateView();
 }
 
+// The picker's own tag tells its owner what it shows, so reused rows are looked up among
+// its subviews only.
+ui::View* qzrUIPickerView::subviewWithTag(long tag) const {
+  for (const auto& v : subviews()) {
+    if (v->tag() == tag) return v.get();
+  }
+  return nullptr;
+}
+
 ui::Button& qzrUIPickerView::rowButton(long tag) {
-  if (auto* existing = viewWithTagAs<ui::Button>(tag); existing && existing->superview() == this) return *existing;
+  if (auto* existing = dynamic_cast<ui::Button*>(subviewWithTag(tag))) return *existing;
   auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
   button->titleLabel()->setFont(gfx::Font::named("HelveticaNeue", 12));
   button->setBackgroundColor(gfx::Color::clear());
@@ -70,7 +79,7 @@ ui::Button& qzrUIPickerView::rowButton(long tag) {
 }
 
 void qzrUIPickerView::placeSeparator(long tag, double y) {
-  if (auto* existing = viewWithTag(tag); existing && existing->superview() == this) {
+  if (auto* existing = subviewWithTag(tag)) {
     existing->setHidden(false);
     return;
   }

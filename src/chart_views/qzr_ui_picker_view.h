@@ -81,6 +81,7 @@ public:
   void onButtonPressed(ui::Button* button);
 
 private:
+  ui::View* subviewWithTag(long tag) const;
   ui::Button& rowButton(long tag);
   void placeSeparator(long tag, double y);
 

@@ -1,5 +1,8 @@
 #include "comm/qzr_jh_balance.h"
 
+#include <optional>
+#include <string>
+
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_server_list_deal.h"
@@ -84,29 +87,50 @@ void QZRServerListJH::OnFinishAction(const sys::Notification& notification) {
   if (type & QZRServerListDeal::kBalancing) SendJHActionWithTime(kAttemptInterval);
 }
 
+QzrBalancingOutcome qzrApplyBalancingAnswer(const qzrNewMSParse& answer) {
+  QzrBalancingOutcome outcome;
+  const bool redirect = answer.IsAction("25026");
+  if (!redirect && !answer.IsAction("2")) return outcome;
+  if (answer.GetErrorNo() < 0) {
+    outcome.kind = QzrBalancingOutcome::Kind::Refused;
+    return outcome;
+  }
+  if (redirect) {
+    outcome.kind = QzrBalancingOutcome::Kind::Finished;
+    return outcome;
+  }
+  outcome.kind = QzrBalancingOutcome::Kind::Applied;
+  const std::optional<std::string> sign = answer.GetByName("UpdateSign");
+  outcome.updateSign = sign ? sys::intValue(*sign) : 0;
+  outcome.updateAddr = answer.GetByName("UpdateAddr").value_or("");
+  outcome.tip = answer.GetErrorMessage().value_or("");
+  if (auto list = QZRServerListDeal::getShareClass()) {
+    const std::string server = answer.GetByName("Server").value_or("");
+    if (!server.empty()) list->SetServerList(server);
+    const std::string balancing = answer.GetByName("ServerMr").value_or("");
+    if (!balancing.empty()) list->SetQzrJHServer(balancing);
+    const std::string date = answer.GetByName("BeginDate").value_or("");
+    if (!date.empty()) QZRServerListDeal::SetJHSysDate(sys::longLongValue(date));
+    list->setNUpdateSign(answer.GetIntByName("UpdateSign"));
+    list->setStrUpdateAdd(outcome.updateAddr);
+    list->setStrUpdateMsg(outcome.tip);
+  }
+  return outcome;
+}
+
 std::optional<uint64_t> QZRServerListJH::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer) return 1;
-  if (answer->IsAction("25026")) {
-    OnJHFinish();
-    return answer->GetErrorNo() < 0 ? 0 : 1;
+  switch (qzrApplyBalancingAnswer(*answer).kind) {
+    case QzrBalancingOutcome::Kind::Other:
+      return 1;
+    case QzrBalancingOutcome::Kind::Refused:
+      OnJHFinish();
+      return 0;
+    case QzrBalancingOutcome::Kind::Finished:
+    case QzrBalancingOutcome::Kind::Applied:
+      OnJHFinish();
+      return 1;
   }
-  if (!answer->IsAction("2")) return 1;
-  if (answer->GetErrorNo() < 0) {
-    OnJHFinish();
-    return 0;
-  }
-  if (auto list = QZRServerListDeal::getShareClass()) {
-    const std::string server = answer->GetByName("Server").value_or("");
-    if (!server.empty()) list->SetServerList(server);
-    const std::string balancing = answer->GetByName("ServerMr").value_or("");
-    if (!balancing.empty()) list->SetQzrJHServer(balancing);
-    const std::string date = answer->GetByName("BeginDate").value_or("");
-    if (!date.empty()) QZRServerListDeal::SetJHSysDate(static_cast<int32_t>(sys::longLongValue(date)));
-    list->setNUpdateSign(answer->GetIntByName("UpdateSign"));
-    list->setStrUpdateAdd(answer->GetByName("UpdateAddr").value_or(""));
-    list->setStrUpdateMsg(answer->GetErrorMessage().value_or(""));
-  }
-  OnJHFinish();
   return 1;
 }
 

@@ -8,10 +8,34 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/object.h"
+
+// What one balancing answer was and what it carried, once applied by
+// qzrApplyBalancingAnswer.
+struct QzrBalancingOutcome {
+  enum class Kind {
+    Other,     // neither action 2 nor 25026: nothing applied
+    Refused,   // action 2 or 25026 with a negative ErrorNo: nothing applied
+    Finished,  // action 25026 without an error: balancing ends, nothing applied
+    Applied,   // action 2 without an error: the lists, the date and the update stored
+  };
+  Kind kind = Kind::Other;
+  // Of an applied answer: "UpdateSign" (0 when absent), "UpdateAddr" and the ErrorMessage
+  // (the update's tip), each "" when absent.
+  int32_t updateSign = 0;
+  std::string updateAddr;
+  std::string tip;
+};
+
+// Applies a balancing answer to the shared server list: for action 2 without an error, each
+// of "Server" (server groups), "ServerMr" (balancing servers) and "BeginDate" (the server's
+// date) when present and non-empty, and the update sign, address and tip. Both the balancing
+// sequence below and the start-up screen take their answers through here.
+QzrBalancingOutcome qzrApplyBalancingAnswer(const qzrNewMSParse& answer);
 
 class QZRServerListJH : public sys::Object, public qzrSocketDataDelegate {
 public:

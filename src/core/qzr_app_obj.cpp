@@ -3,14 +3,35 @@
 #include "core/qzr_base_exten.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_info_deal.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/shared_instance.h"
 
 namespace {
 
+// Every trading login type, marked logged out when the server list is set up.
+constexpr uint64_t kAppObjAllTradeLogins = 0x9000f;
+// From the end of start-up to the real root.
+constexpr double kAppObjRootDelay = 0.3;
+
 struct AppState {
   std::weak_ptr<sys::Object> hostDelegate;
   bool khOpen = false;
+  bool rootTimerScheduled = false;
+  bool rootStarted = false;
 };
+
+// The parts the libraries above install once at registration; kept across test resets, as
+// the registrations are.
+struct AppObjSeams {
+  std::function<void()> linkStarter;
+  std::function<void()> startupRequestMaker;
+  std::function<void()> realRootBuilder;
+};
+
+AppObjSeams& appObjSeams() {
+  static AppObjSeams seams;
+  return seams;
+}
 
 AppState& state() {
   static sys::SharedState<AppState> s("QZRAppObj.state");
@@ -44,3 +65,40 @@ void QZRAppObj::setHostDelegate(std::weak_ptr<sys::Object> delegate) {
 bool QZRAppObj::bKHOpen() { return state().khOpen; }
 
 void QZRAppObj::setBKHOpen(bool on) { state().khOpen = on; }
+
+void QZRAppObj::InitConnData() {
+  if (const auto& starter = appObjSeams().linkStarter) starter();
+  InitServerList();
+}
+
+void QZRAppObj::InitServerList() {
+  if (const auto& maker = appObjSeams().startupRequestMaker) maker();
+  QZRUserInfoDeal::SaveAndLoadLogin(true, 0);
+  QZRUserInfoDeal::SetTradeLogState(0, kAppObjAllTradeLogins);
+}
+
+void QZRAppObj::qzrAppObjCallAppViewControl() {
+  getShareInstance()->setInitFlag(false);
+  if (state().rootTimerScheduled) return;
+  state().rootTimerScheduled = true;
+  std::weak_ptr<QZRAppObj> weak = std::static_pointer_cast<QZRAppObj>(shared_from_this());
+  sys::MainLoop::shared().postAfter(kAppObjRootDelay, [weak] {
+    if (auto self = weak.lock()) self->Test();
+  });
+}
+
+void QZRAppObj::Test() {
+  if (state().rootStarted) return;
+  state().rootStarted = true;
+  if (const auto& builder = appObjSeams().realRootBuilder) builder();
+}
+
+void QZRAppObj::setLinkStarter(std::function<void()> starter) { appObjSeams().linkStarter = std::move(starter); }
+
+void QZRAppObj::setStartupRequestMaker(std::function<void()> maker) {
+  appObjSeams().startupRequestMaker = std::move(maker);
+}
+
+void QZRAppObj::setRealRootBuilder(std::function<void()> builder) {
+  appObjSeams().realRootBuilder = std::move(builder);
+}

@@ -2,6 +2,7 @@
 // duties the core services rely on, the host application's delegate, and the
 // account-opening switch. The application shell completes the class.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -36,6 +37,34 @@ public:
   static bool bKHOpen();
   static void setBKHOpen(bool on);
 
+  // ---- start-up (the start-up screen calls these on the main thread)
+
+  // The information, quote and trade links are made and connect, every existing link
+  // reconnects, then InitServerList.
+  static void InitConnData();
+  // The shared start-up request object is made when missing; the user record is read and
+  // every trading login is marked logged out.
+  static void InitServerList();
+
+  // The init flag: set from creation until the start-up screen has finished.
+  bool getInitFlag() const { return bInit_; }
+  void setInitFlag(bool on) { bInit_ = on; }
+  // The start-up screen has finished: the init flag is cleared and, the first time in the
+  // process, Test runs 0.3 s later on the main loop.
+  void qzrAppObjCallAppViewControl();
+  // Completes start-up once per process: the real root is built (the installed builder).
+  void Test();
+
+  // What InitConnData and Test need of the libraries above this one, installed by their
+  // registration functions or the application's runner; a part not installed does nothing.
+  // The links: made, connected and reconnected (the communication layer).
+  static void setLinkStarter(std::function<void()> starter);
+  // The shared start-up request object, made when missing (the application shell).
+  static void setStartupRequestMaker(std::function<void()> maker);
+  // The real root that replaces the start-up screen (the application shell; the headless
+  // runner installs its own end).
+  static void setRealRootBuilder(std::function<void()> builder);
+
   // ---- first-start copies from the brand bundle (resources install read-only: the bundle
   // is never changed)
 
@@ -54,4 +83,7 @@ public:
   // checks the copy or builds the database from the shipped CSV. Answers whether the file is
   // in place.
   static bool qzrCopyDataBaseFromBundle(std::string_view bundleName, std::string_view fileName);
+
+private:
+  bool bInit_ = true;
 };

@@ -24,8 +24,11 @@ inline constexpr const char* kQzrNotifiHiddenMoreView = "QZRNotifi_HiddenMoreVie
 inline constexpr const char* kQzrNotifiChangeTabBarStatus = "QZRNotifi_ChangeTabBarStatus";
 // New push messages are waiting.
 inline constexpr const char* kQzrGetPushMessage = "qzrGetPushMessage";
-// The start-up requests (balancing) finished.
+// A start-up step's notice (object: what finished or failed, e.g. "QZROnInitReportMarketInfo",
+// "QZRSysOnConnectFail_<link type>"); the start-up screen advances on it.
 inline constexpr const char* kQzrOnInitFinish = "QZR_OnInitFinish";
+// Start-up has finished (object "FinishInit"): the push object sends the device token.
+inline constexpr const char* kQzrOnSendDeviceToken = "QZR_OnSendDeviceToken";
 // A property-string control asks for the page's keyboard, or lets it go.
 inline constexpr const char* kQzrShowKeyBoard = "QZR_ShowKeyBoard";
 inline constexpr const char* kQzrHideKeyBoard = "QZR_HideKeyBoard";

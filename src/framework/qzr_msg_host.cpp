@@ -258,7 +258,9 @@ void presentPopover(ui::ViewController& top, const PagePtr& page, gfx::Rect rect
   page->setPreferredContentSize(rect.size);
   ::setVcShowKind(*page, kQzrTabPresented);
   ui::View* view = top.viewIfLoaded();
-  if (!view || !popover->presentPopoverFromRect(rect, view, arrows, true)) {
+  // Presented from the rectangle's origin as a point, as a base page does: the rectangle
+  // gives where the pop-over points and how large it is.
+  if (!view || !popover->presentPopoverFromRect(gfx::Rect(rect.origin.x, rect.origin.y, 0, 0), view, arrows, true)) {
     qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "PopViewController refused",
                 qzrLogMask() & kQzrLogToFile);
     return;

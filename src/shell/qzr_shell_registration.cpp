@@ -4,9 +4,11 @@
 #include <memory>
 #include <mutex>
 
+#include "core/qzr_app_obj.h"
 #include "platform/sys/class_registry.h"
 #include "quotes/qzr_quotes_registration.h"
 #include "shell/qzr_init_report_market_menu.h"
+#include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
@@ -27,8 +29,13 @@ void registerShellOwnClasses() {
   registry.addBuiltin("QZRUITabBar",
                       [] { return std::static_pointer_cast<sys::Object>(std::make_shared<QZRUITabBar>()); },
                       "UITabBar");
+  registry.addBuiltin("QZRInitViewController",
+                      [] { return std::static_pointer_cast<sys::Object>(QZRInitViewController::create()); },
+                      "UIViewController");
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
+  // The connections step of start-up makes the start-up request object.
+  QZRAppObj::setStartupRequestMaker([] { QZRInitReportMarketMenu::getShareInstance(); });
 }
 
 }  // namespace

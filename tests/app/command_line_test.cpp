@@ -1,6 +1,7 @@
 // qzr-mobile's command line: the options the usage text lists are the options taken, bad
-// ones are refused with a reason, and the headless run ends promptly on a signal or when
-// its seconds, counted from start, are over.
+// ones are refused with a reason, the headless run ends promptly on a signal or when its
+// seconds, counted from start, are over, and against qzr-sim on its demo ports it runs
+// start-up to its end and writes the start-up screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "app_options.h"
+#include "sim/engine/simulator.h"
 
 namespace {
 
@@ -62,11 +64,12 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
 TEST(AppCommandLine, OptionsAreRead) {
   std::string error;
   const auto options =
-      qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h"}, &error);
+      qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h", "--png", "/tmp/s.png"}, &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
   EXPECT_DOUBLE_EQ(options->seconds, 1.5);
   EXPECT_EQ(options->home, "/tmp/h");
+  EXPECT_EQ(options->png, "/tmp/s.png");
   EXPECT_FALSE(options->help);
 
   const auto defaults = qzrParseAppOptions({}, &error);
@@ -81,7 +84,7 @@ TEST(AppCommandLine, BadArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--seconds"},       {"--seconds", "ten"}, {"--seconds", "-1"}, {"--seconds", "5s"},
       {"--seconds", "nan"}, {"--home"},          {"--home", ""},      {"--verbose"},
-      {"headless"},
+      {"headless"},        {"--png"},            {"--png", ""},
   };
   for (const auto& args : cases) {
     std::string error;
@@ -207,7 +210,7 @@ TEST(AppCommandLine, HeadlessRunEndsPromptlyOnASignal) {
   for (int number : {SIGTERM, SIGINT}) {
     RunningClient client({"--headless", "--home", home});
     ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.waitForOutput("balancing: asking", 20)) << client.output();
+    ASSERT_TRUE(client.waitForOutput("start-up step 1", 20)) << client.output();
     const auto sent = std::chrono::steady_clock::now();
     client.signal(number);
     EXPECT_EQ(client.waitForExit(5), 0) << client.output();
@@ -230,6 +233,30 @@ TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(took, 8.0) << client.output();
   EXPECT_NE(client.output().find("(time is up)"), std::string::npos) << client.output();
+  std::filesystem::remove_all(home);
+}
+
+// Against the simulator on the demo ports (those of the shipped configuration) start-up
+// balances, opens the links, gets the market menu, reaches step 8 and writes its picture.
+TEST(AppCommandLine, HeadlessStartUpAgainstTheSimulatorReachesTheEnd) {
+  sim::Simulator simulator;
+  std::vector<std::pair<sim::Role, int>> ports;
+  for (const sim::RoleInfo& info : sim::roleTable()) ports.emplace_back(info.role, info.demoPort);
+  std::string why;
+  if (!simulator.start(ports, &why)) GTEST_SKIP() << "the demo ports are taken: " << why;
+  const std::string home = freshHome();
+  const std::string png = home + "/screen.png";
+  RunningClient client({"--headless", "--seconds", "20", "--home", home, "--png", png});
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(client.waitForOutput("start-up screen written", 20)) << client.output();
+  for (const char* line : {"start-up step 1 ", "start-up tip: 正在连接均衡服务器...", "start-up step 2 ",
+                           "start-up tip: 正在初始化排名列表数据...", "start-up step 8 ", "start-up finished at step 8"}) {
+    EXPECT_NE(client.output().find(line), std::string::npos) << line << "\n" << client.output();
+  }
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
+  client.signal(SIGTERM);
+  EXPECT_EQ(client.waitForExit(5), 0) << client.output();
   std::filesystem::remove_all(home);
 }
 

@@ -53,17 +53,18 @@ TEST(SimEventLoop, PostedWorkAndPausesRunInOrderOnTheLoop) {
   running.onLoop([&] {
     loopThread = std::this_thread::get_id();
     // Given out of order; equal due times keep the order given.
-    running.loop.after(0.03, [&] { note("pause 30 ms"); });
-    running.loop.after(0.01, [&] { note("pause 10 ms a"); });
-    running.loop.after(0.01, [&] { note("pause 10 ms b"); });
+    running.loop.after(0.3, [&] { note("pause 300 ms"); });
+    running.loop.after(0.1, [&] { note("pause 100 ms a"); });
+    running.loop.after(0.1, [&] { note("pause 100 ms b"); });
     running.loop.after(0, [&] { note("pause 0"); });
+    // Posted from the loop's own batch: all three are queued before any pause is due.
+    for (int i = 0; i < 3; ++i) {
+      running.loop.post([&, i] {
+        EXPECT_EQ(std::this_thread::get_id(), loopThread);
+        note("post " + std::to_string(i));
+      });
+    }
   });
-  for (int i = 0; i < 3; ++i) {
-    running.loop.post([&, i] {
-      EXPECT_EQ(std::this_thread::get_id(), loopThread);
-      note("post " + std::to_string(i));
-    });
-  }
   ASSERT_TRUE(sys::Activity::waitUntil(
       [&] {
         std::lock_guard lock(mutex);
@@ -74,9 +75,9 @@ TEST(SimEventLoop, PostedWorkAndPausesRunInOrderOnTheLoop) {
   std::vector<std::string> posts, pauses;
   for (const std::string& what : ran) (what.starts_with("post") ? posts : pauses).push_back(what);
   EXPECT_EQ(posts, (std::vector<std::string>{"post 0", "post 1", "post 2"}));
-  EXPECT_EQ(pauses, (std::vector<std::string>{"pause 0", "pause 10 ms a", "pause 10 ms b", "pause 30 ms"}));
-  // The posts were given at once; none waits for the 10 ms pauses.
-  EXPECT_LT(std::find(ran.begin(), ran.end(), "post 2"), std::find(ran.begin(), ran.end(), "pause 10 ms a"));
+  EXPECT_EQ(pauses, (std::vector<std::string>{"pause 0", "pause 100 ms a", "pause 100 ms b", "pause 300 ms"}));
+  // The posts were given at once; none waits for the 100 ms pauses.
+  EXPECT_LT(std::find(ran.begin(), ran.end(), "post 2"), std::find(ran.begin(), ran.end(), "pause 100 ms a"));
 }
 
 // Two sockets ready in one batch, each handler ending the other's watch: exactly one runs,

@@ -1,4 +1,6 @@
 // The simulated market's K-line and intraday answers decode with the client's decoders.
+// Fields of the 1-byte-packed records are checked by value (`+field`): gtest takes its
+// arguments by reference, and a reference to a misaligned field is undefined.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,10 +74,10 @@ TEST(SimMarket, KLinePagesAreValidSortedAndConsistent) {
 
   TNewKLineHead head;
   qzrParseKLineHead(head, field(newest, "BinData"));
-  EXPECT_EQ(head.ucDivPower, 3);
+  EXPECT_EQ(+head.ucDivPower, 3);
   TNewPriceData quote;
   qzrParsePriceData(quote, field(newest, "WTAccount"));
-  EXPECT_EQ(quote.nPreClosePrice, simPreClose("600519"));
+  EXPECT_EQ(+quote.nPreClosePrice, simPreClose("600519"));
 
   // An older page: the 50 newest bars skipped, reaching 150 back.
   const auto older = bars(ask(64, {{"StockCode", "600519"}, {"StartPos", "50"}, {"MaxCount", "150"}, {"StockIndex", "0"}}));
@@ -142,8 +144,8 @@ TEST(SimMarket, TrendDayDecodes) {
   EXPECT_EQ(sys::base64Decode(field(answer, "Grid"))->size(), 241u * 12);
   TNewTrendHead head;
   qzrParseTrendHead(head, field(answer, "BinData"));
-  EXPECT_EQ(head.nPreClosePrice, simPreClose("600000"));
-  EXPECT_LE(head.nLowPrice, head.nHighPrice);
+  EXPECT_EQ(+head.nPreClosePrice, simPreClose("600000"));
+  EXPECT_LE(+head.nLowPrice, +head.nHighPrice);
 
   const auto tail = ask(20109, {{"StockCode", "600000"}, {"StartPos", "240"}});
   EXPECT_EQ(field(tail, "ErrorNo"), "1");
@@ -167,8 +169,8 @@ TEST(SimMarket, FundsAnswerNetValueBars) {
     EXPECT_EQ(field(answer, "Volume"), "1");
     TNewKLineHead head;
     qzrParseKLineHead(head, field(answer, "BinData"));
-    EXPECT_EQ(head.ucDivPower, 4);
-    EXPECT_EQ(head.ucDecimal, 4);
+    EXPECT_EQ(+head.ucDivPower, 4);
+    EXPECT_EQ(+head.ucDecimal, 4);
     const auto page = bars(answer);
     ASSERT_EQ(page.size(), 120u);
     for (const auto& bar : page) {
@@ -187,15 +189,15 @@ TEST(SimMarket, FundsAnswerNetValueBars) {
       }
     }
     if (money) {
-      EXPECT_EQ(head.nIncomePer10K, page.back().nClosePrice);
-      EXPECT_EQ(head.nYield7Day, static_cast<int32_t>(page.back().ulTotal_h));
+      EXPECT_EQ(+head.nIncomePer10K, page.back().nClosePrice);
+      EXPECT_EQ(+head.nYield7Day, static_cast<int32_t>(page.back().ulTotal_h));
     }
     // The quote record speaks the bars' scale: the newest value against the one before.
     TNewPriceData quote{};
     qzrParsePriceData(quote, field(answer, "WTAccount"));
-    EXPECT_EQ(quote.nNewPrice, page.back().nClosePrice);
-    EXPECT_EQ(quote.nPreClosePrice, page[page.size() - 2].nClosePrice);
-    EXPECT_EQ(quote.ucDecimal, 4);
+    EXPECT_EQ(+quote.nNewPrice, page.back().nClosePrice);
+    EXPECT_EQ(+quote.nPreClosePrice, page[page.size() - 2].nClosePrice);
+    EXPECT_EQ(+quote.ucDecimal, 4);
     // Net values change once a day: the minute bars of one day repeat the day's value.
     const auto minutes = bars(ask(64, {{"StockCode", row[0]}, {"StartPos", "0"}, {"MaxCount", "30"}, {"StockIndex", "1"}}));
     ASSERT_EQ(minutes.size(), 30u);
@@ -242,7 +244,7 @@ TEST(SimMarket, AnswersForStocksNearTheEndOfTheList) {
     EXPECT_EQ(field(trend, "NewMarketNo"), std::to_string(c.market)) << c.code;
     TNewTrendHead head;
     qzrParseTrendHead(head, field(trend, "BinData"));
-    EXPECT_EQ(head.nPreClosePrice, findSimStock(c.code)->preClose) << c.code;
+    EXPECT_EQ(+head.nPreClosePrice, findSimStock(c.code)->preClose) << c.code;
     // The same request answers the same.
     EXPECT_EQ(field(ask(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "Grid"), field(trend, "Grid"));
   }

@@ -111,12 +111,36 @@ TEST(SimOptions, MarketTimeAndShuffledBars) {
   EXPECT_FALSE(plain->marketRealTime || plain->marketTime || plain->shuffledBars);
 }
 
+TEST(SimOptions, BalancingUpdateOfferAndMode) {
+  auto plain = sim::parseSimOptions({}, nullptr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->update.sign, 0);
+  EXPECT_EQ(plain->balancingMode, sim::SimBalancingMode::Answer);
+
+  auto offered = sim::parseSimOptions(
+      {"--update", "2,https://127.0.0.1:17778/app.htm,新版本, 请升级", "--balancing", "refuse=204009"}, nullptr);
+  ASSERT_TRUE(offered.has_value());
+  EXPECT_EQ(offered->update.sign, 2);
+  EXPECT_EQ(offered->update.address, "https://127.0.0.1:17778/app.htm");
+  EXPECT_EQ(offered->update.tip, "新版本, 请升级");
+  EXPECT_EQ(offered->balancingMode, sim::SimBalancingMode::Refuse);
+  EXPECT_EQ(offered->balancingErrorNo, -204009);
+
+  auto redirect = sim::parseSimOptions({"--update", "1,http://127.0.0.1/u", "--balancing", "25026"}, nullptr);
+  ASSERT_TRUE(redirect.has_value());
+  EXPECT_EQ(redirect->update.tip, "");
+  EXPECT_EQ(redirect->balancingMode, sim::SimBalancingMode::Redirect);
+  auto refuse = sim::parseSimOptions({"--balancing", "refuse"}, nullptr);
+  ASSERT_TRUE(refuse.has_value());
+  EXPECT_EQ(refuse->balancingErrorNo, -1);
+}
+
 // --help lists every option the parser takes.
 TEST(SimOptions, UsageListsEveryOption) {
   const std::string usage = sim::simUsage();
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
                              "--idle-close", "--request-ring", "--request-log", "--market-time",
-                             "--shuffle-bars", "--help"}) {
+                             "--shuffle-bars", "--update", "--balancing", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const sim::RoleInfo& info : sim::roleTable()) {
@@ -138,6 +162,9 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
       {"--market-time"}, {"--market-time", "20261212-10:00"}, {"--market-time", "20261214-09:29"},
       {"--market-time", "20261214-12:00"}, {"--market-time", "20261214-15:01"},
       {"--market-time", "20261214-10:60"}, {"--market-time", "2026121-10:00x"}, {"--market-time", "yesterday"},
+      {"--update"}, {"--update", "1"}, {"--update", "x,http://a"}, {"--update", "12,http://a"},
+      {"--update", "1,ftp://a"}, {"--update", "2,"}, {"--balancing"}, {"--balancing", "maybe"},
+      {"--balancing", "refuse=0"}, {"--balancing", "refuse=-3"}, {"--balancing", "refusex"},
   };
   for (const auto& args : cases) {
     std::string error;

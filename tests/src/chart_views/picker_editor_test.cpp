@@ -209,6 +209,14 @@ TEST_F(PickerTest, FewerRowsReuseButtonsAndHideTheRest) {
   for (int r = 5; r < 11; ++r) EXPECT_TRUE(picker->viewWithTag(qzrUIPickerView::separatorTag(r))->isHidden());
 }
 
+TEST_F(PickerTest, OwnersTagOnThePickerDoesNotHideItsRows) {
+  picker->setTag(qzrUIPickerView::buttonTag(0, 1));
+  show(3, {0, 0, 70, 360});
+  const std::size_t views = picker->subviews().size();
+  show(3, {0, 0, 70, 360});
+  EXPECT_EQ(picker->subviews().size(), views);
+}
+
 TEST_F(PickerTest, WithoutAnswersOrDelegateThePickerStaysBlank) {
   show(4, {0, 0, 70, 360});
   auto silent = std::make_shared<SilentPickerDelegate>();

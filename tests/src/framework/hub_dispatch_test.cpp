@@ -26,6 +26,7 @@
 #include "platform/sys/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/popover_controller.h"
 
 using namespace hubtest;
 using sys::Param;
@@ -512,6 +513,13 @@ TEST_F(HubDispatchTest, SystemLoginPageIsAPopoverOnTheTablet) {
   EXPECT_EQ(shownOf(*login), Shown::Popover);
   EXPECT_EQ(popoverSize(*login).width, 500);
   EXPECT_EQ(popoverSize(*login).height, 500);
+  // Anchored at the top page's centre, so the panel sits centred on that page.
+  auto top = qzrmsg::topPage();
+  ASSERT_TRUE(top && login->popoverController());
+  const gfx::Rect page = top->view()->convertRectTo(top->view()->bounds(), nullptr);
+  const gfx::Rect panel = login->popoverController()->panelFrame();
+  EXPECT_NEAR(panel.midX(), page.midX(), 0.5);
+  EXPECT_NEAR(panel.midY(), page.midY(), 0.5);
 }
 
 TEST_F(HubDispatchTest, OldMobileCodeFileNeverSetsTheSystemLogin) {

@@ -14,6 +14,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/view_controller.h"
 #include "support/comm/quote_link_double.h"
 #include "support/home_fixture.h"
 #include "web/qzr_info_table_view.h"
@@ -266,6 +267,45 @@ TEST_F(InfoListTest, ExpandingUnderTheTabletCentreSelectsTheFirstChild) {
   EXPECT_EQ(centre->chosen[0], first);
   EXPECT_EQ(list->nSelectRow(), 2);
   EXPECT_EQ(first->nLevel, 1);
+}
+
+// An owner page of any class that takes chosen rows.
+class NamedOwnerPage : public ui::ViewController, public qzrHqBaseViewDelegate, public qzrInfoDelegate {
+public:
+  explicit NamedOwnerPage(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+  bool respondsSetInfoItem() const override { return true; }
+  void SetInfoItem(ui::View&, const std::shared_ptr<qzrInfoItem>& item) override { chosen.push_back(item); }
+  std::vector<std::shared_ptr<qzrInfoItem>> chosen;
+
+private:
+  std::string name_;
+};
+
+TEST_F(InfoListTest, OnlyTheCentreAndTheFundamentalsPageGetTheFirstRowByThemselves) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  struct Case {
+    const char* owner;
+    bool selects;
+  } cases[] = {{"qzrZXCenterViewController", true}, {"qzrStockF10ViewController", true}, {"qzrHomeViewController", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owner);
+    link_->clear();
+    auto owner = std::make_shared<NamedOwnerPage>(c.owner);
+    auto list = qzrInfoTableView::createWithFrame({0, 0, 330, 600});
+    list->setQzrdelegate(std::static_pointer_cast<qzrHqBaseViewDelegate>(owner));
+    list->setQzrinfodelegate(std::static_pointer_cast<qzrInfoDelegate>(owner));
+    list->setHsString("1101");
+    list->setStockInfo_Request(nullptr, true);
+    answerRows(3, 3);
+    EXPECT_EQ(owner->chosen.size(), c.selects ? 1u : 0u);
+    // Expanding selects the first child for the centre only.
+    owner->chosen.clear();
+    list->setNSelectRow(0);
+    list->InsertSubMenu({item("S1", "子栏目", 1)}, 0);
+    EXPECT_EQ(owner->chosen.size(), std::string(c.owner) == "qzrZXCenterViewController" ? 1u : 0u);
+    list->removeFromSuperview();
+  }
 }
 
 TEST_F(InfoListTest, TabletCentreGetsTheFirstRowOfEachFirstPage) {
