@@ -1,9 +1,11 @@
 // Fuzzes qzr-sim's reading of request fields: the first byte picks a row of the built-in
-// handler table or of the start-up rows (or an action none handles), the rest are the request's body records as a
-// client sends them; the answer must go out as a frame the client reads back.
+// handler table, of the start-up rows or of the own-stock rows (or an action none handles),
+// the rest are the request's body records as a client sends them; the answer must go out
+// as a frame the client reads back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "comm/qzr_frame_reader.h"
 #include "sim/engine/sim_answer_frames.h"
 #include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<sim::SimHandlerRow> rows = [] {
     std::vector<sim::SimHandlerRow> all = sim::builtinHandlers();
     for (auto& row : sim::startupHandlers([] { return 4321; })) all.push_back(std::move(row));
+    for (auto& row : sim::ownStockHandlers(std::make_shared<sim::SimOwnStocks>())) all.push_back(std::move(row));
     return all;
   }();
   const std::size_t pick = data[0] % (rows.size() + 1);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   if (options->marketTime) simulator.market().setNow(*options->marketTime);
   simulator.market().followRealTime(options->marketRealTime);
   simulator.market().setShuffledBars(options->shuffledBars);
+  for (const auto& [action, rule] : options->listFaults) simulator.lists().setFault(action, rule);
   for (const auto& fault : options->faults) {
     if (fault.role) {
       simulator.faults().addForRole(*fault.role, fault.rule);

@@ -1,6 +1,8 @@
 #include "platform/ui/event_injector.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -17,10 +19,10 @@ namespace ui {
 
 namespace {
 
-// The finger currently down for touchDown / touchMove / touchUp.
+// The fingers currently down for touchDown / touchMove / touchUp and the touches* calls.
 struct Held {
   std::shared_ptr<Window> window;
-  std::shared_ptr<Touch> touch;
+  TouchSet touches;
   double time = 0;
 };
 Held& held() {
@@ -40,6 +42,18 @@ void send(Window& w, TouchPhase phase, const std::shared_ptr<Touch>& t, double t
   e.timestamp = time;
   e.allTouches = {t};
   w.sendTouches(phase, {t}, e);
+}
+
+void sendAll(Window& w, TouchPhase phase, const TouchSet& touches, double time) {
+  Event e;
+  e.timestamp = time;
+  e.allTouches = touches;
+  w.sendTouches(phase, touches, e);
+}
+
+// The time of the next event of the held fingers.
+double nextHeldTime(const Held& h, std::optional<double> given) {
+  return given ? *given : std::max(h.time + 0.02, sys::Clock::now());
 }
 
 bool tapOnce(gfx::Point screenPoint, int tapCount, double time) {
@@ -97,32 +111,52 @@ bool EventInjector::swipe(gfx::Point from, gfx::Point to, int steps, double dura
   return true;
 }
 
-bool EventInjector::touchDown(gfx::Point screenPoint) {
-  auto w = windowFor(screenPoint);
-  if (!w) return false;
-  Held& h = held();
-  h.window = w;
-  h.time = sys::Clock::now();
-  h.touch = std::make_shared<Touch>(w.get(), w->convertFromScreen(screenPoint), h.time);
-  send(*w, TouchPhase::Began, h.touch, h.time);
-  return true;
-}
+bool EventInjector::touchDown(gfx::Point screenPoint) { return touchesDown({screenPoint}); }
 
 void EventInjector::touchMove(gfx::Point screenPoint) {
-  Held& h = held();
-  if (!h.touch) return;
-  h.time = std::max(h.time + 0.02, sys::Clock::now());
-  h.touch->moveTo(h.window->convertFromScreen(screenPoint), h.time, TouchPhase::Moved);
-  send(*h.window, TouchPhase::Moved, h.touch, h.time);
+  if (held().touches.size() == 1) touchesMove({screenPoint});
 }
 
 void EventInjector::touchUp(gfx::Point screenPoint) {
+  if (held().touches.size() == 1) touchesUp({screenPoint});
+}
+
+bool EventInjector::touchesDown(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp) {
+  if (screenPoints.empty()) return false;
+  auto w = windowFor(screenPoints.front());
+  if (!w) return false;
   Held& h = held();
-  if (!h.touch) return;
-  h.time = std::max(h.time + 0.02, sys::Clock::now());
-  h.touch->moveTo(h.window->convertFromScreen(screenPoint), h.time, TouchPhase::Ended);
-  send(*h.window, TouchPhase::Ended, h.touch, h.time);
+  h.window = w;
+  h.time = timestamp ? *timestamp : sys::Clock::now();
+  h.touches.clear();
+  for (gfx::Point p : screenPoints) h.touches.push_back(std::make_shared<Touch>(w.get(), w->convertFromScreen(p), h.time));
+  sendAll(*w, TouchPhase::Began, h.touches, h.time);
+  return true;
+}
+
+void EventInjector::touchesMove(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp) {
+  Held& h = held();
+  if (h.touches.empty() || screenPoints.size() != h.touches.size()) return;
+  h.time = nextHeldTime(h, timestamp);
+  for (std::size_t i = 0; i < screenPoints.size(); ++i) {
+    h.touches[i]->moveTo(h.window->convertFromScreen(screenPoints[i]), h.time, TouchPhase::Moved);
+  }
+  sendAll(*h.window, TouchPhase::Moved, h.touches, h.time);
+}
+
+void EventInjector::touchesUp(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp) {
+  Held& h = held();
+  if (h.touches.empty() || screenPoints.size() != h.touches.size()) return;
+  h.time = nextHeldTime(h, timestamp);
+  for (std::size_t i = 0; i < screenPoints.size(); ++i) {
+    h.touches[i]->moveTo(h.window->convertFromScreen(screenPoints[i]), h.time, TouchPhase::Ended);
+  }
+  sendAll(*h.window, TouchPhase::Ended, h.touches, h.time);
   h = Held{};
+}
+
+bool EventInjector::tapPointWithCount(gfx::Point screenPoint, int tapCount) {
+  return tapOnce(screenPoint, std::max(1, tapCount), sys::Clock::now());
 }
 
 bool EventInjector::typeText(const std::string& text) {

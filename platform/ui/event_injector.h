@@ -2,6 +2,7 @@
 // touch sequences through the windows, typing into the first responder, bringing a scroll
 // view to rest, pressing alert buttons and turning the device.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ public:
   static bool touchDown(gfx::Point screenPoint);
   static void touchMove(gfx::Point screenPoint);
   static void touchUp(gfx::Point screenPoint);
+  // Several fingers at once (a pinch): down, moved and lifted together, one point per
+  // finger in the order given, all in the window under the first point. Without a time
+  // stamp each event is stamped as touchMove does; with one, the event carries exactly that
+  // time (a test may repeat a stamp). touchesMove and touchesUp need as many points as
+  // fingers down; one finger down this way is also moved by touchMove / touchUp.
+  static bool touchesDown(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
+  static void touchesMove(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
+  static void touchesUp(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
+  // One tap whose touch carries the tap count (the count the n-th tap of a quick series
+  // carries), wherever the previous tap was.
+  static bool tapPointWithCount(gfx::Point screenPoint, int tapCount);
   // Characters into the first responder: "\n" presses return, "\b" deletes backward.
   static bool typeText(const std::string& text);
   // Drags the scroll view so it comes to rest at the offset, then lets it settle.

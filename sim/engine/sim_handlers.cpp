@@ -1,6 +1,7 @@
 #include "sim/engine/sim_handlers.h"
 
 #include "sim/engine/sim_balancing.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 
 #include <fmt/format.h>
@@ -35,6 +36,7 @@ const std::vector<SimHandlerRow>& builtinHandlers() {
         {41040, "diagnostic report", diagnosticReport},
     };
     for (SimHandlerRow& row : marketHandlers()) all.push_back(std::move(row));
+    for (SimHandlerRow& row : listHandlers()) all.push_back(std::move(row));
     return all;
   }();
   return rows;

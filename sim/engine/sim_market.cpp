@@ -242,10 +242,10 @@ struct FundModel {
 // Funds: net-value bars (a money fund: income per 10,000 units as the close, the seven-day
 // yield as the volume); ex-rights do not apply to them.
 std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
-                          const SimMarketTime& now, bool adjusted) {
+                          const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle) {
   const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
                                  day{now.date % 100}};
-  const auto slots = barSlots(cycle, cycleMinutes, customDays, kBarsPerCycle, todayDate, now.slot);
+  const auto slots = barSlots(cycle, cycleMinutes, customDays, count, todayDate, now.slot);
   const int64_t nowMinute = minuteIndex(tradingIndex(sys_days{todayDate}), now.slot);
   const PriceModel model(stock);
   const bool fund = qzrIsFundMarketType(stock.marketType);
@@ -450,6 +450,25 @@ const SimStock* findSimStock(std::string_view code) {
     if (s.code == code) return &s;
   }
   return nullptr;
+}
+
+std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now) {
+  // The day bar the K-line chart shows for the clock, and the one before it.
+  const std::vector<Bar> bars = makeBars(stock, 0, 0, 0, now, false, 2);
+  if (bars.empty()) return std::nullopt;
+  const Bar& today = bars.back();
+  SimDayQuote quote;
+  quote.preClose = bars.size() > 1 ? bars[bars.size() - 2].close : stock.preClose;
+  quote.open = today.open;
+  quote.high = today.high;
+  quote.low = today.low;
+  quote.last = today.close;
+  quote.volume = today.volume;
+  quote.fund = qzrIsFundMarketType(stock.marketType);
+  // The minutes traded so far at the stock's usual pace.
+  const double usual = static_cast<double>(now.slot + 1) * PriceModel(stock).minuteVolume;
+  quote.volumeRatio = quote.fund || usual <= 0 ? 0 : static_cast<double>(today.volume) / usual;
+  return quote;
 }
 
 std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> market) {

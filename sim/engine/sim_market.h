@@ -58,6 +58,16 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 // code.
 std::optional<int32_t> simLatestPrice(std::string_view code);
 
+// A security's day as the market clock stands, from the same day bars the K-line answers
+// (unadjusted): the previous day's close, today's open, high, low and latest price (funds: net
+// values in ten-thousandths, else thousandths), the volume in hands of 100 shares, and the
+// volume against the stock's usual pace for the minutes traded (0 for funds).
+struct SimDayQuote {
+  int32_t preClose = 0, open = 0, high = 0, low = 0, last = 0;
+  uint32_t volume = 0;
+  double volumeRatio = 0;
+  bool fund = false;
+};
 // One minute of a stock's simulated day: price and average price in thousandths of a yuan,
 // volume in hands of 100 shares.
 struct SimMinute {
@@ -78,6 +88,9 @@ struct SimMarketTime {
   int slot = 240;
   bool operator==(const SimMarketTime&) const = default;
 };
+
+// The stock's day at that time (nothing when no bar can be made for it).
+std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now);
 
 // The wall clock in China's time zone: a calendar date (YYYYMMDD) and the minute of the day.
 struct SimWallTime {

@@ -167,6 +167,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
       }
     } else if (arg == "--shuffle-bars") {
       options.shuffledBars = true;
+    } else if (arg == "--list-fault") {
+      auto text = value();
+      auto rule = text ? parseListFault(*text) : std::nullopt;
+      if (!rule) return fail("--list-fault needs ACTION:empty or ACTION:error[=MESSAGE]");
+      options.listFaults.push_back(std::move(*rule));
     } else {
       return fail("unknown argument \"" + arg + "\"");
     }
@@ -190,6 +195,7 @@ std::string simUsage() {
       "               [--request-ring N] [--request-log FILE] [--web-dir DIR]\n"
       "               [--info-dir DIR] [--brand]\n"
       "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
+      "               [--list-fault ACTION:empty|ACTION:error[=MESSAGE]]...\n"
       "               [--update SIGN,ADDRESS[,TIP]] [--balancing answer|25026|refuse[=N]]\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
@@ -222,6 +228,9 @@ std::string simUsage() {
       "                        real (the wall clock in China's time zone); default the\n"
       "                        close of 2026-12-11\n"
       "  --shuffle-bars        answer K-line bars in a shuffled order\n"
+      "  --list-fault F        answer the quote list of an action (0: every list) with no\n"
+      "                        rows (ACTION:empty) or an error (ACTION:error[=MESSAGE]);\n"
+      "                        repeatable\n"
       "  --update SIGN,ADDRESS[,TIP]\n"
       "                        the balancing answer offers an update: sign 1 optional, 2 or\n"
       "                        more forced; the tip goes in its ErrorMessage\n"

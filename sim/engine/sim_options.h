@@ -9,6 +9,7 @@
 #include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_roles.h"
 
@@ -29,6 +30,8 @@ struct SimOptions {
   std::optional<SimMarketTime> marketTime;
   bool marketRealTime = false;
   bool shuffledBars = false;  // K-line bars answered in shuffled order
+  // Quote lists answered with an error or no rows: (action, rule), action 0 for every list.
+  std::vector<std::pair<int, SimListFaultRule>> listFaults;
   std::string webDir;      // the web-file download folder; the build's when empty
   std::string infoDir;     // the news catalogue folder; the build's when empty
   bool brand = false;      // news menus in the brand's answer action and cell order

@@ -16,9 +16,6 @@ namespace sim {
 
 namespace {
 
-// Codes one own-stock request may ask for.
-constexpr std::size_t kMaxOwnStockCodes = 100;
-
 const std::array<std::string_view, 3> kHomePageTitles = {"行情中心", "资讯中心", "交易中心"};
 
 uint32_t startupHash(std::string_view text, uint32_t hash = 2166136261u) {
@@ -76,24 +73,6 @@ SimAnswer logVolumeAnswer(const SimRequest& request) {
   return SimAnswer().set("ErrorNo", "0").set("Volume", valid ? "1" : "0");
 }
 
-// 60: name, code, latest price and change of each requested code the market knows, with
-// the market number of each row joined by "|".
-SimAnswer ownStockAnswer(const SimRequest& request) {
-  std::string grid = "名称|代码|最新|幅度\r\n";
-  std::vector<std::string> markets;
-  std::size_t asked = 0;
-  for (const std::string& code : sys::split(request.field("Grid"), ",")) {
-    if (code.empty() || ++asked > kMaxOwnStockCodes) continue;
-    const SimStock* stock = findSimStock(code);
-    const auto latest = simLatestPrice(code);
-    if (!stock || !latest) continue;
-    const double change = stock->preClose > 0 ? (*latest - stock->preClose) * 100.0 / stock->preClose : 0;
-    grid += fmt::format("{}|{}|{:.2f}|{:.2f}%\r\n", stock->name, stock->code, *latest / 1000.0, change);
-    markets.push_back(std::to_string(stock->marketType));
-  }
-  return SimAnswer().set("ErrorNo", "0").set("Grid", grid).set("NewMarketNo", fmt::format("{}", fmt::join(markets, "|")));
-}
-
 }  // namespace
 
 std::optional<SimMarketMenu> loadSimMarketMenu(const std::filesystem::path& path) {
@@ -130,7 +109,6 @@ std::vector<SimHandlerRow> startupHandlers(std::function<int()> webPort) {
       {28001, "home page", [webPort](const SimRequest& r) { return homePageAnswer(r, webPort); }},
       {44001, "information URL", [webPort](const SimRequest& r) { return infoUrlAnswer(r, webPort); }},
       {41081, "common-login check", logVolumeAnswer},
-      {60, "own-stock quotes", ownStockAnswer},
   };
 }
 

@@ -1,7 +1,8 @@
 // qzr-sim's answers to the client's start-up requests on the quote role: the market menu
 // (20190) from the authored menu "qzrMarketMenu.csv" of the resources, the home page (28001:
 // three pictures the web-download role serves), the information URL (44001), the check of a
-// saved common login (41081, against the account table) and the own stocks' quotes (60).
+// saved common login (41081, against the account table). The own stocks' quotes (60) are
+// a code list of sim_lists.h.
 #pragma once
 #include <array>
 #include <filesystem>

@@ -9,6 +9,7 @@
 
 #include "platform/sys/activity.h"
 #include "sim/engine/sim_role_loop.h"
+#include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 
 namespace sim {
@@ -39,6 +40,9 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
     for (SimHandlerRow& row : marketHandlers(marketState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : listHandlers(marketState, listControl)) handlers[row.action] = std::move(row);
+    // The own-stock rows keep each user's list on this simulator.
+    for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -128,6 +132,8 @@ struct Simulator::Core final : SimServices {
   mutable std::condition_variable changed;
   std::map<int, SimHandlerRow> handlers;
   std::shared_ptr<SimMarket> marketState = std::make_shared<SimMarket>();
+  std::shared_ptr<SimListControl> listControl = std::make_shared<SimListControl>();
+  std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
 };
@@ -179,6 +185,8 @@ void Simulator::addHandler(SimHandlerRow row) {
 FaultBook& Simulator::faults() { return core_->faultBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
+SimListControl& Simulator::lists() { return *core_->listControl; }
+SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

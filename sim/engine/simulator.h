@@ -15,8 +15,10 @@
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_limits.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_news.h"
+#include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
@@ -48,6 +50,10 @@ public:
   FaultBook& faults();
   // The market this simulator serves (clock, bar order); tests set and advance its clock.
   SimMarket& market();
+  // The quote lists' fault rules (a list answered with an error or with no rows).
+  SimListControl& lists();
+  // The users' own-stock lists (actions 47, 41, 56).
+  SimOwnStocks& ownStocks();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

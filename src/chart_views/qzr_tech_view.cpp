@@ -79,6 +79,10 @@ std::shared_ptr<qzrTechView> qzrTechView::create(gfx::Rect frame) {
   for (auto* pane : {&view->TechObjPKLine_, &view->TechObjVol_, &view->TechObjMACD_}) {
     if (*pane) (*pane)->setTechView(owner);
   }
+  view->btnZoomIn_->addTarget(view, &qzrTechView::onClickZoom, ui::ControlEventTouchUpInside);
+  view->btnZoomOut_->addTarget(view, &qzrTechView::onClickZoom, ui::ControlEventTouchUpInside);
+  view->btnCycle_->addTarget(view, &qzrTechView::onClickCycle, ui::ControlEventTouchUpInside);
+  view->btnZhiBiao_->addTarget(view, &qzrTechView::onClickZhiBiao, ui::ControlEventTouchUpInside);
   view->onSetViewRequest(true);
   return view;
 }
@@ -198,14 +202,21 @@ bool qzrTechView::onSetTechZoom(int16_t level) {
 
 // ---- values, axis and visible range ------------------------------------------------------
 
-gfx::Rect qzrTechView::chartArea() const {
+gfx::Rect qzrTechView::paneBounds() const {
   gfx::Rect area = bounds();
+  // A docked picker takes the right 70 points.
+  if (needPickerView_) area.size.width = std::max(0.0, area.size.width - kQzrTechDockedPickerWidth);
+  return area;
+}
+
+gfx::Rect qzrTechView::chartArea() const {
+  gfx::Rect area = paneBounds();
   area.origin.y += qzrTechSetting::getInstance().chinaTxtSize().height + 2;
   return area;
 }
 
 void qzrTechView::layoutPanes() {
-  const QzrKLinePaneRects rects = qzrKLinePaneRects(KLineMapNum_, bounds(), false);
+  const QzrKLinePaneRects rects = qzrKLinePaneRects(KLineMapNum_, paneBounds(), false);
   const std::pair<qzrTechObj*, const std::optional<gfx::Rect>*> panes[] = {
       {TechObjPKLine_.get(), &rects.price}, {TechObjVol_.get(), &rects.volume}, {TechObjMACD_.get(), &rects.indicator}};
   for (const auto& [pane, rect] : panes) {

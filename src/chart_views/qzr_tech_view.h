@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "chart_views/qzr_tech_obj.h"
+#include "chart_views/qzr_ui_edit_value_view.h"
+#include "chart_views/qzr_ui_picker_view.h"
 #include "charts/qzr_kline_layout.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_value.h"
 #include "framework/qzr_hq_base_view.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/button.h"
+#include "platform/ui/touch.h"
 
 class qzrNewMSParse;
 
@@ -32,7 +35,17 @@ inline constexpr int32_t kQzrCycleCustomMinutes = 8;
 inline constexpr int32_t kQzrCycleOneMinute = 90;
 inline constexpr int32_t kQzrCycleChuQuan = 200;  // not a cycle: toggles the ex-rights mode
 
-class qzrTechView : public qzrHqBaseView, public qzrTechObjDelegate {
+// Tags of the one picker (cycles or indicators) and of the editor editing a custom cycle.
+inline constexpr long kQzrTechPickerCycleTag = 0x10000;
+inline constexpr long kQzrTechPickerIndicatorTag = 0x20000;
+inline constexpr long kQzrTechEditCycleTag = 0x30000;
+// Width a docked picker takes from the chart.
+inline constexpr double kQzrTechDockedPickerWidth = 70;
+
+class qzrTechView : public qzrHqBaseView,
+                    public qzrTechObjDelegate,
+                    public qzrPickerViewDelegate,
+                    public qzrEditViewDelegate {
 public:
   // The chart, registered with the quote link.
   static std::shared_ptr<qzrTechView> create(gfx::Rect frame);
@@ -92,6 +105,58 @@ public:
   // The zoom level shared by every K-line chart of the process (1 at start).
   static int16_t zoomLevel();
   static void setZoomLevel(int16_t level);
+
+  // ---- layout, drawing and touch (qzr_tech_view_touch.cpp)
+  // The drawing pass: docked picker, visible range, panes, buttons, tip box, history button.
+  void drawRect(gfx::Context& context, gfx::Rect rect) override;
+  // Zoom buttons at the pane's lower right, the cycle button at the top left.
+  void setBtnFrame(gfx::Rect rect);
+  // The cursor bar's figures against the bar before it.
+  void onDrawTips(gfx::Context& context, gfx::Rect rect);
+  // The red "分时" box under the cursor (day cycle, not a fund); sets rcHisTrend.
+  void onDrawHisBtn(gfx::Rect rect, gfx::Context& context);
+  gfx::Rect rcHisTrend() const { return rcHisTrend_; }
+
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+
+  void onClickZoom(ui::Button* sender);
+  // One zoom step: narrower bars (YES) or wider (NO), with the buttons' enable state.
+  void OnZoom(bool narrower);
+  void onClickCycle(ui::Button* sender);
+  void onClickZhiBiao(ui::Button* sender);
+  qzrUIPickerView* pickerView() const { return pickerView_.get(); }
+  qzrUIEditValueView* editView() const { return editView_.get(); }
+
+  // Picker delegate
+  std::optional<int64_t> numberOfComponentsInqzrPickerView(qzrUIPickerView& picker) override;
+  std::optional<int64_t> qzrPickerView_numberOfRowsInComponent(qzrUIPickerView& picker, int64_t component) override;
+  std::optional<std::string> qzrPickerView_titleForRow(qzrUIPickerView& picker, int64_t row,
+                                                      int64_t component) override;
+  std::optional<bool> qzrPickerView_isSelectForRow(qzrUIPickerView& picker, int64_t row, int64_t component) override;
+  void qzrPickerView_didSelectRow(qzrUIPickerView& picker, int64_t row, int64_t component) override;
+
+  // A cycle chosen (also from a page's own cycle buttons, with no picker): 200 toggles
+  // ex-rights, 7 and 8 open the custom-length editor, other codes change the cycle.
+  void qzrChangeCycle(int32_t code, qzrUIPickerView* picker);
+  void qzrChangeZhiBiao(int32_t id);
+
+  // Opens the parameter editor of a pane (not in drag mode, not without a parameter set).
+  void onDbClickParam(qzrTechObj& pane);
+  // Shows the editor with rows and a title, bound to a tag (custom cycle) or a pane.
+  void onClickEditView(const sys::Value& rows, const std::string& titleTip, long tag, qzrTechObj* pane);
+
+  // Editor delegate: a confirmed value, and keyboard avoidance.
+  void qzrEditView_didEditValue(qzrUIEditValueView& editor, sys::Value& rows) override;
+  void qzrEditView_shouldBeginEdit(qzrUIEditValueView& editor, ui::TextField& field) override;
+  void qzrEditView_shouldEndEdit(qzrUIEditValueView& editor, ui::TextField& field) override;
+  double nKeybordOffset() const { return nKeybordOffset_; }
+
+  // Steps the cursor bar for the history-day page; the new bar's time, or an empty text.
+  std::string GetHisDate(qzrHqBaseView& view, uint16_t direction);
+  // The bar under the cursor, nullptr when none.
+  const qzrTechValue* GetCurIndexTechValue() const;
 
   const TNewPriceData* GetNewPriceData() const { return &PriceData_; }
   const TNewKLineHead* GetNewKLineHead() const { return &techHead_; }
@@ -159,6 +224,15 @@ public:
   void setTipsShow(bool v) { bShowTips_ = v; }
 
 private:
+  bool isFund() const;
+  void hidePicker();
+  void hideEditor();
+  // Makes the picker on first use (delegate = this chart, added to the chart).
+  qzrUIPickerView& ensurePicker(gfx::Rect frame);
+  // Draws one shown pane: frame, cursor and range, bars; YES when it drew its bars.
+  bool drawPane(qzrTechObj& pane, const gfx::Rect& rect, gfx::Context& context);
+  // Drag mode: one move's paging by the finger's speed; NO when the move ends there.
+  bool dragPage(const ui::Touch& touch, double dt);
   // Makes or re-uses the pane of one mask bit.
   std::shared_ptr<qzrTechObj> makePane(std::shared_ptr<qzrTechObj>& pane, int32_t indicator);
   // The panes that exist and are not hidden, in the order price, volume, indicator.
@@ -168,7 +242,9 @@ private:
   void sendRequest();
   // Queues the answer's write to the cache file of the security it answers.
   void writeCache(const qzrNewMSParse& answer);
-  // The chart area: the view's bounds below the parameter row's height.
+  // The view's bounds less a docked picker's width.
+  gfx::Rect paneBounds() const;
+  // The chart area: paneBounds below the parameter row's height.
   gfx::Rect chartArea() const;
 
   std::shared_ptr<qzrTechObj> TechObjPKLine_, TechObjVol_, TechObjMACD_;
@@ -195,6 +271,14 @@ private:
   bool bShowLeftInSide_ = false;
   bool bShowMaxMin_ = false;
   bool needPickerView_ = false;
+  std::shared_ptr<qzrUIPickerView> pickerView_;
+  std::shared_ptr<qzrUIEditValueView> editView_;
+  std::weak_ptr<qzrTechObj> editPane_;  // the pane whose parameters the editor edits
+  gfx::Rect rcHisTrend_;
+  gfx::Point preClickPoint_, beginPoint_, beginPointEx_, lastPoint_, currentPoint_, currentPointEx_;
+  bool bTwoTouchBegin_ = false;
+  double nPrevious_ = 0;
+  double nKeybordOffset_ = 0;
   // Counts clears: a cache read dispatched before a clear is dropped when it finishes.
   uint64_t clearEpoch_ = 0;
 };

@@ -89,7 +89,11 @@ bool qzrKLineDrawIndex(QzrKLineRange& r, int mode, const gfx::Rect& area, double
   }
 
   if (w > count - r.TechStartIndex) {
-    r.TechStartIndex = mode == kQzrKLineRangeDragNewer ? std::max<int64_t>(count - w, 0) : 0;
+    // After a drag towards newer bars or a zoom the newest bar stays at the right edge (a
+    // zoom that widened the window keeps its focus bar in view); otherwise the oldest bars
+    // show, so the first of the older bars that arrived is at the left edge.
+    const bool alignNewest = mode == kQzrKLineRangeDragNewer || mode == kQzrKLineRangeZoomed;
+    r.TechStartIndex = alignNewest ? std::max<int64_t>(count - w, 0) : 0;
     reposition = true;
   } else if (r.TechStartIndex == 0 && r.nStartPos == 0) {
     r.TechStartIndex = std::max<int64_t>(count - w, 0);

@@ -3,27 +3,72 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "chart_views/qzr_price_panel.h"
 #include "framework/qzr_framework_registration.h"
+#include "platform/gfx/geometry.h"
 #include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/param.h"
+#include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
+#include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_user_stock.h"
+#include "quotes/qzr_user_stock_edit.h"
 
 namespace {
 
-void registerQuotesOwnClasses() {
+template <class T>
+sys::ClassRegistry::Factory quotesFactoryOf() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+void registerQuotesPageClasses() {
   auto& registry = sys::ClassRegistry::shared();
-  registry.addBuiltin(kQzrPriceViewClass,
-                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrPriceView>()); },
-                      "qzrHqBaseView");
+  registry.addBuiltin("qzrUserStockEditViewController", quotesFactoryOf<qzrUserStockEditViewController>(),
+                      "QZRUIBaseViewController");
+}
+
+// A stepping answer for callers below the quote pages (the detail pages reach the list they
+// came from by name): the texts of the cells, [name, type, code] or [name, code].
+sys::Param quotesStepAnswer(const QZRGridRowPtr& cells) {
+  sys::Value texts = sys::Value::array();
+  if (cells) {
+    for (const QZRGridDataPtr& cell : *cells) texts.push_back(cell ? cell->text : std::string());
+  }
+  return sys::Param::dictionary(texts);
+}
+
+// The price panel the trend chart makes by name.
+void registerQuotesPriceView() {
+  sys::ClassRegistry::shared().addBuiltin(kQzrPriceViewClass, quotesFactoryOf<qzrPriceView>(), "qzrHqBaseView");
+}
+
+void registerQuotesReportList() {
+  using List = qzrReportListView;
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrReportListView", [] { return std::static_pointer_cast<sys::Object>(List::create(gfx::Rect())); },
+      "qzrHqBaseView");
+  sys::Hooks::addBuiltin<List>("qzrReportListView", "qzrGetPreStock",
+                               [](List& list) { return quotesStepAnswer(list.qzrGetPreStock()); });
+  sys::Hooks::addBuiltin<List>("qzrReportListView", "qzrGetNextStock",
+                               [](List& list) { return quotesStepAnswer(list.qzrGetNextStock()); });
+  sys::Hooks::addBuiltin<List>("qzrReportListView", "qzrGetCurStock",
+                               [](List& list) { return quotesStepAnswer(list.qzrGetCurStock()); });
+  sys::Hooks::addBuiltin<List>("qzrReportListView", "qzrGetCurrent",
+                               [](List& list) { return quotesStepAnswer(list.qzrGetCurrent()); });
 }
 
 }  // namespace
 
 void qzrRegisterQuotesClasses() {
+  qzrRegisterFrameworkClasses();
   static std::once_flag once;
   std::call_once(once, [] {
-    qzrRegisterFrameworkClasses();
-    registerQuotesOwnClasses();
+    registerQuotesPageClasses();
+    registerQuotesReportList();
+    registerQuotesPriceView();
+    qzrRegisterUserStockHooks();
   });
 }

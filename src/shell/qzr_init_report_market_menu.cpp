@@ -19,7 +19,7 @@
 #include "core/qzr_image_view_ext.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
-#include "core/qzr_user_stock.h"
+#include "quotes/qzr_user_stock.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"

@@ -27,10 +27,8 @@ qzrInitView::qzrInitView(gfx::Rect frame) : ui::View(frame) {}
 
 qzrInitView::~qzrInitView() {
   qzrdelegate_.reset();
-  if (initTimer_) {
-    qzrUIProgressView::hidden();
-    initTimer_->cancel();
-  }
+  qzrUIProgressView::hidden();
+  if (initTimer_) initTimer_->cancel();
 }
 
 std::string qzrInitView::launchImageName() {

@@ -10,7 +10,6 @@
 #include "core/qzr_app_obj.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
-#include "core/qzr_user_stock.h"
 #include "framework/qzr_base_view_controller.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/format.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/view.h"
+#include "quotes/qzr_user_stock.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_update.h"
 

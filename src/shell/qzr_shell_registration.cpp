@@ -43,8 +43,8 @@ void registerShellOwnClasses() {
 void qzrRegisterShellClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    qzrRegisterWebClasses();
     qzrRegisterQuotesClasses();
+    qzrRegisterWebClasses();
     registerShellOwnClasses();
   });
 }

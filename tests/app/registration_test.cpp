@@ -33,8 +33,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"QZRUIReportViewController", "quotes"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
-      {"qzrUserStockEditViewController", "quotes"},
-      {"qzrUserStock", "quotes"},
       {"qzrUIListDetailViewController", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},

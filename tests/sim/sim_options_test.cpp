@@ -111,6 +111,18 @@ TEST(SimOptions, MarketTimeAndShuffledBars) {
   EXPECT_FALSE(plain->marketRealTime || plain->marketTime || plain->shuffledBars);
 }
 
+// Lists answered with no rows or an error, in the order given.
+TEST(SimOptions, ListFaults) {
+  auto options = sim::parseSimOptions({"--list-fault", "20192:empty", "--list-fault", "0:error=维护中"}, nullptr);
+  ASSERT_TRUE(options.has_value());
+  ASSERT_EQ(options->listFaults.size(), 2u);
+  EXPECT_EQ(options->listFaults[0].first, 20192);
+  EXPECT_EQ(options->listFaults[0].second.fault, sim::SimListFault::Empty);
+  EXPECT_EQ(options->listFaults[1].first, 0);
+  EXPECT_EQ(options->listFaults[1].second.fault, sim::SimListFault::Error);
+  EXPECT_EQ(options->listFaults[1].second.message, "维护中");
+}
+
 TEST(SimOptions, BalancingUpdateOfferAndMode) {
   auto plain = sim::parseSimOptions({}, nullptr);
   ASSERT_TRUE(plain.has_value());
@@ -140,7 +152,7 @@ TEST(SimOptions, UsageListsEveryOption) {
   const std::string usage = sim::simUsage();
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
                              "--idle-close", "--request-ring", "--request-log", "--market-time",
-                             "--shuffle-bars", "--update", "--balancing", "--help"}) {
+                             "--shuffle-bars", "--list-fault", "--update", "--balancing", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const sim::RoleInfo& info : sim::roleTable()) {
@@ -162,6 +174,7 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
       {"--market-time"}, {"--market-time", "20261212-10:00"}, {"--market-time", "20261214-09:29"},
       {"--market-time", "20261214-12:00"}, {"--market-time", "20261214-15:01"},
       {"--market-time", "20261214-10:60"}, {"--market-time", "2026121-10:00x"}, {"--market-time", "yesterday"},
+      {"--list-fault"}, {"--list-fault", "20192"}, {"--list-fault", "20192:slow"},
       {"--update"}, {"--update", "1"}, {"--update", "x,http://a"}, {"--update", "12,http://a"},
       {"--update", "1,ftp://a"}, {"--update", "2,"}, {"--balancing"}, {"--balancing", "maybe"},
       {"--balancing", "refuse=0"}, {"--balancing", "refuse=-3"}, {"--balancing", "refusex"},

@@ -1,9 +1,7 @@
 // qzr-sim's answers to the start-up requests: the market menu with its version, the home
 // page with its version, the information page, the common-login check against the account
-// table and the own stocks' quotes.
+// table. (The own stocks' quotes, action 60, are a code list: sim_lists_test.cpp.)
 #include <gtest/gtest.h>
-
-#include <fmt/format.h>
 
 #include <optional>
 #include <set>
@@ -13,7 +11,6 @@
 
 #include "comm/qzr_new_ms_parse.h"
 #include "sim/engine/sim_accounts.h"
-#include "sim/engine/sim_market.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/sim_web_download.h"
 
@@ -130,23 +127,6 @@ TEST(SimStartup, CommonLoginCheckAgainstTheAccountTable) {
       EXPECT_FALSE(startupField(answer, "ErrorMessage").value_or("").empty());
     }
   }
-}
-
-TEST(SimStartup, OwnStockQuotesOneRowPerKnownCode) {
-  const SimAnswer answer = askStartup(60, {{"Grid", "600000,nosuch,000001"}, {"MaxCount", "3"}});
-  const auto rows = startupGrid(answer);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"名称", "代码", "最新", "幅度"}));
-  const SimStock* first = findSimStock("600000");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(rows[1][0], first->name);
-  EXPECT_EQ(rows[1][1], "600000");
-  EXPECT_EQ(rows[2][1], "000001");
-  EXPECT_EQ(rows[1][2], fmt::format("{:.2f}", *simLatestPrice("600000") / 1000.0));
-  EXPECT_EQ(rows[1][3].back(), '%');
-  EXPECT_EQ(startupField(answer, "NewMarketNo"),
-            std::to_string(first->marketType) + "|" + std::to_string(findSimStock("000001")->marketType));
-  EXPECT_EQ(startupGrid(askStartup(60, {{"Grid", ""}})).size(), 1u);
 }
 
 }  // namespace

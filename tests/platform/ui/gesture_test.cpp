@@ -1,3 +1,7 @@
+#include <string>
+#include <vector>
+
+#include "platform/sys/clock.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "ui_fixture.h"
@@ -160,3 +164,76 @@ TEST_F(GestureTest, WindowsAreHitFrontFirstAndFallThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every touch event a view receives: phase, how many touches the event holds, its stamp and
+// the touches' locations in the view.
+class EventLog : public View {
+public:
+  using View::View;
+  struct Entry {
+    std::string phase;
+    std::size_t fingers;
+    double stamp;
+    std::vector<gfx::Point> at;
+    int tapCount;
+  };
+  void record(const char* phase, const TouchSet& t, const Event& e) {
+    std::vector<gfx::Point> at;
+    for (const auto& touch : e.allTouches) at.push_back(touch->locationInView(this));
+    log.push_back({phase, e.allTouches.size(), e.timestamp, at, t.front()->tapCount()});
+  }
+  void touchesBegan(const TouchSet& t, const Event& e) override { record("began", t, e); }
+  void touchesMoved(const TouchSet& t, const Event& e) override { record("moved", t, e); }
+  void touchesEnded(const TouchSet& t, const Event& e) override { record("ended", t, e); }
+  std::vector<Entry> log;
+};
+
+}  // namespace
+
+TEST_F(GestureTest, TwoFingersGoDownMoveAndLiftTogether) {
+  auto w = makeKeyWindow();
+  auto v = std::make_shared<EventLog>(Rect(0, 0, 320, 300));
+  w->addSubview(v);
+  ASSERT_TRUE(EventInjector::touchesDown({{100, 100}, {140, 100}}));
+  EventInjector::touchesMove({{90, 100}, {150, 100}});
+  EventInjector::touchMove({0, 0});  // one point for two fingers: ignored
+  EventInjector::touchesUp({{90, 100}, {150, 100}});
+  ASSERT_EQ(v->log.size(), 3u);
+  EXPECT_EQ(v->log[0].phase, "began");
+  EXPECT_EQ(v->log[1].phase, "moved");
+  EXPECT_EQ(v->log[2].phase, "ended");
+  for (const auto& e : v->log) EXPECT_EQ(e.fingers, 2u);
+  EXPECT_EQ(v->log[1].at, (std::vector<gfx::Point>{{90, 100}, {150, 100}}));
+  EXPECT_GE(v->log[1].stamp - v->log[0].stamp, 0.02 - 1e-6);
+}
+
+TEST_F(GestureTest, EventsCarryTheTimeStampTheTestGives) {
+  auto w = makeKeyWindow();
+  auto v = std::make_shared<EventLog>(Rect(0, 0, 320, 300));
+  w->addSubview(v);
+  // Stamps far ahead of the clock, so the one the injector picks follows the last given.
+  const double t0 = sys::Clock::now() + 1000;
+  ASSERT_TRUE(EventInjector::touchesDown({{100, 100}}, t0));
+  EventInjector::touchesMove({{110, 100}}, t0 + 0.5);
+  EventInjector::touchesMove({{120, 100}}, t0 + 0.5);  // the same stamp again
+  EventInjector::touchMove({130, 100});           // one finger: still moved by touchMove
+  EventInjector::touchUp({130, 100});
+  ASSERT_EQ(v->log.size(), 5u);
+  EXPECT_DOUBLE_EQ(v->log[0].stamp, t0);
+  EXPECT_DOUBLE_EQ(v->log[1].stamp, t0 + 0.5);
+  EXPECT_DOUBLE_EQ(v->log[2].stamp, t0 + 0.5);
+  EXPECT_NEAR(v->log[3].stamp, t0 + 0.52, 1e-9);
+  EXPECT_EQ(v->log[4].phase, "ended");
+}
+
+TEST_F(GestureTest, ATapCarriesTheTapCountGiven) {
+  auto w = makeKeyWindow();
+  auto v = std::make_shared<EventLog>(Rect(0, 0, 320, 300));
+  w->addSubview(v);
+  ASSERT_TRUE(EventInjector::tapPointWithCount({50, 60}, 2));
+  ASSERT_EQ(v->log.size(), 2u);
+  EXPECT_EQ(v->log[0].tapCount, 2);
+  EXPECT_EQ(v->log[0].at, (std::vector<gfx::Point>{{50, 60}}));
+}

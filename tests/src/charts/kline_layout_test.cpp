@@ -145,18 +145,19 @@ TEST(KLineLayout, AfterAZoomTheFocusBarStaysInView) {
   }
 }
 
-// Running past the newest bar: a drag towards newer bars aligns the newest bar right, the
-// other modes show the oldest bars.
+// Running past the newest bar: a drag towards newer bars and a zoom align the newest bar
+// right (a zoom never loses its focus bar), the other modes show the oldest bars.
 TEST(KLineLayout, PastTheNewestBar) {
-  for (int mode : {kQzrKLineRangeKeep, kQzrKLineRangeDragNewer}) {
+  for (int mode : {kQzrKLineRangeKeep, kQzrKLineRangeDragNewer, kQzrKLineRangeZoomed}) {
     SCOPED_TRACE(mode);
     QzrKLineRange range;
     range.TechCount = 300;
     range.TechStartIndex = 280;
     range.nStartPos = 300;
     ASSERT_TRUE(qzrKLineDrawIndex(range, mode, kArea, kAxis, kPitch, 300));
-    EXPECT_EQ(range.TechStartIndex, mode == kQzrKLineRangeDragNewer ? 231 : 0);
-    EXPECT_EQ(range.TechEndIndex, mode == kQzrKLineRangeDragNewer ? 300 : 69);
+    const bool newest = mode != kQzrKLineRangeKeep;
+    EXPECT_EQ(range.TechStartIndex, newest ? 231 : 0);
+    EXPECT_EQ(range.TechEndIndex, newest ? 300 : 69);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_app_obj.h"
-#include "core/qzr_user_stock.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
@@ -182,7 +181,8 @@ TEST_F(ConfigTest, SampleConfigurationPointsEveryLinkAtTheSimulator) {
   EXPECT_EQ(c->strSysFrom(), "qzr.iphone");
   EXPECT_EQ(qzrGetSysFromVer(), "1.0");
   EXPECT_EQ(c->strAboutCopyright().find("[-"), std::string::npos);
-  const auto stocks = qzrUserStock::defaultUserStockList();
+  const sys::Value stocks = c->ayDefaultUserStock();
+  ASSERT_TRUE(stocks.is_array());
   ASSERT_GE(stocks.size(), 1u);
   EXPECT_EQ(stocks[0]["Code"], "600000");
 }

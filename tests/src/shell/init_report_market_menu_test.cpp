@@ -13,7 +13,7 @@
 #include "core/qzr_comm_login_account.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
-#include "core/qzr_user_stock.h"
+#include "quotes/qzr_user_stock.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_msg_host.h"

@@ -4,8 +4,6 @@
 // quotes are answered; and the hub's 12002 opens the pages the simulator's menu names.
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +38,7 @@
 #include "platform/ui/device.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "sim/engine/sim_accounts.h"
+#include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/simulator.h"
@@ -218,7 +217,11 @@ TEST_F(InitReportSimTest, OwnStockQuotesReachTheHost) {
     EXPECT_EQ(entries[i][0], std::to_string(stock->marketType));
     EXPECT_EQ(entries[i][1], code);
     EXPECT_EQ(entries[i][2], stock->name);
-    EXPECT_EQ(entries[i][3], fmt::format("{:.2f}", *sim::simLatestPrice(code) / 1000.0));
+    // The latest price and change of the simulator's code list at its market clock.
+    const auto row = sim::simStockListRow(code, simulator.market().now());
+    ASSERT_TRUE(row) << code;
+    EXPECT_EQ(entries[i][3], sim::simListCells(*row)[1]);
+    EXPECT_EQ(entries[i][4], sim::simListCells(*row)[2]);
   }
   QZRAppObj::setHostDelegate({});
 }

@@ -1,0 +1,135 @@
+// The K-line chart view's whole drawing pass (price, volume and indicator panes, buttons'
+// layout, cursor with tip box and history button) over 300 visible bars into a Cairo
+// surface at the device scale, and a 60-move drag sequence (30 moves towards older bars,
+// 30 back) with a drawing pass after every move, as the screen would show it. Prints frames
+// per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "chart_views/qzr_tech_view.h"
+#include "charts/qzr_tech_indicator_table.h"
+#include "charts/qzr_tech_setting.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr int kViewBenchVisible = 300;
+
+std::vector<qzrTechValue> viewBenchWalk(int count) {
+  std::vector<qzrTechValue> out;
+  double price = 20000;
+  uint32_t seed = 777;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1664525 + 1013904223;
+    const double step = (static_cast<int>(seed >> 16) % 801 - 400) * 0.5;
+    qzrTechValue v;
+    v.ulTime = 20200101 + static_cast<uint32_t>((i / 28) % 12 * 100 + i % 28);
+    v.nOpenPrice = static_cast<int32_t>(price);
+    price = std::max(1000.0, price + step);
+    v.nClosePrice = static_cast<int32_t>(price);
+    v.nHighPrice = std::max(v.nOpenPrice, v.nClosePrice) + static_cast<int32_t>(seed % 200);
+    v.nLowPrice = std::min(v.nOpenPrice, v.nClosePrice) - static_cast<int32_t>((seed >> 8) % 200);
+    v.ulTotal_h = 100000 + (seed % 50000) * 10.0;
+    v.nVolume = 100;
+    out.push_back(v);
+  }
+  return out;
+}
+
+struct ViewBench {
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<qzrTechView> chart;
+
+  // A tablet chart with three panes, zoom level 0 and exactly 300 bars' room, cursor shown.
+  ViewBench() {
+    ui::Device::current().setIdiom(ui::Idiom::Pad);
+    qzrTechSetting::resetForTests();
+    qzrTechView::setZoomLevel(0);
+    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->makeKeyAndVisible();
+    chart = qzrTechView::create(gfx::Rect(0, 0, 1000, 600));
+    window->addSubview(chart);
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(std::string("600000"));
+    stock->setStockType(4353);
+    chart->setStockInfo(stock, 0);
+    chart->setTechMapNum(7);
+    chart->setKLineZhibiao(kTechMACD);
+    chart->setAyTechValue(viewBenchWalk(1200));
+    chart->CalculateValue();
+    // Width for exactly 300 bars beside the value axis.
+    const double width = chart->YAxisWidth() + 2 + kViewBenchVisible * chart->KLineCellWidth();
+    chart->setFrame(gfx::Rect(0, 0, width, 600));
+    chart->CalculateValue();
+    chart->CalculateDrawIndex(kQzrKLineRangeNewest);
+    chart->setBTechMoved(true);
+  }
+  ~ViewBench() {
+    chart->onSetViewRequest(false);
+    chart->removeFromSuperview();
+  }
+  void drawOnce() {
+    gfx::CairoContext ctx({chart->bounds().width(), chart->bounds().height()}, 2);
+    chart->drawRect(ctx, chart->bounds());
+    benchmark::DoNotOptimize(ctx);
+  }
+};
+
+void BM_KLineViewDrawingPass(benchmark::State& state) {
+  ViewBench b;
+  b.chart->setTechCursorDraw(true);
+  b.chart->setTechCursorPoint({b.chart->bounds().midX(), 120});
+  b.chart->CalculateDrawIndex(kQzrKLineRangeKeep);
+  b.drawOnce();
+  if (b.chart->TechEndIndex() - b.chart->TechStartIndex() != kViewBenchVisible) {
+    state.SkipWithError("not 300 visible bars");
+    return;
+  }
+  for (auto _ : state) b.drawOnce();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_KLineViewDrag60Moves(benchmark::State& state) {
+  ViewBench b;
+  double t = sys::Clock::now() + 10;
+  const gfx::Point start{b.chart->bounds().midX(), 200};
+  int64_t frames = 0;
+  for (auto _ : state) {
+    // 4 points every 0.02 s: two bars per move, 60 bars out and back.
+    ui::EventInjector::touchesDown({start}, t);
+    gfx::Point p = start;
+    for (int i = 0; i < 60; ++i) {
+      p.x += i < 30 ? 4 : -4;
+      t += 0.02;
+      ui::EventInjector::touchesMove({p}, t);
+      b.drawOnce();
+      ++frames;
+    }
+    t += 0.02;
+    ui::EventInjector::touchesUp({p}, t);
+    t += 1;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_KLineViewDrawingPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KLineViewDrag60Moves)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

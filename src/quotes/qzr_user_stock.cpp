@@ -1,0 +1,409 @@
+#include "quotes/qzr_user_stock.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "core/qzr_device_facts.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_ui_support.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/sys/encoding.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/param.h"
+#include "platform/sys/shared_instance.h"
+#include "platform/sys/text.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr std::string_view kUserStockList = "qzrUserStock";
+constexpr std::string_view kUserStockRecentList = "qzrRecentStockNew";
+constexpr std::string_view kUserStockLegacyRecentList = "qzrRecentStock";
+constexpr std::string_view kLegacyUserStockFile = "QzrData/Block/UserStock.blk";
+constexpr std::size_t kLegacyRecordSize = 56;
+constexpr std::size_t kUserStockUploadCodeBytes = 6;
+
+// A zero-ended field of a legacy record: at most `size` bytes from `offset`.
+std::string_view legacyUserStockField(std::string_view record, std::size_t offset, std::size_t size) {
+  std::string_view field = record.substr(offset, size);
+  return field.substr(0, field.find('\0'));
+}
+
+std::string userStockWithoutBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+// A text field of a stock dictionary ("" when absent or not text).
+std::string userStockText(const sys::Value& entry, const char* key) {
+  if (!entry.is_object()) return {};
+  auto it = entry.find(key);
+  if (it == entry.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  return {};
+}
+
+sys::Value userStockReversed(const sys::Value& array) {
+  sys::Value out = sys::Value::array();
+  for (auto it = array.rbegin(); it != array.rend(); ++it) out.push_back(*it);
+  return out;
+}
+
+std::string userStockJoinedCodes(const sys::Value& array) {
+  std::string text;
+  for (const auto& entry : array) {
+    const std::string code = userStockText(entry, "Code");
+    if (code.empty()) continue;
+    if (!text.empty()) text += ',';
+    text += code;
+  }
+  return text;
+}
+
+// The registered mobile number from the secret store; "" when none is stored.
+std::string userStockRegisteredMobile() {
+  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  return item && item->is_string() ? item->get<std::string>() : std::string();
+}
+
+bool userStockValid(const qzrStockInfo* stock) { return stock && stock->isVaildStock(); }
+
+std::string userStockCodeOf(const qzrStockInfo& stock) { return stock.stockCode().value_or(std::string()); }
+
+// Writes the own-stock list; a failed write is logged in the error form and reported to
+// the server.
+void writeUserStockList(const sys::Value& array, const char* sourceFile, std::string_view function, int line) {
+  if (qzrSaveArrayPlist(array, kUserStockList)) return;
+  const std::string text =
+      qzrErrorLogHead(sourceFile, function, line) + qzrUserStock::kSaveFailed + array.dump();
+  qzrWriteLog(text, qzrLogMask() & kQzrLogToFile);
+  qzrNewMSParse::UpLoadLogInfo(text);
+}
+
+// The recent list, migrating the legacy code list when the new file is missing; `migrated`
+// tells whether a legacy list was found (and deleted).
+sys::Value loadRecentList(bool& migrated) {
+  migrated = false;
+  if (auto stored = qzrLoadArrayPlist(kUserStockRecentList)) return *stored;
+  sys::Value list = sys::Value::array();
+  if (auto legacy = qzrLoadArrayPlist(kUserStockLegacyRecentList)) {
+    for (const auto& code : *legacy)
+      if (code.is_string()) list.push_back(sys::Value{{"Code", code.get<std::string>()}});
+    migrated = true;
+  }
+  if (auto path = qzrDocumentPlistPath(kUserStockLegacyRecentList, false)) {
+    sys::removePath(*path);
+    migrated = true;
+  }
+  return list;
+}
+
+sys::SharedInstance<qzrUserStock>& sharedUserStock() {
+  static sys::SharedInstance<qzrUserStock> shared(
+      "qzrUserStock",
+      [] {
+        auto instance = std::make_shared<qzrUserStock>();
+        qzrMoblieStockComm::getSharehqInstance()->addObj(instance);
+        return instance;
+      },
+      [](qzrUserStock& instance) {
+        if (auto comm = qzrMoblieStockComm::gethqInstance()) comm->removeObj(&instance);
+      });
+  return shared;
+}
+
+}  // namespace
+
+qzrUserStock::qzrUserStock() = default;
+
+// ---- own-stock list
+
+sys::Value qzrUserStock::defaultUserStockList() {
+  sys::Value list = QZRCSystermConfig::getShareClass()->ayDefaultUserStock();
+  return list.is_array() ? list : sys::Value::array();
+}
+
+std::optional<sys::Value> qzrUserStock::GetUserStockArray(bool stored) {
+  auto list = qzrLoadArrayPlist(kUserStockList);
+  if (!list) return std::nullopt;
+  return stored ? *list : userStockReversed(*list);
+}
+
+void qzrUserStock::SaveUserStockArray(const sys::Value& array, bool post) {
+  if (array.is_array()) writeUserStockList(array, __FILE__, "SaveUserStockArray:post:", __LINE__);
+  if (post) postUserStockChange();
+}
+
+void qzrUserStock::postUserStockChange() { sys::NotificationCenter::shared().post(kQzrNotifiUserStock); }
+
+int qzrUserStock::IndexUserStock(const qzrStockInfo* stock) {
+  if (!userStockValid(stock)) return -1;
+  auto list = qzrLoadArrayPlist(kUserStockList);
+  if (!list) return -1;
+  const std::string code = userStockWithoutBlanks(userStockCodeOf(*stock));
+  for (std::size_t i = 0; i < list->size(); ++i)
+    if (userStockWithoutBlanks(userStockText((*list)[i], "Code")) == code) return static_cast<int>(i);
+  return -1;
+}
+
+void qzrUserStock::AddUserStock(const qzrStockInfo* stock) {
+  if (!userStockValid(stock)) return;
+  sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
+  const int at = IndexUserStock(stock);
+  if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
+  list.push_back(stock->GetStockDict());
+  writeUserStockList(list, __FILE__, "AddUserStock:", __LINE__);
+  if (userStockRegisteredMobile().size() >= 2) {
+    sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", userStockCodeOf(*stock)}};
+    getShareClass()->sendSync("47", request);
+  }
+  postUserStockChange();
+}
+
+void qzrUserStock::DelUserStock(const qzrStockInfo* stock) {
+  if (!userStockValid(stock)) return;
+  sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
+  const int at = IndexUserStock(stock);
+  if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
+  writeUserStockList(list, __FILE__, "DelUserStock:", __LINE__);
+  SendDelUserStockReq(stock);
+  postUserStockChange();
+}
+
+void qzrUserStock::SendDelUserStockReq(const qzrStockInfo* stock) {
+  if (!userStockValid(stock) || userStockRegisteredMobile().empty()) return;
+  sys::Value request{{"Direction", "1"}, {"Volume", "0"}, {"Grid", userStockCodeOf(*stock)}};
+  getShareClass()->sendSync("47", request);
+}
+
+std::string qzrUserStock::GetNSUserStock(bool) {
+  auto stored = qzrLoadArrayPlist(kUserStockList);
+  if (stored && !stored->empty()) return userStockJoinedCodes(userStockReversed(*stored));
+  const sys::Value defaults = defaultUserStockList();
+  writeUserStockList(defaults, __FILE__, "GetNSUserStock:", __LINE__);
+  return userStockJoinedCodes(defaults);
+}
+
+// ---- recent stocks
+
+std::string qzrUserStock::GetNSRecentStock() {
+  bool migrated = false;
+  const sys::Value list = loadRecentList(migrated);
+  if (migrated) qzrSaveArrayPlist(list, kUserStockRecentList);
+  return userStockJoinedCodes(list);
+}
+
+void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
+  if (!userStockValid(stock)) return;
+  bool migrated = false;
+  sys::Value list = loadRecentList(migrated);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const sys::Value& entry = list[i];
+    if (userStockText(entry, "Code") != userStockCodeOf(*stock)) continue;
+    const std::string typeText = userStockText(entry, "StockType");
+    const bool hasType = entry.is_object() && entry.contains("StockType");
+    const int type = sys::intValue(typeText);
+    if (!hasType || type == 0 || type == stock->stockType()) {
+      list.erase(i);
+      break;
+    }
+  }
+  list.insert(list.begin(), stock->GetStockDict());
+  qzrSaveArrayPlist(list, kUserStockRecentList);
+  postRecentStockChange();
+}
+
+void qzrUserStock::ClearRecentStock() {
+  qzrSaveArrayPlist(sys::Value::array(), kUserStockRecentList);
+  postRecentStockChange();
+}
+
+void qzrUserStock::postRecentStockChange() {
+  if (qzrDeviceIsPad()) sys::NotificationCenter::shared().post(kQzrNotifiRectStock);
+}
+
+void qzrUserStock::readOldVersionUserStock() {
+  auto current = qzrLoadArrayPlist(kUserStockList);
+  if (current && !current->empty()) return;
+  auto path = sys::confinedPath(sys::Home::documentsDir(false), kLegacyUserStockFile);
+  if (!path || !sys::exists(*path) || sys::isDirectory(*path)) return;
+  const std::string bytes = sys::readFile(*path).value_or(std::string());
+  sys::Value imported = sys::Value::array();
+  for (std::size_t at = 0; at + kLegacyRecordSize <= bytes.size(); at += kLegacyRecordSize) {
+    const std::string_view record = std::string_view(bytes).substr(at, kLegacyRecordSize);
+    const std::string_view code = legacyUserStockField(record, 2, 6);
+    const std::string name = sys::decodeGB18030(legacyUserStockField(record, 8, 16)).value_or(std::string());
+    imported.push_back(sys::Value{{"Code", std::string(code)}, {"Name", name}, {"StockType", "0"}});
+  }
+  if (!imported.empty()) writeUserStockList(imported, __FILE__, "readOldVersionUserStock", __LINE__);
+  sys::removePath(*path);
+}
+
+// ---- server sync
+
+std::shared_ptr<qzrUserStock> qzrUserStock::getShareClass() { return sharedUserStock().get(); }
+std::shared_ptr<qzrUserStock> qzrUserStock::initShareClass() { return sharedUserStock().get(); }
+std::shared_ptr<qzrUserStock> qzrUserStock::existingShareClass() { return sharedUserStock().peek(); }
+
+void qzrUserStock::freeShareClass() {
+  auto instance = sharedUserStock().take();
+  if (!instance) return;
+  instance->nqzrReqno_ = 0;
+  if (auto comm = qzrMoblieStockComm::gethqInstance()) comm->removeObj(instance.get());
+}
+
+void qzrUserStock::UploadUserStock(bool ask) {
+  if (ask) {
+    askForSync(kTagUpload, kUploadAsk);
+    return;
+  }
+  getShareClass()->Upload();
+}
+
+void qzrUserStock::DownloadUserStock() { askForSync(kTagDownload, kDownloadAsk); }
+void qzrUserStock::MergerUserStock() { askForSync(kTagMerge, kMergeAsk); }
+
+void qzrUserStock::askForSync(int32_t tag, const char* text) {
+  auto instance = getShareClass();
+  auto box = QZRUIMessageBox::create(qzrMainScreenBounds(), 3, std::weak_ptr<QZRUIMessageBoxDelegate>(instance));
+  box->setTag(tag);
+  box->setM_nsTitle(kSyncTitle);
+  box->setM_nsContent(text);
+  box->setButtonText(QZRUIMessageBox::kDefaultOK, QZRUIMessageBox::kDefaultCancel);
+  box->showForView(nullptr, true);
+  if (!qzrDeviceIsPad()) {
+    ui::Window* window = ui::Application::shared().keyWindow();
+    if (window && box->superview() == window) window->bringSubviewToFront(box.get());
+  }
+}
+
+void qzrUserStock::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) {
+  confirmed(box.tag(), index);
+}
+
+void qzrUserStock::clickedButtonAtIndex(ui::AlertView& alert, long index) { confirmed(alert.tag(), index); }
+
+void qzrUserStock::confirmed(int64_t tag, int64_t index) {
+  if (index != 0) return;
+  switch (tag) {
+    case kTagUpload: Upload(); break;
+    case kTagDownload: Download(); break;
+    case kTagMerge: Merger(); break;
+    default: break;
+  }
+}
+
+void qzrUserStock::sendSync(std::string_view action, sys::Value& request) {
+  nqzrReqno_ = qzrNextRequestCounter(static_cast<std::uint16_t>(nqzrReqno_));
+  request["Reqno"] = qzrMakeReqno(key_, nqzrReqno_);
+  qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(action, request);
+}
+
+void qzrUserStock::Upload() {
+  std::vector<std::uint8_t> bytes;
+  const sys::Value newestFirst = GetUserStockArray(false).value_or(sys::Value::array());
+  for (const auto& entry : newestFirst) {
+    const std::string code = userStockText(entry, "Code");
+    // The code's first bytes, as many as it has characters and at most six, padded with
+    // blanks to six bytes.
+    std::string field = code.substr(0, std::min({sys::utf16Length(code), kUserStockUploadCodeBytes, code.size()}));
+    field.resize(kUserStockUploadCodeBytes, ' ');
+    bytes.insert(bytes.end(), field.begin(), field.begin() + kUserStockUploadCodeBytes);
+  }
+  sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", sys::Value::binary(std::move(bytes))}};
+  sendSync("41", request);
+}
+
+void qzrUserStock::Download() {
+  if (userStockRegisteredMobile().empty()) return;
+  std::string account = nsAccount_;
+  if (account.empty()) {
+    if (auto login = qzrJYLoginInfo::GetCurJYLoginInfo(0)) account = login->nsAccount();
+  }
+  sys::Value request{{"ErrorNo", "0"},   {"StartPos", "1"}, {"MaxCount", "200"},
+                     {"AccountType", "10"}, {"Account", account}, {"Title", "QBI"}};
+  if (!account.empty()) {
+    std::optional<sys::Value> pid = qzrKeyChain::load(std::string(kQzrKeyChainPID) + "-" + account);
+    if (pid && pid->is_string()) request["Price"] = pid->get<std::string>();
+  }
+  sendSync("56", request);
+}
+
+void qzrUserStock::Merger() {
+  sys::Value request{{"Direction", "0"}, {"Volume", "0"}, {"Grid", GetNSUserStock()}};
+  sendSync("47", request);
+}
+
+std::optional<uint64_t> qzrUserStock::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
+  if (!answer || !answer->IsIphoneKey(key_.qzrListenerKey(), nqzrReqno_)) return 0;
+  if (answer->GetErrorNo() < 0) return 1;
+  qzrShowMessage(kSyncDone);
+  if (answer->GetAction() == 56) storeDownloaded(*answer);
+  return 1;
+}
+
+void qzrUserStock::storeDownloaded(const qzrNewMSParse& answer) {
+  auto columnIndex = [&answer](std::string_view field) -> long {
+    const std::optional<std::string> text = answer.GetByName(field);
+    if (!text || text->empty()) return -1;
+    return sys::intValue(*text);
+  };
+  const long nameColumn = std::max(0L, columnIndex("stocknameindex"));
+  long codeColumn = columnIndex("stockcodeindex");
+  long typeColumn = -1;
+  if (codeColumn < 0) {
+    codeColumn = 1;
+    typeColumn = 2;
+  }
+  auto cell = [](const std::vector<std::string>& row, long column) -> std::string {
+    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
+                                                                          : std::string();
+  };
+  const qzrNewMSParse::Grid rows = answer.GetArrayByName("Grid");
+  sys::Value list = sys::Value::array();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    std::string name = cell(*row, nameColumn);
+    // A name given as "<market>.<name>" keeps the part after the first ".".
+    if (name.find('.') != std::string::npos) name = sys::split(name, ".")[1];
+    sys::Value entry{{"Name", name}, {"Code", cell(*row, codeColumn)}};
+    if (typeColumn >= 0) entry["StockType"] = cell(*row, typeColumn);
+    list.push_back(std::move(entry));
+  }
+  SaveUserStockArray(list, true);
+}
+
+// ---- the hub's calls by name
+
+void qzrRegisterUserStockHooks() {
+  const std::string cls = "qzrUserStock";
+  sys::Hooks::addBuiltin<sys::Object>(cls, "AddRecentStock:", [](sys::Object&, const sys::Param& stock) {
+    auto info = stock.asObject<qzrStockInfo>();
+    qzrUserStock::AddRecentStock(info.get());
+  });
+  sys::Hooks::addBuiltin<sys::Object>(cls, "UploadUserStock:", [](sys::Object&, const sys::Param& ask) {
+    qzrUserStock::UploadUserStock(ask.asInt() != 0);
+  });
+  sys::Hooks::addBuiltin<sys::Object>(cls, "DownloadUserStock", [](sys::Object&) { qzrUserStock::DownloadUserStock(); });
+  sys::Hooks::addBuiltin<sys::Object>(cls, "MergerUserStock", [](sys::Object&) { qzrUserStock::MergerUserStock(); });
+}

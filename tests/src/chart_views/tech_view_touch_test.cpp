@@ -1,0 +1,688 @@
+// The K-line chart's interactive side in a plain page on phone and tablet with fixed font
+// metrics and the virtual clock: the drawing pass's layout, zoom, touch scripts with
+// injected events, the tip box, pickers and the value editor, history-day stepping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart_views/qzr_tech_view.h"
+#include "chart_views/qzr_ui_edit_value_view.h"
+#include "chart_views/qzr_ui_picker_view.h"
+#include "charts/qzr_kline_layout.h"
+#include "charts/qzr_quote_text.h"
+#include "charts/qzr_tech_indicator_table.h"
+#include "charts/qzr_tech_setting.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "core/qzr_message_box.h"
+#include "core/qzr_ui_ext.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
+#include "page_fixture.h"
+#include "platform/gfx/recording_context.h"
+#include "core/qzr_view_ext.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/text_field.h"
+#include "support/comm/quote_link_double.h"
+#include "support/pump.h"
+#include "tech_view_host.h"
+
+namespace {
+
+using techviewtest::TechViewHost;
+
+std::string buttonTitle(const ui::Button& button) { return button.titleForState(ui::ControlStateNormal).value_or(""); }
+using ui::EventInjector;
+
+class TechViewTouchTest : public qzrtest::PageTest {
+protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    qzrTechSetting::resetForTests();
+    link = std::make_unique<qzrtest::QuoteLinkDouble>();
+  }
+  void TearDown() override {
+    host.close();
+    qzrtest::settle();
+    link.reset();
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrTechSetting::resetForTests();
+    PageTest::TearDown();
+  }
+
+  // A host on the device with a stock of the type and `count` bars, newest shown.
+  void open(ui::Idiom idiom, int count = 300, int32_t type = 4353) {
+    ui::Device::current().setIdiom(idiom);
+    host.open();
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(std::string("600000"));
+    stock->setStockType(type);
+    chart().setStockInfo(stock, 0);
+    chart().setAyTechValue(techviewtest::zigzagBars(count));
+    chart().CalculateValue();
+    chart().CalculateDrawIndex(kQzrKLineRangeNewest);
+  }
+  qzrTechView& chart() { return *host.chart; }
+  gfx::RecordingContext draw() {
+    gfx::RecordingContext ctx;
+    chart().drawRect(ctx, chart().bounds());
+    return ctx;
+  }
+  gfx::Point at(double x, double y) const { return host.screen({x, y}); }
+
+  std::unique_ptr<qzrtest::QuoteLinkDouble> link;
+  TechViewHost host;
+};
+
+// ---- layout ---------------------------------------------------------------------------------
+
+TEST_F(TechViewTouchTest, DrawingPassLaysOutButtonsByPaneOnPhoneAndTablet) {
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    SCOPED_TRACE(idiom == ui::Idiom::Pad ? "tablet" : "phone");
+    open(idiom);
+    chart().qzrChangeZhiBiao(kTechMACD);
+    const gfx::Rect b = chart().bounds();
+    draw();
+    // Mask 5: the price pane is one point taller in the drawing pass.
+    const auto rects = qzrKLinePaneRects(5, b, true);
+    ASSERT_TRUE(rects.price && rects.indicator);
+    EXPECT_EQ(rects.price->height(), b.height() * 2 / 3 + 1);
+    EXPECT_EQ(chart().btnZoomIn()->frame(), gfx::Rect(rects.price->maxX() - 120, rects.price->maxY() - 40, 30, 30));
+    EXPECT_EQ(chart().btnZoomOut()->frame(), gfx::Rect(rects.price->maxX() - 80, rects.price->maxY() - 40, 30, 30));
+    EXPECT_EQ(chart().btnCycle()->frame(), gfx::Rect(0, 0, 49, 19));
+    EXPECT_FALSE(chart().btnCycle()->isHidden());
+    EXPECT_EQ(buttonTitle(*chart().btnCycle()), "日线");
+    // The indicator button sits on the indicator pane, titled by its indicator.
+    EXPECT_EQ(chart().btnZhiBiao()->frame(), gfx::Rect(rects.indicator->minX(), rects.indicator->minY(), 49, 19));
+    EXPECT_FALSE(chart().btnZhiBiao()->isHidden());
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), chart().TechObjMACD()->techName());
+
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), "MACD");
+
+    // Mask 3: no indicator pane, the button moves to the volume pane.
+    chart().setTechMapNum(3);
+    chart().CalculateValue();
+    draw();
+    const auto three = qzrKLinePaneRects(3, b, true);
+    EXPECT_EQ(chart().btnZhiBiao()->frame(), gfx::Rect(three.volume->minX(), three.volume->minY(), 49, 19));
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), chart().TechObjVol()->techName());
+    EXPECT_NE(buttonTitle(*chart().btnZhiBiao()), "MACD");
+    EXPECT_FALSE(chart().btnZhiBiao()->isHidden());
+    // Mask 6 (volume over indicator): the indicator pane takes it again.
+    chart().setTechMapNum(6);
+    chart().CalculateValue();
+    draw();
+    const auto six = qzrKLinePaneRects(6, b, true);
+    EXPECT_EQ(chart().btnZhiBiao()->frame(), gfx::Rect(six.indicator->minX(), six.indicator->minY(), 49, 19));
+    EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), "MACD");
+    host.close();
+  }
+}
+
+TEST_F(TechViewTouchTest, PaneRectanglesOfEveryMaskWithAndWithoutOverlaps) {
+  const gfx::Rect r(0, 10, 300, 240);
+  struct Case {
+    int mask;
+    std::optional<gfx::Rect> price, volume, indicator;  // with the overlaps
+  };
+  const Case cases[] = {
+      {1, gfx::Rect(0, 10, 300, 240), {}, {}},
+      {2, {}, gfx::Rect(0, 170, 300, 80), {}},
+      {3, gfx::Rect(0, 10, 300, 160), gfx::Rect(0, 170, 300, 80), {}},
+      {4, {}, {}, gfx::Rect(0, 10, 300, 240)},
+      {5, gfx::Rect(0, 10, 300, 161), {}, gfx::Rect(0, 170, 300, 80)},
+      {6, {}, gfx::Rect(0, 9, 300, 120), gfx::Rect(0, 129, 300, 120)},
+      {7, gfx::Rect(0, 10, 300, 120), gfx::Rect(0, 129, 300, 60), gfx::Rect(0, 189, 300, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const auto with = qzrKLinePaneRects(c.mask, r, true);
+    EXPECT_EQ(with.price, c.price);
+    EXPECT_EQ(with.volume, c.volume);
+    EXPECT_EQ(with.indicator, c.indicator);
+    // Without the overlaps every +1 / -1 is gone.
+    const auto without = qzrKLinePaneRects(c.mask, r, false);
+    if (c.mask == 5) EXPECT_EQ(without.price, gfx::Rect(0, 10, 300, 160));
+    if (c.mask == 6) EXPECT_EQ(without.volume, gfx::Rect(0, 10, 300, 120));
+    if (c.mask == 7) EXPECT_EQ(without.indicator, gfx::Rect(0, 190, 300, 60));
+  }
+}
+
+TEST_F(TechViewTouchTest, FundsHideTheCycleAndIndicatorButtonsAndShowTabletFigures) {
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    open(idiom, 120, 116);
+    auto ctx = draw();
+    EXPECT_EQ(chart().KLineMapNum(), 1);
+    EXPECT_TRUE(chart().btnCycle()->isHidden());
+    EXPECT_TRUE(chart().btnZhiBiao()->isHidden());
+    // No tip box for a fund, even with the cursor on.
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(50);
+    ctx = draw();
+    const auto texts = ctx.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "幅"), 0);
+    host.close();
+  }
+}
+
+TEST_F(TechViewTouchTest, TheDockedPickerTakes70PointsOfWidth) {
+  open(ui::Idiom::Pad);
+  const double full = chart().bounds().width();
+  chart().setNeedPickerView(true);
+  chart().CalculateValue();
+  draw();
+  ASSERT_NE(chart().pickerView(), nullptr);
+  EXPECT_FALSE(chart().pickerView()->isHidden());
+  EXPECT_EQ(chart().pickerView()->tag(), kQzrTechPickerIndicatorTag);
+  EXPECT_EQ(chart().pickerView()->frame().minX(), full - 70);
+  EXPECT_EQ(chart().pickerView()->frame().width(), 70);
+  EXPECT_EQ(chart().KLineDrawRect().width(), full - 70);
+  EXPECT_EQ(chart().btnZoomOut()->frame().maxX(), full - 70 - 80 + 30);
+  // A touch start keeps a docked picker.
+  EventInjector::tapPoint(at(100, 100));
+  EXPECT_FALSE(chart().pickerView()->isHidden());
+}
+
+TEST_F(TechViewTouchTest, AxisWidthNeverNarrowsWhileTheViewLives) {
+  open(ui::Idiom::Phone);
+  const double wide = chart().YAxisWidth();
+  EXPECT_GT(wide, 0);
+  chart().setAyTechValue(techviewtest::zigzagBars(40, 100));
+  chart().CalculateValue();
+  draw();
+  EXPECT_EQ(chart().YAxisWidth(), wide);
+}
+
+// ---- zoom -----------------------------------------------------------------------------------
+
+TEST_F(TechViewTouchTest, ZoomButtonsStepTheSharedLevel) {
+  open(ui::Idiom::Phone);
+  ASSERT_EQ(qzrTechView::zoomLevel(), 1);
+  chart().onClickZoom(chart().btnZoomIn().get());
+  EXPECT_EQ(qzrTechView::zoomLevel(), 0);
+  EXPECT_EQ(chart().KLineCellWidth(), 3);
+  EXPECT_EQ(chart().TechObjPKLine()->KLineWidth(), 1);
+  EXPECT_FALSE(chart().btnZoomIn()->isEnabled());
+  EXPECT_EQ(chart().btnZoomIn()->alpha(), 0.5);
+  // The newest bars stay in view after a zoom.
+  EXPECT_EQ(chart().TechEndIndex(), chart().TechCount());
+
+  const int expectedPitch[] = {4, 5, 7, 9, 13};
+  for (int i = 0; i < 5; ++i) {
+    chart().onClickZoom(chart().btnZoomOut().get());
+    EXPECT_EQ(chart().KLineCellWidth(), expectedPitch[i]);
+  }
+  EXPECT_EQ(qzrTechView::zoomLevel(), 5);
+  EXPECT_EQ(chart().TechObjMACD()->KLineWidth(), 11);
+  EXPECT_FALSE(chart().btnZoomOut()->isEnabled());
+  EXPECT_EQ(chart().btnZoomOut()->alpha(), 0.5);
+  EXPECT_TRUE(chart().btnZoomIn()->isEnabled());
+  EXPECT_EQ(chart().btnZoomIn()->alpha(), 1);
+  chart().OnZoom(false);  // already widest
+  EXPECT_EQ(qzrTechView::zoomLevel(), 5);
+
+  // A chart made now starts at the same level; a reset brings 1 back.
+  auto other = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
+  EXPECT_EQ(other->KLineCellWidth(), 13);
+  other->onSetViewRequest(false);
+  sys::SharedReset::resetAll();
+  EXPECT_EQ(qzrTechView::zoomLevel(), 1);
+}
+
+TEST_F(TechViewTouchTest, TwoFingersSpreadingWidenOneLevelPerMove) {
+  open(ui::Idiom::Phone);
+  chart().setBTechMoved(true);
+  ASSERT_TRUE(EventInjector::touchesDown({at(100, 100), at(140, 100)}));
+  std::vector<int> levels;
+  for (int i = 1; i <= 6; ++i) {
+    EventInjector::touchesMove({at(100 - 5 * i, 100), at(140 + 5 * i, 100)});
+    levels.push_back(qzrTechView::zoomLevel());
+  }
+  EventInjector::touchesUp({at(70, 100), at(170, 100)});
+  EXPECT_EQ(levels, (std::vector<int>{2, 3, 4, 5, 5, 5}));
+  // Pinching narrows again.
+  ASSERT_TRUE(EventInjector::touchesDown({at(60, 100), at(200, 100)}));
+  EventInjector::touchesMove({at(70, 100), at(190, 100)});
+  EventInjector::touchesUp({at(70, 100), at(190, 100)});
+  EXPECT_EQ(qzrTechView::zoomLevel(), 4);
+}
+
+// ---- touches ----------------------------------------------------------------------------------
+
+TEST_F(TechViewTouchTest, DraggingRightAt500PointsPerSecondPagesFiveBarsPerMove) {
+  open(ui::Idiom::Phone);
+  chart().setBTechMoved(true);
+  const int64_t first = chart().TechStartIndex();
+  ASSERT_GT(first, 20);
+  // Exact binary steps: 15.625 points every 1/32 s is 500 points per second.
+  const double t0 = 4096;
+  ASSERT_TRUE(EventInjector::touchesDown({at(100, 100)}, t0));
+  std::vector<int64_t> starts;
+  for (int i = 1; i <= 3; ++i) {
+    EventInjector::touchesMove({at(100 + 15.625 * i, 100)}, t0 + i / 32.0);
+    starts.push_back(chart().TechStartIndex());
+  }
+  EXPECT_EQ(starts, (std::vector<int64_t>{first - 5, first - 10, first - 15}));
+  // The same time stamp again: no speed, nothing moves.
+  EventInjector::touchesMove({at(100 + 15.625 * 4, 100)}, t0 + 3 / 32.0);
+  EXPECT_EQ(chart().TechStartIndex(), first - 15);
+  EventInjector::touchesUp({at(100 + 15.625 * 4, 100)}, t0 + 4 / 32.0);
+  EXPECT_FALSE(chart().TechCursorDraw());  // a drag is not a tap
+  EXPECT_TRUE(link->sentOf("64").empty());
+}
+
+TEST_F(TechViewTouchTest, DraggingPastTheOldestBarAsksForOlderBars) {
+  open(ui::Idiom::Phone, 100);
+  chart().setBTechMoved(true);
+  const double t0 = 4096;
+  ASSERT_TRUE(EventInjector::touchesDown({at(20, 100)}, t0));
+  for (int i = 1; i <= 40 && link->sentOf("64").empty(); ++i) {
+    EventInjector::touchesMove({at(20 + 15.625 * i, 100)}, t0 + i / 32.0);
+  }
+  const auto sent = link->sentOf("64");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("StartPos"), "100");
+  // The indexes wait past the end for the older bars (the next pass shows the oldest ones).
+  EXPECT_EQ(chart().TechStartIndex(), 100);
+  EXPECT_EQ(chart().TechCurIndex(), 100);
+  EventInjector::touchesUp({at(200, 100)}, t0 + 2);
+  EXPECT_EQ(chart().TechStartIndex(), 0);
+}
+
+TEST_F(TechViewTouchTest, DraggingLeftStopsWithTheNewestBarAtTheRightEdge) {
+  open(ui::Idiom::Phone);
+  chart().setBTechMoved(true);
+  chart().setTechStartIndex(100);
+  chart().CalculateDrawIndex(kQzrKLineRangeDragNewer);
+  const double t0 = 4096;
+  // 8 points every 1/128 s: 1,024 points per second, ten bars per move.
+  ASSERT_TRUE(EventInjector::touchesDown({at(300, 100)}, t0));
+  for (int i = 1; i <= 30; ++i) EventInjector::touchesMove({at(300 - 8 * i, 100)}, t0 + i / 128.0);
+  EventInjector::touchesUp({at(60, 100)}, t0 + 1);
+  EXPECT_EQ(chart().TechEndIndex(), 300);
+  EXPECT_GT(chart().TechStartIndex(), 100);
+}
+
+TEST_F(TechViewTouchTest, ATapTogglesTheCursorAndTipBox) {
+  open(ui::Idiom::Phone);
+  ASSERT_TRUE(EventInjector::tapPoint(at(150, 100)));
+  EXPECT_TRUE(chart().TechCursorDraw());
+  EXPECT_GE(chart().TechCurIndex(), chart().TechStartIndex());
+  EXPECT_EQ(host.owner->horizen, 1);
+  auto texts = draw().texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "幅"), 1);
+  ASSERT_TRUE(EventInjector::tapPoint(at(150, 100)));
+  EXPECT_FALSE(chart().TechCursorDraw());
+  texts = draw().texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "幅"), 0);
+}
+
+TEST_F(TechViewTouchTest, DoubleTapsGoToTheOwnerOnlyWhenCloseVertically) {
+  open(ui::Idiom::Phone);
+  ASSERT_TRUE(EventInjector::tapPoint(at(150, 100)));
+  ASSERT_TRUE(EventInjector::tapPointWithCount(at(150, 110), 2));  // 10 points lower: two taps
+  EXPECT_TRUE(host.owner->clicks.empty());
+  EXPECT_FALSE(chart().TechCursorDraw());  // toggled twice
+  ASSERT_TRUE(EventInjector::tapPoint(at(150, 100)));
+  ASSERT_TRUE(EventInjector::tapPointWithCount(at(152, 103), 2));
+  EXPECT_EQ(host.owner->clicks, (std::vector<int64_t>{2}));
+}
+
+TEST_F(TechViewTouchTest, TheHistoryButtonAsksTheOwnerForTheCursorBarsDay) {
+  open(ui::Idiom::Phone);
+  ASSERT_TRUE(EventInjector::tapPoint(at(150, 100)));
+  auto ctx = draw();
+  const gfx::Rect his = chart().rcHisTrend();
+  ASSERT_FALSE(his.isNull());
+  const auto texts = ctx.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "分时"), 1);
+  ASSERT_TRUE(EventInjector::tapPoint(at(his.midX(), his.midY())));
+  ASSERT_EQ(host.owner->hisTrend.size(), 1u);
+  const auto* bar = chart().GetCurIndexTechValue();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(host.owner->hisTrend[0], std::make_pair(std::string("600000"), std::to_string(bar->ulTime)));
+  EXPECT_TRUE(chart().TechCursorDraw());  // the tap went to the button only
+
+  // An owner that does not implement it: nothing happens.
+  chart().setQzrdelegate(std::make_shared<qzrHqBaseViewDelegate>());
+  ASSERT_TRUE(EventInjector::tapPoint(at(his.midX(), his.midY())));
+  EXPECT_TRUE(chart().TechCursorDraw());
+  EXPECT_EQ(host.owner->hisTrend.size(), 1u);
+}
+
+// ---- tip box ----------------------------------------------------------------------------------
+
+// The text drawn right after a label in the tip box, with its colour.
+std::optional<std::pair<std::string, gfx::Color>> tipValue(const gfx::RecordingContext& ctx, const std::string& label) {
+  const auto ops = ctx.ops(gfx::DrawOp::Kind::Text);
+  for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+    if (ops[i].text == label) return std::make_pair(ops[i + 1].text, ops[i + 1].color());
+  }
+  return std::nullopt;
+}
+
+TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
+  open(ui::Idiom::Phone);
+  auto bars = techviewtest::zigzagBars(300);
+  // Bar 299 rises against bar 298's close; its low is below it.
+  bars[298].nClosePrice = 12000;
+  bars[299] = bars[298];
+  bars[299].ulTime = 20250101;
+  bars[299].nOpenPrice = 12000;
+  bars[299].nHighPrice = 12500;
+  bars[299].nLowPrice = 11900;
+  bars[299].nClosePrice = 12300;
+  bars[299].ulTotal_h = 123456;
+  chart().setAyTechValue(bars);
+  chart().CalculateValue();
+  chart().setTechCursorDraw(true);
+  chart().setTechCurIndex(299);
+  const qzrTechObj& price = *chart().TechObjPKLine();
+  // Drawn without the pass's index step, so the cursor stays on bar 299.
+  gfx::RecordingContext ctx;
+  chart().onDrawTips(ctx, chart().bounds());
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor(), down = qzrThemeColor::qzrThemeHQDownColor(),
+                   level = qzrThemeColor::qzrThemeHQBalanceColor();
+  struct Row {
+    std::string label, value;
+    gfx::Color colour;
+  };
+  const Row rows[] = {
+      {"时 ", "20250101", qzrThemeColor::qzrThemeHQAxisTextColor()},
+      {"开", price.getValueString(12000), level},
+      {"高", price.getValueString(12500), up},
+      {"低", price.getValueString(11900), down},
+      {"收", price.getValueString(12300), up},
+      {"涨", price.getValueString(300), up},
+      {"幅", "2.50%", up},
+      {"量", qzrAmountStringULL(123456), up},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto value = tipValue(ctx, row.label);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->first, row.value);
+    EXPECT_EQ(value->second, row.colour);
+  }
+}
+
+TEST_F(TechViewTouchTest, TheFirstBarIsItsOwnReference) {
+  open(ui::Idiom::Pad);
+  chart().setTechCursorDraw(true);
+  chart().setTechCurIndex(0);
+  gfx::RecordingContext ctx;
+  chart().onDrawTips(ctx, chart().bounds());
+  const auto change = tipValue(ctx, "涨");
+  const auto percent = tipValue(ctx, "幅");
+  ASSERT_TRUE(change && percent);
+  EXPECT_EQ(change->first, chart().TechObjPKLine()->getValueString(0));
+  EXPECT_EQ(percent->first, "0.00%");
+}
+
+TEST_F(TechViewTouchTest, TipBoxRowStepFollowsThePricePaneHeight) {
+  // Tall price pane on the tablet: 22-point rows and a 179-point box; on the phone the
+  // rows shrink with the pane.
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    open(idiom);
+    draw();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(150);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    const double r = (chart().TechObjPKLine()->getDrawRect().height() - 18) / 8;
+    const double step = r > 20 ? 22 : r + 2;
+    const auto ops = ctx.ops(gfx::DrawOp::Kind::Text);
+    double y0 = -1, y1 = -1;
+    for (const auto& op : ops) {
+      if (op.text == "开") y0 = op.rect.minY();
+      if (op.text == "高") y1 = op.rect.minY();
+    }
+    EXPECT_DOUBLE_EQ(y1 - y0, step);
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_DOUBLE_EQ(fills.front().bounds.height(), r > 20 ? 179 : (r + 2) * 8 + 3);
+    host.close();
+  }
+}
+
+// ---- pickers and editor ------------------------------------------------------------------------
+
+TEST_F(TechViewTouchTest, CyclePickerRowsAndTheExRightsToggle) {
+  open(ui::Idiom::Phone);
+  chart().setStockInfo(chart().pStockInfo(), 1);
+  draw();
+  chart().onClickCycle(chart().btnCycle().get());
+  qzrUIPickerView* picker = chart().pickerView();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->tag(), kQzrTechPickerCycleTag);
+  EXPECT_FALSE(picker->isHidden());
+  // The picker then fits its height to its rows.
+  EXPECT_EQ(picker->frame().origin, gfx::Point(51, 0));
+  EXPECT_EQ(picker->frame().width(), 70);
+  EXPECT_LE(picker->frame().height(), std::min(12 * 30.0, chart().KLineDrawRect().height()));
+  const auto& cycles = chart().ayCycle();
+  const int64_t exRow = std::find(cycles.begin(), cycles.end(), 200) - cycles.begin();
+  const int before = qzrTechSetting::getInstance().nKLineChuQuan();
+  const std::string title = before != 0 ? "复权" : "除权";
+  EXPECT_EQ(chart().qzrPickerView_titleForRow(*picker, exRow, 0), title);
+  EXPECT_EQ(chart().qzrPickerView_isSelectForRow(*picker, exRow, 0), true);
+  EXPECT_EQ(chart().qzrPickerView_isSelectForRow(*picker, 0, 0), true);  // the day cycle
+  EXPECT_EQ(chart().qzrPickerView_isSelectForRow(*picker, 1, 0), false);
+
+  chart().qzrPickerView_didSelectRow(*picker, exRow, 0);
+  EXPECT_TRUE(picker->isHidden());
+  EXPECT_NE(chart().qzrPickerView_titleForRow(*picker, exRow, 0), title);
+  EXPECT_EQ(link->last("64")->field("BankDirection"), before != 0 ? "0" : "1");
+  chart().qzrPickerView_didSelectRow(*picker, exRow, 0);
+  EXPECT_EQ(chart().qzrPickerView_titleForRow(*picker, exRow, 0), title);
+  EXPECT_EQ(link->last("64")->field("BankDirection"), std::to_string(before));
+}
+
+// Types a value into the editor's first field and presses OK.
+void confirmEditor(qzrUIEditValueView& editor, const std::string& text) {
+  auto* field = editor.viewWithTagAs<ui::TextField>(qzrUIEditValueView::kFieldTagBase);
+  ASSERT_NE(field, nullptr);
+  field->setText(text);
+  auto* ok = editor.viewWithTagAs<ui::Button>(qzrUIEditValueView::kOKButtonTag);
+  ASSERT_NE(ok, nullptr);
+  editor.onButtonPressed(ok);
+}
+
+TEST_F(TechViewTouchTest, CustomDaysAreEditedCheckedAndSent) {
+  open(ui::Idiom::Phone);
+  chart().setStockInfo(chart().pStockInfo(), 1);
+  draw();
+  chart().onClickCycle(chart().btnCycle().get());
+  const auto& cycles = chart().ayCycle();
+  const int64_t row = std::find(cycles.begin(), cycles.end(), 7) - cycles.begin();
+  EXPECT_EQ(chart().qzrPickerView_titleForRow(*chart().pickerView(), row, 0), "自定日线");
+  const uint64_t old = qzrTechSetting::getInstance().nTechCustomDay();
+  const std::size_t sentBefore = link->sentOf("64").size();
+
+  // Bad values keep the old count, say so and send nothing; an empty one changes nothing.
+  for (const char* bad : {"0", "-5", "1000", "1.5", "abc"}) {
+    SCOPED_TRACE(bad);
+    chart().qzrPickerView_didSelectRow(*chart().pickerView(), row, 0);
+    qzrUIEditValueView* editor = chart().editView();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isHidden());
+    EXPECT_EQ(editor->tag(), kQzrTechEditCycleTag);
+    EXPECT_EQ(editor->arrayData().size(), 1u);
+    const std::size_t boxes = QZRUIMessageBox::openBoxes().size();
+    confirmEditor(*editor, bad);
+    EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), boxes + 1);
+    EXPECT_EQ(qzrTechSetting::getInstance().nTechCustomDay(), old);
+    EXPECT_EQ(link->sentOf("64").size(), sentBefore);
+    EXPECT_EQ(chart().KLineCycleStyle(), kQzrCycleDay);
+  }
+  const std::size_t boxes = QZRUIMessageBox::openBoxes().size();
+  chart().qzrPickerView_didSelectRow(*chart().pickerView(), row, 0);
+  confirmEditor(*chart().editView(), "");
+  EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), boxes);
+  EXPECT_EQ(link->sentOf("64").size(), sentBefore);
+
+  chart().qzrPickerView_didSelectRow(*chart().pickerView(), row, 0);
+  confirmEditor(*chart().editView(), "5");
+  EXPECT_TRUE(chart().editView()->isHidden());
+  EXPECT_EQ(buttonTitle(*chart().btnCycle()), "5日线");
+  EXPECT_EQ(qzrTechSetting::getInstance().nTechCustomDay(), 5u);
+  const auto sent = link->last("64");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->field("StockIndex"), "7");
+  EXPECT_EQ(sent->field("Volume"), "5");
+  draw();  // the drawing pass keeps the custom title
+  EXPECT_EQ(buttonTitle(*chart().btnCycle()), "5日线");
+}
+
+TEST_F(TechViewTouchTest, IndicatorPickerChangesThePane) {
+  open(ui::Idiom::Pad);
+  draw();
+  chart().onClickZhiBiao(chart().btnZhiBiao().get());
+  qzrUIPickerView* picker = chart().pickerView();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->tag(), kQzrTechPickerIndicatorTag);
+  const gfx::Rect button = chart().btnZhiBiao()->frame();
+  EXPECT_EQ(picker->frame().minX(), button.maxX() + 2);
+  EXPECT_LE(picker->frame().maxY(), chart().KLineDrawRect().maxY());
+  const auto& ids = chart().ayZhiBiao();
+  const int64_t kdj = std::find(ids.begin(), ids.end(), 1914) - ids.begin();
+  chart().qzrPickerView_didSelectRow(*picker, kdj, 0);
+  EXPECT_TRUE(picker->isHidden());
+  EXPECT_EQ(chart().TechObjMACD()->KLineZhibiao(), 1914);
+  EXPECT_EQ(buttonTitle(*chart().btnZhiBiao()), qzrTechIndexName(1914));
+  EXPECT_EQ(chart().qzrPickerView_isSelectForRow(*picker, kdj, 0), true);
+}
+
+TEST_F(TechViewTouchTest, MacdParametersAreSavedAndChangeThePanesLines) {
+  open(ui::Idiom::Phone);
+  chart().qzrChangeZhiBiao(kTechMACD);
+  draw();
+  qzrTechObj& pane = *chart().TechObjMACD();
+  const auto before = pane.ayParamsValue();
+  // A tap on the pane's parameter line opens the editor.
+  const gfx::Rect params = pane.KLineParamRect();
+  ASSERT_FALSE(params.isEmpty());
+  ASSERT_TRUE(EventInjector::tapPoint(at(params.midX(), params.midY())));
+  qzrUIEditValueView* editor = chart().editView();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->isHidden());
+  EXPECT_EQ(editor->titleTip(), "设置MACD参数");
+  ASSERT_EQ(editor->arrayData().size(), 3u);
+  EXPECT_EQ(editor->arrayData()[1]["title"], "参数1:");
+  EXPECT_EQ(editor->frame().width(), 150);
+
+  sys::Value rows = editor->arrayData();
+  rows[0]["value"] = "9";
+  rows[1]["value"] = "10";
+  rows[2]["value"] = "30";
+  chart().qzrEditView_didEditValue(*editor, rows);
+  EXPECT_TRUE(editor->isHidden());
+  EXPECT_EQ(pane.techParamSet()->ayParams(), (std::vector<int32_t>{9, 10, 30}));
+  EXPECT_NE(pane.ayParamsValue(), before);
+  qzrTechSetting::resetForTests();
+  qzrTechSetting::getInstance().ReadData();
+  EXPECT_EQ(qzrTechSetting::getInstance().paramSet(kTechMACD)->ayParams(), (std::vector<int32_t>{9, 10, 30}));
+
+  // A value out of range keeps the set.
+  rows[0]["value"] = "1000";
+  const std::size_t boxes = QZRUIMessageBox::openBoxes().size();
+  chart().qzrEditView_didEditValue(*editor, rows);
+  EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), boxes + 1);
+  EXPECT_EQ(qzrTechSetting::getInstance().paramSet(kTechMACD)->ayParams(), (std::vector<int32_t>{9, 10, 30}));
+}
+
+TEST_F(TechViewTouchTest, VolumeParametersEditTheMovingAverageSet) {
+  open(ui::Idiom::Pad);
+  chart().setTechMapNum(3);
+  chart().CalculateValue();
+  draw();
+  chart().onDbClickParam(*chart().TechObjVol());
+  qzrUIEditValueView* editor = chart().editView();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->titleTip(), "设置均线(MA)参数");
+  EXPECT_EQ(editor->frame().width(), 250);
+  sys::Value rows = editor->arrayData();
+  ASSERT_GE(rows.size(), 1u);
+  rows[0]["value"] = "7";
+  const auto volBefore = qzrTechSetting::getInstance().paramSet(kTechVOL);
+  chart().qzrEditView_didEditValue(*editor, rows);
+  EXPECT_EQ(qzrTechSetting::getInstance().paramSet(kTechKLine)->ayParams()[0], 7);
+  EXPECT_EQ(qzrTechSetting::getInstance().paramSet(kTechVOL).has_value(), volBefore.has_value());
+  if (volBefore) {
+    EXPECT_EQ(qzrTechSetting::getInstance().paramSet(kTechVOL)->ayParams(), volBefore->ayParams());
+  }
+
+  // In drag mode a parameter tap opens nothing.
+  editor->setHidden(true);
+  chart().setBTechMoved(true);
+  chart().onDbClickParam(*chart().TechObjVol());
+  EXPECT_TRUE(editor->isHidden());
+}
+
+TEST_F(TechViewTouchTest, KeyboardAvoidanceMovesTheEditorAndBack) {
+  struct Case {
+    ui::Idiom idiom;
+    bool landscape;
+    double allowance;
+  };
+  const Case cases[] = {{ui::Idiom::Phone, false, 220}, {ui::Idiom::Phone, true, 160}, {ui::Idiom::Pad, true, 220}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowance);
+    open(c.idiom);
+    if (c.landscape) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeRight);
+    chart().qzrChangeZhiBiao(kTechMACD);
+    draw();
+    chart().onDbClickParam(*chart().TechObjMACD());
+    qzrUIEditValueView& editor = *chart().editView();
+    // A short editor low on the screen.
+    const double screenHeight = ui::Device::current().screenBounds().height();
+    const double wyWanted = screenHeight - 100;
+    const double parentY = getqzrwindowy(*chart().editView()->superview(), nullptr);
+    editor.setFrame(gfx::Rect(10, wyWanted - parentY, 150, 60));
+    ui::TextField field;
+    chart().qzrEditView_shouldBeginEdit(editor, field);
+    const double limit = screenHeight - c.allowance;
+    EXPECT_DOUBLE_EQ(chart().nKeybordOffset(), wyWanted - (limit - 60));
+    EXPECT_DOUBLE_EQ(editor.frame().minY(), wyWanted - parentY - chart().nKeybordOffset());
+    chart().qzrEditView_shouldEndEdit(editor, field);
+    EXPECT_DOUBLE_EQ(editor.frame().minY(), wyWanted - parentY);
+    EXPECT_EQ(chart().nKeybordOffset(), 0);
+    host.close();
+    ui::Device::reset();
+  }
+}
+
+// ---- history day ---------------------------------------------------------------------------------
+
+TEST_F(TechViewTouchTest, HisDateStepsTheCursorBar) {
+  open(ui::Idiom::Phone, 30);
+  struct Case {
+    int64_t from;
+    uint16_t direction;
+    int64_t to;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {10, 0, 9, "20240110"}, {0, 0, 0, "20240101"}, {29, 1, 30, ""}, {28, 1, 29, "20240130"}, {5, 7, 5, "20240106"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    chart().setTechCurIndex(c.from);
+    EXPECT_EQ(chart().GetHisDate(chart(), c.direction), c.answer);
+    EXPECT_EQ(chart().TechCurIndex(), c.to);
+  }
+  auto other = qzrTechView::create(gfx::Rect(0, 0, 10, 10));
+  other->onSetViewRequest(false);
+  chart().setTechCurIndex(10);
+  EXPECT_EQ(chart().GetHisDate(*other, 0), "");
+  EXPECT_EQ(chart().TechCurIndex(), 10);
+  chart().setTechCurIndex(-1);
+  EXPECT_EQ(chart().GetCurIndexTechValue(), nullptr);
+}
+
+}  // namespace

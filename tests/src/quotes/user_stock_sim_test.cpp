@@ -1,0 +1,206 @@
+// The own-stock store against qzr-sim in-process, the quote and trade links pointed at it:
+// add, delete, upload, merge and download (the last three through the hub's messages with
+// the logins in place) leave the server's list and the local list as the rules predict at
+// each step; the download's identification value reaches the server and no log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "platform/sys/value.h"
+#include "quotes/qzr_user_stock.h"
+#include "sim/engine/simulator.h"
+#include "support/pump.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Codes = std::vector<std::string>;
+using qzrtest::pumpUntil;
+using sim::Role;
+
+constexpr const char* kMobile = "13800000000";
+constexpr const char* kAccount = "310000012345";
+constexpr const char* kPid = "PIDVALUE-7f3a9c";
+
+class UserStockSimTest : public hubtest::HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    QzrLinkTokenTable::shared().reset();
+    ASSERT_TRUE(simulator.startAllRoles());
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetJYPort(simulator.port(Role::Trade));
+    list->SetHQPort(simulator.port(Role::Quotes));
+    list->SetZXPort(simulator.port(Role::Info));
+    list->SetKHPort(simulator.port(Role::AccountOpening));
+    qzrMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
+    qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
+  }
+  void TearDown() override {
+    qzrSetLogMask(3);
+    qzrUserStock::freeShareClass();
+    qzrJYLoginInfo::sessionsOfKind(0).clear();
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+    simulator.stop();
+    QzrLinkTokenTable::shared().reset();
+    HubTest::TearDown();
+  }
+
+  static std::shared_ptr<qzrStockInfo> stock(const std::string& code, int type = 4353) {
+    auto s = qzrStockInfo::create();
+    s->setStockCode(code);
+    s->setStockType(type);
+    return s;
+  }
+  static Codes local() {
+    Codes codes;
+    for (const auto& e : qzrUserStock::GetUserStockArray(true).value_or(sys::Value::array()))
+      codes.push_back(e.value("Code", ""));
+    return codes;
+  }
+  Codes server() { return simulator.ownStocks().list(kMobile).value_or(Codes{"<none>"}); }
+  std::size_t answered(int action) const {
+    std::size_t n = 0;
+    for (const auto& r : simulator.requests()) n += r.request.action == action && !r.answerToken.empty();
+    return n;
+  }
+  std::vector<sim::RequestRecord> requestsOf(int action) const {
+    std::vector<sim::RequestRecord> out;
+    for (const auto& r : simulator.requests())
+      if (r.request.action == action) out.push_back(r);
+    return out;
+  }
+  // Waits for the answer's "操作成功" and closes it.
+  void takeDone() {
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == "操作成功"; })) << "shown: " << shownMessage();
+    answerMessage(0);
+  }
+  // A hub message whose confirmation box is answered with OK.
+  void confirm(int64_t msg, const std::string& title = "自选股云同步") {
+    QZRUIBaseVCMsg::OnMsg(msg);
+    ASSERT_EQ(shownMessageTitle(), title);
+    ASSERT_TRUE(answerMessage(0));
+  }
+
+  sim::Simulator simulator;
+};
+
+TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
+  qzrSetLogMask(0x7FFFFFFF);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(kMobile)));
+  ASSERT_TRUE(qzrKeyChain::save(std::string(kQzrKeyChainPID) + "-" + kAccount, sys::Value(kPid)));
+  auto login = std::make_shared<qzrJYLoginInfo>();
+  login->setNsAccount(kAccount);
+  qzrJYLoginInfo::sessionsOfKind(0).push_back(login);
+  qzrJYLoginInfo::setCurrentIndex(0, 0);
+  qzrUserData::getShareClass()->setNsMobileCode(kMobile);
+  setLogin(0x1 | 0x10000);
+  qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", "600000"}, {"Name", "浦发银行"}, {"StockType", "4353"}},
+                                             {{"Code", "000001"}, {"Name", "平安银行"}, {"StockType", "4609"}}});
+
+  // Add: appended locally, put first on the server.
+  qzrUserStock::AddUserStock(stock("600036").get());
+  EXPECT_EQ(local(), (Codes{"600000", "000001", "600036"}));
+  takeDone();
+  EXPECT_EQ(server(), Codes{"600036"});
+
+  // Delete: gone locally; the server had no 000001 and keeps its list.
+  qzrUserStock::DelUserStock(stock("000001", 4609).get());
+  EXPECT_EQ(local(), (Codes{"600000", "600036"}));
+  takeDone();
+  EXPECT_EQ(server(), Codes{"600036"});
+  qzrUserStock::AddUserStock(stock("000001", 4609).get());
+  takeDone();
+  qzrUserStock::DelUserStock(stock("000001", 4609).get());
+  takeDone();
+  EXPECT_EQ(server(), Codes{"600036"});
+
+  // Upload (hub 3304): the server's list becomes the local one, newest first.
+  confirm(3304);
+  takeDone();
+  EXPECT_EQ(server(), (Codes{"600036", "600000"}));
+
+  // Another device adds 000002 on the server; this one holds 399001 only locally. Merge
+  // (hub 3306): the server keeps its order and gains the local codes it lacked.
+  simulator.ownStocks().setList(kMobile, {"000002", "600036", "600000"});
+  qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", "600000"}}, {{"Code", "600036"}}, {{"Code", "399001"}}});
+  confirm(3306);
+  takeDone();
+  EXPECT_EQ(server(), (Codes{"000002", "600036", "600000", "399001"}));
+  EXPECT_EQ(local(), (Codes{"600000", "600036", "399001"}));
+
+  // Download (hub 3305): the local list becomes the server's, oldest first, with names and
+  // types from the answer's default columns.
+  confirm(3305);
+  takeDone();
+  EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000002,600036,600000,399001");
+  const sys::Value downloaded = *qzrUserStock::GetUserStockArray(true);
+  EXPECT_EQ(downloaded[1], (sys::Value{{"Name", "浦发银行"}, {"Code", "600000"}, {"StockType", "4353"}}));
+  // The request carried the account of the ordinary login and its identification value.
+  auto downloads = requestsOf(56);
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].request.field("Account"), kAccount);
+  EXPECT_EQ(downloads[0].request.field("Price"), kPid);
+  EXPECT_EQ(downloads[0].request.field("MobileCode"), kMobile);
+
+  // Download again (hub 10104): this answer names its columns and gives no type.
+  confirm(10104);
+  takeDone();
+  EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
+  EXPECT_FALSE(qzrUserStock::GetUserStockArray(true)->at(1).contains("StockType"));
+  EXPECT_EQ(qzrUserStock::GetUserStockArray(true)->at(1).value("Name", ""), "浦发银行");
+
+  // A user the server has no list for: the error answer changes nothing and shows nothing.
+  simulator.ownStocks().clear();
+  qzrUserStock::getShareClass()->Download();
+  ASSERT_TRUE(pumpUntil([&] { return answered(56) == 3; }));
+  qzrtest::settle();
+  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
+
+  // The identification value is in no log line and no file of the home folder.
+  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(console.find(kPid), std::string::npos);
+  EXPECT_NE(console.find("ACTION"), std::string::npos) << "answers are dumped with every log bit on";
+  for (const auto& entry : fs::recursive_directory_iterator(home())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (entry.path().parent_path().filename() == "Secrets") continue;  // the secret store itself
+    EXPECT_EQ(bytes.find(kPid), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(UserStockSimTest, AFailedWriteIsReportedOnTheTradeLink) {
+  qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", "600000"}}});
+  fs::remove(documents() / "qzrUserStock.plist");
+  fs::create_directories(documents() / "qzrUserStock.plist" / "x");
+  qzrUserStock::AddUserStock(stock("600036").get());
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(41040).empty(); }));
+  const auto report = requestsOf(41040).front();
+  EXPECT_EQ(report.request.role, Role::Trade);
+  EXPECT_NE(report.request.field("Grid").find("本地保存自选股失败:"), std::string::npos);
+  EXPECT_NE(report.request.field("Grid").find("600036"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,522 @@
+// The own-stock store: the two lists in the Documents folder, their notifications, the
+// legacy imports, and the sync requests and answers on the quote link (test double).
+#include "quotes/qzr_user_stock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_reqno.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_message_box.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_stock_info.h"
+#include "hub_harness.h"
+#include "platform/sys/file.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/secret_store.h"
+#include "platform/sys/hooks.h"
+#include "platform/ui/alert_view.h"
+#include "core/qzr_foundation_ext.h"
+#include "platform/sys/value.h"
+#include "support/comm/quote_link_double.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<qzrStockInfo> makeStock(const std::string& code, const std::string& name = "", int type = 0) {
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode(code);
+  stock->setStockName(name);
+  stock->setStockType(type);
+  return stock;
+}
+
+sys::Value entry(const std::string& code, const std::string& name, const std::string& type) {
+  return sys::Value{{"Code", code}, {"Name", name}, {"StockType", type}};
+}
+
+void removeItem(std::string_view name) { sys::SecretStore::shared().remove(qzrKeyChain::fullItemName(name)); }
+
+std::vector<std::string> codesOf(const sys::Value& list) {
+  std::vector<std::string> codes;
+  for (const auto& e : list) codes.push_back(e.value("Code", std::string("?")));
+  return codes;
+}
+
+using Codes = std::vector<std::string>;
+
+class UserStockTest : public hubtest::HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    userStockObserver_ = sys::NotificationCenter::shared().addObserver(kQzrNotifiUserStock, [this](const sys::Notification&) { ++userStockPosts; });
+    recentObserver_ = sys::NotificationCenter::shared().addObserver(kQzrNotifiRectStock, [this](const sys::Notification&) { ++recentPosts; });
+    // Every request of the store goes to the test double.
+    link_ = std::make_unique<qzrtest::QuoteLinkDouble>();
+  }
+  void TearDown() override {
+    link_.reset();
+    qzrUserStock::freeShareClass();
+    HubTest::TearDown();
+  }
+
+  // Own stocks as stored (oldest first); empty when there is no list.
+  Codes stored() const { return codesOf(qzrUserStock::GetUserStockArray(true).value_or(sys::Value::array())); }
+  void store(const Codes& oldestFirst) {
+    sys::Value list = sys::Value::array();
+    for (const auto& code : oldestFirst) list.push_back(entry(code, "N" + code, "1"));
+    qzrUserStock::SaveUserStockArray(list);
+  }
+  sys::Value recent() const { return qzrLoadArrayPlist("qzrRecentStockNew").value_or(sys::Value()); }
+  static void setMobile(const std::string& mobile) { ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(mobile))); }
+  qzrtest::QuoteLinkDouble& link() { return *link_; }
+
+  int userStockPosts = 0;
+  int recentPosts = 0;
+
+private:
+  sys::ObserverToken userStockObserver_, recentObserver_;
+  std::unique_ptr<qzrtest::QuoteLinkDouble> link_;
+};
+
+// ---------------------------------------------------------------- the local lists
+
+TEST_F(UserStockTest, AddingAHeldStockMovesItToTheNewestPlace) {
+  store({"600000", "000001", "600036"});
+  qzrUserStock::AddUserStock(makeStock("000001", "平安银行", 4609).get());
+  EXPECT_EQ(stored(), (Codes{"600000", "600036", "000001"}));
+  EXPECT_EQ(qzrUserStock::GetUserStockArray(true)->back(), entry("000001", "平安银行", "4609"));
+  EXPECT_EQ(codesOf(*qzrUserStock::GetUserStockArray()), (Codes{"000001", "600036", "600000"}));
+  EXPECT_EQ(userStockPosts, 1);
+  // A code with blanks is the same own stock.
+  qzrUserStock::AddUserStock(makeStock(" 600000").get());
+  EXPECT_EQ(stored(), (Codes{"600036", "000001", " 600000"}));
+  EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600000").get()), 2);
+  EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600 036").get()), 0);
+  EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600001").get()), -1);
+}
+
+TEST_F(UserStockTest, AddToNoListStartsOneAndDeleteRemovesTheStock) {
+  qzrUserStock::AddUserStock(makeStock("600000").get());
+  EXPECT_EQ(stored(), Codes{"600000"});
+  qzrUserStock::DelUserStock(makeStock("600000 ").get());
+  ASSERT_TRUE(qzrUserStock::GetUserStockArray(true));
+  EXPECT_EQ(stored(), Codes{});
+  EXPECT_EQ(userStockPosts, 2);
+  // Deleting with no list at all stores an empty one.
+  fs::remove(documents() / "qzrUserStock.plist");
+  qzrUserStock::DelUserStock(makeStock("600000").get());
+  ASSERT_TRUE(qzrUserStock::GetUserStockArray(true));
+  EXPECT_TRUE(qzrUserStock::GetUserStockArray(true)->empty());
+}
+
+TEST_F(UserStockTest, InvalidStocksChangeNothing) {
+  store({"600000"});
+  for (auto* stock : {static_cast<qzrStockInfo*>(nullptr), makeStock("").get()}) {
+    qzrUserStock::AddUserStock(stock);
+    qzrUserStock::DelUserStock(stock);
+    qzrUserStock::AddRecentStock(stock);
+    EXPECT_EQ(qzrUserStock::IndexUserStock(stock), -1);
+  }
+  auto noCode = qzrStockInfo::create();
+  noCode->setStockCode(std::nullopt);
+  qzrUserStock::AddUserStock(noCode.get());
+  EXPECT_EQ(stored(), Codes{"600000"});
+  EXPECT_FALSE(fs::exists(documents() / "qzrRecentStockNew.plist"));
+  EXPECT_EQ(userStockPosts, 0);
+}
+
+TEST_F(UserStockTest, RecentStocksByCodeAndMarketType) {
+  struct Case {
+    const char* name;
+    sys::Value before;
+    std::string code;
+    int type;
+    std::vector<std::string> after;  // code/type, newest first
+  };
+  auto e = [](const std::string& code, std::optional<std::string> type) {
+    sys::Value v{{"Code", code}};
+    if (type) v["StockType"] = *type;
+    return v;
+  };
+  const std::vector<Case> cases = {
+      {"untyped entry replaced by any type", sys::Value{e("600000", std::nullopt), e("000001", "1")}, "600000", 2,
+       {"600000/2", "000001/1"}},
+      {"type 0 replaced", sys::Value{e("000001", "1"), e("600000", "0")}, "600000", 7, {"600000/7", "000001/1"}},
+      {"same type replaced", sys::Value{e("000001", "1"), e("600000", "2")}, "600000", 2, {"600000/2", "000001/1"}},
+      {"other type kept", sys::Value{e("600000", "1")}, "600000", 2, {"600000/2", "600000/1"}},
+      {"blank differs", sys::Value{e("600000", std::nullopt)}, " 600000", 1, {" 600000/1", "600000/"}},
+      {"only the first match goes", sys::Value{e("600000", "0"), e("600000", std::nullopt)}, "600000", 3,
+       {"600000/3", "600000/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(qzrSaveArrayPlist(c.before, "qzrRecentStockNew"));
+    qzrUserStock::AddRecentStock(makeStock(c.code, "", c.type).get());
+    std::vector<std::string> after;
+    for (const auto& r : recent()) after.push_back(r.value("Code", "") + "/" + r.value("StockType", ""));
+    EXPECT_EQ(after, c.after);
+  }
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "600000,600000");
+  qzrUserStock::ClearRecentStock();
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "");
+  EXPECT_EQ(recent(), sys::Value::array());
+}
+
+TEST_F(UserStockTest, TheRecentNoticeIsPostedOnTabletsOnly) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    useDevice(pad);
+    recentPosts = 0;
+    qzrUserStock::AddRecentStock(makeStock("600000").get());
+    qzrUserStock::ClearRecentStock();
+    qzrUserStock::postRecentStockChange();
+    EXPECT_EQ(recentPosts, pad ? 3 : 0);
+  }
+}
+
+TEST_F(UserStockTest, TheLegacyRecentListIsMigratedOnceAndDeleted) {
+  const fs::path legacy = documents() / "qzrRecentStock.plist";
+  fs::create_directories(documents());
+  fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_stock/qzrRecentStock.plist", legacy);
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "600000,000001,399001");
+  EXPECT_FALSE(fs::exists(legacy));
+  EXPECT_EQ(recent(), (sys::Value{{{"Code", "600000"}}, {{"Code", "000001"}}, {{"Code", "399001"}}}));
+  // A legacy file that comes back later is not read again.
+  fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_stock/qzrRecentStock.plist", legacy);
+  qzrUserStock::AddRecentStock(makeStock("000001", "平安银行", 4609).get());
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "000001,600000,399001");
+  EXPECT_TRUE(fs::exists(legacy));
+  // Migration by the add: the legacy list goes under the visited stock.
+  fs::remove(documents() / "qzrRecentStockNew.plist");
+  qzrUserStock::AddRecentStock(makeStock("399001", "", 16).get());
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "399001,600000,000001");
+  EXPECT_FALSE(fs::exists(legacy));
+}
+
+TEST_F(UserStockTest, CodesTextSeedsTheConfiguredDefaultsOnce) {
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value{entry("600000", "浦发银行", "4353"),
+                                                            entry("600036", "上海食品", "4353"),
+                                                            entry("000001", "平安银行", "4609")}}});
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "600000,600036,000001");
+  EXPECT_EQ(stored(), (Codes{"600000", "600036", "000001"}));
+  EXPECT_EQ(userStockPosts, 0);
+  // Later calls list the stored array newest first.
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(false), "000001,600036,600000");
+  // Entries without a code are left out of the text.
+  store({"600000", "", "000001"});
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001,600000");
+}
+
+TEST_F(UserStockTest, CodesTextWithoutDefaultsStoresAnEmptyList) {
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value::array()}});
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
+  ASSERT_TRUE(qzrUserStock::GetUserStockArray(true));
+  EXPECT_TRUE(qzrUserStock::GetUserStockArray(true)->empty());
+}
+
+TEST_F(UserStockTest, SaveWithPostNotifiesEvenForNoArray) {
+  qzrUserStock::SaveUserStockArray(sys::Value::array({entry("1", "a", "0")}), true);
+  qzrUserStock::SaveUserStockArray(sys::Value(), true);
+  qzrUserStock::SaveUserStockArray(sys::Value::array());
+  EXPECT_EQ(userStockPosts, 2);
+  EXPECT_EQ(stored(), Codes{});
+}
+
+// ---------------------------------------------------------------- legacy block file
+
+TEST_F(UserStockTest, LegacyBlockFilesAreImportedAndDeleted) {
+  const fs::path blk = documents() / "QzrData/Block/UserStock.blk";
+  fs::create_directories(blk.parent_path());
+  fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_stock/UserStock_120.blk", blk);
+  qzrUserStock::readOldVersionUserStock();
+  EXPECT_EQ(*qzrUserStock::GetUserStockArray(true),
+            (sys::Value{entry("600000", "浦发银行", "0"), entry("000001", "平安银行", "0")}));
+  EXPECT_FALSE(fs::exists(blk));
+  EXPECT_EQ(userStockPosts, 0);
+
+  fs::remove(documents() / "qzrUserStock.plist");
+  fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_stock/UserStock_55.blk", blk);
+  qzrUserStock::readOldVersionUserStock();
+  EXPECT_FALSE(qzrUserStock::GetUserStockArray(true));
+  EXPECT_FALSE(fs::exists(blk));
+}
+
+// ---------------------------------------------------------------- a failed write
+
+TEST_F(UserStockTest, AFailedWriteIsLoggedReportedAndStillNotified) {
+  qzrtest::QuoteLinkDouble trade(qzrMoblieStockComm::getShareInstance());
+  store({"600000"});
+  qzrSetLogMask(kQzrLogToFile);
+  // The Documents folder can no longer take the list: its file name is now a folder the
+  // atomic rename cannot replace.
+  fs::remove(documents() / "qzrUserStock.plist");
+  fs::create_directories(documents() / "qzrUserStock.plist" / "x");
+  qzrUserStock::AddUserStock(makeStock("000001").get());
+  EXPECT_EQ(userStockPosts, 1);
+  ASSERT_EQ(trade.count("41040"), 1u);
+  const std::string report = trade.last("41040")->field("Grid");
+  EXPECT_NE(report.find("File=qzr_user_stock\r\nFunction=AddUserStock:\r\nLine="), std::string::npos) << report;
+  EXPECT_NE(report.find("本地保存自选股失败:"), std::string::npos);
+  EXPECT_NE(report.find("000001"), std::string::npos);
+  const std::string log = sys::readFile(documents() / "qzrlog.plist").value_or("");
+  EXPECT_NE(log.find("本地保存自选股失败:"), std::string::npos);
+  EXPECT_NE(log.find("Function=AddUserStock:"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- sync requests
+
+TEST_F(UserStockTest, AddAndDeleteTellTheServerOnlyWithARegisteredMobile) {
+  struct Case {
+    std::optional<std::string> mobile;
+    bool add, del;
+  };
+  for (const Case& c : {Case{std::nullopt, false, false}, Case{"", false, false}, Case{"1", false, true},
+                        Case{"13800000000", true, true}}) {
+    SCOPED_TRACE(c.mobile.value_or("<none>"));
+    qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(c.mobile.value_or("")));
+    if (!c.mobile) removeItem(kQzrKeyChainMobileCode);
+    link().clear();
+    qzrUserStock::AddUserStock(makeStock("600000").get());
+    qzrUserStock::DelUserStock(makeStock("600000").get());
+    const auto sent = link().sentOf("47");
+    ASSERT_EQ(sent.size(), (c.add ? 1u : 0u) + (c.del ? 1u : 0u));
+    std::size_t i = 0;
+    if (c.add) {
+      EXPECT_EQ(sent[i].field("Direction"), "0");
+      EXPECT_EQ(sent[i].field("Volume"), "999");
+      EXPECT_EQ(sent[i].field("Grid"), "600000");
+      ++i;
+    }
+    if (c.del) {
+      EXPECT_EQ(sent[i].field("Direction"), "1");
+      EXPECT_EQ(sent[i].field("Volume"), "0");
+      EXPECT_EQ(sent[i].field("Grid"), "600000");
+    }
+    // The local change happens either way.
+    EXPECT_EQ(stored(), Codes{});
+  }
+}
+
+TEST_F(UserStockTest, UploadSendsSixByteCodesNewestFirst) {
+  struct Case {
+    Codes oldestFirst;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{{"60000012", "000001"}, "000001600000"}, Case{{"HK"}, "HK    "},
+                        Case{{}, ""}, Case{{"12345678", "AB", "600000"}, "600000AB    123456"}}) {
+    store(c.oldestFirst);
+    link().clear();
+    qzrUserStock::UploadUserStock();
+    ASSERT_EQ(link().count("41"), 1u);
+    const auto request = *link().last("41");
+    const sys::Value* grid = qzrObjectForKey(request.dict, "Grid");
+    ASSERT_TRUE(grid && grid->is_binary());
+    EXPECT_EQ(std::string(grid->get_binary().begin(), grid->get_binary().end()), c.bytes);
+    EXPECT_EQ(request.field("Direction"), "0");
+    EXPECT_EQ(request.field("Volume"), "999");
+  }
+  // No mobile number is needed.
+  EXPECT_FALSE(qzrKeyChain::load(kQzrKeyChainMobileCode));
+}
+
+TEST_F(UserStockTest, MergeSendsTheCodesText) {
+  store({"600000", "000001"});
+  qzrUserStock::getShareClass()->Merger();
+  const auto request = *link().last("47");
+  EXPECT_EQ(request.field("Direction"), "0");
+  EXPECT_EQ(request.field("Volume"), "0");
+  EXPECT_EQ(request.field("Grid"), "000001,600000");
+}
+
+TEST_F(UserStockTest, DownloadCarriesTheIdentificationOnlyWithAnAccountAndAnItem) {
+  qzrUserStock::getShareClass()->Download();
+  EXPECT_EQ(link().count("56"), 0u) << "no registered mobile";
+  setMobile("13800000000");
+  struct Case {
+    const char* name;
+    std::string own, login;
+    bool item;
+    std::string account;
+    bool price;
+  };
+  const std::vector<Case> cases = {
+      {"no account", "", "", true, "", false},
+      {"own account without item", "77001", "", false, "77001", false},
+      {"own account with item", "77001", "", true, "77001", true},
+      {"the ordinary login's account", "", "77001", true, "77001", true},
+      {"own account before the login's", "77001", "88002", true, "77001", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzrJYLoginInfo::sessionsOfKind(0).clear();
+    if (!c.login.empty()) {
+      auto login = std::make_shared<qzrJYLoginInfo>();
+      login->setNsAccount(c.login);
+      qzrJYLoginInfo::sessionsOfKind(0).push_back(login);
+      qzrJYLoginInfo::setCurrentIndex(0, 0);
+    }
+    const std::string item = std::string(kQzrKeyChainPID) + "-" + c.account;
+    if (c.item) qzrKeyChain::save(item, sys::Value("PID-secret-" + c.account));
+    qzrUserStock::getShareClass()->setNsAccount(c.own);
+    link().clear();
+    qzrUserStock::getShareClass()->Download();
+    ASSERT_EQ(link().count("56"), 1u);
+    const auto r = *link().last("56");
+    EXPECT_EQ(r.field("ErrorNo"), "0");
+    EXPECT_EQ(r.field("StartPos"), "1");
+    EXPECT_EQ(r.field("MaxCount"), "200");
+    EXPECT_EQ(r.field("AccountType"), "10");
+    EXPECT_EQ(r.field("Title"), "QBI");
+    EXPECT_EQ(r.field("Account"), c.account);
+    EXPECT_EQ(r.has("Price"), c.price);
+    if (c.price) EXPECT_EQ(r.field("Price"), "PID-secret-" + c.account);
+    removeItem(item);
+  }
+  qzrJYLoginInfo::sessionsOfKind(0).clear();
+}
+
+TEST_F(UserStockTest, TheCounterRunsFrom1To65534) {
+  auto instance = qzrUserStock::getShareClass();
+  EXPECT_EQ(instance->nqzrReqno(), 1);
+  EXPECT_TRUE(link().comm().hasListener(instance.get()));
+  instance->Merger();
+  EXPECT_EQ(qzrReqnoNumber(link().last("47")->reqno()), 2);
+  instance->setNqzrReqno(65533);
+  instance->Merger();
+  EXPECT_EQ(qzrReqnoNumber(link().last("47")->reqno()), 65534);
+  instance->Merger();
+  EXPECT_EQ(qzrReqnoNumber(link().last("47")->reqno()), 1);
+  EXPECT_EQ(link().last("47")->reqno().rfind(qzrMakeReqno(instance->qzrListenerKey(), 1).substr(0, 8), 0), 0u);
+  qzrUserStock::freeShareClass();
+  EXPECT_EQ(instance->nqzrReqno(), 0);
+  EXPECT_FALSE(link().comm().hasListener(instance.get()));
+  EXPECT_NE(qzrUserStock::getShareClass(), instance);
+}
+
+// ---------------------------------------------------------------- answers
+
+TEST_F(UserStockTest, DownloadAnswersRebuildTheListFromTheLastRow) {
+  setMobile("13800000000");
+  struct Case {
+    const char* name;
+    qzrtest::AnswerFields fields;
+    sys::Value stored;  // oldest first
+  };
+  const std::vector<Case> cases = {
+      {"two rows, default columns",
+       {{"Grid", "SH.浦发银行|600000|4353\r\nSZ.平安银行|000001|4609\r\n"}},
+       sys::Value{entry("000001", "平安银行", "4609"), entry("600000", "浦发银行", "4353")}},
+      {"columns named, no type",
+       {{"stocknameindex", "2"}, {"stockcodeindex", "0"}, {"Grid", "600000|x|浦发银行\r\n000001|y|平安银行\r\n"}},
+       sys::Value{{{"Name", "平安银行"}, {"Code", "000001"}}, {{"Name", "浦发银行"}, {"Code", "600000"}}}},
+      {"negative and empty indices fall back",
+       {{"stocknameindex", "-1"}, {"stockcodeindex", ""}, {"Grid", "A|1|2\r\n"}},
+       sys::Value{entry("1", "A", "2")}},
+      {"no rows empties the list", {{"Grid", ""}}, sys::Value::array()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store({"399001"});
+    userStockPosts = 0;
+    link().clear();
+    qzrUserStock::getShareClass()->Download();
+    link().answerNow(*link().last("56"), c.fields);
+    EXPECT_EQ(*qzrUserStock::GetUserStockArray(true), c.stored);
+    EXPECT_EQ(userStockPosts, 1);
+    EXPECT_EQ(shownMessage(), "操作成功");
+    answerMessage(0);
+  }
+}
+
+TEST_F(UserStockTest, OnlyTheAnswerToTheLatestRequestWithoutErrorIsTaken) {
+  setMobile("13800000000");
+  store({"399001"});
+  auto instance = qzrUserStock::getShareClass();
+  instance->Download();
+  const auto first = *link().last("56");
+  instance->Download();
+  const auto second = *link().last("56");
+  // The earlier request's answer no longer matches the counter.
+  link().answerNow(first, {{"Grid", "a|600000|1\r\n"}});
+  EXPECT_EQ(stored(), Codes{"399001"});
+  EXPECT_EQ(shownMessage(), "");
+  // An error number below 0 is dropped silently.
+  link().answerNow(second, {{"ErrorNo", "-3"}, {"Grid", "a|600000|1\r\n"}});
+  EXPECT_EQ(stored(), Codes{"399001"});
+  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(userStockPosts, 0);
+  // Another requester's number is not ours.
+  link().answer(56, {{"Grid", "a|600000|1\r\n"}}, qzrMakeReqno(instance->qzrListenerKey() + 1, instance->nqzrReqno()));
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(stored(), Codes{"399001"});
+  // Upload and merge answers only show the message.
+  instance->Upload();
+  link().answerNow(*link().last("41"), {{"ErrorNo", "0"}});
+  EXPECT_EQ(shownMessage(), "操作成功");
+  EXPECT_EQ(stored(), Codes{"399001"});
+}
+
+// ---------------------------------------------------------------- confirmation boxes
+
+TEST_F(UserStockTest, ConfirmationBoxesSendOnOKOnly) {
+  setMobile("13800000000");
+  store({"600000"});
+  struct Case {
+    const char* op;
+    std::string text;
+    long tag;
+    std::string action;
+  };
+  const std::vector<Case> cases = {
+      {"UploadUserStock:", "确定要将手机本地自选股上传至服务器，且覆盖服务器原有自选股?", 4627, "41"},
+      {"DownloadUserStock", "确定将服务器中自选股下载至手机，且覆盖手机本地自选股?", 4626, "56"},
+      {"MergerUserStock", "确定将手机本地自选股和服务器自选股进行合并?", 4628, "47"},
+  };
+  for (bool pad : {false, true}) {
+    useDevice(pad);
+    for (const auto& c : cases) {
+      for (long button : {1L, 0L}) {
+        SCOPED_TRACE(std::string(c.op) + (pad ? " tablet" : " phone") + " button " + std::to_string(button));
+        link().clear();
+        // The hub's calls by name reach the store.
+        auto fn = sys::Hooks::find("qzrUserStock", c.op);
+        ASSERT_TRUE(fn);
+        static sys::Object classObject;
+        if (std::string(c.op) == "UploadUserStock:") (*fn)(classObject, {sys::Param(1)});
+        else (*fn)(classObject, {});
+        EXPECT_EQ(shownMessageTitle(), "自选股云同步");
+        EXPECT_EQ(shownMessage(), c.text);
+        if (!pad) {
+          ASSERT_FALSE(QZRUIMessageBox::openBoxes().empty());
+          auto box = QZRUIMessageBox::openBoxes().back();
+          EXPECT_EQ(box->tag(), c.tag);
+          EXPECT_EQ(box->superview(), window_.get());
+          EXPECT_EQ(window_->subviews().back().get(), box.get());
+        } else {
+          ASSERT_TRUE(ui::Alerts::topAlert());
+          EXPECT_EQ(ui::Alerts::topAlert()->tag(), c.tag);
+        }
+        ASSERT_TRUE(answerMessage(button));
+        EXPECT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
+        if (button == 0) EXPECT_EQ(link().sent()[0].action, c.action);
+      }
+    }
+  }
+  // Upload without asking sends at once.
+  link().clear();
+  (*sys::Hooks::find("qzrUserStock", "UploadUserStock:"))(*std::make_shared<sys::Object>(), {sys::Param(0)});
+  EXPECT_EQ(link().count("41"), 1u);
+  EXPECT_EQ(shownMessage(), "");
+}
+
+}  // namespace
