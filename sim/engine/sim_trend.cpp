@@ -170,11 +170,14 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
   head.nPreClosePrice = stock->preClose;
   head.ucDecimal = 2;
   head.ucDivPower = 3;
-  head.nLowPrice = head.nHighPrice = day.front().price;
+  // Through locals: the head is packed, and its fields cannot bind to references.
+  int32_t low = day.front().price, high = low;
   for (int m = 0; m < served; ++m) {
-    head.nLowPrice = std::min(head.nLowPrice, day[static_cast<std::size_t>(m)].price);
-    head.nHighPrice = std::max(head.nHighPrice, day[static_cast<std::size_t>(m)].price);
+    low = std::min(low, day[static_cast<std::size_t>(m)].price);
+    high = std::max(high, day[static_cast<std::size_t>(m)].price);
   }
+  head.nLowPrice = low;
+  head.nHighPrice = high;
   head.cReset = newDay ? 1 : 0;
 
   std::string grid, lead, openInterest, title;
