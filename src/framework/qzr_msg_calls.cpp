@@ -23,7 +23,6 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrMenuViewController_iphone", {"setNsMenuID:"}},
       {"qzrUIReportViewController_iphone", {"RequestDefaultMenuData:"}},
       {"QZRUIReportViewController", {"OnSelectHQData:", "setPStrMenID:", "setPStockInfo:"}},
-      {"qzrUITradeViewController_iPad", {"SetJYType:"}},
       {"qzrUIFenShiViewController_iphone",
        {"setPListView:", "setNStockCodeIndex:", "setNStockNameIndex:", "setPStockInfo:", "setStockInfo:nRequest_:"}},
       {"qzrUIHQHoriViewController_iphone", {"setPStockInfo:", "setViewKind:", "setPListView:"}},

@@ -153,9 +153,8 @@ void QZRUIBaseTabBarViewController::applyOptions(ui::ViewController* top, const 
   if (!options.asValue()) return;
   if (auto menuID = rootTabOption(options, "MenuID"); menuID && rootTabIsClass(top, "QZRUIReportViewController"))
     qzrmsg::set(*top, "setPStrMenID:", *menuID);
-  if (auto jyType = rootTabOption(options, "JYType");
-      jyType && !jyType->empty() && rootTabIsClass(top, "qzrUITradeViewController_iPad"))
-    qzrmsg::set(*top, "SetJYType:", sys::longLongValue(*jyType));
+  // A "JYType" for a logged-in tablet trade page would ask it for SetJYType:, which that
+  // page does not offer; the option is left to the trade page.
   auto search = rootTabOption(options, "SearchStock");
   if (!search || search->empty() || !rootTabIsClass(top, "QZRUIReportViewController")) return;
   auto fields = sys::split(*search, "|");
