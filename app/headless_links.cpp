@@ -249,7 +249,25 @@ int qzrRunHeadlessLinks(double seconds, const std::string& pngPath) {
   auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
   window->makeKeyAndVisible();
   auto screen = QZRInitViewController::create();
-  screen->setStepObserver(StartupPrinter(started));
+  // The probes watch the links from the connections step on (the links are made there; the
+  // account-opening link, which start-up leaves alone, is opened then as well), not from the
+  // hand-over to the real root, which comes a fixed delay after the last step.
+  const auto watchLinks = [&] {
+    if (!probes.empty()) return;
+    for (const Role& role : roles) {
+      auto comm = role.get();
+      auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
+      comm->addObj(probe);
+      if (!comm->dataSocket()) comm->onInitGCDDataSocket();
+      probe->poll();
+      probes.push_back(probe);
+    }
+  };
+  screen->setStepObserver([printer = StartupPrinter(started), &watchLinks, &stopping](int32_t step,
+                                                                                       const std::string& tip) mutable {
+    printer(step, tip);
+    if (step > QZRInitViewController::kStepConnections && !stopping) watchLinks();
+  });
   QZRAppObj::setRealRootBuilder([&] {
     if (stopping) return;
     say("start-up finished at step " + std::to_string(screen->nInitStep()));
@@ -260,14 +278,7 @@ int qzrRunHeadlessLinks(double seconds, const std::string& pngPath) {
     } else {
       say("start-up screen not written (" + pngPath + ")");
     }
-    for (const Role& role : roles) {
-      auto comm = role.get();
-      auto probe = std::make_shared<LinkProbe>(role.name, comm, role.request);
-      comm->addObj(probe);
-      if (!comm->dataSocket()) comm->onInitGCDDataSocket();
-      probe->poll();
-      probes.push_back(probe);
-    }
+    watchLinks();
   });
   window->setRootViewController(screen);
   window->layoutNow();

@@ -47,6 +47,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   simulator.news().setBrand(options->brand);
+  if (!options->tradeBook.empty() && !simulator.tradeBook().load(options->tradeBook, &error)) {
+    std::fprintf(stderr, "qzr-sim: %s\n", error.c_str());
+    return 1;
+  }
+  simulator.tradeBook().reset(options->tradeSeed);
+  simulator.tradeBook().setTokenRefresh(options->tradeTokenRefresh);
+  for (const auto& failure : options->tradeFailures) {
+    simulator.tradeBook().failNext(failure.action, failure.count, failure.errorNo, failure.message);
+  }
   simulator.balancing().setUpdate(options->update);
   simulator.balancing().setMode(options->balancingMode, options->balancingErrorNo);
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {

@@ -52,6 +52,11 @@ const FontMetrics& FontMetrics::current() {
   return *slot;
 }
 
+bool FontMetrics::currentReady() {
+  std::unique_lock lock(currentMutex(), std::try_to_lock);
+  return lock.owns_lock() && currentSlot() != nullptr;
+}
+
 std::shared_ptr<const FontMetrics> FontMetrics::currentShared() {
   current();
   std::lock_guard lock(currentMutex());

@@ -60,6 +60,9 @@ class FontMetrics {
   static const FontMetrics& current();
   static void setCurrent(std::shared_ptr<const FontMetrics> metrics);
   static std::shared_ptr<const FontMetrics> currentShared();
+  // True when current() would answer at once: the metrics are made and no other thread is
+  // making them. Never waits.
+  static bool currentReady();
 };
 
 // Measures with Pango and the installed faces Font::installedFamilies names.

@@ -122,6 +122,50 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--info-dir needs a folder");
       }
       options.infoDir = *text;
+    } else if (arg == "--trade-book") {
+      auto text = value();
+      if (!text || text->empty()) {
+        return fail("--trade-book needs a file");
+      }
+      options.tradeBook = *text;
+    } else if (arg == "--trade-seed" || arg == "--trade-token-refresh") {
+      auto text = value();
+      auto number = text ? parseCount(*text, arg == "--trade-seed" ? 0 : 1, 999999999) : std::nullopt;
+      if (!number) {
+        return fail(arg + " needs a whole number");
+      }
+      if (arg == "--trade-seed") {
+        options.tradeSeed = static_cast<std::uint32_t>(*number);
+      } else {
+        options.tradeTokenRefresh = static_cast<int>(*number);
+      }
+    } else if (arg == "--trade-fail") {
+      // ACTION,COUNT,ERRORNO[,MESSAGE]; the message may hold commas.
+      auto text = value();
+      SimOptions::TradeFailure failure;
+      bool ok = false;
+      if (text) {
+        const std::size_t a = text->find(',');
+        const std::size_t b = a == std::string::npos ? a : text->find(',', a + 1);
+        const std::size_t c = b == std::string::npos ? b : text->find(',', b + 1);
+        if (b != std::string::npos) {
+          auto action = parseCount(text->substr(0, a), 1, 999999);
+          auto count = parseCount(text->substr(a + 1, b - a - 1), 1, 999999);
+          failure.errorNo = text->substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+          failure.message = c == std::string::npos ? "模拟错误" : text->substr(c + 1);
+          const bool negative = failure.errorNo.size() > 1 && failure.errorNo[0] == '-' &&
+                                parseCount(failure.errorNo.substr(1), 1, 999999999).has_value();
+          if (action && count && negative) {
+            failure.action = static_cast<int>(*action);
+            failure.count = static_cast<int>(*count);
+            ok = true;
+          }
+        }
+      }
+      if (!ok) {
+        return fail("--trade-fail needs ACTION,COUNT,ERRORNO[,MESSAGE] with a negative ERRORNO");
+      }
+      options.tradeFailures.push_back(std::move(failure));
     } else if (arg == "--brand") {
       options.brand = true;
     } else if (arg == "--request-log") {
@@ -197,6 +241,8 @@ std::string simUsage() {
       "               [--market-time YYYYMMDD-HH:MM|real] [--shuffle-bars]\n"
       "               [--list-fault ACTION:empty|ACTION:error[=MESSAGE]]...\n"
       "               [--update SIGN,ADDRESS[,TIP]] [--balancing answer|25026|refuse[=N]]\n"
+      "               [--trade-book FILE] [--trade-seed N] [--trade-token-refresh N]\n"
+      "               [--trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]]...\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
@@ -236,6 +282,13 @@ std::string simUsage() {
       "                        more forced; the tip goes in its ErrorMessage\n"
       "  --balancing MODE      the balancing answer: answer (default), 25026 (balancing ends,\n"
       "                        nothing applied) or refuse[=N] (ErrorNo -N, default -1)\n"
+      "  --trade-book FILE     the trading book (customers, banks, holdings; default\n"
+      "                        resources/sim/trading-book.json)\n"
+      "  --trade-seed N        the seed of the trading book's 90-day history (default 1)\n"
+      "  --trade-token-refresh N\n"
+      "                        hand out a fresh Token in every N-th answer of a login\n"
+      "  --trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]\n"
+      "                        the next COUNT requests of ACTION get that error answer\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
       defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),

@@ -1,6 +1,7 @@
 // The command line of qzr-sim: which roles listen on which ports, the fault rules to start
 // with, the simulator's limits and the request log file.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +39,17 @@ struct SimOptions {
   SimUpdateOffer update;   // the update the balancing answer offers (none by default)
   SimBalancingMode balancingMode = SimBalancingMode::Answer;
   int balancingErrorNo = -1;  // the refusal's error number
+  // The trading book: another book file, the history seed, a token refresh period and error
+  // answers for the next requests of actions.
+  std::string tradeBook;
+  std::uint32_t tradeSeed = 1;
+  int tradeTokenRefresh = 0;
+  struct TradeFailure {
+    int action = 0;
+    int count = 0;
+    std::string errorNo, message;
+  };
+  std::vector<TradeFailure> tradeFailures;
   bool help = false;
 };
 

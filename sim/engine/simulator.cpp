@@ -11,6 +11,7 @@
 #include "sim/engine/sim_role_loop.h"
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/trade/sim_trade_handlers.h"
 
 namespace sim {
 
@@ -43,6 +44,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : listHandlers(marketState, listControl)) handlers[row.action] = std::move(row);
     // The own-stock rows keep each user's list on this simulator.
     for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
+    // The trading rows share this simulator's trading book.
+    for (SimHandlerRow& row : tradeHandlers(tradeBookState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -134,6 +137,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimMarket> marketState = std::make_shared<SimMarket>();
   std::shared_ptr<SimListControl> listControl = std::make_shared<SimListControl>();
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
+  std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
 };
@@ -187,6 +191,7 @@ FaultBook& Simulator::faults() { return core_->faultBook; }
 SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
+SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

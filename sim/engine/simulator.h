@@ -22,6 +22,7 @@
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
+#include "sim/engine/trade/sim_trade_book.h"
 
 namespace sim {
 
@@ -54,6 +55,8 @@ public:
   SimListControl& lists();
   // The users' own-stock lists (actions 47, 41, 56).
   SimOwnStocks& ownStocks();
+  // The trading book (customers, logins and tokens, the test controls).
+  SimTradeBook& tradeBook();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

@@ -7,6 +7,7 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -121,6 +122,25 @@ void qzrUIProgressView::layoutSubviews() {
   iw = std::min(iw, maxW);
 
   if (!pLabel_ || pLabel_->text().empty()) return;
+  if (!gfx::FontMetrics::currentReady()) {
+    // The first font set-up (font libraries, font configuration) takes tens of milliseconds:
+    // it is made on a worker so that the main loop goes on (at start-up: the balancing
+    // request and the links), and the indicator is laid out again when it is ready.
+    if (fontsAwaited_) return;
+    fontsAwaited_ = true;
+    std::weak_ptr<qzrUIProgressView> weak = std::static_pointer_cast<qzrUIProgressView>(shared_from_this());
+    sys::Queue::global()->async([weak] {
+      gfx::FontMetrics::current();
+      sys::MainLoop::shared().post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->fontsAwaited_ = false;
+        self->layoutSubviews();
+        self->setNeedsDisplay();
+      });
+    });
+    return;
+  }
 
   gfx::Size measured = gfx::FontMetrics::current().measure(nsShowMsg_, messageFont());
   const double lw = std::min(measured.width, maxW);

@@ -61,6 +61,7 @@ private:
   std::shared_ptr<ui::ActivityIndicatorView> pIndicator_;
   int32_t nMargin_ = 20;
   gfx::Size szSize_;
+  bool fontsAwaited_ = false;  // a worker makes the font metrics; laid out again then
   std::string nsShowMsg_ = kDefaultMessage;
   std::weak_ptr<qzrUIProgressViewDelegate> qzrdelegate_;
 };

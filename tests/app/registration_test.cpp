@@ -30,6 +30,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // quotes
       {"qzrUIReportViewController_iphone", "quotes"},
       {"QZRUIReportViewController", "quotes"},
+      {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
       {"qzrUIListDetailViewController", "quotes"},

@@ -70,6 +70,9 @@ public:
     return reqno;
   }
 
+  // The listener key inside this client's request numbers.
+  std::int64_t listenerKey() const { return key_; }
+
   // Writes bytes as they are (a frame made wrong on purpose, a piece of one).
   void sendRaw(std::string bytes) { socket_->write(std::move(bytes), -1, 0); }
 

@@ -187,3 +187,24 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+TEST(SimOptions, TradingBookOptions) {
+  auto options = sim::parseSimOptions({"--trade-book", "/tmp/book.json", "--trade-seed", "7", "--trade-token-refresh",
+                                       "3", "--trade-fail", "116,2,-555,维护中, 请稍后"},
+                                      nullptr);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->tradeBook, "/tmp/book.json");
+  EXPECT_EQ(options->tradeSeed, 7u);
+  EXPECT_EQ(options->tradeTokenRefresh, 3);
+  ASSERT_EQ(options->tradeFailures.size(), 1u);
+  EXPECT_EQ(options->tradeFailures[0].action, 116);
+  EXPECT_EQ(options->tradeFailures[0].count, 2);
+  EXPECT_EQ(options->tradeFailures[0].errorNo, "-555");
+  EXPECT_EQ(options->tradeFailures[0].message, "维护中, 请稍后");
+  for (const char* wrong : {"116,2", "116,2,0", "x,2,-1", "116,0,-1", "116,2,555"}) {
+    std::string error;
+    EXPECT_FALSE(sim::parseSimOptions({"--trade-fail", wrong}, &error)) << wrong;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(sim::parseSimOptions({"--trade-token-refresh", "0"}, nullptr));
+}

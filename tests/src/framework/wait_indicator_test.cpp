@@ -1,10 +1,13 @@
 #include "framework/qzr_wait_indicator.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "page_fixture.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
@@ -118,6 +121,28 @@ TEST_F(WaitIndicator, PanelSizeFollowsMessageAndSpinner) {
   ASSERT_FALSE(fills.empty());
   EXPECT_EQ(fills.front().bounds, shown->panelRect());
   EXPECT_EQ(fills.front().color(), gfx::Color::grey(0.2, 0.8));
+}
+
+TEST_F(WaitIndicator, WithoutFontMetricsYetTheLayoutWaitsForAWorkerToMakeThem) {
+  EXPECT_TRUE(gfx::FontMetrics::currentReady()) << "the fixture's fixed metrics";
+  // No metrics yet (as at start-up): the real ones are made off the main thread and the
+  // indicator is laid out once they are there.
+  gfx::ScopedFontMetrics none(nullptr);
+  EXPECT_FALSE(gfx::FontMetrics::currentReady());
+  qzrUIProgressView::showWithMsg("正在连接均衡服务器...");
+  drain();
+  auto shown = qzrUIProgressView::shared();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->alpha(), 1) << "shown at once";
+  for (int i = 0; i < 1000 && shown->szSize().width == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    drain();
+  }
+  ASSERT_TRUE(gfx::FontMetrics::currentReady());
+  const gfx::Size measured =
+      gfx::FontMetrics::current().measure("正在连接均衡服务器...", gfx::Font::named("HelveticaNeue", 12));
+  EXPECT_EQ(shown->szSize(), gfx::Size(std::max(37.0, measured.width) + 40, 37 + 2 * measured.height + 5 + 40));
+  EXPECT_EQ(shown->pLabel()->text(), "正在连接均衡服务器...");
 }
 
 }  // namespace

@@ -1,0 +1,253 @@
+#include "sim/engine/trade/sim_trade_book.h"
+
+#include <chrono>
+#include <fstream>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/resources.h"
+#include "platform/sys/value.h"
+#include "sim/engine/sim_market.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kTradeHistoryDays = 90;
+
+std::string tradeBookText(const sys::Value& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+SimTradeCustomer tradeCustomerFromJson(const sys::Value& row) {
+  SimTradeCustomer c;
+  c.account = tradeBookText(row, "account");
+  c.accountType = tradeBookText(row, "accountType");
+  c.branch = tradeBookText(row, "branch");
+  c.tradePassword = tradeBookText(row, "tradePassword");
+  c.fundsPassword = tradeBookText(row, "fundsPassword");
+  c.comPassword = tradeBookText(row, "comPassword");
+  c.comPasswordKind = row.value("comPasswordKind", 0);
+  for (const auto& f : row.value("fundAccounts", sys::Value::array())) c.fundAccounts.push_back(f.get<std::string>());
+  c.userName = tradeBookText(row, "userName");
+  c.clientRights = tradeBookText(row, "clientRights");
+  c.mobile = tradeBookText(row, "mobile");
+  const sys::Value shareholders = row.value("shareholders", sys::Value::object());
+  for (const auto& [market, account] : shareholders.items())
+    c.shareholders[market] = account.get<std::string>();
+  const sys::Value cash = row.value("cash", sys::Value::object());
+  for (const auto& [currency, amount] : cash.items())
+    c.cash[currency] = amount.get<double>();
+  for (const auto& h : row.value("holdings", sys::Value::array()))
+    c.holdings.push_back({tradeBookText(h, "code"), h.value("quantity", int64_t{0}), h.value("cost", 0.0)});
+  for (const auto& b : row.value("banks", sys::Value::array())) {
+    SimTradeBank bank{tradeBookText(b, "code"),     tradeBookText(b, "name"),
+                      tradeBookText(b, "currency"), tradeBookText(b, "flag"),
+                      tradeBookText(b, "password"), tradeBookText(b, "fundAccount"),
+                      b.value("balance", 0.0)};
+    c.banks.push_back(std::move(bank));
+  }
+  return c;
+}
+
+// "YYYYMMDD" of a day number (days since 1970-01-01).
+std::string tradeBookDate(std::chrono::sys_days day) {
+  std::chrono::year_month_day ymd{day};
+  return fmt::format("{:04}{:02}{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                     static_cast<unsigned>(ymd.day()));
+}
+
+std::chrono::sys_days tradeBookDay() {
+  // The market's calendar is Beijing time (UTC+8).
+  const auto seconds = static_cast<int64_t>(sys::Clock::now()) + 8 * 3600;
+  return std::chrono::sys_days{std::chrono::days{seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400}};
+}
+
+}  // namespace
+
+std::string simTradeBookPath() { return (sys::Resources::root() / "sim" / "trading-book.json").string(); }
+
+SimTradeBook::SimTradeBook() {
+  std::string ignored;
+  load(simTradeBookPath(), &ignored);
+}
+
+bool SimTradeBook::load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  sys::Value root = sys::Value::parse(in, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "not a trading book: " + path;
+    return false;
+  }
+  std::vector<SimTradeCustomer> rows;
+  for (const auto& row : root.value("customers", sys::Value::array())) rows.push_back(tradeCustomerFromJson(row));
+  {
+    std::lock_guard lock(mutex_);
+    path_ = path;
+    authored_ = std::move(rows);
+  }
+  reset();
+  return true;
+}
+
+void SimTradeBook::reset(uint32_t seed) {
+  std::lock_guard lock(mutex_);
+  customers_ = authored_;
+  logins_.clear();
+  failures_.clear();
+  tokenRefresh_ = 0;
+  generateHistory(seed);
+}
+
+void SimTradeBook::generateHistory(uint32_t seed) {
+  history_.clear();
+  std::mt19937 random(seed);
+  const auto& stocks = simStocks();
+  const auto today = tradeBookDay();
+  for (const SimTradeCustomer& c : customers_) {
+    for (int back = kTradeHistoryDays; back >= 1; --back) {
+      const auto day = today - std::chrono::days{back};
+      const std::chrono::weekday weekday{day};
+      if (weekday == std::chrono::Saturday || weekday == std::chrono::Sunday) continue;
+      if (random() % 4 != 0) continue;  // about one business day in four
+      const std::string date = tradeBookDate(day);
+      if (!stocks.empty()) {
+        const auto& stock = stocks[random() % stocks.size()];
+        const int64_t quantity = 100 * static_cast<int64_t>(1 + random() % 20);
+        const double price = static_cast<double>(500 + random() % 3000) / 100.0;
+        SimTradeHistoryEntry order{"order", c.account, date, stock.code, quantity, price, price * quantity};
+        history_.push_back(order);
+        if (random() % 3 != 0) {  // most orders trade and are delivered
+          SimTradeHistoryEntry trade = order;
+          trade.kind = "trade";
+          history_.push_back(trade);
+          trade.kind = "delivery";
+          history_.push_back(trade);
+        }
+      }
+      if (!c.banks.empty() && random() % 5 == 0) {
+        const double amount = static_cast<double>(1 + random() % 100) * 100.0;
+        history_.push_back({"transfer", c.account, date, c.banks[random() % c.banks.size()].code, 0, 0, amount});
+      }
+    }
+  }
+}
+
+std::vector<SimTradeCustomer> SimTradeBook::customers() const {
+  std::lock_guard lock(mutex_);
+  return customers_;
+}
+
+std::optional<SimTradeCustomer> SimTradeBook::customer(const std::string& account) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& c : customers_)
+    if (c.account == account) return c;
+  return std::nullopt;
+}
+
+std::vector<SimTradeHistoryEntry> SimTradeBook::history() const {
+  std::lock_guard lock(mutex_);
+  return history_;
+}
+
+std::map<std::string, SimTradeLogin> SimTradeBook::logins() const {
+  std::lock_guard lock(mutex_);
+  return logins_;
+}
+
+std::string SimTradeBook::newToken(int tokenKind) {
+  const uint64_t serial = ++tokenSerial_;
+  return fmt::format("K{}-{:08x}{:04}", tokenKind, static_cast<uint32_t>(serial * 2654435761u), serial % 10000);
+}
+
+std::optional<std::string> SimTradeBook::login(const std::string& account, const std::string& password,
+                                               const std::string& branch, int tokenKind, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  for (const auto& c : customers_) {
+    if (c.account != account) continue;
+    if (c.branch != branch) {
+      if (reason) *reason = "营业部代码不正确";
+      return std::nullopt;
+    }
+    if (c.tradePassword != password) {
+      if (reason) *reason = "交易密码错误";
+      return std::nullopt;
+    }
+    std::string token = newToken(tokenKind);
+    logins_[token] = SimTradeLogin{c.account, tokenKind, 0, 0};
+    return token;
+  }
+  if (reason) *reason = "资金账号不存在";
+  return std::nullopt;
+}
+
+std::optional<SimTradeLogin> SimTradeBook::checkToken(const std::string& token, int tokenKind, int* errorNo,
+                                                      std::string* message) {
+  std::lock_guard lock(mutex_);
+  auto it = logins_.find(token);
+  if (token.empty() || it == logins_.end() || it->second.tokenKind != tokenKind) {
+    *errorNo = -204009;
+    *message = "交易登录已失效,请重新登录";
+    return std::nullopt;
+  }
+  if (it->second.endingError != 0) {
+    *errorNo = it->second.endingError;
+    *message = "交易登录已被结束,请重新登录";
+    logins_.erase(it);
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+std::optional<std::string> SimTradeBook::countAnswer(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  auto it = logins_.find(token);
+  if (it == logins_.end() || tokenRefresh_ <= 0) return std::nullopt;
+  if (++it->second.answers % tokenRefresh_ != 0) return std::nullopt;
+  SimTradeLogin fresh = it->second;
+  fresh.answers = 0;
+  std::string next = newToken(fresh.tokenKind);
+  logins_[next] = fresh;
+  return next;
+}
+
+void SimTradeBook::endLogin(const std::string& account, int errorNo) {
+  std::lock_guard lock(mutex_);
+  for (auto& [token, login] : logins_)
+    if (login.account == account) login.endingError = errorNo;
+}
+
+void SimTradeBook::failNext(int action, int count, std::string errorNo, std::string message) {
+  std::lock_guard lock(mutex_);
+  if (count <= 0) {
+    failures_.erase(action);
+    return;
+  }
+  failures_[action] = SimTradeFailure{count, std::move(errorNo), std::move(message)};
+}
+
+std::optional<SimTradeFailure> SimTradeBook::takeFailure(int action) {
+  std::lock_guard lock(mutex_);
+  auto it = failures_.find(action);
+  if (it == failures_.end()) return std::nullopt;
+  SimTradeFailure out = it->second;
+  if (--it->second.remaining <= 0) failures_.erase(it);
+  return out;
+}
+
+void SimTradeBook::setTokenRefresh(int n) {
+  std::lock_guard lock(mutex_);
+  tokenRefresh_ = n;
+}
+
+std::string SimTradeBook::today() { return tradeBookDate(tradeBookDay()); }
+
+}  // namespace sim

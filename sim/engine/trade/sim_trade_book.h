@@ -1,0 +1,120 @@
+// qzr-sim's trading book: the securities company, its branches and account types, the
+// customers (passwords, fund accounts, shareholder accounts, cash per currency, holdings,
+// linked banks), a seeded history of past business, the live login tokens and the test
+// controls (end a login, error answers for the next requests of an action, a fresh token
+// every N answers). Later trading services add their state beside the customers.
+//
+// One object per simulator, shared by the trading rows; answers run on the simulator's
+// handler threads, so every member is used under the book's lock.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimTradeBank {
+  std::string code, name, currency, flag, password, fundAccount;
+  double balance = 0;
+};
+
+struct SimTradeHolding {
+  std::string code;
+  int64_t quantity = 0;
+  double cost = 0;
+};
+
+struct SimTradeCustomer {
+  std::string account, accountType, branch;
+  std::string tradePassword, fundsPassword, comPassword;
+  int comPasswordKind = 0;
+  std::vector<std::string> fundAccounts;
+  std::string userName, clientRights, mobile;
+  std::map<std::string, std::string> shareholders;  // SHACCOUNT, SZACCOUNT, SBACCOUNT
+  std::map<std::string, double> cash;               // RMB, USD, HKD
+  std::vector<SimTradeHolding> holdings;
+  std::vector<SimTradeBank> banks;
+};
+
+// One past business record: "order", "trade", "transfer" or "delivery".
+struct SimTradeHistoryEntry {
+  std::string kind, account, date, code;  // date "YYYYMMDD"
+  int64_t quantity = 0;
+  double price = 0, amount = 0;
+  bool operator==(const SimTradeHistoryEntry&) const = default;
+};
+
+struct SimTradeLogin {
+  std::string account;
+  int tokenKind = 0;    // 0 ordinary, 1 credit
+  int endingError = 0;  // non-zero: the login was ended; its next request gets this number
+  int answers = 0;      // answers given under this login (for the token refresh)
+};
+
+struct SimTradeFailure {
+  int remaining = 0;
+  std::string errorNo, message;
+};
+
+class SimTradeBook {
+public:
+  // Reads resources/sim/trading-book.json on first use; the history seed is 1.
+  SimTradeBook();
+
+  // The authored data again, no logins, no controls, history from the seed.
+  void reset(uint32_t seed = 1);
+  // Loads another book file; false and *error when it cannot be read.
+  bool load(const std::string& path, std::string* error = nullptr);
+
+  // Copies of the state, for tests and the command line.
+  std::vector<SimTradeCustomer> customers() const;
+  std::optional<SimTradeCustomer> customer(const std::string& account) const;
+  std::vector<SimTradeHistoryEntry> history() const;
+  std::map<std::string, SimTradeLogin> logins() const;  // by token
+
+  // Logs a customer in; the token or nothing (wrong account, type or password).
+  // *reason says which.
+  std::optional<std::string> login(const std::string& account, const std::string& password,
+                                   const std::string& branch, int tokenKind, std::string* reason);
+  // The live login of a token of the given kind; errorNo/message set when it is refused.
+  std::optional<SimTradeLogin> checkToken(const std::string& token, int tokenKind, int* errorNo,
+                                          std::string* message);
+  // Counts an answer under the token; a fresh token of the same login when the refresh
+  // period is reached (the old token stays valid).
+  std::optional<std::string> countAnswer(const std::string& token);
+
+  // Controls.
+  // Ends every login of the account: its next request gets errorNo (-204009 by default).
+  void endLogin(const std::string& account, int errorNo = -204009);
+  // The next count requests of action get this error answer.
+  void failNext(int action, int count, std::string errorNo, std::string message);
+  // Takes one pending failure of the action.
+  std::optional<SimTradeFailure> takeFailure(int action);
+  // A fresh token every n answers of a login (0: never).
+  void setTokenRefresh(int n);
+
+  // The book's day: sys::Clock::now() as "YYYYMMDD" (local calendar of the market).
+  static std::string today();
+
+private:
+  void generateHistory(uint32_t seed);
+  std::string newToken(int tokenKind);
+
+  mutable std::mutex mutex_;
+  std::string path_;
+  std::vector<SimTradeCustomer> authored_;
+  std::vector<SimTradeCustomer> customers_;
+  std::vector<SimTradeHistoryEntry> history_;
+  std::map<std::string, SimTradeLogin> logins_;
+  std::map<int, SimTradeFailure> failures_;
+  int tokenRefresh_ = 0;
+  uint64_t tokenSerial_ = 0;
+};
+
+// The default book file (resources folder).
+std::string simTradeBookPath();
+
+}  // namespace sim

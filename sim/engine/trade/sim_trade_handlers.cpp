@@ -1,0 +1,193 @@
+#include "sim/engine/trade/sim_trade_handlers.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "sim/engine/sim_market.h"
+
+namespace sim {
+
+namespace {
+
+std::string tradeMoney(double value) { return fmt::format("{:.2f}", value); }
+
+std::string tradeCurrencyName(const std::string& code) {
+  if (code == "USD") return "美元";
+  if (code == "HKD") return "港币";
+  return "人民币";
+}
+
+// 100 / 104: the login. `credit` is true for 104 (credit token kind).
+SimAnswer tradeLoginAnswer(SimTradeBook& book, const SimRequest& request, bool credit) {
+  if (auto missing = simTradeMissingField(request, {"YybCode", "account", "password"})) return *missing;
+  const std::string account = request.field("account");
+  auto found = book.customer(account);
+  const std::string type = request.field("accounttype");
+  // 100 logs in ordinary accounts, 104 credit ones (with "RZRQZJACCOUNT" or no type).
+  if (found && ((credit && found->accountType != "RZRQZJACCOUNT") ||
+                (!credit && found->accountType == "RZRQZJACCOUNT") ||
+                (!type.empty() && type != found->accountType))) {
+    return SimAnswer().set("ErrorNo", "-100002").set("ErrorMessage", "账号类型不正确");
+  }
+  std::string reason;
+  auto token = book.login(account, request.field("password"), request.field("YybCode"), credit ? 1 : 0, &reason);
+  if (!token) return SimAnswer().set("ErrorNo", "-100001").set("ErrorMessage", reason);
+  const SimTradeCustomer& c = *found;
+  SimAnswer answer;
+  answer.set("ErrorNo", "0").set("ErrorMessage", "登录成功");
+  if (request.field("needmobile") == "1") answer.set("mobileno", c.mobile);
+  answer.set("FundAccount", c.fundAccounts.empty() ? c.account : c.fundAccounts.front())
+      .set("Token", *token)
+      .set("creditfund", credit ? "1" : "0")
+      .set("UserCode", c.account)
+      .set("KHBranch", c.branch)
+      .set("CLIENT_RIGHTS", c.clientRights)
+      .set("UserName", c.userName)
+      .set("Score", "0")
+      .set("UserLevel", "1")
+      .set("LastLoginTime", SimTradeBook::today() + " 09:30:00")
+      .set("lastnetAddr", "127.0.0.1")
+      .set("YLXX", "")
+      .set("LoginEcho", "")
+      .set("OsKey", "")
+      .set("sysnodeid", "1");
+  std::vector<std::vector<std::string>> rows = {
+      {"银行代码", "银行名称", "币种代码", "币种", "资金账号", "股东", "密码标志"}};
+  for (const SimTradeBank& bank : c.banks) {
+    rows.push_back({bank.code, bank.name, bank.currency, tradeCurrencyName(bank.currency), bank.fundAccount, "",
+                    bank.flag});
+  }
+  answer.set("Grid", simTradeGrid(rows))
+      .set("bankIndex", "0")
+      .set("banknameIndex", "1")
+      .set("CurrencyCodeIndex", "2")
+      .set("CurrencyIndex", "3");
+  return answer;
+}
+
+// 340: the customer's fund accounts with their banks (every row is data).
+SimAnswer tradeMoreAccounts(SimTradeBook& book, const SimTradeLogin& login) {
+  auto c = book.customer(login.account);
+  std::vector<std::vector<std::string>> rows;
+  for (const SimTradeBank& bank : c->banks) {
+    rows.push_back({bank.fundAccount, bank.code, bank.name, bank.currency, tradeCurrencyName(bank.currency),
+                    bank.flag});
+  }
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("FundAccount", c->fundAccounts.empty() ? c->account : c->fundAccounts.front())
+      .set("Grid", simTradeGrid(rows))
+      .set("fundaccountIndex", "0")
+      .set("bankIndex", "1")
+      .set("banknameIndex", "2")
+      .set("CurrencyCodeIndex", "3")
+      .set("CurrencyIndex", "4")
+      .set("PasswordIdentifyIndex", "5");
+}
+
+// 116: funds per currency; the title row only for the first window.
+SimAnswer tradeFunds(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+  auto c = book.customer(login.account);
+  double marketValue = 0;
+  for (const SimTradeHolding& h : c->holdings) marketValue += static_cast<double>(h.quantity) * h.cost;
+  std::vector<std::vector<std::string>> rows;
+  const std::string start = request.field("StartPos");
+  if (start.empty() || start == "0") rows.push_back({"币种", "资金余额", "可用资金", "冻结资金", "可取资金", "市值", "总资产"});
+  for (const auto& [currency, cash] : c->cash) {
+    const double value = currency == "RMB" ? marketValue : 0;
+    rows.push_back({tradeCurrencyName(currency), tradeMoney(cash), tradeMoney(cash), tradeMoney(0), tradeMoney(cash),
+                    tradeMoney(value), tradeMoney(cash + value)});
+  }
+  return SimAnswer().set("ErrorNo", "0").set("Grid", simTradeGrid(rows)).set("MaxCount", std::to_string(c->cash.size()));
+}
+
+}  // namespace
+
+const std::set<int>& simTradePreLoginActions() {
+  static const std::set<int> actions = {100, 104, 200, 201, 208, 209, 41040, 46};
+  return actions;
+}
+
+std::string simTradeGrid(const std::vector<std::vector<std::string>>& rows) {
+  std::string out;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r) out += "\r\n";
+    // Each cell ends with "|" (the reader drops one final bar), so an empty last cell
+    // still counts as a column.
+    for (const std::string& cell : rows[r]) {
+      out += cell;
+      out += '|';
+    }
+  }
+  return out;
+}
+
+SimAnswer simTradeUpper(SimAnswer answer) {
+  for (auto& [name, value] : answer.fields)
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return answer;
+}
+
+std::optional<SimAnswer> simTradeMissingField(const SimRequest& request, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    bool present = false;
+    for (const auto& [key, value] : request.fields) {
+      if (key.size() == std::string_view(name).size() &&
+          std::equal(key.begin(), key.end(), name, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          }))
+        present = true;
+    }
+    if (!present) {
+      return SimAnswer().set("ErrorNo", "-100").set("ErrorMessage", fmt::format("缺少字段:{}", name));
+    }
+  }
+  return std::nullopt;
+}
+
+SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTradeWork work) {
+  return [book, action, work = std::move(work)](const SimRequest& request) {
+    if (auto failure = book->takeFailure(action)) {
+      return simTradeUpper(SimAnswer().set("ErrorNo", failure->errorNo).set("ErrorMessage", failure->message));
+    }
+    const std::string token = request.field("Token");
+    std::optional<SimTradeLogin> login;
+    if (!simTradePreLoginActions().contains(action)) {
+      int errorNo = 0;
+      std::string message;
+      const int kind = std::atoi(request.field("tokentype").c_str());
+      login = book->checkToken(token, kind, &errorNo, &message);
+      if (!login) {
+        return simTradeUpper(
+            SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message));
+      }
+    }
+    SimAnswer answer = work(request, login ? &*login : nullptr);
+    if (!simTradePreLoginActions().contains(action)) {
+      if (auto fresh = book->countAnswer(token)) answer.set("Token", *fresh);
+    }
+    return simTradeUpper(std::move(answer));
+  };
+}
+
+std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book) {
+  std::vector<SimHandlerRow> rows;
+  rows.push_back({100, "trading login", simTradeGuarded(book, 100, [book](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeLoginAnswer(*book, r, false);
+                  })});
+  rows.push_back({104, "credit trading login", simTradeGuarded(book, 104, [book](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeLoginAnswer(*book, r, true);
+                  })});
+  rows.push_back({340, "more accounts", simTradeGuarded(book, 340, [book](const SimRequest&, const SimTradeLogin* login) {
+                    return tradeMoreAccounts(*book, *login);
+                  })});
+  rows.push_back({116, "funds", simTradeGuarded(book, 116, [book](const SimRequest& r, const SimTradeLogin* login) {
+                    return tradeFunds(*book, *login, r);
+                  })});
+  return rows;
+}
+
+}  // namespace sim

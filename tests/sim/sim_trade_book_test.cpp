@@ -1,0 +1,315 @@
+// qzr-sim's trading book and rows: the authored customers, logins and tokens, the token
+// check per tokentype, the pre-login table, the conventions of the answers, the test
+// controls, the seeded history, and the request record of a login sent over the wire.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "platform/sys/clock.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_book.h"
+#include "sim/engine/trade/sim_trade_handlers.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "loopback_client.h"
+
+namespace sim {
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+class SimTradeBookTest : public ::testing::Test {
+protected:
+  SimAnswer ask(int action, Fields fields) {
+    SimRequest request;
+    request.role = Role::Trade;
+    request.action = action;
+    request.fields = std::move(fields);
+    for (const auto& row : rows_)
+      if (row.action == action) return row.handler(request);
+    ADD_FAILURE() << "no trading row for " << action;
+    return {};
+  }
+  static std::optional<std::string> field(const SimAnswer& answer, std::string_view name) {
+    for (const auto& [key, value] : answer.fields)
+      if (key == name) return value;
+    return std::nullopt;
+  }
+  static int errorNo(const SimAnswer& answer) { return std::atoi(field(answer, "ERRORNO").value_or("x").c_str()); }
+  static qzrNewMSParse::Grid grid(const SimAnswer& answer) {
+    qzrNewMSParse parse;
+    qzrNewMSParse::Fields fields;
+    const std::string text = field(answer, "GRID").value_or("");
+    fields["GRID"] = text;
+    parse.setDictvalue(fields);
+    return parse.GetArrayByName("Grid");
+  }
+  // A login of the demo customer (or another); the answer.
+  SimAnswer login(int action, const std::string& account, const std::string& password,
+                  const std::string& type = "ZJACCOUNT", const std::string& branch = "0001") {
+    Fields fields = {{"YybCode", branch}, {"account", account}, {"password", password},
+                     {"Maxcount", "10"},  {"needmobile", "1"},  {"tokentype", "0"}};
+    if (!type.empty()) fields.emplace_back("accounttype", type);
+    return ask(action, fields);
+  }
+  std::string token(const SimAnswer& answer) { return field(answer, "TOKEN").value_or(""); }
+
+  std::shared_ptr<SimTradeBook> book_ = std::make_shared<SimTradeBook>();
+  std::vector<SimHandlerRow> rows_ = tradeHandlers(book_);
+};
+
+TEST_F(SimTradeBookTest, AuthoredCustomersAreLoaded) {
+  const auto demo = book_->customer("10880001");
+  ASSERT_TRUE(demo);
+  EXPECT_EQ(demo->branch, "0001");
+  ASSERT_EQ(demo->banks.size(), 3u);
+  EXPECT_EQ(demo->banks[0].flag, "34");
+  EXPECT_EQ(demo->banks[1].flag, "");
+  EXPECT_EQ(demo->cash.count("USD"), 1u);
+  EXPECT_EQ(book_->customer("20880001")->accountType, "RZRQZJACCOUNT");
+  EXPECT_EQ(book_->customer("30880001")->fundAccounts.size(), 2u);
+  EXPECT_EQ(book_->customer("40880001")->comPasswordKind, 1);
+  for (const auto& c : book_->customers())
+    for (const auto& h : c.holdings) EXPECT_NE(findSimStock(h.code), nullptr) << h.code;
+}
+
+TEST_F(SimTradeBookTest, LoginAnswersTheFieldsUpperCasedWithTheBankGrid) {
+  const SimAnswer answer = login(100, "10880001", "111111");
+  EXPECT_EQ(errorNo(answer), 0);
+  for (const char* name : {"MOBILENO", "FUNDACCOUNT", "TOKEN", "CREDITFUND", "USERCODE", "KHBRANCH", "CLIENT_RIGHTS",
+                           "USERNAME", "SCORE", "USERLEVEL", "LASTLOGINTIME", "LASTNETADDR", "YLXX", "LOGINECHO",
+                           "OSKEY", "SYSNODEID", "BANKINDEX", "BANKNAMEINDEX", "CURRENCYCODEINDEX", "CURRENCYINDEX"})
+    EXPECT_TRUE(field(answer, name)) << name;
+  for (const auto& [name, value] : answer.fields)
+    for (char ch : name) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << name;
+  EXPECT_EQ(field(answer, "USERNAME"), "张三");
+  EXPECT_EQ(field(answer, "MOBILENO"), "13800000001");
+  EXPECT_NE(field(answer, "GRID")->find("\r\n"), std::string::npos);
+  const auto rows = grid(answer);
+  ASSERT_EQ(rows.size(), 4u);  // title row + three banks
+  EXPECT_EQ(rows[1][0], "1001");
+  EXPECT_EQ(rows[1][6], "34");
+  EXPECT_EQ(rows[2][6], "");
+  EXPECT_EQ(rows[3][2], "USD");
+  ASSERT_EQ(book_->logins().size(), 1u);
+  EXPECT_EQ(book_->logins().begin()->second.tokenKind, 0);
+}
+
+TEST_F(SimTradeBookTest, RefusedLoginsAnswerNegativeNonEndingNumbersWithAMessage) {
+  struct Case {
+    int action;
+    std::string account, password, type, branch;
+  } cases[] = {
+      {100, "10880001", "000000", "ZJACCOUNT", "0001"},      // wrong password
+      {100, "99999999", "111111", "ZJACCOUNT", "0001"},      // unknown account
+      {100, "10880001", "111111", "ZJACCOUNT", "0002"},      // wrong branch
+      {100, "20880001", "333333", "ZJACCOUNT", "0001"},      // credit customer on 100
+      {104, "10880001", "111111", "RZRQZJACCOUNT", "0001"},  // ordinary customer on 104
+  };
+  for (const Case& c : cases) {
+    const SimAnswer answer = login(c.action, c.account, c.password, c.type, c.branch);
+    const int number = errorNo(answer);
+    EXPECT_LT(number, 0) << c.account;
+    for (int ending : {-207001, -204009, -204007, -204001}) EXPECT_NE(number, ending);
+    EXPECT_FALSE(field(answer, "ERRORMESSAGE").value_or("").empty());
+    EXPECT_FALSE(field(answer, "TOKEN"));
+  }
+  EXPECT_TRUE(book_->logins().empty());
+}
+
+TEST_F(SimTradeBookTest, MissingRequiredFieldIsNamed) {
+  const SimAnswer answer = ask(100, {{"YybCode", "0001"}, {"account", "10880001"}});
+  EXPECT_LT(errorNo(answer), 0);
+  EXPECT_NE(field(answer, "ERRORMESSAGE")->find("password"), std::string::npos);
+  // Letter case of the name does not matter to the server.
+  EXPECT_EQ(errorNo(ask(100, {{"YYBCODE", "0001"}, {"ACCOUNT", "10880001"}, {"PassWord", "111111"}})), 0);
+}
+
+TEST_F(SimTradeBookTest, TokenIsCheckedPerTokenType) {
+  const std::string ordinary = token(login(100, "10880001", "111111"));
+  const std::string credit = token(login(104, "20880001", "333333", "RZRQZJACCOUNT"));
+  ASSERT_FALSE(ordinary.empty());
+  ASSERT_FALSE(credit.empty());
+  EXPECT_NE(ordinary, credit);
+  struct Case {
+    Fields fields;
+    int expected;
+  } cases[] = {
+      {{{"Token", ordinary}, {"tokentype", "0"}}, 0},
+      {{{"Token", ordinary}}, 0},  // tokentype absent: kind 0
+      {{{"Token", credit}, {"tokentype", "1"}}, 0},
+      {{{"Token", credit}, {"tokentype", "0"}}, -204009},
+      {{{"Token", ordinary}, {"tokentype", "1"}}, -204009},
+      {{{"Token", "nonsense"}, {"tokentype", "0"}}, -204009},
+      {{{"tokentype", "0"}}, -204009},
+  };
+  for (const Case& c : cases) {
+    const SimAnswer answer = ask(116, c.fields);
+    EXPECT_EQ(errorNo(answer), c.expected);
+    if (c.expected) {
+      EXPECT_FALSE(field(answer, "ERRORMESSAGE").value_or("").empty());
+    }
+  }
+}
+
+TEST_F(SimTradeBookTest, PreLoginTableAndGuardedActions) {
+  for (int action : {100, 104, 200, 201, 208, 209, 41040, 46})
+    EXPECT_TRUE(simTradePreLoginActions().contains(action)) << action;
+  for (int action : {116, 340, 117, 194, 406}) EXPECT_FALSE(simTradePreLoginActions().contains(action)) << action;
+  // A later row wrapped the same way is guarded without a token of its own.
+  auto later = simTradeGuarded(book_, 117, [](const SimRequest&, const SimTradeLogin*) {
+    return SimAnswer().set("ErrorNo", "0");
+  });
+  SimRequest request;
+  request.action = 117;
+  EXPECT_EQ(later(request).fields.front().second, "-204009");
+}
+
+TEST_F(SimTradeBookTest, FundsHaveATitleRowOnlyForTheFirstWindow) {
+  const std::string t = token(login(100, "10880001", "111111"));
+  const SimAnswer first = ask(116, {{"Token", t}, {"tokentype", "0"}, {"StartPos", "0"}, {"MaxCount", "10"}});
+  const auto rows = grid(first);
+  ASSERT_EQ(rows.size(), 3u);  // title, RMB, USD
+  EXPECT_EQ(rows[0][0], "币种");
+  EXPECT_EQ(rows[1][0], "人民币");
+  EXPECT_EQ(rows[1][1], "100000.00");
+  EXPECT_EQ(rows[2][1], "5000.00");
+  EXPECT_EQ(field(first, "MAXCOUNT"), "2");
+  EXPECT_EQ(grid(ask(116, {{"Token", t}, {"StartPos", "2"}})).size(), 2u);
+}
+
+TEST_F(SimTradeBookTest, MoreAccountsListEveryFundAccountWithoutTitle) {
+  const std::string t = token(login(100, "30880001", "555555"));
+  const SimAnswer answer = ask(340, {{"Token", t}, {"tokentype", "0"}});
+  EXPECT_EQ(errorNo(answer), 0);
+  const auto rows = grid(answer);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "30880001");
+  EXPECT_EQ(rows[1][0], "30880002");
+  EXPECT_EQ(rows[1][5], "34");
+  EXPECT_EQ(field(answer, "PASSWORDIDENTIFYINDEX"), "5");
+  EXPECT_EQ(field(answer, "FUNDACCOUNTINDEX"), "0");
+}
+
+TEST_F(SimTradeBookTest, ControlsEndLoginsFailNextAndRefreshTokens) {
+  const std::string t = token(login(100, "10880001", "111111"));
+  // Error answers for the next two requests of 116, then normal answers.
+  book_->failNext(116, 2, "-555", "维护中");
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), -555);
+  EXPECT_EQ(field(ask(116, {{"Token", t}}), "ERRORMESSAGE"), "维护中");
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), 0);
+
+  // A fresh token every two answers; the old one stays valid.
+  book_->setTokenRefresh(2);
+  EXPECT_FALSE(field(ask(116, {{"Token", t}}), "TOKEN"));
+  const auto fresh = field(ask(116, {{"Token", t}}), "TOKEN");
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(*fresh, t);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", *fresh}})), 0);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), 0);
+
+  // Ending the login: the next request gets the chosen number, then the token is gone.
+  book_->endLogin("10880001", -204001);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), -204001);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), -204009);
+
+  book_->reset();
+  EXPECT_TRUE(book_->logins().empty());
+  EXPECT_EQ(errorNo(ask(116, {{"Token", *fresh}})), -204009);
+}
+
+TEST_F(SimTradeBookTest, SeededHistoryIsTheSameForTheSameSeed) {
+  const auto first = book_->history();
+  ASSERT_FALSE(first.empty());
+  SimTradeBook other;
+  EXPECT_EQ(other.history(), first);
+  other.reset(2);
+  EXPECT_NE(other.history(), first);
+  other.reset(1);
+  EXPECT_EQ(other.history(), first);
+  bool kinds[4] = {};
+  const std::string today = SimTradeBook::today();
+  for (const auto& entry : first) {
+    EXPECT_LT(entry.date, today);
+    kinds[0] |= entry.kind == "order";
+    kinds[1] |= entry.kind == "trade";
+    kinds[2] |= entry.kind == "transfer";
+    kinds[3] |= entry.kind == "delivery";
+  }
+  for (bool seen : kinds) EXPECT_TRUE(seen);
+}
+
+TEST_F(SimTradeBookTest, BookDayFollowsTheClock) {
+  sys::Clock::useVirtual(1765411200.0);  // 2025-12-11 00:00 UTC, 08:00 in Beijing
+  EXPECT_EQ(SimTradeBook::today(), "20251211");
+  sys::Clock::advance(16 * 3600);  // midnight in Beijing
+  EXPECT_EQ(SimTradeBook::today(), "20251212");
+  sys::Clock::useReal();
+}
+
+// Over the wire: the request record keeps the field names as sent, and the helpers count the
+// requests of an action per listener.
+TEST(SimTradeWire, RequestRecordKeepsTheLoginFieldsAsSent) {
+  QzrLinkTokenTable::shared().reset();
+  Simulator simulator;
+  ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+  auto client = simtest::LoopbackClient::create(1);
+  ASSERT_TRUE(client->connect(simulator.port(Role::Trade)));
+  const Fields sent = {{"accounttype", "ZJACCOUNT"}, {"YybCode", "0001"}, {"account", "10880001"},
+                       {"password", "111111"},       {"Maxcount", "10"},  {"needmobile", "1"},
+                       {"tokentype", "0"}};
+  client->send(100, 1, sent);
+  ASSERT_TRUE(client->waitForAnswers(1));
+  const auto answer = client->answersTo(1).front().answer;
+  EXPECT_EQ(answer->GetByName("ErrorNo"), "0");
+  EXPECT_FALSE(answer->GetByName("Token").value_or("").empty());
+  const auto records = simulator.requests();
+  EXPECT_EQ(simCountRequests(records, 100), 1u);
+  EXPECT_EQ(simCountRequests(records, 100, client->listenerKey()), 1u);
+  EXPECT_EQ(simCountRequests(records, 100, client->listenerKey() + 1), 0u);
+  const auto names = simFieldNames(simRequestsOf(records, 100).front());
+  for (const auto& [name, value] : sent)
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  EXPECT_EQ(simulator.tradeBook().logins().size(), 1u);
+}
+
+// The simulator's request log holds no password or token text of a login round trip.
+TEST(SimTradeWire, RequestLogHoldsNoPasswordOrToken) {
+  QzrLinkTokenTable::shared().reset();
+  const std::string path = ::testing::TempDir() + "/sim_trade_requests.log";
+  std::remove(path.c_str());
+  Simulator simulator;
+  ASSERT_TRUE(simulator.openRequestLog(path));
+  ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+  auto client = simtest::LoopbackClient::create(1);
+  ASSERT_TRUE(client->connect(simulator.port(Role::Trade)));
+  client->send(104, 1,
+               {{"accounttype", "RZRQZJACCOUNT"}, {"YybCode", "0001"}, {"account", "20880001"},
+                {"password", "333333"}, {"tokentype", "0"}});
+  ASSERT_TRUE(client->waitForAnswers(1));
+  const std::string token = client->answersTo(1).front().answer->GetByName("Token").value_or("");
+  ASSERT_FALSE(token.empty());
+  client->send(116, 2, {{"Token", token}, {"tokentype", "1"}, {"StartPos", "0"}, {"MaxCount", "10"}});
+  ASSERT_TRUE(client->waitForAnswers(2));
+  EXPECT_EQ(client->answersTo(2).front().answer->GetByName("ErrorNo"), "0");
+  simulator.stop();
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("20880001"), std::string::npos);  // the log is written
+  EXPECT_EQ(text.find("333333"), std::string::npos);
+  EXPECT_EQ(text.find(token), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sim
