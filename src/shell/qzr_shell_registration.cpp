@@ -22,6 +22,7 @@
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
 namespace {
@@ -91,6 +92,7 @@ void qzrRegisterShellClasses() {
   std::call_once(once, [] {
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
+    qzrRegisterTradeClasses();
     registerShellOwnClasses();
   });
 }

@@ -48,7 +48,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUIAddAccountViewController", "trade"},
       {"qzrUITradeLogindViewController", "trade"},
-      {"qzrJYLoginInfo", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},
