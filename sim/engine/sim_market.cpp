@@ -20,6 +20,7 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
+#include "sim/engine/sim_trend.h"
 
 namespace sim {
 
@@ -283,31 +284,16 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
   return bars;
 }
 
-struct Minute {
-  int32_t price, average, volume;
-};
+using Minute = SimMinute;
 
-std::vector<Minute> makeDay(const SimStock& stock) {
-  Rng rng{seedOf(stock.code, 20109)};
-  std::vector<Minute> day;
-  int32_t price = stock.preClose;
-  double amount = 0, volume = 0;
-  for (int m = 0; m < kMinutesPerDay; ++m) {
-    price = std::max(price + rng.spread(std::max(stock.preClose / 500, 10)), 10);
-    const int32_t v = static_cast<int32_t>(100 + rng.next() % 5000);
-    amount += static_cast<double>(price) * v;
-    volume += v;
-    day.push_back({price, static_cast<int32_t>(amount / volume), v});
-  }
-  return day;
-}
+std::vector<Minute> makeDay(const SimStock& stock) { return simSessionMinutes(stock, dateNumber(kToday), kMinutesPerDay); }
 
 void putName(char (&field)[16], std::string_view name) {
   const std::string gb = sys::encodeGB18030(name, sizeof field).value_or("");
   std::memcpy(field, gb.data(), gb.size());
 }
 
-TNewPriceData quoteRecord(const SimStock& stock, const std::vector<Minute>& day) {
+TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& day) {
   TNewPriceData q{};
   putName(q.sName, stock.name);
   q.nPreClosePrice = stock.preClose;
@@ -400,7 +386,7 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
     years.push_back(b.year);
   }
-  TNewPriceData quote = quoteRecord(*stock, makeDay(*stock));
+  TNewPriceData quote = quoteRecordOf(*stock, makeDay(*stock));
   if (fund && bars.size() >= 2) {
     // A fund's record in its bars' scale: the newest value against the one before.
     const Bar& last = bars.back();
@@ -419,38 +405,6 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
       .set("WTAccount", qzrFormatPriceData(quote))
       .set("Grid", qzrFormatKLineGrid(rows))
       .set("price", qzrFormatKLineYears(years));
-}
-
-// Action 20109: the day's minutes from StartPos on, offsets from the day's low.
-SimAnswer trendAnswer(const SimRequest& request) {
-  const SimStock* stock = findSimStock(request.field("StockCode"));
-  if (!stock) return notFound(request);
-  const auto day = makeDay(*stock);
-  const TNewPriceData quote = quoteRecord(*stock, day);
-  const auto start = static_cast<std::size_t>(std::clamp(sys::intValue(request.field("StartPos")), 0, kMinutesPerDay));
-
-  TNewTrendHead head{};
-  head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = 2;
-  head.ucDivPower = 3;
-  head.nLowPrice = quote.nLowPrice;
-  head.nHighPrice = quote.nHighPrice;
-  std::string grid;
-  for (std::size_t m = start; m < day.size(); ++m) {
-    for (int32_t f : {day[m].price - quote.nLowPrice, day[m].average - quote.nLowPrice, day[m].volume}) {
-      for (int k = 0; k < 4; ++k) grid.push_back(static_cast<char>(static_cast<uint32_t>(f) >> (8 * k)));
-    }
-  }
-  return SimAnswer()
-      .set("ErrorNo", std::to_string(day.size() - start))
-      .set("NewMarketNo", std::to_string(stock->marketType))
-      .set("MaxCount", std::to_string(kMinutesPerDay))
-      .set("StartPos", std::to_string(start))
-      .set("BinData", qzrFormatTrendHead(stock->name, head))
-      .set("Grid", sys::base64Encode(grid))
-      .set("BeginDate", "09:30|11:30|13:00|15:00|")
-      .set("EndDate", std::to_string(dateNumber(kToday)))
-      .set("WTAccount", qzrFormatPriceData(quote));
 }
 
 }  // namespace
@@ -520,7 +474,7 @@ std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTim
 std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> market) {
   return {
       {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
-      {20109, "intraday trend", trendAnswer},
+      {20109, "intraday trend", [market](const SimRequest& request) { return simTrendAnswer(request, *market); }},
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
   };
 }
@@ -566,12 +520,44 @@ SimMarketTime SimMarket::now() const {
   return now_;
 }
 
+SimWallTime SimMarket::wallNow() const {
+  std::lock_guard lock(mutex_);
+  if (realTime_) {
+    const int64_t local = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count() + 8 * 3600;
+    const sys_days d{std::chrono::days{floorDiv(local, 86400)}};
+    return {dateNumber(year_month_day{d}), static_cast<int>((local - floorDiv(local, 86400) * 86400) / 60)};
+  }
+  if (wall_) return *wall_;
+  const int clock = now_.slot <= 120 ? 9 * 60 + 30 + now_.slot : 13 * 60 + (now_.slot - 120);
+  return {now_.date, clock};
+}
+
+void SimMarket::setWallTime(SimWallTime time) {
+  const year_month_day ymd{year{static_cast<int>(time.date / 10000)}, month{time.date / 100 % 100}, day{time.date % 100}};
+  const int64_t at = sys_days{ymd}.time_since_epoch().count() * 1440 + time.minute;
+  const sys_days d{std::chrono::days{floorDiv(at, 1440)}};
+  const SimWallTime wall{dateNumber(year_month_day{d}), static_cast<int>(at - floorDiv(at, 1440) * 1440)};
+  const SimTrendPosition shares = simTrendPosition(simTrendSessions(kShanghaiAShare), wall);
+  std::lock_guard lock(mutex_);
+  realTime_ = false;
+  wall_ = wall;
+  now_ = {shares.date, shares.slot};
+}
+
+void SimMarket::advanceWall(int minutes) {
+  SimWallTime wall = wallNow();
+  wall.minute += std::max(minutes, 0);
+  setWallTime(wall);
+}
+
 void SimMarket::setNow(SimMarketTime time) {
   const std::optional<uint32_t> trading = tradingDate(time.date);
   SimMarketTime set{trading.value_or(SimMarketTime{}.date), std::clamp(time.slot, 0, kTradingMinutes)};
   if (!trading || *trading != time.date) set.slot = kTradingMinutes;
   std::lock_guard lock(mutex_);
   realTime_ = false;
+  wall_.reset();
   now_ = set;
 }
 
@@ -581,12 +567,14 @@ void SimMarket::advance(int minutes) {
                            day{now_.date % 100}};
   const int64_t at = minuteIndex(tradingIndex(sys_days{ymd}), now_.slot) + std::max(minutes, 0);
   const int64_t dayIndex = floorDiv(at, kMinutesPerDay);
+  wall_.reset();
   now_ = {dateNumber(year_month_day{tradingDay(dayIndex)}), static_cast<int>(at - dayIndex * kMinutesPerDay)};
 }
 
 void SimMarket::followRealTime(bool on) {
   std::lock_guard lock(mutex_);
   realTime_ = on;
+  wall_.reset();
 }
 
 void SimMarket::setShuffledBars(bool on) {
@@ -618,11 +606,30 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
 }
 
 std::vector<SimMinute> simDayMinutes(std::string_view code) {
-  std::vector<SimMinute> minutes;
   const SimStock* stock = findSimStock(code);
-  if (!stock) return minutes;
-  for (const Minute& m : makeDay(*stock)) minutes.push_back({m.price, m.average, m.volume});
-  return minutes;
+  if (!stock) return {};
+  return makeDay(*stock);
+}
+
+std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, int count) {
+  // 2026-12-11 keeps the series the other answers of that day (fund flows) were made from.
+  const uint64_t dayMix = date == dateNumber(kToday) ? 0 : static_cast<uint64_t>(date) * 0x9E3779B97F4A7C15ULL;
+  Rng rng{seedOf(stock.code, 20109) ^ dayMix};
+  std::vector<SimMinute> day;
+  int32_t price = stock.preClose;
+  double amount = 0, volume = 0;
+  for (int m = 0; m < count; ++m) {
+    price = std::max(price + rng.spread(std::max(stock.preClose / 500, 10)), 10);
+    const int32_t v = static_cast<int32_t>(100 + rng.next() % 5000);
+    amount += static_cast<double>(price) * v;
+    volume += v;
+    day.push_back({price, static_cast<int32_t>(amount / volume), v});
+  }
+  return day;
+}
+
+TNewPriceData simQuoteRecord(const SimStock& stock, const std::vector<SimMinute>& minutes) {
+  return quoteRecordOf(stock, minutes);
 }
 
 std::optional<int32_t> simLatestPrice(std::string_view code) {

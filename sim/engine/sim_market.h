@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charts/qzr_quote_records.h"
 #include "sim/engine/sim_handlers.h"
 
 namespace sim {
@@ -24,6 +25,12 @@ inline constexpr int kShanghaiAShare = 0x1101;  // 4353
 inline constexpr int kShenzhenAShare = 0x1201;  // 4609
 inline constexpr int kShanghaiIndex = 0x1100;
 inline constexpr int kShenzhenIndex = 0x1200;
+// The other families the trend serves: Hong Kong (0x2000 group, level-2 capable), futures
+// (0x5000 group, with a night session and open interest) and a spot contract of the
+// never-cached types 80 to 89.
+inline constexpr int kHongKongStock = 0x2001;
+inline constexpr int kFuturesContract = 0x5101;
+inline constexpr int kSpotContract = 85;
 
 struct SimStock {
   std::string code;
@@ -68,6 +75,11 @@ struct SimMinute {
 };
 // A stock's 241 minutes (09:30 to 15:00), the same every run; none for an unknown code.
 std::vector<SimMinute> simDayMinutes(std::string_view code);
+// A stock's first `count` minutes of a trading day (a random walk from its previous close,
+// seeded by code and day); on 2026-12-11 the minutes of simDayMinutes.
+std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, int count);
+// The quote record of a stock after the given minutes of its day (at least one).
+TNewPriceData simQuoteRecord(const SimStock& stock, const std::vector<SimMinute>& minutes);
 
 // Where the simulated market stands: a trading day (YYYYMMDD) and the newest minute slot of
 // its session (0 is 09:30, 120 is 11:30, 121 is 13:01, 240 is 15:00, the close).
@@ -79,6 +91,13 @@ struct SimMarketTime {
 
 // The stock's day at that time (nothing when no bar can be made for it).
 std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now);
+
+// The wall clock in China's time zone: a calendar date (YYYYMMDD) and the minute of the day.
+struct SimWallTime {
+  uint32_t date = 20261211;
+  int minute = 15 * 60;
+  bool operator==(const SimWallTime&) const = default;
+};
 
 // The market a simulator serves: its clock and how it answers. One per Simulator, read by
 // the market handlers on the simulator's threads (everything under a lock).
@@ -95,6 +114,16 @@ public:
   // Follows the wall clock in China's time zone (demos): before the open, the last trading
   // day's close; during the lunch break, 11:30; after the close, the close.
   void followRealTime(bool on);
+  // The wall clock: set by setWallTime, else the A-share slot's time of day (or real time).
+  // Families with other sessions (futures at night, Hong Kong) read where their day stands
+  // from it.
+  SimWallTime wallNow() const;
+  // Sets the wall clock (a minute beyond the day moves the date); the A-share clock follows
+  // (before the open, the last trading day's close; at lunch, 11:30). Stops following real
+  // time.
+  void setWallTime(SimWallTime time);
+  // Moves the wall clock on by calendar minutes.
+  void advanceWall(int minutes);
   // Answers K-line bars in a shuffled order (a fixed shuffle per request).
   void setShuffledBars(bool on);
   bool shuffledBars() const;
@@ -107,6 +136,7 @@ public:
 private:
   mutable std::mutex mutex_;
   SimMarketTime now_{};
+  std::optional<SimWallTime> wall_;  // set by setWallTime; cleared by setNow and advance
   bool realTime_ = false;
   bool shuffled_ = false;
 };

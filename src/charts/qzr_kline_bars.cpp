@@ -49,6 +49,10 @@ bool qzrKLineCacheReadable(int32_t marketType) {
 }
 
 std::optional<std::string> qzrKLineCachePath(std::string_view code, int32_t marketType) {
+  return qzrChartCachePath("Tech", code, marketType);
+}
+
+std::optional<std::string> qzrChartCachePath(std::string_view folder, std::string_view code, int32_t marketType) {
   if (code.empty() || code == "." || code == "..") return std::nullopt;
   const bool plain = std::all_of(code.begin(), code.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -56,5 +60,5 @@ std::optional<std::string> qzrKLineCachePath(std::string_view code, int32_t mark
   });
   if (!plain) return std::nullopt;
   const std::string name = sys::sprintf("%@_%d.data", std::string(code), static_cast<int>(marketType));
-  return (sys::Home::libraryDocumentsDir(false) / "Tech" / name).string();
+  return (sys::Home::libraryDocumentsDir(false) / std::string(folder) / name).string();
 }

@@ -34,3 +34,7 @@ bool qzrKLineCacheReadable(int32_t marketType);
 // Nothing when the code could name another folder: a code is used only when it is made of
 // letters, digits, '.', '_' and '-' and is not "." or "..".
 std::optional<std::string> qzrKLineCachePath(std::string_view code, int32_t marketType);
+
+// The rule behind the chart caches: Library/Documents/<folder>/<code>_<market type>.data,
+// nothing for a code that is not plain (see above).
+std::optional<std::string> qzrChartCachePath(std::string_view folder, std::string_view code, int32_t marketType);

@@ -111,6 +111,10 @@ std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head)
 std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head) { return formatHead(name, head); }
 std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head) { return formatHead(name, head); }
 
+std::string qzrFormatPriceDataEx(const TNewPriceDataEx& record) {
+  return sys::base64Encode(std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+}
+
 std::string qzrFormatPriceData(const TNewPriceData& record) {
   const auto* raw = reinterpret_cast<const char*>(&record);
   std::string text;

@@ -153,6 +153,8 @@ std::string qzrFormatKLineHead(std::string_view name, const TNewKLineHead& head)
 std::string qzrFormatTrendHead(std::string_view name, const TNewTrendHead& head);
 std::string qzrFormatDetailHead(std::string_view name, const TNewDetailHead& head);
 std::string qzrFormatPriceData(const TNewPriceData& record);
+// The level-2 record as the Base64 text of its 108 bytes.
+std::string qzrFormatPriceDataEx(const TNewPriceDataEx& record);
 
 // One 24-byte row of a K-line answer's "Grid": date or time, four prices, volume in the
 // answer's unit.

@@ -101,7 +101,9 @@ void AddCommJYHead(sys::Value& dict, int32_t tokenType) {
   auto login = qzrJYLoginInfo::GetCurJYLoginInfo(tokenType);
   if (!qzrObjectForKey(dict, "Token")) {
     int32_t index = 0;
-    if (login) index = std::max(0, login->GetTokenIndex().value_or(0));
+    // Read the record's slot without reserving one: a registered record reserved its slot at
+    // login, and the common-login fallback record (in no list) must not take a slot per request.
+    if (login && login->nTokenIndex() >= 1 && login->nTokenIndex() <= 10) index = login->nTokenIndex();
     qzrNewReqno record(fieldText(dict, "Reqno"));
     record.setTokenKind(tokenType);
     record.setTokenIndex(index);

@@ -721,12 +721,12 @@ void QZRUIBaseViewController::OnReturnBack() {
       nav->popViewControllerAnimated(false);
     }
     if (entries < 2) {
-      if (!nav || nav->viewControllers().size() < 2) qzrMainViewController::didSelectNavController(qzrStartPageType(), 0);
+      if (!nav || nav->viewControllers().size() < 2) qzrMainViewController::didSelectNavController(qzrStartPageType());
       return;
     }
     if (history.empty()) {
       qzrCommLog(kQzrLogTraffic, "返回处理出错啦，请检查下处理规则，有超过1个队列，移除了一个，怎么队列就没了");
-      qzrMainViewController::didSelectNavController(kQzrShowKindHome, 0);
+      qzrMainViewController::didSelectNavController(kQzrShowKindHome);
       return;
     }
     ui::ViewController* newLast = history.back().get();
@@ -735,7 +735,7 @@ void QZRUIBaseViewController::OnReturnBack() {
       return;
     }
     const int32_t lastTab = qzrPageIDOf(newLast->navigationController());
-    if (lastTab != qzrPageIDOf(nav.get())) qzrMainViewController::didSelectNavController(lastTab, 0);
+    if (lastTab != qzrPageIDOf(nav.get())) qzrMainViewController::didSelectNavController(lastTab);
     return;
   }
 
@@ -754,5 +754,5 @@ void QZRUIBaseViewController::OnReturnBack() {
     return;
   }
   if (!history.empty()) history.pop_back();
-  qzrMainViewController::didSelectNavController(kQzrShowKindHome, 0);
+  qzrMainViewController::didSelectNavController(kQzrShowKindHome);
 }

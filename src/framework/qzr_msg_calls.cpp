@@ -22,7 +22,7 @@ const std::vector<ClassCalls>& classCalls() {
       {"QZRUIBaseViewController", {"OnShowPhoneList:", "LoadLayoutView"}},
       {"qzrMenuViewController_iphone", {"setNsMenuID:"}},
       {"qzrUIReportViewController_iphone", {"RequestDefaultMenuData:"}},
-      {"QZRUIReportViewController", {"OnSelectHQData:"}},
+      {"QZRUIReportViewController", {"OnSelectHQData:", "setPStrMenID:", "setPStockInfo:"}},
       {"qzrUIFenShiViewController_iphone",
        {"setPListView:", "setNStockCodeIndex:", "setNStockNameIndex:", "setPStockInfo:", "setStockInfo:nRequest_:"}},
       {"qzrUIHQHoriViewController_iphone", {"setPStockInfo:", "setViewKind:", "setPListView:"}},
@@ -41,6 +41,7 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrZXCenterViewController_iphone", {"setPStockInfo:", "setPInfoItem:", "setNsTitle:"}},
       {"qzrZXContentViewController", {"setPInfoItem:", "setPListView:", "setPStockInfo:", "setPAyInfo:"}},
       {"qzr_vb_km_LeftViewController", {"OnWebReturnBack"}},
+      {"qzrUIServiceCenterViewController", {"setNsProfileName:"}},
       {"qzrBaseUIWebView", {"qzrStringByEvaluatingJavaScriptFromString:", "setWebURL:"}},
       // ---- pages: logins
       {"qzrUISysLoginViewController", {"setMsgID:MsgInfo:LPARAM:", "setDelegate:", "setBIsServer:"}},

@@ -61,7 +61,7 @@ NavPtr navOf(const PagePtr& page) {
 NavPtr currentNav() { return qzrCurrentNavigationController(); }
 NavPtr getNavController(int32_t pageId) { return qzrMainViewController::getNavController(pageId); }
 int32_t pageIdOf(const ui::NavigationController* nav) { return qzrPageIDOf(nav); }
-void didSelectNavController(int32_t pageId) { qzrMainViewController::didSelectNavController(pageId, 0); }
+void didSelectNavController(int32_t pageId) { qzrMainViewController::didSelectNavController(pageId); }
 
 void selectTabIndex(long index) {
   auto root = qzrRootTabBarController();

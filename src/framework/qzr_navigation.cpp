@@ -312,7 +312,7 @@ std::shared_ptr<ui::NavigationController> qzrMainViewController::getNavControlle
   return qzrCurrentNavigationController();
 }
 
-void qzrMainViewController::didSelectNavController(int32_t pageType, int32_t options) {
+void qzrMainViewController::didSelectNavController(int32_t pageType, const sys::Param& options) {
   if (auto root = qzrRootTabBarController()) root->didSelectItemByPageType(pageType, options);
 }
 
@@ -326,7 +326,7 @@ std::shared_ptr<ui::ViewController> qzrFindOrCreateViewControllerEx(std::string_
   if (isNew) *isNew = true;
   if (qzrSideToClose() == 0) {
     auto nav = qzrMainViewController::getNavController(kind);
-    qzrMainViewController::didSelectNavController(qzrPageIDOf(nav.get()), 0);
+    qzrMainViewController::didSelectNavController(qzrPageIDOf(nav.get()));
     if (nav) {
       auto stack = nav->viewControllers();
       std::shared_ptr<ui::ViewController> found;

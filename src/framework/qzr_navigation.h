@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sys/notification_center.h"
+#include "platform/sys/param.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 #include "platform/ui/navigation_controller.h"
@@ -123,7 +124,9 @@ public:
   // The navigation controllers of the tabs, in tab order.
   virtual std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const = 0;
   // Selects the tab of a page type; the current navigation controller then is that tab's.
-  virtual void didSelectItemByPageType(int32_t pageType, int32_t options) = 0;
+  // The options are nothing or a dictionary ("MenuID", "JYType", "SearchStock", ...) handed
+  // to the page of the new tab.
+  virtual void didSelectItemByPageType(int32_t pageType, const sys::Param& options) = 0;
   // The top page of the selected tab.
   virtual std::shared_ptr<ui::ViewController> GetTopViewController() const;
   // The platform's "more" navigation controller, when the tab bar has one.
@@ -167,7 +170,7 @@ struct qzrMainViewController {
   // 0x10000, 0x10007 and when none matches, the current navigation controller.
   static std::shared_ptr<ui::NavigationController> getNavController(int32_t pageID);
   // Asks the root tab bar, when there is one, to select the tab of that page type.
-  static void didSelectNavController(int32_t pageType, int32_t options);
+  static void didSelectNavController(int32_t pageType, const sys::Param& options = {});
 };
 
 // The page ID of a navigation controller (0 for one that is not a qzrUINavigationController).

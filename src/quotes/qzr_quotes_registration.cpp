@@ -5,12 +5,14 @@
 #include <mutex>
 #include <string>
 
+#include "chart_views/qzr_price_panel.h"
 #include "framework/qzr_framework_registration.h"
 #include "platform/gfx/geometry.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/sys/value.h"
+#include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
 #include "quotes/qzr_user_stock.h"
 #include "quotes/qzr_user_stock_edit.h"
@@ -38,6 +40,11 @@ sys::Param quotesStepAnswer(const QZRGridRowPtr& cells) {
   return sys::Param::dictionary(texts);
 }
 
+// The price panel the trend chart makes by name.
+void registerQuotesPriceView() {
+  sys::ClassRegistry::shared().addBuiltin(kQzrPriceViewClass, quotesFactoryOf<qzrPriceView>(), "qzrHqBaseView");
+}
+
 void registerQuotesReportList() {
   using List = qzrReportListView;
   sys::ClassRegistry::shared().addBuiltin(
@@ -61,6 +68,7 @@ void qzrRegisterQuotesClasses() {
   std::call_once(once, [] {
     registerQuotesPageClasses();
     registerQuotesReportList();
+    registerQuotesPriceView();
     qzrRegisterUserStockHooks();
   });
 }

@@ -11,6 +11,8 @@
 #include "shell/qzr_home_page_view_controller.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
+#include "shell/qzr_main_view_controller.h"
+#include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell/qzr_menu_view_controller.h"
 #include "shell/qzr_nine_cell_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
@@ -20,6 +22,7 @@
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
 namespace {
@@ -43,6 +46,12 @@ void registerShellFunctionPages() {
                       "QZRUIBaseViewController");
   registry.addBuiltin("qzrNineCellViewController", shellPageFactory<qzrNineCellViewController>(),
                       "QZRUIBaseViewController");
+  // The placeholder page of a phone tab.
+  registry.addBuiltin("qzrMainViewController", shellPageFactory<qzrMainPlaceholderViewController>(),
+                      "UIViewController");
+  registry.addBuiltin("QZRUIBaseTabBarViewController",
+                      [] { return std::static_pointer_cast<sys::Object>(QZRUIBaseTabBarViewController::create()); },
+                      "UITabBarController");
   qzrRegisterHomePageHooks();
   qzrRegisterMenuViewControllerHooks();
   qzrRegisterZXCenterIphoneHooks();
@@ -83,6 +92,7 @@ void qzrRegisterShellClasses() {
   std::call_once(once, [] {
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
+    qzrRegisterTradeClasses();
     registerShellOwnClasses();
   });
 }

@@ -30,6 +30,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // quotes
       {"qzrUIReportViewController_iphone", "quotes"},
       {"QZRUIReportViewController", "quotes"},
+      {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
       {"qzrUIListDetailViewController", "quotes"},
@@ -47,7 +48,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUIAddAccountViewController", "trade"},
       {"qzrUITradeLogindViewController", "trade"},
-      {"qzrJYLoginInfo", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},

@@ -105,7 +105,7 @@ void HubTest::SetUp() {
   useDevice(false);
 }
 
-void TestRootTabBar::didSelectItemByPageType(int32_t pageType, int32_t) {
+void TestRootTabBar::didSelectItemByPageType(int32_t pageType, const sys::Param&) {
   for (auto& nav : navs) {
     if (qzrPageIDOf(nav.get()) != pageType) continue;
     bar->setSelectedViewController(nav.get());

@@ -62,7 +62,7 @@ const char* shownName(Shown s);
 class TestRootTabBar : public qzrRootTabBar {
 public:
   std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const override { return navs; }
-  void didSelectItemByPageType(int32_t pageType, int32_t options) override;
+  void didSelectItemByPageType(int32_t pageType, const sys::Param& options) override;
   int32_t getSideToClose() const override { return side; }
   bool IgnoredTouch() const override { return ignoredTouch; }
   std::shared_ptr<ui::ViewController> leftVC() const override { return left; }

@@ -221,7 +221,8 @@ TEST(SimMarket, ServesEveryStockOfTheStockListWithItsMarketType) {
     EXPECT_EQ(stock->name, row[1]);
     EXPECT_EQ(stock->marketType, sys::intValue(row[3])) << row[0];
     EXPECT_TRUE(stock->marketType == kShanghaiAShare || stock->marketType == kShenzhenAShare ||
-                qzrIsFundMarketType(stock->marketType))
+                qzrIsFundMarketType(stock->marketType) || stock->marketType == kHongKongStock ||
+                stock->marketType == kFuturesContract || stock->marketType == kSpotContract)
         << row[0];
   }
   for (const char* index : {"999999", "399001"}) EXPECT_NE(findSimStock(index), nullptr) << index;

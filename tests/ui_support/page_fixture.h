@@ -27,8 +27,9 @@ public:
   std::vector<std::shared_ptr<ui::NavigationController>> tabNavigationControllers() const override {
     return {tabs.begin(), tabs.end()};
   }
-  void didSelectItemByPageType(int32_t pageType, int32_t options) override {
-    selections.emplace_back(pageType, options);
+  // Records the page type with 0 for no options, 1 for options given.
+  void didSelectItemByPageType(int32_t pageType, const sys::Param& options) override {
+    selections.emplace_back(pageType, options.isNone() ? 0 : 1);
     for (auto& tab : tabs) {
       if (tab->nPageID() == pageType) qzrSetCurrentNavigationController(tab);
     }

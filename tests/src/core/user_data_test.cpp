@@ -112,7 +112,7 @@ TEST_F(UserDataTest, SessionRefusedWhenNoTokenSlotIsFree) {
   qzrJYLoginInfo extra;
   extra.setNTokenKind(0);
   EXPECT_EQ(extra.GetTokenIndex(), std::nullopt);
-  EXPECT_EQ(extra.nTokenIndex(), 0);
+  EXPECT_EQ(extra.nTokenIndex(), -1);
   EXPECT_FALSE(qzrJYLoginInfo::NoTokenSlotMessage().empty());
 }
 

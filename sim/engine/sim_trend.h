@@ -1,0 +1,48 @@
+// The intraday trend of the simulated quote server (action 20109): the trading sessions of
+// each family of securities (A shares and indices, Hong Kong, futures with a night session
+// across midnight), where the market clock stands in a family's day, and the answer: the
+// day's minutes up to the clock as offsets from the day's low, from the position asked on.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_market.h"
+
+namespace sim {
+
+// A family's trading sessions: start and end as minutes of the day (China time); a session
+// that starts in the evening (18:00 or later) belongs to the next trading day and may end
+// after midnight.
+struct SimTrendSessions {
+  std::string periods;  // "09:30|11:30|13:00|15:00|"
+  std::vector<std::pair<int, int>> sessions;
+  // Minute slots of a day: one for the opening minute and one per trading minute.
+  int slots() const;
+};
+
+// The sessions of a market type's family.
+const SimTrendSessions& simTrendSessions(int marketType);
+
+// Where a family's day stands at a wall time: the trading day it belongs to and the newest
+// slot (the day's last slot after its close and before the next day's open).
+struct SimTrendPosition {
+  uint32_t date = 0;
+  int slot = 0;
+  bool running = false;  // the wall time is inside a session: the newest minute is not over
+  bool operator==(const SimTrendPosition&) const = default;
+};
+SimTrendPosition simTrendPosition(const SimTrendSessions& sessions, SimWallTime wall);
+
+// A stock's minutes of one trading day as the trend serves them, every slot of its family's
+// day (the clock decides how many are served).
+std::vector<SimMinute> simTrendDay(const SimStock& stock, uint32_t date);
+
+// The clock text ("21:00", "02:30") of a slot of a family's day.
+std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot);
+
+// Action 20109 as the market stands.
+SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market);
+
+}  // namespace sim
