@@ -54,26 +54,10 @@ std::string userStockWithoutBlanks(std::string_view text) {
   return out;
 }
 
-// A text field of a stock dictionary ("" when absent or not text).
-std::string userStockText(const sys::Value& entry, const char* key) {
-  if (!entry.is_object()) return {};
-  auto it = entry.find(key);
-  if (it == entry.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return {};
-}
-
-sys::Value userStockReversed(const sys::Value& array) {
-  sys::Value out = sys::Value::array();
-  for (auto it = array.rbegin(); it != array.rend(); ++it) out.push_back(*it);
-  return out;
-}
-
 std::string userStockJoinedCodes(const sys::Value& array) {
   std::string text;
   for (const auto& entry : array) {
-    const std::string code = userStockText(entry, "Code");
+    const std::string code = qzrUserStock::entryText(entry, "Code");
     if (code.empty()) continue;
     if (!text.empty()) text += ',';
     text += code;
@@ -135,6 +119,21 @@ sys::SharedInstance<qzrUserStock>& sharedUserStock() {
 
 }  // namespace
 
+std::string qzrUserStock::entryText(const sys::Value& entry, const char* key) {
+  if (!entry.is_object()) return {};
+  auto it = entry.find(key);
+  if (it == entry.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  return {};
+}
+
+sys::Value qzrUserStock::reversedList(const sys::Value& list) {
+  sys::Value out = sys::Value::array();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) out.push_back(*it);
+  return out;
+}
+
 qzrUserStock::qzrUserStock() = default;
 
 // ---- own-stock list
@@ -147,7 +146,7 @@ sys::Value qzrUserStock::defaultUserStockList() {
 std::optional<sys::Value> qzrUserStock::GetUserStockArray(bool stored) {
   auto list = qzrLoadArrayPlist(kUserStockList);
   if (!list) return std::nullopt;
-  return stored ? *list : userStockReversed(*list);
+  return stored ? *list : qzrUserStock::reversedList(*list);
 }
 
 void qzrUserStock::SaveUserStockArray(const sys::Value& array, bool post) {
@@ -163,7 +162,7 @@ int qzrUserStock::IndexUserStock(const qzrStockInfo* stock) {
   if (!list) return -1;
   const std::string code = userStockWithoutBlanks(userStockCodeOf(*stock));
   for (std::size_t i = 0; i < list->size(); ++i)
-    if (userStockWithoutBlanks(userStockText((*list)[i], "Code")) == code) return static_cast<int>(i);
+    if (userStockWithoutBlanks(qzrUserStock::entryText((*list)[i], "Code")) == code) return static_cast<int>(i);
   return -1;
 }
 
@@ -199,7 +198,7 @@ void qzrUserStock::SendDelUserStockReq(const qzrStockInfo* stock) {
 
 std::string qzrUserStock::GetNSUserStock(bool) {
   auto stored = qzrLoadArrayPlist(kUserStockList);
-  if (stored && !stored->empty()) return userStockJoinedCodes(userStockReversed(*stored));
+  if (stored && !stored->empty()) return userStockJoinedCodes(qzrUserStock::reversedList(*stored));
   const sys::Value defaults = defaultUserStockList();
   writeUserStockList(defaults, __FILE__, "GetNSUserStock:", __LINE__);
   return userStockJoinedCodes(defaults);
@@ -220,8 +219,8 @@ void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
   sys::Value list = loadRecentList(migrated);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const sys::Value& entry = list[i];
-    if (userStockText(entry, "Code") != userStockCodeOf(*stock)) continue;
-    const std::string typeText = userStockText(entry, "StockType");
+    if (qzrUserStock::entryText(entry, "Code") != userStockCodeOf(*stock)) continue;
+    const std::string typeText = qzrUserStock::entryText(entry, "StockType");
     const bool hasType = entry.is_object() && entry.contains("StockType");
     const int type = sys::intValue(typeText);
     if (!hasType || type == 0 || type == stock->stockType()) {
@@ -324,7 +323,7 @@ void qzrUserStock::Upload() {
   std::vector<std::uint8_t> bytes;
   const sys::Value newestFirst = GetUserStockArray(false).value_or(sys::Value::array());
   for (const auto& entry : newestFirst) {
-    const std::string code = userStockText(entry, "Code");
+    const std::string code = qzrUserStock::entryText(entry, "Code");
     // The code's first bytes, as many as it has characters and at most six, padded with
     // blanks to six bytes.
     std::string field = code.substr(0, std::min({sys::utf16Length(code), kUserStockUploadCodeBytes, code.size()}));

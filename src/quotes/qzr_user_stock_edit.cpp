@@ -33,21 +33,6 @@ constexpr double kEditHeaderHeight = 44;
 // Room the move handle takes at the right edge of a row in editing mode.
 constexpr double kEditMoveHandleWidth = 38;
 
-std::string editEntryText(const sys::Value& entry, const char* key) {
-  if (!entry.is_object()) return {};
-  auto it = entry.find(key);
-  if (it == entry.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return {};
-}
-
-sys::Value reversedEditList(const sys::Value& list) {
-  sys::Value out = sys::Value::array();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) out.push_back(*it);
-  return out;
-}
-
 std::shared_ptr<ui::Label> editHeaderLabel(const std::string& text, double x, double width) {
   auto label = std::make_shared<ui::Label>(gfx::Rect(x, 0, width, kEditHeaderHeight));
   label->setText(text);
@@ -239,8 +224,8 @@ std::shared_ptr<ui::TableViewCell> qzrUserStockEditView::cellForRowAtIndexPath(u
   cell->SetContentTextColor(label, label);
   if (path.row >= 0 && static_cast<std::size_t>(path.row) < pAyStockList_.size()) {
     const sys::Value& entry = pAyStockList_[static_cast<std::size_t>(path.row)];
-    cell->SetContentText(editEntryText(entry, "Name"), editEntryText(entry, "Code"));
-    cell->setNStockType(sys::intValue(editEntryText(entry, "StockType")));
+    cell->SetContentText(qzrUserStock::entryText(entry, "Name"), qzrUserStock::entryText(entry, "Code"));
+    cell->setNStockType(sys::intValue(qzrUserStock::entryText(entry, "StockType")));
   } else {
     cell->SetContentText("", "");
     cell->setNStockType(0);
@@ -270,7 +255,7 @@ void qzrUserStockEditView::moveRowAtIndexPath(ui::TableView& table, ui::IndexPat
 }
 
 void qzrUserStockEditView::saveShownList(const sys::Value& newestFirst) {
-  qzrUserStock::SaveUserStockArray(reversedEditList(newestFirst), true);
+  qzrUserStock::SaveUserStockArray(qzrUserStock::reversedList(newestFirst), true);
 }
 
 void qzrUserStockEditView::qzrEditStockTableCell_WithType(qzrEditStockTableCell& cell, int32_t type) {
@@ -281,7 +266,7 @@ void qzrUserStockEditView::qzrEditStockTableCell_WithType(qzrEditStockTableCell&
     return;
   }
   if (type != qzrEditStockTableCell::kTypeDelete) return;
-  const std::string code = editEntryText(pAyStockList_[static_cast<std::size_t>(row)], "Code");
+  const std::string code = qzrUserStock::entryText(pAyStockList_[static_cast<std::size_t>(row)], "Code");
   std::weak_ptr<qzrUserStockEditView> weak = std::static_pointer_cast<qzrUserStockEditView>(shared_from_this());
   qzrShowMessageWithBlock(kDeleteAsk, {}, {}, 3, [weak, code](int64_t index) {
     if (index != 0) return;
@@ -291,12 +276,12 @@ void qzrUserStockEditView::qzrEditStockTableCell_WithType(qzrEditStockTableCell&
 
 void qzrUserStockEditView::pinToTop(std::size_t row) {
   const sys::Value& entry = pAyStockList_[row];
-  sys::Value pinned{{"Code", editEntryText(entry, "Code")},
-                    {"Name", editEntryText(entry, "Name")},
-                    {"StockType", std::to_string(sys::intValue(editEntryText(entry, "StockType")))}};
+  sys::Value pinned{{"Code", qzrUserStock::entryText(entry, "Code")},
+                    {"Name", qzrUserStock::entryText(entry, "Name")},
+                    {"StockType", std::to_string(sys::intValue(qzrUserStock::entryText(entry, "StockType")))}};
   sys::Value rest = pAyStockList_;
   rest.erase(row);
-  sys::Value oldestFirst = reversedEditList(rest);
+  sys::Value oldestFirst = qzrUserStock::reversedList(rest);
   oldestFirst.push_back(std::move(pinned));
   qzrUserStock::SaveUserStockArray(oldestFirst, true);
   LoadUserStock();
@@ -306,7 +291,7 @@ void qzrUserStockEditView::deleteRow(const std::string& code) {
   // The row is found again by its code: the list may have been reloaded while the question
   // was open.
   auto it = std::find_if(pAyStockList_.begin(), pAyStockList_.end(),
-                         [&code](const sys::Value& entry) { return editEntryText(entry, "Code") == code; });
+                         [&code](const sys::Value& entry) { return qzrUserStock::entryText(entry, "Code") == code; });
   if (it == pAyStockList_.end()) return;
   auto stock = qzrStockInfo::create();
   stock->setStockCode(code);
