@@ -123,6 +123,7 @@ std::optional<bool> QZRUIBaseTabBarViewController::didSelectItemAtIndex(int64_t 
   applyOptions(top.get(), options);
   // 13. The tab-changed flag: the next push animates only when the tab was already selected.
   if (selectedIndex() != index) {
+    previousIndex_ = selectedIndex();
     setSelectedIndex(static_cast<long>(index));
     qzrUINavigationController::setNoAnimationOnce(true);
   } else {
@@ -203,12 +204,10 @@ void QZRUIBaseTabBarViewController::OnSelectDefault() {
 }
 
 bool QZRUIBaseTabBarViewController::OnReturnPreSelect() {
-  if (!m_pToolBarView_) return false;
-  // The strip keeps the tab selected before the current one only until the next change; the
-  // tab to go back to is the one before the current selection.
-  const int64_t previous = m_pToolBarView_->nPreSelectd();
-  if (previous < 0) return false;
-  m_pToolBarView_->OnDealToolBarAtIndex(previous, sys::Param());
+  // The strip's own previous index is the current tab once a selection is done, so the
+  // controller keeps the tab it left on its last switch.
+  if (previousIndex_ < 0 || previousIndex_ >= static_cast<int64_t>(viewControllers().size())) return false;
+  didSelectItemByIndex(previousIndex_);
   return true;
 }
 

@@ -83,4 +83,5 @@ private:
   int32_t nDefaultIndex_ = 0;
   std::vector<std::shared_ptr<ui::View>> ayViews_;
   int32_t maxDisplay_ = -1;
+  int64_t previousIndex_ = -1;  // the tab left by the last switch (-1: none)
 };

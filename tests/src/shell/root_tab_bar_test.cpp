@@ -234,6 +234,17 @@ TEST_F(RootTabBarTest, SelectionByPageTypeGoesThroughTheStrip) {
   EXPECT_EQ(qzrCurrentNavigationController(), stack(0));
 }
 
+TEST_F(RootTabBarTest, ReturnToThePreviousTab) {
+  build(kRootTabThree, {});
+  EXPECT_FALSE(bar->OnReturnPreSelect()) << "no switch yet";
+  bar->didSelectItemByIndex(0);
+  bar->didSelectItemByIndex(2);
+  EXPECT_EQ(qzrCurrentNavigationController(), stack(2));
+  EXPECT_TRUE(bar->OnReturnPreSelect());
+  EXPECT_EQ(qzrCurrentNavigationController(), stack(0));
+  EXPECT_EQ(bar->m_pToolBarView()->nSelected(), 0);
+}
+
 TEST_F(RootTabBarTest, APlatformTabTapSwitchesNothing) {
   build(kRootTabThree, {});
   bar->view();
