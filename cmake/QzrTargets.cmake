@@ -9,7 +9,9 @@
 # folder, which scripts/check_layers.py reads to check every #include against them.
 #
 option(QZR_UNITY "Compile sources in unity batches" ON)
-set(QZR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# 16 files a batch: a clean build takes about a ninth less CPU than with 8 (an edit recompiles a
+# larger batch; -DQZR_UNITY=OFF is the quick way to iterate on a few files).
+set(QZR_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
 if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, so GCC would warn about each test fixture
   # in an anonymous namespace as if it were declared in a header.

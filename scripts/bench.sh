@@ -24,9 +24,10 @@ logs=$build/bench-logs
 mkdir -p "$logs"
 
 "$root/scripts/deps.sh" || exit 1
-# The same configuration as scripts/test.sh, so both share one build.
+# The same configuration as scripts/test.sh, so both share one build, with the benchmarks.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >"$logs/configure.log" 2>&1 ||
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DQZR_BUILD_BENCH=ON >"$logs/configure.log" 2>&1 ||
   { cat "$logs/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" || exit 1
 

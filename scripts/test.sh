@@ -17,8 +17,11 @@ fuzz=${QZR_FUZZ:-${QZR_SANITIZERS:-0}}
 
 "$root/scripts/deps.sh"
 # Optimised without debug information: a third faster to compile, and far smaller.
+# The benchmarks are left out unless QZR_BUILD_BENCH=ON (scripts/bench.sh builds them, and
+# landings on main build them so they keep compiling): no test needs them.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DQZR_BUILD_BENCH="${QZR_BUILD_BENCH:-OFF}"
 cmake --build "$build" -j "$jobs"
 if [ "$tsan" != 0 ]; then
   # -O1 keeps the instrumented code quick to compile and still fast enough to run; -g1 gives
