@@ -476,9 +476,12 @@ void qzrZJAccountInfo::DeLAccount(std::string_view account, std::string_view fil
 void qzrZJAccountInfo::DeLAccount(std::string_view account) { DeLAccount(account, kZjListStore); }
 
 std::string qzrZJAccountInfo::GetWebAccountList() {
-  ReadAccountInfo();
+  // Read into a list of its own: the web server's queue asks this while the main loop
+  // uses the process-wide list.
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> list;
+  ReadAccountInfo(kZjListStore, list);
   std::string out;
-  for (const auto& record : savedAccounts()) {
+  for (const auto& record : list) {
     if (!record) continue;
     if (!out.empty()) out += "|";
     out += record->nsAccount_ + "=" + record->nsAccountName_;
