@@ -29,6 +29,7 @@
 #include "framework/qzr_msg_host.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/location_manager.h"
 #include "platform/sys/main_loop.h"
@@ -607,6 +608,69 @@ TEST_F(HttpData, TradeRightReplacesOnlyExistingRights) {
   session->setNsRights("OLD");
   qzrperformSelector(*data(), "setlocalValueExten:", sys::Param::dictionary(sys::Value{{"qzrtraderight", "NEW"}}));
   EXPECT_EQ(session->nsRights(), "NEW");
+}
+
+// ---- the stores as written outside this code (tests/fixtures/web/make_web_stores.sh)
+
+class HttpDataFixtureStores : public HttpData {
+protected:
+  void SetUp() override {
+    HttpData::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(QZR_FIXTURE_DIR) / "web";
+    fs::create_directories(documents());
+    for (const char* store : {"qzrAccountData.plist", "qzrCustomerFile.plist"})
+      fs::copy_file(from / store, documents() / store, fs::copy_options::overwrite_existing);
+    const fs::path secrets = sys::Home::secretsDir();
+    for (const auto& item : fs::directory_iterator(from / "secrets")) {
+      fs::copy_file(item.path(), secrets / item.path().filename(), fs::copy_options::overwrite_existing);
+      fs::permissions(secrets / item.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+};
+
+TEST_F(HttpDataFixtureStores, ValuesFromTheStores) {
+  EXPECT_EQ(answer("jyaccountlist", 0), Text("310000101=张三|320000202=李四"));
+  EXPECT_EQ(answer("qzrlcaccountlist", 0), Text("330000303=王五;1|340000404=;0|"));
+  EXPECT_EQ(answer("mobilecode", 0), Text("13912345678"));
+  EXPECT_EQ(data()->getlocalValue("MobileCode"), Text("13912345678"));
+  EXPECT_EQ(answer("qzruniqueid", 0), Text("PUSH-DEVICE-0042"));
+  EXPECT_EQ(answer("account", 0), std::nullopt);
+
+  commonLoginFlag("1");
+  EXPECT_EQ(answer("account", 0), Text("330000303"));
+  EXPECT_EQ(answer("yyb", 0), Text("0303"));
+
+  qzrZJAccountInfo::ReadAccountInfo();
+  ASSERT_EQ(qzrZJAccountInfo::savedAccounts().size(), 2u);
+  for (int64_t kind : {0, 1}) {
+    qzrJYLoginInfo::SetCurJYLoginInfo(kind, 0, qzrZJAccountInfo::savedAccounts()[static_cast<std::size_t>(kind)].get());
+  }
+  EXPECT_EQ(answer("qzrpid", 0), Text("PID-FIXTURE-310000101"));
+  EXPECT_EQ(answer("accounttype", 0), Text("ZJACCOUNT"));
+  EXPECT_EQ(answer("cellindex", 1), Text("0202"));
+  EXPECT_EQ(answer("accounttype", 1), Text("RZRQZJACCOUNT"));
+  EXPECT_EQ(answer("qzrpid", 1), std::nullopt);
+}
+
+TEST_F(HttpDataFixtureStores, NativeActionsChangeTheStores) {
+  std::vector<std::pair<int64_t, sys::Param>> sent;
+  qzrPageHub::setOnMsg([&](int64_t id, const sys::Param& w, const sys::Param&) {
+    sent.emplace_back(id, w);
+    return true;
+  });
+  auto act = [&](const char* key, const char* value) {
+    qzrperformSelector(*data(), "setlocalValueExten:", sys::Param::dictionary(sys::Value{{key, value}}));
+  };
+  act("qzrdeljyaccount", "310000101");
+  EXPECT_EQ(answer("jyaccountlist", 0), Text("320000202=李四"));
+  act("qzrdellcaccount", "330000303");
+  EXPECT_EQ(answer("qzrlcaccountlist", 0), Text("340000404=;0|"));
+  act("qzrdeletejyaccount", "320000202");
+  EXPECT_EQ(answer("jyaccountlist", 0), Text(""));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::make_pair(kQzrMsgAccountsChanged, sys::Param("310000101")));
+  EXPECT_EQ(sent[1], std::make_pair(kQzrMsgAccountsChanged, sys::Param()));
 }
 
 // ---- secrets stay out of the logs
