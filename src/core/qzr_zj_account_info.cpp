@@ -476,12 +476,9 @@ void qzrZJAccountInfo::DeLAccount(std::string_view account, std::string_view fil
 void qzrZJAccountInfo::DeLAccount(std::string_view account) { DeLAccount(account, kZjListStore); }
 
 std::string qzrZJAccountInfo::GetWebAccountList() {
-  // Read into a list of its own: the web server's queue asks this while the main loop
-  // uses the process-wide list.
-  std::vector<std::shared_ptr<qzrZJAccountInfo>> list;
-  ReadAccountInfo(kZjListStore, list);
+  ReadAccountInfo();
   std::string out;
-  for (const auto& record : list) {
+  for (const auto& record : savedAccounts()) {
     if (!record) continue;
     if (!out.empty()) out += "|";
     out += record->nsAccount_ + "=" + record->nsAccountName_;

@@ -50,8 +50,7 @@ public:
   static void ReadAccountInfo(std::string_view fileName, std::vector<std::shared_ptr<qzrZJAccountInfo>>& list);
   // Refills the process-wide list from "qzrAccountData".
   static void ReadAccountInfo();
-  // "account=name" per record of the saved-account store, joined by "|" (the process-wide
-  // list is left as it is).
+  // "account=name" per record of the re-read process-wide list, joined by "|".
   static std::string GetWebAccountList();
   // The process-wide list's entry at the selected index, when inside and with an account.
   static std::shared_ptr<qzrZJAccountInfo> GetCurAccount();

@@ -128,15 +128,11 @@ void httpDataMergeAnswer(sys::Value& dest, const sys::Value& answer) {
 // ---- shared instance
 
 std::shared_ptr<qzrHTTPData> qzrHTTPData::getShareInstance() {
-  bool made = false;
   auto& shared = sharedHttpData();
-  std::shared_ptr<qzrHTTPData> instance = shared.peek();
-  if (!instance) {
-    instance = shared.get();
-    made = true;
-  }
+  if (auto instance = shared.peek()) return instance;
+  std::shared_ptr<qzrHTTPData> instance = shared.get();
   // The lower layers offer their hooks to this object once it exists.
-  if (made || qzrWebDataHookTarget() != instance) qzrSetWebDataHookTarget(instance);
+  qzrSetWebDataHookTarget(instance);
   return instance;
 }
 

@@ -76,11 +76,12 @@ Answer extenGps(bool longitude) {
   return longitude ? location->strGpsX() : location->strGpsY();
 }
 
-// The own-stock codes: the store is the main loop's, so the read runs there.
-Answer extenOwnStocks() {
-  std::string codes;
-  sys::Queue::main()->sync([&] { codes = qzrUserStock::GetNSUserStock(); });
-  return codes;
+// The own-stock codes and the saved-account list belong to the main loop (reading the list
+// refills the process-wide saved accounts), so the reads run there.
+Answer extenOnMainText(std::string (*read)()) {
+  std::string text;
+  sys::Queue::main()->sync([&] { text = read(); });
+  return text;
 }
 
 Answer extenToken(const Session& session) {
@@ -136,8 +137,8 @@ const std::vector<ExtenRow>& extenRows() {
        }},
       {{"tfrom"}, [](const Session&) { return Answer(qzrDeviceIsPad() ? "ipad" : "iphone"); }},
       {{"upversion"}, [](const Session&) { return Answer(qzrGetSysFromVer()); }},
-      {{"selfstocklist"}, [](const Session&) { return extenOwnStocks(); }},
-      {{"jyaccountlist", "qzrjyaccountlist"}, [](const Session&) { return Answer(qzrZJAccountInfo::GetWebAccountList()); }},
+      {{"selfstocklist"}, [](const Session&) { return extenOnMainText([] { return qzrUserStock::GetNSUserStock(); }); }},
+      {{"jyaccountlist", "qzrjyaccountlist"}, [](const Session&) { return extenOnMainText(&qzrZJAccountInfo::GetWebAccountList); }},
       {{"qzrgpsx"}, [](const Session&) { return extenGps(true); }},
       {{"qzrgpsy"}, [](const Session&) { return extenGps(false); }},
       {{"qzrpid"},
