@@ -18,6 +18,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/application.h"
