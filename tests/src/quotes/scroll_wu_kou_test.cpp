@@ -409,7 +409,13 @@ TEST_F(WuKouTest, ATapAsksAnOwnerThatFlipsAndNothingElse) {
   ASSERT_NE(ladder->tgr(), nullptr);
   EXPECT_EQ(ladder->tgr()->numberOfTapsRequired, 1);
   EXPECT_EQ(ladder->tgr()->delegate().get(), static_cast<ui::GestureRecognizerDelegate*>(ladder.get()));
+
+  // Its recogniser keeps it only weakly: once removed, the ladder is freed.
+  std::weak_ptr<qzrScrollWuKou> gone = ladder;
   scroll->removeFromSuperview();
+  scroll.reset();
+  ladder.reset();
+  EXPECT_TRUE(gone.expired());
 }
 
 // ---- pictures -------------------------------------------------------------------------------------
