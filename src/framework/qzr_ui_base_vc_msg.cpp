@@ -221,7 +221,8 @@ int32_t QZRUIBaseVCMsg::qzrPushViewContrller(const PagePtr& page, bool animated,
     qzrmsg::setHidesBottomBar(*page, true);
     auto root = qzrRootTabBarController();
     if (auto leftPage = root ? root->leftVC() : nullptr;
-        leftPage && qzrmsg::call(*leftPage, "qzrPushViewController:animated:", page, static_cast<int64_t>(animated))) {
+        leftPage && qzrmsg::isPageOfClass(*leftPage, "qzr_vb_km_LeftViewController") &&
+        qzrmsg::call(*leftPage, "qzrPushViewController:animated:", page, static_cast<int64_t>(animated))) {
       return;
     }
     if (auto left = qzrmsg::leftPanelNav()) qzrmsg::pushPage(left, page, animated);
