@@ -10,6 +10,7 @@
 #include "web/qzr_http_data_exten.h"
 #include "web/qzr_info_base.h"
 #include "web/qzr_info_table_view.h"
+#include "web/qzr_web_view.h"
 #include "web/qzr_zx_center_view_controller.h"
 #include "web/qzr_zx_content_view_controller.h"
 
@@ -37,6 +38,7 @@ void qzrRegisterWebClasses() {
     qzrRegisterInfoItemHooks();
     qzrRegisterInfoTableViewHooks();
     registerWebPageClasses();
+    qzrRegisterWebViewClass();
     qzrRegisterZXContentHooks();
     qzrRegisterHTTPDataHooks();
   });
