@@ -37,6 +37,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : newsHandlers(news)) {
       handlers[row.action] = std::move(row);
     }
+    // The web-file check compares with this simulator's web files.
+    for (SimHandlerRow& row : webCheckHandlers(web)) handlers[row.action] = std::move(row);
     // The balancing row answers from this simulator's settings.
     for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
