@@ -1,12 +1,14 @@
 #include "trade/qzr_list_detail_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "controls/qzr_ui_base_controls_view.h"
 #include "core/qzr_skin.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/hooks.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "trade/qzr_base_trade_view.h"
 
 std::vector<std::string> qzrListDetailView::textsOf(const std::vector<QZRGridDataTitlePtr>& titles) {
@@ -37,6 +39,14 @@ void qzrListDetailView::setFrame(gfx::Rect frame) {
   }
   table_->setFrame(gfx::Rect(0, 0, frame.size.width, frame.size.height));
   if (!qzrBlackTitle()) table_->setClBackground(gfx::Color::white());
+}
+
+bool qzrListDetailView::gestureRecognizerShouldBegin(ui::GestureRecognizer& g) {
+  if (&g == panGestureRecognizer() && contentSize().width <= bounds().size.width) {
+    const gfx::Point moved = panGestureRecognizer()->translationInView(this);
+    if (std::abs(moved.x) > std::abs(moved.y)) return false;
+  }
+  return ui::ScrollView::gestureRecognizerShouldBegin(g);
 }
 
 void qzrListDetailView::SetDetailData(const std::vector<std::string>& titles, const std::vector<std::string>& content) {

@@ -20,6 +20,9 @@ public:
   // The trade background; the table is made on the first call (no border, detail rows, no
   // rounded corners, fixed row heights) and covers the bounds on every call.
   void setFrame(gfx::Rect frame) override;
+  // A sideways drag is left to the swipes that step through rows: the view scrolls only
+  // vertically, so its own drag does not begin for a mostly horizontal movement.
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& g) override;
   // New titles and values (the texts of the grid's titles and cells; a missing one is "").
   void SetDetailData(const std::vector<std::string>& titles, const std::vector<std::string>& content);
   // New values under the same titles.

@@ -84,6 +84,7 @@ void qzrUIListDetailViewController::LoadLayoutView() {
   const gfx::Rect bounds = view()->bounds();
   std::string title = qzrLocalizedFunctionName(nMsgType()).value_or(std::string());
   if (title.empty()) title = "详情显示";
+  setNsTitle(title);
   onSetQzrTitleView(title, kListDetailTitleType);
 
   const double top = titleBarBottom();
