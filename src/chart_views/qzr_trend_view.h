@@ -160,6 +160,7 @@ public:
   const std::string& trendEndDate() const { return trendEndDate_; }
   void setTrendEndDate(std::string v) { trendEndDate_ = std::move(v); }
   int32_t nMaxCount() const { return nMaxCount_; }
+  void setNMaxCount(int32_t v) { nMaxCount_ = v; }
   int32_t nMaxVol() const { return extremes_.nMaxVol; }
   int32_t nMaxChiCangL() const { return extremes_.nMaxChiCangL; }
   int32_t nMinChiCangL() const { return extremes_.nMinChiCangL; }
