@@ -206,7 +206,8 @@ bool qzrTrendView::drawBackGround(gfx::Context& context, gfx::Rect rect) {
   }
 
   PriceDrawRect_ = gfx::Rect::zero();
-  if (priceView_) priceView_->setHidden(bHide_);
+  // Shown or hidden as bHide says (told only on a change: showing a quote view may request).
+  if (priceView_ && priceView_->isHidden() != bHide_) priceView_->setHidden(bHide_);
   if (!bHide_) {
     PriceDrawRect_ = layout.price;
     if (priceView_) {
