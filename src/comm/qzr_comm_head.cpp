@@ -35,7 +35,7 @@ std::string fieldText(const sys::Value& dict, std::string_view key) {
 bool hasNonEmptyField(const sys::Value& dict, std::string_view key) { return !fieldText(dict, key).empty(); }
 
 std::string storedMobileCode() {
-  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  std::optional<sys::Value> item = qzrKeyChain::load(qzrKeyChainMobileCodeName());
   if (!item || !item->is_string()) return {};
   return item->get<std::string>();
 }

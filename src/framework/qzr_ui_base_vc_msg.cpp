@@ -89,7 +89,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config || !config->bNeedRegist()) return false;
   std::string mobile;
-  if (auto stored = qzrKeyChain::load(kQzrKeyChainMobileCode); stored && stored->is_string())
+  if (auto stored = qzrKeyChain::load(qzrKeyChainMobileCodeName()); stored && stored->is_string())
     mobile = stored->get<std::string>();
   if (sys::utf16Length(mobile) >= 11 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem)) return false;
 
