@@ -12,6 +12,7 @@
 #include "framework/qzr_ui_base_vc_other_msg.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
 
@@ -437,7 +438,7 @@ bool isTradeStockType(int32_t t) {
 std::string configText(std::string_view key) {
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config) return {};
-  return qzrDictText(config->pDict(), key);
+  return sys::dictText(config->pDict(), key);
 }
 
 }  // namespace qzrmsg
