@@ -52,7 +52,7 @@ public:
   // Renaming: tells the owner (qzrhqView_setStockCode); nothing else.
   void setStockInfo(const std::shared_ptr<qzrStockInfo>& stock);
   // Joins or leaves the quote link, with the panel.
-  void onSetViewRequest(bool request);
+  void onSetViewRequest(bool request) override;
   // Leaves the quote link with the panel, then the superview.
   void removeFromSuperview() override;
 
