@@ -2,10 +2,12 @@
 // kept inside the web-file tree and away from cached web files), /reqloadfile by path and by
 // url, the bridge's error reply, web files downloaded from qzr-sim once and then served
 // from the cache, the 304 rule, and the local-file key kept in the secret store.
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include "comm/qzr_server_list_deal.h"
@@ -198,7 +200,8 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
     std::string match;
     int status;
   };
-  const Case cases[] = {{*etag, 304}, {"1.5", 200}, {*etag + "1", 200}};
+  const std::string aMillisecondLater = fmt::sprintf("%f", std::strtod(etag->c_str(), nullptr) + 0.001);
+  const Case cases[] = {{*etag, 304}, {"1.5", 200}, {aMillisecondLater, 200}};
   for (const Case& c : cases) {
     auto response = exchange(RawRequest{.target = "/news/today.htm", .fields = {{"If-None-Match", c.match}}});
     ASSERT_TRUE(response) << c.match;
