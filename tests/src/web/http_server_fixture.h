@@ -17,6 +17,10 @@
 #include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
 
+// Tables of requests name only the members that differ from a plain GET: the others keep
+// their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace webtest {
 
 struct RawRequest {
