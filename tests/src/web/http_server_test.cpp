@@ -133,8 +133,12 @@ TEST_F(HttpServerTest, ProtocolRules) {
     auto response = exchange(c.request);
     ASSERT_TRUE(response) << c.name;
     EXPECT_EQ(response->status, c.status) << c.name;
-    if (!c.fieldNames.empty()) EXPECT_EQ(response->names(), c.fieldNames) << c.name;
-    if (c.emptyBody) EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
+    if (!c.fieldNames.empty()) {
+      EXPECT_EQ(response->names(), c.fieldNames) << c.name;
+    }
+    if (c.emptyBody) {
+      EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
+    }
   }
 }
 
@@ -245,7 +249,9 @@ TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
     auto response = exchange(c.request);
     ASSERT_TRUE(response) << c.name;
     EXPECT_EQ(response->status, c.status) << c.name;
-    if (c.status == 200) EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+    if (c.status == 200) {
+      EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+    }
   }
 }
 
