@@ -10,9 +10,15 @@
 #include "core/qzr_file_write_queue.h"
 #include "headless_links.h"
 #include "platform/sys/allocator.h"
+#include "platform/net/io_threads.h"
 #include "platform/sys/home.h"
+#include "platform/sys/queue.h"
 
 namespace {
+
+// Workers busy at once during start-up: the picture download, the font set-up, the links'
+// queues, the file writes.
+constexpr int kStartWorkers = 8;
 
 // Ends the run once what it wrote has reached its files. Work still running on background
 // threads (a picture download, a library being opened and initialised) is not waited for,
@@ -49,6 +55,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->home.empty()) sys::Home::setRoot(options->home);
+  // The start-up opens the download and drawing libraries on workers while its links
+  // connect, and making a thread waits for a library being opened: the threads the links
+  // need are made first.
+  sys::Queue::prepareWorkers(kStartWorkers);
+  net::startIoThreads();
   // First start: the shipped stock database into Documents (kept once there), copied on a
   // thread of its own while the links open; the run waits for it before it ends.
   qzrPrepareStockDataBaseInBackground([](bool ready) {

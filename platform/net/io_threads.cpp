@@ -129,6 +129,8 @@ void noteSent() { g_lastSendNanos.store(steadyNanos()); }
 
 }  // namespace detail
 
+void startIoThreads() { detail::ioContext(); }
+
 Executor makeSerialExecutor() {
   auto strand = boost::asio::make_strand(detail::ioContext());
   return [strand](std::function<void()> work) { detail::postCounted(strand, std::move(work)); };

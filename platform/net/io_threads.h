@@ -15,6 +15,11 @@ namespace net {
 // defer the work, never run it inside the call: sockets post to it while holding a lock.
 using Executor = std::function<void(std::function<void()>)>;
 
+// Starts the I/O threads now; otherwise the first socket starts them. Making a thread waits
+// while another thread is opening a shared library, so a program that opens libraries on
+// workers while its first sockets connect starts these first.
+void startIoThreads();
+
 // A new serial executor on the socket layer's I/O threads. Work posted to it runs in order,
 // never two pieces at once.
 Executor makeSerialExecutor();

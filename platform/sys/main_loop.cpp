@@ -18,6 +18,7 @@ namespace {
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
 constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
+constexpr double kIdleWait = 3600;   // run(): longest sleep without a post or wake (a safety net only)
 constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
@@ -230,7 +231,18 @@ void MainLoop::runFor(double duration) {
 }
 
 void MainLoop::run() {
-  runUntil([this] { return stopRequested_.load(); }, -1);
+  const auto stopped = [this] { return stopRequested_.load(); };
+  for (;;) {
+    runPass();
+    if (stopped()) break;
+    if (Clock::isVirtual()) {
+      stepVirtual(std::numeric_limits<double>::infinity(), stopped);
+      continue;
+    }
+    // On the real clock the scheduler thread posts due work and stop() wakes the loop, so
+    // an idle loop sleeps until then instead of looking again every slice.
+    waitForWork(kIdleWait);
+  }
   stopRequested_.store(false);
 }
 

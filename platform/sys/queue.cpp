@@ -1,5 +1,6 @@
 #include "platform/sys/queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -36,6 +37,16 @@ public:
     }
     if (spawn) std::thread([this] { work(); }).detach();
     else cv_.notify_one();
+  }
+
+  void prepare(int count) {
+    int spawn = 0;
+    {
+      std::lock_guard lock(mutex_);
+      spawn = std::max(0, std::min(count, kMaxWorkers) - workers_);
+      workers_ += spawn;
+    }
+    for (int i = 0; i < spawn; ++i) std::thread([this] { work(); }).detach();
   }
 
 private:
@@ -146,6 +157,8 @@ void Queue::async(std::function<void()> fn) {
     }
   }
 }
+
+void Queue::prepareWorkers(int count) { WorkerPool::shared().prepare(count); }
 
 void Queue::drainSerial() {
   Queue* outer = t_currentQueue;

@@ -41,6 +41,11 @@ public:
   // Runs `fn` on the queue once `seconds` have passed on sys::Clock.
   void after(double seconds, std::function<void()> fn);
 
+  // Makes workers now until at least `count` exist (idle ones leave after a while as
+  // usual). Making a thread waits while another thread is opening a shared library, so a
+  // program that opens libraries on workers early makes the workers its start needs first.
+  static void prepareWorkers(int count);
+
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
 

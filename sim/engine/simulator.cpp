@@ -47,7 +47,7 @@ struct Simulator::Core final : SimServices {
     // The own-stock rows keep each user's list on this simulator.
     for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
     // The trading rows share this simulator's trading book.
-    for (SimHandlerRow& row : tradeHandlers(tradeBookState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);

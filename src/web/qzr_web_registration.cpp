@@ -8,6 +8,7 @@
 #include "platform/sys/class_registry.h"
 #include "web/qzr_info_base.h"
 #include "web/qzr_info_table_view.h"
+#include "web/qzr_web_view.h"
 #include "web/qzr_zx_center_view_controller.h"
 #include "web/qzr_zx_content_view_controller.h"
 
@@ -35,6 +36,7 @@ void qzrRegisterWebClasses() {
     qzrRegisterInfoItemHooks();
     qzrRegisterInfoTableViewHooks();
     registerWebPageClasses();
+    qzrRegisterWebViewClass();
     qzrRegisterZXContentHooks();
   });
 }

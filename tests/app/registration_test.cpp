@@ -79,7 +79,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrCommRequstViewController", "shell"},
       {"qzrUIAddOrDelectServerViewController", "shell"},
       {"qzrUISysLoginViewController", "shell"},
-      {"qzr_vb_km_LeftViewController", "shell"},
   };
   return pending;
 }

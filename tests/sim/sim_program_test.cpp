@@ -168,9 +168,11 @@ TEST(SimProgram, HelpListsEveryOption) {
   SimProcess sim({"--help"});
   ASSERT_TRUE(sim.started());
   EXPECT_EQ(sim.stopWith(0), 0);  // signal 0: only waits for the end
-  sim.readUntilLine("");
+  while (sim.readUntilLine("")) {
+  }  // the whole text, past its blank lines and longer than one read
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
-                             "--idle-close", "--request-ring", "--request-log", "--help"}) {
+                             "--idle-close", "--request-ring", "--request-log", "--trade-end-login",
+                             "--trade-delay", "--help"}) {
     EXPECT_NE(sim.output().find(option), std::string::npos) << option;
   }
 }

@@ -124,6 +124,19 @@ TEST_F(MainLoopTest, RunReturnsOnStop) {
   EXPECT_DOUBLE_EQ(Clock::now(), kStart + 3);
 }
 
+TEST_F(MainLoopTest, RealClockRunSleepsUntilWorkOrStopArrives) {
+  Clock::useReal();
+  // A delayed post reaches the sleeping loop through the scheduler thread, and a stop from
+  // another thread wakes it.
+  bool delayedRan = false;
+  MainLoop::shared().postAfter(0.02, [&] {
+    delayedRan = true;
+    std::thread([] { MainLoop::shared().stop(); }).detach();
+  });
+  MainLoop::shared().run();
+  EXPECT_TRUE(delayedRan);
+}
+
 TEST_F(MainLoopTest, RealClockDelayedPostArrives) {
   Clock::useReal();
   std::atomic<bool> fired{false};
