@@ -4,6 +4,7 @@
 
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/value_text.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +31,7 @@ const Value& info() {
 
 std::string AppInfo::value(std::string_view key) {
   std::lock_guard lock(gMutex);
-  const Value& d = info();
-  auto it = d.find(std::string(key));
-  if (it == d.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return {};
+  return dictTextOrInteger(info(), key);
 }
 
 Value AppInfo::dictionary() {

@@ -2,7 +2,9 @@
 // that getShareInstance, getShareClass, initShareClass and freeShareInstance operate on).
 // The instance is made on first use (thread-safe), released only by free() or take() (a
 // later get() makes a new one), replaceable by tests (set), and released by
-// SharedReset::resetAll() through the named reset hook its constructor adds.
+// SharedReset::resetAll() through the named reset hook its constructor adds. Every release
+// happens outside the slot: whatever the released instance's destructor asks of the slot
+// (peek, get) sees it empty.
 //
 // Declare it as a function-local static in the accessor, so the reset hook is added on the
 // first use and no static initialiser is involved:
@@ -39,6 +41,9 @@ public:
       if (auto old = take(); old && onReset_) onReset_(*old);
     });
   }
+  // The instance leaves the slot before it is released (when the process ends), so what its
+  // release calls finds the slot empty rather than reviving the pointer being destroyed.
+  ~SharedInstance() { take(); }
   SharedInstance(const SharedInstance&) = delete;
   SharedInstance& operator=(const SharedInstance&) = delete;
 

@@ -24,6 +24,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
 
 namespace {
@@ -56,15 +57,6 @@ std::optional<long> techTouchAccepted(const std::string& text) {
   }
   if (value < kTechTouchMinValue || value > kTechTouchMaxValue) return std::nullopt;
   return value;
-}
-
-std::string techTouchRowValue(const sys::Value& row) {
-  if (!row.is_object()) return {};
-  auto it = row.find("value");
-  if (it == row.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
 }
 
 // Rise, fall or level colour of a price against a reference.
@@ -628,7 +620,7 @@ void qzrTechView::qzrEditView_didEditValue(qzrUIEditValueView& editor, sys::Valu
 
   if (editor.tag() == kQzrTechEditCycleTag) {
     const sys::Value& row = rows[0];
-    const std::string text = techTouchRowValue(row);
+    const std::string text = sys::dictTextOrInteger(row, "value");
     if (sys::trimWhitespace(text).empty()) return;
     auto keyAt = row.is_object() ? row.find("key") : row.end();
     const int64_t key = keyAt != row.end() && keyAt->is_number_integer() ? keyAt->get<int64_t>() : 0;
@@ -654,7 +646,7 @@ void qzrTechView::qzrEditView_didEditValue(qzrUIEditValueView& editor, sys::Valu
   const std::size_t n = std::min<std::size_t>(rows.size(), params.size());
   std::vector<int32_t> accepted;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto value = techTouchAccepted(techTouchRowValue(rows[i]));
+    const auto value = techTouchAccepted(sys::dictTextOrInteger(rows[i], "value"));
     if (!value) {
       qzrShowMessage(kTechTouchBadValue);
       return;

@@ -6,6 +6,7 @@
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "core/qzr_ui_ext.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
@@ -27,16 +28,6 @@ struct EditValueSizes {
 
 EditValueSizes editValueSizes() {
   return ui::isPad() ? EditValueSizes{45, 30, 75} : EditValueSizes{30, 20, 50};
-}
-
-// A row's text under the key: text as it is, a number as its decimal form, else empty.
-std::string editRowText(const sys::Value& row, const char* key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  if (it == row.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
 }
 
 }  // namespace
@@ -184,7 +175,7 @@ void qzrUIEditValueView::CreateView() {
     caption.setBackgroundColor(gfx::Color::clear());
     caption.setTextColor(gfx::Color::white());
     caption.setFont(font);
-    caption.setText(editRowText(row, "title"));
+    caption.setText(sys::dictTextOrInteger(row, "title"));
     caption.setHidden(false);
 
     const gfx::Rect fieldFrame(w / 2 + 3, y, w / 2 - 8, sz.controlHeight);
@@ -194,7 +185,7 @@ void qzrUIEditValueView::CreateView() {
     field.setKeyboardType(ui::KeyboardType::NumberPad);
     field.setEnabled(true);
     field.setFont(font);
-    field.setText(editRowText(row, "value"));
+    field.setText(sys::dictTextOrInteger(row, "value"));
     field.setDelegate(self);
     field.setHidden(false);
 

@@ -20,22 +20,18 @@
 #include "platform/sys/param.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 namespace {
 
 constexpr std::string_view kDefaultClientSource = "qzr.iphone";
 
-// The text of a field looked up ignoring case; "" when absent or not a text.
-std::string fieldText(const sys::Value& dict, std::string_view key) {
-  const sys::Value* value = qzrObjectForKey(dict, key);
-  if (!value || !value->is_string()) return {};
-  return value->get<std::string>();
+bool hasNonEmptyField(const sys::Value& dict, std::string_view key) {
+  return !sys::asText(qzrObjectForKey(dict, key)).empty();
 }
 
-bool hasNonEmptyField(const sys::Value& dict, std::string_view key) { return !fieldText(dict, key).empty(); }
-
 std::string storedMobileCode() {
-  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  std::optional<sys::Value> item = qzrKeyChain::load(qzrKeyChainMobileCodeName());
   if (!item || !item->is_string()) return {};
   return item->get<std::string>();
 }
@@ -77,14 +73,14 @@ void AddCommHead(sys::Value& dict) {
   replaceField(dict, "Cfrom", source);
   replaceField(dict, "from", source);
   replaceField(dict, "TFrom", qzrDeviceFacts().isTablet ? "ipad" : "iphone");
-  const std::string reqno = fieldText(dict, "Reqno");
+  const std::string reqno = sys::asText(qzrObjectForKey(dict, "Reqno"));
   const int64_t key = reqno.empty() ? 0 : qzrNewReqno(reqno).getIphoneKey();
   replaceField(dict, "IphoneKey", sys::sprintf("%ld", static_cast<long>(key)));
   AddClientInfo(dict);
 }
 
 void AddCommJYHead(sys::Value& dict) {
-  const std::string kind = fieldText(dict, "tokentype");
+  const std::string kind = sys::asText(qzrObjectForKey(dict, "tokentype"));
   AddCommJYHead(dict, kind.empty() ? 0 : sys::intValue(kind));
 }
 
@@ -104,17 +100,18 @@ void AddCommJYHead(sys::Value& dict, int32_t tokenType) {
     // Read the record's slot without reserving one: a registered record reserved its slot at
     // login, and the common-login fallback record (in no list) must not take a slot per request.
     if (login && login->nTokenIndex() >= 1 && login->nTokenIndex() <= 10) index = login->nTokenIndex();
-    qzrNewReqno record(fieldText(dict, "Reqno"));
+    qzrNewReqno record(sys::asText(qzrObjectForKey(dict, "Reqno")));
     record.setTokenKind(tokenType);
     record.setTokenIndex(index);
     replaceField(dict, "Reqno", record.getReqnoValue());
-    const std::string needToken = fieldText(dict, "needToken");
+    const std::string needToken = sys::asText(qzrObjectForKey(dict, "needToken"));
     if (needToken.empty() || sys::boolValue(needToken)) {
       auto user = qzrUserData::existingShareClass();
       replaceField(dict, "Token", user ? user->getAccountTokenOfKind(tokenType, index) : std::string());
     }
   }
-  if (!qzrObjectForKey(dict, "Account") && login && sys::intValue(fieldText(dict, "action")) != 20106) {
+  if (!qzrObjectForKey(dict, "Account") && login &&
+      sys::intValue(sys::asText(qzrObjectForKey(dict, "action"))) != 20106) {
     setQzrValue(dict, "Account", login->nsAccount());
   }
   offerToWebData(dict, tokenType);

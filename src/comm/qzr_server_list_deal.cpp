@@ -21,6 +21,7 @@
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/user_defaults.h"
+#include "platform/sys/value_text.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ sys::Value valueArray(const std::vector<std::string>& list) {
   sys::Value out = sys::Value::array();
   for (const auto& item : list) out.push_back(item);
   return out;
-}
-
-// A text entry of the saved file ("" when absent or not a text).
-std::string fileText(const sys::Value& dict, const char* key) {
-  const auto it = dict.find(key);
-  if (it == dict.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return {};
 }
 
 // Group keys in group order: "SERVER_<i>" by their index, anything else after them.
@@ -417,7 +409,7 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   fileStamp_ = loaded ? stampOfListFile() : std::nullopt;
   if (!loaded || !loaded->is_object() || loaded->empty()) return true;
   const sys::Value& dict = *loaded;
-  const std::string version = fileText(dict, "SoftVersion");
+  const std::string version = sys::dictTextOrInteger(dict, "SoftVersion");
   if (version.empty() || !sys::equalsIgnoreCase(version, sys::AppInfo::value("CFBundleVersion"))) return true;
 
   const auto has = [&dict](const char* key) { return dict.contains(key); };
@@ -428,14 +420,14 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
   if (has("SERVER_LIST") && dict["SERVER_LIST"].is_object()) ayList_ = dict["SERVER_LIST"];
   if (has("LOC_LIST") && dict["LOC_LIST"].is_object()) ayLocList_ = dict["LOC_LIST"];
   if (has("JHADD_LIST")) ayJHAddList_ = textArray(dict["JHADD_LIST"]);
-  bForce_ = sys::intValue(fileText(dict, "SET_FORCE")) == 1;
+  bForce_ = sys::intValue(sys::dictTextOrInteger(dict, "SET_FORCE")) == 1;
 
   const std::pair<const char*, void (QZRServerListDeal::*)(int32_t)> portSetters[] = {
       {"HQ_PORT", &QZRServerListDeal::SetHQPort}, {"JY_PORT", &QZRServerListDeal::SetJYPort},
       {"RZ_PORT", &QZRServerListDeal::SetRZPort}, {"ZX_PORT", &QZRServerListDeal::SetZXPort},
       {"KH_PORT", &QZRServerListDeal::SetKHPort}};
   for (const auto& [key, setter] : portSetters) {
-    const std::string text = fileText(dict, key);
+    const std::string text = sys::dictTextOrInteger(dict, key);
     if (!text.empty()) (this->*setter)(sys::intValue(text));
   }
   const std::pair<const char*, void (QZRServerListDeal::*)(std::string_view)> addressSetters[] = {
@@ -443,7 +435,7 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
       {"RZ_ADD", &QZRServerListDeal::SetRZAddress}, {"ZX_ADD", &QZRServerListDeal::SetZXAddress},
       {"JH_ADD", &QZRServerListDeal::SetJHAddress}, {"KH_ADD", &QZRServerListDeal::SetKHAddress}};
   for (const auto& [key, setter] : addressSetters) {
-    const std::string text = fileText(dict, key);
+    const std::string text = sys::dictTextOrInteger(dict, key);
     if (!text.empty()) (this->*setter)(text);
   }
   return true;

@@ -18,6 +18,7 @@
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 bool g_closingKeyboards = false;
 
 bool isZeroFlag(const sys::Value& entry, const char* key) {
-  std::string text = qzrDictText(entry, key);
+  std::string text = sys::dictText(entry, key);
   return !text.empty() && sys::intValue(text) == 0;
 }
 
@@ -131,7 +132,7 @@ void qzrUIBaseControlsView::buildPass(bool reload) {
   double y = 0, h = cellHeight_, x = 0, width = b.size.width;
   for (std::size_t j = 0; j < list->size(); ++j) {
     const sys::Value& entry = (*list)[j];
-    std::string image = qzrDictText(entry, "Image");
+    std::string image = sys::dictText(entry, "Image");
     if (!entry.is_object() || image.empty() || isZeroFlag(entry, "Create")) continue;
     bool hidden = isZeroFlag(entry, "Show");
     long rowTag = tag() + 100 * static_cast<long>(j + 1);
@@ -245,9 +246,9 @@ std::shared_ptr<ui::View> qzrUIBaseControlsView::makeControl(const std::string& 
 
 std::pair<double, double> qzrUIBaseControlsView::buildControl(qzrUIBaseControlsCell& row, const sys::Value& item,
                                                                std::size_t k, double orgx, bool reload) {
-  std::string type = sys::toLower(qzrDictText(item, "itemtype"));
+  std::string type = sys::toLower(sys::dictText(item, "itemtype"));
   if (type.empty()) return {orgx, 0};
-  std::string property = qzrDictText(item, "itemproperty");
+  std::string property = sys::dictText(item, "itemproperty");
   if (type == "qzredit") type = "qzrtextfield";
   long controlTag = row.tag() + static_cast<long>(k) + 1;
   ui::View* found = viewWithTag(controlTag);

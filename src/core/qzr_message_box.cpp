@@ -14,6 +14,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -245,10 +246,7 @@ void QZRUIMessageBox::applyStyleHook() {
   if (!answer) return;
   const sys::Value* style = answer->asValue();
   if (!style || !style->is_object()) return;
-  auto text = [&](const char* key) -> std::string {
-    const sys::Value* v = qzrObjectForKey(*style, key);
-    return v && v->is_string() ? v->get<std::string>() : std::string();
-  };
+  auto text = [&](const char* key) { return sys::asText(qzrObjectForKey(*style, key)); };
   auto take = [&](const char* key, std::string& field) {
     std::string v = text(key);
     if (!v.empty()) field = v;

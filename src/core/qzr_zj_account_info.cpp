@@ -13,6 +13,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ std::optional<sys::Value> zjReadStore(std::string_view store) {
 
 std::filesystem::path zjLegacyConfigPath() {
   return sys::Home::documentsDir(false) / "QzrData" / "Config" / "Systerm.cfg";
-}
-
-std::string zjEntryText(const sys::Value& entry, std::string_view key) {
-  const auto* v = qzrObjectForKey(entry, key);
-  return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 // Deciphered value of a stored text; with `plainFallback` a text that does not decipher is
@@ -62,7 +58,7 @@ bool zjTakeComPass(sys::Value& entry, bool plainFallback) {
   if (!entry.is_object()) return false;
   const auto* stored = qzrObjectForKey(entry, kZjComPassKey);
   if (!stored) return false;
-  const std::string account = zjDecipher(zjEntryText(entry, "QZRAccount"), plainFallback);
+  const std::string account = zjDecipher(sys::asText(qzrObjectForKey(entry, "QZRAccount")), plainFallback);
   const std::string comPwd =
       stored->is_string() ? zjDecipher(stored->get<std::string>(), plainFallback) : std::string();
   if (!comPwd.empty()) zjSaveComPwd(account, comPwd);
@@ -253,7 +249,9 @@ void qzrZJAccountInfo::ReadLastSaveData(int64_t type, std::string_view fileName)
     if (auto dict = zjReadStore(fileName)) {
       if (const auto* entry = qzrObjectForKey(*dict, key); entry && entry->is_object()) {
         const sys::Value record = *entry;
-        const auto text = [&](std::string_view k) { return zjDecipher(zjEntryText(record, k), false); };
+        const auto text = [&](std::string_view k) {
+          return zjDecipher(sys::asText(qzrObjectForKey(record, k)), false);
+        };
         nsAccountType_ = text("QZRAccountType");
         nsAccount_ = text("QZRAccount");
         nsCellName_ = text("QZRCellName");
@@ -280,7 +278,7 @@ void qzrZJAccountInfo::ReadLastSaveData(int64_t type, std::string_view fileName)
         const auto* entry = qzrObjectForKey(*legacy, typeKey(t));
         if (!entry || !entry->is_object()) continue;
         qzrZJAccountInfo moved;
-        const auto text = [&](std::string_view k) { return zjEntryText(*entry, k); };
+        const auto text = [&](std::string_view k) { return sys::asText(qzrObjectForKey(*entry, k)); };
         moved.nsAccountType_ = text("QZRAccountType");
         moved.nsAccount_ = text("QZRAccount");
         moved.nsCellName_ = text("QZRCellName");
@@ -433,7 +431,7 @@ void qzrZJAccountInfo::ReadAccountInfo(std::string_view fileName,
   for (const auto& entry : zjGrid(*dict)) {
     if (!entry.is_object() || entry.empty()) continue;
     auto record = std::make_shared<qzrZJAccountInfo>();
-    const auto text = [&](std::string_view k) { return zjDecipher(zjEntryText(entry, k), true); };
+    const auto text = [&](std::string_view k) { return zjDecipher(sys::asText(qzrObjectForKey(entry, k)), true); };
     record->nsAccountType_ = text("QZRAccountType");
     record->nsAccount_ = text("QZRAccount");
     record->nsCellName_ = text("QZRCellName");
@@ -465,7 +463,8 @@ void qzrZJAccountInfo::DeLAccount(std::string_view account, std::string_view fil
   qzrZJAccountInfo().ReadLastSaveData(0);
   auto* common = qzrObjectForKey(dict, kZjCommLoginKey);
   const bool commonIsAccount =
-      common && sys::toLower(zjDecipher(zjEntryText(*common, "QZRAccount"), false)) == sys::toLower(account);
+      common &&
+      sys::toLower(zjDecipher(sys::asText(qzrObjectForKey(*common, "QZRAccount")), false)) == sys::toLower(account);
   if (listEmpty || commonIsAccount) {
     ClearLastSaveData(0);
     if (common) *common = sys::Value::object();

@@ -6,6 +6,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 using gfx::Rect;
 using ui::Button;
@@ -25,12 +26,6 @@ std::shared_ptr<ui::Label> makeLabel(gfx::Font font, gfx::Color color) {
   l->setTextColor(std::move(color));
   l->setFont(std::move(font));
   return l;
-}
-
-std::string entryText(const sys::Value& entry, const char* key) {
-  if (!entry.is_object()) return {};
-  auto it = entry.find(key);
-  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -99,9 +94,9 @@ bool QZRUIBaseTitleView::setTitleBtnView(const std::string& code, int slot) {
     auto it = dicttitle_.find(code);
     if (it != dicttitle_.end()) entry = &*it;
   }
-  const std::string title = entry ? entryText(*entry, "title") : std::string();
-  const std::string imageName = entry ? entryText(*entry, "image") : std::string();
-  const std::string backName = entry ? entryText(*entry, "bkimage") : std::string();
+  const std::string title = entry ? sys::dictText(*entry, "title") : std::string();
+  const std::string imageName = entry ? sys::dictText(*entry, "image") : std::string();
+  const std::string backName = entry ? sys::dictText(*entry, "bkimage") : std::string();
 
   bool made = false;
   if (!btn) {

@@ -27,6 +27,7 @@
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -144,7 +145,7 @@ void qzrSetPageAreaSize(double width, double height) {
 
 std::string qzrServicePhoneNumber() {
   auto config = QZRCSystermConfig::existingShareClass();
-  return config ? qzrDictText(config->pDict(), "qzrServiceTel") : std::string();
+  return config ? sys::dictText(config->pDict(), "qzrServiceTel") : std::string();
 }
 
 void qzrCallOnReturnBack(sys::Object& target) {

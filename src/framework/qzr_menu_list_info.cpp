@@ -8,6 +8,7 @@
 #include "framework/qzr_msg_text.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 std::optional<sys::Value> qzrLoadMenuPlist(std::string_view name) {
   if (name.empty()) return std::nullopt;
@@ -24,7 +25,7 @@ std::optional<sys::Value> qzrLoadMenuPlist(std::string_view name) {
 }
 
 std::string qzrUITableListInfo::infoText(std::string_view key) const {
-  return cellInfo_ ? qzrDictText(*cellInfo_, key) : std::string();
+  return cellInfo_ ? sys::dictText(*cellInfo_, key) : std::string();
 }
 
 bool qzrUITableListInfo::hasInfo(std::string_view key) const {
@@ -81,19 +82,19 @@ void qzrUITableListInfo::buildFromText(const sys::Value* file, std::string_view 
 void qzrUITableListInfo::setQzrTableDictionary(const sys::Value& dict) { buildFromDictionary(dict); }
 
 void qzrUITableListInfo::buildFromDictionary(const sys::Value& dict) {
-  cellShow_ = sys::boolValue(qzrDictText(dict, "Show"));
-  cellExpand_ = sys::boolValue(qzrDictText(dict, "Expanded"));
-  cellImageName_ = qzrDictText(dict, "Image");
-  cellTitle_ = qzrDictText(dict, "MenuTitle");
+  cellShow_ = sys::boolValue(sys::dictText(dict, "Show"));
+  cellExpand_ = sys::boolValue(sys::dictText(dict, "Expanded"));
+  cellImageName_ = sys::dictText(dict, "Image");
+  cellTitle_ = sys::dictText(dict, "MenuTitle");
   cellInfo_.reset();
-  std::string data = qzrDictText(dict, "MenuData");
+  std::string data = sys::dictText(dict, "MenuData");
   if (!data.empty()) {
     cellInfo_ = qzrPropertySeparatedByString(data, "|");
     if (cellInfo_) cellTitle_ = infoText("qzricontitle");
     auto pieces = sys::split(data, "|");
     if (!pieces.empty() && sys::equalsIgnoreCase(pieces.back(), "F")) cellShow_ = false;
   }
-  cellLevel_ = sys::intValue(qzrDictText(dict, "Level"));
+  cellLevel_ = sys::intValue(sys::dictText(dict, "Level"));
   auto it = dict.is_object() ? dict.find("children") : dict.end();
   setAyNSDictionaryChild(it != dict.end() ? *it : sys::Value());
 }

@@ -11,6 +11,7 @@
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
 
@@ -334,7 +335,7 @@ void qzrUITableListView::setPlistfile(const std::string& plistfile, const std::s
   auto file = qzrLoadMenuPlist(plistfile);
   aylist_.clear();
   if (file) {
-    if (std::string property = qzrDictText(*file, "tableproperty"); !property.empty()) {
+    if (std::string property = sys::dictText(*file, "tableproperty"); !property.empty()) {
       tableproperty_ = qzrNSMutableDictionarySeparatedByString(property, "|", qzrEmptyValue::Skip);
       if (std::string border = textIgnoringCase(tableproperty_, "bordercolor"); !border.empty()) {
         tableview_->layer().borderColor = colorWithQzrRGBStr(border);

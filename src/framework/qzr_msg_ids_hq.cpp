@@ -12,6 +12,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
@@ -85,14 +86,14 @@ const std::vector<PageRow>& hqRows() {
       // "qzrStock", and the view supplying the neighbouring days travels as lParam.
       row.setup = [](const RowCall& c) {
         set(c.page, "setQzrdelegate:", c.l.isObject() ? c.l : Param());
-        set(c.page, "setNsHisDate:", qzrDictText(*c.w.asValue(), "qzrHisDate"));
+        set(c.page, "setNsHisDate:", sys::dictText(*c.w.asValue(), "qzrHisDate"));
       };
       row.afterShow = [](const RowCall& c) {
         const sys::Value& d = *c.w.asValue();
         auto stock = qzrStockInfo::create();
         auto it = d.find("qzrStock");
         if (it != d.end() && it->is_object()) stock->setStockDict(*it);
-        set(c.page, "setRequestDate:pStock_:", qzrDictText(d, "qzrHisDate"), it != d.end() ? Param(stock) : Param());
+        set(c.page, "setRequestDate:pStock_:", sys::dictText(d, "qzrHisDate"), it != d.end() ? Param(stock) : Param());
       };
       r.push_back(row);
     }
@@ -147,7 +148,7 @@ std::string marketMenuData(const std::string& menuId) {
   // The shared market menu belongs to the start-up sequence (made there on first use).
   auto sub = classCall("QZRInitReportMarketMenu", "GetSubMenuById:nsID_:", {Param(), Param(menuId)});
   if (!sub || !sub->asValue()) return {};
-  return qzrDictText(*sub->asValue(), "MenuData");
+  return sys::dictText(*sub->asValue(), "MenuData");
 }
 
 bool openListOrMenu(int64_t id, const Param& w, const Param& l) {

@@ -21,6 +21,7 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
 
@@ -275,13 +276,13 @@ void openGridDetail(const Param& w) {
     auto it = dict->find(key);
     return it == dict->end() ? Param() : Param::dictionary(*it);
   };
-  int64_t gridMsg = sys::longLongValue(qzrDictText(*dict, "qzrMsgType"));
+  int64_t gridMsg = sys::longLongValue(sys::dictText(*dict, "qzrMsgType"));
   bool isNew = true;
   auto page = findOrCreate("qzrUIListDetailViewController", kQzrTabHome, std::to_string(gridMsg), isNew, true);
   if (!page) return;
   set(*page, "setNMsgType:", gridMsg);
   set(*page, "setPAyData:", entry("GridDATA"));
-  set(*page, "setNCurIndex:", sys::intValue(qzrDictText(*dict, "CurIndex")));
+  set(*page, "setNCurIndex:", sys::intValue(sys::dictText(*dict, "CurIndex")));
   set(*page, "setPAyTitle:", entry("TitleData"));
   set(*page, "setPAyToolBar:", entry("qzrToolBarBtn"));
   set(*page, "setPDictIndex:", entry("qzrDictIndex"));
@@ -297,7 +298,7 @@ void openGridDetail(const Param& w) {
 
 std::string firstNonEmpty(const sys::Value& d, std::initializer_list<const char*> keys) {
   for (auto* k : keys)
-    if (auto v = qzrDictText(d, k); !v.empty()) return v;
+    if (auto v = sys::dictText(d, k); !v.empty()) return v;
   return {};
 }
 
@@ -307,12 +308,12 @@ void openTwoPartPage(const Param& w, const Param& l) {
   if (d.empty()) return;
   for (auto& [key, value] : d.items())
     if (value.is_string()) value = qzrdecodeURLStringOrText(value.get<std::string>());
-  std::string second = qzrDictText(d, "secondtype");
-  if (second.empty()) second = qzrDictText(d, "type");
+  std::string second = sys::dictText(d, "secondtype");
+  if (second.empty()) second = sys::dictText(d, "type");
   int secondType = sys::intValue(second);
-  int firstType = sys::intValue(qzrDictText(d, "firsttype"));
-  int fullScreen = sys::intValue(qzrDictText(d, "fullscreen"));
-  std::string address = qzrDictText(d, "url");
+  int firstType = sys::intValue(sys::dictText(d, "firsttype"));
+  int fullScreen = sys::intValue(sys::dictText(d, "fullscreen"));
+  std::string address = sys::dictText(d, "url");
   std::string secondUrl = firstNonEmpty(d, {"secondurl", "secondjsfuncname", "secondsysfunction"});
   std::string firstUrl = firstNonEmpty(d, {"firsturl", "firstjsfuncname", "firstsysfunction"});
 
@@ -344,7 +345,7 @@ void openTwoPartPage(const Param& w, const Param& l) {
 
 void openLocationPage(const Param& w) {
   sys::Value d = qzrNSMutableDictionarySeparatedByString(w.asText(), "&&", qzrEmptyValue::Skip);
-  std::string address = qzrDictText(d, "url");
+  std::string address = sys::dictText(d, "url");
   if (address.empty()) return;
   auto location = qzrNSLocation::getShareClass();
   location->setBHiddenTips(false);
@@ -367,10 +368,10 @@ void openLocationPage(const Param& w) {
 void openOutsideApp(const Param& w) {
   auto d = GetDictFromParam(w.asText());
   if (!d) return;
-  std::string app = qzrDictText(*d, "appurl");
+  std::string app = sys::dictText(*d, "appurl");
   if (app.empty()) return;
   if (openOutsideURL(qzrdecodeURLStringOrText(app))) return;
-  std::string download = qzrDictText(*d, "downloadurl");
+  std::string download = sys::dictText(*d, "downloadurl");
   if (!download.empty()) openOutsideURL(qzrdecodeURLStringOrText(download));
 }
 
@@ -380,13 +381,13 @@ void openBehindLogin(const Param& w, const Param& l) {
   if (!d) return;
   std::string address;
   if (auto at = text.find("url="); at != std::string::npos) address = text.substr(at + 4);
-  else address = qzrDictText(*d, "url");
+  else address = sys::dictText(*d, "url");
   if (!address.empty()) address = qzrdecodeURLStringOrText(address);
   if (address.empty()) {
-    std::string js = qzrDictText(*d, "JsFuncName");
+    std::string js = sys::dictText(*d, "JsFuncName");
     if (!js.empty()) address = "JsFuncName=" + js;
   }
-  std::string loginText = qzrDictText(*d, "logintype");
+  std::string loginText = sys::dictText(*d, "logintype");
   int loginType = loginText.empty() ? 1 : sys::intValue(loginText);
   if (loginType == 1) {
     if (QZRUserInfoDeal::IsHaveTradeLogin(1)) {

@@ -8,6 +8,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 
 using sys::Param;
@@ -98,8 +99,8 @@ bool logout(const Param& w) {
     return true;
   }
   sys::Value params = GetDictFromParam(w.asText()).value_or(sys::Value::object());
-  std::string context = qzrDictText(params, "context");
-  std::string url = sys::toLower(qzrdecodeURLStringOrText(qzrDictText(params, "url")));
+  std::string context = sys::dictText(params, "context");
+  std::string url = sys::toLower(qzrdecodeURLStringOrText(sys::dictText(params, "url")));
   if (!context.empty()) {
     showQuestion(context, [url](long index) {
       if (index == 0) finishLogout(url);

@@ -13,13 +13,6 @@ sys::Value qzrActionParamDict(std::string_view text) {
   return qzrNSMutableDictionarySeparatedByString(text, "&", qzrEmptyValue::Skip);
 }
 
-std::string qzrDictText(const sys::Value& dict, std::string_view key) {
-  if (!dict.is_object()) return {};
-  auto it = dict.find(std::string(key));
-  if (it == dict.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
 qzrActionText qzrParseActionText(std::string_view text) {
   qzrActionText out;
   auto q = text.find('?');

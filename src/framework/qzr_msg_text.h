@@ -22,9 +22,6 @@ std::string qzrdecodeURLStringOrText(std::string_view text);
 // no "&&" (pages write both). Empty for an empty text.
 sys::Value qzrActionParamDict(std::string_view text);
 
-// A text entry of a dictionary, "" when absent or not a text.
-std::string qzrDictText(const sys::Value& dict, std::string_view key);
-
 // An action text ("3303/?a=1", "3303"): the ID is the integer value of the text before
 // the "?" without its last character (the whole text without a "?"); the parameter text is
 // what follows the "?". A "?" in first place gives ID 0.

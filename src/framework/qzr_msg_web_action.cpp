@@ -10,6 +10,7 @@
 #include "platform/sys/notification_center.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -39,7 +40,7 @@ Param stockWithCode(std::string code, std::shared_ptr<qzrStockInfo>& keep) {
 }
 
 int64_t selectIndex(const sys::Value& params) {
-  std::string text = qzrDictText(params, "selectindex");
+  std::string text = sys::dictText(params, "selectindex");
   return text.empty() ? -1 : sys::intValue(text);
 }
 
@@ -82,13 +83,13 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
   }
   std::shared_ptr<qzrStockInfo> stock;  // kept alive for the hub call
   if (inRanges({{4049, 4051}, 12310, 12311, 12318, {13610, 13613}, 15030, {18010, 18012}}, n)) {
-    std::string code = params.empty() ? std::string() : qzrDictText(params, "stockcode");
+    std::string code = params.empty() ? std::string() : sys::dictText(params, "stockcode");
     OnMsg(n, stockWithCode(code, stock));
     return true;
   }
   if (inRanges({{4058, 4060}, {12710, 12712}, {12740, 12742}}, n)) {
     stock = qzrStockInfo::create();
-    if (std::string code = qzrDictText(params, "fundcode"); !code.empty()) stock->setStockCode(code);
+    if (std::string code = sys::dictText(params, "fundcode"); !code.empty()) stock->setStockCode(code);
     else stock->setStockCode(std::nullopt);
     OnMsg(n, Param(stock), l);
     return true;
@@ -115,7 +116,7 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
       return true;
     case 2103: {
       // Without parameters the stock has an empty code (not the action text).
-      OnMsg(3803, stockWithCode(qzrDictText(params, "stockcode"), stock));
+      OnMsg(3803, stockWithCode(sys::dictText(params, "stockcode"), stock));
       return true;
     }
     case 2608: OnMsg(4036, selectIndex(params), 1); return true;
@@ -131,7 +132,7 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
     case 10090: OnMsg(10090, Param(text), l); return true;
     case 10320: OnMsg(10320, Param::dictionary(params)); return true;
     case 10330: {
-      std::string url = qzrDictText(params, "url");
+      std::string url = sys::dictText(params, "url");
       if (!url.empty())
         if (auto escaped = sys::percentEscapeUtf8(url)) openOutsideURL(*escaped);
       return true;

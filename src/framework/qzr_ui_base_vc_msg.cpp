@@ -12,6 +12,7 @@
 #include "framework/qzr_ui_base_vc_other_msg.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
 
@@ -89,7 +90,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config || !config->bNeedRegist()) return false;
   std::string mobile;
-  if (auto stored = qzrKeyChain::load(kQzrKeyChainMobileCode); stored && stored->is_string())
+  if (auto stored = qzrKeyChain::load(qzrKeyChainMobileCodeName()); stored && stored->is_string())
     mobile = stored->get<std::string>();
   if (sys::utf16Length(mobile) >= 11 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem)) return false;
 
@@ -437,7 +438,7 @@ bool isTradeStockType(int32_t t) {
 std::string configText(std::string_view key) {
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config) return {};
-  return qzrDictText(config->pDict(), key);
+  return sys::dictText(config->pDict(), key);
 }
 
 }  // namespace qzrmsg

@@ -14,6 +14,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 
 using sys::Param;
@@ -157,7 +158,7 @@ const char* qzrUIBaseVCOtherMsg::FunctionListProfile(int64_t id) {
 void qzrUIBaseVCOtherMsg::MigrateMobileCodeFile() {
   auto dict = qzrReadDocumentDictionary(kMobileCodeFile);
   if (!dict) return;
-  std::string number = qzrDictText(*dict, "qzrMobileCode");
+  std::string number = sys::dictText(*dict, "qzrMobileCode");
   if (!number.empty()) {
     auto user = qzrUserData::getShareClass();
     if (qzrIsValidMobileCode(number)) user->setNsMobileCode(number);

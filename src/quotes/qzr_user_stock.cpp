@@ -27,6 +27,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -57,7 +58,7 @@ std::string userStockWithoutBlanks(std::string_view text) {
 std::string userStockJoinedCodes(const sys::Value& array) {
   std::string text;
   for (const auto& entry : array) {
-    const std::string code = qzrUserStock::entryText(entry, "Code");
+    const std::string code = sys::dictTextOrInteger(entry, "Code");
     if (code.empty()) continue;
     if (!text.empty()) text += ',';
     text += code;
@@ -67,7 +68,7 @@ std::string userStockJoinedCodes(const sys::Value& array) {
 
 // The registered mobile number from the secret store; "" when none is stored.
 std::string userStockRegisteredMobile() {
-  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  std::optional<sys::Value> item = qzrKeyChain::load(qzrKeyChainMobileCodeName());
   return item && item->is_string() ? item->get<std::string>() : std::string();
 }
 
@@ -119,15 +120,6 @@ sys::SharedInstance<qzrUserStock>& sharedUserStock() {
 
 }  // namespace
 
-std::string qzrUserStock::entryText(const sys::Value& entry, const char* key) {
-  if (!entry.is_object()) return {};
-  auto it = entry.find(key);
-  if (it == entry.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return {};
-}
-
 sys::Value qzrUserStock::reversedList(const sys::Value& list) {
   sys::Value out = sys::Value::array();
   for (auto it = list.rbegin(); it != list.rend(); ++it) out.push_back(*it);
@@ -162,7 +154,7 @@ int qzrUserStock::IndexUserStock(const qzrStockInfo* stock) {
   if (!list) return -1;
   const std::string code = userStockWithoutBlanks(userStockCodeOf(*stock));
   for (std::size_t i = 0; i < list->size(); ++i)
-    if (userStockWithoutBlanks(qzrUserStock::entryText((*list)[i], "Code")) == code) return static_cast<int>(i);
+    if (userStockWithoutBlanks(sys::dictTextOrInteger((*list)[i], "Code")) == code) return static_cast<int>(i);
   return -1;
 }
 
@@ -219,8 +211,8 @@ void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
   sys::Value list = loadRecentList(migrated);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const sys::Value& entry = list[i];
-    if (qzrUserStock::entryText(entry, "Code") != userStockCodeOf(*stock)) continue;
-    const std::string typeText = qzrUserStock::entryText(entry, "StockType");
+    if (sys::dictTextOrInteger(entry, "Code") != userStockCodeOf(*stock)) continue;
+    const std::string typeText = sys::dictTextOrInteger(entry, "StockType");
     const bool hasType = entry.is_object() && entry.contains("StockType");
     const int type = sys::intValue(typeText);
     if (!hasType || type == 0 || type == stock->stockType()) {
@@ -323,7 +315,7 @@ void qzrUserStock::Upload() {
   std::vector<std::uint8_t> bytes;
   const sys::Value newestFirst = GetUserStockArray(false).value_or(sys::Value::array());
   for (const auto& entry : newestFirst) {
-    const std::string code = qzrUserStock::entryText(entry, "Code");
+    const std::string code = sys::dictTextOrInteger(entry, "Code");
     // The code's first bytes, as many as it has characters and at most six, padded with
     // blanks to six bytes.
     std::string field = code.substr(0, std::min({sys::utf16Length(code), kUserStockUploadCodeBytes, code.size()}));
@@ -343,7 +335,7 @@ void qzrUserStock::Download() {
   sys::Value request{{"ErrorNo", "0"},   {"StartPos", "1"}, {"MaxCount", "200"},
                      {"AccountType", "10"}, {"Account", account}, {"Title", "QBI"}};
   if (!account.empty()) {
-    std::optional<sys::Value> pid = qzrKeyChain::load(std::string(kQzrKeyChainPID) + "-" + account);
+    std::optional<sys::Value> pid = qzrKeyChain::load(qzrKeyChainPIDName() + "-" + account);
     if (pid && pid->is_string()) request["Price"] = pid->get<std::string>();
   }
   sendSync("56", request);

@@ -54,8 +54,6 @@ public:
   static void SaveUserStockArray(const sys::Value& array) { SaveUserStockArray(array, false); }
   static void SaveUserStockArray(const sys::Value& array, bool post);
   static void postUserStockChange();
-  // A text field of a stock entry: text as it is, a whole number in decimal, else "".
-  static std::string entryText(const sys::Value& entry, const char* key);
   // The entries in the other order (stored oldest first, shown newest first).
   static sys::Value reversedList(const sys::Value& list);
   // Position in the stored (oldest-first) list of the first entry whose code equals the

@@ -23,6 +23,7 @@
 #include "platform/gfx/font.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/control.h"
 #include "quotes/qzr_user_stock.h"
 
@@ -224,8 +225,8 @@ std::shared_ptr<ui::TableViewCell> qzrUserStockEditView::cellForRowAtIndexPath(u
   cell->SetContentTextColor(label, label);
   if (path.row >= 0 && static_cast<std::size_t>(path.row) < pAyStockList_.size()) {
     const sys::Value& entry = pAyStockList_[static_cast<std::size_t>(path.row)];
-    cell->SetContentText(qzrUserStock::entryText(entry, "Name"), qzrUserStock::entryText(entry, "Code"));
-    cell->setNStockType(sys::intValue(qzrUserStock::entryText(entry, "StockType")));
+    cell->SetContentText(sys::dictTextOrInteger(entry, "Name"), sys::dictTextOrInteger(entry, "Code"));
+    cell->setNStockType(sys::intValue(sys::dictTextOrInteger(entry, "StockType")));
   } else {
     cell->SetContentText("", "");
     cell->setNStockType(0);
@@ -266,7 +267,7 @@ void qzrUserStockEditView::qzrEditStockTableCell_WithType(qzrEditStockTableCell&
     return;
   }
   if (type != qzrEditStockTableCell::kTypeDelete) return;
-  const std::string code = qzrUserStock::entryText(pAyStockList_[static_cast<std::size_t>(row)], "Code");
+  const std::string code = sys::dictTextOrInteger(pAyStockList_[static_cast<std::size_t>(row)], "Code");
   std::weak_ptr<qzrUserStockEditView> weak = std::static_pointer_cast<qzrUserStockEditView>(shared_from_this());
   qzrShowMessageWithBlock(kDeleteAsk, {}, {}, 3, [weak, code](int64_t index) {
     if (index != 0) return;
@@ -276,9 +277,9 @@ void qzrUserStockEditView::qzrEditStockTableCell_WithType(qzrEditStockTableCell&
 
 void qzrUserStockEditView::pinToTop(std::size_t row) {
   const sys::Value& entry = pAyStockList_[row];
-  sys::Value pinned{{"Code", qzrUserStock::entryText(entry, "Code")},
-                    {"Name", qzrUserStock::entryText(entry, "Name")},
-                    {"StockType", std::to_string(sys::intValue(qzrUserStock::entryText(entry, "StockType")))}};
+  sys::Value pinned{{"Code", sys::dictTextOrInteger(entry, "Code")},
+                    {"Name", sys::dictTextOrInteger(entry, "Name")},
+                    {"StockType", std::to_string(sys::intValue(sys::dictTextOrInteger(entry, "StockType")))}};
   sys::Value rest = pAyStockList_;
   rest.erase(row);
   sys::Value oldestFirst = qzrUserStock::reversedList(rest);
@@ -291,7 +292,7 @@ void qzrUserStockEditView::deleteRow(const std::string& code) {
   // The row is found again by its code: the list may have been reloaded while the question
   // was open.
   auto it = std::find_if(pAyStockList_.begin(), pAyStockList_.end(),
-                         [&code](const sys::Value& entry) { return qzrUserStock::entryText(entry, "Code") == code; });
+                         [&code](const sys::Value& entry) { return sys::dictTextOrInteger(entry, "Code") == code; });
   if (it == pAyStockList_.end()) return;
   auto stock = qzrStockInfo::create();
   stock->setStockCode(code);

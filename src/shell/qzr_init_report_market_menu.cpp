@@ -19,6 +19,7 @@
 #include "core/qzr_image_view_ext.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
+#include "platform/sys/value_text.h"
 #include "quotes/qzr_user_stock.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
@@ -70,13 +71,6 @@ std::string menuColumn(const std::vector<std::string>& row, int index) {
                                                                     : std::string();
 }
 
-// The text under a key (exact), empty when absent or not a text.
-std::string menuText(const sys::Value& dict, std::string_view key) {
-  if (!dict.is_object()) return {};
-  auto it = dict.find(std::string(key));
-  return it != dict.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool menuHasChildren(const sys::Value& node) {
   if (!node.is_object()) return false;
   auto it = node.find("children");
@@ -89,7 +83,7 @@ const sys::Value* findMenuNode(const sys::Value& nodes, std::string_view menuId)
   if (!nodes.is_array()) return nullptr;
   for (const auto& node : nodes) {
     if (!node.is_object()) continue;
-    if (sys::equalsIgnoreCase(menuText(node, "Image"), menuId)) return &node;
+    if (sys::equalsIgnoreCase(sys::dictText(node, "Image"), menuId)) return &node;
     if (auto children = node.find("children"); children != node.end()) {
       if (const sys::Value* found = findMenuNode(*children, menuId)) return found;
     }
@@ -137,8 +131,8 @@ std::shared_ptr<QZRInitReportMarketMenu> QZRInitReportMarketMenu::create() {
 void QZRInitReportMarketMenu::init() {
   pReportMenu_ = qzrLoadDictionaryPlist(kMarketMenuName);
   if (pReportMenu_) {
-    strVolume_ = menuText(*pReportMenu_, "Volume");
-    strVersion_ = menuText(*pReportMenu_, "BankIndent");
+    strVolume_ = sys::dictText(*pReportMenu_, "Volume");
+    strVersion_ = sys::dictText(*pReportMenu_, "BankIndent");
   }
   if (strVersion_.empty()) strVersion_ = "0.00";
   initMarketData(pReportMenu_);
@@ -350,7 +344,7 @@ sys::Value* QZRInitReportMarketMenu::GetParent(sys::Value& nodes, std::string_vi
   if (!nodes.is_array() || nodes.empty() || parentId.empty() || sys::intValue(parentId) == 0) return nullptr;
   for (auto& node : nodes) {
     if (!node.is_object()) continue;
-    if (menuText(node, "Image") == parentId) {
+    if (sys::dictText(node, "Image") == parentId) {
       if (level) *level = 1;
       return &node;
     }
@@ -412,8 +406,8 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
   qzrWriteDocumentFile(root, kMarketMenuFile);
 
   pReportMenu_ = qzrLoadDictionaryPlist(kMarketMenuName);
-  strVolume_ = pReportMenu_ ? menuText(*pReportMenu_, "Volume") : std::string();
-  strVersion_ = pReportMenu_ ? menuText(*pReportMenu_, "BankIndent") : std::string();
+  strVolume_ = pReportMenu_ ? sys::dictText(*pReportMenu_, "Volume") : std::string();
+  strVersion_ = pReportMenu_ ? sys::dictText(*pReportMenu_, "BankIndent") : std::string();
   initMarketData(pReportMenu_);
   postStartupRequestNotice(kNoticeMarketMenu);
 }
@@ -429,7 +423,7 @@ void QZRInitReportMarketMenu::onInfoUrlAnswer(qzrNewMSParse& answer) {
       if (auto it = old->find("qzrUrl"); it != old->end() && it->is_string() && sys::utf16Length(url) >= 2 &&
                                          it->get<std::string>() != url)
         crc = "1";
-      if (sys::intValue(today) > sys::intValue(menuText(*old, "date"))) crc = "1";
+      if (sys::intValue(today) > sys::intValue(sys::dictText(*old, "date"))) crc = "1";
     }
     sys::Value list = {{"qzrUrl", url}, {"date", today}};
     if (crc) list["crc"] = *crc;

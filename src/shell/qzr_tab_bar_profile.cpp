@@ -11,6 +11,7 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 
 namespace {
 
@@ -56,11 +57,6 @@ constexpr ProfileIntKey kProfileIntKeys[] = {
     {"MarginHeadEx", &QZRTabBarProfile::nMarginHeadEx},
     {"MarginTailEx", &QZRTabBarProfile::nMarginTailEx},
 };
-
-std::string profileText(const sys::Value& dict, const char* key) {
-  auto it = dict.find(key);
-  return it != dict.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -145,7 +141,7 @@ void QZRTabBarProfile::LoadTabBarItem() {
   for (std::size_t i = 0; i < list->size(); ++i) {
     const sys::Value& entry = (*list)[i];
     if (!entry.is_object()) continue;
-    auto item = QZRPageInfoItem::CreateByString(profileText(entry, "qzrToolbarItem"));
+    auto item = QZRPageInfoItem::CreateByString(sys::dictText(entry, "qzrToolbarItem"));
     if (!item) continue;
     item->nStatus = statusOf(statuses, i + 1);
     ayTabBarItem.push_back(std::move(item));
@@ -155,10 +151,10 @@ void QZRTabBarProfile::LoadTabBarItem() {
     auto it = dict->find(k.key);
     this->*(k.field) = it == dict->end() ? 0 : sys::intValue(*it);
   }
-  if (const std::string color = profileText(*dict, "SeperatorColor"); !color.empty()) {
+  if (const std::string color = sys::dictText(*dict, "SeperatorColor"); !color.empty()) {
     nSeperatorColor = colorToRGBULong(colorWithQzrRGBStr(color));
   }
-  if (const std::string image = profileText(*dict, "HightImage"); !image.empty()) imgHight = imageQzrNamed(image);
+  if (const std::string image = sys::dictText(*dict, "HightImage"); !image.empty()) imgHight = imageQzrNamed(image);
 }
 
 int QZRTabBarProfile::GetTabItemIndexByID(uint32_t pageID) const {

@@ -33,7 +33,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
-      {"qzrUIListDetailViewController", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},

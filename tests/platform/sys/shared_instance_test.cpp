@@ -99,4 +99,29 @@ TEST_F(SharedInstanceTest, SharedStateGoesBackToItsStartOnReset) {
   EXPECT_EQ(partial().cleared, 0);
 }
 
+// An instance whose release reads its shared slot back (a listener taking itself off the
+// link that owns it) finds the slot empty while the slot itself goes away, as the
+// function-local statics do when the process ends: it is released once, never brought back.
+struct Reader {
+  static inline sys::SharedInstance<Reader>* slot = nullptr;
+  static inline int released = 0;
+  static inline bool sawItself = false;
+  ~Reader() {
+    ++released;
+    if (slot && slot->peek()) sawItself = true;
+  }
+};
+
+TEST_F(SharedInstanceTest, AnInstanceReleasedWithItsSlotDoesNotFindItselfThere) {
+  const std::string key = "SharedInstanceTest.reader";
+  Reader::slot = new sys::SharedInstance<Reader>(key);
+  Reader::slot->get();
+  delete Reader::slot;
+  // The destroyed slot's reset hook is replaced, so later resets do not reach it.
+  sys::SharedReset::add(key, [] {});
+  Reader::slot = nullptr;
+  EXPECT_EQ(Reader::released, 1);
+  EXPECT_FALSE(Reader::sawItself);
+}
+
 }  // namespace

@@ -8,9 +8,7 @@
 #include <memory>
 
 #include "chart_views/qzr_fund_flows_view.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/application.h"
@@ -18,6 +16,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/sim_fund_flow.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 #include "fund_flows_host.h"
@@ -25,33 +24,18 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using qzrtest::settle;
 
-class FundFlowsSimTest : public qzrtest::HomeTest {
+class FundFlowsSimTest : public qzrtest::HomeTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::resetPlatformState();
-    QzrLinkTokenTable::shared().reset();
     simulator.market().setNow({20261214, 60});  // 10:30
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(sim::Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
     host.close();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     ui::resetPlatformState();
     HomeTest::TearDown();
   }
@@ -86,8 +70,6 @@ protected:
     EXPECT_GT(simulator.requests().size(), before);
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   fundflowtest::FundFlowsHost host;
 };
 

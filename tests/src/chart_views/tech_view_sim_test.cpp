@@ -11,10 +11,7 @@
 #include "chart_views/qzr_tech_view.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/qzr_tech_value.h"
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/crypto.h"
@@ -22,6 +19,7 @@
 #include "platform/ui/device.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -29,45 +27,25 @@ namespace {
 
 using sim::Role;
 
-class TechViewSimTest : public qzrtest::HomeTest {
+class TechViewSimTest : public qzrtest::HomeTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::Device::reset();
     qzrTechSetting::resetForTests();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.start({{Role::Quotes, 0}}));
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(qzrtest::pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink({{Role::Quotes, 0}}));
     chart = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
   }
   void TearDown() override {
     if (chart) chart->onSetViewRequest(false);
     chart.reset();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     qzrTechSetting::resetForTests();
     HomeTest::TearDown();
   }
 
   // The newest K-line request the simulator received.
-  sim::SimRequest lastKLineRequest() const {
-    sim::SimRequest last;
-    for (const auto& record : simulator.requests()) {
-      if (record.request.action == 64) last = record.request;
-    }
-    return last;
-  }
+  sim::SimRequest lastKLineRequest() const { return lastSimRequest(64); }
   // The bars the simulator's market data give for a request, oldest first.
   std::vector<qzrTechValue> simBars(const sim::SimRequest& request) {
     auto market = std::make_shared<sim::SimMarket>();
@@ -123,8 +101,6 @@ protected:
   };
 
   gfx::ScopedFontMetrics metrics_{std::make_shared<gfx::FixedMetrics>()};
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   std::shared_ptr<qzrTechView> chart;
   std::shared_ptr<Owner> owner = std::make_shared<Owner>();
 };

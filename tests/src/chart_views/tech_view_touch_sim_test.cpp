@@ -13,10 +13,7 @@
 #include "chart_views/qzr_tech_view.h"
 #include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_tech_setting.h"
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "page_fixture.h"
 #include "platform/gfx/cairo_context.h"
@@ -24,6 +21,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 #include "tech_view_host.h"
 
@@ -32,31 +30,18 @@ namespace {
 using sim::Role;
 using ui::EventInjector;
 
-class TechViewTouchSimTest : public qzrtest::PageTest {
+class TechViewTouchSimTest : public qzrtest::PageTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     PageTest::SetUp();
     qzrTechSetting::resetForTests();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.start({{Role::Quotes, 0}}));
+    ASSERT_TRUE(startSimulator({{Role::Quotes, 0}}));
     simulator.market().setNow({20261214, 60});
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(qzrtest::pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(openQuoteLink());
   }
   void TearDown() override {
     host.close();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     qzrTechSetting::resetForTests();
     PageTest::TearDown();
   }
@@ -85,8 +70,6 @@ protected:
     EXPECT_TRUE(ctx->pngBytes().has_value());
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   techviewtest::TechViewHost host;
 };
 

@@ -10,10 +10,7 @@
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_setting.h"
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/crypto.h"
@@ -21,6 +18,7 @@
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_trend.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -28,34 +26,20 @@ namespace {
 
 using sim::Role;
 
-class TrendViewSimTest : public qzrtest::HomeTest {
+class TrendViewSimTest : public qzrtest::HomeTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::Device::reset();
     qzrTechSetting::resetForTests();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.start({{Role::Quotes, 0}}));
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(qzrtest::pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink({{Role::Quotes, 0}}));
     chart = qzrTrendView::create(gfx::Rect(0, 0, 320, 300));
     chart->setQzrdelegate(owner);
   }
   void TearDown() override {
     if (chart) chart->onSetViewRequest(false);
     chart.reset();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     qzrTechSetting::resetForTests();
     HomeTest::TearDown();
   }
@@ -100,13 +84,7 @@ protected:
     qzrtest::settle();
   }
   // The newest trend request the simulator received.
-  sim::SimRequest lastTrendRequest() const {
-    sim::SimRequest last;
-    for (const auto& record : simulator.requests()) {
-      if (record.request.action == 20109) last = record.request;
-    }
-    return last;
-  }
+  sim::SimRequest lastTrendRequest() const { return lastSimRequest(20109); }
   // The clock moves on; a refresh tick asks from the last point held on.
   void tick(int minutes) {
     const std::size_t held = chart->ayTrendValues().size();
@@ -121,8 +99,6 @@ protected:
   };
 
   gfx::ScopedFontMetrics metrics_{std::make_shared<gfx::FixedMetrics>()};
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   std::shared_ptr<qzrTrendView> chart;
   std::shared_ptr<TrendSimOwner> owner = std::make_shared<TrendSimOwner>();
 };

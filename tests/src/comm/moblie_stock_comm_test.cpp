@@ -2,7 +2,9 @@
 // actions, shared instances.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "charts/qzr_tech_setting.h"
 #include "comm/comm_log.h"
@@ -145,6 +147,33 @@ TEST_F(CommTest, InstanceOperationsOffTheMainThreadStopTheProcess) {
   std::shared_ptr<qzrMoblieStockComm> fromThread;
   std::thread([&] { fromThread = qzrMoblieStockComm::getSharezxInstance(); }).join();
   EXPECT_EQ(fromThread, qzrMoblieStockComm::getSharezxInstance());
+}
+
+// A listener still on a shared link's list when the process ends goes with the link; its
+// destructor, which takes it off that link's list as the quote views do, finds no link
+// there (the link is being released) and the process ends cleanly, on every link type.
+TEST_F(CommTest, ListenersLeftOnTheSharedLinksWhenTheProcessEndsAreReleasedOnce) {
+  using Getter = std::shared_ptr<qzrMoblieStockComm> (*)();
+  struct SelfRemoving : qzrSocketDataDelegate {
+    explicit SelfRemoving(Getter existing) : existing(existing) {}
+    ~SelfRemoving() override {
+      if (auto comm = existing()) comm->removeObj(this);
+    }
+    Getter existing;
+  };
+  const std::pair<Getter, Getter> links[] = {
+      {&qzrMoblieStockComm::getSharehqInstance, &qzrMoblieStockComm::gethqInstance},
+      {&qzrMoblieStockComm::getShareInstance, &qzrMoblieStockComm::getInstance},
+      {&qzrMoblieStockComm::getSharezxInstance, &qzrMoblieStockComm::getzxInstance},
+      {&qzrMoblieStockComm::getSharejhInstance, &qzrMoblieStockComm::getjhInstance},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (const auto& [make, existing] : links) make()->addObj(std::make_shared<SelfRemoving>(existing));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CommTest, AddingTwiceKeepsOneEntryAtTheEnd) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
+#include "platform/sys/shared_reset.h"
 #include "page_fixture.h"
 
 namespace {
@@ -96,6 +100,32 @@ TEST_F(HqBaseView, AClosedPageLeavesNoListenerBehind) {
     EXPECT_EQ(QZRUIBaseViewController::takeListenersLeftByClosedPages(),
               forgets ? std::vector<std::string>{"RecordingView"} : std::vector<std::string>());
   }
+}
+
+// A view still on the quote link's list goes with the link: freed by the link's free or
+// the test reset, or when the process ends (the shared link released by its static's
+// destructor); the view's own destructor, which takes it off the list, then finds no link
+// and the view is released once.
+TEST_F(HqBaseView, AViewLeftListeningIsReleasedOnceWithTheLink) {
+  for (auto release : {+[] { qzrMoblieStockComm::freeSharehqInstance(); }, +[] { sys::SharedReset::resetAll(); }}) {
+    auto view = std::make_shared<RecordingView>();
+    view->onSetViewRequest(true);
+    std::weak_ptr<RecordingView> left = view;
+    view.reset();
+    ASSERT_EQ(listeners(), 1u);
+    release();
+    EXPECT_TRUE(left.expired());
+    EXPECT_EQ(qzrMoblieStockComm::gethqInstance(), nullptr);
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto view = std::make_shared<RecordingView>();
+        view->onSetViewRequest(true);
+        view.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HqBaseView, RefreshTicksBecomeTheRequestHookWhateverBRequestHolds) {

@@ -24,7 +24,7 @@
 #include "platform/ui/window.h"
 #include "quotes/qzr_detail_view.h"
 #include "support/comm/quote_link_double.h"
-#include "support/home_fixture.h"
+#include "support/comm/quote_view_fixture.h"
 
 namespace {
 
@@ -70,40 +70,20 @@ struct TickAnswer {
   }
 };
 
-class DetailViewTest : public qzrtest::HomeTest {
+class DetailViewTest : public qzrtest::QuoteViewTest<qzrDetailView> {
 protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    ui::resetPlatformState();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    link = std::make_unique<qzrtest::QuoteLinkDouble>();
-  }
-  void TearDown() override {
-    if (list) list->removeFromSuperview();
-    list.reset();
-    window.reset();
-    link.reset();
-    ui::resetPlatformState();
-    metrics_.reset();
-    HomeTest::TearDown();
-  }
   void open(double height = 400) {
-    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-    window->makeKeyAndVisible();
-    list = qzrDetailView::create(gfx::Rect(0, 0, 320, height));
-    list->setQzrdelegate(owner);
-    window->addSubview(list);
+    show([&] {
+      auto view = qzrDetailView::create(gfx::Rect(0, 0, 320, height));
+      view->setQzrdelegate(owner);
+      return view;
+    });
   }
   void request(const std::string& code, int type = 4353) {
     auto stock = qzrStockInfo::create();
     stock->setStockCode(code);
     stock->setStockType(type);
     list->setStockInfo(stock, 1);
-  }
-  qzrtest::SentRequest lastSent() {
-    auto all = link->sent();
-    EXPECT_FALSE(all.empty());
-    return all.empty() ? qzrtest::SentRequest{} : all.back();
   }
   void answer(const TickAnswer& a) { link->answerNow(lastSent(), a.fields()); }
   std::vector<std::string> shownTexts(std::size_t row) {
@@ -120,13 +100,7 @@ protected:
     return texts;
   }
 
-  std::unique_ptr<qzrtest::QuoteLinkDouble> link;
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<qzrDetailView> list;
   std::shared_ptr<DetailOwner> owner = std::make_shared<DetailOwner>();
-
-private:
-  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
 
 // ---- request ------------------------------------------------------------------------------

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "charts/qzr_tech_setting.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/color_ext.h"
 #include "core/qzr_message_box.h"
 #include "platform/gfx/cairo_context.h"
@@ -29,6 +27,7 @@
 #include "report_list_support.h"
 #include "sim/engine/sim_lists.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -38,35 +37,23 @@ using qzrtest::pumpUntil;
 using qzrtest::settle;
 using reportlisttest::RecordingOwner;
 
-class ReportListSimTest : public qzrtest::HomeTest, public ::testing::WithParamInterface<ui::Idiom> {
+class ReportListSimTest : public qzrtest::HomeTest,
+                          public ::testing::WithParamInterface<ui::Idiom>,
+                          protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::resetPlatformState();
     ui::Device::current().setIdiom(GetParam());
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    QzrLinkTokenTable::shared().reset();
     simulator.market().setNow({20261214, 75});  // 10:45
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto servers = QZRServerListDeal::getShareClass();
-    servers->SetAllAddress("127.0.0.1");
-    servers->SetHQPort(simulator.port(sim::Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
     if (list) list->removeFromSuperview();
     list.reset();
     window.reset();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     ui::resetPlatformState();
     metrics_.reset();
     HomeTest::TearDown();
@@ -138,8 +125,6 @@ protected:
     }
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<qzrReportListView> list;
   std::shared_ptr<RecordingOwner> owner = std::make_shared<RecordingOwner>();

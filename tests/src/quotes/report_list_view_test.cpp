@@ -25,7 +25,7 @@
 #include "quotes/qzr_report_list_view.h"
 #include "report_list_support.h"
 #include "support/comm/quote_link_double.h"
-#include "support/home_fixture.h"
+#include "support/comm/quote_view_fixture.h"
 
 namespace {
 
@@ -33,31 +33,16 @@ using reportlisttest::ListAnswer;
 using reportlisttest::rankingAnswer;
 using reportlisttest::RecordingOwner;
 
-class ReportListTest : public qzrtest::HomeTest {
+class ReportListTest : public qzrtest::QuoteViewTest<qzrReportListView> {
 protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    ui::resetPlatformState();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    link = std::make_unique<qzrtest::QuoteLinkDouble>();
-  }
-  void TearDown() override {
-    if (list) list->removeFromSuperview();
-    list.reset();
-    window.reset();
-    link.reset();
-    ui::resetPlatformState();
-    metrics_.reset();
-    HomeTest::TearDown();
-  }
 
   // A key window of the current device with the list in it (the given height).
   void open(double height = 480) {
-    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-    window->makeKeyAndVisible();
-    list = qzrReportListView::create(gfx::Rect(0, 0, ui::Device::current().screenBounds().size.width, height));
-    list->setQzrdelegate(owner);
-    window->addSubview(list);
+    show([&] {
+      auto view = qzrReportListView::create(gfx::Rect(0, 0, ui::Device::current().screenBounds().size.width, height));
+      view->setQzrdelegate(owner);
+      return view;
+    });
   }
   // Asks for a list of the action with the parameter and market type.
   void request(const std::string& action, const std::string& parameter, int type = 0) {
@@ -66,11 +51,6 @@ protected:
     stock->setStockCode(parameter);
     stock->setStockType(type);
     list->setStockInfo(stock, 1);
-  }
-  qzrtest::SentRequest lastSent() {
-    auto all = link->sent();
-    EXPECT_FALSE(all.empty());
-    return all.empty() ? qzrtest::SentRequest{} : all.back();
   }
   void answer(const ListAnswer& a) { link->answerNow(lastSent(), a.fields()); }
   // A ranking of `count` rows loaded for action 20192.
@@ -92,13 +72,7 @@ protected:
     return out;
   }
 
-  std::unique_ptr<qzrtest::QuoteLinkDouble> link;
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<qzrReportListView> list;
   std::shared_ptr<RecordingOwner> owner = std::make_shared<RecordingOwner>();
-
-private:
-  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
 
 // ---- requests -----------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_jy_login_info.h"
@@ -24,6 +23,7 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_user_stock.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 
 namespace {
@@ -37,16 +37,13 @@ constexpr const char* kMobile = "13800000000";
 constexpr const char* kAccount = "310000012345";
 constexpr const char* kPid = "PIDVALUE-7f3a9c";
 
-class UserStockSimTest : public hubtest::HubTest {
+class UserStockSimTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
+    ASSERT_TRUE(startSimulator());
     auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
     list->SetJYPort(simulator.port(Role::Trade));
-    list->SetHQPort(simulator.port(Role::Quotes));
     list->SetZXPort(simulator.port(Role::Info));
     list->SetKHPort(simulator.port(Role::AccountOpening));
     qzrMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
@@ -56,10 +53,7 @@ protected:
     qzrSetLogMask(3);
     qzrUserStock::freeShareClass();
     qzrJYLoginInfo::sessionsOfKind(0).clear();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HubTest::TearDown();
   }
 
@@ -99,7 +93,6 @@ protected:
     ASSERT_TRUE(answerMessage(0));
   }
 
-  sim::Simulator simulator;
 };
 
 TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {

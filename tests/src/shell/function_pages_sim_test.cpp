@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
@@ -34,6 +32,7 @@
 #include "shell/qzr_nine_cell_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 #include "web/qzr_info_table_view.h"
 
@@ -41,35 +40,23 @@ namespace {
 
 using qzrtest::pumpUntil;
 
-class FunctionPagesSimTest : public hubtest::HubTest {
+class FunctionPagesSimTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
     qzrSetBundleName("WKVN_iphone");
     QZRCSystermConfig::freeShareClass();
     QZRCSystermConfig::getShareClass();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(sim::Role::Quotes));
+    ASSERT_TRUE(startSimulator());
     notices_ = sys::NotificationCenter::shared().addObserver(
         kQzrOnInitFinish, [this](const sys::Notification& n) { notices.push_back(n.object.asText()); });
-    auto comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(qzrtest::openSharedQuoteLink());
   }
   void TearDown() override {
     for (auto& [id, nav] : tabs_) nav->setViewControllers({}, false);
     QZRInitReportMarketMenu::freeShareInstance();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
+    stopSimulator();
     notices_.reset();
-    QzrLinkTokenTable::shared().reset();
     HubTest::TearDown();
   }
 
@@ -99,7 +86,6 @@ protected:
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / (name + ".png"));
   }
 
-  sim::Simulator simulator;
   std::vector<std::string> notices;
   sys::ObserverToken notices_;
 };

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_comm_login_account.h"
 #include "core/qzr_notification_names.h"
@@ -43,6 +41,7 @@
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 
 namespace {
@@ -52,7 +51,7 @@ using sim::Role;
 
 // The simulator on every role, the server list pointed at it, the quote link open, and the
 // start-up notices of the test kept. Built on the hub harness so the hub can be driven too.
-class InitReportSimTest : public hubtest::HubTest {
+class InitReportSimTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
@@ -60,33 +59,21 @@ protected:
     qzrSetBundleName("WKVN_iphone");
     QZRCSystermConfig::freeShareClass();
     QZRCSystermConfig::getShareClass();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(Role::Quotes));
+    ASSERT_TRUE(startSimulator());
     notices_ = sys::NotificationCenter::shared().addObserver(
         kQzrOnInitFinish, [this](const sys::Notification& n) { notices.push_back(n.object.asText()); });
   }
   void TearDown() override {
     QZRInitReportMarketMenu::freeShareInstance();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
+    stopSimulator();
     notices_.reset();
-    QzrLinkTokenTable::shared().reset();
     HubTest::TearDown();
   }
 
   // The shared object, on an open quote link.
   std::shared_ptr<QZRInitReportMarketMenu> openMenu() {
     auto menu = QZRInitReportMarketMenu::getShareInstance();
-    auto comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    EXPECT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    EXPECT_TRUE(qzrtest::openSharedQuoteLink());
     return menu;
   }
   bool waitForNotice(const std::string& object, std::size_t count = 1) {
@@ -98,7 +85,6 @@ protected:
     return n;
   }
 
-  sim::Simulator simulator;
   std::vector<std::string> notices;
   sys::ObserverToken notices_;
 };

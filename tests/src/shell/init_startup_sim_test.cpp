@@ -23,6 +23,7 @@
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -31,17 +32,15 @@ namespace {
 using sim::Role;
 
 // The repository's resources, which the in-process simulator reads too (its market menu).
-class InitStartupSimTest : public qzrtest::HomeTest {
+class InitStartupSimTest : public qzrtest::HomeTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::resetPlatformState();
     qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(simulator.startAllRoles());
+    ASSERT_TRUE(startSimulator());
     auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
     list->SetJYPort(simulator.port(Role::Trade));
-    list->SetHQPort(simulator.port(Role::Quotes));
     list->SetZXPort(simulator.port(Role::Info));
     list->SetKHPort(simulator.port(Role::AccountOpening));
     list->SetQzrJHServer("127.0.0.1&127.0.0.2");
@@ -56,9 +55,7 @@ protected:
     if (window) window->setRootViewController(nullptr);
     screen.reset();
     QZRInitReportMarketMenu::freeShareInstance();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
+    stopSimulator();
     window.reset();
     ui::resetPlatformState();
     HomeTest::TearDown();
@@ -77,7 +74,6 @@ protected:
     return sys::Clock::now() - t0;
   }
 
-  sim::Simulator simulator;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<QZRInitViewController> screen;
 };

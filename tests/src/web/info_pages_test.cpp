@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_ui_base_vc_msg.h"
@@ -23,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "sim/engine/simulator.h"
 #include "support/comm/quote_link_double.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 #include "web/qzr_info_content_view.h"
@@ -148,29 +147,9 @@ TEST_F(InfoPageHubTest, SpecialColumnsAreAskedByTheirFixedIds) {
 
 // ---- against qzr-sim
 
-// The in-process simulator behind the real quote link.
-class InfoSimLink {
-public:
-  bool start() {
-    QzrLinkTokenTable::shared().reset();
-    if (!simulator.startAllRoles()) return false;
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(sim::Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    return pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    });
-  }
-  void stop() {
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
-  }
+// The in-process simulator behind the real quote link, and the information requests it got.
+class InfoSimLink : protected qzrtest::SimQuoteLink {
+protected:
   // The information requests the simulator got (action 80), oldest first.
   std::vector<sim::SimRequest> infoRequests() const {
     std::vector<sim::SimRequest> out;
@@ -178,12 +157,9 @@ public:
       if (record.request.role == sim::Role::Quotes && record.request.action == 80) out.push_back(record.request);
     return out;
   }
-
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
-class InfoCentreSimTest : public qzrtest::HomeTest {
+class InfoCentreSimTest : public qzrtest::HomeTest, protected InfoSimLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
@@ -191,16 +167,16 @@ protected:
     ui::resetPlatformState();
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
     ui::Device::current().setIdiom(ui::Idiom::Pad);
-    ASSERT_TRUE(sim_.start());
-    listeners_ = sim_.comm->listenerCount();
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
+    listeners_ = comm->listenerCount();
   }
   void TearDown() override {
     window_.reset();
     nav_.reset();
     centre_.reset();
     ui::resetPlatformState();
-    if (sim_.comm) EXPECT_EQ(sim_.comm->listenerCount(), listeners_) << "the centre's views left the quote link";
-    sim_.stop();
+    if (comm) EXPECT_EQ(comm->listenerCount(), listeners_) << "the centre's views left the quote link";
+    stopSimulator();
     metrics_.reset();
     HomeTest::TearDown();
   }
@@ -228,7 +204,6 @@ protected:
     return out;
   }
 
-  InfoSimLink sim_;
   std::size_t listeners_ = 0;
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
   std::shared_ptr<qzrZXCenterViewController> centre_;
@@ -288,7 +263,7 @@ TEST_F(InfoCentreSimTest, EachAppearanceAsksForTheRootMenuAgainAndForgetsExpande
   ASSERT_EQ(tree.aySubMenuData().size(), 1u);
   const std::size_t rootAsked = [&] {
     std::size_t n = 0;
-    for (const auto& r : sim_.infoRequests())
+    for (const auto& r : infoRequests())
       if (r.field("menu_id").empty()) ++n;
     return n;
   }();
@@ -300,7 +275,7 @@ TEST_F(InfoCentreSimTest, EachAppearanceAsksForTheRootMenuAgainAndForgetsExpande
   EXPECT_EQ(tree.ayInfoData().size(), kept) << "the rows stay until the cached page or the answer";
   ASSERT_TRUE(pumpUntil([&] {
     std::size_t n = 0;
-    for (const auto& r : sim_.infoRequests())
+    for (const auto& r : infoRequests())
       if (r.field("menu_id").empty()) ++n;
     return n == 2;
   }));
@@ -323,26 +298,25 @@ TEST_F(InfoCentreSimTest, PortraitPutsTheArticleUnderTheList) {
   ASSERT_TRUE(articleShown("央行开展逆回购操作"));
 }
 
-class InfoPageSimTest : public hubtest::HubTest {
+class InfoPageSimTest : public hubtest::HubTest, protected InfoSimLink {
 protected:
   void SetUp() override {
     qzrRegisterWebClasses();
     HubTest::SetUp();
-    ASSERT_TRUE(sim_.start());
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
-    sim_.stop();
+    stopSimulator();
     HubTest::TearDown();
   }
-  InfoSimLink sim_;
 };
 
 TEST_F(InfoPageSimTest, ArticlePageAsksForTodaysFocusByItsIdAndLeavesTheLinkWhenClosed) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
     useDevice(pad);
-    const std::size_t listeners = sim_.comm->listenerCount();
-    const std::size_t asked = sim_.infoRequests().size();
+    const std::size_t listeners = comm->listenerCount();
+    const std::size_t asked = infoRequests().size();
     {
       auto item = infoRow("000123", "今日关注", 0, "今日关注");
       QZRUIBaseVCMsg::OnMsg(3602, sys::Param(item), sys::Param());
@@ -350,13 +324,13 @@ TEST_F(InfoPageSimTest, ArticlePageAsksForTodaysFocusByItsIdAndLeavesTheLinkWhen
       ASSERT_EQ(pages.size(), 1u);
       auto page = pages[0];
       ASSERT_TRUE(page->qzrInfoContent());
-      ASSERT_TRUE(pumpUntil([&] { return sim_.infoRequests().size() > asked; }));
-      const auto request = sim_.infoRequests().back();
+      ASSERT_TRUE(pumpUntil([&] { return infoRequests().size() > asked; }));
+      const auto request = infoRequests().back();
       EXPECT_EQ(request.field("hSString"), "805632192");
       EXPECT_EQ(request.field("Title"), "0");
       // The answer (no such article) shows as the body.
       ASSERT_TRUE(pumpUntil([&] { return !engineDocument(*page->qzrInfoContent()).empty(); }));
-      EXPECT_EQ(sim_.comm->listenerCount(), listeners + 1);
+      EXPECT_EQ(comm->listenerCount(), listeners + 1);
 
       // Closed: the pop-over goes on a tablet, the stack pops on a phone.
       if (pad) {
@@ -368,7 +342,7 @@ TEST_F(InfoPageSimTest, ArticlePageAsksForTodaysFocusByItsIdAndLeavesTheLinkWhen
       settle();
     }
     EXPECT_TRUE(shownPagesOf<qzrZXContentViewController>().empty());
-    EXPECT_EQ(sim_.comm->listenerCount(), listeners);
+    EXPECT_EQ(comm->listenerCount(), listeners);
   }
 }
 

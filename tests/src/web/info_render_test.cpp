@@ -8,9 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "comm/qzr_link_token.h"
-#include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_navigation.h"
@@ -23,7 +20,7 @@
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
-#include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 #include "web/qzr_info_content_view.h"
 #include "web/qzr_info_table_view.h"
@@ -34,7 +31,6 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using qzrtest::settle;
 
 const char* skinName(int skin) { return skin == 0 ? "dark" : "light"; }
 
@@ -60,31 +56,17 @@ public:
   std::shared_ptr<qzrInfoTableView> list;
 };
 
-class InfoRenderTest : public hubtest::HubTest {
+class InfoRenderTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     qzrRegisterWebClasses();
     HubTest::SetUp();
     qzrSetBundleName("WKVN_iphone");
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator_.startAllRoles());
-    auto servers = QZRServerListDeal::getShareClass();
-    servers->SetAllAddress("127.0.0.1");
-    servers->SetHQPort(simulator_.port(sim::Role::Quotes));
-    comm_ = qzrMoblieStockComm::getSharehqInstance();
-    comm_->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm_->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
     own_.reset();
-    comm_.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator_.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HubTest::TearDown();
   }
 
@@ -115,8 +97,6 @@ protected:
     });
   }
 
-  sim::Simulator simulator_;
-  std::shared_ptr<qzrMoblieStockComm> comm_;
   std::shared_ptr<ui::Window> own_;
 };
 

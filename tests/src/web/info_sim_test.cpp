@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/sys/home.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 #include "web/qzr_info_base.h"
@@ -20,7 +19,6 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using qzrtest::settle;
 
 struct InfoRows : qzrInfoDelegate {
   void SetInfoData(const qzrInfoItems& rows) override {
@@ -31,28 +29,14 @@ struct InfoRows : qzrInfoDelegate {
   int calls = 0;
 };
 
-class InfoSimTest : public qzrtest::HomeTest {
+class InfoSimTest : public qzrtest::HomeTest, protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(sim::Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HomeTest::TearDown();
   }
 
@@ -67,8 +51,6 @@ protected:
     return engine.NextPage() && pumpUntil([&] { return rows.calls > before; });
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
 TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
