@@ -66,8 +66,9 @@ public:
   // Counter 0, background style "0", wants data, the theme's background.
   void initdata();
 
-  // YES joins the shared quote link's listeners, NO leaves them.
-  void onSetViewRequest(bool request);
+  // YES joins the shared quote link's listeners, NO leaves them. Views with embedded quote
+  // views pass it on.
+  virtual void onSetViewRequest(bool request);
   // Leaves the listener list first.
   void removeFromSuperview() override;
 
@@ -95,9 +96,11 @@ public:
   // counter, and its action is the one asked for.
   bool IsMyAnswer(qzrNewMSParse& answer, std::string_view action) const;
 
+  // YES adds a left and a right swipe recogniser (once); their action is SwipeLeftOrRight.
   void setBAddSwipe(bool add);
   bool bAddSwipe() const { return bAddSwipe_; }
-  void SwipeLeftOrRight(ui::GestureRecognizer& recognizer);
+  // A swipe: the owner's qzrOnSwipe; views with their own answer to a swipe override it.
+  virtual void SwipeLeftOrRight(ui::GestureRecognizer& recognizer);
   virtual bool OnToolbarMenuClick(ui::View* sender) { return false; }
 
   uint16_t nqzrHqReq() const { return nqzrHqReq_; }
@@ -107,7 +110,8 @@ public:
   std::shared_ptr<qzrHqBaseViewDelegate> qzrdelegate() const { return qzrdelegate_.lock(); }
   void setQzrdelegate(std::weak_ptr<qzrHqBaseViewDelegate> d) { qzrdelegate_ = std::move(d); }
   const std::shared_ptr<qzrStockInfo>& pStockInfo() const { return pStockInfo_; }
-  void setPStockInfo(std::shared_ptr<qzrStockInfo> s) { pStockInfo_ = std::move(s); }
+  // Views that manage embedded views for the stock extend it.
+  virtual void setPStockInfo(std::shared_ptr<qzrStockInfo> s) { pStockInfo_ = std::move(s); }
   const std::string& nsBackColor() const { return nsBackColor_; }
   void setNsBackColor(std::string v) { nsBackColor_ = std::move(v); }
   const std::shared_ptr<ui::SwipeGestureRecognizer>& swipeLeft() const { return swipeLeft_; }

@@ -42,7 +42,8 @@ sys::Param quotesStepAnswer(const QZRGridRowPtr& cells) {
 
 // The price panel the trend chart makes by name.
 void registerQuotesPriceView() {
-  sys::ClassRegistry::shared().addBuiltin(kQzrPriceViewClass, quotesFactoryOf<qzrPriceView>(), "qzrHqBaseView");
+  sys::ClassRegistry::shared().addBuiltin(
+      kQzrPriceViewClass, [] { return std::static_pointer_cast<sys::Object>(qzrPriceView::create()); }, "qzrHqBaseView");
 }
 
 void registerQuotesReportList() {

@@ -1,19 +1,37 @@
-// The price panel as the quotes library registers it: made by class name inside the trend
-// chart, fed the chart's records, its buffers bounded to their lengths.
+// The price panel: its family dispatch, the action-43 request and answer, the labelled
+// layouts and the ladder on phone and tablet, the price/ladder switch, its lifetime, as the
+// quotes library registers it inside the trend chart, and pictures of each layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_setting.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "core/qzr_skin.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_utility.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/crypto.h"
+#include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_quotes_registration.h"
 #include "support/comm/quote_link_double.h"
@@ -26,24 +44,117 @@ class PriceViewTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
-    ui::Device::reset();
+    ui::resetPlatformState();
+    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
     qzrTechSetting::resetForTests();
     qzrRegisterQuotesClasses();
   }
   void TearDown() override {
+    if (panel) panel->removeFromSuperview();
+    panel.reset();
+    window.reset();
+    if (auto config = QZRCSystermConfig::getShareClass()) config->setBWudangOnly(false);
     qzrtest::settle();
     qzrMoblieStockComm::freeAllCommInstance();
     qzrTechSetting::resetForTests();
+    qzrSetSkinIndex(0);
+    ui::resetPlatformState();
+    metrics_.reset();
     HomeTest::TearDown();
   }
+
+  static std::shared_ptr<qzrStockInfo> stockOf(int type, const char* code = "600000") {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(type);
+    return stock;
+  }
+  // A panel for one stock fed a record, as a host feeds it.
+  void make(int type, gfx::Rect frame = gfx::Rect(0, 0, 160, 400), const TNewPriceData& record = sampleRecord()) {
+    panel = qzrPriceView::create(frame);
+    panel->setPStockInfo(stockOf(type));
+    panel->setNAmount(100);
+    panel->setPriceData(&record, sizeof record);
+  }
+  gfx::RecordingContext draw() {
+    gfx::RecordingContext context;
+    panel->drawRect(context, panel->bounds());
+    return context;
+  }
+  static std::vector<gfx::DrawOp> textOps(const gfx::RecordingContext& context, const std::string& text) {
+    std::vector<gfx::DrawOp> found;
+    for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Text))
+      if (op.text == text) found.push_back(op);
+    return found;
+  }
+  static std::vector<std::string> labels(const gfx::RecordingContext& context) {
+    std::vector<std::string> found;
+    for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Text))
+      if (op.color() == qzrThemeColor::qzrThemeHQFixTextColor()) found.push_back(op.text);
+    return found;
+  }
+  // The value drawn on a label's row (the next text after it).
+  static std::optional<gfx::DrawOp> valueOf(const gfx::RecordingContext& context, const std::string& label) {
+    const auto ops = context.ops(gfx::DrawOp::Kind::Text);
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i)
+      if (ops[i].text == label && ops[i].color() == qzrThemeColor::qzrThemeHQFixTextColor()) return ops[i + 1];
+    return std::nullopt;
+  }
+
+  // A stock record around a previous close of 10.00 (2 decimals).
+  static TNewPriceData sampleRecord() {
+    TNewPriceData r{};
+    r.nPreClosePrice = 10000;
+    r.nOpenPrice = 10050;
+    r.nHighPrice = 10300;
+    r.nLowPrice = 9900;
+    r.nNewPrice = 10200;
+    r.ulTotalVolume = 1234500;
+    r.fTotalAmount = 123456.0f;
+    r.ucDecimal = 2;
+    TNewStockData& d = r.stockData;
+    d.nSellPrice1 = 10210; d.ulSellVolume1 = 1500;
+    d.nSellPrice2 = 10220; d.ulSellVolume2 = 2500;
+    d.nSellPrice3 = 10230; d.ulSellVolume3 = 800;
+    d.nSellPrice4 = 10240; d.ulSellVolume4 = 300;
+    d.nSellPrice5 = 10250; d.ulSellVolume5 = 900;
+    d.nBuyPrice1 = 10200; d.ulBuyVolume1 = 4000;
+    d.nBuyPrice2 = 10190; d.ulBuyVolume2 = 3300;
+    d.nBuyPrice3 = 10180; d.ulBuyVolume3 = 1200;
+    d.nBuyPrice4 = 10170; d.ulBuyVolume4 = 600;
+    d.nBuyPrice5 = 10160; d.ulBuyVolume5 = 200;
+    d.nCurVolume = 5600;
+    r.nTurnoverRate = 123;
+    r.nInnerVolume = 600000;
+    r.nOuterVolume = 634500;
+    r.nAvgPrice = 9980;
+    r.nChange = 200;
+    r.nChangeRatio = 200;
+    r.nAmplitude = 400;
+    r.nVolumeRatio = 135;
+    r.nPERatio = 15250;
+    r.nNetAssets = 45678;
+    r.nTotalShares = 200000;
+    r.nFloatShares = 150000;
+    r.nOrderRatio = -1234;
+    r.nOrderDiff = -560;
+    return r;
+  }
+
+  std::shared_ptr<qzrPriceView> panel;
+  std::shared_ptr<ui::Window> window;
+
+private:
+  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
+
 
 TEST_F(PriceViewTest, TheTrendChartMakesTheRegisteredPanelAndFeedsIt) {
   qzrtest::QuoteLinkDouble link;
   auto chart = qzrTrendView::create(gfx::Rect(0, 0, 320, 300));
-  auto* panel = dynamic_cast<qzrPriceView*>(chart->priceView().get());
-  ASSERT_TRUE(panel);
-  EXPECT_EQ(panel->className(), "qzrPriceView");
+  auto* chartPanel = dynamic_cast<qzrPriceView*>(chart->priceView().get());
+  ASSERT_TRUE(chartPanel);
+  EXPECT_EQ(chartPanel->className(), "qzrPriceView");
   EXPECT_EQ(chart->priceView()->superview(), chart.get());
 
   auto stock = qzrStockInfo::create();
@@ -60,29 +171,471 @@ TEST_F(PriceViewTest, TheTrendChartMakesTheRegisteredPanelAndFeedsIt) {
                   {"BinData", qzrFormatTrendHead("TENCENT", head)},
                   {"WTAccount", qzrFormatPriceData(quote)},
                   {"AnswerNo", sys::base64Encode(std::string(reinterpret_cast<const char*>(&level2), sizeof level2))}});
-  EXPECT_EQ(panel->priceData().nPreClosePrice, 321000);
-  EXPECT_EQ(panel->priceDataEx().levels[3].nPrice, 320400);
-  EXPECT_EQ(panel->pStockInfo(), stock);
+  EXPECT_EQ(chartPanel->priceData().nPreClosePrice, 321000);
+  EXPECT_EQ(chartPanel->priceDataEx().levels[3].nPrice, 320400);
+  EXPECT_EQ(chartPanel->pStockInfo(), stock);
 
   chart->setQzrPriceStyle(2);
-  EXPECT_EQ(panel->qzrPriceStyle(), 2);
+  EXPECT_EQ(chartPanel->qzrPriceStyle(), 2);
   chart->onClearData();
-  EXPECT_EQ(panel->priceData().nPreClosePrice, 0);
+  EXPECT_EQ(chartPanel->priceData().nPreClosePrice, 0);
   chart->onSetViewRequest(false);
 }
 
 TEST_F(PriceViewTest, SettersZeroAndCopyAtMostTheirLength) {
-  qzrPriceView panel;
+  qzrPriceView bare;
   std::string bytes(300, '\x5A');
-  panel.setPriceData(bytes.data(), bytes.size());
-  EXPECT_EQ(panel.priceData().nPreClosePrice, 0x5A5A5A5A);
-  panel.setPriceData(bytes.data(), 4);  // the rest zeroed
-  EXPECT_EQ(panel.priceData().sName[2], '\x5A');
-  EXPECT_EQ(panel.priceData().nPreClosePrice, 0);
-  panel.setPriceDataEx(bytes.data(), bytes.size());
-  EXPECT_EQ(panel.priceDataEx().ulReserved[5], 0x5A5A5A5Au);
-  panel.setPriceDataEx(nullptr, 108);
-  EXPECT_EQ(panel.priceDataEx().levels[0].nPrice, 0);
+  bare.setPriceData(bytes.data(), bytes.size());
+  EXPECT_EQ(bare.priceData().nPreClosePrice, 0x5A5A5A5A);
+  bare.setPriceData(bytes.data(), 4);  // the rest zeroed
+  EXPECT_EQ(bare.priceData().sName[2], '\x5A');
+  EXPECT_EQ(bare.priceData().nPreClosePrice, 0);
+  bare.setPriceDataEx(bytes.data(), bytes.size());
+  EXPECT_EQ(bare.priceDataEx().ulReserved[5], 0x5A5A5A5Au);
+  bare.setPriceDataEx(nullptr, 108);
+  EXPECT_EQ(bare.priceDataEx().levels[0].nPrice, 0);
 }
+
+// ---- families -------------------------------------------------------------------------------
+
+TEST_F(PriceViewTest, FamiliesAndTheLayoutEachDraws) {
+  struct Case {
+    int type;
+    qzrPriceFamily family;
+    const char* firstLabel;  // of the layout drawn in style 1 with the price information
+    const char* marker;      // a label only that layout has
+  };
+  const std::vector<Case> cases = {
+      {16, qzrPriceFamily::Index, "昨收", "成交额"},
+      {32, qzrPriceFamily::Index, "昨收", "成交额"},
+      {90, qzrPriceFamily::Index, "昨收", "成交额"},
+      {0x1100, qzrPriceFamily::Index, "昨收", "成交额"},
+      {0x110E, qzrPriceFamily::Index, "昨收", "成交额"},
+      {0x1101, qzrPriceFamily::Stock, "均价", "净资产"},
+      {1, qzrPriceFamily::Stock, "均价", "净资产"},
+      {210, qzrPriceFamily::Stock, "均价", "净资产"},
+      {111, qzrPriceFamily::HongKong, "均价", "IEP"},
+      {0x2001, qzrPriceFamily::HongKong, "均价", "IEP"},
+      {72, qzrPriceFamily::Futures, "前结", "持仓"},
+      {0x4661, qzrPriceFamily::Futures, "均价", "净资产"},
+      {0x4001, qzrPriceFamily::Futures, "前结", "持仓"},
+      {95, qzrPriceFamily::OuterMarket, "前结", "持仓"},
+      {0x5101, qzrPriceFamily::OuterMarket, "昨收", "成交"},
+      {0x5201, qzrPriceFamily::OuterMarket, "前结", "持仓"},
+      {85, qzrPriceFamily::Forex, "昨收", "振幅"},
+      {0x8001, qzrPriceFamily::Forex, "昨收", "振幅"},
+      {200, qzrPriceFamily::None, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(qzrPriceFamilyOf(c.type), c.family);
+    make(c.type);
+    panel->onClickPrice(panel->btnPrice().get());
+    const auto context = draw();
+    const auto found = labels(context);
+    if (!c.firstLabel) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), c.firstLabel);
+    EXPECT_NE(std::find(found.begin(), found.end(), std::string(c.marker)), found.end());
+    panel->removeFromSuperview();
+  }
+}
+
+TEST_F(PriceViewTest, OuterMarketFuturesCountsAndForexPricesUseTheirDivisors) {
+  TNewPriceData r = sampleRecord();
+  r.ulTotalVolume = 123450000;
+  r.stockData.nBuyPrice2 = 5000000;  // open interest
+  r.stockData.nBuyPrice4 = -20000;   // its change
+  struct Case {
+    int type;
+    const char* label;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{{0x5201, "总手", "1.23万"},
+                                         {72, "总手", "123.45万"},
+                                         {0x5201, "持仓", "500"},
+                                         {72, "日增", "-200"},
+                                         {85, "开盘", "1.01"},
+                                         {0x5101, "成交", "1.23万"}}) {
+    SCOPED_TRACE(c.type);
+    make(c.type, gfx::Rect(0, 0, 160, 400), r);
+    const auto value = valueOf(draw(), c.label);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text, c.text);
+    panel->removeFromSuperview();
+  }
+  make(72, gfx::Rect(0, 0, 160, 400), r);
+  EXPECT_EQ(valueOf(draw(), "日增")->color(), qzrThemeColor::qzrThemeHQDownColor());
+}
+
+// ---- request and answer ---------------------------------------------------------------------
+
+TEST_F(PriceViewTest, RequestsCarryLevelTwoOnlyForLevelTwoHongKongTypes) {
+  qzrtest::QuoteLinkDouble link;
+  struct Case {
+    int type;
+    bool level;
+  };
+  for (const Case& c : std::vector<Case>{{0x2001, true}, {111, true}, {0x2300, false}, {0x2310, false}, {1, false},
+                                         {16, false}, {72, false}}) {
+    SCOPED_TRACE(c.type);
+    make(c.type);
+    panel->setStockInfo(stockOf(c.type), 1);
+    const auto sent = link.last("43");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("StockCode"), "600000");
+    EXPECT_EQ(sent->field("AccountIndex"), "2");
+    EXPECT_EQ(sent->field("NewMarketNo"), std::to_string(c.type));
+    EXPECT_EQ(sent->reqno(), panel->currentReqno());
+    EXPECT_EQ(sent->has("level"), c.level);
+    if (c.level) {
+      EXPECT_EQ(sent->field("level"), "2");
+    }
+    panel->removeFromSuperview();
+  }
+}
+
+TEST_F(PriceViewTest, NothingIsSentUntilAskedOrWithoutACode) {
+  qzrtest::QuoteLinkDouble link;
+  make(1);
+  EXPECT_FALSE(panel->bRequest());
+  link.tick();
+  EXPECT_TRUE(link.sentOf("43").empty());
+  panel->onSetViewRequest(true);
+  panel->setPStockInfo(stockOf(1, ""));
+  link.tick();
+  EXPECT_TRUE(link.sentOf("43").empty());
+  panel->setPStockInfo(stockOf(1));
+  link.tick();
+  EXPECT_EQ(link.sentOf("43").size(), 1u);
+  // The counter wraps from 65534 to 1.
+  panel->setNqzrHqReq(65534);
+  link.tick();
+  EXPECT_EQ(panel->nqzrHqReq(), 1);
+}
+
+TEST_F(PriceViewTest, AnswersKeepOrReplaceTheRecords) {
+  qzrtest::QuoteLinkDouble link;
+  make(0x2001);
+  panel->setStockInfo(stockOf(0x2001), 1);
+  TNewPriceData quote = sampleRecord();
+  TNewPriceDataEx level2{};
+  level2.levels[2].nPrice = 10440;
+  link.answerNow(*link.last("43"), {{"ErrorNo", "0"},
+                                     {"NewMarketNo", "8449"},
+                                     {"BinData", qzrFormatPriceData(quote)},
+                                     {"Level2Bin", qzrFormatPriceDataEx(level2)}});
+  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
+  EXPECT_EQ(panel->priceDataEx().levels[2].nPrice, 10440);
+  EXPECT_EQ(panel->pStockInfo()->stockType(), 8449);
+
+  // No BinData: the record stays; no Level2Bin: the level-2 record is zeroed.
+  link.tick();
+  link.answerNow(*link.last("43"), {{"ErrorNo", "0"}, {"stocktype", "8450"}});
+  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
+  EXPECT_EQ(panel->priceDataEx().levels[2].nPrice, 0);
+  EXPECT_EQ(panel->pStockInfo()->stockType(), 8450);
+
+  // An answer to an older request changes nothing.
+  const auto older = *link.last("43");
+  link.tick();
+  quote.nAvgPrice = 1;
+  link.answerNow(older, {{"ErrorNo", "0"}, {"BinData", qzrFormatPriceData(quote)}});
+  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
+  link.answerNow(*link.last("43"), {{"ErrorNo", "0"}, {"BinData", qzrFormatPriceData(quote)}});
+  EXPECT_EQ(panel->priceData().nAvgPrice, 1);
+}
+
+// ---- layouts ----------------------------------------------------------------------------------
+
+TEST_F(PriceViewTest, StockLayoutTextsAndColours) {
+  make(1);
+  panel->setNAmount(0);
+  panel->onClickPrice(panel->btnPrice().get());
+  const auto context = draw();
+  EXPECT_EQ(panel->nAmount(), 100);
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
+  const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
+  const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
+  struct Row {
+    const char* label;
+    std::string text;
+    gfx::Color colour;
+  };
+  const std::vector<Row> rows = {
+      {"均价", "9.98", down},      {"现手", "56", neutral},      {"总手", "1.23万", neutral},
+      {"换手", "1.23%", neutral},  {"PE", "15.25", neutral},     {"净资产", "4.57", neutral},
+      {"总股本", "20.00亿", neutral}, {"流通盘", "15.00亿", neutral}, {"量比", "1.35", neutral},
+      {"委比", "-12.34%", down},   {"委差", "-560", down},       {"外盘", "6345", up},
+      {"内盘", "6000", down},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto value = valueOf(context, row.label);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text, row.text);
+    EXPECT_EQ(value->color(), row.colour);
+  }
+  // Phone: labels at the left edge, rows below the 20-pt switches, values end 1 pt inside.
+  const gfx::Rect area = panel->priceDrawRect();
+  EXPECT_EQ(area.origin.y, 20);
+  const double h = std::min(area.size.height / 13, 35.0);
+  const auto avg = textOps(context, "均价");
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_EQ(avg[0].rect.origin.x, 0);
+  const double textH = gfx::FontMetrics::current().measure("均价", qzrTechSetting::getInstance().drawTxtFont()).height;
+  EXPECT_NEAR(avg[0].rect.origin.y, 20 + (h - textH) / 2, 1e-9);
+  const auto v = valueOf(context, "PE");
+  const double width = gfx::FontMetrics::current().measure("15.25", qzrTechSetting::getInstance().drawTxtFont()).width;
+  EXPECT_NEAR(v->rect.origin.x + width, 159, 1e-9);
+}
+
+TEST_F(PriceViewTest, IndexLayoutCountsAndMissingFlatCount) {
+  TNewPriceData r = sampleRecord();
+  r.indexData = TNewIndexData{};
+  r.indexData.usUpCount = 600;
+  r.indexData.usDownCount = 300;
+  r.indexData.usTotalCount = 1000;
+  r.indexData.nBuyHands = 123456;
+  r.indexData.nSellHands = 9000;
+  make(16, gfx::Rect(0, 0, 160, 400), r);
+  auto context = draw();
+  EXPECT_EQ(valueOf(context, "上涨家数")->text, "600");
+  EXPECT_EQ(valueOf(context, "平盘家数")->text, "100");
+  EXPECT_EQ(valueOf(context, "下跌家数")->color(), qzrThemeColor::qzrThemeHQDownColor());
+  EXPECT_EQ(valueOf(context, "委买手数")->text, "12.35万");
+  EXPECT_EQ(valueOf(context, "昨收")->color(), qzrThemeColor::qzrThemeHQBalanceColor());
+  EXPECT_EQ(valueOf(context, "开盘")->color(), qzrThemeColor::qzrThemeHQUpColor());
+  EXPECT_EQ(valueOf(context, "成交额")->text, "1234.56万");
+  r.indexData.usTotalCount = 900;
+  panel->setPriceData(&r, sizeof r);
+  context = draw();
+  EXPECT_EQ(valueOf(context, "平盘家数")->text, "-");
+  EXPECT_TRUE(panel->btnPrice()->isHidden());
+}
+
+TEST_F(PriceViewTest, TabletTopRowAndSplitArea) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  TNewPriceData r = sampleRecord();
+  make(1, gfx::Rect(0, 0, 250, 600), r);
+  EXPECT_EQ(panel->qzrPriceStyle(), 2);
+  auto context = draw();
+  EXPECT_EQ(textOps(context, "10.20").front().font.size, 40);
+  EXPECT_EQ(panel->newPriceDrawRect(), gfx::Rect(0, 0, 250, 56));
+  EXPECT_EQ(panel->wuKouDrawRect().origin.y, 56);
+  EXPECT_NEAR(panel->wuKouDrawRect().size.height, (600 - 56) * 2.0 / 5, 1e-9);
+  EXPECT_NEAR(panel->priceDrawRect().origin.y, 56 + (600 - 56) * 2.0 / 5, 1e-9);
+  // Both halves drawn: ladder labels and price labels.
+  EXPECT_EQ(textOps(context, "卖5").size(), 1u);
+  EXPECT_EQ(textOps(context, "均价").size(), 1u);
+  EXPECT_EQ(textOps(context, "均价")[0].rect.origin.x, 10);
+  EXPECT_TRUE(panel->btnPrice()->isHidden());
+  r.nNewPrice = 0;
+  panel->setPriceData(&r, sizeof r);
+  context = draw();
+  EXPECT_EQ(context.texts().front(), "-");
+}
+
+TEST_F(PriceViewTest, ATooLowLadderIsLoggedAndStillDrawn) {
+  qzrSetLogMask(1);
+  make(1, gfx::Rect(0, 0, 160, 100));
+  const auto context = draw();
+  EXPECT_EQ(textOps(context, "买5").size(), 1u);
+  qzrSetLogMask(0);
+  std::ifstream in(documents() / "qzrlog.plist", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("绘制区域不足"), std::string::npos);
+}
+
+// ---- switch -----------------------------------------------------------------------------------
+
+class FlippingOwner : public qzrHqBaseViewDelegate {
+public:
+  explicit FlippingOwner(std::optional<bool> answer) : answer_(answer) {}
+  std::optional<bool> OnSwitch() override {
+    ++calls;
+    return answer_;
+  }
+  int calls = 0;
+
+private:
+  std::optional<bool> answer_;
+};
+
+class SilentOwner : public qzrHqBaseViewDelegate {};
+
+TEST_F(PriceViewTest, SwitchButtonsAndFlips) {
+  // Buttons by family and flag in style 1.
+  struct Shown {
+    int type;
+    bool wudangOnly;
+    bool shown;
+  };
+  for (const Shown& c : std::vector<Shown>{{1, false, true}, {0x2001, false, true}, {0x2300, false, false},
+                                           {1, true, false}, {16, false, false}, {72, false, false}}) {
+    SCOPED_TRACE(c.type);
+    QZRCSystermConfig::getShareClass()->setBWudangOnly(c.wudangOnly);
+    make(c.type);
+    draw();
+    EXPECT_EQ(!panel->btnPrice()->isHidden(), c.shown);
+    EXPECT_EQ(!panel->btnWuKou()->isHidden(), c.shown);
+    panel->removeFromSuperview();
+  }
+  QZRCSystermConfig::getShareClass()->setBWudangOnly(false);
+
+  // Owners: YES stops the flip; NO and no implementation do not.
+  struct Owner {
+    std::shared_ptr<qzrHqBaseViewDelegate> owner;
+    bool flips;
+  };
+  for (const Owner& c : std::vector<Owner>{{std::make_shared<FlippingOwner>(true), false},
+                                           {std::make_shared<FlippingOwner>(false), true},
+                                           {std::make_shared<FlippingOwner>(std::nullopt), true},
+                                           {std::make_shared<SilentOwner>(), true},
+                                           {nullptr, true}}) {
+    make(1);
+    panel->setQzrdelegate(c.owner);
+    EXPECT_FALSE(panel->bPrice());
+    panel->OnSwitch();
+    EXPECT_EQ(panel->bPrice(), c.flips);
+    EXPECT_EQ(panel->btnPrice()->checked(), c.flips);
+    EXPECT_EQ(panel->btnWuKou()->checked(), !c.flips);
+    EXPECT_EQ(panel->pScrollView()->isHidden(), c.flips);
+    panel->removeFromSuperview();
+  }
+
+  // Styles 0, 2 and 4 ignore taps; the ladder view's tap reaches the panel.
+  for (int style : {0, 2, 4}) {
+    make(1);
+    panel->setQzrPriceStyle(style);
+    panel->OnSwitch();
+    EXPECT_FALSE(panel->bPrice());
+    panel->removeFromSuperview();
+  }
+  make(1);
+  ASSERT_TRUE(panel->pScrollViewIn()->qzrDelegate());
+  panel->pScrollViewIn()->qzrDelegate()->OnSwitch();
+  EXPECT_TRUE(panel->bPrice());
+  panel->onClickPrice(panel->btnWuKou().get());
+  EXPECT_FALSE(panel->bPrice());
+  panel->onClickPrice(panel->btnPrice().get());
+  EXPECT_TRUE(panel->bPrice());
+
+  // Five-level-only: the next draw forces the ladder.
+  QZRCSystermConfig::getShareClass()->setBWudangOnly(true);
+  draw();
+  EXPECT_FALSE(panel->bPrice());
+}
+
+// ---- lifetime -----------------------------------------------------------------------------------
+
+TEST_F(PriceViewTest, ARemovedPanelLeavesTheLinkWithItsTickListAndIsFreed) {
+  qzrtest::QuoteLinkDouble link;
+  auto host = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 480));
+  std::weak_ptr<qzrPriceView> weakPanel;
+  std::weak_ptr<qzrDetailView> weakTicks;
+  {
+    auto p = qzrPriceView::create(gfx::Rect(0, 0, 160, 400));
+    host->addSubview(p);
+    p->setPStockInfo(stockOf(0x5F41, "HSI"));
+    ASSERT_TRUE(p->pDetailView());
+    EXPECT_FALSE(p->pDetailView()->isHidden());
+    EXPECT_TRUE(p->pDetailView()->bRequest());
+    weakPanel = p;
+    weakTicks = p->pDetailView();
+    EXPECT_EQ(link.sentOf("44").size(), 1u);
+    p->removeFromSuperview();
+  }
+  qzrtest::settle();
+  EXPECT_TRUE(weakPanel.expired());
+  EXPECT_TRUE(weakTicks.expired());
+  link.tick();
+  EXPECT_EQ(link.sentOf("44").size(), 1u);
+}
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+struct PricePicture {
+  ui::Idiom idiom;
+  int style;
+};
+
+class PriceViewPictureTest : public PriceViewTest, public ::testing::WithParamInterface<PricePicture> {};
+
+TEST_P(PriceViewPictureTest, EveryFamily) {
+  ui::Device::current().setIdiom(GetParam().idiom);
+  const bool pad = GetParam().idiom == ui::Idiom::Pad;
+  window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  window->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
+  const double width = pad ? 250 : 150;
+  const double height = pad ? 620 : 440;
+  TNewPriceData futures = sampleRecord();
+  futures.stockData.nBuyPrice2 = 5000000;
+  futures.stockData.nSellPrice2 = 300000;
+  futures.stockData.nSellPrice3 = 320000;
+  futures.stockData.nBuyPrice4 = 20000;
+  futures.stockData.nBuyPrice5 = 10010;
+  TNewPriceData index = sampleRecord();
+  index.indexData = TNewIndexData{};
+  index.indexData.usUpCount = 600;
+  index.indexData.usDownCount = 300;
+  index.indexData.usTotalCount = 1000;
+  index.indexData.nBuyHands = 123456;
+  index.indexData.nSellHands = 99000;
+  TNewPriceData forex = sampleRecord();
+  forex.nPreClosePrice = 71234;
+  forex.nOpenPrice = 71300;
+  forex.nHighPrice = 71500;
+  forex.nLowPrice = 71000;
+  forex.stockData.nSellPrice1 = 71260;
+  forex.stockData.nBuyPrice1 = 71250;
+  forex.ucDecimal = 4;
+  struct Item {
+    int type;
+    TNewPriceData record;
+    bool price;
+  };
+  const std::vector<Item> items = {{1, sampleRecord(), true}, {1, sampleRecord(), false}, {16, index, true},
+                                   {0x2001, sampleRecord(), true}, {72, futures, true}, {85, forex, true},
+                                   {0x5101, index, true}};
+  // As many panels as the screen holds side by side, one picture per screenful.
+  const double screenWidth = window->bounds().size.width;
+  const std::size_t perShot = static_cast<std::size_t>((screenWidth - 4) / (width + 4));
+  for (std::size_t first = 0, shotNo = 0; first < items.size(); first += perShot, ++shotNo) {
+    std::vector<std::shared_ptr<qzrPriceView>> panels;
+    for (std::size_t i = first; i < std::min(items.size(), first + perShot); ++i) {
+      const Item& item = items[i];
+      auto p = qzrPriceView::create(gfx::Rect(4 + (i - first) * (width + 4), 24, width, height));
+      p->setQzrPriceStyle(GetParam().style);
+      window->addSubview(p);
+      p->setPStockInfo(stockOf(item.type));
+      p->setNAmount(100);
+      p->setPriceData(&item.record, sizeof item.record);
+      if (item.price) p->onClickPrice(p->btnPrice().get());
+      panels.push_back(p);
+    }
+    auto shot = ui::Renderer::renderWindow(*window);
+    ASSERT_NE(shot, nullptr);
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) {
+      const std::string name = std::string("price_panel_") + (pad ? "tablet" : "phone") + "_style" +
+                               std::to_string(GetParam().style) + "_" + std::to_string(shotNo);
+      shot->writePng(std::filesystem::path(dir) / (name + ".png"));
+    }
+    for (auto& p : panels) p->removeFromSuperview();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PriceViewPictureTest,
+                         ::testing::Values(PricePicture{ui::Idiom::Phone, 1}, PricePicture{ui::Idiom::Phone, 2},
+                                           PricePicture{ui::Idiom::Pad, 1}, PricePicture{ui::Idiom::Pad, 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.idiom == ui::Idiom::Phone ? "Phone" : "Tablet") + "Style" +
+                                  std::to_string(info.param.style);
+                         });
 
 }  // namespace
