@@ -20,6 +20,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "quotes/qzr_fen_jia_view.h"
+#include "quotes/qzr_finance_view.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/simulator.h"
@@ -137,6 +138,28 @@ TEST_P(DataPanelsSimTest, PriceDistributionShowsTheSimulatorsLevels) {
   for (const auto& l : later) served += l.volume;
   EXPECT_EQ(shown, served);
   EXPECT_GT(served, total);
+}
+
+TEST_P(DataPanelsSimTest, FinancePanelShowsTheSimulatorsFigures) {
+  auto view = qzrFinanceView::create(panelFrame(400));
+  views.push_back(view);
+  view->setQzrdelegate(owner);
+  window->addSubview(view);
+  view->setStockInfo(stockOf("600000"), 1);
+  ASSERT_TRUE(pumpUntil([&] { return owner->redraws > 0; }));
+  const std::vector<std::string> items = sim::simFinanceItems(*sim::findSimStock("600000"));
+  const auto& rows = view->finaceInView()->ayData();
+  ASSERT_EQ(rows.size(), items.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_FALSE(rows[i].empty());
+    EXPECT_EQ(rows[i][0], items[i]);
+  }
+  EXPECT_EQ(view->GetFinaceViewHeight(), 30.0 * static_cast<double>(items.size()) - 2);
+  writePicture("finance_panel");
+
+  const int before = owner->redraws;
+  comm->OnRequestData(0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return owner->redraws > before; })) << "a refresh tick asks again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DataPanelsSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),
