@@ -480,6 +480,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
       {44, "ticks", [market](const SimRequest& request) { return simTickAnswer(request, *market); }},
       {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
+      {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
       {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
   };
 }

@@ -9,6 +9,7 @@
 
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
 
 namespace sim {
@@ -75,6 +76,56 @@ SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market
       .set("BinData", qzrFormatDetailHead(stock->name, head))
       .set("Grid", sys::base64Encode(qzrFormatPriceLevelRecords(window)))
       .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, panelMinutesSoFar(*stock, market))));
+}
+
+SimLargeOrderClasses simLargeOrderClasses(const SimStock& stock, const SimMarket& market) {
+  SimLargeOrderClasses classes;
+  for (const SimTick& t : simDayTicks(stock, market)) {
+    const int64_t hands = t.volume / 100;
+    const int size = hands >= 2000 ? 0 : hands >= 800 ? 1 : hands >= 300 ? 2 : 3;
+    if (t.flag == 1) {
+      ++classes.buyCount[size];
+      classes.buyHands[size] += hands;
+    } else if (t.flag == 2) {
+      ++classes.sellCount[size];
+      classes.sellHands[size] += hands;
+    }
+  }
+  return classes;
+}
+
+SimAnswer simLargeOrderAnswer(const SimRequest& request, const SimMarket& market) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return panelUnknownStock(request);
+  const SimLargeOrderClasses c = simLargeOrderClasses(*stock, market);
+  std::string grid;
+  const auto row = [&grid](const std::string& text) { grid += text + "|\r\n"; };
+  for (int side = 0; side < 2; ++side) {
+    row(side == 0 ? "买入|主动买入(手)" : "卖出|主动卖出(手)");
+    row("类别|笔数|成交量");
+    for (int k = 0; k < 4; ++k) {
+      const int64_t count = side == 0 ? c.buyCount[k] : c.sellCount[k];
+      const int64_t hands = side == 0 ? c.buyHands[k] : c.sellHands[k];
+      row(fmt::format("{}|{}|{}", kSimLargeClassNames[k], count, hands));
+    }
+  }
+  int64_t all = 0;
+  for (int k = 0; k < 4; ++k) all += c.buyHands[k] + c.sellHands[k];
+  std::string other = "净额|手|占比|\r\n";
+  std::string colours = {'\0', '\0', static_cast<char>(0xFC)};  // two leading bytes, the yellow header
+  for (int k = 0; k < 4; ++k) {
+    const int64_t net = c.buyHands[k] - c.sellHands[k];
+    const double share = all > 0 ? static_cast<double>(net) * 100 / static_cast<double>(all) : 0;
+    other += fmt::format("{}|{:+d}|{:+.2f}%|\r\n", kSimLargeClassNames[k], net, share);
+    // 3-3-2 palette bytes: red for a net buy, green for a net sell, white when level.
+    colours.push_back(static_cast<char>(net > 0 ? 0xE0 : net < 0 ? 0x1C : 0xFF));
+  }
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("NewMarketNo", std::to_string(stock->marketType))
+      .set("Grid", grid)
+      .set("Level2Bin", other)
+      .set("BinData", sys::base64Encode(colours));
 }
 
 std::vector<std::string> simFinanceItems(const SimStock& stock) {

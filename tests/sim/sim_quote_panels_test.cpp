@@ -11,6 +11,7 @@
 #include "platform/sys/text.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_quote_panels.h"
+#include "sim/engine/sim_ticks.h"
 
 namespace sim {
 namespace {
@@ -78,6 +79,34 @@ TEST(SimQuotePanels, PriceLevelWindowsAndUnknownCodes) {
             (std::vector<QzrPriceLevelRecord>{all[1], all[2]}));
   EXPECT_EQ(panelField(window, "MaxCount"), std::to_string(all.size()));
   EXPECT_EQ(panelField(askPanels(market, 35, {{"StockCode", "nope"}}), "ErrorNo"), "-1");
+}
+
+TEST(SimQuotePanels, LargeOrdersClassTheDaysActiveTrades) {
+  auto market = marketAt(120);
+  const SimStock& stock = *findSimStock("600000");
+  const SimLargeOrderClasses c = simLargeOrderClasses(stock, *market);
+  const SimAnswer answer = askPanels(market, 20119, {{"StockCode", "600000"}, {"DeviceType", "0"}, {"MaxCount", "8"}});
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : sys::split(panelField(answer, "Grid"), "\r\n"))
+    if (!line.empty()) rows.push_back(sys::split(line.substr(0, line.size() - 1), "|"));
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"买入", "主动买入(手)"}));
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"卖出", "主动卖出(手)"}));
+  int64_t trades = 0, hands = 0;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[2 + k], (std::vector<std::string>{kSimLargeClassNames[k], std::to_string(c.buyCount[k]),
+                                                     std::to_string(c.buyHands[k])}));
+    EXPECT_EQ(rows[8 + k], (std::vector<std::string>{kSimLargeClassNames[k], std::to_string(c.sellCount[k]),
+                                                     std::to_string(c.sellHands[k])}));
+    trades += c.buyCount[k] + c.sellCount[k];
+    hands += c.buyHands[k] + c.sellHands[k];
+  }
+  // Every trade but the day's first is a buy or a sell.
+  EXPECT_EQ(trades + 1, static_cast<int64_t>(simDayTicks(stock, *market).size()));
+  EXPECT_GT(hands, 0);
+  const std::string colours = sys::base64Decode(panelField(answer, "BinData")).value_or(std::string());
+  const auto other = sys::split(panelField(answer, "Level2Bin"), "\r\n");
+  EXPECT_EQ(colours.size(), 2 + (other.size() - 1)) << "one colour byte per Level2Bin row";
 }
 
 TEST(SimQuotePanels, FinanceFiguresAreNameValueRowsFixedByTheCode) {

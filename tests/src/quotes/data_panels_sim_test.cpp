@@ -14,6 +14,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/ui/application.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/ui/device.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "quotes/qzr_fen_jia_view.h"
 #include "quotes/qzr_finance_view.h"
+#include "quotes/qzr_large_monitor_view.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/simulator.h"
@@ -160,6 +162,43 @@ TEST_P(DataPanelsSimTest, FinancePanelShowsTheSimulatorsFigures) {
   const int before = owner->redraws;
   comm->OnRequestData(0, 0);
   ASSERT_TRUE(pumpUntil([&] { return owner->redraws > before; })) << "a refresh tick asks again";
+}
+
+TEST_P(DataPanelsSimTest, LargeOrderMonitorShowsTheSimulatorsClasses) {
+  const bool pad = ui::isPad();
+  auto view = qzrLargeMonitorView::create(pad ? gfx::Rect(0, 64, 600, 200) : panelFrame(300));
+  views.push_back(view);
+  window->addSubview(view);
+  view->setStockInfo(stockOf("600000"), 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->ayGridData().size() == 12; }));
+  const sim::SimLargeOrderClasses classes = sim::simLargeOrderClasses(*sim::findSimStock("600000"), simulator.market());
+  gfx::RecordingContext context;
+  view->drawRect(context, view->bounds());
+  std::vector<std::string> expected;
+  std::int64_t total = 0;
+  for (int k = 0; k < 4; ++k) {
+    expected.push_back(std::to_string(classes.buyHands[k]));
+    total += classes.buyHands[k] + classes.sellHands[k];
+  }
+  for (int k = 0; k < 4; ++k) expected.push_back(std::to_string(classes.sellHands[k]));
+  EXPECT_EQ(view->ayPieData(), expected);
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(view->ayOtherData().size(), 5u);
+  EXPECT_EQ(view->ayBinData().size(), 5u);
+  view->setNeedsDisplay();
+  writePicture("large_orders");
+
+  // Later in the day a refresh tick brings the new trades.
+  simulator.market().advance(30);
+  const auto later = sim::simLargeOrderClasses(*sim::findSimStock("600000"), simulator.market());
+  comm->OnRequestData(0, 0);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !view->ayGridData().empty() && view->ayGridData()[2].size() > 2 &&
+           view->ayGridData()[2][2] == std::to_string(later.buyHands[0]);
+  }));
+  std::int64_t laterTotal = 0;
+  for (int k = 0; k < 4; ++k) laterTotal += later.buyHands[k] + later.sellHands[k];
+  EXPECT_GT(laterTotal, total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DataPanelsSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),
