@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   for (const auto& failure : options->tradeFailures) {
     simulator.tradeBook().failNext(failure.action, failure.count, failure.errorNo, failure.message);
   }
+  for (const auto& rule : options->tradeEndLogins) {
+    simulator.tradeBook().endLoginAfter(rule.account, rule.afterAnswers, rule.errorNo);
+  }
+  for (const auto& [seconds, action] : options->tradeDelays) simulator.tradeBook().setAnswerDelay(seconds, action);
   simulator.balancing().setUpdate(options->update);
   simulator.balancing().setMode(options->balancingMode, options->balancingErrorNo);
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {

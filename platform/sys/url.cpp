@@ -194,4 +194,32 @@ std::optional<UrlParts> parseUrl(std::string_view text) {
   return parts;
 }
 
+std::string urlWithoutQueryParameter(std::string_view url, std::string_view name) {
+  const std::size_t question = url.find('?');
+  if (question == std::string_view::npos) return std::string(url);
+  std::size_t end = url.find('#', question);
+  if (end == std::string_view::npos) end = url.size();
+  const std::string_view query = url.substr(question + 1, end - question - 1);
+  std::string kept;
+  bool removed = false;
+  for (std::size_t at = 0; at <= query.size();) {
+    std::size_t amp = query.find('&', at);
+    if (amp == std::string_view::npos) amp = query.size();
+    const std::string_view piece = query.substr(at, amp - at);
+    const std::string_view key = piece.substr(0, piece.find('='));
+    if (equalsIgnoreCase(key, name)) {
+      removed = true;
+    } else {
+      if (!kept.empty()) kept += '&';
+      kept += piece;
+    }
+    at = amp + 1;
+  }
+  if (!removed) return std::string(url);
+  std::string out(url.substr(0, question));
+  if (!kept.empty()) out += "?" + kept;
+  out += url.substr(end);
+  return out;
+}
+
 }  // namespace sys

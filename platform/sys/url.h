@@ -26,6 +26,10 @@ std::optional<std::string> percentDecode(std::string_view text);
 // Form decoding: every "+" becomes a blank first, then percentDecode.
 std::optional<std::string> formDecode(std::string_view text);
 
+// The URL with every query piece named `name` (compared ignoring ASCII case) removed, a
+// query left empty dropped with its "?"; the fragment stays. Unchanged without such a piece.
+std::string urlWithoutQueryParameter(std::string_view url, std::string_view name);
+
 struct UrlParts {
   std::string scheme;    // lower-cased
   std::string host;      // empty when the URL has no "//" authority

@@ -1,6 +1,13 @@
 #include "platform/ui/web_view.h"
 
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "platform/gfx/context.h"
+#include "platform/sys/shared_instance.h"
+#include "platform/sys/url.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/scroll_view.h"
 
@@ -12,7 +19,35 @@ WebView::EngineFactory& defaultFactory() {
   return factory;
 }
 constexpr long kCancelled = -999;
+
+struct HiddenQueryParameters {
+  std::mutex mutex;
+  std::vector<std::string> names;
+};
+sys::SharedState<HiddenQueryParameters>& hiddenQueryParameters() {
+  static sys::SharedState<HiddenQueryParameters> state("ui.WebView.hiddenQueryParameters",
+                                                       [](HiddenQueryParameters& p) {
+                                                         std::lock_guard lock(p.mutex);
+                                                         p.names.clear();
+                                                       });
+  return state;
+}
+
+// The address as drawn: the hidden parameters left out.
+std::string drawnAddress(std::string url) {
+  auto& hidden = hiddenQueryParameters().get();
+  std::lock_guard lock(hidden.mutex);
+  for (const auto& name : hidden.names) url = sys::urlWithoutQueryParameter(url, name);
+  return url;
+}
 }  // namespace
+
+void WebView::hideQueryParameterWhenDrawn(std::string name) {
+  auto& hidden = hiddenQueryParameters().get();
+  std::lock_guard lock(hidden.mutex);
+  if (std::find(hidden.names.begin(), hidden.names.end(), name) == hidden.names.end())
+    hidden.names.push_back(std::move(name));
+}
 
 void WebView::setDefaultEngineFactory(EngineFactory factory) {
   defaultFactory() = factory ? std::move(factory) : [] { return std::make_unique<HeadlessWebEngine>(); };
@@ -164,7 +199,7 @@ void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
   }
   if (!current_.url.empty() && current_.url != "about:blank") {
     ctx.setFillColor(gfx::Color::grey(0.5));
-    ctx.drawText(current_.url, gfx::Point{8, y}, b.size.width - 16, gfx::Font::system(11), o);
+    ctx.drawText(drawnAddress(current_.url), gfx::Point{8, y}, b.size.width - 16, gfx::Font::system(11), o);
     y += 22;
   }
   const std::string text = headless->documentText();

@@ -79,6 +79,9 @@ public:
   ~WebView() override;
   std::string className() const override { return "UIWebView"; }
 
+  // A query parameter that drawn addresses leave out (a secret the address carries).
+  static void hideQueryParameterWhenDrawn(std::string name);
+
   // The engine new web views get (the headless engine unless replaced).
   static void setDefaultEngineFactory(EngineFactory factory);
   void setEngine(std::unique_ptr<WebEngine> engine);

@@ -304,13 +304,19 @@ void SimConnection::handlePayload(std::string_view payload) {
     auto frame = buildAnswerFrame(answer.action.value_or(record.request.action), record.request.reqno,
                                   record.answerToken, answer,
                                   record.fault);
-    post([self, record = std::move(record), frame = std::move(frame)]() mutable {
+    std::function<void()> deliver = [self, record = std::move(record), frame = std::move(frame)]() mutable {
       self->handling_ = false;
       self->answered(std::move(record), std::move(frame));
       if (!self->closed_) {
         self->handleFrames();
       }
-    });
+    };
+    if (answer.delaySeconds > 0) {
+      // Held back on sys::Clock; this connection's next requests stay in the reader meanwhile.
+      host.atClock(answer.delaySeconds, std::move(deliver));
+    } else {
+      post(std::move(deliver));
+    }
   });
 }
 

@@ -54,6 +54,10 @@ public:
   virtual void record(RequestRecord record) = 0;
   // Runs fn on the loop after a pause in real time.
   virtual void after(double seconds, std::function<void()> fn) = 0;
+  // Runs fn on the loop once sys::Clock has moved on by seconds (the virtual clock in tests,
+  // so a test moves it with sys::Clock::advance). Any thread. The wait is no activity: a
+  // handler never blocks for it (that would hold the virtual clock still for ever).
+  virtual void atClock(double seconds, std::function<void()> fn) = 0;
   // The loop the connection's socket is watched by.
   virtual SimEventLoop& eventLoop() = 0;
   virtual void connectionClosed(ConnectionId id) = 0;

@@ -35,6 +35,10 @@ struct SimRequest {
 struct SimAnswer {
   std::vector<std::pair<std::string, std::string>> fields;
   std::optional<int> action;
+  // Seconds of sys::Clock the answer is held back before it is written (0: at once). The
+  // connection's later requests wait behind it, as behind a slow handler; a test on the
+  // virtual clock releases it with sys::Clock::advance.
+  double delaySeconds = 0;
 
   SimAnswer& set(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));

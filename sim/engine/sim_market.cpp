@@ -20,6 +20,7 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
+#include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
 
 namespace sim {
@@ -476,6 +477,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {64, "K-line bars", [market](const SimRequest& request) { return klineAnswer(request, *market); }},
       {20109, "intraday trend", [market](const SimRequest& request) { return simTrendAnswer(request, *market); }},
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
+      {44, "ticks", [market](const SimRequest& request) { return simTickAnswer(request, *market); }},
   };
 }
 

@@ -2,7 +2,7 @@
 // list (resources "stocks.csv", the same source as the client's stock database) plus the
 // two exchange indices, their K-line bars per cycle and their intraday minutes, made from a
 // seed per stock code so every run answers the same. Serves the K-line (64), intraday
-// trend (20109) and fund-flow (20118, sim_fund_flow.h) actions.
+// trend (20109), fund-flow (20118, sim_fund_flow.h) and tick (44, sim_ticks.h) actions.
 #pragma once
 #include <array>
 #include <cstdint>

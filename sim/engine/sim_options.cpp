@@ -166,6 +166,54 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--trade-fail needs ACTION,COUNT,ERRORNO[,MESSAGE] with a negative ERRORNO");
       }
       options.tradeFailures.push_back(std::move(failure));
+    } else if (arg == "--trade-end-login") {
+      // ACCOUNT,AFTER[,ERRORNO]
+      auto text = value();
+      SimOptions::TradeEndLogin rule;
+      bool ok = false;
+      if (text) {
+        const std::size_t a = text->find(',');
+        const std::size_t b = a == std::string::npos ? a : text->find(',', a + 1);
+        rule.account = text->substr(0, a);
+        auto after = a == std::string::npos ? std::nullopt
+                                            : parseCount(text->substr(a + 1, b == std::string::npos ? b : b - a - 1), 1, 999999);
+        std::optional<std::size_t> errorNo = 204009;
+        if (b != std::string::npos) {
+          const std::string number = text->substr(b + 1);
+          errorNo = number.size() > 1 && number[0] == '-' ? parseCount(number.substr(1), 1, 999999999) : std::nullopt;
+        }
+        if (!rule.account.empty() && after && errorNo) {
+          rule.afterAnswers = static_cast<int>(*after);
+          rule.errorNo = -static_cast<int>(*errorNo);
+          ok = true;
+        }
+      }
+      if (!ok) {
+        return fail("--trade-end-login needs ACCOUNT,AFTER[,ERRORNO] with a negative ERRORNO");
+      }
+      options.tradeEndLogins.push_back(std::move(rule));
+    } else if (arg == "--trade-delay") {
+      // SECONDS[,ACTION]
+      auto text = value();
+      std::optional<std::size_t> milliseconds, action = 0;
+      if (text) {
+        const std::size_t a = text->find(',');
+        const std::string seconds = text->substr(0, a);
+        // Whole or decimal seconds up to an hour, to the millisecond.
+        const std::size_t dot = seconds.find('.');
+        auto whole = parseCount(seconds.substr(0, dot), 0, 3600);
+        std::optional<std::size_t> fraction = 0;
+        if (dot != std::string::npos) {
+          std::string digits = seconds.substr(dot + 1);
+          fraction = digits.empty() || digits.size() > 3 ? std::nullopt : parseCount(digits + std::string(3 - digits.size(), '0'), 0, 999);
+        }
+        if (whole && fraction) milliseconds = *whole * 1000 + *fraction;
+        if (a != std::string::npos) action = parseCount(text->substr(a + 1), 1, 999999);
+      }
+      if (!milliseconds || *milliseconds == 0 || *milliseconds > 3600000 || !action) {
+        return fail("--trade-delay needs SECONDS[,ACTION] with SECONDS above 0 and at most 3600");
+      }
+      options.tradeDelays.emplace_back(static_cast<double>(*milliseconds) / 1000.0, static_cast<int>(*action));
     } else if (arg == "--brand") {
       options.brand = true;
     } else if (arg == "--request-log") {
@@ -243,6 +291,7 @@ std::string simUsage() {
       "               [--update SIGN,ADDRESS[,TIP]] [--balancing answer|25026|refuse[=N]]\n"
       "               [--trade-book FILE] [--trade-seed N] [--trade-token-refresh N]\n"
       "               [--trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]]...\n"
+      "               [--trade-end-login ACCOUNT,AFTER[,ERRORNO]]... [--trade-delay SECONDS[,ACTION]]...\n"
       "\n"
       "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
       "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
@@ -289,6 +338,11 @@ std::string simUsage() {
       "                        hand out a fresh Token in every N-th answer of a login\n"
       "  --trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]\n"
       "                        the next COUNT requests of ACTION get that error answer\n"
+      "  --trade-end-login ACCOUNT,AFTER[,ERRORNO]\n"
+      "                        every login of ACCOUNT ends after AFTER answered requests: its\n"
+      "                        next request gets ERRORNO (default -204009)\n"
+      "  --trade-delay SECONDS[,ACTION]\n"
+      "                        hold trading answers (of ACTION only, when given) back that long\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
       defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),

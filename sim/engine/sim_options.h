@@ -50,6 +50,15 @@ struct SimOptions {
     std::string errorNo, message;
   };
   std::vector<TradeFailure> tradeFailures;
+  // Logins of an account that end after a number of answered requests.
+  struct TradeEndLogin {
+    std::string account;
+    int afterAnswers = 0;
+    int errorNo = -204009;
+  };
+  std::vector<TradeEndLogin> tradeEndLogins;
+  // Trading answers held back: (seconds, action), action 0 for every trading action.
+  std::vector<std::pair<double, int>> tradeDelays;
   bool help = false;
 };
 

@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "platform/sys/activity.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/timer.h"
 #include "sim/engine/sim_socket_watch.h"
 
 namespace sim {
@@ -25,6 +28,12 @@ constexpr std::size_t kLoopReadBufferBytes = 64 * 1024;
 constexpr int kAcceptsPerTurn = 16;
 // After an accept failed for want of descriptors or memory, the next try waits this long.
 constexpr double kAcceptRetrySeconds = 0.1;
+
+// The queue the loops' sys::Clock waits fire on; each hands its work on to its loop.
+const std::shared_ptr<sys::Queue>& roleLoopClockQueue() {
+  static const std::shared_ptr<sys::Queue> queue = sys::Queue::create("qzr-sim.clock");
+  return queue;
+}
 
 }  // namespace
 
@@ -195,6 +204,14 @@ void SimRoleLoop::record(RequestRecord record) { services_.record(std::move(reco
 
 // A pause in real time; it counts as activity until it has run (or is dropped).
 void SimRoleLoop::after(double seconds, std::function<void()> fn) { loop_.after(seconds, std::move(fn)); }
+
+// A wait on sys::Clock: a one-shot timer (kept alive by its schedule) hands fn to the loop.
+// Once the loop is gone the post does nothing.
+void SimRoleLoop::atClock(double seconds, std::function<void()> fn) {
+  sys::Timer::once(roleLoopClockQueue(), seconds, [post = loopPoster(), fn = std::move(fn)]() mutable {
+    post(std::move(fn));
+  });
+}
 
 void SimRoleLoop::connectionClosed(ConnectionId id) {
   if (connections_.erase(id) > 0 && connections_.size() < services_.limits().maxConnectionsPerRole) {

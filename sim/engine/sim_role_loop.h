@@ -73,6 +73,7 @@ public:
   std::function<void(std::function<void()>)> loopPoster() override;
   void record(RequestRecord record) override;
   void after(double seconds, std::function<void()> fn) override;
+  void atClock(double seconds, std::function<void()> fn) override;
   SimEventLoop& eventLoop() override { return loop_; }
   void connectionClosed(ConnectionId id) override;
   SimWebFiles& webFiles() override { return services_.webFiles(); }

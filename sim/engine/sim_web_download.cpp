@@ -152,4 +152,44 @@ SimWebReply SimWebFiles::reply(std::string_view head, bool pages) const {
   return reply;
 }
 
+namespace {
+
+// The CRC a client reports for its stored form, or nothing for a line that names none.
+std::optional<uint32_t> reportedCrc(std::string_view text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const unsigned long long value = std::stoull(std::string(text));
+  if (value > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+SimAnswer webCheckAnswer(const SimWebFiles& files, const SimRequest& request) {
+  if (request.role != Role::Info && request.role != Role::AccountOpening) return unknownActionAnswer(request);
+  std::string grid;
+  for (const std::string& line : sys::split(request.field("grid"), "\r\n")) {
+    const auto cells = sys::split(line, "|");
+    if (cells.size() < 2 || cells[0].empty()) continue;
+    const std::string& key = cells[0];
+    bool changed = true;
+    if (webEndsWith(key, ".d")) {
+      if (auto bytes = files.stored(key.substr(0, key.size() - 2)); bytes && bytes->size() >= 4) {
+        const auto crc = qzrUnpackWebFile(*bytes, false, {});
+        const auto reported = reportedCrc(cells[1]);
+        changed = !crc || !reported || crc->crc != *reported;
+      }
+    }
+    if (changed) grid += key + "|\r\n";
+  }
+  SimAnswer answer;
+  answer.set("ErrorNo", "0");
+  if (!grid.empty()) answer.set("Grid", grid);
+  return answer;
+}
+
+}  // namespace
+
+std::vector<SimHandlerRow> webCheckHandlers(const SimWebFiles& files) {
+  return {{3010, "web-file check", [&files](const SimRequest& request) { return webCheckAnswer(files, request); }}};
+}
+
 }  // namespace sim

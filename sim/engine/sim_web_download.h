@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sim/engine/sim_handlers.h"
 
 namespace sim {
 
@@ -70,5 +73,11 @@ private:
   std::map<std::string, std::string> versions_;
   SimWebControls controls_;
 };
+
+// The web-file check (3010) on the information and account-opening roles: each line of
+// "grid" ("<key>|<crc>|", the key a cached file's path with ".d") whose file these web
+// files no longer have, or have with another CRC, comes back as a "Grid" row naming the key.
+// `files` must outlive the rows.
+std::vector<SimHandlerRow> webCheckHandlers(const SimWebFiles& files);
 
 }  // namespace sim

@@ -37,6 +37,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : newsHandlers(news)) {
       handlers[row.action] = std::move(row);
     }
+    // The web-file check compares with this simulator's web files.
+    for (SimHandlerRow& row : webCheckHandlers(web)) handlers[row.action] = std::move(row);
     // The balancing row answers from this simulator's settings.
     for (SimHandlerRow& row : balancingHandlers(balancingSettings)) handlers[row.action] = std::move(row);
     // The market rows read this simulator's own market, so simulators stay independent.
@@ -45,7 +47,7 @@ struct Simulator::Core final : SimServices {
     // The own-stock rows keep each user's list on this simulator.
     for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
     // The trading rows share this simulator's trading book.
-    for (SimHandlerRow& row : tradeHandlers(tradeBookState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);

@@ -2,6 +2,7 @@
 // decoders that fill them from answer text, and the accessors of their text fields.
 // A decoder always clears the whole record first, so a record is never half old.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -167,3 +168,20 @@ struct QzrKLineRow {
 // text (one year byte per bar, in Base64).
 std::string qzrFormatKLineGrid(const std::vector<QzrKLineRow>& rows);
 std::string qzrFormatKLineYears(const std::vector<uint8_t>& years);
+
+// One 11-byte trade of a tick answer's "Grid" (packed, little-endian): hour, minute, price in
+// thousandths, volume in shares, direction flag (1 rising, 2 falling, other neutral). The
+// client's tick list and the simulator's tick answer share this codec.
+struct QzrTickRecord {
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  int32_t price = 0;
+  int32_t volume = 0;
+  uint8_t flag = 0;
+};
+inline constexpr std::size_t kQzrTickRecordSize = 11;
+// The records of the raw (Base64-decoded) bytes; nothing unless the length is a positive
+// multiple of 11.
+std::vector<QzrTickRecord> qzrParseTickRecords(std::string_view bytes);
+// The raw bytes of the records.
+std::string qzrFormatTickRecords(const std::vector<QzrTickRecord>& records);

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr std::string_view kSecretWords[] = {"TOKEN", "PASSWORD", "PASSWD", "PWD", "CHECKKEY", "SECURE"};
+constexpr std::string_view kSecretWords[] = {"TOKEN",  "PASSWORD", "PASSWD",   "PWD",
+                                             "CHECKKEY", "SECURE", "QZRSECRET", "COOKIE"};
 
 bool containsSecretWord(std::string_view text) {
   for (std::string_view word : kSecretWords) {
@@ -84,6 +85,28 @@ std::string redactSecretPairs(std::string_view text) {
   return out.append(text.substr(copied));
 }
 
+// "Name: value" header lines whose name holds a secret word (Cookie, Set-Cookie, a token
+// header): the value, to the end of the line, becomes ***.
+std::string redactSecretHeaderLines(std::string_view text) {
+  const auto isNameChar = [](char c) { return isLogLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t nameEnd = line;
+    while (nameEnd < text.size() && isNameChar(text[nameEnd])) ++nameEnd;
+    std::size_t lineEnd = text.find_first_of("\r\n", line);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    if (nameEnd > line && nameEnd < lineEnd && text[nameEnd] == ':' &&
+        containsSecretWord(text.substr(line, nameEnd - line))) {
+      out.append(text.substr(copied, nameEnd + 1 - copied)).append(" ***");
+      copied = lineEnd;
+    }
+    line = text.find_first_not_of("\r\n", lineEnd);
+    if (line == std::string_view::npos) break;
+  }
+  return out.append(text.substr(copied));
+}
+
 // scheme://user:password@ in addresses: the user part becomes ***.
 std::string redactAddressCredentials(std::string_view text) {
   const auto isSchemeChar = [](char c) {
@@ -150,5 +173,5 @@ void qzrRedactSecrets(sys::Value& value) {
 }
 
 std::string qzrRedactLogText(std::string_view text) {
-  return redactAddressCredentials(redactSecretPairs(redactQuotedSecrets(text)));
+  return redactAddressCredentials(redactSecretPairs(redactSecretHeaderLines(redactQuotedSecrets(text))));
 }

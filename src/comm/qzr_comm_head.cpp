@@ -31,7 +31,7 @@ bool hasNonEmptyField(const sys::Value& dict, std::string_view key) {
 }
 
 std::string storedMobileCode() {
-  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  std::optional<sys::Value> item = qzrKeyChain::load(qzrKeyChainMobileCodeName());
   if (!item || !item->is_string()) return {};
   return item->get<std::string>();
 }

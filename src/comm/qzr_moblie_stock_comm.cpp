@@ -320,7 +320,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
   }
   if (answer->IsAction("20401") && answer->GetErrorNo() == -202008) {
     qzrSetLogVolume(-1);
-    qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(std::string()));
+    qzrKeyChain::save(qzrKeyChainMobileCodeName(), sys::Value(std::string()));
     sys::NotificationCenter::shared().post(kQzrNotifiCheckUserLoginFail,
                                            sys::Param(answer->GetErrorMessage().value_or("")));
   }

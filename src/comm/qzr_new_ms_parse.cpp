@@ -308,7 +308,7 @@ sys::Value qzrNewMSParse::UpLoadLogInfoRequest(std::string_view text, const QzrD
 std::uint64_t qzrNewMSParse::UpLoadLogInfo(std::string_view text) {
   std::shared_ptr<qzrMoblieStockComm> trade = qzrMoblieStockComm::getShareInstance();
   QzrDiagnosticSource source;
-  if (std::optional<sys::Value> mobile = qzrKeyChain::load(kQzrKeyChainMobileCode); mobile && mobile->is_string())
+  if (std::optional<sys::Value> mobile = qzrKeyChain::load(qzrKeyChainMobileCodeName()); mobile && mobile->is_string())
     source.loggedMobile = mobile->get<std::string>();
   source.deviceModel = qzrCommHead::deviceString();
   source.systemVersion = qzrDeviceFacts().systemVersion;

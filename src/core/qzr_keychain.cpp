@@ -1,9 +1,12 @@
 #include "core/qzr_keychain.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
@@ -23,7 +26,22 @@ std::string archive(std::string_view fullName, const sys::Value& data) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The configured name of an item, or its built-in name.
+std::string configuredItemName(std::string_view key, std::string_view builtIn) {
+  const auto config = QZRCSystermConfig::getShareClass();
+  const sys::Value& dict = config->pDict();
+  if (dict.is_object()) {
+    auto it = dict.find(std::string(key));
+    if (it != dict.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
+  }
+  return std::string(builtIn);
+}
+
 }  // namespace
+
+std::string qzrKeyChainMobileCodeName() { return configuredItemName("KeyChainMobileCode", kQzrKeyChainMobileCode); }
+std::string qzrKeyChainUniqueIDName() { return configuredItemName("KeyChainUniqueID", kQzrKeyChainUniqueID); }
+std::string qzrKeyChainPIDName() { return configuredItemName("KeyChainPID", kQzrKeyChainPID); }
 
 std::string qzrKeyChain::fullItemName(std::string_view name) {
   return sys::sprintf("%@-%@", name, sys::AppInfo::value("CFBundleIdentifier"));

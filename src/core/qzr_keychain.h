@@ -8,11 +8,18 @@
 
 #include "platform/sys/value.h"
 
-// Names of the items the client keeps (settings of the build).
+// Names of the items the client keeps. The last three are settings: the configuration's
+// "KeyChainMobileCode", "KeyChainUniqueID" and "KeyChainPID" name them when set (read through
+// the functions below), these names otherwise.
 inline constexpr std::string_view kQzrKeyChainUserData = "qzrUserInfoData";    // the user record
 inline constexpr std::string_view kQzrKeyChainMobileCode = "qzrLoggedMobile";  // registered mobile number
 inline constexpr std::string_view kQzrKeyChainUniqueID = "qzrDeviceUniqueID";  // push server's device id
 inline constexpr std::string_view kQzrKeyChainPID = "qzrAccountPID";           // + "-" + account
+
+// The item names in force (see above).
+std::string qzrKeyChainMobileCodeName();
+std::string qzrKeyChainUniqueIDName();
+std::string qzrKeyChainPIDName();
 
 class qzrKeyChain {
 public:

@@ -28,9 +28,11 @@ public:
   // YES when every bit of the mask is set / when any bit is set.
   static bool IsTradeLogin(uint64_t mask);
   static bool IsHaveTradeLogin(uint64_t mask);
-  // State 1 sets the bits, any other state clears them; with notifications on, every
-  // change is announced ("QZRNotifi_ChangeLoginState" "<mask>|<state>", and on a logout
-  // "QZRNotifi_CheckTradeGrid"); a logout of the stock login tells the host application.
+  // State 1 with notifications on announces the login ("QZRNotifi_ChangeLoginState"
+  // "<mask>|<state>") and sets the bits; state 1 with notifications off changes nothing. Any
+  // other state clears the bits, announcing it (and "QZRNotifi_CheckTradeGrid") only with
+  // notifications on and when a bit was set; a logout of the stock login tells the host
+  // application.
   static void SetTradeLogState(uint8_t state, uint64_t mask, bool withNotifi = true);
   // The whole mask (0 at start; never saved).
   static uint64_t tradeLoginMask();

@@ -14,6 +14,7 @@
 #include "framework/qzr_popup_pages.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/sys/class_registry.h"
+#include "platform/ui/ui_registration.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/ui/navigation_controller.h"
@@ -81,6 +82,7 @@ void qzrRegisterFrameworkClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     qzrRegisterCommServices();
+    ui::registerPlatformUiClasses();
     registerPageClasses();
     registerBasePageHooks();
     registerWebDataStandInHooks();

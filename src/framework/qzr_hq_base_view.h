@@ -46,6 +46,9 @@ public:
   virtual void qzrHqView_clickAction(qzrHqBaseView& view, int64_t action) {}
   // A swipe on the view (left or right).
   virtual void qzrOnSwipe(ui::GestureRecognizer& recognizer, qzrHqBaseView& view) {}
+  // Flip between the price information and the bid/ask ladder (a tap on the ladder). Nothing
+  // = not implemented: the caller does nothing else then.
+  virtual std::optional<bool> OnSwitch() { return std::nullopt; }
 };
 
 class qzrHqBaseView : public ui::View,

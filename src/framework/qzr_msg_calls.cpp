@@ -40,7 +40,7 @@ const std::vector<ClassCalls>& classCalls() {
         "setNsSecondURL:", "setNsFirstURL:", "setDictWebParams:", "setWebURL:"}},
       {"qzrZXCenterViewController_iphone", {"setPStockInfo:", "setPInfoItem:", "setNsTitle:"}},
       {"qzrZXContentViewController", {"setPInfoItem:", "setPListView:", "setPStockInfo:", "setPAyInfo:"}},
-      {"qzr_vb_km_LeftViewController", {"OnWebReturnBack"}},
+      {"qzr_vb_km_LeftViewController", {"OnWebReturnBack", "qzrPushViewController:animated:"}},
       {"qzrUIServiceCenterViewController", {"setNsProfileName:"}},
       {"qzrBaseUIWebView", {"qzrStringByEvaluatingJavaScriptFromString:", "setWebURL:"}},
       // ---- pages: logins

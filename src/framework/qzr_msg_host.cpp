@@ -125,7 +125,7 @@ int32_t localServerPort() { return state().port; }
 void setLocalServerPort(int32_t port) { state().port = port; }
 
 std::string localHttpUrl(std::string_view path) {
-  if (path.size() >= 7 && sys::equalsIgnoreCase(path.substr(0, 7), "http://")) return std::string(path);
+  if (path.substr(0, 4) == "http") return std::string(path);
   std::string url = "http://127.0.0.1:" + std::to_string(localServerPort());
   if (path.empty() || path.front() != '/') url += '/';
   url += path;

@@ -78,8 +78,10 @@ bool isPad();
 
 int32_t localServerPort();
 void setLocalServerPort(int32_t port);
-// "http://127.0.0.1:<port>" + path, a "/" put in front of a path without one; a full http
-// address comes back unchanged.
+// "http://127.0.0.1:<port>" + path, a "/" put in front of a path without one; a text that
+// begins with "http" (https addresses included) comes back unchanged. The port is the one the
+// loopback server reports at each start. These URLs carry no secret (the hub may append its
+// own query to them); the web container adds it where it adds the check parameter.
 std::string localHttpUrl(std::string_view path);
 
 // Opens an outside URL through the platform's open-URL service. Only http, https, tel,

@@ -140,6 +140,10 @@ public:
   virtual std::shared_ptr<ui::ViewController> rightVC() const { return nullptr; }
   // Opens the left side panel (the menu page's contact button); nothing without panels.
   virtual void ShowLeftVC() {}
+  // Opens the right side panel (an information page, after LoadWebURL); nothing without.
+  virtual void ShowRightVC() {}
+  // Loads an address into the left (bLeft) or right side panel's page.
+  virtual void LoadWebURL(std::string_view url, bool bLeft) {}
 };
 
 // The root tab bar (none before start-up finishes).

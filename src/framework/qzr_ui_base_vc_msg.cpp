@@ -90,7 +90,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
   auto config = QZRCSystermConfig::existingShareClass();
   if (!config || !config->bNeedRegist()) return false;
   std::string mobile;
-  if (auto stored = qzrKeyChain::load(kQzrKeyChainMobileCode); stored && stored->is_string())
+  if (auto stored = qzrKeyChain::load(qzrKeyChainMobileCodeName()); stored && stored->is_string())
     mobile = stored->get<std::string>();
   if (sys::utf16Length(mobile) >= 11 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem)) return false;
 
@@ -216,8 +216,16 @@ bool QZRUIBaseVCMsg::OnSysMsg(int64_t id, const Param&, const Param&) {
 int32_t QZRUIBaseVCMsg::qzrPushViewContrller(const PagePtr& page, bool animated, int32_t fullScreen) {
   if (!page) return 1;
   bool panelOpen = qzrmsg::sideToClose() != 0;
+  // The left panel's page pushes it (widening the panel to the whole screen); a panel
+  // without such a page takes it on its stack.
   auto pushOnPanel = [&] {
     qzrmsg::setHidesBottomBar(*page, true);
+    auto root = qzrRootTabBarController();
+    if (auto leftPage = root ? root->leftVC() : nullptr;
+        leftPage && qzrmsg::isPageOfClass(*leftPage, "qzr_vb_km_LeftViewController") &&
+        qzrmsg::call(*leftPage, "qzrPushViewController:animated:", page, static_cast<int64_t>(animated))) {
+      return;
+    }
     if (auto left = qzrmsg::leftPanelNav()) qzrmsg::pushPage(left, page, animated);
   };
   if (fullScreen >= 1) {

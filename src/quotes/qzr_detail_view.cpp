@@ -20,48 +20,7 @@ namespace {
 
 constexpr double kDetailDefaultRowHeight = 25;
 
-std::int32_t detailReadInt32(const unsigned char* p) {
-  std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
-
-void detailWriteInt32(std::string& out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
 }  // namespace
-
-std::vector<QzrTickRecord> qzrParseTickRecords(std::string_view bytes) {
-  std::vector<QzrTickRecord> records;
-  if (bytes.empty() || bytes.size() % kQzrTickRecordSize != 0) return records;
-  records.reserve(bytes.size() / kQzrTickRecordSize);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t at = 0; at < bytes.size(); at += kQzrTickRecordSize) {
-    QzrTickRecord r;
-    r.hour = p[at];
-    r.minute = p[at + 1];
-    r.price = detailReadInt32(p + at + 2);
-    r.volume = detailReadInt32(p + at + 6);
-    r.flag = p[at + 10];
-    records.push_back(r);
-  }
-  return records;
-}
-
-std::string qzrFormatTickRecords(const std::vector<QzrTickRecord>& records) {
-  std::string out;
-  out.reserve(records.size() * kQzrTickRecordSize);
-  for (const QzrTickRecord& r : records) {
-    out.push_back(static_cast<char>(r.hour));
-    out.push_back(static_cast<char>(r.minute));
-    detailWriteInt32(out, r.price);
-    detailWriteInt32(out, r.volume);
-    out.push_back(static_cast<char>(r.flag));
-  }
-  return out;
-}
 
 bool qzrDetailView::qzrDetailVolumeInShares(std::int32_t type) {
   const auto t = static_cast<std::uint32_t>(type);

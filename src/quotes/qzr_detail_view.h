@@ -27,22 +27,6 @@ struct qzrDetailValue {
   std::uint8_t nFlag = 0;
 };
 
-// The packed 11-byte tick record of the `Grid` field (little-endian).
-struct QzrTickRecord {
-  std::uint8_t hour = 0;
-  std::uint8_t minute = 0;
-  std::int32_t price = 0;
-  std::int32_t volume = 0;
-  std::uint8_t flag = 0;
-};
-inline constexpr std::size_t kQzrTickRecordSize = 11;
-
-// Decodes the raw (already Base64-decoded) bytes; nothing unless the length is a positive
-// multiple of 11.
-std::vector<QzrTickRecord> qzrParseTickRecords(std::string_view bytes);
-// The raw bytes of the records (the server side's encoder, kept beside the decoder).
-std::string qzrFormatTickRecords(const std::vector<QzrTickRecord>& records);
-
 class qzrDetailView : public qzrHqBaseView, public qzrGridViewDelegate {
 public:
   static constexpr const char* kDetailAction = "44";

@@ -68,7 +68,7 @@ std::string userStockJoinedCodes(const sys::Value& array) {
 
 // The registered mobile number from the secret store; "" when none is stored.
 std::string userStockRegisteredMobile() {
-  std::optional<sys::Value> item = qzrKeyChain::load(kQzrKeyChainMobileCode);
+  std::optional<sys::Value> item = qzrKeyChain::load(qzrKeyChainMobileCodeName());
   return item && item->is_string() ? item->get<std::string>() : std::string();
 }
 
@@ -335,7 +335,7 @@ void qzrUserStock::Download() {
   sys::Value request{{"ErrorNo", "0"},   {"StartPos", "1"}, {"MaxCount", "200"},
                      {"AccountType", "10"}, {"Account", account}, {"Title", "QBI"}};
   if (!account.empty()) {
-    std::optional<sys::Value> pid = qzrKeyChain::load(std::string(kQzrKeyChainPID) + "-" + account);
+    std::optional<sys::Value> pid = qzrKeyChain::load(qzrKeyChainPIDName() + "-" + account);
     if (pid && pid->is_string()) request["Price"] = pid->get<std::string>();
   }
   sendSync("56", request);

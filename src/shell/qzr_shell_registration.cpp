@@ -21,6 +21,7 @@
 #include "shell/qzr_ui_tab_bar.h"
 #include "shell/qzr_ui_tab_bar_item.h"
 #include "shell/qzr_ui_tool_bar_view.h"
+#include "shell/qzr_vb_km_left_view_controller.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
@@ -52,6 +53,7 @@ void registerShellFunctionPages() {
   registry.addBuiltin("QZRUIBaseTabBarViewController",
                       [] { return std::static_pointer_cast<sys::Object>(QZRUIBaseTabBarViewController::create()); },
                       "UITabBarController");
+  qzrRegisterLeftViewController();
   qzrRegisterHomePageHooks();
   qzrRegisterMenuViewControllerHooks();
   qzrRegisterZXCenterIphoneHooks();

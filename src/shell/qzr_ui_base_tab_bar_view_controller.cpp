@@ -13,12 +13,14 @@
 #include "platform/gfx/color.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "shell/qzr_main_view_controller.h"
 #include "shell/qzr_tab_bar_profile.h"
+#include "shell/qzr_vb_km_left_view_controller.h"
 
 namespace {
 
@@ -305,6 +307,13 @@ void QZRUIBaseTabBarViewController::viewDidAppear(bool animated) {
   ui::TabBarController::viewDidAppear(animated);
   LayoutTabBarItem();
   if (auto* more = ui::TabBarController::moreNavigationController()) more->setNavigationBarHidden(true, false);
+  qzrSetRootTabBarController(std::dynamic_pointer_cast<qzrRootTabBar>(shared_from_this()));
+}
+
+void QZRUIBaseTabBarViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o,
+                                                                              double duration) {
+  ui::TabBarController::willAnimateRotationToInterfaceOrientation(o, duration);
+  LayoutTabBarItem();
 }
 
 unsigned QZRUIBaseTabBarViewController::supportedInterfaceOrientations() const {
@@ -317,4 +326,151 @@ bool QZRUIBaseTabBarViewController::shouldAutorotateToInterfaceOrientation(ui::I
   auto top = nav ? nav->topViewController() : nullptr;
   if (!top) return o == ui::InterfaceOrientation::Portrait || o == ui::InterfaceOrientation::PortraitUpsideDown;
   return top->shouldAutorotateToInterfaceOrientation(o);
+}
+
+// ---- side panels (phone)
+
+std::shared_ptr<ui::SidePanelController> QZRUIBaseTabBarViewController::makeSidePanelContainer() {
+  auto self = std::static_pointer_cast<QZRUIBaseTabBarViewController>(shared_from_this());
+  auto container = ui::SidePanelController::create(self);
+  container->setDelegate(std::static_pointer_cast<ui::SidePanelControllerDelegate>(self));
+  container->setBouncesWhenOpening(false);
+  container->setPanInteractionsWhenClosed(ui::SidePanelInteractionNavigationBar);
+  return container;
+}
+
+ui::SidePanelController* QZRUIBaseTabBarViewController::revealSideViewController() const {
+  return ui::sidePanelControllerOf(*this);
+}
+
+void QZRUIBaseTabBarViewController::initSideViewController() {
+  auto sideStack = [](const std::shared_ptr<qzr_vb_km_LeftViewController>& page) {
+    auto nav = qzrUINavigationController::create(page);
+    nav->setNavigationBarHidden(true, false);
+    return nav;
+  };
+  if (!leftVC_) leftVC_ = qzr_vb_km_LeftViewController::create(true);
+  if (!pLeftNav_) pLeftNav_ = sideStack(leftVC_);
+  if (!rightVC_) rightVC_ = qzr_vb_km_LeftViewController::create(false);
+  if (!pRightNav_) pRightNav_ = sideStack(rightVC_);
+  if (auto* container = revealSideViewController()) {
+    for (auto side : {ui::SidePanelRight, ui::SidePanelLeft, ui::SidePanelTop, ui::SidePanelBottom})
+      container->changeOffset(kSideOffset, side, false);
+  }
+  std::weak_ptr<QZRUIBaseTabBarViewController> weak =
+      std::static_pointer_cast<QZRUIBaseTabBarViewController>(shared_from_this());
+  // The hub closes the open panel through the container.
+  qzrmsg::setSidePanelPop([weak](bool animated) {
+    auto self = weak.lock();
+    if (auto* container = self ? self->revealSideViewController() : nullptr) container->popViewControllerAnimated(animated);
+  });
+  auto& loop = sys::MainLoop::shared();
+  loop.cancelDelayed(&preloadOwner_);
+  loop.postAfter(kPreloadSeconds, [weak] {
+    if (auto self = weak.lock()) self->preloadLeft();
+  }, &preloadOwner_);
+  loop.postAfter(kPreloadSeconds, [weak] {
+    if (auto self = weak.lock()) self->preloadRight();
+  }, &preloadOwner_);
+}
+
+void QZRUIBaseTabBarViewController::preloadLeft() {
+  auto* container = revealSideViewController();
+  if (pLeftNav_ && container) container->preloadViewController(pLeftNav_, ui::SidePanelLeft, kSideOffset);
+}
+
+void QZRUIBaseTabBarViewController::preloadRight() {
+  auto* container = revealSideViewController();
+  if (pRightNav_ && container) container->preloadViewController(pRightNav_, ui::SidePanelRight, kSideOffset);
+}
+
+void QZRUIBaseTabBarViewController::ShowLeftVC() {
+  auto* container = revealSideViewController();
+  if (!pLeftNav_ || !container) return;
+  // Asked before the delayed preload ran: the page is handed over now.
+  if (!container->viewControllerForSide(ui::SidePanelLeft)) preloadLeft();
+  tabBar()->setUserInteractionEnabled(false);
+  if (m_pToolBarView_) m_pToolBarView_->setUserInteractionEnabled(false);
+  if (!container->openSide(ui::SidePanelLeft, true) && container->wasClosed()) {
+    tabBar()->setUserInteractionEnabled(true);
+    if (m_pToolBarView_) m_pToolBarView_->setUserInteractionEnabled(true);
+  }
+}
+
+void QZRUIBaseTabBarViewController::ShowRightVC() {
+  auto* container = revealSideViewController();
+  if (!pRightNav_ || !container) return;
+  if (!container->viewControllerForSide(ui::SidePanelRight)) preloadRight();
+  container->openSide(ui::SidePanelRight, true);
+}
+
+void QZRUIBaseTabBarViewController::LoadWebURL(std::string_view url, bool bLeft) {
+  if (const auto& page = bLeft ? leftVC_ : rightVC_) page->LoadWebURL(url);
+}
+
+void QZRUIBaseTabBarViewController::RefreshAddCustomsViews() {
+  if (auto* container = revealSideViewController()) container->refreshGestureViews();
+}
+
+int32_t QZRUIBaseTabBarViewController::getSideToClose() const {
+  auto* container = revealSideViewController();
+  return container ? static_cast<int32_t>(container->sideToClose()) : 0;
+}
+
+bool QZRUIBaseTabBarViewController::wasClosed() const {
+  auto* container = revealSideViewController();
+  return !container || container->wasClosed();
+}
+
+bool QZRUIBaseTabBarViewController::IgnoredTouch() const {
+  auto* container = revealSideViewController();
+  return container && container->ignoredTouch();
+}
+
+std::shared_ptr<ui::ViewController> QZRUIBaseTabBarViewController::leftVC() const { return leftVC_; }
+std::shared_ptr<ui::ViewController> QZRUIBaseTabBarViewController::rightVC() const { return rightVC_; }
+
+std::vector<std::shared_ptr<ui::View>> QZRUIBaseTabBarViewController::sidePanelPanGestureViews(ui::SidePanelController&) {
+  return ayViews_;
+}
+
+std::optional<unsigned> QZRUIBaseTabBarViewController::sidePanelDirectionsAllowedForPanning(ui::SidePanelController&,
+                                                                                          ui::View&) {
+  return getSideToClose() == ui::SidePanelRight ? ui::SidePanelRight : ui::SidePanelLeft;
+}
+
+namespace {
+
+// The page on screen: the top page of the current stack, or the controller's current page.
+std::shared_ptr<ui::ViewController> rootTabPageOnScreen(const QZRUIBaseTabBarViewController& bar) {
+  if (auto nav = qzrCurrentNavigationController()) {
+    if (auto* top = nav->topViewController())
+      return std::dynamic_pointer_cast<ui::ViewController>(top->shared_from_this());
+  }
+  return bar.CurrentVC();
+}
+
+}  // namespace
+
+void QZRUIBaseTabBarViewController::sidePanelWillOpen(ui::SidePanelController&, ui::ViewController&, ui::SidePanelSide) {
+  tabBar()->setUserInteractionEnabled(false);
+  if (m_pToolBarView_) m_pToolBarView_->setUserInteractionEnabled(false);
+  if (auto top = rootTabPageOnScreen(*this)) {
+    auto v = top->view();
+    v->setUserInteractionEnabled(false);
+    frozenPage_ = v;
+    top->viewDidDisappear(false);
+  }
+  if (leftVC_) leftVC_->qzrScrollToTop();
+}
+
+void QZRUIBaseTabBarViewController::sidePanelWillClose(ui::SidePanelController&, ui::ViewController&, ui::SidePanelSide) {
+  tabBar()->setUserInteractionEnabled(true);
+  if (m_pToolBarView_) m_pToolBarView_->setUserInteractionEnabled(true);
+  if (auto frozen = frozenPage_.lock()) frozen->setUserInteractionEnabled(true);
+  frozenPage_.reset();
+  if (auto top = rootTabPageOnScreen(*this)) {
+    top->view()->setUserInteractionEnabled(true);
+    top->viewWillAppear(false);
+  }
 }

@@ -1,22 +1,56 @@
 #include "trade/qzr_trade_registration.h"
 
+#include <memory>
 #include <mutex>
 
 #include "core/qzr_jy_login_info.h"
 #include "framework/qzr_framework_registration.h"
+#include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/object.h"
 #include "platform/sys/param.h"
+#include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_ui_list_detail_view_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
+
+namespace {
+
+template <class T>
+sys::ClassRegistry::Factory tradeFactoryOf() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+void registerTradeLoginHooks() {
+  sys::Hooks::addBuiltin("qzrJYLoginInfo", "SetLoginAllOut", [](sys::Object&) {
+    return sys::Param(qzrJYLoginSetLoginAllOut(true));
+  });
+  sys::Hooks::addBuiltin("qzrJYLoginInfo", "getcreditfund",
+                         [](sys::Object&) { return sys::Param(qzrJYLoginInfo::getcreditfund()); });
+}
+
+// The trade forms' base, their tool bar, and the row detail (view and page).
+void registerTradeFormClasses() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrBaseTradeView", tradeFactoryOf<qzrBaseTradeView>(), "QZRUIBaseView");
+  registry.addBuiltin("qzrUITradeToolBarView", tradeFactoryOf<qzrUITradeToolBarView>(), "QZRUIBaseView");
+  registry.addBuiltin("qzrListDetailView", tradeFactoryOf<qzrListDetailView>(), "UIScrollView");
+  registry.addBuiltin("qzrUIListDetailViewController", tradeFactoryOf<qzrUIListDetailViewController>(),
+                      "QZRUIBaseViewController");
+  // The page base closes the row detail over a grid by name (tool-bar tag 6807, and back).
+  sys::Hooks::addBuiltin<qzrListDetailView>("qzrListDetailView", "OnReturnBack",
+                                            [](qzrListDetailView& view) { view.OnReturnBack(); });
+  qzrUIListDetailViewController::registerHooks();
+}
+
+}  // namespace
 
 void qzrRegisterTradeClasses() {
   qzrRegisterFrameworkClasses();
   static std::once_flag once;
   std::call_once(once, [] {
-    sys::Hooks::addBuiltin("qzrJYLoginInfo", "SetLoginAllOut", [](sys::Object&) {
-      return sys::Param(qzrJYLoginSetLoginAllOut(true));
-    });
-    sys::Hooks::addBuiltin("qzrJYLoginInfo", "getcreditfund",
-                           [](sys::Object&) { return sys::Param(qzrJYLoginInfo::getcreditfund()); });
+    registerTradeLoginHooks();
+    registerTradeFormClasses();
   });
 }

@@ -1,6 +1,7 @@
 #include "web/qzr_http_file.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
+#include "web/qzr_web_log.h"
 
 namespace {
 
@@ -31,9 +33,7 @@ sys::SharedState<double>& httpFileTimeout() {
   return state;
 }
 
-void httpFileLog(int bit, std::string_view text) {
-  if (qzrLogMask() & bit) qzrWriteLog(text, qzrLogMask() & bit);
-}
+void httpFileLog(int bit, std::string_view text) { qzrWebLog(bit, text); }
 
 sys::Value loadCrcList(const std::string& path) {
   if (auto list = sys::readPlistDictionary(path)) return *list;
@@ -84,6 +84,12 @@ void postCompletion(qzrHttpFileCompletion complete, std::optional<double> date, 
 }
 
 }  // namespace
+
+std::optional<double> qzrHttpFileDate(const std::string& path) {
+  const auto seconds = sys::modificationTime(path);
+  if (!seconds) return std::nullopt;
+  return std::floor(*seconds * 1e6) / 1e6;
+}
 
 double qzrHttpFileLoadTimeout() {
   const double seconds = httpFileTimeout().get();
@@ -242,7 +248,7 @@ void qzrhttpfiledownload(std::string_view path, std::string_view host, int port,
           qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
           date = sys::Clock::now();
         } else {
-          date = sys::modificationTime(cacheFile);
+          date = qzrHttpFileDate(cacheFile);
         }
         complete(date, std::move(file->payload), mime, flags);
         return;

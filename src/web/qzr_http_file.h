@@ -74,6 +74,10 @@ private:
   sys::Value qzrFileAccountCrc_;
 };
 
+// The modification date of a cached file in seconds since 1970, at microsecond precision, so
+// that its "%f" text (the writer's ETag) reads back as the same value; nothing when missing.
+std::optional<double> qzrHttpFileDate(const std::string& path);
+
 // What a load hands back on the main thread: the stored file's modification date (or now
 // for a file just downloaded; nothing when not taken apart), the data (nothing when neither
 // the cache nor the server had it), the MIME type and the flags.

@@ -6,8 +6,11 @@
 
 #include "framework/qzr_framework_registration.h"
 #include "platform/sys/class_registry.h"
+#include "web/qzr_http_data.h"
+#include "web/qzr_http_data_exten.h"
 #include "web/qzr_info_base.h"
 #include "web/qzr_info_table_view.h"
+#include "web/qzr_web_view.h"
 #include "web/qzr_zx_center_view_controller.h"
 #include "web/qzr_zx_content_view_controller.h"
 
@@ -35,6 +38,11 @@ void qzrRegisterWebClasses() {
     qzrRegisterInfoItemHooks();
     qzrRegisterInfoTableViewHooks();
     registerWebPageClasses();
+    qzrRegisterWebViewClass();
     qzrRegisterZXContentHooks();
+    qzrRegisterHTTPDataHooks();
   });
+  // The shared web-data object lives for the process; making it offers it to the lower
+  // layers as their hook target (again after a test reset released it).
+  qzrHTTPData::getShareInstance();
 }

@@ -33,7 +33,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
-      {"qzrUIListDetailViewController", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
@@ -79,7 +78,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrCommRequstViewController", "shell"},
       {"qzrUIAddOrDelectServerViewController", "shell"},
       {"qzrUISysLoginViewController", "shell"},
-      {"qzr_vb_km_LeftViewController", "shell"},
   };
   return pending;
 }

@@ -148,6 +148,11 @@ public:
   int streamFaultsLocked() const { return streamFaults_; }
   int disconnectsLocked() const { return disconnects_; }
   int heartbeatsLocked() const { return heartbeats_; }
+  std::size_t answersLocked(std::int32_t number) const {
+    std::size_t n = 0;
+    for (const auto& routed : routed_) n += routed.number == number;
+    return n;
+  }
 
 private:
   explicit LoopbackClient(int linkType) : linkType_(linkType) {}
@@ -187,11 +192,6 @@ private:
     change([&] { routed_.push_back(std::move(routed)); });
   }
 
-  std::size_t answersLocked(std::int32_t number) const {
-    std::size_t n = 0;
-    for (const auto& routed : routed_) n += routed.number == number;
-    return n;
-  }
   template <class F>
   void change(F&& f) {
     {

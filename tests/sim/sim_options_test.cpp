@@ -208,3 +208,23 @@ TEST(SimOptions, TradingBookOptions) {
   }
   EXPECT_FALSE(sim::parseSimOptions({"--trade-token-refresh", "0"}, nullptr));
 }
+
+TEST(SimOptions, TradeEndLoginAndDelay) {
+  auto options = sim::parseSimOptions({"--trade-end-login", "10880001,3", "--trade-end-login", "20880001,1,-204001",
+                                       "--trade-delay", "1.5", "--trade-delay", "0.25,116"},
+                                      nullptr);
+  ASSERT_TRUE(options);
+  ASSERT_EQ(options->tradeEndLogins.size(), 2u);
+  EXPECT_EQ(options->tradeEndLogins[0].account, "10880001");
+  EXPECT_EQ(options->tradeEndLogins[0].afterAnswers, 3);
+  EXPECT_EQ(options->tradeEndLogins[0].errorNo, -204009);
+  EXPECT_EQ(options->tradeEndLogins[1].errorNo, -204001);
+  const std::vector<std::pair<double, int>> delays = {{1.5, 0}, {0.25, 116}};
+  EXPECT_EQ(options->tradeDelays, delays);
+  for (const char* wrong : {"", "10880001", "10880001,0", ",3", "10880001,3,5", "10880001,x"}) {
+    EXPECT_FALSE(sim::parseSimOptions({"--trade-end-login", wrong}, nullptr)) << wrong;
+  }
+  for (const char* wrong : {"", "0", "-1", "x", "1.2345", "3601", "1,0", "1,x"}) {
+    EXPECT_FALSE(sim::parseSimOptions({"--trade-delay", wrong}, nullptr)) << wrong;
+  }
+}

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <cstdio>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "comm/qzr_frame.h"
+#include "comm/qzr_link_token.h"
+#include "loopback_client.h"
 
 extern char** environ;
 
@@ -168,11 +171,42 @@ TEST(SimProgram, HelpListsEveryOption) {
   SimProcess sim({"--help"});
   ASSERT_TRUE(sim.started());
   EXPECT_EQ(sim.stopWith(0), 0);  // signal 0: only waits for the end
-  sim.readUntilLine("");
+  while (sim.readUntilLine("")) {
+  }  // the whole text, past its blank lines and longer than one read
   for (const char* option : {"--demo-ports", "--port", "--fault", "--max-connections", "--max-buffer",
-                             "--idle-close", "--request-ring", "--request-log", "--help"}) {
+                             "--idle-close", "--request-ring", "--request-log", "--trade-end-login",
+                             "--trade-delay", "--help"}) {
     EXPECT_NE(sim.output().find(option), std::string::npos) << option;
   }
+}
+
+// The trading controls of the command line reach the program's book: an answer held back on
+// the real clock, and a login ended after the answers it was allowed.
+TEST(SimProgram, TradeOptionsEndLoginsAndHoldAnswersBack) {
+  SimProcess sim({"--trade-end-login", "10880001,1,-204001", "--trade-delay", "0.3,116"});
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(sim.readUntilLine("ready"));
+  const int port = sim.port("trade");
+  ASSERT_GT(port, 0);
+  QzrLinkTokenTable::shared().reset();
+  auto client = simtest::LoopbackClient::create(1);
+  ASSERT_TRUE(client->connect(port));
+  client->send(100, 1,
+               {{"accounttype", "ZJACCOUNT"}, {"YybCode", "0001"}, {"account", "10880001"}, {"password", "111111"}});
+  ASSERT_TRUE(client->waitForAnswers(1));
+  const std::string token = client->answersTo(1).front().answer->GetByName("Token").value_or("");
+  ASSERT_FALSE(token.empty());
+  const auto sent = std::chrono::steady_clock::now();
+  client->send(116, 2, {{"Token", token}});
+  ASSERT_TRUE(client->waitForAnswers(2));
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
+  EXPECT_EQ(client->answersTo(2).front().answer->GetByName("ErrorNo"), "0");
+  client->send(116, 3, {{"Token", token}});
+  ASSERT_TRUE(client->waitForAnswers(3));
+  EXPECT_EQ(client->answersTo(3).front().answer->GetByName("ErrorNo"), "-204001");
+  client.reset();
+  QzrLinkTokenTable::shared().reset();
+  EXPECT_EQ(sim.stopWith(SIGTERM), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // qzr-sim's trading book and rows: the authored customers, logins and tokens, the token
 // check per tokentype, the pre-login table, the conventions of the answers, the test
 // controls, the seeded history, and the request record of a login sent over the wire.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/simulator.h"
@@ -23,6 +25,7 @@
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "loopback_client.h"
+#include "support/home_fixture.h"
 
 namespace sim {
 namespace {
@@ -189,6 +192,89 @@ TEST_F(SimTradeBookTest, FundsHaveATitleRowOnlyForTheFirstWindow) {
   EXPECT_EQ(grid(ask(116, {{"Token", t}, {"StartPos", "2"}})).size(), 2u);
 }
 
+// Holdings are valued at the market's latest price as its clock stands, not at their cost.
+TEST_F(SimTradeBookTest, FundsValueTheHoldingsAtTheCurrentQuote) {
+  auto market = std::make_shared<SimMarket>();
+  rows_ = tradeHandlers(book_, market);
+  const std::string t = token(login(100, "10880001", "111111"));
+  const auto customer = book_->customer("10880001");
+  ASSERT_TRUE(customer);
+  auto expected = [&] {
+    double value = 0;
+    for (const SimTradeHolding& h : customer->holdings) {
+      const SimStock* stock = findSimStock(h.code);
+      EXPECT_NE(stock, nullptr) << h.code;
+      if (!stock) continue;
+      auto quote = simDayQuote(*stock, market->now());
+      EXPECT_TRUE(quote) << h.code;
+      if (quote) value += static_cast<double>(h.quantity) * quote->last / 1000.0;
+    }
+    return value;
+  };
+  auto shown = [&] {
+    const auto rows = grid(ask(116, {{"Token", t}, {"StartPos", "0"}}));
+    EXPECT_GE(rows.size(), 2u);
+    return rows.size() < 2 ? std::vector<std::string>{} : rows[1];
+  };
+  for (int slot : {240, 30}) {
+    SCOPED_TRACE(slot);
+    market->setNow({market->now().date, slot});
+    const double value = expected();
+    const auto rmb = shown();
+    ASSERT_EQ(rmb.size(), 7u);
+    EXPECT_EQ(rmb[5], fmt::format("{:.2f}", value));
+    EXPECT_EQ(rmb[6], fmt::format("{:.2f}", customer->cash.at("RMB") + value));
+    double cost = 0;
+    for (const SimTradeHolding& h : customer->holdings) cost += static_cast<double>(h.quantity) * h.cost;
+    EXPECT_NE(rmb[5], fmt::format("{:.2f}", cost));
+  }
+}
+
+// The answer delay of an action rides on the answer; failures and refusals are held too.
+TEST_F(SimTradeBookTest, AnswerDelayPerActionOrForEveryAction) {
+  const std::string t = token(login(100, "10880001", "111111"));
+  EXPECT_EQ(ask(116, {{"Token", t}}).delaySeconds, 0);
+  book_->setAnswerDelay(2.5, 116);
+  EXPECT_EQ(ask(116, {{"Token", t}}).delaySeconds, 2.5);
+  EXPECT_EQ(ask(116, {{"Token", "nothing"}}).delaySeconds, 2.5);
+  EXPECT_EQ(ask(340, {{"Token", t}}).delaySeconds, 0);
+  book_->setAnswerDelay(1, 0);
+  EXPECT_EQ(ask(340, {{"Token", t}}).delaySeconds, 1);
+  EXPECT_EQ(ask(116, {{"Token", t}}).delaySeconds, 2.5) << "an action's own delay wins";
+  book_->failNext(116, 1, "-555", "维护中");
+  EXPECT_EQ(ask(116, {{"Token", t}}).delaySeconds, 2.5);
+  book_->setAnswerDelay(0, 116);
+  EXPECT_EQ(ask(116, {{"Token", t}}).delaySeconds, 1);
+  book_->reset();
+  EXPECT_EQ(book_->answerDelay(116), 0);
+}
+
+// A standing end rule: each login of the account ends after the given number of answers,
+// under its refreshed tokens too; a new login counts afresh; other accounts go on.
+TEST_F(SimTradeBookTest, EndRuleEndsEachLoginAfterItsAnswers) {
+  book_->endLoginAfter("10880001", 2, -204001);
+  book_->setTokenRefresh(1);
+  const std::string t = token(login(100, "10880001", "111111"));
+  const SimAnswer first = ask(116, {{"Token", t}});
+  EXPECT_EQ(errorNo(first), 0);
+  const auto fresh = field(first, "TOKEN");
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", *fresh}})), 0);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", t}})), -204001) << "the older token belongs to the same login";
+  EXPECT_EQ(errorNo(ask(116, {{"Token", *fresh}})), -204001);
+  EXPECT_EQ(errorNo(ask(116, {{"Token", *fresh}})), -204009);
+
+  const std::string again = token(login(100, "10880001", "111111"));
+  EXPECT_EQ(errorNo(ask(116, {{"Token", again}})), 0);
+  const std::string other = token(login(100, "30880001", "555555"));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(errorNo(ask(116, {{"Token", other}})), 0);
+
+  book_->endLoginAfter("10880001", 0);
+  const std::string free = token(login(100, "10880001", "111111"));
+  book_->setTokenRefresh(0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(errorNo(ask(116, {{"Token", free}})), 0);
+}
+
 TEST_F(SimTradeBookTest, MoreAccountsListEveryFundAccountWithoutTitle) {
   const std::string t = token(login(100, "30880001", "555555"));
   const SimAnswer answer = ask(340, {{"Token", t}, {"tokentype", "0"}});
@@ -282,6 +368,49 @@ TEST(SimTradeWire, RequestRecordKeepsTheLoginFieldsAsSent) {
   for (const auto& [name, value] : sent)
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   EXPECT_EQ(simulator.tradeBook().logins().size(), 1u);
+}
+
+// A delayed answer waits for the book's clock, sys::Clock, without blocking a handler: on
+// the virtual clock it arrives only once the test moves the clock past the delay, and the
+// connection's next request is answered after it, in order.
+class SimTradeDelayTest : public qzrtest::HomeTest {
+protected:
+  void TearDown() override {
+    QzrLinkTokenTable::shared().reset();
+    HomeTest::TearDown();
+  }
+};
+
+TEST_F(SimTradeDelayTest, DelayedAnswerArrivesWhenTheClockMovesOn) {
+  ASSERT_TRUE(sys::Clock::isVirtual());
+  QzrLinkTokenTable::shared().reset();
+  Simulator simulator;
+  ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+  simulator.tradeBook().setAnswerDelay(2, 116);
+  auto client = simtest::LoopbackClient::create(1);
+  ASSERT_TRUE(client->connect(simulator.port(Role::Trade)));
+  client->send(100, 1,
+               {{"accounttype", "ZJACCOUNT"}, {"YybCode", "0001"}, {"account", "10880001"}, {"password", "111111"}});
+  ASSERT_TRUE(client->waitForAnswers(1)) << "100 has no delay";
+  const std::string token = client->answersTo(1).front().answer->GetByName("Token").value_or("");
+  ASSERT_FALSE(token.empty());
+
+  client->send(116, 2, {{"Token", token}, {"StartPos", "0"}});
+  client->send(41040, 3, {{"Text", "after"}});
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
+  EXPECT_FALSE(client->waitUntil([&] { return client->answersLocked(2) > 0; }, 0.2));
+  sys::Clock::advance(1.9);
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
+  EXPECT_TRUE(client->answersTo(2).empty());
+  EXPECT_TRUE(client->answersTo(3).empty()) << "the next request waits behind the held answer";
+  sys::Clock::advance(0.2);
+  ASSERT_TRUE(client->waitForAnswers(2));
+  EXPECT_EQ(client->answersTo(2).front().answer->GetByName("ErrorNo"), "0");
+  ASSERT_TRUE(client->waitForAnswers(3));
+  const auto routed = client->routed();
+  ASSERT_GE(routed.size(), 3u);
+  EXPECT_EQ(routed[routed.size() - 2].number, 2);
+  EXPECT_EQ(routed.back().number, 3);
 }
 
 // The simulator's request log holds no password or token text of a login round trip.

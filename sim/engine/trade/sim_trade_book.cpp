@@ -104,6 +104,9 @@ void SimTradeBook::reset(uint32_t seed) {
   logins_.clear();
   failures_.clear();
   tokenRefresh_ = 0;
+  sessionAnswers_.clear();
+  endRules_.clear();
+  delays_.clear();
   generateHistory(seed);
 }
 
@@ -182,7 +185,7 @@ std::optional<std::string> SimTradeBook::login(const std::string& account, const
       return std::nullopt;
     }
     std::string token = newToken(tokenKind);
-    logins_[token] = SimTradeLogin{c.account, tokenKind, 0, 0};
+    logins_[token] = SimTradeLogin{c.account, tokenKind, 0, 0, ++sessionSerial_};
     return token;
   }
   if (reason) *reason = "资金账号不存在";
@@ -210,7 +213,15 @@ std::optional<SimTradeLogin> SimTradeBook::checkToken(const std::string& token, 
 std::optional<std::string> SimTradeBook::countAnswer(const std::string& token) {
   std::lock_guard lock(mutex_);
   auto it = logins_.find(token);
-  if (it == logins_.end() || tokenRefresh_ <= 0) return std::nullopt;
+  if (it == logins_.end()) return std::nullopt;
+  const SimTradeLogin counted = it->second;
+  if (auto rule = endRules_.find(counted.account);
+      rule != endRules_.end() && ++sessionAnswers_[counted.session] >= rule->second.afterAnswers) {
+    // The login's next request, under any of its tokens, gets the ending number.
+    for (auto& [other, login] : logins_)
+      if (login.session == counted.session) login.endingError = rule->second.errorNo;
+  }
+  if (tokenRefresh_ <= 0) return std::nullopt;
   if (++it->second.answers % tokenRefresh_ != 0) return std::nullopt;
   SimTradeLogin fresh = it->second;
   fresh.answers = 0;
@@ -246,6 +257,31 @@ std::optional<SimTradeFailure> SimTradeBook::takeFailure(int action) {
 void SimTradeBook::setTokenRefresh(int n) {
   std::lock_guard lock(mutex_);
   tokenRefresh_ = n;
+}
+
+void SimTradeBook::endLoginAfter(const std::string& account, int n, int errorNo) {
+  std::lock_guard lock(mutex_);
+  if (n <= 0) {
+    endRules_.erase(account);
+    return;
+  }
+  endRules_[account] = SimTradeEndRule{n, errorNo};
+}
+
+void SimTradeBook::setAnswerDelay(double seconds, int action) {
+  std::lock_guard lock(mutex_);
+  if (seconds <= 0) {
+    delays_.erase(action);
+    return;
+  }
+  delays_[action] = seconds;
+}
+
+double SimTradeBook::answerDelay(int action) const {
+  std::lock_guard lock(mutex_);
+  if (auto it = delays_.find(action); it != delays_.end()) return it->second;
+  if (auto it = delays_.find(0); it != delays_.end()) return it->second;
+  return 0;
 }
 
 std::string SimTradeBook::today() { return tradeBookDate(tradeBookDay()); }

@@ -51,7 +51,15 @@ struct SimTradeLogin {
   std::string account;
   int tokenKind = 0;    // 0 ordinary, 1 credit
   int endingError = 0;  // non-zero: the login was ended; its next request gets this number
-  int answers = 0;      // answers given under this login (for the token refresh)
+  int answers = 0;      // answers given under this token (for the token refresh)
+  uint64_t session = 0; // the login this token belongs to (refreshed tokens share it)
+};
+
+// A standing rule: every login of the account ends once this many requests were answered
+// under it; its next request gets errorNo.
+struct SimTradeEndRule {
+  int afterAnswers = 0;
+  int errorNo = -204009;
 };
 
 struct SimTradeFailure {
@@ -95,6 +103,15 @@ public:
   std::optional<SimTradeFailure> takeFailure(int action);
   // A fresh token every n answers of a login (0: never).
   void setTokenRefresh(int n);
+  // Every login of the account ends after n answered requests (each new login counts
+  // afresh); n 0 removes the rule. For the command line, where no test can call endLogin
+  // at the right moment.
+  void endLoginAfter(const std::string& account, int n, int errorNo = -204009);
+  // Every trading answer of the action (0: of every action without a delay of its own) is
+  // held back this many seconds of the book's clock, sys::Clock; 0 removes the delay.
+  void setAnswerDelay(double seconds, int action = 0);
+  // The delay of the action's answers.
+  double answerDelay(int action) const;
 
   // The book's day: sys::Clock::now() as "YYYYMMDD" (local calendar of the market).
   static std::string today();
@@ -112,6 +129,10 @@ private:
   std::map<int, SimTradeFailure> failures_;
   int tokenRefresh_ = 0;
   uint64_t tokenSerial_ = 0;
+  uint64_t sessionSerial_ = 0;
+  std::map<uint64_t, int> sessionAnswers_;          // answers per login, for the end rules
+  std::map<std::string, SimTradeEndRule> endRules_;  // by account
+  std::map<int, double> delays_;                     // by action, 0 for every action
 };
 
 // The default book file (resources folder).

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include <fmt/format.h>
@@ -88,11 +89,24 @@ SimAnswer tradeMoreAccounts(SimTradeBook& book, const SimTradeLogin& login) {
       .set("PasswordIdentifyIndex", "5");
 }
 
+// A holding's value at the market's current quote; at its cost when the market has no
+// quote for it.
+double tradeHoldingValue(const SimTradeHolding& holding, const SimMarket& market) {
+  const double quantity = static_cast<double>(holding.quantity);
+  if (const SimStock* stock = findSimStock(holding.code)) {
+    if (auto quote = simDayQuote(*stock, market.now()); quote && quote->last > 0) {
+      return quantity * quote->last / (quote->fund ? 10000.0 : 1000.0);
+    }
+  }
+  return quantity * holding.cost;
+}
+
 // 116: funds per currency; the title row only for the first window.
-SimAnswer tradeFunds(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+SimAnswer tradeFunds(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request,
+                     const SimMarket& market) {
   auto c = book.customer(login.account);
   double marketValue = 0;
-  for (const SimTradeHolding& h : c->holdings) marketValue += static_cast<double>(h.quantity) * h.cost;
+  for (const SimTradeHolding& h : c->holdings) marketValue += tradeHoldingValue(h, market);
   std::vector<std::vector<std::string>> rows;
   const std::string start = request.field("StartPos");
   if (start.empty() || start == "0") rows.push_back({"币种", "资金余额", "可用资金", "冻结资金", "可取资金", "市值", "总资产"});
@@ -151,7 +165,9 @@ std::optional<SimAnswer> simTradeMissingField(const SimRequest& request, std::in
 SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTradeWork work) {
   return [book, action, work = std::move(work)](const SimRequest& request) {
     if (auto failure = book->takeFailure(action)) {
-      return simTradeUpper(SimAnswer().set("ErrorNo", failure->errorNo).set("ErrorMessage", failure->message));
+      SimAnswer answer = SimAnswer().set("ErrorNo", failure->errorNo).set("ErrorMessage", failure->message);
+      answer.delaySeconds = book->answerDelay(action);
+      return simTradeUpper(std::move(answer));
     }
     const std::string token = request.field("Token");
     std::optional<SimTradeLogin> login;
@@ -161,19 +177,25 @@ SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTr
       const int kind = std::atoi(request.field("tokentype").c_str());
       login = book->checkToken(token, kind, &errorNo, &message);
       if (!login) {
-        return simTradeUpper(
-            SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message));
+        SimAnswer refused = SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
+        refused.delaySeconds = book->answerDelay(action);
+        return simTradeUpper(std::move(refused));
       }
     }
     SimAnswer answer = work(request, login ? &*login : nullptr);
     if (!simTradePreLoginActions().contains(action)) {
       if (auto fresh = book->countAnswer(token)) answer.set("Token", *fresh);
     }
+    answer.delaySeconds = book->answerDelay(action);
     return simTradeUpper(std::move(answer));
   };
 }
 
 std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book) {
+  return tradeHandlers(std::move(book), std::make_shared<const SimMarket>());
+}
+
+std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market) {
   std::vector<SimHandlerRow> rows;
   rows.push_back({100, "trading login", simTradeGuarded(book, 100, [book](const SimRequest& r, const SimTradeLogin*) {
                     return tradeLoginAnswer(*book, r, false);
@@ -184,8 +206,8 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book) {
   rows.push_back({340, "more accounts", simTradeGuarded(book, 340, [book](const SimRequest&, const SimTradeLogin* login) {
                     return tradeMoreAccounts(*book, *login);
                   })});
-  rows.push_back({116, "funds", simTradeGuarded(book, 116, [book](const SimRequest& r, const SimTradeLogin* login) {
-                    return tradeFunds(*book, *login, r);
+  rows.push_back({116, "funds", simTradeGuarded(book, 116, [book, market](const SimRequest& r, const SimTradeLogin* login) {
+                    return tradeFunds(*book, *login, r, *market);
                   })});
   return rows;
 }

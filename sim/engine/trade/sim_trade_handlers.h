@@ -6,7 +6,8 @@
 // - every action outside the pre-login table must carry a live Token of the kind its
 //   `tokentype` names (0 when absent), else it gets -204009 with a message;
 // - a pending error answer of the book (SimTradeBook::failNext) comes first; a fresh Token
-//   is added every N answers when the book says so.
+//   is added every N answers when the book says so; the answer is held back by the book's
+//   delay for the action (SimAnswer::delaySeconds, on sys::Clock).
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_market.h"
 #include "sim/engine/trade/sim_trade_book.h"
 
 namespace sim {
@@ -42,7 +44,10 @@ using SimTradeWork = std::function<SimAnswer(const SimRequest&, const SimTradeLo
 // and upper-cased names. Later trading rows are wrapped the same way.
 SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTradeWork work);
 
-// The trading rows of a book: 100, 104, 340, 116.
+// The trading rows of a book: 100, 104, 340, 116. Holdings are valued at the market's
+// current quote (the latest price of the day as the market's clock stands).
+std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market);
+// The same with a market that stays at its default clock.
 std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book);
 
 }  // namespace sim

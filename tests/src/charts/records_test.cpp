@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string>
 
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
@@ -176,6 +178,21 @@ TEST(QuoteRecords, FormattedTextsDecodeToTheSameRecords) {
   EXPECT_EQ(headBack.ucDivPower, 3);
   EXPECT_EQ(headBack.nYield7Day, 23456);
   EXPECT_EQ(std::string(headBack.sName, name.size()), name);
+}
+
+TEST(QuoteRecords, TickRecordsRoundTripOnlyInWholeRecords) {
+  const std::vector<QzrTickRecord> ticks = {{9, 31, 12340, 250, 1}, {14, 59, -5, 0x7FFFFFFF, 2}};
+  const std::string bytes = qzrFormatTickRecords(ticks);
+  ASSERT_EQ(bytes.size(), 22u);
+  const auto back = qzrParseTickRecords(bytes);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].hour, 14);
+  EXPECT_EQ(back[1].minute, 59);
+  EXPECT_EQ(back[1].price, -5);
+  EXPECT_EQ(back[1].volume, 0x7FFFFFFF);
+  EXPECT_EQ(back[1].flag, 2);
+  EXPECT_TRUE(qzrParseTickRecords(bytes + "x").empty());
+  EXPECT_TRUE(qzrParseTickRecords("").empty());
 }
 
 }  // namespace

@@ -387,6 +387,11 @@ TEST_F(CommTest, LogLinesHideSecrets) {
        R"({"UserPwd" :  "***", "IsSecure":"***", "Note": "token"})"},
       {"pwd=1 token=2&x=3 Code=4", "pwd=*** token=***&x=3 Code=4"},
       {"url=svn+ssh://u:p@h/x and http://h/p@q", "url=svn+ssh://***@h/x and http://h/p@q"},
+      {"/index.htm?a=1&qzrsecret=0A1B&b=2", "/index.htm?a=1&qzrsecret=***&b=2"},
+      {"HTTP/1.0 200 OK\r\nSet-Cookie: qzrsecret=0A1B; Path=/; HttpOnly\r\nConnection: Keep-Alive\r\n",
+       "HTTP/1.0 200 OK\r\nSet-Cookie: ***\r\nConnection: Keep-Alive\r\n"},
+      {"cookie: a=b; other=c\nHost: 127.0.0.1:9", "cookie: ***\nHost: 127.0.0.1:9"},
+      {R"({"Cookie": "a=b", "QzrSecret": "0A1B"})", R"({"Cookie": "***", "QzrSecret": "***"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(qzrRedactLogText(c.line), c.logged) << c.line;
 }

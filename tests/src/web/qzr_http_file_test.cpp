@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include "core/qzr_http_private.h"
@@ -144,11 +145,16 @@ TEST_F(HttpFileTest, DownloadsComeBackByteForByteAndAreRecorded) {
     auto stored = sys::readFile(packed_ / (std::string(c.path).substr(1) + ".d"));
     EXPECT_EQ(sys::readFile(qzrHttpfilepath(c.path) + ".d"), stored);
   }
-  // A cached file is served from the cache with its modification date; no new request.
+  // A cached file is served from the cache with its modification date (to the microsecond,
+  // so that the ETag made from it reads back as the same value); no new request.
   const std::size_t gets = getCount();
   Loaded again = load("/a/app.js", kQzrHttpFileUnpack);
   EXPECT_EQ(qzrGunzip(*again.data), fixture("/a/app.js").content);
-  EXPECT_EQ(again.date, sys::modificationTime(qzrHttpfilepath("/a/app.js.d")));
+  const double modified = *sys::modificationTime(qzrHttpfilepath("/a/app.js.d"));
+  ASSERT_TRUE(again.date);
+  EXPECT_EQ(*again.date, qzrHttpFileDate(qzrHttpfilepath("/a/app.js.d")));
+  EXPECT_LE(modified - *again.date, 1e-6);
+  EXPECT_EQ(std::strtod(fmt::sprintf("%f", *again.date).c_str(), nullptr), *again.date);
   EXPECT_EQ(getCount(), gets);
 }
 

@@ -1,0 +1,72 @@
+// net::HttpRequestReader: cuts HTTP/1.x requests out of the bytes a server socket receives,
+// in whatever pieces they arrive. Header and body sizes are capped before anything is
+// kept, bytes after a complete request stay for the next one (pipelining), and a request
+// that cannot be read is an error value, after which the reader takes nothing more.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+struct HttpRequest {
+  std::string method;  // as sent ("GET", "PUT", ...)
+  std::string target;  // the request URL as sent ("/a/b.htm?x=1")
+  int versionMajor = 1;
+  int versionMinor = 1;
+  std::vector<std::pair<std::string, std::string>> fields;  // in the order sent
+  std::string body;
+
+  // The first field of the name, compared ignoring ASCII case; nothing when absent.
+  std::optional<std::string> field(std::string_view name) const;
+};
+
+enum class HttpReadError {
+  None,
+  BadRequest,      // not an HTTP/1.x request, or one whose framing is broken
+  HeaderTooLarge,  // the request line and fields pass the header cap
+  BodyTooLarge,    // the announced body passes the body cap (the body is not read)
+};
+
+class HttpRequestReader {
+public:
+  struct Limits {
+    std::size_t headerBytes = 64 * 1024;
+    std::size_t bodyBytes = 8 * 1024 * 1024;
+  };
+
+  HttpRequestReader();
+  explicit HttpRequestReader(Limits limits);
+  ~HttpRequestReader();
+  HttpRequestReader(const HttpRequestReader&) = delete;
+  HttpRequestReader& operator=(const HttpRequestReader&) = delete;
+
+  // Keeps received bytes; ignored once the reader has failed.
+  void append(std::string_view bytes);
+
+  struct Result {
+    enum class Kind { NeedMore, Request, Error };
+    Kind kind = Kind::NeedMore;
+    HttpRequest request;                         // Kind::Request
+    HttpReadError error = HttpReadError::None;  // Kind::Error
+  };
+  // The next complete request from the bytes kept, an error, or NeedMore. After an error
+  // every later call answers the same error.
+  Result next();
+
+  // Bytes kept and not yet part of a returned request.
+  std::size_t buffered() const;
+
+private:
+  struct Parser;
+  Limits limits_;
+  std::string buffer_;
+  std::unique_ptr<Parser> parser_;
+  HttpReadError failed_ = HttpReadError::None;
+};
+
+}  // namespace net

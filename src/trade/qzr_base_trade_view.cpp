@@ -1,0 +1,304 @@
+#include "trade/qzr_base_trade_view.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_report_grid_view.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_navigation.h"
+#include "framework/qzr_theme_color.h"
+#include "platform/sys/format.h"
+#include "platform/sys/param.h"
+#include "platform/sys/queue.h"
+#include "platform/sys/timer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/device.h"
+#include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
+
+namespace {
+
+constexpr long kTradeTagDetail = 6808;
+constexpr long kTradeTagPreRow = 6809;
+constexpr long kTradeTagNextRow = 6810;
+constexpr long kTradeTagRefresh = 6802;
+constexpr int64_t kTradeDetailPageMsg = 6808;
+constexpr int64_t kTradeLoggedOutMsg = 4799;
+// The page whose row detail is always a page of its own, and the one whose detail page
+// offers a quote and a sell button.
+constexpr int64_t kTradeDetailAsPage = 10422;
+constexpr int64_t kTradeDetailWithButtons = 12342;
+
+bool tradeIsCreditPage(int64_t pageId) {
+  return (pageId >= 3920 && pageId <= 3999) || (pageId >= 15000 && pageId <= 15499);
+}
+
+// Tags the detail tool bar never copies from the page.
+bool tradeDetailLeavesOut(long tag, bool gpAndZj) {
+  switch (tag) {
+    case kTradeTagDetail:
+    case kTradeTagPreRow:
+    case kTradeTagNextRow:
+    case kTradeTagRefresh: return true;
+    case 3932:
+    case 3933:
+    case 3822:
+    case 3821: return gpAndZj;
+    default: return false;
+  }
+}
+
+// The cells cut to the first n when n is at least 1 and below their count.
+template <class T>
+void tradeCutToColumns(std::vector<T>& items, int64_t n) {
+  if (n >= 1 && static_cast<std::size_t>(n) < items.size()) items.resize(static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
+  if (pad) {
+    qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
+    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), sys::Param());
+    return;
+  }
+  if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);
+  qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
+}
+
+qzrBaseTradeView::~qzrBaseTradeView() = default;
+
+// ---- layout and theme
+
+void qzrBaseTradeView::setFrame(gfx::Rect frame) {
+  QZRUIBaseView::setFrame(frame);
+  if (ui::isPad()) {
+    const gfx::Rect barFrame(0, frame.size.height - kTradeToolBarHeight, frame.size.width, kTradeToolBarHeight);
+    if (!pTradeToolBar_) {
+      pTradeToolBar_ = std::make_shared<qzrUITradeToolBarView>();
+      pTradeToolBar_->setPDelegate(weak_from_this());
+      pTradeToolBar_->setFrame(barFrame);
+      pTradeToolBar_->SetBtnArrayByPageType(nMsgType());
+      addSubview(pTradeToolBar_);
+    } else {
+      pTradeToolBar_->setFrame(barFrame);
+      pTradeToolBar_->SetBtnArrayByPageType(nMsgType());
+    }
+  }
+  setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorJY());
+  reloadTheme();
+}
+
+void qzrBaseTradeView::reloadTheme() { setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor()); }
+
+void qzrBaseTradeView::ShowTool(bool show) {
+  if (pTradeToolBar_) pTradeToolBar_->setHidden(!show);
+}
+
+// ---- the trading link
+
+void qzrBaseTradeView::didMoveToSuperview() {
+  QZRUIBaseView::didMoveToSuperview();
+  if (!superview()) {
+    membership_.leave();
+    return;
+  }
+  auto self = weak_from_this().lock();
+  if (!self) return;
+  membership_.join(std::shared_ptr<qzrSocketDataDelegate>(self, static_cast<qzrSocketDataDelegate*>(this)));
+}
+
+// ---- requests and answers
+
+std::string qzrBaseTradeView::nextReqno() {
+  setNqzrReqNo(qzrNextRequestCounter(nqzrReqNo()));
+  return qzrMakeReqno(*this, nqzrReqNo());
+}
+
+std::string qzrBaseTradeView::refreshReqno() const { return qzrMakeReqno(*this, 0); }
+
+qzrTradeAnswer qzrBaseTradeView::TakeAnswer(qzrNewMSParse& answer) {
+  const std::optional<std::string> text = answer.GetByName("Reqno");
+  if (!text || text->empty()) return qzrTradeAnswer::NotMine;
+  const qzrNewReqno reqno = qzrNewReqno::reqnoWithString(*text);
+  if (reqno.getIphoneKey() != qzrListenerKey()) return qzrTradeAnswer::NotMine;
+  const int32_t number = reqno.getReqno();
+  // The match also stores a token the answer returns.
+  if (!answer.IsIphoneKey(qzrListenerKey(), number == 0 ? 0 : nqzrReqNo())) return qzrTradeAnswer::Outdated;
+  const int errorNo = answer.GetErrorNo();
+  if (number != 0 && IsExitError(errorNo)) {
+    OnNeedLoginOut();
+    return qzrTradeAnswer::LoginEnded;
+  }
+  if (errorNo < 0) {
+    OnAnswerFailed(answer);
+    return qzrTradeAnswer::Failed;
+  }
+  return qzrTradeAnswer::Take;
+}
+
+void qzrBaseTradeView::OnAnswerFailed(qzrNewMSParse& answer) {
+  const std::string message = answer.GetErrorMessage().value_or(std::string());
+  if (!message.empty()) showMessageBox(*this, message, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+}
+
+bool qzrBaseTradeView::IsExitError(int32_t errorNo) {
+  return errorNo == -207001 || errorNo == -204009 || errorNo == -204007 || errorNo == -204001;
+}
+
+void qzrBaseTradeView::OnNeedLoginOut() {
+  const int64_t pageId = nMsgType();
+  if (tradeIsCreditPage(pageId)) {
+    qzrUserData::getShareClass()->setNsDBPLoginToken(std::string());
+    QZRUserInfoDeal::SetTradeLogState(0, kQzrLoginMargin);
+  } else {
+    QZRUserInfoDeal::SetTradeLogState(0, kQzrLoginStock);
+  }
+  qzrJYLoginSetLoginAllOut(true);
+  // The timer keeps what the return needs, so it happens also when the form has gone.
+  const bool pad = ui::isPad();
+  sys::Timer::once(sys::Queue::main(), kReturnDelay, [pageId, pad] { qzrTradeReturnAfterLogout(pageId, pad); });
+}
+
+void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(nMsgType(), ui::isPad()); }
+
+// ---- tool-bar buttons
+
+bool qzrBaseTradeView::OnToolbarMenuClick(ui::View* sender) {
+  if (sender && sender->tag() == kQzrToolbarTagCloseDetail) {
+    if (auto* detail = detailView()) detail->OnToolbarMenuClick(sender);
+  }
+  return false;
+}
+
+// ---- row detail
+
+qzrListDetailView* qzrBaseTradeView::detailView() {
+  ui::View* found = viewWithTag(kQzrTagRecordDetail);
+  return found == this ? nullptr : dynamic_cast<qzrListDetailView*>(found);
+}
+
+std::shared_ptr<QZRUIReportGridView> qzrBaseTradeView::detailGrid() const {
+  return std::dynamic_pointer_cast<QZRUIReportGridView>(detailGrid_.lock());
+}
+
+std::optional<QZRGridRow> qzrBaseTradeView::GetContent(const QZRUIReportGridView* grid, int64_t nIndex) const {
+  if (!grid || grid->ayGriddata().empty()) return std::nullopt;
+  const auto& rows = grid->ayData();
+  if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= rows.size() || !rows[nIndex]) return std::nullopt;
+  QZRGridRow cells = *rows[static_cast<std::size_t>(nIndex)];
+  tradeCutToColumns(cells, grid->nMaxColNum());
+  return cells;
+}
+
+bool qzrBaseTradeView::OnDetail(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles) {
+  return OnDetail(grid, titles, std::nullopt);
+}
+
+bool qzrBaseTradeView::OnDetail(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles,
+                                const std::optional<sys::Value>& dictIndex) {
+  if (!grid) return true;
+  if (ui::isPad() || bDetailNew_ || nMsgType() == kTradeDetailAsPage) return openDetailPage(*grid, titles, dictIndex);
+
+  const int64_t row = grid->curIndexRow();
+  if (grid->ayGriddata().empty() || row < 0) return true;
+  detailGrid_ = grid->sharedView();
+  const auto content = GetContent(grid, row);
+  const std::vector<std::string> cells = content ? qzrListDetailView::textsOf(*content) : std::vector<std::string>();
+  if (auto* open = detailView()) {
+    open->SetDetailData(cells);
+    return true;
+  }
+
+  auto detail = std::make_shared<qzrListDetailView>();
+  detail->setQzrdelegate(weak_from_this());
+  detail->setTag(kQzrTagRecordDetail);
+  const gfx::Rect gridFrame = grid->superview() ? grid->superview()->convertRectTo(grid->frame(), this) : grid->frame();
+  detail->setFrame(gridFrame);
+  detail->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorJY());
+  addSubview(detail);
+
+  const std::vector<std::string> entries = detailToolBarEntries();
+  if (auto* page = dynamic_cast<QZRUIBaseViewController*>(delegate().get())) page->onSetToolBarBtn(entries, true);
+
+  std::vector<QZRGridDataTitlePtr> shownTitles = titles;
+  tradeCutToColumns(shownTitles, grid->nMaxColNum());
+  detail->SetDetailData(qzrListDetailView::textsOf(shownTitles), cells);
+  return true;
+}
+
+std::vector<std::string> qzrBaseTradeView::detailToolBarEntries() {
+  ayToolBtn_.clear();
+  if (auto* page = dynamic_cast<QZRUIBaseViewController*>(delegate().get())) {
+    if (const auto* bars = page->GetAyToolBar()) ayToolBtn_ = *bars;
+  }
+  auto config = QZRCSystermConfig::existingShareClass();
+  const bool gpAndZj = config && config->bGPAndZJ();
+  std::vector<std::string> entries = {"上条|6809", "下条|6810"};
+  for (const auto& view : ayToolBtn_) {
+    auto* button = dynamic_cast<ui::Button*>(view.get());
+    if (!button || tradeDetailLeavesOut(button->tag(), gpAndZj)) continue;
+    entries.push_back(sys::sprintf("%@|%d", button->titleForState(ui::ControlStateNormal).value_or(""),
+                                   static_cast<int>(button->tag())));
+  }
+  return entries;
+}
+
+bool qzrBaseTradeView::openDetailPage(const QZRUIReportGridView& grid, const std::vector<QZRGridDataTitlePtr>& titles,
+                                      const std::optional<sys::Value>& dictIndex) {
+  sys::Value rows = sys::Value::array();
+  for (const auto& row : grid.ayData()) {
+    sys::Value cells = sys::Value::array();
+    if (row) {
+      for (const std::string& text : qzrListDetailView::textsOf(*row)) cells.push_back(text);
+    }
+    rows.push_back(std::move(cells));
+  }
+  sys::Value titleTexts = sys::Value::array();
+  for (const std::string& text : qzrListDetailView::textsOf(titles)) titleTexts.push_back(text);
+
+  sys::Value dict = sys::Value::object();
+  dict["GridDATA"] = std::move(rows);
+  dict["TitleData"] = std::move(titleTexts);
+  dict["CurIndex"] = std::to_string(grid.curIndexRow());
+  dict["MaxColNum"] = std::to_string(grid.nMaxColNum());
+  dict["qzrMsgType"] = std::to_string(nMsgType());
+  if (dictIndex) dict["qzrDictIndex"] = *dictIndex;
+  if (nMsgType() == kTradeDetailWithButtons) dict["qzrToolBarBtn"] = sys::Value::array({"行情|3300", "卖出|3804"});
+  qzrPageHub::OnMsg(kTradeDetailPageMsg, sys::Param::dictionary(dict), sys::Param());
+  return true;
+}
+
+void qzrBaseTradeView::OnGridNextStock(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles) {
+  if (!grid || !detailView()) return;
+  const int64_t row = grid->curIndexRow();
+  const int64_t last = static_cast<int64_t>(grid->ayData().size()) - 1;
+  if (row >= last) {
+    showMessageBox(*this, "当前页最后一条记录!", 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+    return;
+  }
+  grid->setSelectRow(row + 1);
+  OnDetail(grid, titles);
+}
+
+void qzrBaseTradeView::OnGridPreStock(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles) {
+  if (!grid || !detailView()) return;
+  const int64_t row = grid->curIndexRow();
+  if (row <= 0) {
+    showMessageBox(*this, "当前页第一条记录!", 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+    return;
+  }
+  grid->setSelectRow(row - 1);
+  OnDetail(grid, titles);
+}
+
+void qzrBaseTradeView::setToolBarBtn() {
+  if (auto* page = dynamic_cast<QZRUIBaseViewController*>(delegate().get())) page->onSetToolBarBtn({}, false);
+}

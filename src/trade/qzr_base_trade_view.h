@@ -1,0 +1,138 @@
+// qzrBaseTradeView: the common base of every form view of trading, margin trading and fund
+// trading. A page makes one, tells it the page id it serves and lays it out; the view then
+// talks to the trading link on its own. The base sends no request; it gives every form the
+// same request numbering and answer-taking rule, the log-out and return after a
+// login-ending error, the row detail of query grids (over the grid, or as a page of its own
+// through the hub), the tablet tool bar along its bottom edge, the trading-link listing
+// while it is in a view tree, and empty hooks pages call without knowing the form.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_new_reqno.h"
+#include "controls/qzr_grid_data.h"
+#include "framework/qzr_base_view.h"
+#include "platform/sys/value.h"
+#include "trade/qzr_trade_link_listener.h"
+
+class QZRUIReportGridView;
+class qzrListDetailView;
+class qzrNewMSParse;
+class qzrUITradeToolBarView;
+
+// How the answer-taking rule judged an answer.
+enum class qzrTradeAnswer {
+  NotMine,     // its request number names another requester
+  Outdated,    // an older request of this form
+  LoginEnded,  // a login-ending error on a numbered request: the log-out has begun
+  Failed,      // a negative error number (its message was shown)
+  Take,        // the form's to use
+};
+
+// The return after a log-out, for the page id and device it was started on: on a tablet
+// the trading tab is selected and the hub gets 4799; on a phone the current stack goes back
+// to its root without animation and the hub gets the page id (the trade-login gate).
+void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);
+
+class qzrBaseTradeView : public QZRUIBaseView, public qzrSocketDataDelegate, public QzrListenerKey {
+public:
+  using qzrSocketDataDelegate::OnCommNotify;
+  using qzrSocketDataDelegate::OnRequestData;
+
+  static constexpr double kTradeToolBarHeight = 32;
+  static constexpr double kReturnDelay = 0.8;
+
+  qzrBaseTradeView() = default;
+  explicit qzrBaseTradeView(gfx::Rect frame) : QZRUIBaseView(frame) {}
+  ~qzrBaseTradeView() override;
+  std::string className() const override { return "qzrBaseTradeView"; }
+
+  // ---- layout and theme
+  // Lays itself out; on a tablet makes or moves the tool bar to (0, h - 32, w, 32) and
+  // chooses its set for the page id again; the trade background, then reloadTheme.
+  void setFrame(gfx::Rect frame) override;
+  virtual void reloadTheme();
+  void ShowTool(bool show);
+
+  // ---- hooks pages call; empty here
+  virtual void OnRequestData() {}
+  virtual void OnRefresh() {}
+  virtual void ClearData() {}
+  virtual void setStockCode(const std::string& code) {}
+
+  // ---- the trading link: joined while in a view tree
+  void didMoveToSuperview() override;
+  bool isTradeLinkListener() const { return membership_.joined(); }
+
+  // ---- requests and answers
+  // Advances the request counter (1 .. 65534, then 1) and answers the "Reqno" text of the
+  // new number.
+  std::string nextReqno();
+  // The "Reqno" text of a refresh-tick request (number 0).
+  std::string refreshReqno() const;
+  // The rule every form applies to an answer before using it: its requester must be this
+  // form, its number the current one (number 0, a refresh-tick request, always passes);
+  // a login-ending error on a numbered request starts OnNeedLoginOut; any other negative
+  // error number is shown (OnAnswerFailed) and the answer is not used.
+  qzrTradeAnswer TakeAnswer(qzrNewMSParse& answer);
+  // A failed answer: its message in a box, when it has one.
+  virtual void OnAnswerFailed(qzrNewMSParse& answer);
+  // YES for the login-ending error numbers -207001, -204009, -204007 and -204001.
+  static bool IsExitError(int32_t errorNo);
+  // Clears the login bit of the page's kind (credit pages 3920-3999 and 15000-15499 also
+  // the credit token), logs every login record out and returns 0.8 s later.
+  void OnNeedLoginOut();
+  void onReturn();
+
+  // ---- tool-bar buttons
+  // 6807 is first offered to an open row detail; answers NO for every button (the page
+  // then handles it).
+  bool OnToolbarMenuClick(ui::View* sender) override;
+
+  // ---- row detail
+  bool OnDetail(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles);
+  bool OnDetail(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles,
+                const std::optional<sys::Value>& dictIndex);
+  void OnGridNextStock(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles);
+  void OnGridPreStock(QZRUIReportGridView* grid, const std::vector<QZRGridDataTitlePtr>& titles);
+  // Row nIndex of the grid's rows cut to its nMaxColNum when that limits it; nothing
+  // without scrolling-column rows or for an index outside the rows.
+  std::optional<QZRGridRow> GetContent(const QZRUIReportGridView* grid, int64_t nIndex) const;
+  // The page's own tool bar again (the row detail calls it when it closes).
+  void setToolBarBtn();
+  // The row detail open over the grid, or nullptr.
+  qzrListDetailView* detailView();
+
+  // ---- accessors
+  std::shared_ptr<sys::Object> delegate() const { return pDelegate(); }
+  void setDelegate(std::weak_ptr<sys::Object> d) { setPDelegate(std::move(d)); }
+  const std::shared_ptr<qzrUITradeToolBarView>& pTradeToolBar() const { return pTradeToolBar_; }
+  void setPTradeToolBar(std::shared_ptr<qzrUITradeToolBarView> bar) { pTradeToolBar_ = std::move(bar); }
+  const std::vector<std::shared_ptr<ui::View>>& ayToolBtn() const { return ayToolBtn_; }
+  void setAyToolBtn(std::vector<std::shared_ptr<ui::View>> v) { ayToolBtn_ = std::move(v); }
+  int32_t nRZRQHZStock() const { return nRZRQHZStock_; }
+  void setNRZRQHZStock(int32_t v) { nRZRQHZStock_ = v; }
+  bool bDetailNew() const { return bDetailNew_; }
+  void setBDetailNew(bool v) { bDetailNew_ = v; }
+  bool bRequest() const { return bRequest_; }
+  void setBRequest(bool v) { bRequest_ = v; }
+  std::shared_ptr<QZRUIReportGridView> detailGrid() const;
+
+private:
+  bool openDetailPage(const QZRUIReportGridView& grid, const std::vector<QZRGridDataTitlePtr>& titles,
+                      const std::optional<sys::Value>& dictIndex);
+  std::vector<std::string> detailToolBarEntries();
+
+  std::shared_ptr<qzrUITradeToolBarView> pTradeToolBar_;
+  std::vector<std::shared_ptr<ui::View>> ayToolBtn_;
+  int32_t nRZRQHZStock_ = 0;
+  bool bDetailNew_ = false;
+  bool bRequest_ = false;
+  // The grid of the row detail, remembered when it opens; not retained.
+  std::weak_ptr<ui::View> detailGrid_;
+  qzrTradeLinkMembership membership_;
+};

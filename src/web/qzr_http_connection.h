@@ -1,0 +1,183 @@
+// qzrHTTPConnection: one browser socket of the loopback server. It reads one request at a
+// time (net::HttpRequestReader: header and body caps, pipelined bytes kept for the next
+// request), refuses requests without the right Host or the per-process secret, checks
+// version and method, answers an unchanged web file with 304 and routes the rest by path
+// prefix: private files, the web-file loader, local values, the page map, native actions,
+// the signature hook, and every other path to the web-file cache. Every request gets
+// exactly one reply, written through the response writer; the next request is read when it
+// has been written.
+//
+// Threads: socket callbacks, the request analysis and the private-file routes run on the
+// connection queue shared by every connection of the server; routes that read the
+// application's state (server list, local values, page map, hooks) do their work on the
+// main loop, and the web-file loader completes there. Replies may be written from any of
+// these; the socket keeps writes in order.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include "platform/net/http_request_reader.h"
+#include "platform/net/tcp_client.h"
+#include "platform/sys/object.h"
+#include "platform/sys/value.h"
+#include "web/qzr_http_response.h"
+
+namespace sys {
+class Queue;
+}
+namespace ui {
+class NavigationController;
+class View;
+}  // namespace ui
+
+class qzrHTTPConfig;
+
+// Posted by a connection whose socket disconnected, with the connection as object.
+inline constexpr std::string_view kQzrHTTPConnectionDidDie = "HTTPConnectionDidDie";
+inline constexpr std::string_view kQzrHTTPConnectionDidDieKH = "HTTPConnectionDidDieKH";
+// Transfer type of a connection of the account-opening server.
+inline constexpr int32_t kQzrHttpTransferKH = 32;
+// Read tag of the request loop.
+inline constexpr long kQzrHttpReadTag = 15;
+// Recent nonces are forgotten after this many seconds.
+inline constexpr double kQzrHttpNonceLifetime = 300;
+
+class qzrHTTPConnection : public sys::Object, public net::TcpClientDelegate {
+public:
+  // initWithAsyncSocket:configuration: the socket is owned; its callbacks run on the
+  // configuration's queue (a queue of the connection's own when the configuration has none)
+  // once start() has been called.
+  qzrHTTPConnection(std::unique_ptr<net::TcpClient> socket, std::shared_ptr<qzrHTTPConfig> config);
+  ~qzrHTTPConnection() override;
+  std::string className() const override { return "qzrHTTPConnection"; }
+
+  // The first call asks the socket for the first request; later calls do nothing.
+  void start();
+  // Disconnects the socket (on the connection queue).
+  void stop();
+
+  const std::shared_ptr<qzrHTTPConfig>& config() const { return config_; }
+  const std::shared_ptr<sys::Queue>& connectionQueue() const { return connectionQueue_; }
+
+  // 32 marks a connection of the account-opening server: web files come from that server
+  // and the death notification is "HTTPConnectionDidDieKH". Set before start().
+  int32_t nTranseType() const { return nTranseType_; }
+  void setNTranseType(int32_t type) { nTranseType_ = type; }
+  const std::string& nsFileType() const { return nsFileType_; }
+  void setNsFileType(std::string v) { nsFileType_ = std::move(v); }
+  const std::string& nsFileName() const { return nsFileName_; }
+  void setNsFileName(std::string v) { nsFileName_ = std::move(v); }
+  // The ajax request counter.
+  int32_t nqzrReq() const { return nqzrReq_; }
+
+  // ---- fixed security answers: no TLS, no password protection
+  virtual bool isSecureServer() const { return false; }
+  // The TLS identity; none.
+  virtual std::optional<std::vector<std::string>> sslIdentityAndCertificates() const { return std::nullopt; }
+  bool isPasswordProtected(std::string_view path) const;
+  std::optional<std::string> passwordForUser(std::string_view user) const;
+  std::string realm() const;
+  // A new nonce (UUID text), kept in the class-wide recent list for 300 s (sys::Clock).
+  static std::string generateNonce();
+  static void removeRecentNonce(const std::string& nonce);
+  static std::vector<std::string> recentNonces();
+
+  // ---- request handling (on the connection queue)
+  // YES for the paths whose body is split into parameters and which read the token type.
+  static bool bDealParamValue(std::string_view lowerPath);
+  // The router: method, decoded path, query text (secret already cut), body, decode-body
+  // flag, flags.
+  void dataFormethod(const std::string& method, const std::string& url, const std::string& parame,
+                     const std::optional<std::string>& postData, bool encodeurl, int64_t httptype);
+  void dataFormethod(const std::string& method, const std::string& url, const std::string& parame, bool encodeurl,
+                     int64_t httptype);
+  void dataFormethod(const std::string& method, const std::string& url, bool encodeurl, int64_t httptype);
+
+  // The private file store: the file named by the second "="-piece of the decoded query.
+  // Nothing for no name, a name outside the web-file tree or one ending in ".d"; empty data
+  // for a missing file.
+  std::optional<std::string> reqReadFile(std::string_view decodedQuery);
+  bool reqSaveFile(std::string_view decodedQuery, const std::optional<std::string>& data);
+
+  // The JSON reply of an object (indented UTF-8 JSON, 200, flags 16); a missing object or one
+  // the JSON writer refuses gets the result reply -1 instead.
+  void doReplyDataToServer(const sys::Value* object);
+  // The result reply: {"ERRORNO": "<code>"} plus "ERRORMESSAGE" when a message is given.
+  void doReplyErrToServer(int code, const std::optional<std::string>& message);
+
+  // The earlier form of the parameter filling that nothing calls: fills `dest` from
+  // `source` as the ajax bridge's request building does, without the signature and file
+  // steps, with the token type of dest's "tokentype".
+  bool OnDealReplaceValue(sys::Value& dest, const sys::Value& source);
+
+  // Document-preview answers that nothing asks: the current navigation controller, the view
+  // of its top page and that view's frame.
+  std::shared_ptr<ui::NavigationController> documentInteractionControllerViewControllerForPreview() const;
+  ui::View* documentInteractionControllerViewForPreview() const;
+  gfx::Rect documentInteractionControllerRectForPreview() const;
+
+  // The response writer for this connection: builds the reply (with the secret cookie when
+  // the request carried the secret in its URL) and writes it. Only the first reply to a
+  // request is written.
+  void reply(const qzrHTTPReply& reply);
+
+  // net::TcpClientDelegate
+  void socketDidRead(net::TcpClient& socket, const std::string& data, long tag) override;
+  void socketDidWrite(net::TcpClient& socket, long tag, std::size_t length) override;
+  void socketDidDisconnect(net::TcpClient& socket, const net::SocketError& error) override;
+
+protected:
+  // The request analysis of the request being answered.
+  void replyToHTTPRequest();
+
+private:
+  void readNextRequest();
+  void handleRequest(net::HttpRequest request);
+  bool passesHostAndSecret(std::string& query);
+  void refuseAndClose(int status);
+  void writeBytes(std::string bytes, long tag);
+  void webFileRoute(const std::string& lowerPath, int64_t httptype, const std::string& method);
+  void loadFileRoute(const sys::Value& query, int64_t httptype, const std::string& method);
+  void replyWithLoadedFile(const std::string& method, std::optional<double> date, std::optional<std::string> data,
+                           const std::string& mime, int64_t flags);
+
+  std::shared_ptr<qzrHTTPConfig> config_;
+  std::shared_ptr<sys::Queue> connectionQueue_;
+  std::unique_ptr<net::TcpClient> asyncSocket_;
+  bool started_ = false;
+  net::HttpRequestReader reader_;
+  net::HttpRequest request_;       // the request being answered
+  std::string requestPath_;        // its URL's path, undecoded
+  std::string requestQuery_;       // its query text with the secret cut out
+  std::atomic<bool> replyOwed_{false};
+  std::atomic<bool> sendSecretCookie_{false};
+  bool died_ = false;
+  int32_t nqzrReq_ = 0;
+  std::string nsFileType_;
+  std::string nsFileName_;
+  int32_t nTranseType_ = 0;
+};
+
+// The connection class of the application's server: the same fixed answers (no TLS).
+class qzrlocalHTTPConnection : public qzrHTTPConnection {
+public:
+  using qzrHTTPConnection::qzrHTTPConnection;
+  std::string className() const override { return "qzrlocalHTTPConnection"; }
+  bool isSecureServer() const override { return false; }
+  std::optional<std::vector<std::string>> sslIdentityAndCertificates() const override { return std::nullopt; }
+};
+
+// The connection class of the account-opening twin server.
+class qzrlocalHTTPConnectionKH : public qzrHTTPConnection {
+public:
+  using qzrHTTPConnection::qzrHTTPConnection;
+  std::string className() const override { return "qzrlocalHTTPConnectionKH"; }
+  bool isSecureServer() const override { return false; }
+  std::optional<std::vector<std::string>> sslIdentityAndCertificates() const override { return std::nullopt; }
+};

@@ -1,0 +1,85 @@
+#include "web/qzr_http_secret.h"
+
+#include <fmt/format.h>
+
+#include "platform/sys/random.h"
+#include "platform/sys/shared_instance.h"
+#include "platform/sys/text.h"
+#include "platform/ui/web_view.h"
+
+namespace {
+
+std::string makeHttpSecret() {
+  std::string hex;
+  for (int i = 0; i < 4; ++i) hex += fmt::format("{:08X}", sys::random32());
+  // Web views draw their address: the secret stays out of the picture.
+  ui::WebView::hideQueryParameterWhenDrawn(std::string(kQzrHttpSecretName));
+  return hex;
+}
+
+sys::SharedInstance<std::string>& httpSecretState() {
+  static sys::SharedInstance<std::string> shared("qzrHTTPSecret",
+                                                 [] { return std::make_shared<std::string>(makeHttpSecret()); });
+  return shared;
+}
+
+}  // namespace
+
+std::string qzrHTTPSecret() { return *httpSecretState().get(); }
+
+std::string qzrHTTPAddSecret(std::string_view url) {
+  std::string out(url);
+  out += url.find('?') == std::string_view::npos ? '?' : '&';
+  out += std::string(kQzrHttpSecretName) + "=" + qzrHTTPSecret();
+  return out;
+}
+
+bool qzrHTTPIsSecret(std::string_view text) {
+  const std::string secret = qzrHTTPSecret();
+  if (text.size() != secret.size()) return false;
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i)
+    differ |= static_cast<unsigned char>(text[i] ^ secret[i]);
+  return differ == 0;
+}
+
+bool qzrHTTPTakeSecret(std::string& query) {
+  bool carried = false;
+  bool removed = false;
+  std::string kept;
+  for (std::size_t at = 0; at <= query.size();) {
+    std::size_t amp = query.find('&', at);
+    if (amp == std::string::npos) amp = query.size();
+    const std::string_view piece = std::string_view(query).substr(at, amp - at);
+    const std::size_t equals = piece.find('=');
+    if (sys::equalsIgnoreCase(piece.substr(0, equals), kQzrHttpSecretName)) {
+      removed = true;
+      if (equals != std::string_view::npos && qzrHTTPIsSecret(piece.substr(equals + 1))) carried = true;
+    } else {
+      if (!kept.empty()) kept += '&';
+      kept += piece;
+    }
+    at = amp + 1;
+  }
+  if (removed) query = std::move(kept);
+  return carried;
+}
+
+bool qzrHTTPCookieHasSecret(std::string_view cookieHeader) {
+  bool found = false;
+  for (std::size_t at = 0; at < cookieHeader.size();) {
+    std::size_t semi = cookieHeader.find(';', at);
+    if (semi == std::string_view::npos) semi = cookieHeader.size();
+    const std::string pair = sys::trimWhitespace(cookieHeader.substr(at, semi - at));
+    const std::size_t equals = pair.find('=');
+    if (equals != std::string::npos && std::string_view(pair).substr(0, equals) == kQzrHttpSecretName &&
+        qzrHTTPIsSecret(std::string_view(pair).substr(equals + 1)))
+      found = true;
+    at = semi + 1;
+  }
+  return found;
+}
+
+std::string qzrHTTPSecretCookie() {
+  return std::string(kQzrHttpSecretName) + "=" + qzrHTTPSecret() + "; Path=/; HttpOnly; SameSite=Strict";
+}

@@ -1,0 +1,220 @@
+// The loopback server's routes over real sockets: private files (enciphered on disk, names
+// kept inside the web-file tree and away from cached web files), /reqloadfile by path and by
+// url, the bridge's error reply, web files downloaded from qzr-sim once and then served
+// from the cache, the 304 rule, and the local-file key kept in the secret store.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <fmt/printf.h>
+#include <gtest/gtest.h>
+
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_http_file_path.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_web_stored_form.h"
+#include "http_server_fixture.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file.h"
+#include "platform/sys/secret_store.h"
+#include "sim/engine/simulator.h"
+#include "support/local_http_server.h"
+#include "web/qzr_http_file.h"
+#include "web/qzr_http_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using webtest::HttpServerTest;
+using webtest::RawRequest;
+
+std::string errorNo(const webtest::RawResponse& response) {
+  const auto value = sys::Value::parse(response.body, nullptr, false);
+  if (!value.is_object() || !value.contains("ERRORNO")) return "(none)";
+  return value["ERRORNO"].get<std::string>();
+}
+
+TEST_F(HttpServerTest, PrivateFilesRoundTripEnciphered) {
+  const std::string bytes = std::string("line one\r\n\0\xFF end", 15);
+  auto saved = post("/reqsavefile?name=notes.txt", bytes);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(errorNo(*saved), "1");
+  EXPECT_EQ(saved->field("Content-Type"), "application/json;charset=utf-8");
+
+  const auto onDisk = sys::readFile(qzrHttpfilepath("notes.txt"));
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->size(), bytes.size());
+  EXPECT_NE(*onDisk, bytes);
+
+  auto read = get("/reqreadfile?name=notes.txt");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->status, 200);
+  EXPECT_EQ(read->body, bytes);
+  EXPECT_EQ(read->field("Content-Type"), "*/*;charset=utf-8");
+
+  // HEAD gets the body too: the route writes as for POST.
+  webtest::RawClient client(port);
+  ASSERT_TRUE(client.send(text(RawRequest{.method = "HEAD", .target = "/reqreadfile?name=notes.txt"})));
+  auto headed = client.read();
+  ASSERT_TRUE(headed);
+  EXPECT_EQ(headed->body, bytes);
+
+  auto missing = get("/reqreadfile?name=nothing.txt");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 200);
+  EXPECT_EQ(missing->field("Content-Length"), "0");
+}
+
+TEST_F(HttpServerTest, PrivateFileNamesStayPrivateFilesInsideTheTree) {
+  // A cached web file that a ".d" name would overwrite.
+  const fs::path cached = qzrHttpfilepath("/page.htm.d");
+  ASSERT_TRUE(sys::writeFileAtomic(cached.string(), "cached"));
+  const char* names[] = {"..%2Fescape.txt", "a%2F..%2F..%2Fescape.txt", "page.htm.d", "PAGE.HTM.D", "x%00y",
+                         "bell%07", "%2E%2E"};
+  for (const char* name : names) {
+    auto saved = post(std::string("/reqsavefile?name=") + name, "payload");
+    ASSERT_TRUE(saved) << name;
+    EXPECT_EQ(errorNo(*saved), "-1") << name;
+    auto read = get(std::string("/reqreadfile?name=") + name);
+    ASSERT_TRUE(read) << name;
+    EXPECT_EQ(read->status, 200) << name;
+    EXPECT_EQ(read->body, "") << name;
+  }
+  EXPECT_EQ(sys::readFile(cached.string()), "cached");
+  EXPECT_FALSE(fs::exists(fs::path(qzrHttpfilepath("")).parent_path() / "escape.txt"));
+
+  auto noName = post("/reqsavefile", "payload");
+  ASSERT_TRUE(noName);
+  EXPECT_EQ(errorNo(*noName), "-1");
+}
+
+TEST_F(HttpServerTest, TheCheckParameterIsPartOfTheFileQuery) {
+  // The whole decoded query names the file: with the check parameter the name is the text
+  // between the first and second "=".
+  auto saved = post("/reqsavefile?name=a&QZRREQUESTCRC=ABC", "with crc");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(errorNo(*saved), "1");
+  EXPECT_EQ(get("/reqreadfile?name=a")->body, "");
+  EXPECT_EQ(get("/reqreadfile?name=a&QZRREQUESTCRC=XYZ")->body, "with crc");
+}
+
+TEST_F(HttpServerTest, LocalFileKeyIsMadeOnceAndKeptInTheSecretStore) {
+  const std::string key = qzrHttpLocalFileKey();
+  ASSERT_EQ(key.size(), 32u);
+  EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(sys::SecretStore::shared().load("qzrLocalFileKey"), key);
+  EXPECT_EQ(qzrHttpLocalFileKey(), key);
+
+  auto config = QZRCSystermConfig::getShareClass();
+  config->setPDict(sys::Value{{"qzrLocalFileKey", "00112233445566778899AABBCCDDEEFF"}});
+  EXPECT_EQ(qzrHttpLocalFileKey(), "00112233445566778899AABBCCDDEEFF");
+  config->setPDict(sys::Value{{"qzrLocalFileKey", "short"}});
+  EXPECT_EQ(qzrHttpLocalFileKey(), key);
+}
+
+TEST_F(HttpServerTest, LoadFileByPathAndByUrl) {
+  const std::string stored = qzrPackWebFile("<html>stored</html>", true, qzrWebDownloadKey());
+  ASSERT_TRUE(sys::createDirectories(fs::path(qzrHttpfilepath("/doc"))));
+  ASSERT_TRUE(sys::writeFileAtomic(qzrHttpfilepath("/doc/a.htm.d"), stored));
+  auto byPath = get("/reqloadfile?path=/doc/a.htm");
+  ASSERT_TRUE(byPath);
+  EXPECT_EQ(byPath->status, 200);
+  EXPECT_EQ(byPath->body, stored);
+
+  qzrtest::LocalHttpServer outside;
+  outside.set("/page.htm", "<p>outside</p>");
+  auto byUrl = get("/reqloadfile?url=" + outside.url("/page.htm"));
+  ASSERT_TRUE(byUrl);
+  EXPECT_EQ(byUrl->status, 200);
+  EXPECT_EQ(byUrl->body, "<p>outside</p>");
+  EXPECT_EQ(byUrl->field("Content-Type"), "text/html");
+
+  const std::string notFound = qzrHTTP404Page();
+  const std::string refused[] = {"/reqloadfile?url=file:///etc/passwd", "/reqloadfile?url=ftp://127.0.0.1/x",
+                                 "/reqloadfile?path=/doc/../../x.htm", "/reqloadfile?path=/doc/none.htm",
+                                 "/reqloadfile"};
+  for (const std::string& target : refused) {
+    auto response = get(target);
+    ASSERT_TRUE(response) << target;
+    EXPECT_EQ(response->status, 404) << target;
+    EXPECT_EQ(response->body, notFound) << target;
+  }
+}
+
+TEST_F(HttpServerTest, BridgePathsGiveTheBridgeError) {
+  for (const char* target : {"/reqxml?Action=100", "/ReqBinary?Action=1"}) {
+    auto response = post(target, "a=1");
+    ASSERT_TRUE(response) << target;
+    EXPECT_EQ(errorNo(*response), "-100") << target;
+  }
+}
+
+TEST_F(HttpServerTest, NoncesAreForgottenAfterFiveMinutes) {
+  const std::string nonce = qzrHTTPConnection::generateNonce();
+  EXPECT_EQ(nonce.size(), 36u);
+  EXPECT_EQ(qzrHTTPConnection::recentNonces(), std::vector<std::string>{nonce});
+  sys::Clock::advance(299);
+  qzrtest::settle();
+  EXPECT_EQ(qzrHTTPConnection::recentNonces().size(), 1u);
+  sys::Clock::advance(2);
+  EXPECT_TRUE(qzrtest::pumpUntil([] { return qzrHTTPConnection::recentNonces().empty(); }));
+}
+
+// Web files against qzr-sim's download service.
+class HttpWebFileTest : public HttpServerTest {
+protected:
+  void SetUp() override {
+    HttpServerTest::SetUp();
+    ASSERT_TRUE(simulator.startAllRoles());
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetZXPort(simulator.port(sim::Role::Info));
+  }
+  void TearDown() override {
+    HttpServerTest::TearDown();
+    simulator.stop();
+  }
+  sim::Simulator simulator;
+};
+
+TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
+  simulator.webFiles().put("/news/today.htm", "<html><title>今日</title></html>");
+  auto first = get("/news/today.htm");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->field("Content-Encoding"), "gzip");
+  EXPECT_EQ(qzrGunzip(first->body), "<html><title>今日</title></html>");
+  ASSERT_TRUE(qzrtest::pumpUntil([] { return sys::exists(qzrHttpfilepath("/news/today.htm.d")); }));
+  qzrtest::settle();
+
+  const std::size_t requests = simulator.requestCount();
+  auto second = get("/news/today.htm");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(qzrGunzip(second->body), "<html><title>今日</title></html>");
+  const auto etag = second->field("ETag");
+  ASSERT_TRUE(etag);
+  EXPECT_EQ(second->field("Cache-Control"), "max-age=1800");
+  EXPECT_EQ(simulator.requestCount(), requests);
+
+  struct Case {
+    std::string match;
+    int status;
+  };
+  const std::string aMillisecondLater = fmt::sprintf("%f", std::strtod(etag->c_str(), nullptr) + 0.001);
+  const Case cases[] = {{*etag, 304}, {"1.5", 200}, {aMillisecondLater, 200}};
+  for (const Case& c : cases) {
+    auto response = exchange(RawRequest{.target = "/news/today.htm", .fields = {{"If-None-Match", c.match}}});
+    ASSERT_TRUE(response) << c.match;
+    EXPECT_EQ(response->status, c.status) << c.match;
+    if (c.status == 304) EXPECT_EQ(response->names(), (std::vector<std::string>{"Content-Length", "Connection"}));
+  }
+
+  auto missing = get("/news/none.htm");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto escaping = get("/news/%2E%2E/%2E%2E/x.htm");
+  ASSERT_TRUE(escaping);
+  EXPECT_EQ(escaping->status, 404);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The loopback server's test fixture: a fresh home, the shared server started, and raw
+// requests that carry the right Host and the secret unless a test says otherwise.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_http_file_path.h"
+#include "platform/sys/file.h"
+#include "http_raw_client.h"
+#include "support/home_fixture.h"
+#include "support/pump.h"
+#include "web/qzr_http_secret.h"
+#include "web/qzr_http_server.h"
+
+namespace webtest {
+
+struct RawRequest {
+  std::string method = "GET";
+  std::string target = "/";
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string body;
+  bool secret = true;  // "qzrsecret" appended to the target
+  bool host = true;    // "Host: 127.0.0.1:<port>" sent first
+  std::string version = "HTTP/1.1";
+};
+
+class HttpServerTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    // Web files come from a port where nothing listens, unless a test points elsewhere.
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetZXAddress("127.0.0.1");
+    list->SetZXPort(closedPort());
+    // The web-file tree exists (the first-start copy makes it): private files go there.
+    sys::createDirectories(qzrHttpfilepath(""));
+    server = qzrlocalHTTPServer::getShareInstance();
+    ASSERT_TRUE(server->isRunning());
+    port = server->port();
+  }
+  void TearDown() override {
+    qzrlocalHTTPServer::freeShareInstance();
+    server.reset();
+    qzrtest::settle();
+    HomeTest::TearDown();
+  }
+
+  // A loopback port nothing listens on (taken and given back).
+  static int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+  }
+
+  std::string text(const RawRequest& request) const {
+    std::string target = request.target;
+    if (request.secret) target = qzrHTTPAddSecret(target);
+    std::string out = request.method + " " + target + " " + request.version + "\r\n";
+    if (request.host) out += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (const auto& [name, value] : request.fields) out += name + ": " + value + "\r\n";
+    if (!request.body.empty()) out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+    return out + "\r\n" + request.body;
+  }
+
+  // One request on a new connection and its response.
+  std::optional<RawResponse> exchange(const RawRequest& request) {
+    RawClient client(port);
+    if (!client.connected() || !client.send(text(request))) return std::nullopt;
+    return client.read(request.method == "HEAD");
+  }
+  std::optional<RawResponse> get(const std::string& target) {
+    RawRequest request;
+    request.target = target;
+    return exchange(request);
+  }
+  std::optional<RawResponse> post(const std::string& target, const std::string& body,
+                                  std::vector<std::pair<std::string, std::string>> fields = {}) {
+    RawRequest request;
+    request.method = "POST";
+    request.target = target;
+    request.body = body;
+    request.fields = std::move(fields);
+    return exchange(request);
+  }
+
+  std::shared_ptr<qzrlocalHTTPServer> server;
+  int port = 0;
+};
+
+}  // namespace webtest

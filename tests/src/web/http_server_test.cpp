@@ -1,0 +1,250 @@
+// The loopback server over real sockets: its life (port fixed by the first start and kept,
+// the hub told the same port, the 20-connection limit, stop with and without the open
+// connections), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in
+// two pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret
+// and Host checks in front of every route.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/qzr_msg_host.h"
+#include "http_server_fixture.h"
+#include "platform/sys/notification_center.h"
+
+namespace {
+
+using webtest::HttpServerTest;
+using webtest::RawClient;
+using webtest::RawRequest;
+using qzrtest::pumpUntil;
+
+// A private file's round trip: the cheapest route that proves a request was served.
+constexpr const char* kProbeTarget = "/reqreadfile?name=probe";
+
+TEST_F(HttpServerTest, FirstStartFixesThePortAndARestartKeepsIt) {
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(server->listeningPort(), port);
+  EXPECT_EQ(qzrmsg::localServerPort(), port);
+  const std::string stored = qzrlocalHTTPServer::getLocalHttpUrl("service/index.htm");
+
+  qzrlocalHTTPServer::stopShareInstance();
+  EXPECT_FALSE(server->isRunning());
+  EXPECT_EQ(server->listeningPort(), 0);
+  EXPECT_EQ(server->port(), port);
+  EXPECT_FALSE(RawClient(port).connected());
+
+  qzrlocalHTTPServer::starShareInstance();
+  ASSERT_TRUE(server->isRunning());
+  EXPECT_EQ(server->listeningPort(), port);
+  EXPECT_EQ(qzrlocalHTTPServer::getLocalHttpUrl("service/index.htm"), stored);
+  auto response = get(kProbeTarget);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+}
+
+TEST_F(HttpServerTest, TheTwentyFirstConnectionIsClosedAtOnce) {
+  std::vector<std::unique_ptr<RawClient>> open;
+  for (int i = 0; i < 20; ++i) {
+    open.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(open.back()->connected());
+  }
+  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 20; }));
+  RawClient refused(port);
+  EXPECT_TRUE(refused.closedByPeer());
+  EXPECT_EQ(server->numberOfHTTPConnections(), 20u);
+
+  open.front()->close();
+  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 19; }));
+  RawClient accepted(port);
+  ASSERT_TRUE(accepted.send(text(RawRequest{.target = kProbeTarget})));
+  auto response = accepted.read();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(server->numberOfHTTPConnections(), 20u);
+}
+
+TEST_F(HttpServerTest, StopDropsConnectionsAndStopKeepingThemDoesNot) {
+  RawClient kept(port);
+  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 1; }));
+  server->stop(true);
+  EXPECT_FALSE(server->isRunning());
+  EXPECT_EQ(server->numberOfHTTPConnections(), 1u);
+  ASSERT_TRUE(kept.send(text(RawRequest{.target = kProbeTarget})));
+  auto response = kept.read();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+
+  ASSERT_TRUE(server->start());
+  RawClient dropped(port);
+  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 2; }));
+  server->stop();
+  EXPECT_EQ(server->numberOfHTTPConnections(), 0u);
+  EXPECT_TRUE(kept.closedByPeer());
+  EXPECT_TRUE(dropped.closedByPeer());
+}
+
+TEST_F(HttpServerTest, PageUrlsFollowTheHubApartFromTheSecret) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string secret = "qzrsecret=" + qzrHTTPSecret();
+  struct Case {
+    const char* path;
+    std::string url;  // what getLocalHttpUrl answers
+    std::string hub;  // what the hub's localHttpUrl answers
+  };
+  const Case cases[] = {
+      {"index.htm", base + "/index.htm?" + secret, base + "/index.htm"},
+      {"/x", base + "/x?" + secret, base + "/x"},
+      {"/list.htm?id=3&k=a", base + "/list.htm?id=3&k=a&" + secret, base + "/list.htm?id=3&k=a"},
+      {"", base + "/?" + secret, base + "/"},
+      {"https://example.com/a?b=1", "https://example.com/a?b=1", "https://example.com/a?b=1"},
+      {"http://127.0.0.1:9/a", "http://127.0.0.1:9/a", "http://127.0.0.1:9/a"},
+      {"httpx", "httpx", "httpx"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qzrlocalHTTPServer::getLocalHttpUrl(c.path), c.url) << c.path;
+    EXPECT_EQ(qzrmsg::localHttpUrl(c.path), c.hub) << c.path;
+  }
+  EXPECT_EQ(qzrHTTPSecret().size(), 32u);
+  EXPECT_EQ(qzrHTTPSecret().find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, ProtocolRules) {
+  struct Case {
+    const char* name;
+    RawRequest request;
+    int status;
+    std::vector<std::string> fieldNames;  // exact names in order; empty: not checked
+    bool emptyBody;
+  };
+  const Case cases[] = {
+      {"HTTP/2.0 gets 505 with Content-Length 0 only",
+       {.target = kProbeTarget, .version = "HTTP/2.0"}, 505, {"Content-Length"}, true},
+      {"HTTP/1.0 is served", {.target = kProbeTarget, .version = "HTTP/1.0"}, 200, {}, true},
+      {"PUT gets 405", {.method = "PUT", .target = kProbeTarget}, 405, {"Content-Length", "Connection"}, true},
+      {"DELETE gets 405", {.method = "DELETE", .target = "/index.htm"}, 405, {}, true},
+      {"undecodable escapes get 400", {.target = "/a%ZZ.htm"}, 400, {"Content-Length", "Connection"}, true},
+      {"escapes that are not UTF-8 get 400", {.target = "/a%FF.htm"}, 400, {}, true},
+  };
+  for (const Case& c : cases) {
+    auto response = exchange(c.request);
+    ASSERT_TRUE(response) << c.name;
+    EXPECT_EQ(response->status, c.status) << c.name;
+    if (!c.fieldNames.empty()) EXPECT_EQ(response->names(), c.fieldNames) << c.name;
+    if (c.emptyBody) EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
+  }
+}
+
+TEST_F(HttpServerTest, HeadGetsTheHeadersOfGetWithoutTheBody) {
+  auto got = get("/nothing/here.htm");
+  RawRequest head{.method = "HEAD", .target = "/nothing/here.htm"};
+  RawClient client(port);
+  ASSERT_TRUE(client.send(text(head)));
+  auto headed = client.read(true);
+  ASSERT_TRUE(got && headed);
+  EXPECT_EQ(headed->status, got->status);
+  EXPECT_EQ(headed->fields, got->fields);
+  EXPECT_FALSE(got->body.empty());
+  EXPECT_TRUE(client.pending().empty());
+}
+
+TEST_F(HttpServerTest, ABodyInTwoPiecesIsAnsweredAfterTheSecond) {
+  RawClient client(port);
+  const std::string whole = text(RawRequest{.method = "POST", .target = "/reqsavefile?name=split", .body = "0123456789"});
+  ASSERT_TRUE(client.send(whole.substr(0, whole.size() - 6)));
+  qzrtest::settle();
+  EXPECT_TRUE(client.pending().empty());
+  ASSERT_TRUE(client.send(whole.substr(whole.size() - 6)));
+  auto response = client.read();
+  ASSERT_TRUE(response);
+  EXPECT_NE(response->body.find("\"ERRORNO\": \"1\""), std::string::npos) << response->body;
+  auto read = get("/reqreadfile?name=split");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->body, "0123456789");
+}
+
+TEST_F(HttpServerTest, KeepAliveAndPipelinedRequestsAreAnsweredInOrder) {
+  RawClient client(port);
+  ASSERT_TRUE(client.send(text(RawRequest{.method = "POST", .target = "/reqsavefile?name=one", .body = "1"})));
+  ASSERT_TRUE(client.read());
+  ASSERT_TRUE(client.send(text(RawRequest{.target = "/reqreadfile?name=one"})));
+  auto second = client.read();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, "1");
+
+  ASSERT_TRUE(client.send(text(RawRequest{.method = "POST", .target = "/reqsavefile?name=two", .body = "22"}) +
+                          text(RawRequest{.target = "/reqreadfile?name=two"})));
+  auto saved = client.read();
+  auto read = client.read();
+  ASSERT_TRUE(saved && read);
+  EXPECT_NE(saved->body.find("ERRORNO"), std::string::npos);
+  EXPECT_EQ(read->body, "22");
+}
+
+TEST_F(HttpServerTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
+  {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget, .fields = {{"X-Big", std::string(65 * 1024, 'a')}}})));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 400);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.method = "POST",
+                                            .target = "/reqsavefile?name=big",
+                                            .fields = {{"Content-Length", std::to_string(9 * 1024 * 1024)}}})));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 413);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+}
+
+TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
+  const char* targets[] = {"/reqxml?Action=1", "/reqbinary", "/reqsofttodo?x=1", "/reqlocal?name=1",
+                           "/reqsavemap?a=1",  "/reqreadmap", kProbeTarget,        "/reqsavefile?name=a",
+                           "/reqloadfile?path=/a.htm", "/reqsignature", "/index.htm"};
+  for (const char* target : targets) {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = target, .secret = false})));
+    auto response = client.read();
+    ASSERT_TRUE(response) << target;
+    EXPECT_EQ(response->status, 403) << target;
+    EXPECT_EQ(response->field("Content-Length"), "0") << target;
+    EXPECT_TRUE(client.closedByPeer()) << target;
+  }
+
+  // The secret in the URL is served and hands out the cookie.
+  auto served = get(kProbeTarget);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->field("Set-Cookie"), "qzrsecret=" + qzrHTTPSecret() + "; Path=/; HttpOnly; SameSite=Strict");
+
+  struct Case {
+    const char* name;
+    RawRequest request;
+    int status;
+  };
+  const std::string cookie = "qzrsecret=" + qzrHTTPSecret();
+  const Case cases[] = {
+      {"the cookie alone", {.target = kProbeTarget, .fields = {{"Cookie", "a=b; " + cookie}}, .secret = false}, 200},
+      {"a wrong cookie", {.target = kProbeTarget, .fields = {{"Cookie", "qzrsecret=0123"}}, .secret = false}, 403},
+      {"a wrong secret in the URL", {.target = "/reqreadfile?name=a&qzrsecret=00000000000000000000000000000000",
+                                     .secret = false}, 403},
+      {"no Host", {.target = kProbeTarget, .host = false}, 403},
+      {"another Host", {.target = kProbeTarget, .fields = {{"Host", "evil.example:80"}}, .host = false}, 403},
+      {"localhost as Host", {.target = kProbeTarget, .fields = {{"Host", "localhost:" + std::to_string(port)}},
+                             .host = false}, 403},
+  };
+  for (const Case& c : cases) {
+    auto response = exchange(c.request);
+    ASSERT_TRUE(response) << c.name;
+    EXPECT_EQ(response->status, c.status) << c.name;
+    if (c.status == 200) EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+  }
+}
+
+}  // namespace
