@@ -1,8 +1,10 @@
 // Fuzzes the decoders of the packed quote records: the input, as an answer field's text,
 // goes into every record kind, then through the records' text accessors and back out as
-// answer text, which must decode again.
+// answer text, which must decode again. As raw tick bytes it gives whole records only,
+// which encode back to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -31,5 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TNewDetailHead detail;
   qzrParseDetailHead(detail, text);
   qzrParseDetailHead(detail, qzrFormatDetailHead(text, detail));
+
+  const auto ticks = qzrParseTickRecords(text);
+  if (ticks.size() * kQzrTickRecordSize != (size % kQzrTickRecordSize == 0 ? size : 0)) std::abort();
+  if (!ticks.empty() && qzrFormatTickRecords(ticks) != text) std::abort();
   return 0;
 }

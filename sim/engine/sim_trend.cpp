@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -92,6 +93,18 @@ bool trendIsIndex(int type) { return (type & 0xF000) == 0x1000 && (type & 0xF) =
 bool trendIsFutures(int type) { return (type & 0xF000) == 0x5000; }
 bool trendIsHongKong(int type) { return (type & 0xF000) == 0x2000; }
 
+// The trading day a "BeginDate" text names: eight digits of a weekday from the start of
+// the history up to the current trading day `today`; nothing otherwise.
+std::optional<uint32_t> trendAskedDay(std::string_view text, uint32_t today) {
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto date = static_cast<uint32_t>(sys::intValue(text));
+  const std::optional<uint32_t> trading = SimMarket::tradingDate(date);
+  if (!trading || *trading != date || date > today) return std::nullopt;
+  return date;
+}
+
 void trendPut32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
 }
@@ -151,7 +164,29 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
     return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
   }
   const SimTrendSessions& sessions = simTrendSessions(stock->marketType);
-  const SimTrendPosition now = simTrendPosition(sessions, market.wallNow());
+  SimTrendPosition now = simTrendPosition(sessions, market.wallNow());
+
+  // A day asked for ("BeginDate", YYYYMMDD): a past trading day is served whole; the
+  // current one as it stands; any other date (a weekend, before the history, after today)
+  // has no points.
+  const std::string asked = request.field("BeginDate");
+  bool pastDay = false;
+  if (!asked.empty()) {
+    const std::optional<uint32_t> date = trendAskedDay(asked, now.date);
+    if (!date) {
+      return SimAnswer()
+          .set("ErrorNo", "0")
+          .set("NewMarketNo", std::to_string(stock->marketType))
+          .set("MaxCount", std::to_string(sessions.slots()))
+          .set("StartPos", "0")
+          .set("BeginDate", sessions.periods);
+    }
+    if (*date != now.date) {
+      now = {*date, sessions.slots() - 1, false};
+      pastDay = true;
+    }
+  }
+
   auto day = simTrendDay(*stock, now.date);
   const int served = now.slot + 1;
   // A minute still running has traded half its volume so far; it comes again, whole, once
@@ -159,10 +194,11 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
   if (now.running) day[static_cast<std::size_t>(now.slot)].volume = (day[static_cast<std::size_t>(now.slot)].volume + 1) / 2;
 
   // A client that holds an earlier day (its EndDate), or more minutes than the day has,
-  // starts over: the whole day so far with the reset flag.
+  // starts over: the whole day so far with the reset flag. A past day is never continued.
   int start = std::max(sys::intValue(request.field("StartPos")), 0);
   const std::string endDate = request.field("EndDate");
-  const bool newDay = start > 0 && ((!endDate.empty() && endDate != std::to_string(now.date)) || start > served);
+  const bool newDay = !pastDay && start > 0 &&
+                      ((!endDate.empty() && endDate != std::to_string(now.date)) || start > served);
   if (newDay) start = 0;
   start = std::min(start, served);
 
@@ -196,7 +232,10 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
     trendPut32(grid, static_cast<uint32_t>(minute.price - head.nLowPrice));
     trendPut32(grid, static_cast<uint32_t>(minute.average - head.nLowPrice));
     trendPut32(grid, static_cast<uint32_t>(minute.volume));
-    trendPut32(lead, static_cast<uint32_t>((minute.price - minute.average) * 10));
+    // The lead indicator on the chart's scale (±50 spans the price area): the price's lead
+    // over the average in fifths of a per mille of the previous close.
+    const int64_t ahead = static_cast<int64_t>(minute.price - minute.average) * 5000 / std::max(stock->preClose, 1);
+    trendPut32(lead, static_cast<uint32_t>(static_cast<int32_t>(std::clamp<int64_t>(ahead, -50, 50))));
     trendPut32(openInterest, static_cast<uint32_t>(held));
   }
   trendPut32(title, static_cast<uint32_t>(opens.size()));

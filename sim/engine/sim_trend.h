@@ -1,7 +1,8 @@
 // The intraday trend of the simulated quote server (action 20109): the trading sessions of
 // each family of securities (A shares and indices, Hong Kong, futures with a night session
 // across midnight), where the market clock stands in a family's day, and the answer: the
-// day's minutes up to the clock as offsets from the day's low, from the position asked on.
+// day's minutes up to the clock as offsets from the day's low, from the position asked on,
+// or a past day's minutes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,7 +43,9 @@ std::vector<SimMinute> simTrendDay(const SimStock& stock, uint32_t date);
 // The clock text ("21:00", "02:30") of a slot of a family's day.
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot);
 
-// Action 20109 as the market stands.
+// Action 20109 as the market stands; with "BeginDate" (YYYYMMDD) the whole of that past
+// trading day (the days of the day bars, each with its own minutes), the current day as it
+// stands, and no points for a date that is no trading day up to the current one.
 SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market);
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 
 #include "chart_views/qzr_fund_flows_view.h"
 #include "charts/qzr_tech_setting.h"
+#include "charts/qzr_trend_layout.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr const char* kTrendViewAction = "20109";
-constexpr int32_t kTrendViewDaySlots = 241;
 constexpr const char* kTrendViewDayPeriods = "09:30|11:30|13:00|15:00|";
 
 bool trendViewVerbose() { return (qzrLogMask() & kQzrLogDetails) != 0; }
@@ -56,7 +56,7 @@ void qzrTrendView::initdata() {
   std::memset(&PriceData_, 0, sizeof PriceData_);
   std::memset(&PriceDataEx_, 0, sizeof PriceDataEx_);
   trendTimes_ = kTrendViewDayPeriods;
-  nMaxCount_ = kTrendViewDaySlots;
+  nMaxCount_ = kQzrTrendDaySlots;
   trendEndDate_.clear();
   TrendCursor_ = {0, 0};
   bTrendDrawCursor_ = false;
@@ -97,7 +97,7 @@ void qzrTrendView::setStockInfo(const std::shared_ptr<qzrStockInfo>& stock, int3
   qzrHqBaseView::setStockInfo(stock, request);
   if (fundFlows_) {
     fundFlows_->setFLeftWidth(static_cast<float>(fYAxisWidth_));
-    fundFlows_->setNMaxCount(nMaxCount_);
+    fundFlows_->setNMaxCount(drawSlots());
     fundFlows_->setStockInfo(stock, request);
   }
   if (stock && stock->stockCode() && !stock->stockCode()->empty()) readParse();
@@ -215,7 +215,7 @@ int qzrTrendView::dealParse(qzrNewMSParse& answer, bool isRead) {
   // 4. Slots across the chart.
   if (auto maxCount = answer.GetByName("MaxCount"); maxCount && !maxCount->empty()) {
     const int32_t value = sys::intValue(*maxCount);
-    nMaxCount_ = value < 2 ? kTrendViewDaySlots : value;
+    nMaxCount_ = qzrTrendSlots(value);
     if (auto owner = qzrdelegate()) owner->qzrhqView_MaxCount(*this, nMaxCount_, static_cast<int32_t>(fYAxisWidth_));
     if (!bHideFundFlows_ && fundFlows_) {
       fundFlows_->setFLeftWidth(static_cast<float>(fYAxisWidth_));

@@ -1,8 +1,13 @@
-// qzrTrendView: the intraday trend chart of one stock, data side. It asks the quote link for
-// the day's minutes (action 20109), first the whole day and then, on every refresh tick,
-// from the last minute held on (that minute comes again with its newer values), merges
-// every answer into its points, keeps the last whole day of a cached market type in a
-// cache file, and feeds the embedded price panel with the answer's quote records.
+// qzrTrendView: the intraday trend chart of one stock. Data side (qzr_trend_view.cpp): it
+// asks the quote link for the day's minutes (action 20109), first the whole day and then, on
+// every refresh tick, from the last minute held on (that minute comes again with its newer
+// values), merges every answer into its points, keeps the last whole day of a cached market
+// type in a cache file, and feeds the embedded price panel with the answer's quote records.
+// Drawing and touch (qzr_trend_view_draw.cpp): a price area with a symmetric scale around
+// the previous close over a volume pane, time and price axes, lead bars, the gradient-filled
+// price area, price, average and open-interest lines, a cursor with its time and price boxes
+// and a tip box; a tap shows or hides the cursor, a drag moves it, a tap in the price-label
+// column switches prices and percentages.
 //
 // Made by create(frame): the chart joins the quote link's listeners after construction and
 // leaves them in removeFromSuperview or onSetViewRequest(NO), taking its panel along.
@@ -11,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart_views/qzr_price_panel.h"
@@ -18,8 +24,12 @@
 #include "charts/qzr_trend_points.h"
 #include "controls/qzr_control_contract.h"
 #include "framework/qzr_hq_base_view.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/context.h"
+#include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/button.h"
+#include "platform/ui/touch.h"
 
 class QZRUIFundFlowsView;
 class qzrNewMSParse;
@@ -79,6 +89,58 @@ public:
   virtual void CalculateValue() {}
   virtual void onDrawLead(gfx::Rect) {}
 
+  // ---- drawing (all in view coordinates; rect is the rectangle drawn)
+  // The panel told bHoriShow, then layout, background and grid, trend, time axis, price
+  // axis, cursor and tip box (when supported and shown) and the volume pane.
+  void drawRect(gfx::Context& context, gfx::Rect rect) override;
+  // Layout (W, T, panel width, fund-flow place, volume split, panel frame), background and
+  // grid; YES.
+  bool drawBackGround(gfx::Context& context, gfx::Rect rect);
+  void onDrawTrend(gfx::Context& context);
+  // The price area under the price line filled with a dark two-stop gradient (only with
+  // points).
+  void drawTrendPrice(gfx::Context& context, float fDiffWidth, float nMaxDiff, bool bFirst);
+  void onDrawVol(gfx::Context& context);
+  void onDrawXAxis(gfx::Context& context);
+  void onDrawYAxis(gfx::Context& context);
+  void onDrawCursor(gfx::Context& context);
+  void onDrawTips(gfx::Context& context, gfx::Rect rect);
+  // Clips to the rect and paints a linear gradient of the colours (equally spaced) from its
+  // origin to its bottom-left corner. The context always extends a gradient past both ends,
+  // which is what the options ask of it; no drawing step calls this.
+  static void _drawGradientColor(gfx::Context& context, gfx::Rect rect, uint32_t options,
+                                 const std::vector<gfx::Color>& colors);
+
+  // ---- arithmetic and texts
+  // mid-height of the rect - diff * height / maxdiff (the mid-height when maxdiff is 0).
+  static double ValueToVertPos_diff(gfx::Rect rect, double diff, double maxdiff);
+  // bottom of the rect - value * height / max (the top when max is 0).
+  static double ValueToVertPos_lValue(gfx::Rect rect, double value, double max);
+  // A raw price as text with the head's decimals and divisor; "-" for 0, the no-value mark
+  // and a head whose division power is not 0 to 9.
+  std::string getValueString(int64_t value) const;
+  // "%.2f%%" of numerator / denominator; "-" for a denominator of 0.
+  static std::string getDiffPercent(float numerator, int64_t denominator);
+  // Minutes of the day of a clock text; 0 with fewer than two parts.
+  static int getTimeData(std::string_view text);
+  // The clock text of a point of the day ("" without periods).
+  std::string getstrTimeofPos(int64_t index) const;
+  // The slot count drawn with: nMaxCount, or 241 while it is below 2.
+  int32_t drawSlots() const;
+
+  // ---- touch
+  // A double tap goes to the owner only; otherwise the cursor point is taken and a touch in
+  // the price-label column switches prices and percentages.
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+  // Moves the cursor (and an attached fund-flow pane's), tells the owner.
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
+  // Shows or hides the cursor (a drag leaves it shown), tells the owner and an attached pane.
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+  // A touch taken by a gesture: no drag is left pending.
+  void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+  // The owner relays the fund-flow chart's cursor: shown or not, at the point.
+  void ShowFenshiCurLine(bool show, gfx::Point point);
+
   // The optional fund-flow pane under the chart. The chart never makes one; no host
   // attaches one either (the tablet detail page wires its pane through its owner), so only
   // tests call this.
@@ -98,17 +160,20 @@ public:
   const std::string& trendEndDate() const { return trendEndDate_; }
   void setTrendEndDate(std::string v) { trendEndDate_ = std::move(v); }
   int32_t nMaxCount() const { return nMaxCount_; }
+  void setNMaxCount(int32_t v) { nMaxCount_ = v; }
   int32_t nMaxVol() const { return extremes_.nMaxVol; }
   int32_t nMaxChiCangL() const { return extremes_.nMaxChiCangL; }
   int32_t nMinChiCangL() const { return extremes_.nMinChiCangL; }
   double fYAxisWidth() const { return fYAxisWidth_; }
   bool bHide() const { return bHide_; }
   bool bPercent() const { return bPercent_; }
+  void setBPercent(bool v) { bPercent_ = v; }
   bool bHideVolume() const { return bHideVolume_; }
   void setBHideVolume(bool v) { bHideVolume_ = v; }
   bool bHideFundFlows() const { return bHideFundFlows_; }
   void setBHideFundFlows(bool v) { bHideFundFlows_ = v; }
   gfx::Point TrendCursor() const { return TrendCursor_; }
+  void setTrendCursor(gfx::Point p) { TrendCursor_ = p; }
   bool bTrendDrawCursor() const { return bTrendDrawCursor_; }
   void setBTrendDrawCursor(bool v) { bTrendDrawCursor_ = v; }
   int64_t TrendCursorValue() const { return TrendCursorValue_; }
@@ -143,6 +208,15 @@ public:
   void setAnimationDuration(double v) { animationDuration_ = v; }
   double pulseInterval() const { return pulseInterval_; }
   void setPulseInterval(double v) { pulseInterval_ = v; }
+  bool Move() const { return Move_; }
+  gfx::Rect TrendDrawRect() const { return TrendDrawRect_; }
+  gfx::Rect VolParamRect() const { return VolParamRect_; }
+  gfx::Rect VolDrawRect() const { return VolDrawRect_; }
+  gfx::Rect PriceDrawRect() const { return PriceDrawRect_; }
+  gfx::Rect FundFlowsRect() const { return FundFlowsRect_; }
+  // Tests and hosts that hold a head of their own (a chart fed without the link).
+  void setTrendHead(const TNewTrendHead& head) { trendHead_ = head; }
+  void setExtremes(const QzrTrendExtremes& extremes) { extremes_ = extremes; }
 
 private:
   // Whether the current stock's answers are cached (no stock: yes, as type 0).
@@ -151,6 +225,16 @@ private:
   void writeCache(const qzrNewMSParse& answer);
   // The panel made by class name, when one is registered.
   void makePricePanel();
+  // Drawing helpers: the light variant (a non-zero background style), the fonts, the price
+  // height of a raw price, the x of a point, a point's index clamped into the points held.
+  bool lightVariant() const;
+  gfx::Font axisFont() const;
+  gfx::Font layoutFont() const;
+  int64_t halfSpan() const;
+  double priceY(int64_t price) const;
+  double pointX(int64_t index) const;
+  int64_t clampedIndex(int64_t index) const;
+  gfx::Color priceColor(int64_t value) const;
 
   std::shared_ptr<qzrHqBaseView> priceView_;
   qzrPricePanel* pricePanel_ = nullptr;  // the same object as priceView_
@@ -169,11 +253,14 @@ private:
   int64_t TrendCursorValue_ = 0;
   int64_t TrendCurIndex_ = 0;
   double fYAxisWidth_ = 0;
+  gfx::Rect TrendDrawRect_, VolParamRect_, VolDrawRect_, PriceDrawRect_, FundFlowsRect_;
   QzrTrendExtremes extremes_;
   int32_t qzrPriceStyle_ = 0;
   std::string trendEndDate_;
   std::shared_ptr<QZRUIFundFlowsView> fundFlows_;
   bool Move_ = false;
+  // The current touch began as the second tap of a double tap: it is the owner's alone.
+  bool doubleTapped_ = false;
   bool bHideFundFlows_ = false;
   gfx::Point preClickPoint_;
   bool bSupportTrendCursor_ = false, bShowMaxMinPrice_ = false, bShowLeadLine_ = false, bShowAvgPriceLine_ = false,

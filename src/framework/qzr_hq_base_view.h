@@ -95,9 +95,11 @@ public:
   // counter, and its action is the one asked for.
   bool IsMyAnswer(qzrNewMSParse& answer, std::string_view action) const;
 
+  // YES adds a left and a right swipe recogniser (once); their action is SwipeLeftOrRight.
   void setBAddSwipe(bool add);
   bool bAddSwipe() const { return bAddSwipe_; }
-  void SwipeLeftOrRight(ui::GestureRecognizer& recognizer);
+  // A swipe: the owner's qzrOnSwipe; views with their own answer to a swipe override it.
+  virtual void SwipeLeftOrRight(ui::GestureRecognizer& recognizer);
   virtual bool OnToolbarMenuClick(ui::View* sender) { return false; }
 
   uint16_t nqzrHqReq() const { return nqzrHqReq_; }

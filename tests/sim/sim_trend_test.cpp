@@ -4,6 +4,7 @@
 // repeat the running minute, a new day's reset, and the fields of each family.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -173,6 +174,67 @@ TEST(SimTrend, EachFamilyCarriesItsOwnFields) {
   EXPECT_EQ(trendField(spot, "NewMarketNo"), "85");
   EXPECT_FALSE(qzrTrendCacheUsed(85));
   EXPECT_EQ(trendField(askTrend(market, {{"StockCode", "nope"}}), "ErrorNo"), "-1");
+}
+
+
+TEST(SimTrend, APastDayIsServedWholeAndOtherDatesHaveNoPoints) {
+  SimMarket market;
+  market.setWallTime({20261211, trendClock(10, 0)});
+  const SimStock& stock = *findSimStock("600000");
+
+  // Thursday: the whole day, its own minutes, not continued from today's.
+  const SimAnswer past = askTrend(market, {{"StockCode", "600000"}, {"StartPos", "0"}, {"BeginDate", "20261210"}});
+  EXPECT_EQ(trendField(past, "ErrorNo"), "241");
+  EXPECT_EQ(trendField(past, "EndDate"), "20261210");
+  EXPECT_EQ(trendField(past, "StartPos"), "0");
+  TNewTrendHead head{};
+  qzrParseTrendHead(head, trendField(past, "BinData"));
+  EXPECT_EQ(head.cReset, 0);
+  const auto thursday = simTrendDay(stock, 20261210);
+  const auto grid = trendInt32s(trendField(past, "Grid"));
+  ASSERT_EQ(grid.size(), 241u * 3);
+  for (std::size_t m = 0; m < 241; ++m) {
+    EXPECT_EQ(grid[m * 3] + head.nLowPrice, thursday[m].price) << m;
+    EXPECT_EQ(grid[m * 3 + 2], thursday[m].volume) << m;
+  }
+  EXPECT_NE(thursday[10].price, simTrendDay(stock, 20261209)[10].price) << "each day has its own minutes";
+  // The same day asked again answers the same.
+  EXPECT_EQ(trendField(askTrend(market, {{"StockCode", "600000"}, {"StartPos", "0"}, {"BeginDate", "20261210"}}), "Grid"),
+            trendField(past, "Grid"));
+
+  // Today asked by date: the day as it stands.
+  const SimAnswer today = askTrend(market, {{"StockCode", "600000"}, {"StartPos", "0"}, {"BeginDate", "20261211"}});
+  EXPECT_EQ(trendField(today, "ErrorNo"), "31");
+  EXPECT_EQ(trendField(today, "Grid"), trendField(askTrend(market, {{"StockCode", "600000"}, {"StartPos", "0"}}), "Grid"));
+
+  // A futures day asked by date: its night session and all, with open interest.
+  const SimAnswer futures = askTrend(market, {{"StockCode", "AU2612"}, {"StartPos", "0"}, {"BeginDate", "20261208"}});
+  EXPECT_EQ(trendField(futures, "ErrorNo"), "556");
+  EXPECT_EQ(trendInt32s(trendField(futures, "ChiCangL")).size(), 556u);
+
+  // No trading day: a Saturday, a date after today, before the history, not a date.
+  for (const char* date : {"20261205", "20261214", "19900101", "20261332", "2026121", "abcdefgh"}) {
+    SCOPED_TRACE(date);
+    const SimAnswer none = askTrend(market, {{"StockCode", "600000"}, {"StartPos", "0"}, {"BeginDate", date}});
+    EXPECT_EQ(trendField(none, "ErrorNo"), "0");
+    EXPECT_FALSE(trendHas(none, "Grid"));
+    EXPECT_FALSE(trendHas(none, "BinData"));
+    EXPECT_EQ(trendField(none, "MaxCount"), "241");
+  }
+}
+
+TEST(SimTrend, TheIndexLeadStaysOnTheChartsScale) {
+  SimMarket market;
+  market.setWallTime({20261211, trendClock(15, 0)});
+  const auto lead = trendInt32s(trendField(askTrend(market, {{"StockCode", "999999"}, {"StartPos", "0"}}), "Lead"));
+  ASSERT_EQ(lead.size(), 241u);
+  bool above = false, below = false;
+  for (int32_t v : lead) {
+    EXPECT_LE(std::abs(v), 50);
+    above = above || v > 0;
+    below = below || v < 0;
+  }
+  EXPECT_TRUE(above && below);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "support/home_fixture.h"
 #include "support/pump.h"
 #include "trend_answers.h"
+#include "trend_view_host.h"
 
 namespace {
 
@@ -44,25 +45,7 @@ std::shared_ptr<qzrStockInfo> trendStockOf(const std::string& code, int32_t type
   return stock;
 }
 
-// A panel that records what the chart hands it.
-class TrendRecordingPanel : public qzrHqBaseView, public qzrPricePanel {
-public:
-  std::string className() const override { return "qzrPriceView"; }
-  void setQzrPriceStyle(int32_t style) override { styles.push_back(style); }
-  void setPriceData(const void* data, std::size_t len) override {
-    priceData.assign(static_cast<const char*>(data), len);
-  }
-  void setPriceDataEx(const void* data, std::size_t len) override {
-    priceDataEx.assign(static_cast<const char*>(data), len);
-  }
-  void setBHoriShow(bool flag) override { hori.push_back(flag); }
-  void onClearData() override { ++clears; }
-
-  std::vector<int32_t> styles;
-  std::vector<bool> hori;
-  std::string priceData, priceDataEx;
-  int clears = 0;
-};
+using TrendRecordingPanel = trendviewtest::RecordingPanel;
 
 class TrendOwner : public qzrHqBaseViewDelegate {
 public:
@@ -84,9 +67,7 @@ protected:
     HomeTest::SetUp();
     ui::Device::reset();
     qzrTechSetting::resetForTests();
-    sys::ClassRegistry::shared().add(kQzrPriceViewClass, [] {
-      return std::static_pointer_cast<sys::Object>(std::make_shared<TrendRecordingPanel>());
-    });
+    trendviewtest::registerRecordingPanel();
     link = std::make_unique<qzrtest::QuoteLinkDouble>();
     makeChart();
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,25 @@ TEST_F(SidePanelShellTest, ThePreloadComesAfterAThirdOfASecondAndASecondSetUpCan
   EXPECT_EQ(container->viewControllerForSide(ui::SidePanelLeft), bar->pLeftNav());
   EXPECT_EQ(container->viewControllerForSide(ui::SidePanelRight), bar->pRightNav());
   EXPECT_DOUBLE_EQ(container->offsetForSide(ui::SidePanelLeft), 32);
+}
+
+// The application object's order: the side pages are made before the container exists;
+// the delayed preloads find the container and give both sides their 32 points.
+TEST_F(SidePanelShellTest, SidePagesMadeBeforeTheContainerArePreloadedIntoIt) {
+  auto lone = QZRUIBaseTabBarViewController::create();
+  lone->setViewControllers({qzrUINavigationController::create(std::make_shared<QZRUIBaseViewController>())});
+  lone->initSideViewController();
+  EXPECT_EQ(lone->revealSideViewController(), nullptr);
+  auto wrapped = lone->makeSidePanelContainer();
+  EXPECT_EQ(lone->revealSideViewController(), wrapped.get());
+  EXPECT_DOUBLE_EQ(wrapped->offsetForSide(ui::SidePanelLeft), ui::SidePanelController::kDefaultOffset);
+  ui::EventInjector::settle(QZRUIBaseTabBarViewController::kPreloadSeconds + 0.01);
+  EXPECT_EQ(wrapped->viewControllerForSide(ui::SidePanelLeft), lone->pLeftNav());
+  EXPECT_EQ(wrapped->viewControllerForSide(ui::SidePanelRight), lone->pRightNav());
+  EXPECT_DOUBLE_EQ(wrapped->offsetForSide(ui::SidePanelLeft), 32);
+  EXPECT_DOUBLE_EQ(wrapped->offsetForSide(ui::SidePanelRight), 32);
+  EXPECT_FALSE(wrapped->bouncesWhenOpening());
+  EXPECT_EQ(wrapped->panInteractionsWhenClosed(), ui::SidePanelInteractionNavigationBar);
 }
 
 TEST_F(SidePanelShellTest, ShowLeftFreezesTheTabBarAndStripThenOpens) {
@@ -401,6 +421,15 @@ TEST_F(SidePanelShellTest, WebActionBackWithTheSidePageOnTopGoesBackInItsWebView
 }
 
 // ---- rotation
+
+TEST_F(SidePanelShellTest, ARotationLaysTheStripOverTheTabBarAgain) {
+  ASSERT_NE(bar->m_pToolBarView(), nullptr);
+  bar->tabBar()->setFrame(gfx::Rect(0, 271, 568, 49));
+  bar->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0.3);
+  EXPECT_EQ(bar->m_pToolBarView()->frame(), bar->tabBar()->bounds());
+  EXPECT_EQ(bar->ayViews().back(), bar->tabBar()->sharedView()) << "the tab bar carries the pan, once";
+  EXPECT_EQ(std::count(bar->ayViews().begin(), bar->ayViews().end(), bar->tabBar()->sharedView()), 1);
+}
 
 TEST_F(SidePanelShellTest, TheUsableScreenSizeOfEachOrientation) {
   QZRCSystermConfig::getShareClass()->setNToolBarHeight(49);

@@ -27,6 +27,7 @@
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_navigation.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
@@ -34,7 +35,9 @@
 #include "platform/sys/location_manager.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/shared_reset.h"
 #include "platform/ui/device.h"
+#include "platform/ui/view_controller.h"
 #include "quotes/qzr_user_stock.h"
 #include "support/home_fixture.h"
 #include "web/qzr_http_data.h"
@@ -538,6 +541,22 @@ TEST_F(HttpData, SharedInstanceIsTheHookTarget) {
                            "qzrSignatureData:", "qzrReplaceData:", "qzrHttpGetSignatureData:"})
     EXPECT_FALSE(sys::Hooks::responds(*shared, hook)) << hook;
   EXPECT_EQ(qzrHTTPData::getShareInstance(), shared);
+
+  // The navigation offers its pops to this object.
+  std::vector<sys::Object*> dealtOn;
+  sys::Hooks::add("qzrHTTPData", "qzrShouldDealLeftViewController:",
+                  [&](sys::Object& target, const sys::Param&) { dealtOn.push_back(&target); });
+  auto nav = qzrUINavigationController::create(std::make_shared<ui::ViewController>());
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  ASSERT_TRUE(nav->popViewControllerAnimated(false));
+  EXPECT_EQ(dealtOn, std::vector<sys::Object*>{shared.get()});
+  EXPECT_TRUE(qzrperformSelector(*shared, "qzrInitWithRootViewController:", sys::Param(nav)));
+
+  // After a test reset the next registration makes and installs a new one.
+  sys::SharedReset::resetAll();
+  qzrRegisterWebClasses();
+  EXPECT_EQ(qzrWebDataHookTarget(), qzrHTTPData::existingShareInstance());
+  EXPECT_NE(qzrHTTPData::existingShareInstance(), nullptr);
 }
 
 // ---- native actions
