@@ -136,15 +136,15 @@ std::shared_ptr<ui::ViewController> mainTabPushedPage(const QZRPageInfoItem& ite
 
 }  // namespace
 
-void qzrMainTabFactory::applyTradeGrid(ui::ViewController& page) {
+bool qzrMainTabFactory::applyTradeGrid(ui::ViewController& page) {
   auto* grid = dynamic_cast<qzrNineCellViewController*>(&page);
-  if (!grid) return;
+  if (!grid) return false;
   grid->setFCellSize(60);
   auto config = QZRCSystermConfig::existingShareClass();
-  if (!config || !config->pDict().is_object()) return;
+  if (!config || !config->pDict().is_object()) return false;
   const sys::Value& dict = config->pDict();
   auto it = dict.find("QZRTradeGrid");
-  if (it == dict.end() || !it->is_array() || it->empty()) return;
+  if (it == dict.end() || !it->is_array() || it->empty()) return false;
   auto cells = qzrUINineGridView::cellTexts(*it);
   int64_t cols = mainTabConfigInt(dict, "qzrNineCol");
   if (cols < 1) cols = 3;
@@ -155,6 +155,7 @@ void qzrMainTabFactory::applyTradeGrid(ui::ViewController& page) {
   grid->setNCol(cols);
   grid->setNRow(rows);
   grid->setPAyNineCell(std::move(cells));
+  return true;
 }
 
 std::vector<std::shared_ptr<ui::NavigationController>> qzrMainTabFactory::makeTabBarViewController() {

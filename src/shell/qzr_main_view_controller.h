@@ -49,6 +49,7 @@ struct qzrMainTabFactory {
   static void addViewController(const std::shared_ptr<QZRPageInfoItem>& item,
                                 const std::shared_ptr<ui::NavigationController>& nav);
   // The trade grid of the nine-cell tab page from the configuration (cell size 60 always;
-  // columns, rows and cells only with a non-empty "QZRTradeGrid").
-  static void applyTradeGrid(ui::ViewController& page);
+  // columns, rows and cells only with a non-empty "QZRTradeGrid"). Answers whether the grid
+  // came from the configuration.
+  static bool applyTradeGrid(ui::ViewController& page);
 };
