@@ -13,6 +13,7 @@
 #include "charts/qzr_tech_setting.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/ui/device.h"
+#include "support/kline_bars.h"
 #include "support/qzr_bench.h"
 
 namespace {
@@ -24,28 +25,6 @@ public:
   std::vector<qzrTechValue> bars;
   const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars; }
 };
-
-// A deterministic walk of daily bars around 20 yuan (thousandths).
-std::vector<qzrTechValue> benchWalk(int count) {
-  std::vector<qzrTechValue> out;
-  double price = 20000;
-  uint32_t seed = 12345;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1664525 + 1013904223;
-    const double step = (static_cast<int>(seed >> 16) % 801 - 400) * 0.5;
-    qzrTechValue v;
-    v.ulTime = 20200101 + static_cast<uint32_t>((i / 28) % 12 * 100 + i % 28);
-    v.nOpenPrice = static_cast<int32_t>(price);
-    price = std::max(1000.0, price + step);
-    v.nClosePrice = static_cast<int32_t>(price);
-    v.nHighPrice = std::max(v.nOpenPrice, v.nClosePrice) + static_cast<int32_t>(seed % 200);
-    v.nLowPrice = std::min(v.nOpenPrice, v.nClosePrice) - static_cast<int32_t>((seed >> 8) % 200);
-    v.ulTotal_h = 100000 + (seed % 50000) * 10.0;
-    v.nVolume = 100;
-    out.push_back(v);
-  }
-  return out;
-}
 
 struct BenchChart {
   std::shared_ptr<BenchBars> owner = std::make_shared<BenchBars>();
@@ -59,7 +38,7 @@ BenchChart benchPane(int32_t id, gfx::Size size, bool pad) {
   ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
   qzrTechSetting::resetForTests();
   BenchChart c;
-  c.owner->bars = benchWalk(kBenchBars + 200);
+  c.owner->bars = qzrbench::klineWalk(kBenchBars + 200, 12345);
   c.pane->setTechView(c.owner);
   c.pane->setKLineZhibiao(id);
   c.pane->setKLineAxisStyle(id == kTechKLine ? 2 : 3);

@@ -19,31 +19,11 @@
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/window.h"
+#include "support/kline_bars.h"
 
 namespace {
 
 constexpr int kViewBenchVisible = 300;
-
-std::vector<qzrTechValue> viewBenchWalk(int count) {
-  std::vector<qzrTechValue> out;
-  double price = 20000;
-  uint32_t seed = 777;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1664525 + 1013904223;
-    const double step = (static_cast<int>(seed >> 16) % 801 - 400) * 0.5;
-    qzrTechValue v;
-    v.ulTime = 20200101 + static_cast<uint32_t>((i / 28) % 12 * 100 + i % 28);
-    v.nOpenPrice = static_cast<int32_t>(price);
-    price = std::max(1000.0, price + step);
-    v.nClosePrice = static_cast<int32_t>(price);
-    v.nHighPrice = std::max(v.nOpenPrice, v.nClosePrice) + static_cast<int32_t>(seed % 200);
-    v.nLowPrice = std::min(v.nOpenPrice, v.nClosePrice) - static_cast<int32_t>((seed >> 8) % 200);
-    v.ulTotal_h = 100000 + (seed % 50000) * 10.0;
-    v.nVolume = 100;
-    out.push_back(v);
-  }
-  return out;
-}
 
 struct ViewBench {
   std::shared_ptr<ui::Window> window;
@@ -64,7 +44,7 @@ struct ViewBench {
     chart->setStockInfo(stock, 0);
     chart->setTechMapNum(7);
     chart->setKLineZhibiao(kTechMACD);
-    chart->setAyTechValue(viewBenchWalk(1200));
+    chart->setAyTechValue(qzrbench::klineWalk(1200, 777));
     chart->CalculateValue();
     // Width for exactly 300 bars beside the value axis.
     const double width = chart->YAxisWidth() + 2 + kViewBenchVisible * chart->KLineCellWidth();

@@ -20,6 +20,7 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
+#include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
 
@@ -478,6 +479,9 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {20109, "intraday trend", [market](const SimRequest& request) { return simTrendAnswer(request, *market); }},
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
       {44, "ticks", [market](const SimRequest& request) { return simTickAnswer(request, *market); }},
+      {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
+      {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
+      {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
 #include "chart_views/qzr_tech_obj.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/tech_math.h"
 #include "core/color_ext.h"
@@ -57,6 +58,23 @@ bool klineSlotRises(const std::vector<qzrTechValue>& bars, int32_t start, int32_
 
 gfx::Color klineBarColor(bool rises) {
   return rises ? Theme::qzrThemeHQKLineUpColor() : Theme::qzrThemeHQKLineDownColor();
+}
+
+// Draws the pane's visible bars one by one with antialiasing off: `draw(bar, slot, left,
+// centre)` with the slot's left edge and centre line.
+template <class Draw>
+void klineEachVisibleBar(gfx::Context& context, const qzrTechPane& pane, const std::vector<qzrTechValue>& all,
+                         Draw&& draw) {
+  const int32_t n = klineVisibleSlots(pane.KLineStart(), pane.KLineCount(), all.size());
+  const int32_t half = pane.KLineWidth() / 2;
+  const double minX = pane.getDrawRect().minX();
+  context.save();
+  context.setAntialias(false);
+  for (int32_t i = 0; i < n; ++i) {
+    const double left = minX + static_cast<double>(i) * pane.KLineCellWidth();
+    draw(all[static_cast<std::size_t>(pane.KLineStart() + i)], i, left, left + half);
+  }
+  context.restore();
 }
 
 // Strokes the rectangle's outline in the stroke colour after filling it in the fill colour.
@@ -158,14 +176,7 @@ void qzrTechObj::onDrawKLineValues(gfx::Context& context) {
 void qzrTechObj::onDrawPKLineStyle(gfx::Context& context) {
   const auto& all = bars();
   const gfx::Rect r = getDrawRect();
-  const int32_t n = klineVisibleSlots(KLineStart(), KLineCount(), all.size());
-  const int32_t half = KLineWidth() / 2;
-  context.save();
-  context.setAntialias(false);
-  for (int32_t i = 0; i < n; ++i) {
-    const qzrTechValue& bar = all[static_cast<std::size_t>(KLineStart() + i)];
-    const double left = r.minX() + static_cast<double>(i) * KLineCellWidth();
-    const double centre = left + half;
+  klineEachVisibleBar(context, *this, all, [&](const qzrTechValue& bar, int32_t i, double left, double centre) {
     const double high = ValueToVertPos(r, bar.nHighPrice), low = ValueToVertPos(r, bar.nLowPrice);
     const double open = ValueToVertPos(r, bar.nOpenPrice), close = ValueToVertPos(r, bar.nClosePrice);
     const gfx::Color color = klineBarColor(klineSlotRises(all, KLineStart(), i));
@@ -175,28 +186,19 @@ void qzrTechObj::onDrawPKLineStyle(gfx::Context& context) {
     if (i == 0 || !flat) context.strokeLine({centre, high}, {centre, low});
     const double top = std::min(open, close);
     klineFillAndOutline(context, gfx::Rect(left, top, KLineWidth(), std::max(open, close) - top));
-  }
-  context.restore();
+  });
 }
 
 void qzrTechObj::onDrawAmericaLineStyle(gfx::Context& context) {
   const auto& all = bars();
   const gfx::Rect r = getDrawRect();
-  const int32_t n = klineVisibleSlots(KLineStart(), KLineCount(), all.size());
-  const int32_t half = KLineWidth() / 2;
-  context.save();
-  context.setAntialias(false);
-  for (int32_t i = 0; i < n; ++i) {
-    const qzrTechValue& bar = all[static_cast<std::size_t>(KLineStart() + i)];
-    const double left = r.minX() + static_cast<double>(i) * KLineCellWidth();
-    const double centre = left + half;
+  klineEachVisibleBar(context, *this, all, [&](const qzrTechValue& bar, int32_t i, double left, double centre) {
     const double top = std::min(ValueToVertPos(r, bar.nOpenPrice), ValueToVertPos(r, bar.nClosePrice));
     context.setStrokeColor(klineBarColor(klineSlotRises(all, KLineStart(), i)));
     context.strokeLine({centre, ValueToVertPos(r, bar.nHighPrice)}, {centre, ValueToVertPos(r, bar.nLowPrice)});
     context.strokeLine({left, top}, {centre, top});
     context.strokeLine({centre, top}, {left + KLineWidth(), top});
-  }
-  context.restore();
+  });
 }
 
 void qzrTechObj::onDrawVolStyle(gfx::Context& context, const gfx::Rect& rect, const std::vector<qzrTechValue>& values,

@@ -1,6 +1,5 @@
 #include "quotes/qzr_detail_view.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,7 +14,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
-#include "platform/ui/device.h"
+#include "quotes/qzr_report_grid_host.h"
 
 namespace {
 
@@ -231,7 +230,7 @@ std::optional<std::int64_t> qzrDetailView::qzrGridView_pageRefreshAtPage(QZRUIRe
 
 std::optional<std::int64_t> qzrDetailView::qzrGridView_pageBackAtPage(QZRUIReportGridView*, std::int64_t) {
   if (reqchange_ == 0) {
-    const std::int64_t start = std::max<std::int64_t>(0, nStartPos_ - reqAdd_);
+    const std::int64_t start = qzrReportGridBackStart(nStartPos_, reqAdd_, 0);
     reqchange_ = start - nStartPos_;
     nStartPos_ = start;
   }
@@ -241,9 +240,7 @@ std::optional<std::int64_t> qzrDetailView::qzrGridView_pageBackAtPage(QZRUIRepor
 
 std::optional<std::int64_t> qzrDetailView::qzrGridView_pageNextAtPage(QZRUIReportGridView*, std::int64_t) {
   if (reqchange_ == 0) {
-    std::int64_t start = nStartPos_ + reqAdd_;
-    if (start > valuecount_ - nMaxCount_) start = valuecount_ - nMaxCount_ + 1;
-    start = std::max<std::int64_t>(start, 0);
+    const std::int64_t start = qzrReportGridNextStart(nStartPos_, reqAdd_, valuecount_, nMaxCount_, 0);
     reqchange_ = start - nStartPos_;
     nStartPos_ = start;
   }
@@ -251,13 +248,4 @@ std::optional<std::int64_t> qzrDetailView::qzrGridView_pageNextAtPage(QZRUIRepor
   return nStartPos_;
 }
 
-void qzrDetailView::drawRect(gfx::Context& context, gfx::Rect rect) {
-  if (!ui::isPad()) return;
-  context.save();
-  context.setFillColor(qzrThemeColor::qzrThemeBackgroundColorHQ());
-  context.fillRect(rect);
-  context.setStrokeColor(qzrThemeColor::qzrThemeHQHideGridColor());
-  context.setLineWidth(1);
-  context.strokeRect(rect);
-  context.restore();
-}
+void qzrDetailView::drawRect(gfx::Context& context, gfx::Rect rect) { qzrDrawReportGridFrame(context, rect); }

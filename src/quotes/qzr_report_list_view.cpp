@@ -12,7 +12,6 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
-#include "framework/qzr_theme_color.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/format.h"
@@ -20,6 +19,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
+#include "quotes/qzr_report_grid_host.h"
 
 namespace {
 
@@ -363,13 +363,11 @@ std::int64_t qzrReportListView::requestMovedWindow(std::int64_t start) {
 }
 
 std::optional<std::int64_t> qzrReportListView::qzrGridView_pageNextAtPage(QZRUIReportGridView*, std::int64_t) {
-  std::int64_t start = startindex_ + reqAdd_;
-  if (start > valuecount_ - maxcount_) start = valuecount_ - maxcount_ + 1;
-  return requestMovedWindow(std::max<std::int64_t>(start, 1));
+  return requestMovedWindow(qzrReportGridNextStart(startindex_, reqAdd_, valuecount_, maxcount_, 1));
 }
 
 std::optional<std::int64_t> qzrReportListView::qzrGridView_pageBackAtPage(QZRUIReportGridView*, std::int64_t) {
-  return requestMovedWindow(std::max<std::int64_t>(startindex_ - reqAdd_, 1));
+  return requestMovedWindow(qzrReportGridBackStart(startindex_, reqAdd_, 1));
 }
 
 std::optional<std::int64_t> qzrReportListView::qzrGridView_pageRefreshAtPage(QZRUIReportGridView*, std::int64_t) {
@@ -465,13 +463,4 @@ std::optional<bool> qzrReportListView::gestureRecognizerShouldRecognizeSimultane
   return true;
 }
 
-void qzrReportListView::drawRect(gfx::Context& context, gfx::Rect rect) {
-  if (!ui::isPad()) return;
-  context.save();
-  context.setFillColor(qzrThemeColor::qzrThemeBackgroundColorHQ());
-  context.fillRect(rect);
-  context.setStrokeColor(qzrThemeColor::qzrThemeHQHideGridColor());
-  context.setLineWidth(1);
-  context.strokeRect(rect);
-  context.restore();
-}
+void qzrReportListView::drawRect(gfx::Context& context, gfx::Rect rect) { qzrDrawReportGridFrame(context, rect); }

@@ -193,8 +193,11 @@ TEST_F(HubRegistration, QzrMobileRegistersEveryPageClassItLinksAtStartUp) {
   for (const char* page : {"QZRUIBaseViewController", "qzrUIEmptyPopViewController", "qzrUIDocumentViewController",
                            "qzrUIFuctionListViewController", "qzrUINavigationController"})
     EXPECT_TRUE(names.count(page)) << page;
-  for (const auto& row : hubRows())
-    if (!pendingClasses().count(row.className)) EXPECT_TRUE(names.count(row.className)) << row.className;
+  for (const auto& row : hubRows()) {
+    if (!pendingClasses().count(row.className)) {
+      EXPECT_TRUE(names.count(row.className)) << row.className;
+    }
+  }
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
@@ -26,6 +24,7 @@
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -44,35 +43,23 @@ public:
   int32_t lastNewPrice = 0;
 };
 
-class DetailSimTest : public qzrtest::HomeTest, public ::testing::WithParamInterface<ui::Idiom> {
+class DetailSimTest : public qzrtest::HomeTest,
+                      public ::testing::WithParamInterface<ui::Idiom>,
+                      protected qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::resetPlatformState();
     ui::Device::current().setIdiom(GetParam());
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    QzrLinkTokenTable::shared().reset();
     simulator.market().setNow({20261214, 75});  // 10:45
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto servers = QZRServerListDeal::getShareClass();
-    servers->SetAllAddress("127.0.0.1");
-    servers->SetHQPort(simulator.port(sim::Role::Quotes));
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
   }
   void TearDown() override {
     if (list) list->removeFromSuperview();
     list.reset();
     window.reset();
-    comm.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     ui::resetPlatformState();
     metrics_.reset();
     HomeTest::TearDown();
@@ -115,8 +102,6 @@ protected:
     }
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<qzrDetailView> list;
   std::shared_ptr<TickOwner> owner = std::make_shared<TickOwner>();
