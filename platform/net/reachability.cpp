@@ -15,7 +15,12 @@ sys::SharedInstance<Reachability>& monitor() {
 
 std::shared_ptr<Reachability> Reachability::shared() { return monitor().peek(); }
 
-std::shared_ptr<Reachability> Reachability::makeShared() { return monitor().get(); }
+std::shared_ptr<Reachability> Reachability::makeShared(std::string_view hostName) {
+  const bool made = monitor().peek() == nullptr;
+  auto reach = monitor().get();
+  if (made) reach->hostName_ = std::string(hostName);
+  return reach;
+}
 
 void Reachability::freeShared() { monitor().free(); }
 

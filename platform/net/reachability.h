@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace net {
@@ -19,18 +20,22 @@ public:
 
   // The monitor, or nullptr before it is made.
   static std::shared_ptr<Reachability> shared();
-  // Makes the monitor (reachable via WiFi) when there is none; answers it.
-  static std::shared_ptr<Reachability> makeShared();
+  // Makes the monitor (reachable via WiFi) when there is none, watching the host name given
+  // (the first maker's name stays); answers it.
+  static std::shared_ptr<Reachability> makeShared(std::string_view hostName = {});
   // Forgets the monitor (tests).
   static void freeShared();
 
   Status currentReachabilityStatus() const { return status_.load(); }
   bool isReachable() const { return currentReachabilityStatus() != Status::NotReachable; }
+  // The host whose reachability is watched ("" when none was given).
+  const std::string& hostName() const { return hostName_; }
   // Changes the status; posts the change notification when it differs.
   void setStatus(Status status);
 
 private:
   std::atomic<Status> status_{Status::ReachableViaWiFi};
+  std::string hostName_;
 };
 
 // True unless a monitor exists and reports no network.

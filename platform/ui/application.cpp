@@ -74,8 +74,9 @@ void Application::reset() {
   a.localNotifications_.clear();
   a.ignoring_ = 0;
   a.terminate_ = nullptr;
+  a.state_ = ApplicationState::Active;
+  a.delegate_.reset();
   Keyboard::reset();
-  Reachability::reset();
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& w) {
@@ -147,24 +148,36 @@ bool Application::openURL(const std::string& url) { return opener_ && opener_->o
 
 bool Application::canOpenURL(const std::string& url) { return opener_ && opener_->canOpen(url); }
 
+void Application::enterBackground() {
+  if (state_ == ApplicationState::Background) return;
+  auto& nc = sys::NotificationCenter::shared();
+  if (state_ == ApplicationState::Active) {
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate()) d->applicationWillResignActive();
+    nc.post(ApplicationWillResignActiveNotification);
+  }
+  state_ = ApplicationState::Background;
+  if (auto d = delegate()) d->applicationDidEnterBackground();
+  nc.post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+  if (state_ == ApplicationState::Active) return;
+  auto& nc = sys::NotificationCenter::shared();
+  if (state_ == ApplicationState::Background) {
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate()) d->applicationWillEnterForeground();
+    nc.post(ApplicationWillEnterForegroundNotification);
+  }
+  state_ = ApplicationState::Active;
+  if (auto d = delegate()) d->applicationDidBecomeActive();
+  nc.post(ApplicationDidBecomeActiveNotification);
+}
+
 void Application::terminate() {
+  if (auto d = delegate()) d->applicationWillTerminate();
   sys::NotificationCenter::shared().post(ApplicationWillTerminateNotification);
   if (terminate_) terminate_();
-}
-
-Reachability& Reachability::shared() {
-  static Reachability r;
-  return r;
-}
-
-void Reachability::reset() { shared() = Reachability(); }
-
-void Reachability::setStatus(NetworkStatus s) {
-  if (status_ == s) return;
-  status_ = s;
-  sys::Value info = sys::Value::object();
-  info["status"] = static_cast<int>(s);
-  sys::NotificationCenter::shared().post(ReachabilityChangedNotification, {}, info);
 }
 
 }  // namespace ui

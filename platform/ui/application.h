@@ -1,6 +1,7 @@
 // ui::Application: the process-wide application object of the platform: its windows (by
 // level) and key window, the status bar, opening URLs, the badge, the network activity
-// indicator, local notifications (recorded), reachability and the terminate hook.
+// indicator, local notifications (recorded), the application states with their delegate
+// calls and notifications, and the terminate hook.
 #pragma once
 #include <functional>
 #include <memory>
@@ -23,6 +24,25 @@ inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotificatio
     "UIApplicationDidChangeStatusBarOrientationNotification";
 inline constexpr const char* ApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
 inline constexpr const char* StatusBarAnimationDurationUserInfoKey = "UIStatusBarAnimationDurationUserInfoKey";
+inline constexpr const char* ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+
+enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+
+// What the application tells its delegate; each call comes before the notification of the
+// same name.
+class ApplicationDelegate {
+public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void applicationWillResignActive() {}
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+  virtual void applicationDidBecomeActive() {}
+  virtual void applicationWillTerminate() {}
+};
 
 // Opens a URL outside the application. The system opener starts "xdg-open" with the URL as
 // its only argument (no shell); tests install a recording opener.
@@ -114,8 +134,18 @@ public:
   void endIgnoringInteractionEvents() { if (ignoring_ > 0) --ignoring_; }
   bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
-  // Ending the process: posts the will-terminate notification, then runs the hook (the
-  // default hook does nothing, so tests keep running).
+  // ---- states (active at start)
+  ApplicationState applicationState() const { return state_; }
+  void setDelegate(std::weak_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+  // To the background: will resign active, then did enter background (nothing when already
+  // there). To the foreground: will enter foreground, then did become active (nothing when
+  // active). Each step tells the delegate, then posts its notification.
+  void enterBackground();
+  void enterForeground();
+
+  // Ending the process: tells the delegate, posts the will-terminate notification, then runs
+  // the hook (the default hook does nothing, so tests keep running).
   void setTerminateHandler(std::function<void()> fn) { terminate_ = std::move(fn); }
   void terminate();
 
@@ -136,27 +166,8 @@ private:
   std::vector<LocalNotification> localNotifications_;
   int ignoring_ = 0;
   std::function<void()> terminate_;
-};
-
-// Network reachability as the platform reports it. Tests set the state; a change posts
-// ReachabilityChangedNotification with {"status": n}.
-inline constexpr const char* ReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
-
-enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
-
-class Reachability {
-public:
-  static Reachability& shared();
-  static void reset();
-  NetworkStatus currentStatus() const { return status_; }
-  void setStatus(NetworkStatus s);
-  bool isNotifying() const { return notifying_; }
-  void startNotifier() { notifying_ = true; }
-  void stopNotifier() { notifying_ = false; }
-
-private:
-  NetworkStatus status_ = NetworkStatus::ReachableViaWiFi;
-  bool notifying_ = false;
+  ApplicationState state_ = ApplicationState::Active;
+  std::weak_ptr<ApplicationDelegate> delegate_;
 };
 
 }  // namespace ui

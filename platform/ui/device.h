@@ -60,7 +60,9 @@ public:
 
   std::string systemVersion() const { return "9.0"; }
   double systemVersionNumber() const { return 9.0; }
-  std::string model() const { return isPad() ? "iPad" : "iPhone"; }
+  // "iPad" or "iPhone" by idiom unless a model text was set (a simulator profile, for one).
+  std::string model() const { return !model_.empty() ? model_ : isPad() ? "iPad" : "iPhone"; }
+  void setModel(std::string text) { model_ = std::move(text); }
   std::string systemName() const { return "iOS"; }
 
   double statusBarHeight() const { return 20; }
@@ -71,6 +73,7 @@ public:
 private:
   Idiom idiom_ = Idiom::Phone;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
+  std::string model_;
 };
 
 // True when the current device profile is the tablet.

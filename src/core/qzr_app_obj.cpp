@@ -26,6 +26,7 @@ struct AppObjSeams {
   std::function<void()> linkStarter;
   std::function<void()> startupRequestMaker;
   std::function<void()> realRootBuilder;
+  std::function<bool(QZRAppObj&, const qzrAppServiceCall&, std::weak_ptr<sys::Object>)> serviceEntry;
 };
 
 AppObjSeams& appObjSeams() {
@@ -60,6 +61,18 @@ std::shared_ptr<sys::Object> QZRAppObj::hostDelegate() { return state().hostDele
 
 void QZRAppObj::setHostDelegate(std::weak_ptr<sys::Object> delegate) {
   state().hostDelegate = std::move(delegate);
+}
+
+bool QZRAppObj::callService(const qzrAppServiceCall& call, std::weak_ptr<sys::Object> delegate) {
+  dictCallParam_ = call;
+  setHostDelegate(delegate);
+  const auto& entry = appObjSeams().serviceEntry;
+  return entry ? entry(*this, dictCallParam_, std::move(delegate)) : false;
+}
+
+void QZRAppObj::setServiceEntry(
+    std::function<bool(QZRAppObj& app, const qzrAppServiceCall& call, std::weak_ptr<sys::Object> delegate)> entry) {
+  appObjSeams().serviceEntry = std::move(entry);
 }
 
 bool QZRAppObj::bKHOpen() { return state().khOpen; }

@@ -3,8 +3,11 @@
 // account-opening switch. The application shell completes the class.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
@@ -16,6 +19,20 @@ class qzrHostCallback {
 public:
   virtual ~qzrHostCallback() = default;
   virtual void callback(std::string_view senderClass, const sys::Value& params) = 0;
+};
+
+// The host's parameter dictionary for the service entry. "APP" (window, navigation
+// controller, host object, page-type text) and "menuBarView" hold objects; every other key
+// holds a value ("BlackTitle", "JYACCOUNT", "LOGINACCOUNT", "ZJACCOUNT", "StockInfo",
+// "USERSTOCK", "JYLoginHasDtPassword", "qzrPushInfo", ...). Objects are held strongly.
+struct qzrAppServiceEntry {
+  std::shared_ptr<sys::Object> object;  // set for the objects
+  std::string text;                     // set for texts (the page type)
+};
+struct qzrAppServiceCall {
+  std::map<std::string, std::vector<qzrAppServiceEntry>> objects;
+  sys::Value values = sys::Value::object();
+  bool empty() const { return objects.empty() && (!values.is_object() || values.empty()); }
 };
 
 class QZRAppObj : public sys::Object {
@@ -31,6 +48,13 @@ public:
   // The host application's delegate (not retained); nullptr when the client runs alone.
   static std::shared_ptr<sys::Object> hostDelegate();
   static void setHostDelegate(std::weak_ptr<sys::Object> delegate);
+
+  // The service entry: keeps the call (dictCallParam) and the host delegate, then runs the
+  // installed entry (the application shell's); false without one.
+  bool callService(const qzrAppServiceCall& call, std::weak_ptr<sys::Object> delegate);
+  const qzrAppServiceCall& dictCallParam() const { return dictCallParam_; }
+  static void setServiceEntry(
+      std::function<bool(QZRAppObj& app, const qzrAppServiceCall& call, std::weak_ptr<sys::Object> delegate)> entry);
 
   // The account-opening switch: the server list seeds the account-opening address and
   // port from the configuration only when it is on. Off unless the application sets it.
@@ -86,4 +110,5 @@ public:
 
 private:
   bool bInit_ = true;
+  qzrAppServiceCall dictCallParam_;
 };
