@@ -3,12 +3,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sys/loaded_library.h"
 #include "platform/sys/text.h"
+#include "platform/sys/url.h"
 
 namespace net {
 
@@ -69,6 +73,9 @@ struct CurlCalls {
   decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
   decltype(&::curl_slist_append) slist_append = nullptr;
   decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_share_init) share_init = nullptr;
+  decltype(&::curl_share_setopt) share_setopt = nullptr;
+  decltype(&::curl_share_cleanup) share_cleanup = nullptr;
   std::string error;  // empty once every call is bound
 };
 
@@ -86,6 +93,9 @@ const CurlCalls& curlCalls() {
     libraries.bind(c.easy_cleanup, "curl_easy_cleanup");
     libraries.bind(c.slist_append, "curl_slist_append");
     libraries.bind(c.slist_free_all, "curl_slist_free_all");
+    libraries.bind(c.share_init, "curl_share_init");
+    libraries.bind(c.share_setopt, "curl_share_setopt");
+    libraries.bind(c.share_cleanup, "curl_share_cleanup");
     if (!libraries.ok()) {
       c.error = "libcurl could not be loaded: " + libraries.error();
     } else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
@@ -179,7 +189,63 @@ void setUrlProxy(CURL* curl, const UrlProxy& proxy) {
   }
 }
 
+// "host:port" of a URL, the scheme's port when none is given; empty when it has no host.
+std::string urlOriginOf(std::string_view url) {
+  const auto parts = sys::parseUrl(url);
+  if (!parts || parts->host.empty()) return {};
+  int port = parts->port;
+  if (port < 0) port = parts->scheme == "https" ? 443 : 80;
+  return sys::asciiLower(parts->host) + ":" + std::to_string(port);
+}
+
 }  // namespace
+
+// One libcurl share per origin, each guarded by a lock of its own for libcurl's callbacks.
+struct UrlCookieJar::Impl {
+  struct Share {
+    CURLSH* handle = nullptr;
+    std::mutex lock;
+  };
+  static void lockShare(CURL*, curl_lock_data, curl_lock_access, void* user) {
+    static_cast<Share*>(user)->lock.lock();
+  }
+  static void unlockShare(CURL*, curl_lock_data, void* user) { static_cast<Share*>(user)->lock.unlock(); }
+
+  ~Impl() {
+    for (auto& [origin, share] : shares)
+      if (share->handle) curlCalls().share_cleanup(share->handle);
+  }
+  // The share of an origin, made on first use; nullptr when libcurl cannot make one.
+  CURLSH* shareFor(const std::string& origin) {
+    std::lock_guard guard(mutex);
+    auto& share = shares[origin];
+    if (!share) {
+      share = std::make_unique<Share>();
+      const CurlCalls& calls = curlCalls();
+      if (calls.error.empty() && (share->handle = calls.share_init())) {
+        calls.share_setopt(share->handle, CURLSHOPT_LOCKFUNC, &Impl::lockShare);
+        calls.share_setopt(share->handle, CURLSHOPT_UNLOCKFUNC, &Impl::unlockShare);
+        calls.share_setopt(share->handle, CURLSHOPT_USERDATA, share.get());
+        calls.share_setopt(share->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+      }
+    }
+    return share->handle;
+  }
+
+  mutable std::mutex mutex;
+  std::map<std::string, std::unique_ptr<Share>> shares;
+};
+
+UrlCookieJar::UrlCookieJar() : impl_(std::make_unique<Impl>()) {}
+
+UrlCookieJar::~UrlCookieJar() = default;
+
+std::vector<std::string> UrlCookieJar::origins() const {
+  std::lock_guard guard(impl_->mutex);
+  std::vector<std::string> out;
+  for (const auto& [origin, share] : impl_->shares) out.push_back(origin);
+  return out;
+}
 
 bool urlAllowed(std::string_view url, const UrlLoadOptions& options) {
   const std::optional<UrlTarget> target = urlTargetOf(url);
@@ -218,6 +284,14 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   }
   if (options.acceptCompressed) calls.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   setUrlProxy(c, options.proxy);
+  if (options.cookies) {
+    if (const std::string origin = urlOriginOf(request.url); !origin.empty()) {
+      if (CURLSH* share = options.cookies->impl().shareFor(origin)) {
+        calls.easy_setopt(c, CURLOPT_SHARE, share);
+        calls.easy_setopt(c, CURLOPT_COOKIEFILE, "");  // the cookie engine on, no file read
+      }
+    }
+  }
 
   const auto started = std::chrono::steady_clock::now();
   std::string url = request.url;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,28 @@ struct UrlProxy {
   std::string url;  // "http://[user:password@]host:port"; never logged or reported
 };
 
+// Cookies kept across loads: libcurl's cookie engine behind one share per origin (host and
+// port of the load's URL), so cookies an answer sets are sent with every later load of any
+// thread to that origin, and to no other. A load that follows redirects keeps the jar of
+// its first URL's origin.
+class UrlCookieJar {
+public:
+  UrlCookieJar();
+  ~UrlCookieJar();
+  UrlCookieJar(const UrlCookieJar&) = delete;
+  UrlCookieJar& operator=(const UrlCookieJar&) = delete;
+
+  // Origins that have a jar ("127.0.0.1:8080"); for tests.
+  std::vector<std::string> origins() const;
+
+  // The loader's side (libcurl shares); opaque elsewhere.
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+private:
+  std::unique_ptr<Impl> impl_;
+};
+
 struct UrlLoadOptions {
   std::vector<std::string> schemes{"http", "https"};  // lower case
   UrlHosts hosts = UrlHosts::Any;
@@ -45,6 +68,7 @@ struct UrlLoadOptions {
   std::size_t maxBodyBytes = 16 * 1024 * 1024;
   bool acceptCompressed = false;  // offer gzip/deflate and hand out the inflated body
   UrlProxy proxy;
+  std::shared_ptr<UrlCookieJar> cookies;  // none: no cookie is kept or sent
 };
 
 struct UrlRequest {

@@ -9,6 +9,7 @@
 #include "platform/net/url_loader.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 
 namespace ui {
@@ -86,10 +87,16 @@ net::UrlLoadOptions engineLoadOptions(double timeoutSeconds) {
   options.maxBodyBytes = 16 * 1024 * 1024;
   options.acceptCompressed = true;
   options.proxy.mode = net::UrlProxy::Mode::None;
+  options.cookies = HeadlessWebEngine::cookieJar();
   return options;
 }
 
 }  // namespace
+
+std::shared_ptr<net::UrlCookieJar> HeadlessWebEngine::cookieJar() {
+  static sys::SharedInstance<net::UrlCookieJar> jar("ui.HeadlessWebEngine.cookieJar");
+  return jar.get();
+}
 
 HeadlessWebEngine::HeadlessWebEngine() : HeadlessWebEngine(&HeadlessWebEngine::fetch) {}
 

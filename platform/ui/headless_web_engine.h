@@ -1,5 +1,6 @@
 // ui::HeadlessWebEngine: the web engine for headless runs and tests. It fetches file URLs
-// and HTTP on the loopback address (net::fetch, gzip inflated), reads the page enough to
+// and HTTP on the loopback address (net::fetch, gzip inflated), keeps the cookies those
+// servers set in one process-wide jar (per host and port), reads the page enough to
 // answer "document.title" and "document.getElementById('x').value", records every other
 // script, and lets tests tap a link (a navigation that goes through should-start-load).
 #pragma once
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/url_loader.h"
 #include "platform/ui/web_view.h"
 
 namespace ui {
@@ -31,6 +33,8 @@ public:
   // The built-in fetcher: file URLs, and http / https to 127.0.0.1, localhost or ::1 only,
   // with no proxy and no redirects.
   static FetchResult fetch(const URLRequest& request);
+  // The cookies of every headless web view, kept per origin for the life of the process.
+  static std::shared_ptr<net::UrlCookieJar> cookieJar();
   static bool isAllowedURL(const std::string& url);
 
   // Fetch on the calling thread (results still arrive on the main loop); for tests.

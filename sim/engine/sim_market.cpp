@@ -21,6 +21,7 @@
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
 #include "sim/engine/sim_price.h"
+#include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
 
@@ -562,6 +563,9 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
       {44, "ticks", [market](const SimRequest& request) { return simTickAnswer(request, *market); }},
       {43, "price panel quote", [market](const SimRequest& request) { return simPriceAnswer(request, *market); }},
+      {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
+      {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
+      {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
   };
 }
 

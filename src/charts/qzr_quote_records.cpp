@@ -195,3 +195,27 @@ std::string qzrFormatTickRecords(const std::vector<QzrTickRecord>& records) {
   }
   return out;
 }
+
+std::vector<QzrPriceLevelRecord> qzrParsePriceLevelRecords(std::string_view bytes) {
+  std::vector<QzrPriceLevelRecord> records;
+  if (bytes.empty() || bytes.size() % kQzrPriceLevelRecordSize != 0) return records;
+  records.reserve(bytes.size() / kQzrPriceLevelRecordSize);
+  const auto u32At = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += kQzrPriceLevelRecordSize)
+    records.push_back({u32At(at), u32At(at + 4)});
+  return records;
+}
+
+std::string qzrFormatPriceLevelRecords(const std::vector<QzrPriceLevelRecord>& records) {
+  std::string out;
+  out.reserve(records.size() * kQzrPriceLevelRecordSize);
+  for (const QzrPriceLevelRecord& r : records) {
+    for (const uint32_t v : {r.price, r.volume})
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  return out;
+}

@@ -185,3 +185,16 @@ inline constexpr std::size_t kQzrTickRecordSize = 11;
 std::vector<QzrTickRecord> qzrParseTickRecords(std::string_view bytes);
 // The raw bytes of the records.
 std::string qzrFormatTickRecords(const std::vector<QzrTickRecord>& records);
+
+// One 8-byte price level of a volume-by-price answer's "Grid" (little-endian): uint32 price in
+// thousandths, uint32 volume in shares. The client's price distribution and the simulator
+// share this codec.
+struct QzrPriceLevelRecord {
+  uint32_t price = 0;
+  uint32_t volume = 0;
+  bool operator==(const QzrPriceLevelRecord&) const = default;
+};
+inline constexpr std::size_t kQzrPriceLevelRecordSize = 8;
+// The records of the raw bytes; nothing unless the length is a positive multiple of 8.
+std::vector<QzrPriceLevelRecord> qzrParsePriceLevelRecords(std::string_view bytes);
+std::string qzrFormatPriceLevelRecords(const std::vector<QzrPriceLevelRecord>& records);

@@ -15,6 +15,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,13 @@ private:
   bool passesHostAndSecret(std::string& query);
   void refuseAndClose(int status);
   void writeBytes(std::string bytes, long tag);
+  // Runs work on the main loop with this connection kept alive.
+  void onMainLoop(std::function<void(qzrHTTPConnection&)> work);
+  void softToDoRoute(sys::Value query, sys::Value body);
+  // /reqlocal, or /reqsignature when `signature` is set.
+  void localValuesRoute(sys::Value query, sys::Value body, int64_t tokenType, bool signature);
+  void saveMapRoute(sys::Value query, sys::Value body);
+  void readMapRoute();
   void webFileRoute(const std::string& lowerPath, int64_t httptype, const std::string& method);
   void loadFileRoute(const sys::Value& query, int64_t httptype, const std::string& method);
   void replyWithLoadedFile(const std::string& method, std::optional<double> date, std::optional<std::string> data,

@@ -106,6 +106,14 @@ void qzrHTTPConnection::dataFormethod(const std::string& method, const std::stri
   if (routeStartsWith(path, "/reqxml") || routeStartsWith(path, "/reqbinary")) {
     // The ajax bridge is not here yet: its error reply.
     doReplyErrToServer(kRouteBridgeError, std::nullopt);
+  } else if (routeStartsWith(path, "/reqsofttodo")) {
+    softToDoRoute(std::move(query), std::move(body));
+  } else if (routeStartsWith(path, "/reqlocal")) {
+    localValuesRoute(std::move(query), std::move(body), tokenType, false);
+  } else if (routeStartsWith(path, "/reqsavemap")) {
+    saveMapRoute(std::move(query), std::move(body));
+  } else if (routeStartsWith(path, "/reqreadmap")) {
+    readMapRoute();
   } else if (routeStartsWith(path, "/reqreadfile")) {
     qzrHTTPReply read;
     read.body = reqReadFile(decodedQuery).value_or(std::string());
@@ -118,6 +126,8 @@ void qzrHTTPConnection::dataFormethod(const std::string& method, const std::stri
     doReplyErrToServer(reqSaveFile(decodedQuery, postData) ? kRouteOk : kRouteFailed, std::nullopt);
   } else if (routeStartsWith(path, "/reqloadfile")) {
     loadFileRoute(query, httptype, method);
+  } else if (routeStartsWith(path, "/reqsignature")) {
+    localValuesRoute(std::move(query), std::move(body), tokenType, true);
   } else {
     webFileRoute(path, httptype, method);
   }

@@ -206,7 +206,9 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
     auto response = exchange(RawRequest{.target = "/news/today.htm", .fields = {{"If-None-Match", c.match}}});
     ASSERT_TRUE(response) << c.match;
     EXPECT_EQ(response->status, c.status) << c.match;
-    if (c.status == 304) EXPECT_EQ(response->names(), (std::vector<std::string>{"Content-Length", "Connection"}));
+    if (c.status == 304) {
+      EXPECT_EQ(response->names(), (std::vector<std::string>{"Content-Length", "Connection"}));
+    }
   }
 
   auto missing = get("/news/none.htm");

@@ -16,6 +16,11 @@
 #include "support/pump.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
+#include "web/qzr_web_registration.h"
+
+// Tables of requests name only the members that differ from a plain GET: the others keep
+// their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace webtest {
 
@@ -33,6 +38,7 @@ class HttpServerTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
+    qzrRegisterWebClasses();  // the web-data object's hooks, as the application has them
     // Web files come from a port where nothing listens, unless a test points elsewhere.
     auto list = QZRServerListDeal::getShareClass();
     list->SetZXAddress("127.0.0.1");

@@ -106,6 +106,8 @@ TEST_F(HttpServerTest, PageUrlsFollowTheHubApartFromTheSecret) {
     EXPECT_EQ(qzrlocalHTTPServer::getLocalHttpUrl(c.path), c.url) << c.path;
     EXPECT_EQ(qzrmsg::localHttpUrl(c.path), c.hub) << c.path;
   }
+  EXPECT_EQ(qzrHTTPServer::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(qzrHTTPServer::MD5("行情"), "F3075D340EC227161A47B49DC03DD09E");
   EXPECT_EQ(qzrHTTPSecret().size(), 32u);
   EXPECT_EQ(qzrHTTPSecret().find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
@@ -131,8 +133,12 @@ TEST_F(HttpServerTest, ProtocolRules) {
     auto response = exchange(c.request);
     ASSERT_TRUE(response) << c.name;
     EXPECT_EQ(response->status, c.status) << c.name;
-    if (!c.fieldNames.empty()) EXPECT_EQ(response->names(), c.fieldNames) << c.name;
-    if (c.emptyBody) EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
+    if (!c.fieldNames.empty()) {
+      EXPECT_EQ(response->names(), c.fieldNames) << c.name;
+    }
+    if (c.emptyBody) {
+      EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
+    }
   }
 }
 
@@ -243,7 +249,9 @@ TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
     auto response = exchange(c.request);
     ASSERT_TRUE(response) << c.name;
     EXPECT_EQ(response->status, c.status) << c.name;
-    if (c.status == 200) EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+    if (c.status == 200) {
+      EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+    }
   }
 }
 

@@ -1,0 +1,276 @@
+// The loopback HTTP server beside a minimal Asio server, in one process.
+//
+// Replies measured on the client's server (qzrlocalHTTPServer, a fresh home):
+//   cached page   a 20 KiB stored enciphered web file, served from the cache (gzip, ETag)
+//   reqlocal      a /reqlocal JSON reply of a few local values
+//   404 page      the not-found page (/reqloadfile with nothing to load)
+// The reference is a bare Asio server on its own thread that reads up to the end of each
+// request head and writes a prepared reply of the same length (no parsing, no routing, no
+// log), the floor for the socket work. 1 and 8 keep-alive clients, each on its own thread,
+// send a request and read the whole reply in a closed loop for a fixed time. Printed per
+// case: requests per second and MB/s of reply bytes, for both servers, and the ratio
+// (reference / project for the rate, so above 1 means the project is slower) as ratio lines.
+//
+//   bench_http_server [--seconds S]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/qzr_http_file_path.h"
+#include "core/qzr_web_stored_form.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/random.h"
+#include "support/qzr_bench.h"
+#include "web/qzr_http_secret.h"
+#include "web/qzr_http_server.h"
+#include "web/qzr_web_registration.h"
+
+namespace {
+
+namespace asio = boost::asio;
+using SteadyClock = std::chrono::steady_clock;
+
+// A blocking keep-alive client: one request, one whole reply (by Content-Length).
+class BenchClient {
+public:
+  explicit BenchClient(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~BenchClient() { ::close(fd_); }
+
+  // Bytes of the reply, or 0 when the exchange failed.
+  std::size_t exchange(const std::string& request) {
+    if (!ok_) return 0;
+    for (std::size_t at = 0; at < request.size();) {
+      const ssize_t n = ::send(fd_, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return 0;
+      at += static_cast<std::size_t>(n);
+    }
+    std::size_t headEnd = std::string::npos;
+    std::size_t length = 0;
+    for (;;) {
+      if (headEnd == std::string::npos) {
+        headEnd = buffer_.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+          const std::size_t at = buffer_.find("Content-Length: ");
+          length = at == std::string::npos ? 0 : std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
+        }
+      }
+      if (headEnd != std::string::npos && buffer_.size() >= headEnd + 4 + length) {
+        const std::size_t total = headEnd + 4 + length;
+        buffer_.erase(0, total);
+        return total;
+      }
+      char chunk[65536];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return 0;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+private:
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string buffer_;
+};
+
+// The floor: reads request heads and writes the same prepared reply to each.
+class BareAsioServer {
+public:
+  explicit BareAsioServer(std::string reply)
+      : reply_(std::move(reply)), acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    accept();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~BareAsioServer() {
+    io_.stop();
+    thread_.join();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+  struct Session : std::enable_shared_from_this<Session> {
+    Session(asio::ip::tcp::socket s, const std::string& r) : socket(std::move(s)), reply(r) {
+      socket.set_option(asio::ip::tcp::no_delay(true));
+    }
+    void read() {
+      auto self = shared_from_this();
+      asio::async_read_until(socket, buffer, "\r\n\r\n", [self](boost::system::error_code ec, std::size_t n) {
+        if (ec) return;
+        self->buffer.consume(n);
+        asio::async_write(self->socket, asio::buffer(self->reply), [self](boost::system::error_code ec2, std::size_t) {
+          if (!ec2) self->read();
+        });
+      });
+    }
+    asio::ip::tcp::socket socket;
+    asio::streambuf buffer;
+    const std::string& reply;
+  };
+  void accept() {
+    acceptor_.async_accept([this](boost::system::error_code ec, asio::ip::tcp::socket socket) {
+      if (!ec) std::make_shared<Session>(std::move(socket), reply_)->read();
+      accept();
+    });
+  }
+
+  std::string reply_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+struct Rate {
+  double requestsPerSecond = 0;
+  double megabytesPerSecond = 0;
+};
+
+// `clients` threads in a closed loop for `seconds`; the main thread pumps the main loop
+// meanwhile, since some routes answer from it.
+Rate measure(int port, const std::string& request, int clients, double seconds) {
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> requests{0}, bytes{0};
+  std::atomic<int> running{clients};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&] {
+      BenchClient client(port);
+      while (!stop) {
+        const std::size_t n = client.exchange(request);
+        if (n == 0) break;
+        ++requests;
+        bytes += n;
+      }
+      --running;
+    });
+  }
+  const auto start = SteadyClock::now();
+  sys::MainLoop::shared().pumpUntil(
+      [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count() >= seconds || running == 0; },
+      seconds + 5);
+  stop = true;
+  sys::MainLoop::shared().pumpUntil([&] { return running == 0; }, 10);
+  for (auto& thread : threads) thread.join();
+  const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  return {static_cast<double>(requests) / elapsed, static_cast<double>(bytes) / elapsed / 1e6};
+}
+
+// One reply as the project's server sends it, to size the reference's.
+std::string oneReply(int port, const std::string& request) {
+  std::string reply;
+  std::thread client([&] {
+    BenchClient c(port);
+    const std::size_t n = c.exchange(request);
+    reply.assign(n, 'x');
+  });
+  sys::MainLoop::shared().pumpUntil([&] { return !reply.empty(); }, 10);
+  client.join();
+  return reply;
+}
+
+struct BenchCase {
+  std::string row;
+  std::string target;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 2;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[++i]);
+
+  const auto home = std::filesystem::temp_directory_path() / fmt::format("qzr-bench-http-{}", ::getpid());
+  std::filesystem::remove_all(home);
+  sys::Home::setRoot(home);
+  qzrRegisterWebClasses();
+
+  // The cached page: 20 KiB of stored form.
+  std::string page = "<html><head><title>bench</title></head><body>";
+  sys::SeededRandom random(7);
+  while (page.size() < 60 * 1024) page += fmt::format("<p>{:08X} 行情 {}</p>\n", random.next(), random.next() % 1000);
+  page += "</body></html>";
+  std::string stored = qzrPackWebFile(page, true, qzrWebDownloadKey());
+  while (stored.size() > 20 * 1024 + 64) {
+    page.resize(page.size() * 9 / 10);
+    stored = qzrPackWebFile(page, true, qzrWebDownloadKey());
+  }
+  const std::string cacheFile = qzrHttpfilepath("/bench/page.htm") + ".d";
+  sys::createDirectories(std::filesystem::path(cacheFile).parent_path());
+  sys::writeFileAtomic(cacheFile, stored);
+
+  auto server = qzrlocalHTTPServer::getShareInstance();
+  const int port = server->port();
+  const std::string secret = "qzrsecret=" + qzrHTTPSecret();
+  auto requestFor = [&](const std::string& target) {
+    return fmt::format("GET {}{}{} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nConnection: keep-alive\r\n\r\n", target,
+                       target.find('?') == std::string::npos ? "?" : "&", secret, port);
+  };
+
+  const std::vector<BenchCase> cases = {
+      {"cached 20 KiB enciphered page", "/bench/page.htm"},
+      {"/reqlocal JSON reply", "/reqlocal?devicemodel=1&maxcount=1&webserverport=1&qzrskintype=1"},
+      {"404 page", "/reqloadfile"},
+  };
+  std::printf("%-32s %8s %12s %10s %12s %10s %8s\n", "reply", "clients", "project r/s", "MB/s", "bare r/s", "MB/s",
+              "bare/prj");
+  for (const BenchCase& c : cases) {
+    const std::string request = requestFor(c.target);
+    const std::string reply = oneReply(port, request);
+    if (reply.empty()) {
+      std::printf("%-32s no reply\n", c.row.c_str());
+      continue;
+    }
+    BareAsioServer bare(std::string(reply.size() - 4, 'x') + "\r\n\r\n");
+    for (int clients : {1, 8}) {
+      const Rate project = measure(port, request, clients, seconds);
+      const Rate reference = measure(bare.port(), request, clients, seconds);
+      const double ratio = project.requestsPerSecond > 0 ? reference.requestsPerSecond / project.requestsPerSecond : 0;
+      std::printf("%-32s %8d %12.0f %10.1f %12.0f %10.1f %8.2f   (%zu bytes per reply)\n", c.row.c_str(), clients,
+                  project.requestsPerSecond, project.megabytesPerSecond, reference.requestsPerSecond,
+                  reference.megabytesPerSecond, ratio, reply.size());
+      qzrbench::RatioLine line;
+      line.row = fmt::format("loopback server, {}, {} keep-alive client{}", c.row, clients, clients == 1 ? "" : "s");
+      line.mode = "warm";
+      line.project = project.requestsPerSecond;
+      line.reference = reference.requestsPerSecond;
+      line.unit = "requests/s";
+      line.note = fmt::format("bare Asio server, same reply size ({} bytes); MB/s {:.1f} vs {:.1f}", reply.size(),
+                              project.megabytesPerSecond, reference.megabytesPerSecond);
+      qzrbench::printRatioLine(line);
+    }
+  }
+  qzrlocalHTTPServer::freeShareInstance();
+  std::filesystem::remove_all(home);
+  return 0;
+}

@@ -1,0 +1,194 @@
+#include "sim/engine/sim_quote_panels.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/sys/crypto.h"
+#include "platform/sys/text.h"
+#include "sim/engine/sim_ticks.h"
+#include "sim/engine/sim_trend.h"
+
+namespace sim {
+
+namespace {
+
+// The minutes of the stock's day up to the market clock.
+std::vector<SimMinute> panelMinutesSoFar(const SimStock& stock, const SimMarket& market) {
+  const SimTrendPosition now = simTrendPosition(simTrendSessions(stock.marketType), market.wallNow());
+  std::vector<SimMinute> day = simTrendDay(stock, now.date);
+  day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 0, static_cast<int>(day.size()))));
+  return day;
+}
+
+SimAnswer panelUnknownStock(const SimRequest& request) {
+  return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
+}
+
+uint64_t panelSeed(std::string_view code, uint64_t salt) {
+  uint64_t h = 1469598103934665603ULL ^ salt;
+  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// A number in [low, high) fixed by the code and the item.
+double panelFigure(std::string_view code, uint64_t item, double low, double high) {
+  return low + (high - low) * static_cast<double>(panelSeed(code, item) % 1000000) / 1000000.0;
+}
+
+}  // namespace
+
+std::vector<QzrPriceLevelRecord> simPriceLevels(const SimStock& stock, const SimMarket& market) {
+  std::map<int32_t, uint64_t> byPrice;
+  for (const SimMinute& m : panelMinutesSoFar(stock, market))
+    if (m.volume > 0) byPrice[(m.price + 5) / 10 * 10] += static_cast<uint64_t>(m.volume) * 100;
+  std::vector<QzrPriceLevelRecord> levels;
+  levels.reserve(byPrice.size());
+  for (const auto& [price, shares] : byPrice)
+    levels.push_back({static_cast<uint32_t>(price), static_cast<uint32_t>(std::min<uint64_t>(shares, 0xFFFFFFFFu))});
+  return levels;
+}
+
+SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return panelUnknownStock(request);
+  const std::vector<QzrPriceLevelRecord> levels = simPriceLevels(*stock, market);
+  const int total = static_cast<int>(levels.size());
+  const int start = std::clamp(sys::intValue(request.field("StartPos")), 0, total);
+  const int count =
+      std::clamp(sys::intValue(request.field("MaxCount")), 0, std::min(kSimPriceLevelsPerAnswerMax, total - start));
+  const std::vector<QzrPriceLevelRecord> window(levels.begin() + start, levels.begin() + start + count);
+
+  TNewDetailHead head{};
+  head.nPreClosePrice = stock->preClose;
+  head.ucDecimal = 2;
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("NewMarketNo", std::to_string(stock->marketType))
+      .set("StartPos", std::to_string(start))
+      .set("MaxCount", std::to_string(total))
+      .set("BinData", qzrFormatDetailHead(stock->name, head))
+      .set("Grid", sys::base64Encode(qzrFormatPriceLevelRecords(window)))
+      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, panelMinutesSoFar(*stock, market))));
+}
+
+SimLargeOrderClasses simLargeOrderClasses(const SimStock& stock, const SimMarket& market) {
+  SimLargeOrderClasses classes;
+  for (const SimTick& t : simDayTicks(stock, market)) {
+    const int64_t hands = t.volume / 100;
+    const int size = hands >= 2000 ? 0 : hands >= 800 ? 1 : hands >= 300 ? 2 : 3;
+    if (t.flag == 1) {
+      ++classes.buyCount[size];
+      classes.buyHands[size] += hands;
+    } else if (t.flag == 2) {
+      ++classes.sellCount[size];
+      classes.sellHands[size] += hands;
+    }
+  }
+  return classes;
+}
+
+SimAnswer simLargeOrderAnswer(const SimRequest& request, const SimMarket& market) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return panelUnknownStock(request);
+  const SimLargeOrderClasses c = simLargeOrderClasses(*stock, market);
+  std::string grid;
+  const auto row = [&grid](const std::string& text) { grid += text + "|\r\n"; };
+  for (int side = 0; side < 2; ++side) {
+    row(side == 0 ? "买入|主动买入(手)" : "卖出|主动卖出(手)");
+    row("类别|笔数|成交量");
+    for (int k = 0; k < 4; ++k) {
+      const int64_t count = side == 0 ? c.buyCount[k] : c.sellCount[k];
+      const int64_t hands = side == 0 ? c.buyHands[k] : c.sellHands[k];
+      row(fmt::format("{}|{}|{}", kSimLargeClassNames[k], count, hands));
+    }
+  }
+  int64_t all = 0;
+  for (int k = 0; k < 4; ++k) all += c.buyHands[k] + c.sellHands[k];
+  std::string other = "净额|手|占比|\r\n";
+  std::string colours = {'\0', '\0', static_cast<char>(0xFC)};  // two leading bytes, the yellow header
+  for (int k = 0; k < 4; ++k) {
+    const int64_t net = c.buyHands[k] - c.sellHands[k];
+    const double share = all > 0 ? static_cast<double>(net) * 100 / static_cast<double>(all) : 0;
+    other += fmt::format("{}|{:+d}|{:+.2f}%|\r\n", kSimLargeClassNames[k], net, share);
+    // 3-3-2 palette bytes: red for a net buy, green for a net sell, white when level.
+    colours.push_back(static_cast<char>(net > 0 ? 0xE0 : net < 0 ? 0x1C : 0xFF));
+  }
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("NewMarketNo", std::to_string(stock->marketType))
+      .set("Grid", grid)
+      .set("Level2Bin", other)
+      .set("BinData", sys::base64Encode(colours));
+}
+
+std::vector<std::string> simFinanceItems(const SimStock& stock) {
+  const std::string_view code = stock.code;
+  const double eps = panelFigure(code, 1, 0.05, 3.2);
+  const double bookValue = panelFigure(code, 2, 1.5, 25);
+  const double shares = panelFigure(code, 3, 2, 600);  // hundred millions
+  const double floating = shares * panelFigure(code, 4, 0.55, 1.0);
+  const double revenue = panelFigure(code, 5, 8, 4000);  // hundred millions
+  const double margin = panelFigure(code, 6, 0.03, 0.35);
+  const double profit = revenue * margin;
+  const double price = static_cast<double>(stock.preClose) / 1000;
+  const double holders = panelFigure(code, 7, 1.2, 90);  // ten thousands
+  const int listedYear = 1991 + static_cast<int>(panelSeed(code, 8) % 30);
+  std::vector<std::string> items = {
+      fmt::format("每股收益:{:.3f}元", eps),
+      fmt::format("每股净资产:{:.2f}元", bookValue),
+      fmt::format("净资产收益率:{:.2f}%", eps / bookValue * 100),
+      fmt::format("每股未分配利润:{:.2f}元", bookValue * panelFigure(code, 9, 0.1, 0.5)),
+      fmt::format("每股资本公积金:{:.2f}元", bookValue * panelFigure(code, 10, 0.05, 0.4)),
+      fmt::format("每股经营现金流:{:.2f}元", eps * panelFigure(code, 11, -0.5, 2.5)),
+      fmt::format("总股本:{:.2f}亿股", shares),
+      fmt::format("流通股本:{:.2f}亿股", floating),
+      fmt::format("限售股份:{:.2f}亿股", shares - floating),
+      fmt::format("总市值:{:.2f}亿元", shares * price),
+      fmt::format("流通市值:{:.2f}亿元", floating * price),
+      fmt::format("总资产:{:.2f}亿元", shares * bookValue * panelFigure(code, 12, 1.5, 9)),
+      fmt::format("净资产:{:.2f}亿元", shares * bookValue),
+      fmt::format("营业收入:{:.2f}亿元", revenue),
+      fmt::format("营业利润:{:.2f}亿元", profit * 1.25),
+      fmt::format("净利润:{:.2f}亿元", profit),
+      fmt::format("扣非净利润:{:.2f}亿元", profit * panelFigure(code, 13, 0.8, 1.0)),
+      fmt::format("营收同比增长:{:.2f}%", panelFigure(code, 14, -20, 45)),
+      fmt::format("净利润同比增长:{:.2f}%", panelFigure(code, 15, -35, 60)),
+      fmt::format("毛利率:{:.2f}%", margin * 100 + panelFigure(code, 16, 5, 30)),
+      fmt::format("净利率:{:.2f}%", margin * 100),
+      fmt::format("资产负债率:{:.2f}%", panelFigure(code, 17, 15, 92)),
+      fmt::format("流动比率:{:.2f}", panelFigure(code, 18, 0.6, 3.5)),
+      fmt::format("速动比率:{:.2f}", panelFigure(code, 19, 0.4, 2.8)),
+      fmt::format("市盈率(动):{:.2f}", eps > 0 ? price / eps : 0.0),
+      fmt::format("市净率:{:.2f}", price / bookValue),
+      fmt::format("每股股利:{:.3f}元", eps * panelFigure(code, 20, 0.1, 0.45)),
+      fmt::format("股东人数:{:.2f}万户", holders),
+      fmt::format("报告期:{}", "2026-09-30"),
+      fmt::format("上市日期:{}-{:02d}-{:02d}", listedYear, 1 + panelSeed(code, 21) % 12, 1 + panelSeed(code, 22) % 28),
+  };
+  return items;
+}
+
+SimAnswer simFinanceAnswer(const SimRequest& request) {
+  const SimStock* stock = findSimStock(request.field("StockCode"));
+  if (!stock) return panelUnknownStock(request);
+  const std::vector<std::string> items = simFinanceItems(*stock);
+  const int total = static_cast<int>(items.size());
+  const int start = std::clamp(sys::intValue(request.field("StartPos")), 0, total);
+  const int count = std::clamp(sys::intValue(request.field("MaxCount")), 0, total - start);
+  std::string grid;
+  for (int i = start; i < start + count; ++i) grid += items[static_cast<std::size_t>(i)] + "|\r\n";
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("StartPos", std::to_string(start))
+      .set("MaxCount", std::to_string(count))
+      .set("Grid", grid);
+}
+
+}  // namespace sim

@@ -1,0 +1,134 @@
+// The quote panels' answers of qzr-sim: volume by price (35) and finance figures (37).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charts/qzr_quote_records.h"
+#include "platform/sys/crypto.h"
+#include "platform/sys/text.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/sim_quote_panels.h"
+#include "sim/engine/sim_ticks.h"
+
+namespace sim {
+namespace {
+
+SimAnswer askPanels(const std::shared_ptr<const SimMarket>& market, int action,
+                    std::vector<std::pair<std::string, std::string>> fields) {
+  SimRequest request;
+  request.role = Role::Quotes;
+  request.action = action;
+  request.fields = std::move(fields);
+  for (const SimHandlerRow& row : marketHandlers(market))
+    if (row.action == action) return row.handler(request);
+  ADD_FAILURE() << "no handler for " << action;
+  return {};
+}
+
+std::string panelField(const SimAnswer& answer, std::string_view name) {
+  for (const auto& [key, value] : answer.fields)
+    if (key == name) return value;
+  return {};
+}
+
+std::shared_ptr<SimMarket> marketAt(int slot) {
+  auto market = std::make_shared<SimMarket>();
+  market->setNow({20261214, slot});
+  return market;
+}
+
+TEST(SimQuotePanels, PriceLevelsAddUpToTheDaysVolumeInCentsLowestFirst) {
+  auto market = marketAt(75);
+  const SimStock& stock = *findSimStock("600000");
+  const SimAnswer answer = askPanels(market, 35, {{"StockCode", "600000"}, {"StartPos", "0"}, {"MaxCount", "200"}});
+  EXPECT_EQ(panelField(answer, "ErrorNo"), "0");
+  EXPECT_EQ(panelField(answer, "NewMarketNo"), std::to_string(stock.marketType));
+  const auto levels =
+      qzrParsePriceLevelRecords(sys::base64Decode(panelField(answer, "Grid")).value_or(std::string()));
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(levels, simPriceLevels(stock, *market));
+  uint64_t shares = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    EXPECT_EQ(levels[i].price % 10, 0u) << "whole cents";
+    if (i > 0) EXPECT_GT(levels[i].price, levels[i - 1].price);
+    shares += levels[i].volume;
+  }
+  TNewPriceData quote{};
+  qzrParsePriceData(quote, panelField(answer, "WTAccount"));
+  EXPECT_EQ(quote.ulTotalVolume, shares);
+  TNewDetailHead head{};
+  qzrParseDetailHead(head, panelField(answer, "BinData"));
+  EXPECT_EQ(head.nPreClosePrice, stock.preClose);
+  EXPECT_EQ(head.ucDecimal, 2);
+
+  // Later in the day there is more volume.
+  uint64_t later = 0;
+  for (const auto& l : simPriceLevels(stock, *marketAt(200))) later += l.volume;
+  EXPECT_GT(later, shares);
+}
+
+TEST(SimQuotePanels, PriceLevelWindowsAndUnknownCodes) {
+  auto market = marketAt(240);
+  const auto all = simPriceLevels(*findSimStock("600000"), *market);
+  ASSERT_GT(all.size(), 3u);
+  const SimAnswer window = askPanels(market, 35, {{"StockCode", "600000"}, {"StartPos", "1"}, {"MaxCount", "2"}});
+  EXPECT_EQ(qzrParsePriceLevelRecords(sys::base64Decode(panelField(window, "Grid")).value_or(std::string())),
+            (std::vector<QzrPriceLevelRecord>{all[1], all[2]}));
+  EXPECT_EQ(panelField(window, "MaxCount"), std::to_string(all.size()));
+  EXPECT_EQ(panelField(askPanels(market, 35, {{"StockCode", "nope"}}), "ErrorNo"), "-1");
+}
+
+TEST(SimQuotePanels, LargeOrdersClassTheDaysActiveTrades) {
+  auto market = marketAt(120);
+  const SimStock& stock = *findSimStock("600000");
+  const SimLargeOrderClasses c = simLargeOrderClasses(stock, *market);
+  const SimAnswer answer = askPanels(market, 20119, {{"StockCode", "600000"}, {"DeviceType", "0"}, {"MaxCount", "8"}});
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : sys::split(panelField(answer, "Grid"), "\r\n"))
+    if (!line.empty()) rows.push_back(sys::split(line.substr(0, line.size() - 1), "|"));
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"买入", "主动买入(手)"}));
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"卖出", "主动卖出(手)"}));
+  int64_t trades = 0, hands = 0;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[2 + k], (std::vector<std::string>{kSimLargeClassNames[k], std::to_string(c.buyCount[k]),
+                                                     std::to_string(c.buyHands[k])}));
+    EXPECT_EQ(rows[8 + k], (std::vector<std::string>{kSimLargeClassNames[k], std::to_string(c.sellCount[k]),
+                                                     std::to_string(c.sellHands[k])}));
+    trades += c.buyCount[k] + c.sellCount[k];
+    hands += c.buyHands[k] + c.sellHands[k];
+  }
+  // Every trade but the day's first is a buy or a sell.
+  EXPECT_EQ(trades + 1, static_cast<int64_t>(simDayTicks(stock, *market).size()));
+  EXPECT_GT(hands, 0);
+  const std::string colours = sys::base64Decode(panelField(answer, "BinData")).value_or(std::string());
+  const auto other = sys::split(panelField(answer, "Level2Bin"), "\r\n");
+  EXPECT_EQ(colours.size(), 2 + (other.size() - 1)) << "one colour byte per Level2Bin row";
+}
+
+TEST(SimQuotePanels, FinanceFiguresAreNameValueRowsFixedByTheCode) {
+  auto market = marketAt(75);
+  const SimAnswer answer = askPanels(market, 37, {{"StockCode", "600000"}, {"StartPos", "0"}, {"MaxCount", "30"}});
+  const std::vector<std::string> items = simFinanceItems(*findSimStock("600000"));
+  EXPECT_EQ(items.size(), 30u);
+  std::string grid = panelField(answer, "Grid");
+  std::vector<std::string> rows;
+  for (const std::string& line : sys::split(grid, "\r\n"))
+    if (!line.empty()) rows.push_back(line.substr(0, line.size() - 1));  // the trailing "|"
+  EXPECT_EQ(rows, items);
+  for (const char* name : {"每股收益", "每股净资产", "净资产收益率", "总股本", "流通股本"}) {
+    bool found = false;
+    for (const std::string& item : items) found = found || item.rfind(std::string(name) + ":", 0) == 0;
+    EXPECT_TRUE(found) << name;
+  }
+  EXPECT_EQ(simFinanceItems(*findSimStock("600000")), items) << "the same every run";
+  EXPECT_NE(simFinanceItems(*findSimStock("000001")), items);
+  const SimAnswer few = askPanels(market, 37, {{"StockCode", "600000"}, {"StartPos", "0"}, {"MaxCount", "3"}});
+  EXPECT_EQ(sys::split(panelField(few, "Grid"), "\r\n").size(), 4u) << "three rows and the empty end";
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,87 @@
+// The secret beyond the server: the headless web engine keeps the cookie the server sets
+// and sends it only to that server, a web view never draws the secret, and a run with
+// every log bit on writes neither the secret nor a password, token or cookie to the console
+// or to Documents/qzrlog.plist.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/qzr_utility.h"
+#include "http_server_fixture.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/web_view.h"
+#include "support/local_http_server.h"
+
+namespace {
+
+using webtest::HttpServerTest;
+using webtest::RawRequest;
+
+ui::HeadlessWebEngine::FetchResult engineGet(const std::string& url) {
+  ui::URLRequest request(url);
+  request.timeoutSeconds = 10;
+  return ui::HeadlessWebEngine::fetch(request);
+}
+
+TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
+  ASSERT_EQ(post("/reqsavefile?name=page.txt", "saved")->status, 200);
+  const std::string plain = "http://127.0.0.1:" + std::to_string(port) + "/reqreadfile?name=page.txt";
+  EXPECT_EQ(engineGet(plain).status, 403);
+
+  const auto first = engineGet(qzrlocalHTTPServer::getLocalHttpUrl("/reqreadfile?name=page.txt"));
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "saved");
+  const auto later = engineGet(plain);
+  EXPECT_EQ(later.status, 200);
+  EXPECT_EQ(later.body, "saved");
+  EXPECT_EQ(engineGet("http://127.0.0.1:" + std::to_string(port) + "/reqxml?Action=1").status, 200);
+
+  // Another loopback origin never gets the cookie.
+  qzrtest::LocalHttpServer other;
+  other.set("/x", "x");
+  EXPECT_EQ(engineGet(other.url("/x")).body, "x");
+  EXPECT_EQ(other.lastRequest().find("qzrsecret"), std::string::npos) << other.lastRequest();
+}
+
+TEST_F(HttpServerTest, AWebViewNeverDrawsTheSecret) {
+  auto view = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  view->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("/missing.htm?tab=2"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !view->isLoading(); }));
+  gfx::RecordingContext context;
+  view->drawRect(context, view->bounds());
+  bool drewAddress = false;
+  for (const std::string& text : context.texts()) {
+    EXPECT_EQ(text.find(qzrHTTPSecret()), std::string::npos) << text;
+    if (text.find("/missing.htm?tab=2") != std::string::npos) drewAddress = true;
+  }
+  EXPECT_TRUE(drewAddress);
+}
+
+TEST_F(HttpServerTest, LogsWithEveryBitOnHideSecretsPasswordsAndTokens) {
+  qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
+  const std::string cookie = "qzrsecret=" + qzrHTTPSecret();
+  testing::internal::CaptureStderr();
+  post("/reqsavefile?name=log.txt", "password=hunter2&token=T0K3N&checkkey=CK99");
+  exchange(RawRequest{.method = "POST",
+                      .target = "/reqlocal?Token=T0K3N",
+                      .fields = {{"Cookie", cookie}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                      .body = "TradePassword=hunter2&name=1",
+                      .secret = false});
+  exchange(RawRequest{.target = "/reqreadfile?name=log.txt", .fields = {{"Cookie", cookie}}});
+  get("/missing/page.htm?password=hunter2");
+  qzrtest::settle();
+  const std::string console = testing::internal::GetCapturedStderr();
+  const std::string file = sys::readFile(sys::Home::documentsDir() / "qzrlog.plist").value_or("");
+  EXPECT_FALSE(console.empty());
+  EXPECT_FALSE(file.empty());
+  for (const std::string& secret : {qzrHTTPSecret(), std::string("hunter2"), std::string("T0K3N"), std::string("CK99")}) {
+    EXPECT_EQ(console.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
