@@ -20,6 +20,7 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
+#include "sim/engine/sim_price.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
@@ -295,6 +296,87 @@ void putName(char (&field)[16], std::string_view name) {
   std::memcpy(field, gb.data(), gb.size());
 }
 
+// The families of market types whose records differ (the client's price panel sorts them
+// the same way, in this order).
+enum class SimQuoteFamily { Index, Stock, HongKong, Futures, OuterMarket, Forex, Other };
+SimQuoteFamily simQuoteFamily(uint32_t t) {
+  const uint32_t group = t & 0xF000u, kind = t & 0x0F00u, last = t & 0x000Fu;
+  if (t == 16 || t == 32 || t == 90 || (group == 0x1000u && kind != 0 && (last == 0 || last == 0xE)))
+    return SimQuoteFamily::Index;
+  if (t < 70 || t == 210 || t == 211 || group == 0x1000u) return SimQuoteFamily::Stock;
+  if ((t >= 110 && t <= 112) || group == 0x2000u) return SimQuoteFamily::HongKong;
+  if ((t >= 70 && t <= 79) || group == 0x4000u) return SimQuoteFamily::Futures;
+  if ((t >= 90 && t <= 109) || group == 0x5000u) return SimQuoteFamily::OuterMarket;
+  if ((t >= 80 && t <= 89) || group == 0x8000u) return SimQuoteFamily::Forex;
+  return SimQuoteFamily::Other;
+}
+
+// What a record carries beyond prices, volumes and the ladder, by family: the index reading
+// of the ladder bytes (rise, fall and member counts, bid and ask sums), the futures readings
+// in their ladder slots (open interest, its change, inner and outer volume, previous
+// settlement), and for stocks the fundamentals, the sector and the order imbalance.
+void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) {
+  Rng rng{seedOf(stock.code, 43)};
+  const auto t = static_cast<uint32_t>(stock.marketType);
+  const SimQuoteFamily family = simQuoteFamily(t);
+  const bool fund = qzrIsFundMarketType(stock.marketType);
+  const bool indexLike = family == SimQuoteFamily::Index ||
+                         (family == SimQuoteFamily::OuterMarket && (t & 0x0F00u) == 0x100u);
+  // Outer and inner volume (shares): trades at the ask and at the bid.
+  const auto outer = static_cast<int32_t>(volume / 100 * (45 + rng.next() % 15) / 100 * 100);
+  q.nOuterVolume = outer;
+  q.nInnerVolume = static_cast<int32_t>(volume) - outer;
+  if (indexLike) {
+    // An index's amount is counted in hundreds of yuan.
+    q.fTotalAmount /= 100;
+    q.indexData = TNewIndexData{};
+    const auto members = static_cast<uint16_t>(500 + rng.next() % 1500);
+    const auto rise = static_cast<uint16_t>(members * (30 + rng.next() % 40) / 100);
+    const auto fall = static_cast<uint16_t>((members - rise) * (60 + rng.next() % 30) / 100);
+    q.indexData.usUpCount = rise;
+    q.indexData.usDownCount = fall;
+    q.indexData.usTotalCount = members;
+    q.indexData.nBuyHands = static_cast<int32_t>(volume / 100 / 20 + rng.next() % 100000);
+    q.indexData.nSellHands = static_cast<int32_t>(volume / 100 / 20 + rng.next() % 100000);
+    const int64_t bid = q.indexData.nBuyHands, ask = q.indexData.nSellHands;
+    q.nOrderRatio = bid + ask > 0 ? static_cast<int32_t>((bid - ask) * 10000 / (bid + ask)) : 0;
+    q.nOrderDiff = static_cast<int32_t>(bid - ask);
+    return;
+  }
+  if (family == SimQuoteFamily::Forex) q.ucDecimal = 4;
+  const TNewStockData& d = q.stockData;
+  const int64_t bids = int64_t{d.ulBuyVolume1} + d.ulBuyVolume2 + d.ulBuyVolume3 + d.ulBuyVolume4 + d.ulBuyVolume5;
+  const int64_t asks = int64_t{d.ulSellVolume1} + d.ulSellVolume2 + d.ulSellVolume3 + d.ulSellVolume4 + d.ulSellVolume5;
+  q.nOrderRatio = static_cast<int32_t>((bids - asks) * 10000 / std::max<int64_t>(bids + asks, 1));
+  q.nOrderDiff = static_cast<int32_t>((bids - asks) / 100);
+  const bool futuresSlots = !fund && (t & 0xFFF0u) != 0x4660u &&
+                            (family == SimQuoteFamily::Futures || family == SimQuoteFamily::OuterMarket);
+  if (futuresSlots) {
+    const auto interest = static_cast<int32_t>(volume / 2 + rng.next() % 1000000);
+    q.stockData.nBuyPrice2 = interest;
+    q.stockData.nSellPrice2 = q.nInnerVolume;
+    q.stockData.nSellPrice3 = q.nOuterVolume;
+    q.stockData.nBuyPrice4 = static_cast<int32_t>(rng.next() % 200001) - 100000;
+    q.stockData.nBuyPrice5 = stock.preClose + (static_cast<int32_t>(rng.next() % 21) - 10) * 10;
+    return;
+  }
+  if (family != SimQuoteFamily::Stock && family != SimQuoteFamily::HongKong && family != SimQuoteFamily::Futures) return;
+  // Shares in units of 10,000; PE x 1000, net assets per share x 10000.
+  q.nTotalShares = static_cast<int32_t>(50000 + rng.next() % 2000000);
+  q.nFloatShares = static_cast<int32_t>(q.nTotalShares * (40 + rng.next() % 60) / 100);
+  q.nPERatio = static_cast<int32_t>(5000 + rng.next() % 60000);
+  q.nNetAssets = static_cast<int32_t>(10000 + rng.next() % 90000);
+  if (q.nFloatShares > 0) {
+    q.nTurnoverRate = static_cast<int32_t>(int64_t{volume} * 10000 / (int64_t{q.nFloatShares} * 10000));
+  }
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSectors = {
+      {{"银行", "BK0475"}, {"证券", "BK0473"}, {"钢铁", "BK0479"}, {"电力", "BK0428"}}};
+  const auto& sector = kSectors[rng.next() % kSectors.size()];
+  putName(q.sBlockName, sector.first);
+  std::memcpy(q.sBlockCode, sector.second.data(), std::min(sector.second.size(), sizeof q.sBlockCode));
+  q.nBlockRatio = static_cast<int32_t>(rng.next() % 801) - 400;
+}
+
 TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& day) {
   TNewPriceData q{};
   putName(q.sName, stock.name);
@@ -338,6 +420,7 @@ TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& da
   q.nVolumeRatio = 105;
   q.nTurnoverRate = 123;
   q.nBlockRatio = -9999;
+  fillFamilyFields(q, stock, volume);
   return q;
 }
 
@@ -479,6 +562,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {20109, "intraday trend", [market](const SimRequest& request) { return simTrendAnswer(request, *market); }},
       {20118, "fund flow", [market](const SimRequest& request) { return fundFlowAnswer(request, *market); }},
       {44, "ticks", [market](const SimRequest& request) { return simTickAnswer(request, *market); }},
+      {43, "price panel quote", [market](const SimRequest& request) { return simPriceAnswer(request, *market); }},
       {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
       {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
       {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},

@@ -158,6 +158,16 @@ std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot) {
   return simTrendSlotTime(sessions, sessions.slots() - 1);
 }
 
+TNewPriceDataEx simLevel2Ladder(const SimStock& stock, int32_t last) {
+  TNewPriceDataEx ladder{};
+  const int32_t tick = std::max(stock.preClose / 1000, 10);
+  for (int k = 0; k < 5; ++k) {
+    ladder.levels[k] = {last + tick * (9 - k), static_cast<uint32_t>(100 * (k + 4))};      // sell 10 .. 6
+    ladder.levels[5 + k] = {last - tick * (6 + k), static_cast<uint32_t>(100 * (k + 5))};  // buy 6 .. 10
+  }
+  return ladder;
+}
+
 SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
   const SimStock* stock = findSimStock(request.field("StockCode"));
   if (!stock) {
@@ -259,14 +269,7 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
   if (trendIsIndex(stock->marketType)) answer.set("Lead", sys::base64Encode(lead));
   if (trendIsFutures(stock->marketType)) answer.set("ChiCangL", sys::base64Encode(openInterest));
   if (qzrIsLevel2MarketType(stock->marketType) && request.field("level") == "2") {
-    TNewPriceDataEx ladder{};
-    const int32_t last = day[static_cast<std::size_t>(now.slot)].price;
-    const int32_t tick = std::max(stock->preClose / 1000, 10);
-    for (int k = 0; k < 5; ++k) {
-      ladder.levels[k] = {last + tick * (9 - k), static_cast<uint32_t>(100 * (k + 4))};  // sell 10 .. 6
-      ladder.levels[5 + k] = {last - tick * (6 + k), static_cast<uint32_t>(100 * (k + 5))};  // buy 6 .. 10
-    }
-    answer.set("AnswerNo", qzrFormatPriceDataEx(ladder));
+    answer.set("AnswerNo", qzrFormatPriceDataEx(simLevel2Ladder(*stock, day[static_cast<std::size_t>(now.slot)].price)));
   }
   return answer;
 }

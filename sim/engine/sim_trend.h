@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_quote_records.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_market.h"
 
@@ -42,6 +43,10 @@ std::vector<SimMinute> simTrendDay(const SimStock& stock, uint32_t date);
 
 // The clock text ("21:00", "02:30") of a slot of a family's day.
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot);
+
+// The level-2 ladder of a Hong Kong security around its last price: sell 10 to sell 6 in
+// pairs 0-4, buy 6 to buy 10 in pairs 5-9 (levels 1 to 5 are the quote record's).
+TNewPriceDataEx simLevel2Ladder(const SimStock& stock, int32_t last);
 
 // Action 20109 as the market stands; with "BeginDate" (YYYYMMDD) the whole of that past
 // trading day (the days of the day bars, each with its own minutes), the current day as it

@@ -220,9 +220,13 @@ TEST(SimMarket, ServesEveryStockOfTheStockListWithItsMarketType) {
     ASSERT_NE(stock, nullptr) << row[0];
     EXPECT_EQ(stock->name, row[1]);
     EXPECT_EQ(stock->marketType, sys::intValue(row[3])) << row[0];
-    EXPECT_TRUE(stock->marketType == kShanghaiAShare || stock->marketType == kShenzhenAShare ||
-                qzrIsFundMarketType(stock->marketType) || stock->marketType == kHongKongStock ||
-                stock->marketType == kFuturesContract || stock->marketType == kSpotContract)
+    // One security or more of each family the price panel lays out: A shares (below 70 and
+    // the exchange groups), indices, Hong Kong, futures, the outer market, forex, and funds.
+    static const std::vector<int> kTypes = {kShanghaiAShare, kShenzhenAShare, 1,      16,     32,     0x110E,
+                                            110,             kHongKongStock,  0x2301, 72,     0x4661, 95,
+                                            kFuturesContract, 0x5100,         0x5F41, 80,     kSpotContract};
+    EXPECT_TRUE(qzrIsFundMarketType(stock->marketType) ||
+                std::find(kTypes.begin(), kTypes.end(), stock->marketType) != kTypes.end())
         << row[0];
   }
   for (const char* index : {"999999", "399001"}) EXPECT_NE(findSimStock(index), nullptr) << index;

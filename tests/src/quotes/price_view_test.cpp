@@ -30,6 +30,7 @@
 #include "platform/sys/crypto.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "quotes/qzr_price_view.h"
@@ -306,7 +307,12 @@ TEST_F(PriceViewTest, NothingIsSentUntilAskedOrWithoutACode) {
   EXPECT_TRUE(link.sentOf("43").empty());
   panel->onSetViewRequest(true);
   panel->setPStockInfo(stockOf(1, ""));
+  qzrSetLogMask(kQzrLogDetails);
+  testing::internal::CaptureStderr();
   link.tick();
+  const std::string logged = testing::internal::GetCapturedStderr();
+  qzrSetLogMask(0);
+  EXPECT_NE(logged.find("报价请求－－－股票代码有误！！！"), std::string::npos);
   EXPECT_TRUE(link.sentOf("43").empty());
   panel->setPStockInfo(stockOf(1));
   link.tick();
@@ -529,6 +535,25 @@ TEST_F(PriceViewTest, SwitchButtonsAndFlips) {
   QZRCSystermConfig::getShareClass()->setBWudangOnly(true);
   draw();
   EXPECT_FALSE(panel->bPrice());
+}
+
+TEST_F(PriceViewTest, TapsOnTheLadderAndOnThePanelFlip) {
+  window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window->makeKeyAndVisible();
+  make(1, gfx::Rect(0, 40, 160, 400));
+  window->addSubview(panel);
+  ui::Renderer::renderWindow(*window);  // lays out the buttons and the ladder's scroll view
+  ASSERT_FALSE(panel->pScrollView()->isHidden());
+  EXPECT_TRUE(ui::EventInjector::tapView(*panel->pScrollViewIn()));
+  EXPECT_TRUE(panel->bPrice()) << "a tap on the ladder shows the price information";
+  EXPECT_TRUE(panel->pScrollView()->isHidden());
+  EXPECT_TRUE(ui::EventInjector::tapView(*panel));
+  EXPECT_FALSE(panel->bPrice()) << "a touch ending on the panel flips back";
+  ui::Renderer::renderWindow(*window);
+  EXPECT_TRUE(ui::EventInjector::tapView(*panel->btnPrice()));
+  EXPECT_TRUE(panel->bPrice());
+  EXPECT_TRUE(panel->btnPrice()->checked());
+  EXPECT_FALSE(panel->btnWuKou()->checked());
 }
 
 // ---- lifetime -----------------------------------------------------------------------------------

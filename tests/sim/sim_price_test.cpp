@@ -1,0 +1,151 @@
+// qzr-sim's price panel quote (action 43): a record for every family of the stock list with
+// the fields its layout shows, the level-2 ladder for level-2 Hong Kong types asked with
+// level "2", and the same record the trend (20109) carries at the same market clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "charts/qzr_quote_records.h"
+#include "sim/engine/sim_handlers.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/sim_price.h"
+#include "sim/engine/sim_trend.h"
+
+namespace sim {
+namespace {
+
+SimAnswer askPrice(const SimMarket& market, std::string code, bool level2 = false) {
+  SimRequest request;
+  request.role = Role::Quotes;
+  request.action = 43;
+  request.fields = {{"StockCode", std::move(code)}, {"AccountIndex", "2"}};
+  if (level2) request.fields.emplace_back("level", "2");
+  return simPriceAnswer(request, market);
+}
+
+std::string priceField(const SimAnswer& answer, std::string_view name) {
+  for (const auto& [key, value] : answer.fields)
+    if (key == name) return value;
+  return {};
+}
+bool priceHas(const SimAnswer& answer, std::string_view name) {
+  for (const auto& [key, value] : answer.fields)
+    if (key == name) return true;
+  return false;
+}
+TNewPriceData priceRecord(const SimAnswer& answer, std::string_view field = "BinData") {
+  TNewPriceData record{};
+  qzrParsePriceData(record, priceField(answer, field));
+  return record;
+}
+
+TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
+  SimMarket market;
+  market.setNow({20261214, 75});
+  enum Kind { Stock, Index, HongKong, Futures, Forex };
+  struct Case {
+    const char* code;
+    int type;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"688001", 1, Stock},        {"600000", 0x1101, Stock},   {"000004", 0x1201, Stock},
+      {"000300", 16, Index},       {"399006", 32, Index},       {"999999", 0x1100, Index},
+      {"000905", 0x110E, Index},   {"NDX", 0x5100, Index},      {"00005", 110, HongKong},
+      {"00700", 0x2001, HongKong}, {"08001", 0x2301, HongKong}, {"IF2612", 72, Futures},
+      {"TF2612", 0x4661, Stock},   {"CL2612", 95, Futures},     {"HSI2612", 0x5F41, Futures},
+      {"USDCNY", 80, Forex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const SimStock* stock = findSimStock(c.code);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->marketType, c.type);
+    const SimAnswer answer = askPrice(market, c.code, true);
+    EXPECT_EQ(priceField(answer, "ErrorNo"), "0");
+    EXPECT_EQ(priceField(answer, "NewMarketNo"), std::to_string(c.type));
+    const TNewPriceData q = priceRecord(answer);
+    EXPECT_EQ(q.nPreClosePrice, stock->preClose);
+    EXPECT_GT(q.nOpenPrice, 0);
+    EXPECT_GE(q.nHighPrice, std::max(q.nOpenPrice, q.nNewPrice));
+    EXPECT_LE(q.nLowPrice, std::min(q.nOpenPrice, q.nNewPrice));
+    EXPECT_GT(q.ulTotalVolume, 0u);
+    EXPECT_EQ(q.nInnerVolume + q.nOuterVolume, static_cast<int32_t>(q.ulTotalVolume));
+    EXPECT_EQ(q.nChange, q.nNewPrice - q.nPreClosePrice);
+    EXPECT_GT(q.nAmplitude, 0);
+    EXPECT_EQ(+q.ucDecimal, c.kind == Forex ? 4 : 2);
+    switch (c.kind) {
+      case Index:
+        EXPECT_GT(q.indexData.usTotalCount, q.indexData.usUpCount + q.indexData.usDownCount);
+        EXPECT_GT(q.indexData.nBuyHands, 0);
+        EXPECT_GT(q.indexData.nSellHands, 0);
+        EXPECT_EQ(q.nOrderDiff, q.indexData.nBuyHands - q.indexData.nSellHands);
+        break;
+      case Futures: {
+        const TNewStockData& d = q.stockData;
+        EXPECT_GT(d.nBuyPrice2, 0);                                  // open interest
+        EXPECT_EQ(d.nSellPrice2, q.nInnerVolume);                    // inner volume
+        EXPECT_EQ(d.nSellPrice3, q.nOuterVolume);                    // outer volume
+        EXPECT_NEAR(d.nBuyPrice5, stock->preClose, 100);             // previous settlement
+        EXPECT_GT(d.nBuyPrice1, 0);
+        EXPECT_GT(d.nSellPrice1, d.nBuyPrice1);
+        break;
+      }
+      case Stock:
+      case HongKong:
+        EXPECT_GT(q.nPERatio, 0);
+        EXPECT_GT(q.nNetAssets, 0);
+        EXPECT_GE(q.nTotalShares, q.nFloatShares);
+        EXPECT_GT(q.nFloatShares, 0);
+        EXPECT_TRUE(qzrPriceDataBlockName(q).value_or("").size() > 0);
+        EXPECT_EQ(qzrPriceDataBlockCode(q).substr(0, 2), "BK");
+        EXPECT_GT(q.stockData.nSellPrice1, q.stockData.nBuyPrice1);
+        EXPECT_GE(q.nOrderRatio, -10000);
+        EXPECT_LE(q.nOrderRatio, 10000);
+        break;
+      case Forex:
+        EXPECT_GT(q.stockData.nSellPrice1, q.stockData.nBuyPrice1);
+        break;
+    }
+    // Level 2 for Hong Kong types other than the 0x300 sub-kind, and only when asked.
+    const bool level2 = c.kind == HongKong && (c.type & 0x0F00) != 0x300;
+    EXPECT_EQ(priceHas(answer, "Level2Bin"), level2);
+    EXPECT_FALSE(priceHas(askPrice(market, c.code, false), "Level2Bin"));
+    if (level2) {
+      TNewPriceDataEx x{};
+      qzrParsePriceDataEx(x, priceField(answer, "Level2Bin"));
+      EXPECT_GT(x.levels[4].nPrice, q.stockData.nSellPrice5);  // sell 6 above sell 5
+      EXPECT_LT(x.levels[5].nPrice, q.stockData.nBuyPrice5);   // buy 6 below buy 5
+    }
+  }
+}
+
+TEST(SimPrice, TheRecordIsTheTrendsAtTheSameClock) {
+  for (const SimMarketTime now : {SimMarketTime{20261214, 75}, SimMarketTime{20261211, 240}}) {
+    SimMarket market;
+    market.setNow(now);
+    for (const char* code : {"600000", "999999", "00700", "IF2612", "USDCNY"}) {
+      SCOPED_TRACE(code);
+      SimRequest trend;
+      trend.role = Role::Quotes;
+      trend.action = 20109;
+      trend.fields = {{"StockCode", code}, {"StartPos", "0"}};
+      const TNewPriceData fromTrend = priceRecord(simTrendAnswer(trend, market), "WTAccount");
+      const TNewPriceData fromPrice = priceRecord(askPrice(market, code));
+      EXPECT_EQ(std::memcmp(&fromTrend, &fromPrice, sizeof fromPrice), 0);
+      EXPECT_GT(fromPrice.nNewPrice, 0);
+    }
+  }
+}
+
+TEST(SimPrice, AnUnknownCodeIsAnError) {
+  SimMarket market;
+  EXPECT_EQ(priceField(askPrice(market, "123456"), "ErrorNo"), "-1");
+}
+
+}  // namespace
+}  // namespace sim
