@@ -514,9 +514,10 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
     std::fprintf(stderr, "qzr-sim: no usable stock list at %s; serving the indices only\n",
                  csvPath.c_str());
   }
-  // The two exchange indices, which the stock list does not hold.
+  // The two exchange indices and the Hang Seng index, which the stock list does not hold.
   for (const SimStock& index : {SimStock{"999999", "上证指数", kShanghaiIndex, 3368420},
-                                SimStock{"399001", "深证成指", kShenzhenIndex, 10721350}}) {
+                                SimStock{"399001", "深证成指", kShenzhenIndex, 10721350},
+                                SimStock{"HSI", "恒生指数", kHongKongIndex, 25613480}}) {
     const bool seen = std::any_of(stocks.begin(), stocks.end(),
                                   [&](const SimStock& s) { return s.code == index.code; });
     if (!seen) stocks.push_back(index);
@@ -531,6 +532,9 @@ const std::vector<SimStock>& simStocks() {
 }
 
 const SimStock* findSimStock(std::string_view code) {
+  // The client's codes of the exchange indices name the same series.
+  if (code == "1A0001") code = "999999";
+  else if (code == "2A01") code = "399001";
   for (const SimStock& s : simStocks()) {
     if (s.code == code) return &s;
   }
@@ -565,6 +569,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {43, "price panel quote", [market](const SimRequest& request) { return simPriceAnswer(request, *market); }},
       {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
       {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
+      {20401, "index ticker", [market](const SimRequest& request) { return simIndexTickerAnswer(request, *market); }},
       {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
   };
 }

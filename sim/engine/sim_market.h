@@ -29,6 +29,7 @@ inline constexpr int kShenzhenIndex = 0x1200;
 // (0x5000 group, with a night session and open interest) and a spot contract of the
 // never-cached types 80 to 89.
 inline constexpr int kHongKongStock = 0x2001;
+inline constexpr int kHongKongIndex = 0x2000;
 inline constexpr int kFuturesContract = 0x5101;
 inline constexpr int kSpotContract = 85;
 

@@ -128,6 +128,39 @@ SimAnswer simLargeOrderAnswer(const SimRequest& request, const SimMarket& market
       .set("BinData", sys::base64Encode(colours));
 }
 
+SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& market) {
+  constexpr char kUp = static_cast<char>(0xE0), kDown = static_cast<char>(0x1C), kLevel = static_cast<char>(0xDB);
+  std::string grid = "名称|最新|涨跌|涨幅|代码|\r\n";
+  std::string colours = {'\0', '\0', kLevel, kLevel, kLevel, kLevel, kLevel};
+  std::vector<std::string> types;
+  for (const std::string& code : sys::split(request.field("Grid"), ",")) {
+    const SimStock* stock = findSimStock(code);
+    if (!stock) continue;
+    const std::vector<SimMinute> minutes = panelMinutesSoFar(*stock, market);
+    const int32_t last = minutes.empty() ? stock->preClose : minutes.back().price;
+    const int32_t change = last - stock->preClose;
+    const double percent = stock->preClose ? static_cast<double>(change) * 100 / stock->preClose : 0;
+    const char* prefix = (stock->marketType & 0xF000) == 0x2000 ? "HK" : (stock->marketType & 0x0F00) == 0x0200 ? "SZ" : "SH";
+    grid += fmt::format("{}.{}|{:.2f}|{:+.2f}|{:+.2f}%|{}|\r\n", prefix, stock->name, last / 1000.0, change / 1000.0,
+                        percent, code);
+    const char move = change > 0 ? kUp : change < 0 ? kDown : kLevel;
+    colours += std::string{kLevel, move, move, move, kLevel};
+    types.push_back(std::to_string(stock->marketType));
+  }
+  std::string typeText;
+  for (std::size_t i = 0; i < types.size(); ++i) typeText += (i ? "|" : "") + types[i];
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("Grid", grid)
+      .set("BinData", sys::base64Encode(colours))
+      .set("StockNameIndex", "0")
+      .set("NewPriceIndex", "1")
+      .set("UpDownIndex", "2")
+      .set("UpDownPIndex", "3")
+      .set("StockCodeIndex", "4")
+      .set("NewMarketNo", typeText);
+}
+
 std::vector<std::string> simFinanceItems(const SimStock& stock) {
   const std::string_view code = stock.code;
   const double eps = panelFigure(code, 1, 0.05, 3.2);

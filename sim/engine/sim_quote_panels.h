@@ -39,6 +39,13 @@ SimLargeOrderClasses simLargeOrderClasses(const SimStock& stock, const SimMarket
 // BinData two leading bytes and one colour byte per Level2Bin row.
 SimAnswer simLargeOrderAnswer(const SimRequest& request, const SimMarket& market);
 
+// Action 20401 for the index ticker: the codes of the request's Grid ("1A0001,HSI") as a
+// title line and one line per known code (name with its market prefix, last price, change,
+// change percent, code), the column of each in StockNameIndex and the others, the market
+// types in NewMarketNo and one colour byte per title and per column after two leading bytes
+// in BinData (red up, green down, light grey level and for the texts).
+SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& market);
+
 // The security's financial figures as "name:value" texts, the same every run.
 std::vector<std::string> simFinanceItems(const SimStock& stock);
 

@@ -259,7 +259,7 @@ TEST(SimMarket, PricesComeFromTheCodeAlone) {
   EXPECT_EQ(simPreClose("600954"), simPreClose(std::string("600") + "954"));
   EXPECT_EQ(simPreClose("600954"), 34880);
   for (const SimStock& s : simStocks()) {
-    if (s.marketType == kShanghaiIndex || s.marketType == kShenzhenIndex) continue;
+    if (s.marketType == kShanghaiIndex || s.marketType == kShenzhenIndex || s.marketType == kHongKongIndex) continue;
     EXPECT_GE(s.preClose, 3000) << s.code;
     EXPECT_LT(s.preClose, 2000000) << s.code;
     EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen
@@ -271,7 +271,7 @@ TEST(SimMarket, StockListLoading) {
   const auto csv = dir.path() / "stocks.csv";
   sys::writeFileAtomic(csv, "code,name,initials,market\n600001,甲,J,4353\n600001,乙,Y,4609\n000002,丙,B,4609\n");
   auto stocks = loadSimStocks(csv.string());
-  ASSERT_EQ(stocks.size(), 4u);  // the repeated code once, then the two indices
+  ASSERT_EQ(stocks.size(), 5u);  // the repeated code once, then the three indices
   EXPECT_EQ(stocks[0].name, "甲");
   EXPECT_EQ(stocks[0].marketType, kShanghaiAShare);
   EXPECT_EQ(stocks[1].code, "000002");
@@ -279,9 +279,9 @@ TEST(SimMarket, StockListLoading) {
 
   for (const char* text : {"600001,甲,J\n", ""}) {
     sys::writeFileAtomic(csv, text);
-    EXPECT_EQ(loadSimStocks(csv.string()).size(), 2u) << text;  // indices only
+    EXPECT_EQ(loadSimStocks(csv.string()).size(), 3u) << text;  // indices only
   }
-  EXPECT_EQ(loadSimStocks((dir.path() / "none.csv").string()).size(), 2u);
+  EXPECT_EQ(loadSimStocks((dir.path() / "none.csv").string()).size(), 3u);
 }
 
 // K-line requests of one stock on a market of its own.

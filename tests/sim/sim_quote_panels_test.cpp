@@ -109,6 +109,57 @@ TEST(SimQuotePanels, LargeOrdersClassTheDaysActiveTrades) {
   EXPECT_EQ(colours.size(), 2 + (other.size() - 1)) << "one colour byte per Level2Bin row";
 }
 
+TEST(SimQuotePanels, TheClientsIndexCodesAndTheHangSengIndex) {
+  auto market = marketAt(100);
+  // The client's codes name the exchange indices' own series, K-line and intraday alike.
+  for (const auto& [client, own] : {std::pair{"1A0001", "999999"}, std::pair{"2A01", "399001"}}) {
+    SCOPED_TRACE(client);
+    EXPECT_EQ(findSimStock(client), findSimStock(own));
+    for (int action : {64, 20109}) {
+      const std::vector<std::pair<std::string, std::string>> fields = {{"StartPos", "0"}, {"MaxCount", "100"}};
+      auto mine = fields, theirs = fields;
+      mine.emplace_back("StockCode", client);
+      theirs.emplace_back("StockCode", own);
+      const SimAnswer a = askPanels(market, action, mine);
+      EXPECT_GE(sys::intValue(panelField(a, "ErrorNo")), 0) << action;  // the trend's is its point count
+      EXPECT_FALSE(panelField(a, "Grid").empty()) << action;
+      EXPECT_EQ(panelField(a, "Grid"), panelField(askPanels(market, action, theirs), "Grid")) << action;
+    }
+  }
+  const SimStock* hsi = findSimStock("HSI");
+  ASSERT_NE(hsi, nullptr);
+  EXPECT_EQ(hsi->marketType & 0xF000, 0x2000);
+  EXPECT_GT(sys::intValue(panelField(askPanels(market, 20109, {{"StockCode", "HSI"}}), "ErrorNo")), 0);
+}
+
+TEST(SimQuotePanels, IndexTickerLinesAndColours) {
+  auto market = marketAt(100);
+  const SimAnswer answer = askPanels(market, 20401, {{"Grid", "1A0001,HSI"}, {"MaxCount", "2"}});
+  const std::vector<std::string> lines = sys::split(panelField(answer, "Grid"), "\r\n");
+  ASSERT_EQ(lines.size(), 4u);  // titles, two indices, the empty end
+  EXPECT_EQ(lines[0], "名称|最新|涨跌|涨幅|代码|");
+  const std::vector<std::string> first = sys::split(lines[1], "|");
+  ASSERT_GE(first.size(), 5u);
+  EXPECT_EQ(first[0], "SH.上证指数");
+  EXPECT_EQ(first[4], "1A0001");
+  EXPECT_EQ(sys::split(lines[2], "|")[0], "HK.恒生指数");
+  EXPECT_EQ(panelField(answer, "StockNameIndex"), "0");
+  EXPECT_EQ(panelField(answer, "NewPriceIndex"), "1");
+  EXPECT_EQ(panelField(answer, "UpDownIndex"), "2");
+  EXPECT_EQ(panelField(answer, "UpDownPIndex"), "3");
+  EXPECT_EQ(panelField(answer, "StockCodeIndex"), "4");
+  EXPECT_EQ(panelField(answer, "NewMarketNo"), "4352|8192");
+  const std::string colours = sys::base64Decode(panelField(answer, "BinData")).value_or(std::string());
+  EXPECT_EQ(colours.size(), 2u + 5 + 5 + 5);
+  // The price's colour follows the change.
+  const bool up = first[2][0] == '+' && first[2] != "+0.00";
+  const bool down = first[2][0] == '-';
+  const auto priceByte = static_cast<unsigned char>(colours[2 + 5 + 1]);
+  EXPECT_EQ(priceByte, up ? 0xE0 : down ? 0x1C : 0xDB);
+  // Unknown codes give no line.
+  EXPECT_EQ(sys::split(panelField(askPanels(market, 20401, {{"Grid", "nope"}}), "Grid"), "\r\n").size(), 2u);
+}
+
 TEST(SimQuotePanels, FinanceFiguresAreNameValueRowsFixedByTheCode) {
   auto market = marketAt(75);
   const SimAnswer answer = askPanels(market, 37, {{"StockCode", "600000"}, {"StartPos", "0"}, {"MaxCount", "30"}});

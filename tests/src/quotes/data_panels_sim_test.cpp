@@ -15,6 +15,7 @@
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/text.h"
 #include "platform/ui/application.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/ui/device.h"
@@ -23,6 +24,8 @@
 #include "quotes/qzr_fen_jia_view.h"
 #include "quotes/qzr_finance_view.h"
 #include "quotes/qzr_large_monitor_view.h"
+#include "quotes/qzr_scroll_index_view.h"
+#include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/simulator.h"
@@ -199,6 +202,51 @@ TEST_P(DataPanelsSimTest, LargeOrderMonitorShowsTheSimulatorsClasses) {
   std::int64_t laterTotal = 0;
   for (int k = 0; k < 4; ++k) laterTotal += later.buyHands[k] + later.sellHands[k];
   EXPECT_GT(laterTotal, total);
+}
+
+TEST_P(DataPanelsSimTest, IndexTickerShowsTheSimulatorsIndices) {
+  const gfx::Rect screen = ui::Device::current().screenBounds();
+  auto view = qzrScrollIndexView::create(gfx::Rect(0, 64, screen.size.width, 20));
+  views.push_back(view);
+  window->addSubview(view);
+  view->layoutIfNeeded();
+  // The simulator's line for a code, as the ticker shows it.
+  const auto expected = [&](const std::string& codes, std::size_t line) {
+    sim::SimRequest request;
+    request.role = sim::Role::Quotes;
+    request.action = 20401;
+    request.fields = {{"Grid", codes}};
+    std::string grid;
+    for (const auto& [key, value] : sim::simIndexTickerAnswer(request, simulator.market()).fields)
+      if (key == "Grid") grid = value;
+    const auto lines = sys::split(grid, "\r\n");
+    const auto columns = sys::split(lines.at(line), "|");
+    return std::pair{columns.at(0).substr(columns.at(0).find('.') + 1),
+                     columns.at(1) + "  " + columns.at(2) + "  " + columns.at(3)};
+  };
+  for (const std::int32_t type : {0x1101, 0x2001}) {
+    SCOPED_TRACE(type);
+    const std::string codes = type == 0x2001 ? "1A0001,HSI" : "1A0001,2A01";
+    view->setNMarketType(type);
+    view->onSetViewRequest(true);
+    view->onRequestData(true);
+    const auto second = expected(codes, 2);
+    ASSERT_TRUE(pumpUntil([&] { return view->cell(8193)->nameLabel()->text() == second.first; }));
+    EXPECT_EQ(view->cell(8193)->dataLabel()->text(), second.second);
+    const auto first = expected(codes, 1);
+    EXPECT_EQ(view->cell(8192)->nameLabel()->text(), first.first);
+    EXPECT_EQ(view->cell(8192)->dataLabel()->text(), first.second);
+  }
+  EXPECT_EQ(view->cell(8193)->nameLabel()->text(), "恒生指数");
+  writePicture("index_ticker");
+
+  // The clock moves on: a refresh tick shows the new prices.
+  simulator.market().advance(40);
+  const auto later = expected("1A0001,HSI", 1);
+  comm->OnRequestData(0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return view->cell(8192)->dataLabel()->text() == later.second; }));
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(qzrScrollIndexView::cachePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DataPanelsSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),
