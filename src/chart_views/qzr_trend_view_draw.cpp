@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,28 @@ void trendDrawBoxText(gfx::Context& context, const std::string& text, const gfx:
   options.lineBreak = gfx::LineBreakMode::TruncatingTail;
   options.alignment = gfx::TextAlignment::Center;
   context.drawText(text, box.origin, box.width(), font, options);
+}
+
+// One stroked path through the points that have a price and a place from pointOf (index,
+// point) -> optional point, bridging the gaps between them.
+template <class PointOf>
+void trendStrokeThroughValidPoints(gfx::Context& context, const std::vector<qzrTrendValue>& values,
+                                   const PointOf& pointOf) {
+  context.beginPath();
+  bool started = false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const qzrTrendValue& p = values[i];
+    if (!p.isVaild()) continue;
+    const std::optional<gfx::Point> at = pointOf(i, p);
+    if (!at) continue;
+    if (started) {
+      context.lineTo(*at);
+    } else {
+      context.moveTo(*at);
+      started = true;
+    }
+  }
+  if (started) context.strokePath();
 }
 
 }  // namespace
@@ -285,20 +308,10 @@ void qzrTrendView::onDrawTrend(gfx::Context& context) {
   // Price line through the valid points (gaps bridged).
   context.setLineWidth(1);
   context.setStrokeColor(lineColor);
-  context.beginPath();
-  bool started = false;
-  for (std::size_t i = 0; i < ayTrendValues_.size(); ++i) {
-    const qzrTrendValue& p = ayTrendValues_[i];
-    if (!p.isVaild()) continue;
-    const gfx::Point at{pointX(static_cast<int64_t>(i)), priceY(static_cast<int64_t>(p.ulClosePrice))};
-    if (started) {
-      context.lineTo(at);
-    } else {
-      context.moveTo(at);
-      started = true;
-    }
-  }
-  if (started) context.strokePath();
+  trendStrokeThroughValidPoints(context, ayTrendValues_, [&](std::size_t i, const qzrTrendValue& p) {
+    return std::optional<gfx::Point>(
+        gfx::Point{pointX(static_cast<int64_t>(i)), priceY(static_cast<int64_t>(p.ulClosePrice))});
+  });
 
   // Average line, for the types and codes that have one.
   const auto& stock = pStockInfo();
@@ -306,22 +319,11 @@ void qzrTrendView::onDrawTrend(gfx::Context& context) {
   const std::string code = stock ? stock->stockCode().value_or("") : std::string();
   if (!bShowAvgPriceLine_ || !qzrTrendShowsAverage(type, code)) return;
   context.setStrokeColor(colorWithQzrRGBStr("255,180,21"));
-  context.beginPath();
-  started = false;
-  for (std::size_t i = 0; i < ayTrendValues_.size(); ++i) {
-    const qzrTrendValue& p = ayTrendValues_[i];
-    if (!p.isVaild()) continue;
+  trendStrokeThroughValidPoints(context, ayTrendValues_, [&](std::size_t i, const qzrTrendValue& p) {
     const bool noAverage = p.ulAvgPrice == 0 || p.ulAvgPrice == qzrTrendValue::kNoPrice;
-    const gfx::Point at{pointX(static_cast<int64_t>(i)),
-                        noAverage ? t.y() + t.height() / 2 : priceY(static_cast<int64_t>(p.ulAvgPrice))};
-    if (started) {
-      context.lineTo(at);
-    } else {
-      context.moveTo(at);
-      started = true;
-    }
-  }
-  if (started) context.strokePath();
+    return std::optional<gfx::Point>(gfx::Point{
+        pointX(static_cast<int64_t>(i)), noAverage ? t.y() + t.height() / 2 : priceY(static_cast<int64_t>(p.ulAvgPrice))});
+  });
 }
 
 void qzrTrendView::drawTrendPrice(gfx::Context& context, float fDiffWidth, float nMaxDiff, bool) {
@@ -605,21 +607,12 @@ void qzrTrendView::onDrawVol(gfx::Context& context) {
   if (extremes_.nMaxChiCangL != 0) {
     const double range = static_cast<double>(extremes_.nMaxChiCangL) - extremes_.nMinChiCangL;
     context.setStrokeColor(qzrThemeColor::qzrThemeHQBalanceColor());
-    context.beginPath();
-    bool started = false;
-    for (std::size_t i = 0; i < ayTrendValues_.size(); ++i) {
-      const qzrTrendValue& p = ayTrendValues_[i];
-      if (!p.isVaild() || p.nChiCangL == qzrTrendValue::kNoValue) continue;
-      const gfx::Point at{v.x() + static_cast<double>(i) * step,
-                          ValueToVertPos_lValue(v, static_cast<double>(p.nChiCangL) - extremes_.nMinChiCangL, range)};
-      if (started) {
-        context.lineTo(at);
-      } else {
-        context.moveTo(at);
-        started = true;
-      }
-    }
-    if (started) context.strokePath();
+    trendStrokeThroughValidPoints(
+        context, ayTrendValues_, [&](std::size_t i, const qzrTrendValue& p) -> std::optional<gfx::Point> {
+          if (p.nChiCangL == qzrTrendValue::kNoValue) return std::nullopt;
+          return gfx::Point{v.x() + static_cast<double>(i) * step,
+                            ValueToVertPos_lValue(v, static_cast<double>(p.nChiCangL) - extremes_.nMinChiCangL, range)};
+        });
   }
 
   // The cursor point's volume in the pane's header row.

@@ -64,7 +64,9 @@ net::UrlResult fetchWebFile(const std::string& url, int maxRedirects) {
   options.totalTimeout = limit;
   options.maxBodyBytes = kQzrHttpFileMaxBytes;
   options.proxy.mode = net::UrlProxy::Mode::None;
-  return net::fetch({url}, options);
+  net::UrlRequest request;
+  request.url = url;
+  return net::fetch(request, options);
 }
 
 // The body of a completed 2xx answer; nothing otherwise.

@@ -147,7 +147,7 @@ TEST(SimLists, MarketsOfTheMenu) {
       continue;
     }
     for (const std::string& type : sys::split(listField(answer, "NewMarketNo").value_or(""), "|")) {
-      if (c.type) EXPECT_EQ(type, std::to_string(c.type));
+      if (c.type) { EXPECT_EQ(type, std::to_string(c.type)); }
     }
   }
   const auto indices = listGrid(sim.ask(20192, rankingRequest("4352", 1, 50, 7, false)));

@@ -53,7 +53,7 @@ TEST(SimQuotePanels, PriceLevelsAddUpToTheDaysVolumeInCentsLowestFirst) {
   uint64_t shares = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     EXPECT_EQ(levels[i].price % 10, 0u) << "whole cents";
-    if (i > 0) EXPECT_GT(levels[i].price, levels[i - 1].price);
+    if (i > 0) { EXPECT_GT(levels[i].price, levels[i - 1].price); }
     shares += levels[i].volume;
   }
   TNewPriceData quote{};

@@ -84,7 +84,7 @@ TEST(SimTicks, TheDayAgreesWithTheTrendMinutes) {
   for (std::size_t k = 1; k < ticks.size(); ++k) {
     const SimTick& t = ticks[k];
     const SimTick& before = ticks[k - 1];
-    if (t.hour == before.hour && t.minute == before.minute) EXPECT_GE(t.second, before.second) << k;
+    if (t.hour == before.hour && t.minute == before.minute) { EXPECT_GE(t.second, before.second) << k; }
     if (t.price > before.price) EXPECT_EQ(t.flag, 1) << k;
     else if (t.price < before.price) EXPECT_EQ(t.flag, 2) << k;
     else EXPECT_TRUE(t.flag == 1 || t.flag == 2) << k;
@@ -102,7 +102,7 @@ TEST(SimTicks, TheDayStopsAtTheMarketClock) {
   EXPECT_EQ(ticks.back().hour, 9);
   EXPECT_EQ(ticks.back().minute, 59);
   for (const SimTick& t : ticks)
-    if (t.hour == 9 && t.minute == 59) EXPECT_LT(t.second, 30);
+    if (t.hour == 9 && t.minute == 59) { EXPECT_LT(t.second, 30); }
   // The running minute's trades end at its price: the quote record's latest price.
   const auto minutes = simTrendDay(stock, 20261211);
   EXPECT_EQ(ticks.back().price, minutes[30].price);

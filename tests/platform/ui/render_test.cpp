@@ -53,7 +53,7 @@ TEST_F(RenderTest, ShrinkingLabelFitsAgainAfterEachChange) {
     const auto texts = rec.ops(gfx::DrawOp::Kind::Text);
     ASSERT_EQ(texts.size(), 1u) << step.what;
     EXPECT_DOUBLE_EQ(texts[0].font.size, step.size) << step.what;
-    if (label->numberOfLines() == 1) EXPECT_DOUBLE_EQ(label->fittedFontSize(), step.size) << step.what;
+    if (label->numberOfLines() == 1) { EXPECT_DOUBLE_EQ(label->fittedFontSize(), step.size) << step.what; }
   }
 }
 

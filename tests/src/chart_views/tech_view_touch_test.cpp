@@ -147,9 +147,9 @@ TEST_F(TechViewTouchTest, PaneRectanglesOfEveryMaskWithAndWithoutOverlaps) {
     EXPECT_EQ(with.indicator, c.indicator);
     // Without the overlaps every +1 / -1 is gone.
     const auto without = qzrKLinePaneRects(c.mask, r, false);
-    if (c.mask == 5) EXPECT_EQ(without.price, gfx::Rect(0, 10, 300, 160));
-    if (c.mask == 6) EXPECT_EQ(without.volume, gfx::Rect(0, 10, 300, 120));
-    if (c.mask == 7) EXPECT_EQ(without.indicator, gfx::Rect(0, 190, 300, 60));
+    if (c.mask == 5) { EXPECT_EQ(without.price, gfx::Rect(0, 10, 300, 160)); }
+    if (c.mask == 6) { EXPECT_EQ(without.volume, gfx::Rect(0, 10, 300, 120)); }
+    if (c.mask == 7) { EXPECT_EQ(without.indicator, gfx::Rect(0, 190, 300, 60)); }
   }
 }
 

@@ -175,7 +175,7 @@ TEST_F(TrendViewTest, RequestTable) {
     SCOPED_TRACE(type);
     chart->setStockInfo(trendStockOf("00700", type), 1);
     EXPECT_EQ(lastRequest().has("level"), level);
-    if (level) EXPECT_EQ(lastRequest().field("level"), "2");
+    if (level) { EXPECT_EQ(lastRequest().field("level"), "2"); }
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(DroplistTest, LayoutLeavesRoomForTheDropButton) {
     const ui::View* text = edit ? static_cast<const ui::View*>(l->textfield()) : l->textbtn();
     EXPECT_EQ(text->frame(), c.text);
     EXPECT_EQ(l->dropbtn()->isHidden(), !c.drop);
-    if (c.drop) EXPECT_EQ(l->dropbtn()->frame(), *c.drop);
+    if (c.drop) { EXPECT_EQ(l->dropbtn()->frame(), *c.drop); }
   }
 }
 

@@ -66,7 +66,7 @@ TEST(HttpPrivateUrl, EncodeTable) {
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in);
     EXPECT_EQ(qzrencodeURLString(in), out);
-    if (in.find('+') == std::string::npos) EXPECT_EQ(qzrdecodeURLString(qzrencodeURLString(in)), in);
+    if (in.find('+') == std::string::npos) { EXPECT_EQ(qzrdecodeURLString(qzrencodeURLString(in)), in); }
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(FenJiaViewTest, AGridNotAMultipleOfEightGivesNoRows) {
   a.levels = {{10000, 100}, {10010, 200}};
   answer(a);
   ASSERT_EQ(list->gridView()->ayData().size(), 2u);
-  for (const std::string bytes : {std::string(12, '\1'), std::string(7, '\1')}) {
+  for (const std::string& bytes : {std::string(12, '\1'), std::string(7, '\1')}) {
     SCOPED_TRACE(bytes.size());
     request("600000");
     LevelAnswer bad;

@@ -160,8 +160,8 @@ TEST_F(LargeMonitorTest, TablesTitlesHeadersAndClassRows) {
   }
   // The sell table sits in the right half of the tables' area.
   for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Text)) {
-    if (op.text == "800") EXPECT_GE(op.rect.origin.x, list->rcInfo().origin.x + list->rcInfo().size.width / 2);
-    if (op.text == "100") EXPECT_LT(op.rect.origin.x, list->rcInfo().origin.x + list->rcInfo().size.width / 2);
+    if (op.text == "800") { EXPECT_GE(op.rect.origin.x, list->rcInfo().origin.x + list->rcInfo().size.width / 2); }
+    if (op.text == "100") { EXPECT_LT(op.rect.origin.x, list->rcInfo().origin.x + list->rcInfo().size.width / 2); }
   }
   EXPECT_EQ(list->ayRGB().front(), "80,15,42");
   EXPECT_EQ(list->ayRGB().back(), "45,206,186");
@@ -245,7 +245,9 @@ TEST_F(LargeMonitorTest, ExtraTableOnPhonesWhenEveryRowHasItsColour) {
       EXPECT_EQ(op.textOptions.alignment, gfx::TextAlignment::Center);
       EXPECT_GE(op.rect.origin.x, list->rcOhter().origin.x);
     }
-    if (op.text == "特大单" && op.rect.origin.x >= list->rcOhter().origin.x) EXPECT_EQ(op.color(), gfx::Color::white());
+    if (op.text == "特大单" && op.rect.origin.x >= list->rcOhter().origin.x) {
+      EXPECT_EQ(op.color(), gfx::Color::white());
+    }
   }
   // Fewer colour bytes than rows: no extra table.
   request("600000");

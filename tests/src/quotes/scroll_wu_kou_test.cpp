@@ -373,7 +373,7 @@ TEST_F(WuKouTest, ATooLowViewLogsOncePerDrawUnderLogBitOneAndStillDraws) {
     draw();
     EXPECT_EQ(entries(), c.expected);
     EXPECT_EQ(labels(first), kFiveLabels);
-    if (c.expected) EXPECT_NE(logText().find("File=qzrPriceView\r\nFunction=onDrawPrice\r\n"), std::string::npos);
+    if (c.expected) { EXPECT_NE(logText().find("File=qzrPriceView\r\nFunction=onDrawPrice\r\n"), std::string::npos); }
   }
 }
 

@@ -379,7 +379,7 @@ TEST_F(UserStockTest, DownloadCarriesTheIdentificationOnlyWithAnAccountAndAnItem
     EXPECT_EQ(r.field("Title"), "QBI");
     EXPECT_EQ(r.field("Account"), c.account);
     EXPECT_EQ(r.has("Price"), c.price);
-    if (c.price) EXPECT_EQ(r.field("Price"), "PID-secret-" + c.account);
+    if (c.price) { EXPECT_EQ(r.field("Price"), "PID-secret-" + c.account); }
     removeItem(item);
   }
   qzrJYLoginInfo::sessionsOfKind(0).clear();
@@ -508,7 +508,7 @@ TEST_F(UserStockTest, ConfirmationBoxesSendOnOKOnly) {
         }
         ASSERT_TRUE(answerMessage(button));
         EXPECT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
-        if (button == 0) EXPECT_EQ(link().sent()[0].action, c.action);
+        if (button == 0) { EXPECT_EQ(link().sent()[0].action, c.action); }
       }
     }
   }

@@ -121,7 +121,7 @@ TEST_F(AppDelegateTest, TheLaunchDictionaryByLaunchOptions) {
     EXPECT_EQ(app[2].object, d);
     EXPECT_EQ(app[3].text, "3400");
     EXPECT_EQ(call.values["BlackTitle"], sys::Value::array({"1"}));
-    if (c.pushInfo) EXPECT_EQ(call.values["qzrPushInfo"], *c.pushInfo);
+    if (c.pushInfo) { EXPECT_EQ(call.values["qzrPushInfo"], *c.pushInfo); }
     EXPECT_EQ(d->pushOptions(), c.pushInfo);
     EXPECT_EQ(QZRAppObj::hostDelegate(), d);
   }

@@ -108,7 +108,7 @@ TEST_F(FunctionPagesSimTest, MarketMenuPageListsTheSimulatorsMenuAndOpensSubMenu
     const std::string id = node.value("Image", "");
     const bool hidden = id == "1" || id == "12" || id == "5" || id == "10" || id == "13";
     const bool shown = std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end();
-    if (hidden) EXPECT_FALSE(shown) << id;
+    if (hidden) { EXPECT_FALSE(shown) << id; }
     visibleNodes += shown;
   }
   EXPECT_EQ(visibleNodes, shownIds.size());

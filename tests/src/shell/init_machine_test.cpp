@@ -87,9 +87,9 @@ struct MachineCase {
   // when the sign is absent).
   std::vector<std::string> balancingList;
   int64_t date = 0;
-  std::optional<int32_t> updateSign;
-  std::string updateURL;
-  std::string updateTip;
+  std::optional<int32_t> updateSign{};
+  std::string updateURL{};
+  std::string updateTip{};
 };
 
 void PrintTo(const MachineCase& c, std::ostream* os) { *os << c.name; }
@@ -210,7 +210,7 @@ TEST_P(InitMachineTest, RunsTheStepsOnTime) {
   } else {
     EXPECT_FALSE(update) << "nothing was applied";
   }
-  if (c.balancer == Balancer::Off) EXPECT_FALSE(qzrMoblieStockComm::getjhInstance()) << "no balancing link";
+  if (c.balancer == Balancer::Off) { EXPECT_FALSE(qzrMoblieStockComm::getjhInstance()) << "no balancing link"; }
 }
 
 const std::vector<std::string> kTwo = {"127.0.0.1", "127.0.0.2"};

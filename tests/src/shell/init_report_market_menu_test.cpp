@@ -329,7 +329,7 @@ TEST_F(InitReportMarketMenuTest, HomePageRequestCrcAndScreenSize) {
     auto request = link_->last("28001");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->has("Crc"), c.crc.has_value());
-    if (c.crc) EXPECT_EQ(request->field("Crc"), *c.crc);
+    if (c.crc) { EXPECT_EQ(request->field("Crc"), *c.crc); }
     EXPECT_EQ(request->field("Width"), c.width);
     EXPECT_EQ(request->field("Height"), c.height);
     EXPECT_EQ(request->field("qzrIphoneReSend"), "1");
@@ -387,7 +387,7 @@ TEST_F(InitReportMarketMenuTest, InformationUrlCrcByDayAndByUrl) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sys::removePath(documents() / "qzrInfoTest.plist");
-    if (c.old) ASSERT_TRUE(sys::writePlist(documents() / "qzrInfoTest.plist", *c.old));
+    if (c.old) { ASSERT_TRUE(sys::writePlist(documents() / "qzrInfoTest.plist", *c.old)); }
     notices.clear();
     menu().RequestInfoUrl();
     answer("44001", {{"ErrorNo", "0"}, {"url", c.url}});
@@ -396,7 +396,7 @@ TEST_F(InitReportMarketMenuTest, InformationUrlCrcByDayAndByUrl) {
     EXPECT_EQ((*list)["qzrUrl"], c.url);
     EXPECT_EQ((*list)["date"], today);
     EXPECT_EQ(list->contains("crc"), c.crc.has_value());
-    if (c.crc) EXPECT_EQ((*list)["crc"], *c.crc);
+    if (c.crc) { EXPECT_EQ((*list)["crc"], *c.crc); }
     EXPECT_EQ(notices, std::vector<std::string>{"QZROnInitRequestUrl"});
   }
   // An answer without a URL writes nothing.

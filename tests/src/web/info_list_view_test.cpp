@@ -119,7 +119,7 @@ TEST_F(InfoListTest, RowsFillTheViewWithALoadingRowThatPullsTheNextPage) {
     ASSERT_EQ(list->ayInfoData().size(), 3u);
     EXPECT_EQ(list->nCellRow(), c.withTime ? 2 : 0);
     EXPECT_EQ(link_->count("80"), c.asksNextPage ? 2u : 1u);
-    if (c.asksNextPage) EXPECT_EQ(link_->last("80")->field("StartPos"), "11");
+    if (c.asksNextPage) { EXPECT_EQ(link_->last("80")->field("StartPos"), "11"); }
 
     EXPECT_EQ(list->numberOfRowsInSection(*list->tableView(), 0), 12);
     EXPECT_EQ(cellAt(*list, 0)->nsTitle(), "标题0");

@@ -175,7 +175,7 @@ protected:
     nav_.reset();
     centre_.reset();
     ui::resetPlatformState();
-    if (comm) EXPECT_EQ(comm->listenerCount(), listeners_) << "the centre's views left the quote link";
+    if (comm) { EXPECT_EQ(comm->listenerCount(), listeners_) << "the centre's views left the quote link"; }
     stopSimulator();
     metrics_.reset();
     HomeTest::TearDown();
