@@ -129,15 +129,21 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   const QzrKLinePaneRects rects = qzrKLinePaneRects(KLineMapNum_, paneArea, true);
   const bool fund = isFund();
 
+  // Every pane draws with the chart's display options; axis labels inside the chart take the
+  // given axis style.
+  const auto prepare = [this](qzrTechObj& pane, int32_t insideAxisStyle) {
+    pane.setBIsDrawParams(bShowTechParams_);
+    pane.setBShowLeftInSide(bShowLeftInSide_);
+    pane.setBShowMaxMin(bShowMaxMin_);
+    if (bShowLeftInSide_) pane.setKLineAxisStyle(insideAxisStyle);
+  };
+
   // The indicator button stands on the indicator pane, or on the volume pane without one;
   // funds never show it.
   bool buttonPlaced = false;
   if (TechObjMACD_ && !TechObjMACD_->isHidden() && rects.indicator) {
     qzrTechObj& pane = *TechObjMACD_;
-    pane.setBIsDrawParams(bShowTechParams_);
-    pane.setBShowLeftInSide(bShowLeftInSide_);
-    pane.setBShowMaxMin(bShowMaxMin_);
-    if (bShowLeftInSide_) pane.setKLineAxisStyle(0);
+    prepare(pane, 0);
     drawPane(pane, *rects.indicator, context);
     setQzrTitle(*btnZhiBiao_, pane.techName());
     btnZhiBiao_->setFrame(gfx::Rect(rects.indicator->minX(), rects.indicator->minY(), kTechTouchButtonWidth,
@@ -150,10 +156,7 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
 
   if (TechObjVol_ && !TechObjVol_->isHidden() && rects.volume) {
     qzrTechObj& pane = *TechObjVol_;
-    pane.setBIsDrawParams(bShowTechParams_);
-    pane.setBShowLeftInSide(bShowLeftInSide_);
-    pane.setBShowMaxMin(bShowMaxMin_);
-    if (bShowLeftInSide_) pane.setKLineAxisStyle(0);
+    prepare(pane, 0);
     drawPane(pane, *rects.volume, context);
     if (!buttonPlaced) {
       setQzrTitle(*btnZhiBiao_, pane.techName());
@@ -167,10 +170,7 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   if (TechObjPKLine_ && !TechObjPKLine_->isHidden() && rects.price) {
     qzrTechObj& pane = *TechObjPKLine_;
     priceRect = *rects.price;
-    pane.setBIsDrawParams(bShowTechParams_);
-    pane.setBShowLeftInSide(bShowLeftInSide_);
-    pane.setBShowMaxMin(bShowMaxMin_);
-    if (bShowLeftInSide_) pane.setKLineAxisStyle(3);
+    prepare(pane, 3);
     if (drawPane(pane, priceRect, context) && fund && ui::isPad()) {
       const int32_t type = pStockInfo() ? pStockInfo()->stockType() : 0;
       pane.onDrawOutFundParams_ipadAdd(context, &PriceData_, techHead_, qzrIsMoneyFundMarketType(type));
