@@ -29,13 +29,12 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_app_delegate.h"
+#include "shell/qzr_app_launch.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
 
 namespace {
 
-// The platform's launch-options key of a URL that launched the application.
-constexpr const char* kAppRunLaunchURLKey = "UIApplicationLaunchOptionsURLKey";
 // How often the run looks at the window's root and the links.
 constexpr double kAppRunLookPeriod = 0.1;
 
@@ -118,9 +117,6 @@ std::filesystem::path QzrAppRun::firstTabPicture() const {
 void QzrAppRun::launch() {
   startedAt_ = sys::Clock::now();
   ui::Device::current().setIdiom(settings_.tablet ? ui::Idiom::Pad : ui::Idiom::Phone);
-  window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-  delegate_ = qzrAppDelegate::create(window_);
-  ui::Application::shared().setDelegate(delegate_);
   say_("device: " + deviceName() + " (" + ui::Device::current().model() + ")");
 
   // The start-up screen posts this as it finishes; its picture is taken on the next turn,
@@ -133,11 +129,13 @@ void QzrAppRun::launch() {
   std::optional<sys::Value> launchOptions;
   if (settings_.push || !settings_.openURL.empty()) {
     launchOptions = sys::Value::object();
-    if (settings_.push) (*launchOptions)[qzrAppDelegate::kLaunchOptionsRemoteNotificationKey] = *settings_.push;
-    if (!settings_.openURL.empty()) (*launchOptions)[kAppRunLaunchURLKey] = settings_.openURL;
+    if (settings_.push) (*launchOptions)[kQzrLaunchOptionsRemoteNotificationKey] = *settings_.push;
+    if (!settings_.openURL.empty()) (*launchOptions)[kQzrLaunchOptionsURLKey] = settings_.openURL;
   }
   if (settings_.push) say_("launched by a push: " + settings_.push->dump());
-  delegate_->didFinishLaunchingWithOptions(launchOptions);
+  if (!settings_.openURL.empty()) say_("launched by a URL: " + settings_.openURL);
+  delegate_ = qzrLaunchApplication(launchOptions);
+  window_ = delegate_->window();
   say_(std::string("connection mode: ") +
        (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
   if (auto config = QZRCSystermConfig::existingShareClass()) {
@@ -149,11 +147,6 @@ void QzrAppRun::launch() {
     }
   }
   watchStartupScreen();
-  // After a launch by URL the platform hands the URL to the delegate as well.
-  if (!settings_.openURL.empty()) {
-    const bool taken = delegate_->handleOpenURL(settings_.openURL);
-    say_("URL handed over: " + settings_.openURL + (taken ? "" : " (refused)"));
-  }
   lookTimer_ = sys::Timer::every(nullptr, kAppRunLookPeriod, [this] { look(); });
   look();
 }
@@ -200,6 +193,8 @@ void QzrAppRun::sayLinks() {
     auto comm = kAppRunLinkRoles[i].existing();
     if (!comm) continue;
     auto link = comm->dataSocket();
+    // A communication object that never had a link has nothing to tell.
+    if (!link && linkLines_[i].empty()) continue;
     // Printed when what it says changes: the reconnecting bit alone is no news.
     const std::string line = std::string("[") + kAppRunLinkRoles[i].name + "] link " +
                              (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") + " state " +
@@ -349,9 +344,10 @@ int qzrRunHeadless(const QzrAppOptions& options) {
   int open = 0, links = 0;
   for (const AppRunLinkRole& role : kAppRunLinkRoles) {
     auto comm = role.existing();
-    if (!comm || std::string_view(role.name) == "balancing") continue;
+    auto link = comm && std::string_view(role.name) != "balancing" ? comm->dataSocket() : nullptr;
+    if (!link) continue;
     ++links;
-    if (auto link = comm->dataSocket(); link && link->sessionflag() == kQzrLinkOpen) ++open;
+    if (link->sessionflag() == kQzrLinkOpen) ++open;
   }
   char line[240];
   std::snprintf(line, sizeof line, "stopping after %.1f s (%s): start-up %s, real root %s, %d of %d links open",

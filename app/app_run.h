@@ -50,9 +50,9 @@ public:
   QzrAppRun(const QzrAppRun&) = delete;
   QzrAppRun& operator=(const QzrAppRun&) = delete;
 
-  // The device profile, the window and the delegate; the launch with the options (the push
-  // under the remote-notification key, the URL under the URL key), then the URL handed to
-  // the delegate as the platform does after a launch by URL. Runs on the main thread.
+  // The device profile, then the launch through the delegate (qzrLaunchApplication) with the
+  // options: the push under the remote-notification key, the URL under the URL key (handed
+  // to the delegate as well, as the platform does after a launch by URL). Main thread.
   void launch();
   // Ends the run: the pictures not taken yet are taken, the application terminates (the
   // delegate, the will-terminate notification, the hook), the delegate releases the shared

@@ -28,6 +28,7 @@
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_app_delegate.h"
+#include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_push_data_obj.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "sim/engine/simulator.h"
@@ -69,7 +70,9 @@ protected:
     watcher_ = [this](int64_t id, const sys::Param& w, const sys::Param&) {
       if (id != 3100) return;
       urlMessages.push_back(w.asText());
-      rootAtUrlMessage.push_back(run && run->rootBuilt());
+      // Whether the real root had replaced the start-up screen when the message came.
+      ui::ViewController* root = run && run->window() ? run->window()->rootViewController() : nullptr;
+      rootAtUrlMessage.push_back(root && !dynamic_cast<QZRInitViewController*>(root));
     };
     qzrmsg::setMessageWatcher(watcher_);
   }
@@ -172,9 +175,12 @@ TEST_P(AppRunSimTest, AURLHandedOverAtLaunchIsHandledOnceTheRootExists) {
   qzrtest::settle();
   EXPECT_EQ(urlMessages, std::vector<std::string>{"10061?skinType=1&&a=b"});
   EXPECT_EQ(rootAtUrlMessage, std::vector<bool>{true});
-  // A URL after start-up is handled at once.
-  EXPECT_TRUE(run->delegate()->handleOpenURL("qzrmobile://3100"));
-  EXPECT_EQ(urlMessages.back(), "3100");
+  // A URL after start-up is handled at once; one of another scheme is not.
+  EXPECT_TRUE(run->delegate()->handleOpenURL("otherapp://10062"));
+  EXPECT_EQ(urlMessages.size(), 1u);
+  EXPECT_TRUE(run->delegate()->handleOpenURL("qzrmobile://10062?a=1"));
+  ASSERT_EQ(urlMessages.size(), 2u);
+  EXPECT_EQ(urlMessages[1], "10062?a=1");
 }
 
 TEST_P(AppRunSimTest, ThePushThatLaunchedTheApplicationAsksForItsDetail) {
