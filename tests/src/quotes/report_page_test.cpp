@@ -20,8 +20,10 @@
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/class_registry.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/control.h"
+#include "platform/ui/view.h"
 #include "quotes/qzr_user_stock.h"
 #include "report_list_support.h"
 #include "report_page_support.h"
@@ -439,6 +441,25 @@ TEST_F(ReportPageTest, AMoreCellSendsTheCurrentRowsStock) {
   EXPECT_EQ(stock->stockCode(), std::optional<std::string>("600003"));
   EXPECT_TRUE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
   EXPECT_FALSE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+}
+
+TEST_F(ReportPageTest, TheMorePanelOfTheListsKind) {
+  // The panel is the shell's class, made by name; a plain view stands in for it here.
+  sys::ClassRegistry::shared().add("qzrToolbarMoreView", [] {
+    return std::static_pointer_cast<sys::Object>(std::make_shared<ui::View>());
+  });
+  setConfig({{"QZRToolbarMoreHQ", sys::Value::array({"qzr_more_search|个股查询|3302"})}});
+  storeOwn({"600000"});
+  auto own = open("1");
+  own->OnMore();  // no "QZRToolbarMoreUserStock": nothing
+  EXPECT_EQ(own->view()->viewWithTag(kQzrTagMorePanel), nullptr);
+  auto ranking = open("12");
+  ranking->OnMore();
+  ui::View* panel = ranking->view()->viewWithTag(kQzrTagMorePanel);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->frame(), ranking->qzrBaseView()->frame());
+  ranking->OnMore();
+  EXPECT_EQ(ranking->view()->viewWithTag(kQzrTagMorePanel), nullptr);
 }
 
 // ---- the hub opens the real page
