@@ -107,9 +107,9 @@ public:
   double statusBarHeight() const { return Device::current().statusBarHeight(); }
   gfx::Rect statusBarFrame() const;
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool v) { statusBarHidden_ = v; }
+  void setStatusBarHidden(bool v);
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-  void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
+  void setStatusBarStyle(StatusBarStyle s);
   InterfaceOrientation statusBarOrientation() const { return Device::current().orientation(); }
   // Turns the interface: posts will-change and did-change with the duration, rotates the
   // windows' root controllers.
