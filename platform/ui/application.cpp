@@ -191,6 +191,20 @@ void Application::enterForeground() {
   nc.post(ApplicationDidBecomeActiveNotification);
 }
 
+void Application::resignActive() {
+  if (state_ != ApplicationState::Active) return;
+  state_ = ApplicationState::Inactive;
+  if (auto d = delegate()) d->applicationWillResignActive();
+  sys::NotificationCenter::shared().post(ApplicationWillResignActiveNotification);
+}
+
+void Application::becomeActive() {
+  if (state_ != ApplicationState::Inactive) return;
+  state_ = ApplicationState::Active;
+  if (auto d = delegate()) d->applicationDidBecomeActive();
+  sys::NotificationCenter::shared().post(ApplicationDidBecomeActiveNotification);
+}
+
 void Application::terminate() {
   if (auto d = delegate()) d->applicationWillTerminate();
   sys::NotificationCenter::shared().post(ApplicationWillTerminateNotification);

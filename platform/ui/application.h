@@ -143,6 +143,10 @@ public:
   // active). Each step tells the delegate, then posts its notification.
   void enterBackground();
   void enterForeground();
+  // Focus lost and regained while in the foreground (a window host's focus): will resign
+  // active (nothing unless active), did become active (nothing unless inactive).
+  void resignActive();
+  void becomeActive();
 
   // Ending the process: tells the delegate, posts the will-terminate notification, then runs
   // the hook (the default hook does nothing, so tests keep running).

@@ -137,7 +137,7 @@ TEST_F(ScreenHostTest, HeadlessHostPresentsOnlyWhenTheScreenChangedAndTheFrameIs
   EXPECT_EQ(host.lastFrame()->pngBytes(), Renderer::renderScreen(1)->pngBytes());
 }
 
-class InputRecorder : public View {
+class HostTouchRecorder : public View {
 public:
   using View::View;
   void touchesBegan(const TouchSet& t, const Event&) override { record("began", t); }
@@ -154,7 +154,7 @@ public:
 };
 
 TEST_F(ScreenHostTest, PointerIsOneFingerWithItsClickCountAndLeavingCancelsIt) {
-  auto v = std::make_shared<InputRecorder>(Rect(0, 100, 320, 300));
+  auto v = std::make_shared<HostTouchRecorder>(Rect(0, 100, 320, 300));
   window->addSubview(v);
   HostInput input;
   ASSERT_TRUE(input.pointerDown({50, 150}, 2));
@@ -174,7 +174,7 @@ TEST_F(ScreenHostTest, PointerIsOneFingerWithItsClickCountAndLeavingCancelsIt) {
 }
 
 TEST_F(ScreenHostTest, PinchDragMovesTwoFingersMirroredAroundThePressPoint) {
-  auto v = std::make_shared<InputRecorder>(Rect(0, 100, 320, 300));
+  auto v = std::make_shared<HostTouchRecorder>(Rect(0, 100, 320, 300));
   window->addSubview(v);
   HostInput input;
   ASSERT_TRUE(input.pointerDown({160, 250}, 1, true));
@@ -192,7 +192,7 @@ TEST_F(ScreenHostTest, PinchDragMovesTwoFingersMirroredAroundThePressPoint) {
   EXPECT_FALSE(input.isPointerDown());
 }
 
-class ScrollLog : public ScrollViewDelegate {
+class WheelScrollLog : public ScrollViewDelegate {
 public:
   void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
   void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
@@ -210,7 +210,7 @@ TEST_F(ScreenHostTest, WheelDragsTheScrollViewUnderThePointerWithTheDelegateCall
   inner->setContentSize({1000, 100});
   outer->addSubview(inner);
   window->addSubview(outer);
-  auto log = std::make_shared<ScrollLog>();
+  auto log = std::make_shared<WheelScrollLog>();
   outer->setDelegate(log);
   ASSERT_TRUE(HostInput::wheel({100, 350}, {0, 120}));  // over the inner view: passes it by
   EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging:decelerate",
@@ -233,7 +233,7 @@ TEST_F(ScreenHostTest, WheelDragsTheScrollViewUnderThePointerWithTheDelegateCall
   EXPECT_FALSE(HostInput::wheel({10, 10}, {0, 40}));
 }
 
-class LimitOfFour : public TextFieldDelegate {
+class HostInputLimitOfFour : public TextFieldDelegate {
 public:
   std::optional<bool> shouldChangeCharactersInRange(TextField& f, TextRange range, const std::string& s) override {
     inserts.push_back(s);
@@ -250,7 +250,7 @@ public:
 TEST_F(ScreenHostTest, TextReachesTheFirstResponderThroughItsOwnChecks) {
   auto field = std::make_shared<TextField>(Rect(10, 100, 200, 30));
   window->addSubview(field);
-  auto limit = std::make_shared<LimitOfFour>();
+  auto limit = std::make_shared<HostInputLimitOfFour>();
   field->setDelegate(limit);
   EXPECT_FALSE(HostInput::commitText("x"));  // nobody edits yet
   EXPECT_FALSE(HostInput::isTextResponderFirst());
