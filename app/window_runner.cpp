@@ -29,7 +29,7 @@ constexpr float kHighDensityDpi = 144;
 // The longest the window waits without looking at its clock and events, seconds.
 constexpr double kLongestWait = 3600;
 
-double secondsNow() {
+double windowSecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -191,12 +191,12 @@ int QzrWindowRunner::run() {
 
 double QzrWindowRunner::untilNextFrame() const {
   if (lastFrameAt_ < 0) return 0;
-  return std::max(0.0, lastFrameAt_ + frameInterval_ - secondsNow());
+  return std::max(0.0, lastFrameAt_ + frameInterval_ - windowSecondsNow());
 }
 
 void QzrWindowRunner::presentIfDue() {
   if (closed_ || !ui::ScreenChanges::isUp() || untilNextFrame() > 0) return;
-  if (presentIfChanged()) lastFrameAt_ = secondsNow();
+  if (presentIfChanged()) lastFrameAt_ = windowSecondsNow();
 }
 
 void QzrWindowRunner::waitForEvents(double seconds) {
