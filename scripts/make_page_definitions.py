@@ -70,6 +70,19 @@ def trade_login():
     ]
 
 
+def add_account():
+    return [
+        table(FORM,
+              row("QZRZQGS", label("证券公司"), combo(5000, "请选择证券公司", "title=证券公司|")),
+              row("QZRYYB", label("营 业 部"), combo(1000, "请选择营业部", "title=营业部|")),
+              row("QZRZHLX", label("账号类型"), combo(2000, "请选择账号类型", "title=账号类型|")),
+              row("QZRZJZH", label("资金账号"), edit(3000, "请输入资金账号", "keyboardtype=number|maxlen=20|")),
+              row("QZRJYMM", label("交易密码"), edit(4000, "请输入交易密码", "password=1|keyboardtype=number|maxlen=16|")),
+              row("QZRTXMM", label("通讯密码"), edit(4001, "请输入通讯密码", "password=1|keyboardtype=chinese|"), show="0")),
+        table(BUTTONS, row("QZRTJ", big_button(6000, "添加账号", "218,48,48"))),
+    ]
+
+
 def buy_sell(buy):
     side = "买入" if buy else "卖出"
     colour = "218,48,48" if buy else "40,140,230"
@@ -130,6 +143,7 @@ def bank(direction):
 
 DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
+    "qzrUIAddAccount": add_account(),
     "qzrUITradeBuyStock_NewVersion": buy_sell(True),
     "qzrUITradeSaleStock_NewVersion": buy_sell(False),
     "qzrUITradeBuyStock_NewVersion_ipad": buy_sell_tablet(True),
