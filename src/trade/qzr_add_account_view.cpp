@@ -55,6 +55,7 @@ void qzrAddAccountView::setFrame(gfx::Rect frame) {
   const gfx::Rect barFrame(b.origin.x, b.origin.y, b.size.width, kBarHeight);
   if (!pView_) {
     pView_ = std::make_shared<ui::Toolbar>(barFrame);
+    pView_->setBarStyle(ui::BarStyle::Black);
     addSubview(pView_);
   } else {
     pView_->setFrame(barFrame);
@@ -131,7 +132,8 @@ std::string qzrAddAccountView::codeAt(const std::vector<Entry>& entries, int64_t
 // ---- lists
 
 void qzrAddAccountView::fillList(int64_t tag, const std::vector<Entry>& entries, int64_t index) {
-  if (qzrTableView_) qzrTableView_->setComBoxData(addAccountNames(entries), addAccountCodes(entries), index, tag);
+  // Codes as the hidden values, names as the shown texts.
+  if (qzrTableView_) qzrTableView_->setComBoxData(addAccountCodes(entries), addAccountNames(entries), index, tag);
 }
 
 void qzrAddAccountView::OnSetPicker(List kind, qzrNewMSParse* answer) {
@@ -234,7 +236,9 @@ void qzrAddAccountView::AddAccount() {
   fields["password"] = password;
   fields["accounttype"] = type;
   fields["yybcode"] = branch;
-  if (auto com = qzrTableView_->GetEidtorText(kQzrAddAccountComPassword)) fields["ComPassword"] = *com;
+  // The communication password only while its row is shown (a hidden row keeps its editor).
+  if (auto editor = qzrTableView_->getViewWithTag(kQzrAddAccountComPassword); editor && !editor->isHidden())
+    fields["ComPassword"] = qzrTableView_->GetEidtorText(kQzrAddAccountComPassword).value_or("");
   qzrMoblieStockComm::getShareInstance()->onSendDataAction("208", fields);
 }
 

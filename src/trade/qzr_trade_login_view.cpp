@@ -63,22 +63,14 @@ std::string qzrTradeLoginView::helpText() {
 void qzrTradeLoginView::setFrame(gfx::Rect frame) {
   if (frame.isEmpty() || frame.isNull()) return;
   qzrBaseTradeView::setFrame(frame);
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, kFormTop, b.size.width, kFormHeight);
-  if (!qzrTableView_) {
-    qzrTableView_ = qzrUIVCBaseView::create(formFrame);
+  const bool made = !qzrTableView_;
+  if (made) {
+    qzrTableView_ = qzrUIVCBaseView::create(gfx::Rect(0, kFormTop, bounds().size.width, kFormHeight));
     qzrTableView_->setQzrDelegate(weak_from_this());
     qzrTableView_->setTableConfig(kTradeLoginForm);
     addSubview(qzrTableView_);
     bHasMobileCode_ = QZRUserInfoDeal::HasVerifiedMobile();
-  } else {
-    qzrTableView_->setFrame(formFrame);
-  }
-
-  const gfx::Rect helpFrame(b.origin.x + 5, kFormHeight + kFormTop, b.size.width - 10,
-                            std::max(0.0, b.size.height - kFormHeight - kFormTop));
-  if (!pHelpInfo_) {
-    pHelpInfo_ = std::make_shared<ui::TextView>(helpFrame);
+    pHelpInfo_ = std::make_shared<ui::TextView>();
     pHelpInfo_->setTextAlignment(gfx::TextAlignment::Left);
     pHelpInfo_->setEditable(false);
     pHelpInfo_->setUserInteractionEnabled(false);
@@ -87,10 +79,8 @@ void qzrTradeLoginView::setFrame(gfx::Rect frame) {
     pHelpInfo_->setFont(gfx::Font::named("HelveticaNeue", 13));
     pHelpInfo_->setText(helpText());
     addSubview(pHelpInfo_);
-  } else {
-    pHelpInfo_->setFrame(helpFrame);
   }
-
+  layoutForm();
   ShowTool(false);
   SetHZ();
   comPassChecked_ = true;
@@ -98,10 +88,22 @@ void qzrTradeLoginView::setFrame(gfx::Rect frame) {
   setComPassPlaceholder();
 }
 
+void qzrTradeLoginView::layoutForm() {
+  const gfx::Rect b = bounds();
+  // 150 points, or what the form's rows need when that is more: the login button is never
+  // under the help text.
+  qzrTableView_->setFrame(gfx::Rect(0, kFormTop, b.size.width, kFormHeight));
+  const double height = std::max(kFormHeight, qzrTableView_->contentSize().height);
+  qzrTableView_->setFrame(gfx::Rect(0, kFormTop, b.size.width, height));
+  pHelpInfo_->setFrame(gfx::Rect(b.origin.x + 5, height + kFormTop, b.size.width - 10,
+                                 std::max(0.0, b.size.height - height - kFormTop)));
+}
+
 void qzrTradeLoginView::rebuildTables() {
   rebuilding_ = true;
   qzrTableView_->OnRefreshTableView();
   rebuilding_ = false;
+  layoutForm();
   // A rebuild gives the controls their defined state again; the check box keeps the
   // user's choice, and the second password's placeholder follows it.
   qzrTableView_->setCheckBoxValue(comPassChecked_, kQzrTradeLoginComCheck);

@@ -47,7 +47,8 @@ public:
   ~qzrTradeLoginView() override;
   std::string className() const override { return "qzrTradeLoginView"; }
 
-  // The form at (0, 3, width, 150) and the help text below it, made once.
+  // The form at (0, 3, width, 150; taller when its rows need it) and the help text below
+  // it, made once.
   void setFrame(gfx::Rect frame) override;
 
   void setMsgID(int64_t msgID, const sys::Param& info, const sys::Param& lParam) { pending_.set(msgID, info, lParam); }
@@ -107,6 +108,7 @@ private:
   void fillAccountTypes(qzrNewMSParse& answer);
   void setComPassRow(bool show);
   void rebuildTables();
+  void layoutForm();
   void setComPassPlaceholder();
   void after(double seconds, void (qzrTradeLoginView::*step)());
 

@@ -110,7 +110,7 @@ protected:
   // The account drop list's shown entries and selection.
   static Strings accountEntries(qzrTradeLoginView& form) {
     auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
-    return list && list->ayData ? *list->ayData : Strings{};
+    return list && list->ayValue ? *list->ayValue : Strings{};
   }
   static int64_t accountSelection(qzrTradeLoginView& form) {
     return form.qzrTableView()->getComBoxSelctedIndex(kQzrTradeLoginAccount);
@@ -169,9 +169,15 @@ TEST_F(TradeLoginTest, PageByLoginTypeAndDevice) {
     EXPECT_EQ(form->nLoginType(), static_cast<int64_t>(c.type));
     EXPECT_EQ(form->pendingMessage().nMsgID, 3803);
     EXPECT_EQ(form->frame().origin.y, page->titleBarBottom());
-    EXPECT_EQ(form->qzrTableView()->frame(), gfx::Rect(0, 3, form->bounds().size.width, 150));
+    const gfx::Rect table = form->qzrTableView()->frame();
+    EXPECT_EQ(table.origin, gfx::Point(0, 3));
+    EXPECT_EQ(table.size.width, form->bounds().size.width);
+    EXPECT_GE(table.size.height, 150);
+    auto button = form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton);
+    ASSERT_TRUE(button);
+    EXPECT_LE(button->convertRectTo(button->bounds(), form.get()).maxY(), table.maxY()) << "the login button shows";
     EXPECT_EQ(form->pHelpInfo()->text(), "第一行\r\n第二行");
-    EXPECT_EQ(form->pHelpInfo()->frame().origin.y, 153);
+    EXPECT_EQ(form->pHelpInfo()->frame().origin.y, table.maxY());
     EXPECT_EQ(shown(*form, kQzrTradeLoginAccountType), c.typeRowShown);
     EXPECT_FALSE(shown(*form, kQzrTradeLoginComPassword));
     EXPECT_TRUE(form->isTradeLinkListener());
@@ -392,8 +398,8 @@ TEST_F(TradeLoginTest, AccountTypeAnswerFillsTheTypeList) {
   sys::MainLoop::shared().drain();
   EXPECT_EQ(form->pickerTypeData(), (Strings{"ZJACCOUNT", "RZRQZJACCOUNT"}));
   auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccountType));
-  ASSERT_TRUE(list && list->ayData);
-  EXPECT_EQ(*list->ayData, (Strings{"资金账号", "信用账号"}));
+  ASSERT_TRUE(list && list->ayValue);
+  EXPECT_EQ(*list->ayValue, (Strings{"资金账号", "信用账号"}));
   EXPECT_EQ(form->qzrTableView()->getComBoxSelctedIndex(kQzrTradeLoginAccountType), 0);
 }
 
@@ -497,6 +503,11 @@ TEST_F(TradeLoginTest, ChoosingAnAccountStoresTheDefaultAndFollowsItsCommunicati
   choose(1);  // kind 2: the row shows
   EXPECT_TRUE(form->bNeedCommPass());
   EXPECT_TRUE(comRowShown());
+  // The form grew with the row; the login button stays above the help text.
+  auto button = form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton);
+  const gfx::Rect table = form->qzrTableView()->frame();
+  EXPECT_LE(button->convertRectTo(button->bounds(), form.get()).maxY(), table.maxY());
+  EXPECT_EQ(form->pHelpInfo()->frame().origin.y, table.maxY());
   choose(1);  // kind 2 again differs from the flag (1): rebuilt again
   EXPECT_TRUE(form->bNeedCommPass());
   EXPECT_TRUE(comRowShown());
