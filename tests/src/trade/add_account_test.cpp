@@ -32,7 +32,7 @@ namespace {
 using Strings = std::vector<std::string>;
 using qzrtest::AnswerFields;
 
-constexpr const char* kTypes = "ZJACCOUNT|资金账号|\r\nRZRQZJACCOUNT|信用资金账号|\r\nXY|融资融券|\r\n";
+constexpr const char* kAddAccountTypes = "ZJACCOUNT|资金账号|\r\nRZRQZJACCOUNT|信用资金账号|\r\nXY|融资融券|\r\n";
 
 class AddAccountTest : public hubtest::HubTest {
 protected:
@@ -68,7 +68,7 @@ protected:
     link_->answerNow(*request, fields);
   }
   void answerCompanies(const std::string& grid) { answer("200", {{"ErrorNo", "0"}, {"Grid", grid}}); }
-  void answerBranches(const std::string& flag, const std::string& types = kTypes) {
+  void answerBranches(const std::string& flag, const std::string& types = kAddAccountTypes) {
     answer("201", {{"ErrorNo", "0"},
                    {"ComPassword", flag},
                    {"Grid", "0001|上海营业部|\r\n|无代码|\r\n0002|深圳营业部|\r\n0003|"},

@@ -46,10 +46,10 @@ namespace {
 using qzrtest::pumpUntil;
 using sim::Role;
 
-constexpr const char* kDemo = "10880001";
-constexpr const char* kDemoPassword = "111111";
+constexpr const char* kLoginSimDemo = "10880001";
+constexpr const char* kLoginSimDemoPassword = "111111";
 
-std::string readFile(const std::filesystem::path& path) {
+std::string loginSimReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -141,7 +141,7 @@ TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {
     sys::MainLoop::shared().drain();
     auto form = page->pTradeLoginView();
     ASSERT_TRUE(form);
-    logIn(*form, kDemo, kDemoPassword);
+    logIn(*form, kLoginSimDemo, kLoginSimDemoPassword);
     ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
     EXPECT_FALSE(pageOf("qzrUIStockBuySellViewController")) << "a tenth of a second later";
     sys::Clock::advance(0.1);
@@ -149,8 +149,8 @@ TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {
 
     auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->nsAccount(), kDemo);
-    EXPECT_EQ(record->nsUserName(), simulator.tradeBook().customer(kDemo)->userName);
+    EXPECT_EQ(record->nsAccount(), kLoginSimDemo);
+    EXPECT_EQ(record->nsUserName(), simulator.tradeBook().customer(kLoginSimDemo)->userName);
     EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
     auto order = pageOf("qzrUIStockBuySellViewController");
     EXPECT_EQ(order->textOf("setCurStockCode:"), "600000");
@@ -160,18 +160,18 @@ TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {
 
     // Saved enciphered: the account number is nowhere in the files as text.
     for (const char* store : {"qzrRecentAccountEx.plist", "qzrAccountData.plist"}) {
-      const std::string bytes = readFile(documents() / store);
+      const std::string bytes = loginSimReadFile(documents() / store);
       EXPECT_FALSE(bytes.empty()) << store;
-      EXPECT_EQ(bytes.find(kDemo), std::string::npos) << store;
-      EXPECT_EQ(bytes.find(kDemoPassword), std::string::npos) << store;
+      EXPECT_EQ(bytes.find(kLoginSimDemo), std::string::npos) << store;
+      EXPECT_EQ(bytes.find(kLoginSimDemoPassword), std::string::npos) << store;
     }
     qzrZJAccountInfo last;
     last.ReadLastSaveData(0);
-    EXPECT_EQ(last.nsAccount(), kDemo);
+    EXPECT_EQ(last.nsAccount(), kLoginSimDemo);
     std::vector<std::shared_ptr<qzrZJAccountInfo>> list;
     qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", list);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]->nsAccount(), kDemo);
+    EXPECT_EQ(list[0]->nsAccount(), kLoginSimDemo);
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(TradeLoginSimTest, WrongPasswordShowsTheSimsMessageAndRegistersNothing) {
   auto page = loginPage();
   ASSERT_TRUE(page);
   sys::MainLoop::shared().drain();
-  logIn(*page->pTradeLoginView(), kDemo, "123123");
+  logIn(*page->pTradeLoginView(), kLoginSimDemo, "123123");
   ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
   EXPECT_EQ(shownMessage(), "交易密码错误");
   EXPECT_FALSE(qzrJYLoginInfo::HaveLoginAccount());
@@ -271,8 +271,8 @@ TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
   EXPECT_FALSE(simulator.tradeBook().customer("50880009"));
   answerMessage(0);
   // An authored customer cannot be removed.
-  EXPECT_FALSE(simulator.tradeBook().removeAddedAccount(kDemo, "ZJACCOUNT", "0001", &reason));
-  EXPECT_TRUE(simulator.tradeBook().customer(kDemo));
+  EXPECT_FALSE(simulator.tradeBook().removeAddedAccount(kLoginSimDemo, "ZJACCOUNT", "0001", &reason));
+  EXPECT_TRUE(simulator.tradeBook().customer(kLoginSimDemo));
 }
 
 // With every log bit on, the login and add-account round trips leave no password text in the
@@ -305,7 +305,7 @@ TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
   qzrResetUtilityGlobals();
 
   EXPECT_NE(console.find("208"), std::string::npos) << "the traffic is logged";
-  const std::string logged = readFile(documents() / "qzrlog.plist");
+  const std::string logged = loginSimReadFile(documents() / "qzrlog.plist");
   EXPECT_NE(logged.find("login round trip done"), std::string::npos);
   for (const std::string secret : {"8642097", "7531"}) {
     EXPECT_EQ(console.find(secret), std::string::npos) << secret;
@@ -318,7 +318,7 @@ TEST_F(TradeLoginSimTest, LoginPagePictures) {
   for (bool pad : {false, true}) {
     usePad(pad);
     std::vector<std::shared_ptr<qzrZJAccountInfo>> saved;
-    for (const char* number : {kDemo, "30880001"}) {
+    for (const char* number : {kLoginSimDemo, "30880001"}) {
       auto record = std::make_shared<qzrZJAccountInfo>();
       record->setNsAccount(number);
       record->setNsAccountType("ZJACCOUNT");

@@ -43,15 +43,15 @@ namespace {
 using Strings = std::vector<std::string>;
 using qzrtest::AnswerFields;
 
-constexpr const char* kBranch = "0001";
-constexpr const char* kCreditBranch = "0009";
+constexpr const char* kLoginTestBranch = "0001";
+constexpr const char* kLoginTestCreditBranch = "0009";
 
-std::shared_ptr<qzrZJAccountInfo> savedAccount(const std::string& number, const std::string& type,
+std::shared_ptr<qzrZJAccountInfo> loginTestSavedAccount(const std::string& number, const std::string& type,
                                                int64_t comKind = 0, const std::string& cellName = "") {
   auto record = std::make_shared<qzrZJAccountInfo>();
   record->setNsAccount(number);
   record->setNsAccountType(type);
-  record->setNsCellIndex(kBranch);
+  record->setNsCellIndex(kLoginTestBranch);
   record->setNsCellName(cellName);
   record->setNNeedComPwd(comKind);
   return record;
@@ -75,8 +75,8 @@ protected:
   void configure() {
     setConfig({{"RegistHelp", "第一行\\r\\n第二行"}});
     auto config = QZRCSystermConfig::getShareClass();
-    config->setSYYBCode(kBranch);
-    config->setSRZRQYYBCode(kCreditBranch);
+    config->setSYYBCode(kLoginTestBranch);
+    config->setSRZRQYYBCode(kLoginTestCreditBranch);
   }
   void usePad(bool pad) {
     useDevice(pad);
@@ -226,9 +226,9 @@ TEST_F(TradeLoginTest, InputChecksAndTheRequestByLoginType) {
       {0, "", "123456", "输入的账号不能为空!", nullptr, nullptr, nullptr},
       {0, "", "12345", "输入的账号不能为空!", nullptr, nullptr, nullptr},
       {0, "10880001", "12345", "交易密码不能小于6位!", nullptr, nullptr, nullptr},
-      {0, "10880001", "123456", nullptr, "100", "ZJACCOUNT", kBranch},
-      {1, "20880001", "333333", nullptr, "104", "RZRQZJACCOUNT", kCreditBranch},
-      {2, "20880001", "3333333", nullptr, "104", nullptr, kCreditBranch},
+      {0, "10880001", "123456", nullptr, "100", "ZJACCOUNT", kLoginTestBranch},
+      {1, "20880001", "333333", nullptr, "104", "RZRQZJACCOUNT", kLoginTestCreditBranch},
+      {2, "20880001", "3333333", nullptr, "104", nullptr, kLoginTestCreditBranch},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " account '" << c.account << "' password " << c.password);
@@ -414,16 +414,16 @@ TEST_F(TradeLoginTest, PickerFollowsTheSavedAccountsOfTheTypeAfterHalfASecond) {
     Strings shown;
     int64_t selected;
   } cases[] = {
-      {"no default: row 0", 0, {savedAccount("111", "ZJACCOUNT"), savedAccount("222", "ZJACCOUNT")}, std::nullopt,
+      {"no default: row 0", 0, {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT")}, std::nullopt,
        {"111", "222"}, 0},
-      {"default chosen", 0, {savedAccount("111", "ZJACCOUNT"), savedAccount("222", "ZJACCOUNT")}, "222",
+      {"default chosen", 0, {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT")}, "222",
        {"111", "222"}, 1},
-      {"unknown default: row 0", 0, {savedAccount("111", "ZJACCOUNT"), savedAccount("222", "ZJACCOUNT")}, "999",
+      {"unknown default: row 0", 0, {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT")}, "999",
        {"111", "222"}, 0},
       {"credit accounts only for type 1", 1,
-       {savedAccount("111", "ZJACCOUNT"), savedAccount("888", "rzrqZJACCOUNT"), savedAccount("999", "RZRQZJACCOUNT")},
+       {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("888", "rzrqZJACCOUNT"), loginTestSavedAccount("999", "RZRQZJACCOUNT")},
        "999", {"888", "999"}, 1},
-      {"type 2 lists the credit accounts", 2, {savedAccount("111", "ZJACCOUNT"), savedAccount("888", "RZRQZJACCOUNT")},
+      {"type 2 lists the credit accounts", 2, {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("888", "RZRQZJACCOUNT")},
        std::nullopt, {"888"}, 0},
   };
   for (const auto& c : cases) {
@@ -446,7 +446,7 @@ TEST_F(TradeLoginTest, PickerFollowsTheSavedAccountsOfTheTypeAfterHalfASecond) {
 }
 
 TEST_F(TradeLoginTest, NoSavedAccountOfTheTypeLeavesTheListAsItWas) {
-  saveAccounts({savedAccount("111", "ZJACCOUNT")});
+  saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT")});
   auto form = formOf(openLogin(1));
   ASSERT_TRUE(form);
   sys::Clock::advance(0.5);
@@ -465,8 +465,8 @@ TEST_F(TradeLoginTest, NoSavedAccountOfTheTypeLeavesTheListAsItWas) {
 TEST_F(TradeLoginTest, TheLastMatchingDefaultWins) {
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  qzrZJAccountInfo::savedAccounts() = {savedAccount("111", "ZJACCOUNT"), savedAccount("222", "ZJACCOUNT"),
-                                       savedAccount("111", "ZJACCOUNT")};
+  qzrZJAccountInfo::savedAccounts() = {loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT"),
+                                       loginTestSavedAccount("111", "ZJACCOUNT")};
   qzrJYLoginInfo::SetDefaultAccount(std::string("111"), 0);
   form->setAccountWithType();
   form->OnSetPicker();
@@ -479,8 +479,8 @@ TEST_F(TradeLoginTest, TheLastMatchingDefaultWins) {
 // ---- choosing and deleting accounts ----------------------------------------------------------
 
 TEST_F(TradeLoginTest, ChoosingAnAccountStoresTheDefaultAndFollowsItsCommunicationPassword) {
-  saveAccounts({savedAccount("111", "ZJACCOUNT", 0), savedAccount("222", "ZJACCOUNT", 2),
-                savedAccount("333", "ZJACCOUNT", 1)});
+  saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT", 0), loginTestSavedAccount("222", "ZJACCOUNT", 2),
+                loginTestSavedAccount("333", "ZJACCOUNT", 1)});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
   sys::Clock::advance(0.5);
@@ -527,7 +527,7 @@ TEST_F(TradeLoginTest, ChoosingAnAccountStoresTheDefaultAndFollowsItsCommunicati
 }
 
 TEST_F(TradeLoginTest, CheckBoxSwitchesTheSecondPasswordPlaceholder) {
-  saveAccounts({savedAccount("222", "ZJACCOUNT", 1)});
+  saveAccounts({loginTestSavedAccount("222", "ZJACCOUNT", 1)});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
   sys::Clock::advance(0.5);
@@ -547,8 +547,8 @@ TEST_F(TradeLoginTest, CheckBoxSwitchesTheSecondPasswordPlaceholder) {
 }
 
 TEST_F(TradeLoginTest, DeletingSavedAccounts) {
-  saveAccounts({savedAccount("111", "ZJACCOUNT"), savedAccount("222", "ZJACCOUNT", 0, "上海营业部"),
-                savedAccount("333", "", 0, "深圳营业部")});
+  saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT", 0, "上海营业部"),
+                loginTestSavedAccount("333", "", 0, "深圳营业部")});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
   sys::Clock::advance(0.5);
@@ -560,7 +560,7 @@ TEST_F(TradeLoginTest, DeletingSavedAccounts) {
   EXPECT_EQ(form->qzrDroplistView_didDeleteIndex(*list, 1), std::optional<bool>(true));
   auto sent = link_->last("209");
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->field("YybCode"), kBranch);
+  EXPECT_EQ(sent->field("YybCode"), kLoginTestBranch);
   EXPECT_EQ(sent->field("account"), "222");
   EXPECT_EQ(sent->field("accounttype"), "ZJACCOUNT");
   EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
