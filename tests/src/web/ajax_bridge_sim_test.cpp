@@ -19,14 +19,18 @@
 #include "comm/qzr_new_reqno.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_jy_login_info.h"
+#include "core/qzr_message_box.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_status_bar.h"
 #include "core/qzr_user_data.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
 #include "http_server_fixture.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/notification_center.h"
 #include "sim/engine/sim_documents.h"
 #include "sim/engine/simulator.h"
@@ -439,6 +443,12 @@ TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
     if (c.row) simulator.addHandler({20106, "test document", *c.row});
     const sys::Value reply = bridge("/reqxml?Action=20106&" + c.query);
     EXPECT_EQ(field(reply, "ERRORNO"), c.errorNo) << reply.dump();
+    const bool serverError = c.message && *c.message != "文件名无效";
+    EXPECT_EQ(!QZRUIMessageBox::openBoxes().empty(), serverError) << "the server's message in a message box";
+    if (serverError) {
+      EXPECT_EQ(QZRUIMessageBox::openBoxes().back()->m_nsContent(), *c.message);
+      QZRUIMessageBox::openBoxes().back()->hide();
+    }
     EXPECT_EQ(field(reply, "ERRORMESSAGE"), c.message.value_or("<none>"));
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(qzrHttpfilepath("")))
@@ -491,6 +501,40 @@ TEST_F(AjaxBridgeSimTest, TheReplyIsTheAnswersJsonForm) {
   EXPECT_EQ(field(reply, "NAME"), "行情");
   EXPECT_EQ(reply.value("GRID0", sys::Value()), (sys::Value{"a|b|", "c\r\nd|e|"}));
   EXPECT_EQ(reply.value("GRID2", sys::Value()), (sys::Value{"x|"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With every log bit on, the dictionaries before and after filling, the POST body and the
+// JSON answer are logged, and the trade password a placeholder filled in and the session's
+// token appear in none of them.
+TEST_F(AjaxBridgeSimTest, LogsOfTheBridgeHidePasswordsAndTokens) {
+  auto session = std::make_shared<qzrJYLoginInfo>();
+  session->setNsAccount("10880001");
+  session->setNsPassword("hunter2");
+  session->setNTokenIndex(1);
+  qzrJYLoginInfo::placeRegisteredRecord(session, 0);
+  qzrUserData::getShareClass()->setAccountToken("T0K3N", 0, 1);
+  qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
+  testing::internal::CaptureStderr();
+  const sys::Value reply =
+      bridge("/reqxml?tokentype=0", "Action=" + kEchoText + "&password=%28%24password%29&tradepwd=1");
+  settle();
+  qzrSetLogMask(0);
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(field(reply, "ERRORNO"), "0") << reply.dump();
+  const auto record = lastOf(kEcho);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(sent(*record, "password"), std::vector<std::string>{"hunter2"}) << "the placeholder was filled";
+  const std::string file = sys::readFile(sys::Home::documentsDir() / "qzrlog.plist").value_or("");
+  EXPECT_NE(console.find("替换后"), std::string::npos);
+  EXPECT_NE(console.find("ajax应答JSON"), std::string::npos);
+  for (const char* secret : {"hunter2", "T0K3N"}) {
+    EXPECT_EQ(console.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
