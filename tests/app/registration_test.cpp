@@ -37,7 +37,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
-      {"QZRAppObj", "web"},
       // trade and third board
       {"qzrUIStockBuySellViewController", "trade"},
       {"qzrUITradeWithDrawViewController", "trade"},
