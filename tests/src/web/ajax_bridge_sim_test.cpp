@@ -32,6 +32,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/window.h"
 #include "sim/engine/sim_documents.h"
 #include "sim/engine/simulator.h"
 #include "web/qzr_http_send_data.h"
@@ -406,6 +407,8 @@ namespace {
 TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
   const auto fixture = sys::readFile(sim::defaultDocumentFolder() + "/report.pdf");
   ASSERT_TRUE(fixture);
+  auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});  // the message box's
+  window->makeKeyAndVisible();
   std::vector<std::string> opened;
   auto observer = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOpenDocument, [&](const sys::Notification& notification) { opened.push_back(notification.object.asText()); });
