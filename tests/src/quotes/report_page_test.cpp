@@ -73,6 +73,8 @@ protected:
     qzrUserStock::freeShareClass();
     HubTest::TearDown();
     metrics_.reset();
+    // The pages that went took their list and header off the quote link.
+    EXPECT_EQ(QZRUIBaseViewController::takeListenersLeftByClosedPages(), std::vector<std::string>());
   }
 
   void settle() {
