@@ -524,6 +524,7 @@ TEST_F(QuoteSectorTest, OpensTheSectorListOrAsksThePageThereAgain) {
 class QuoteViewPictureTest : public QuoteViewTest, public ::testing::WithParamInterface<ui::Idiom> {};
 
 TEST_P(QuoteViewPictureTest, StockIndexAndFunds) {
+  gfx::ScopedFontMetrics pango(nullptr);  // pictures measure as they draw
   ui::Device::current().setIdiom(GetParam());
   const bool pad = GetParam() == ui::Idiom::Pad;
   window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());

@@ -35,14 +35,15 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using Page = qzrUITrendView_iphone;
+using SimTrendPage = qzrUITrendView_iphone;
 
 class TrendPageSimTest : public qzrtest::HomeTest, public qzrtest::SimQuoteLink {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     ui::resetPlatformState();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
+    // The pictures measure text as they draw it.
+    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(nullptr);
     simulator.market().setNow({20261214, 75});  // 10:45
     ASSERT_TRUE(startSimulatorWithQuoteLink());
     window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
@@ -66,7 +67,7 @@ protected:
     stock->setStockCode(code);
     stock->setStockType(served->marketType);
     // The pager's place on a phone: under the title bar, above the tab bar.
-    page = Page::create(gfx::Rect(0, 64, 320, 455));
+    page = SimTrendPage::create(gfx::Rect(0, 64, 320, 455));
     window->addSubview(page);
     page->setStockInfo(stock, 1);
   }
@@ -86,7 +87,7 @@ protected:
   }
 
   std::shared_ptr<ui::Window> window;
-  std::shared_ptr<Page> page;
+  std::shared_ptr<SimTrendPage> page;
   std::shared_ptr<qzrStockInfo> stock;
 
 private:
@@ -104,19 +105,19 @@ TEST_F(TrendPageSimTest, EveryTabWithTheHeaderFilledFromIt) {
   EXPECT_NE(page->pQuoteView()->lblTimeValue()->text(), ":");
   picture("trend");
 
-  page->OnBtnClick(page->tabButton(Page::kTabDetail));
+  page->OnBtnClick(page->tabButton(SimTrendPage::kTabDetail));
   ASSERT_TRUE(pumpUntil([&] { return !page->pDetailView()->ayDetailData().empty(); }));
   EXPECT_EQ(headerPrice(), qzrPriceString(page->pDetailView()->GetNewPriceData().nNewPrice, 0,
                                           page->pDetailView()->GetNewPriceData().ucDecimal, 1000));
   picture("ticks");
 
-  page->OnBtnClick(page->tabButton(Page::kTabFenJia));
+  page->OnBtnClick(page->tabButton(SimTrendPage::kTabFenJia));
   ASSERT_TRUE(pumpUntil([&] { return !page->pFenJiaView()->ayData().empty(); }));
   EXPECT_NE(headerPrice(), "-");
   picture("price_distribution");
 
   auto largeOrders = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  largeOrders->setTag(Page::kTabLargeOrders);
+  largeOrders->setTag(SimTrendPage::kTabLargeOrders);
   page->OnBtnClick(largeOrders.get());
   ASSERT_FALSE(page->pLargInfoView()->isHidden());
   ASSERT_TRUE(pumpUntil([&] { return !page->pLargInfoView()->ayGridData().empty(); }));
@@ -130,7 +131,7 @@ TEST_F(TrendPageSimTest, WithoutTheQuickTradeBar) {
   QZRCSystermConfig::getShareClass()->setBFenShiSupportTrade(true);
   open("000001");
   ASSERT_TRUE(pumpUntil([&] { return !page->pTrendView()->ayTrendValues().empty() && headerPrice() != "-"; }));
-  EXPECT_EQ(page->tradeButton(Page::kTradeBuy), nullptr);
+  EXPECT_EQ(page->tradeButton(SimTrendPage::kTradeBuy), nullptr);
   EXPECT_EQ(page->pTrendView()->frame().size.height, 455 - 60 - 32);
   picture("trend_no_trade_bar");
 }

@@ -35,7 +35,7 @@
 
 namespace {
 
-using Page = qzrUITrendView_iphone;
+using TrendPage = qzrUITrendView_iphone;
 
 std::shared_ptr<qzrStockInfo> trendStock(int type, const char* code = "600000") {
   auto stock = qzrStockInfo::create();
@@ -44,7 +44,7 @@ std::shared_ptr<qzrStockInfo> trendStock(int type, const char* code = "600000") 
   return stock;
 }
 
-std::string recordText(int32_t last, int32_t preClose = 10000) {
+std::string trendRecordText(int32_t last, int32_t preClose = 10000) {
   TNewPriceData r{};
   r.nPreClosePrice = preClose;
   r.nNewPrice = last;
@@ -55,14 +55,14 @@ std::string recordText(int32_t last, int32_t preClose = 10000) {
   return qzrFormatPriceData(r);
 }
 
-void expectRect(gfx::Rect actual, gfx::Rect expected, const char* what) {
+void trendExpectRect(gfx::Rect actual, gfx::Rect expected, const char* what) {
   EXPECT_NEAR(actual.origin.x, expected.origin.x, 0.01) << what;
   EXPECT_NEAR(actual.origin.y, expected.origin.y, 0.01) << what;
   EXPECT_NEAR(actual.size.width, expected.size.width, 0.01) << what;
   EXPECT_NEAR(actual.size.height, expected.size.height, 0.01) << what;
 }
 
-bool sameImage(const gfx::ImagePtr& a, const gfx::ImagePtr& b) { return a && b && a->pngBytes() == b->pngBytes(); }
+bool trendSameImage(const gfx::ImagePtr& a, const gfx::ImagePtr& b) { return a && b && a->pngBytes() == b->pngBytes(); }
 
 struct TrendOwner : qzrHqBaseViewDelegate {
   std::vector<int32_t> quickTrades;
@@ -100,7 +100,7 @@ protected:
   }
   // The page with a stock, as the pager makes it.
   void open(int type, bool request = true) {
-    page = Page::create(gfx::Rect(0, 0, 320, 400));
+    page = TrendPage::create(gfx::Rect(0, 0, 320, 400));
     page->setQzrdelegate(owner);
     window_->addSubview(page);
     page->setStockInfo(trendStock(type), request ? 1 : 0);
@@ -115,12 +115,12 @@ protected:
   }
   std::shared_ptr<ui::Button> largeOrdersButton() {
     auto b = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-    b->setTag(Page::kTabLargeOrders);
+    b->setTag(TrendPage::kTabLargeOrders);
     return b;
   }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
-  std::shared_ptr<Page> page;
+  std::shared_ptr<TrendPage> page;
   std::shared_ptr<TrendOwner> owner = std::make_shared<TrendOwner>();
 
 private:
@@ -141,22 +141,22 @@ TEST_F(TrendPageTest, LayoutWithAndWithoutTabsAndTradeBar) {
     open(c.type);
     const double hc = 400 - c.contentTop;
     const double chartH = hc - (c.bar ? 32 : 0);
-    expectRect(page->pQuoteView()->frame(), gfx::Rect(0, 0, 320, 60), "header");
-    expectRect(page->pTrendView()->frame(), gfx::Rect(0, c.contentTop, 320, chartH), "chart");
-    expectRect(page->pDetailView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "ticks");
-    expectRect(page->pLargInfoView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "large orders");
-    expectRect(page->pFenJiaView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "price distribution");
+    trendExpectRect(page->pQuoteView()->frame(), gfx::Rect(0, 0, 320, 60), "header");
+    trendExpectRect(page->pTrendView()->frame(), gfx::Rect(0, c.contentTop, 320, chartH), "chart");
+    trendExpectRect(page->pDetailView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "ticks");
+    trendExpectRect(page->pLargInfoView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "large orders");
+    trendExpectRect(page->pFenJiaView()->frame(), gfx::Rect(0, c.contentTop, 320, hc), "price distribution");
     EXPECT_FALSE(page->pTrendView()->isHidden());
     if (c.type == 1) {
       ASSERT_EQ(page->pAyBtn().size(), 3u);
-      const int32_t tags[] = {Page::kTabTrend, Page::kTabDetail, Page::kTabFenJia};
+      const int32_t tags[] = {TrendPage::kTabTrend, TrendPage::kTabDetail, TrendPage::kTabFenJia};
       const char* titles[] = {"分时", "明细", "分价"};
       for (int i = 0; i < 3; ++i) {
         ui::Button* b = page->tabButton(tags[i]);
         ASSERT_NE(b, nullptr);
         EXPECT_FALSE(b->isHidden());
         EXPECT_EQ(b->titleForState(0).value_or(""), titles[i]);
-        expectRect(b->frame(), gfx::Rect(6 + i * 104, 63, 98, 26), "tab");
+        trendExpectRect(b->frame(), gfx::Rect(6 + i * 104, 63, 98, 26), "tab");
       }
     } else {
       // Made by the first layout (no stock yet: type 0 has tabs), hidden for this type.
@@ -164,22 +164,22 @@ TEST_F(TrendPageTest, LayoutWithAndWithoutTabsAndTradeBar) {
     }
     if (c.bar) {
       double x = 3;
-      for (int32_t kind : {Page::kTradeBuy, Page::kTradeSell, Page::kTradeCancel, Page::kTradeHoldings}) {
+      for (int32_t kind : {TrendPage::kTradeBuy, TrendPage::kTradeSell, TrendPage::kTradeCancel, TrendPage::kTradeHoldings}) {
         ui::Button* b = page->tradeButton(kind);
         ASSERT_NE(b, nullptr);
         EXPECT_FALSE(b->isHidden());
-        expectRect(b->frame(), gfx::Rect(x, c.contentTop + chartH + (32 - bh) / 2, bw, bh), "trade");
+        trendExpectRect(b->frame(), gfx::Rect(x, c.contentTop + chartH + (32 - bh) / 2, bw, bh), "trade");
         x += bw + 5;
       }
     } else {
-      EXPECT_EQ(page->tradeButton(Page::kTradeBuy), nullptr);
+      EXPECT_EQ(page->tradeButton(TrendPage::kTradeBuy), nullptr);
     }
     page->removeFromSuperview();
   }
 }
 
 TEST_F(TrendPageTest, EmptyFramesAreIgnored) {
-  page = Page::create(gfx::Rect());
+  page = TrendPage::create(gfx::Rect());
   EXPECT_EQ(page->pTrendView(), nullptr);
   page->setFrame(gfx::Rect(0, 0, 320, 400));
   ASSERT_NE(page->pTrendView(), nullptr);
@@ -189,14 +189,14 @@ TEST_F(TrendPageTest, EmptyFramesAreIgnored) {
 
 TEST_F(TrendPageTest, TypesWithoutTabsKeepTheTrendChart) {
   open(1);
-  page->OnBtnClick(page->tabButton(Page::kTabDetail));
+  page->OnBtnClick(page->tabButton(TrendPage::kTabDetail));
   ASSERT_FALSE(page->pDetailView()->isHidden());
   // A stock of a type without tabs: the row hides and the chart shows.
   page->setStockInfo(trendStock(80, "EURUSD"), 1);
   EXPECT_FALSE(page->pTrendView()->isHidden());
   EXPECT_TRUE(page->pDetailView()->isHidden());
   for (auto& b : page->pAyBtn()) EXPECT_TRUE(b->isHidden());
-  expectRect(page->pTrendView()->frame(), gfx::Rect(0, 60, 320, 308), "chart");
+  trendExpectRect(page->pTrendView()->frame(), gfx::Rect(0, 60, 320, 308), "chart");
   // A page made for such a type keeps the chart for the next one.
   page->removeFromSuperview();
   open(80);
@@ -217,7 +217,7 @@ TEST_F(TrendPageTest, SwitchingTabsMovesTheQuoteLinkAndTheRequests) {
   EXPECT_EQ(link->count("43"), 0u);
 
   link->clear();
-  page->tabButton(Page::kTabDetail)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  page->tabButton(TrendPage::kTabDetail)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   EXPECT_TRUE(page->pTrendView()->isHidden());
   EXPECT_FALSE(page->pDetailView()->isHidden());
   EXPECT_TRUE(listening(page->pDetailView().get()));
@@ -235,12 +235,12 @@ TEST_F(TrendPageTest, SwitchingTabsMovesTheQuoteLinkAndTheRequests) {
   // Images: the chosen tab looks selected.
   const auto normal = imageQzrNamed("QZRTabButtonBg.png");
   const auto selected = imageQzrNamed("QZRTabButtonSelBg.png");
-  EXPECT_TRUE(sameImage(page->tabButton(Page::kTabDetail)->backgroundImageForState(0), selected));
-  EXPECT_TRUE(sameImage(page->tabButton(Page::kTabTrend)->backgroundImageForState(0), normal));
-  EXPECT_TRUE(sameImage(page->tabButton(Page::kTabFenJia)->backgroundImageForState(0), normal));
+  EXPECT_TRUE(trendSameImage(page->tabButton(TrendPage::kTabDetail)->backgroundImageForState(0), selected));
+  EXPECT_TRUE(trendSameImage(page->tabButton(TrendPage::kTabTrend)->backgroundImageForState(0), normal));
+  EXPECT_TRUE(trendSameImage(page->tabButton(TrendPage::kTabFenJia)->backgroundImageForState(0), normal));
 
   link->clear();
-  page->OnBtnClick(page->tabButton(Page::kTabFenJia));
+  page->OnBtnClick(page->tabButton(TrendPage::kTabFenJia));
   EXPECT_FALSE(page->pFenJiaView()->isHidden());
   EXPECT_TRUE(page->pDetailView()->isHidden());
   EXPECT_TRUE(listening(page->pFenJiaView().get()));
@@ -297,6 +297,7 @@ TEST_F(TrendPageTest, LargeOrdersAfterTheSystemLogin) {
   ASSERT_TRUE(login);
   const auto* held = login->last("setMsgID:MsgInfo:LPARAM:");
   ASSERT_TRUE(held);
+  ASSERT_EQ(held->size(), 2u);  // the message ID and the button; no lParam
   EXPECT_EQ((*held)[0].asInt(), 0);
   EXPECT_EQ((*held)[1].asObject().get(), button.get());
   ASSERT_TRUE(login->called("setDelegate:"));
@@ -309,13 +310,13 @@ TEST_F(TrendPageTest, LargeOrdersAfterTheSystemLogin) {
 
   // Another message ID from the page does nothing.
   auto delegate = (*login->last("setDelegate:"))[0].asObject();
-  ASSERT_TRUE(sys::perform(*delegate, "OnDealLoginSucc:wParam_:lParam_:", {sys::Param(7), (*held)[1], (*held)[2]}));
+  ASSERT_TRUE(sys::perform(*delegate, "OnDealLoginSucc:wParam_:lParam_:", {sys::Param(7), (*held)[1], sys::Param()}));
   EXPECT_TRUE(page->pLargInfoView()->isHidden());
 
   // The login page's call after the login, as it makes it: the delegate by name, with the
   // message it held.
   logins(true, true);
-  sys::perform(*delegate, "OnDealLoginSucc:wParam_:lParam_:", {(*held)[0], (*held)[1], (*held)[2]});
+  sys::perform(*delegate, "OnDealLoginSucc:wParam_:lParam_:", {(*held)[0], (*held)[1], sys::Param()});
   EXPECT_FALSE(page->pLargInfoView()->isHidden());
   EXPECT_TRUE(page->pTrendView()->isHidden());
   EXPECT_TRUE(listening(page->pLargInfoView().get()));
@@ -325,19 +326,19 @@ TEST_F(TrendPageTest, LargeOrdersAfterTheSystemLogin) {
   EXPECT_EQ(link->count("43"), 1u);  // the header asks for its record itself
   // Every row button looks unselected now.
   for (auto& b : page->pAyBtn())
-    EXPECT_TRUE(sameImage(b->backgroundImageForState(0), imageQzrNamed("QZRTabButtonBg.png")));
+    EXPECT_TRUE(trendSameImage(b->backgroundImageForState(0), imageQzrNamed("QZRTabButtonBg.png")));
   // Back to the ticks: the header leaves the link again.
-  page->OnBtnClick(page->tabButton(Page::kTabDetail));
+  page->OnBtnClick(page->tabButton(TrendPage::kTabDetail));
   EXPECT_FALSE(listening(page->pQuoteView().get()));
   EXPECT_FALSE(listening(page->pLargInfoView().get()));
 }
 
 TEST_F(TrendPageTest, TheHeaderIsFilledFromTheVisibleViewsAnswer) {
   open(1);
-  link->answerNow(*link->last("20109"), {{"ErrorNo", "0"}, {"WTAccount", recordText(10100)}});
+  link->answerNow(*link->last("20109"), {{"ErrorNo", "0"}, {"WTAccount", trendRecordText(10100)}});
   EXPECT_EQ(page->pQuoteView()->btnNewPriceValue()->titleForState(0).value_or(""), "10.10");
 
-  page->OnBtnClick(page->tabButton(Page::kTabDetail));
+  page->OnBtnClick(page->tabButton(TrendPage::kTabDetail));
   TNewDetailHead head{};
   head.nPreClosePrice = 10000;
   head.ucDecimal = 2;
@@ -345,12 +346,12 @@ TEST_F(TrendPageTest, TheHeaderIsFilledFromTheVisibleViewsAnswer) {
                                       {"Grid", ""},
                                       {"MaxCount", "0"},
                                       {"BinData", qzrFormatDetailHead("浦发银行", head)},
-                                      {"WTAccount", recordText(10200)}});
+                                      {"WTAccount", trendRecordText(10200)}});
   EXPECT_EQ(page->pQuoteView()->btnNewPriceValue()->titleForState(0).value_or(""), "10.20");
   EXPECT_EQ(page->pQuoteView()->lblRatioValue()->text(), "-  -%");  // the record has no change
 
-  page->OnBtnClick(page->tabButton(Page::kTabFenJia));
-  link->answerNow(*link->last("35"), {{"ErrorNo", "0"}, {"NewMarketNo", "1"}, {"WTAccount", recordText(9900)}});
+  page->OnBtnClick(page->tabButton(TrendPage::kTabFenJia));
+  link->answerNow(*link->last("35"), {{"ErrorNo", "0"}, {"NewMarketNo", "1"}, {"WTAccount", trendRecordText(9900)}});
   EXPECT_EQ(page->pQuoteView()->btnNewPriceValue()->titleForState(0).value_or(""), "9.90");
   EXPECT_EQ(page->pQuoteView()->btnNewPriceValue()->titleColorForState(0), qzrThemeColor::qzrThemeHQDownColor());
 }
@@ -365,36 +366,36 @@ TEST_F(TrendPageTest, QuickTradeButtonsKeepTheImagesOfTheirMaking) {
     useAccountKind(c.kind);
     setTradeBar(true);
     open(1);
-    EXPECT_TRUE(sameImage(page->tradeButton(Page::kTradeBuy)->backgroundImageForState(0), imageQzrNamed(c.buy)));
+    EXPECT_TRUE(trendSameImage(page->tradeButton(TrendPage::kTradeBuy)->backgroundImageForState(0), imageQzrNamed(c.buy)));
     // The setting changes; the buttons keep their images through layouts.
     useAccountKind(1 - c.kind);
     page->setFrame(gfx::Rect(0, 0, 320, 420));
     page->setStockInfo(trendStock(1, "600036"), 1);
-    EXPECT_TRUE(sameImage(page->tradeButton(Page::kTradeBuy)->backgroundImageForState(0), imageQzrNamed(c.buy)));
+    EXPECT_TRUE(trendSameImage(page->tradeButton(TrendPage::kTradeBuy)->backgroundImageForState(0), imageQzrNamed(c.buy)));
     page->removeFromSuperview();
   }
   // A tap goes to the owner with the kind.
-  page->tradeButton(Page::kTradeSell)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-  page->onTradeClick(page->tradeButton(Page::kTradeHoldings));
-  EXPECT_EQ(owner->quickTrades, (std::vector<int32_t>{Page::kTradeSell, Page::kTradeHoldings}));
+  page->tradeButton(TrendPage::kTradeSell)->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  page->onTradeClick(page->tradeButton(TrendPage::kTradeHoldings));
+  EXPECT_EQ(owner->quickTrades, (std::vector<int32_t>{TrendPage::kTradeSell, TrendPage::kTradeHoldings}));
   // Turning the bar off hides the buttons.
   setTradeBar(false);
   page->setFrame(gfx::Rect(0, 0, 320, 400));
-  EXPECT_TRUE(page->tradeButton(Page::kTradeBuy)->isHidden());
+  EXPECT_TRUE(page->tradeButton(TrendPage::kTradeBuy)->isHidden());
 }
 
 TEST_F(TrendPageTest, TheChartsStockIsAdoptedForAdoptionTypes) {
-  EXPECT_TRUE(Page::IsAdoptionType(17));
-  EXPECT_TRUE(Page::IsAdoptionType(0x1105));
-  EXPECT_TRUE(Page::IsAdoptionType(0x120C));
-  EXPECT_FALSE(Page::IsAdoptionType(0x1102));
-  EXPECT_FALSE(Page::IsAdoptionType(0x1305));
-  EXPECT_FALSE(Page::IsAdoptionType(1));
-  EXPECT_TRUE(Page::IsTabType(69));
-  EXPECT_TRUE(Page::IsTabType(211));
-  EXPECT_TRUE(Page::IsTabType(0x1A00));
-  EXPECT_FALSE(Page::IsTabType(70));
-  EXPECT_FALSE(Page::IsTabType(212));
+  EXPECT_TRUE(TrendPage::IsAdoptionType(17));
+  EXPECT_TRUE(TrendPage::IsAdoptionType(0x1105));
+  EXPECT_TRUE(TrendPage::IsAdoptionType(0x120C));
+  EXPECT_FALSE(TrendPage::IsAdoptionType(0x1102));
+  EXPECT_FALSE(TrendPage::IsAdoptionType(0x1305));
+  EXPECT_FALSE(TrendPage::IsAdoptionType(1));
+  EXPECT_TRUE(TrendPage::IsTabType(69));
+  EXPECT_TRUE(TrendPage::IsTabType(211));
+  EXPECT_TRUE(TrendPage::IsTabType(0x1A00));
+  EXPECT_FALSE(TrendPage::IsTabType(70));
+  EXPECT_FALSE(TrendPage::IsTabType(212));
 
   open(1);
   auto renamed = trendStock(17, "600000");
