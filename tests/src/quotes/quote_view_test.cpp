@@ -31,7 +31,9 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "quotes/qzr_quote_view.h"
+#include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_user_stock.h"
+#include "support/comm/quote_link_double.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
 
@@ -464,27 +466,24 @@ TEST_F(QuoteViewTest, TabletLayout) {
 
 // ---- the sector button opens the phone list page ----------------------------------------------
 
-// The list page as the header sees it: a recording page that also answers the list's setters.
 class QuoteSectorTest : public hubtest::HubTest {
 protected:
   void SetUp() override {
     HubTest::SetUp();
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    hubtest::registerPages({qzrQuoteView::kSectorListPage});
-    for (const char* op : {"setNReportType:", "setNsReqAction:", "setNsReqParam:", "RequestData:nsParam_:"}) {
-      sys::Hooks::add<hubtest::RecordingPage>(qzrQuoteView::kSectorListPage, op,
-                                              [op](hubtest::RecordingPage& page, const sys::Param& a,
-                                                   const sys::Param& b) { page.calls.push_back({op, {a, b}}); });
-    }
+    link = std::make_unique<qzrtest::QuoteLinkDouble>();
   }
   void TearDown() override {
     if (header) header->removeFromSuperview();
     header.reset();
+    link.reset();
+    qzrtest::settle();
     qzrMoblieStockComm::freeAllCommInstance();
     metrics_.reset();
     HubTest::TearDown();
   }
   std::shared_ptr<qzrQuoteView> header;
+  std::unique_ptr<qzrtest::QuoteLinkDouble> link;
 
 private:
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
@@ -497,26 +496,26 @@ TEST_F(QuoteSectorTest, OpensTheSectorListOrAsksThePageThereAgain) {
   header->setPriceData(&r, sizeof r);
 
   header->BtnBlockValue()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-  auto pages = pagesOf(qzrQuoteView::kSectorListPage);
+  auto pages = shownPagesOf<qzrUIReportViewController_iphone>();
   ASSERT_EQ(pages.size(), 1u);
   auto page = pages[0];
   EXPECT_EQ(shownOf(*page), hubtest::Shown::Pushed);
   EXPECT_EQ(tab(kQzrTabQuotes)->topViewController(), page.get());
   EXPECT_EQ(getVcShowType(*page).value_or(""), "3");
-  EXPECT_EQ(page->intOf("setNReportType:"), 5);
-  EXPECT_EQ(page->textOf("setNsReqAction:"), "20199");
-  EXPECT_EQ(page->textOf("setNsReqParam:"), "880001");
-  EXPECT_EQ(page->textOf("setTitle:"), "银行");
-  EXPECT_FALSE(page->called("RequestData:nsParam_:"));
+  EXPECT_EQ(page->nReportType(), 5);
+  EXPECT_EQ(page->nsReqAction(), "20199");
+  EXPECT_EQ(page->nsReqParam().value_or(""), "880001");
+  EXPECT_EQ(page->nsTitle(), "银行");
+  page->view();  // loaded: its first request goes out
+  const std::size_t asked = link->count("20199");
+  ASSERT_GE(asked, 1u);
+  EXPECT_EQ(link->last("20199")->field("StockCode"), "880001");
 
   // The page is on top: the next press asks it again and makes no second page.
   header->OnBtnBlock(nullptr);
-  ASSERT_EQ(pagesOf(qzrQuoteView::kSectorListPage).size(), 1u);
-  const auto* again = page->last("RequestData:nsParam_:");
-  ASSERT_NE(again, nullptr);
-  ASSERT_EQ(again->size(), 2u);
-  EXPECT_EQ((*again)[0].asInt(), 20199);
-  EXPECT_EQ((*again)[1].asText(), "880001");
+  ASSERT_EQ(shownPagesOf<qzrUIReportViewController_iphone>().size(), 1u);
+  EXPECT_EQ(link->count("20199"), asked + 1);
+  EXPECT_EQ(link->last("20199")->field("StockCode"), "880001");
 }
 
 // ---- pictures ---------------------------------------------------------------------------------
