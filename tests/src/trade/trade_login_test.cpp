@@ -608,10 +608,13 @@ TEST_F(TradeLoginTest, WithoutAVerifiedMobileThePhoneVerificationPageFollows) {
   struct Case {
     const char* name;
     bool numberOnly;  // the record has a number but no mobile-number login
-  } cases[] = {{"nothing verified", false}, {"a number alone is not verified", true}};
+    bool pad;
+  } cases[] = {{"nothing verified", false, false},
+               {"a number alone is not verified", true, false},
+               {"tablet", false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    usePad(false);
+    usePad(c.pad);
     setLogin(0);
     if (c.numberOnly) qzrUserData::getShareClass()->setNsMobileCode("13800000009");
     auto stock = qzrStockInfo::create();
