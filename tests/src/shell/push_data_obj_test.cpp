@@ -63,6 +63,10 @@ protected:
       ++pushMessageCount;
     });
     push = qzrPushDataObj::getShareInstance();
+    // The trading link is up before the first request, as after start-up.
+    qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
+    ASSERT_TRUE(pumpUntil([this] { return links->countAction(kQzrHeartbeatAction) >= 1; }));
+    linktest::settle();
   }
   void TearDown() override {
     qzrmsg::setMessageWatcher({});
