@@ -28,7 +28,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIHQHoriViewController_iphone", "chart views"},
       {"qzrUIHisTrendViewController", "chart views"},
       // quotes
-      {"qzrUIReportViewController_iphone", "quotes"},
       {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},

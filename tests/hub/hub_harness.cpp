@@ -87,6 +87,9 @@ void registerPages(const std::vector<std::string>& names, const std::string& bas
     registry.add(
         name, [name] { return std::static_pointer_cast<sys::Object>(std::make_shared<RecordingPage>(name)); },
         base.empty() ? kRecordingBase : base);
+    // The real class's own hooks (a linked library may register it) step aside until the
+    // test's reset, so the recording ones answer.
+    for (auto& op : recordedOperations()) sys::Hooks::remove(name, op);
   }
 }
 
