@@ -43,8 +43,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
-      {"qzrUIAddAccountViewController", "trade"},
-      {"qzrUITradeLogindViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},

@@ -20,13 +20,21 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_popup_pages.h"
+#include "core/qzr_message_box.h"
+#include "core/qzr_notification_names.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/net/reachability.h"
+#include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -429,6 +437,120 @@ TEST_F(AppServiceTest, TheDefaultStartIndex) {
   EXPECT_EQ(QZRAppObjService::getDefaultStartIndex(), -1);
   ASSERT_TRUE(qzrSaveDictionaryPlist(sys::Value{{"qzrstartpage", "3"}}, "qzrstartpageset"));
   EXPECT_EQ(QZRAppObjService::getDefaultStartIndex(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppServiceTest, TheReachabilityMonitorWatchesTheConfiguredHost) {
+  writeProfile("qzrSystermSetting", sys::Value{{QZRAppObjService::kReachabilityHostKey, "www.example.test"}});
+  QZRCSystermConfig::freeShareClass();
+  QZRCSystermConfig::initShareClass();
+  QZRAppObjService::getShareInstance();
+  auto monitor = net::Reachability::shared();
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(monitor->hostName(), "www.example.test");
+  // The shell's reachability rule follows the monitor from now on.
+  monitor->setStatus(net::Reachability::Status::ReachableViaWWAN);
+  EXPECT_EQ(QZRAppObjShell::lastReachableStatus(), 2);
+}
+
+TEST_F(AppServiceTest, APushDetailNeedsTwoBarSeparatedParts) {
+  struct Case {
+    const char* name;
+    sys::Value push;  // "qzrPushInfo" of the launch call (null: none)
+    std::string text;
+    std::vector<std::string> requests;
+  };
+  const std::vector<Case> cases = {
+      {"the launch push", {{"aps", {{"att", "1|20|x"}}}}, "", {"1|20|x"}},
+      {"a text wins", {{"aps", {{"att", "1|20|x"}}}}, "7|8", {"7|8"}},
+      {"no bar", {{"aps", {{"att", "120"}}}}, "", {}},
+      {"no aps", {{"att", "1|2"}}, "", {}},
+      {"no push", nullptr, "", {}},
+  };
+  passFirstCall();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzrPushDataObj::freeShareInstance();
+    auto launch = call("9000");
+    if (!c.push.is_null()) launch.values["qzrPushInfo"] = c.push;
+    serve(launch);
+    QZRAppObjService::existing()->qzrGetPushDetailInfo(c.text);
+    EXPECT_EQ(qzrPushDataObj::getShareInstance()->detailRequests(), c.requests);
+  }
+}
+
+TEST_F(AppServiceTest, TheHostsMenuBarMovesOutOfAndIntoView) {
+  passFirstCall();
+  const double height = window->frame().size.height;
+  auto bar = std::make_shared<ui::View>(gfx::Rect(0, height - 49, 320, 49));
+  auto withBar = call("9000");
+  withBar.objects["menuBarView"] = {{bar, {}}};
+  ASSERT_TRUE(serve(withBar));
+  qzrSetMenuBarHidden(true, false);
+  EXPECT_EQ(bar->frame(), gfx::Rect(0, height, 320, 49));
+  qzrSetMenuBarHidden(false, true);
+  ui::EventInjector::settle(0.3);
+  EXPECT_EQ(bar->frame(), gfx::Rect(0, height - 49, 320, 49));
+  // A call without the bar forgets it.
+  ASSERT_TRUE(serve(call("9000")));
+  qzrSetMenuBarHidden(true, false);
+  EXPECT_EQ(bar->frame().origin.y, height - 49);
+}
+
+TEST_F(AppServiceTest, ADocumentOpensInTheDocumentPageAndItsPreviewEndDeletesOnlyOwnFiles) {
+  passFirstCall();
+  auto service = QZRAppObjService::existing();
+  const auto own = sys::Home::libraryDocumentsDir() / "查看资讯.pdf";
+  const auto elsewhere = home() / "keep.pdf";
+  for (const auto& path : {own, elsewhere}) ASSERT_TRUE(sys::writeFileAtomic(path, "%PDF"));
+
+  auto presenter = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  window->setRootViewController(presenter);
+  qzrSetCurrentNavigationController(presenter);
+  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(own.string()));
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  EXPECT_EQ(page->nsFilePath(), own.string());
+  EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), own.string());
+  service->documentPreviewEnded();
+  EXPECT_FALSE(sys::exists(own));
+  EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), "");
+
+  QZRAppObj::getShareInstance()->setNsFilePath(elsewhere.string());
+  service->documentPreviewEnded();
+  EXPECT_TRUE(sys::exists(elsewhere)) << "outside the download and temporary folders nothing is deleted";
+}
+
+TEST_F(AppServiceTest, TheTradingLogOutAnswers) {
+  passFirstCall();
+  auto service = QZRAppObjService::existing();
+  int allOut = 0;
+  sys::Hooks::add("qzrJYLoginInfo", "SetLoginAllOut", [&](sys::Object&) { ++allOut; });
+  // The message box: OK logs out and says so; the other button asks the login check.
+  for (long index : {0L, 1L}) {
+    SCOPED_TRACE(index);
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock);
+    auto box = QZRUIMessageBox::create(gfx::Rect(0, 0, 200, 100));
+    box->setTag(QZRAppObjService::kTradeLogoutTag);
+    service->QZRUIMessageBox_clickedButtonAtIndex(*box, index);
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock));
+  }
+  EXPECT_EQ(allOut, 2);
+  // The system alert sends the log-out through the hub.
+  messages.clear();
+  ui::AlertView alert("", "", {}, std::string("确定"));
+  alert.setTag(QZRAppObjService::kTradeLogoutTag);
+  service->clickedButtonAtIndex(alert, 0);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front().id, 3802);
+  // Other tags are not this object's.
+  messages.clear();
+  alert.setTag(1);
+  service->clickedButtonAtIndex(alert, 0);
+  EXPECT_TRUE(messages.empty());
+  sys::Hooks::remove("qzrJYLoginInfo", "SetLoginAllOut");
 }
 
 }  // namespace
