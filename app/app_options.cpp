@@ -25,17 +25,34 @@ bool readAppSeconds(QzrAppOptions& options, const std::string& text) {
 }
 
 constexpr AppOptionRow kAppOptionRows[] = {
-    {"--headless", "", "run without a window: the start-up screen's steps and tips (balancing,\n"
-                       "the links, the market menu), then one request per server role, each\n"
-                       "link's state changes and one request's answer printed as they happen",
+    {"--headless", "", "run without a window: start-up against the configured servers,\n"
+                       "then the real root; each step, tip and link state is printed,\n"
+                       "the start-up screen and the first tab are written as pictures",
      [](QzrAppOptions& o, const std::string&) { return o.headless = true; }},
-    {"--seconds", "N", "with --headless: stop N seconds after start (balancing included);\n"
-                       "without it the run lasts until SIGINT (Ctrl-C) or SIGTERM",
-     readAppSeconds},
-    {"--png", "FILE", "with --headless: write the start-up screen to FILE when start-up has\n"
-                      "finished (default: startup-screen.png in the home folder)",
+    {"--device", "KIND", "phone (the default) or tablet: the screen, layout and tab pages",
      [](QzrAppOptions& o, const std::string& v) {
-       o.png = v;
+       o.device = v;
+       return v == "phone" || v == "tablet";
+     }},
+    {"--seconds", "N", "stop N seconds after start (balancing included); without it\n"
+                       "the run lasts until SIGINT (Ctrl-C) or SIGTERM",
+     readAppSeconds},
+    {"--open-url", "URL", "hand URL over as another application would, with the launch\n"
+                          "(kept while start-up runs, handled once the tabs are up)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.openURL = v;
+       return !v.empty();
+     }},
+    {"--push-json", "FILE", "launch as if the push in FILE had been tapped (a JSON\n"
+                            "object, e.g. {\"aps\": {\"alert\": \"...\", \"att\": \"...\"}})",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.pushJson = v;
+       return !v.empty();
+     }},
+    {"--shots", "DIR", "with --headless: write the pictures into DIR (default: the\n"
+                      "home folder)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.shots = v;
        return !v.empty();
      }},
     {"--home", "DIR", "keep the application's files (Documents, Library) under DIR",
@@ -78,13 +95,15 @@ std::optional<QzrAppOptions> qzrParseAppOptions(const std::vector<std::string>& 
 
 std::string qzrAppUsage() {
   std::string text =
-      "usage: qzr-mobile [--headless [--seconds N] [--png FILE]] [--home DIR] [--list-classes]\n"
+      "usage: qzr-mobile [--device phone|tablet] [--home DIR] [--headless] [--open-url URL]\n"
+      "                  [--push-json FILE] [--seconds N] [--shots DIR] [--list-classes]\n"
       "                  [--version] [--help]\n"
       "\n"
-      "The qzr brokerage client. With --headless it runs start-up and the server links against\n"
-      "the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and prints what happens.\n"
+      "The qzr brokerage client. It launches through its application delegate, runs start-up\n"
+      "against the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and builds\n"
+      "its tab pages; --headless prints what happens and writes pictures instead of a window.\n"
       "\n";
-  constexpr std::size_t kColumn = 18;
+  constexpr std::size_t kColumn = 20;
   for (const AppOptionRow& row : kAppOptionRows) {
     std::string head = "  " + std::string(row.name);
     if (!row.value.empty()) head += " " + std::string(row.value);

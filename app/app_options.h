@@ -10,9 +10,12 @@ struct QzrAppOptions {
   bool version = false;
   bool listClasses = false;
   bool headless = false;
-  double seconds = -1;  // < 0: run until a signal
-  std::string home;     // empty: the default home folder
-  std::string png;      // the start-up screen's picture; empty: startup-screen.png in the home
+  double seconds = -1;     // < 0: run until a signal
+  std::string home;        // empty: the default home folder
+  std::string device;      // "phone" or "tablet"; empty: the phone
+  std::string openURL;     // handed to the application right after its launch
+  std::string pushJson;    // a file holding the push that launched the application
+  std::string shots;       // the pictures' folder; empty: the home folder
 };
 
 // Reads the arguments after the program name; nothing (and *error) when one is unknown,

@@ -1,14 +1,14 @@
-// qzr-mobile: the brokerage client. Parses the command line and starts the runner.
+// qzr-mobile: the brokerage client. Parses the command line and runs the client.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app_options.h"
+#include "app_run.h"
 #include "app_registration.h"
 #include "core/qzr_data_base.h"
 #include "core/qzr_file_write_queue.h"
-#include "headless_links.h"
 #include "platform/sys/allocator.h"
 #include "platform/net/io_threads.h"
 #include "platform/sys/home.h"
@@ -65,12 +65,8 @@ int main(int argc, char** argv) {
   qzrPrepareStockDataBaseInBackground([](bool ready) {
     if (!ready) std::fprintf(stderr, "qzr-mobile: no stock database\n");
   });
-  if (options->headless) {
-    const std::string png =
-        options->png.empty() ? (sys::Home::root() / "startup-screen.png").string() : options->png;
-    endRun(qzrRunHeadlessLinks(options->seconds, png));
-  }
-  std::printf("qzr-mobile 0.1.0: pages are not built yet; run with --headless [--seconds N] to run the "
-              "server links against qzr-sim.\n");
+  if (options->headless) endRun(qzrRunHeadless(*options));
+  std::printf("qzr-mobile 0.1.0: the desktop window is not built yet; run with --headless to run the client "
+              "without one.\n");
   endRun(0);
 }

@@ -1,13 +1,14 @@
-// Start-up of the client: from spawning `qzr-mobile --headless` to all four server links
-// open, beside a bare blocking client (bench/bare/startup_client.cpp) that does the same
-// network work (one balancing request and answer, then four connections) and links nothing
+// Start-up of the client: from spawning `qzr-mobile --headless` to the three server links
+// start-up makes (trade, quotes, information) open, beside a bare blocking client
+// (bench/bare/startup_client.cpp) that does the same network work (one balancing request
+// and answer, then three connections) and links nothing
 // but the C and C++ run-time. Both run as new processes against one qzr-sim in this process
 // on the demo ports; the two take turns, so load from other programs touches both alike.
 //
 // Rows (ratio lines for scripts/bench.sh; the figure is the fastest sample, the median is in
 // the note):
-//   spawn to four links open, new home    a first start (empty home folder each time)
-//   spawn to four links open, kept home   later starts (the home folder of an earlier run)
+//   spawn to three links open, new home   a first start (empty home folder each time)
+//   spawn to three links open, kept home  later starts (the home folder of an earlier run)
 //   --version, spawn to exit              loading and linking alone, against a bare spawn
 //
 // When it may (root, or unprivileged user namespaces), the program moves into a network
@@ -95,9 +96,12 @@ Spawned spawnProgram(const std::vector<std::string>& arguments, bool pipeOutput)
   return spawned;
 }
 
-// Milliseconds from spawning the client until it has printed "state open" for four links;
-// negative when it ended or fell silent first. The client is then stopped.
-double clientToFourLinksOpen(const std::filesystem::path& home) {
+// The links start-up makes, as the client names them in its state lines.
+const std::set<std::string> kStartupLinkNames = {"[trade", "[quotes", "[info"};
+
+// Milliseconds from spawning the client until it has printed "state open" for the three
+// start-up links; negative when it ended or fell silent first. The client is then stopped.
+double clientToStartupLinksOpen(const std::filesystem::path& home) {
   const auto start = StartupClock::now();
   Spawned client = spawnProgram({startupClient, "--headless", "--seconds", "20", "--home", home.string()}, true);
   if (client.pid < 0) return -1;
@@ -105,16 +109,18 @@ double clientToFourLinksOpen(const std::filesystem::path& home) {
   std::string pending;
   double elapsed = -1;
   char buffer[4096];
-  while (open.size() < 4) {
+  while (open.size() < kStartupLinkNames.size()) {
     const ssize_t n = ::read(client.output, buffer, sizeof buffer);
     if (n <= 0) break;
     pending.append(buffer, static_cast<std::size_t>(n));
     for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
       const std::string_view line(pending.data(), end);
-      if (line.starts_with("[") && line.ends_with(" state open")) open.insert(std::string(line.substr(0, line.find(']'))));
+      if (!line.starts_with("[") || !line.ends_with(" state open")) continue;
+      const std::string name(line.substr(0, line.find(']')));
+      if (kStartupLinkNames.count(name)) open.insert(name);
     }
   }
-  if (open.size() == 4) elapsed = millisecondsSince(start);
+  if (open.size() == kStartupLinkNames.size()) elapsed = millisecondsSince(start);
   ::kill(client.pid, SIGTERM);
   while (::read(client.output, buffer, sizeof buffer) > 0) {
   }
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!simulator.start(ports, &error)) {
-    qzrbench::printRatioLine({"qzr-mobile spawn to four links open", "spawn", -1, -1, "ms", "-",
+    qzrbench::printRatioLine({"qzr-mobile spawn to three links open", "spawn", -1, -1, "ms", "-",
                               "skipped: qzr-sim cannot listen on the demo ports (" + error + "; " + where + ")"});
     return 0;
   }
@@ -205,7 +211,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> bareClient = {QZR_BENCH_BARE_CLIENT,
                                          std::to_string(simulator.port(sim::Role::Balancing)), requestHex};
-  for (sim::Role role : {sim::Role::Trade, sim::Role::Quotes, sim::Role::Info, sim::Role::AccountOpening}) {
+  for (sim::Role role : {sim::Role::Trade, sim::Role::Quotes, sim::Role::Info}) {
     bareClient.push_back(std::to_string(simulator.port(role)));
   }
 
@@ -213,23 +219,23 @@ int main(int argc, char** argv) {
                                       ("qzr-bench-startup-" + std::to_string(::getpid()));
   std::filesystem::create_directories(homes);
   const std::filesystem::path keptHome = homes / "kept";
-  clientToFourLinksOpen(keptHome);  // the kept home's first start, and a warm-up
+  clientToStartupLinksOpen(keptHome);  // the kept home's first start, and a warm-up
   spawnToExit(bareClient);
 
   Samples newHome, keptHomeRuns, bareRuns, version, bareSpawn;
   for (int round = 0; round < rounds; ++round) {
-    newHome.add(clientToFourLinksOpen(homes / ("new-" + std::to_string(round))));
+    newHome.add(clientToStartupLinksOpen(homes / ("new-" + std::to_string(round))));
     bareRuns.add(spawnToExit(bareClient));
-    keptHomeRuns.add(clientToFourLinksOpen(keptHome));
+    keptHomeRuns.add(clientToStartupLinksOpen(keptHome));
     version.add(spawnToExit({startupClient, "--version"}));
     bareSpawn.add(spawnToExit({QZR_BENCH_BARE_CLIENT}));
   }
   std::error_code ignored;
   std::filesystem::remove_all(homes, ignored);
 
-  const std::string bareName = "bare blocking client (balancing request, four connections)";
-  printStartupRow("qzr-mobile spawn to four links open, new home", newHome, bareRuns, bareName, "project<=40", where);
-  printStartupRow("qzr-mobile spawn to four links open, kept home", keptHomeRuns, bareRuns, bareName, "project<=40",
+  const std::string bareName = "bare blocking client (balancing request, three connections)";
+  printStartupRow("qzr-mobile spawn to three links open, new home", newHome, bareRuns, bareName, "project<=40", where);
+  printStartupRow("qzr-mobile spawn to three links open, kept home", keptHomeRuns, bareRuns, bareName, "project<=40",
                   where);
   printStartupRow("qzr-mobile --version, spawn to exit", version, bareSpawn, "bare program spawn", "-", where);
   return 0;

@@ -45,6 +45,12 @@ qzr_loaded_libraries(QzrLoaded::curl QZR_CURL_LIBRARIES
 qzr_loaded_libraries(QzrLoaded::drawing QZR_DRAWING_LIBRARIES
                      INCLUDES ${pangocairo_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS}
                      LIBRARIES ${pangocairo_LINK_LIBRARIES} ${JPEG_LIBRARIES} ${GIF_LIBRARIES})
+# SDL2 for the desktop window: opened when a window is made, since with its video and audio
+# back ends it is about 50 shared libraries a headless run would otherwise map at start.
+if(sdl2_FOUND)
+  qzr_loaded_libraries(QzrLoaded::sdl2 QZR_SDL2_LIBRARIES
+                       INCLUDES ${sdl2_INCLUDE_DIRS} LIBRARIES ${sdl2_LINK_LIBRARIES})
+endif()
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 if(QZR_BUILD_TESTS)

@@ -30,7 +30,7 @@ PACKAGES = [
     ("unicode/", "ICU", {"PkgConfig::icu"}),
     ("nettle/", "Nettle", {"PkgConfig::nettle"}),
     ("plist/", "libplist", {"PkgConfig::plist"}),
-    ("SDL", "SDL2", {"PkgConfig::sdl2"}),
+    ("SDL", "SDL2", {"PkgConfig::sdl2", "QzrLoaded::sdl2"}),
     ("boost/", "Boost", {"Boost::headers"}),
     ("fmt/", "fmt", {"fmt::fmt"}),
     ("nlohmann/", "nlohmann_json", {"nlohmann_json::nlohmann_json"}),

@@ -55,6 +55,8 @@ def step_button(tag, title):
 
 
 def trade_login():
+    # One table: a row shown or hidden later (the communication password) moves the rows
+    # after it, buttons included (a form does not move its later tables).
     return [
         table(FORM,
               row("QZRZHLX", label("账户类型"), combo(1001, "请选择账户类型", "title=账户类型|")),
@@ -63,10 +65,23 @@ def trade_login():
               row("QZRJYMM", label("交易密码"), edit(2000, "请输入交易密码", "password=1|checkdata=1|keyboardtype=number|maxlen=16|")),
               row("QZRTXMM", label("通讯密码"), edit(2001, "输入通讯密码", "password=1|keyboardtype=chinese|"), show="0"),
               row("QZRTXMMSZ", {"itemtype": "qzrcheckbox",
-                                "itemproperty": "tag=5000|title=使用通讯密码|rect=10,,200,30|font=14|textcolor=200,203,210|"})),
-        table(BUTTONS,
+                                "itemproperty": "tag=5000|title=使用通讯密码|rect=10,,200,30|font=14|textcolor=200,203,210|"}),
               row("QZRDL", big_button(4000, "登 录", "218,48,48")),
               row("QZRKH", button(4001, "没有账号？在线开户", "rect=10,,100%,30|textcolor=90,160,255|font=14|"))),
+    ]
+
+
+def add_account():
+    # One table, for the same reason as the login form.
+    return [
+        table(FORM,
+              row("QZRZQGS", label("证券公司"), combo(5000, "请选择证券公司", "title=证券公司|")),
+              row("QZRYYB", label("营 业 部"), combo(1000, "请选择营业部", "title=营业部|")),
+              row("QZRZHLX", label("账号类型"), combo(2000, "请选择账号类型", "title=账号类型|")),
+              row("QZRZJZH", label("资金账号"), edit(3000, "请输入资金账号", "keyboardtype=number|maxlen=20|")),
+              row("QZRJYMM", label("交易密码"), edit(4000, "请输入交易密码", "password=1|keyboardtype=number|maxlen=16|")),
+              row("QZRTXMM", label("通讯密码"), edit(4001, "请输入通讯密码", "password=1|keyboardtype=chinese|"), show="0"),
+              row("QZRTJ", big_button(6000, "添加账号", "218,48,48"))),
     ]
 
 
@@ -130,6 +145,7 @@ def bank(direction):
 
 DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
+    "qzrUIAddAccount": add_account(),
     "qzrUITradeBuyStock_NewVersion": buy_sell(True),
     "qzrUITradeSaleStock_NewVersion": buy_sell(False),
     "qzrUITradeBuyStock_NewVersion_ipad": buy_sell_tablet(True),

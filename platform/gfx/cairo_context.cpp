@@ -247,6 +247,16 @@ CairoContext::CairoContext(Size points, double scale)
 
 CairoContext::~CairoContext() = default;
 
+CairoContext::PixelRows CairoContext::pixelRows() const {
+  cairo_surface_flush(impl_->surface);
+  PixelRows rows;
+  rows.data = cairo_image_surface_get_data(impl_->surface);
+  rows.width = cairo_image_surface_get_width(impl_->surface);
+  rows.height = cairo_image_surface_get_height(impl_->surface);
+  rows.stride = cairo_image_surface_get_stride(impl_->surface);
+  return rows;
+}
+
 ImagePtr CairoContext::image() const {
   cairo_surface_flush(impl_->surface);
   int w = cairo_image_surface_get_width(impl_->surface);

@@ -1,6 +1,7 @@
 // A drawing context that paints into a bitmap of a size in points at a scale (Cairo).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,18 @@ class CairoContext : public Context {
 
   Size size() const { return size_; }
   double pixelScale() const { return scale_; }
+
+  // The bitmap's rows as drawn so far: premultiplied ARGB32 in native byte order (a 32-bit
+  // word per pixel, alpha in the high byte), `stride` bytes apart. Valid until the next
+  // drawing call or the context's end.
+  struct PixelRows {
+    const unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    const unsigned char* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+  };
+  PixelRows pixelRows() const;
 
   // A copy of what is drawn so far, as an image at the context's scale.
   ImagePtr image() const;

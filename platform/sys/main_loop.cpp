@@ -20,6 +20,7 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
 constexpr double kIdleWait = 3600;   // run(): longest sleep without a post or wake (a safety net only)
 constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
+constexpr double kWaiterMinimumWait = 0.001;  // a deadline just passing is posted in a moment
 
 std::chrono::duration<double> seconds(double s) { return std::chrono::duration<double>(s); }
 
@@ -34,12 +35,15 @@ bool MainLoop::isMainThread() { return std::this_thread::get_id() == g_mainThrea
 
 void MainLoop::post(std::function<void()> fn) {
   if (!fn) return;
+  std::shared_ptr<MainLoopWaiter> waiter;
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(fn));
     ++wakeCount_;
+    waiter = waiter_;
   }
   cv_.notify_all();
+  if (waiter) waiter->wake();
 }
 
 void MainLoop::postAfter(double delay, std::function<void()> fn) { postAfter(delay, std::move(fn), nullptr); }
@@ -60,11 +64,45 @@ void MainLoop::postAfter(double delay, std::function<void()> fn, const void* own
 std::size_t MainLoop::cancelDelayed(const void* owner) { return detail::Scheduler::shared().removeOwned(owner); }
 
 void MainLoop::wake() {
+  std::shared_ptr<MainLoopWaiter> waiter;
   {
     std::lock_guard lock(mutex_);
     ++wakeCount_;
+    waiter = waiter_;
   }
   cv_.notify_all();
+  if (waiter) waiter->wake();
+}
+
+void MainLoop::setWaiter(std::shared_ptr<MainLoopWaiter> waiter) {
+  std::lock_guard lock(mutex_);
+  waiter_ = std::move(waiter);
+}
+
+std::shared_ptr<MainLoopWaiter> MainLoop::currentWaiter() const {
+  std::lock_guard lock(mutex_);
+  return waiter_;
+}
+
+bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit) {
+  uint64_t seen;
+  {
+    std::lock_guard lock(mutex_);
+    if (!tasks_.empty()) return true;
+    seen = wakeCount_;
+  }
+  // On the real clock the scheduler thread posts due timers, which wakes the waiter; the
+  // bound keeps a wait from outlasting the next deadline all the same.
+  if (!Clock::isVirtual()) {
+    if (auto next = detail::Scheduler::shared().nextDeadline()) {
+      limit = std::min(limit, std::max(*next - Clock::now(), kWaiterMinimumWait));
+    }
+  }
+  Activity::addMainLoopWaiter();
+  waiter.wait(limit);
+  Activity::removeMainLoopWaiter();
+  std::lock_guard lock(mutex_);
+  return !tasks_.empty() || wakeCount_ != seen;
 }
 
 std::size_t MainLoop::pendingCount() const {
@@ -110,6 +148,9 @@ std::size_t MainLoop::drain() {
 }
 
 bool MainLoop::waitForWork(double limit) {
+  if (isMainThread()) {
+    if (auto waiter = currentWaiter()) return waitWithWaiter(*waiter, limit);
+  }
   Activity::addMainLoopWaiter();
   bool woken;
   {

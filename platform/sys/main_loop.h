@@ -17,9 +17,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace sys {
+
+// An outside event source that a runner installs in place of the main loop's plain wait
+// (the desktop window waits on its own event queue, so input and painting go on during
+// nested waits). wait() returns when woken or once `seconds` of real time have passed;
+// wake() comes from any thread and makes the wait in progress, or the next one, return.
+class MainLoopWaiter {
+public:
+  virtual ~MainLoopWaiter() = default;
+  virtual void wait(double seconds) = 0;
+  virtual void wake() = 0;
+};
 
 class MainLoop {
 public:
@@ -51,6 +63,11 @@ public:
 
   std::size_t pendingCount() const;
 
+  // Installs the waiter every waiting pass on the main thread uses (run, runFor, runUntil
+  // and the real-time pumps), bounded by the next timer's deadline; nullptr puts back the
+  // plain wait. Posts and wake() wake it.
+  void setWaiter(std::shared_ptr<MainLoopWaiter> waiter);
+
   // Pumps in real time without moving a virtual clock, as drain() does, until done()
   // answers true (re-checked whenever work is posted or tracked work ends) or `realSeconds`
   // have passed (negative: no limit). Answers done()'s last answer. For tests that wait for
@@ -75,6 +92,8 @@ private:
   bool pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue);
   // Waits up to `seconds` of real time for a post or wake; true when one came.
   bool waitForWork(double seconds);
+  bool waitWithWaiter(MainLoopWaiter& waiter, double seconds);
+  std::shared_ptr<MainLoopWaiter> currentWaiter() const;
   // Waits up to `limit` seconds of real time until nothing is in flight or work is posted.
   enum class QuietWait { Quiet, Posted, StillBusy };
   QuietWait waitForQuiet(double limit);
@@ -85,6 +104,7 @@ private:
   std::deque<std::function<void()>> tasks_;
   uint64_t wakeCount_ = 0;
   std::atomic<bool> stopRequested_{false};
+  std::shared_ptr<MainLoopWaiter> waiter_;
 };
 
 }  // namespace sys

@@ -74,6 +74,7 @@ double Animation::progress(double now) const {
 
 void Animation::start(Layer* layer) {
   layer_ = layer;
+  if (!motion_) motion_.emplace();
   begin_ = sys::Clock::now() + delay;
   std::weak_ptr<Animation> weak = shared_from_this();
   sys::MainLoop::shared().postAfter(delay, [weak] {
@@ -99,6 +100,7 @@ void Animation::stop(bool finished) {
   auto keep = shared_from_this();
   fireStart();
   stopped_ = true;
+  motion_.reset();
   if (layer_) {
     Layer* layer = layer_;
     layer_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
+#include "platform/ui/screen_changes.h"
 
 namespace ui {
 
@@ -68,6 +69,8 @@ private:
   double begin_ = 0;
   bool started_ = false;
   bool stopped_ = false;
+  // Holds the screen-changed signal up from start to stop.
+  std::optional<ScreenChanges::Motion> motion_;
 };
 
 // From one value to another.

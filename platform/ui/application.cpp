@@ -12,6 +12,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/screen_changes.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
@@ -77,6 +78,7 @@ void Application::reset() {
   a.state_ = ApplicationState::Active;
   a.delegate_.reset();
   Keyboard::reset();
+  ScreenChanges::raise();
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& w) {
@@ -84,12 +86,14 @@ void Application::addWindow(const std::shared_ptr<Window>& w) {
     if (e.window == w) return;
   }
   windows_.push_back({w, nextOrder_++});
+  ScreenChanges::raise();
 }
 
 void Application::removeWindow(const Window* w) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
                                 [&](const Entry& e) { return e.window.get() == w; }),
                  windows_.end());
+  ScreenChanges::raise();
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
@@ -107,7 +111,20 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 
 Window* Application::keyWindow() const { return key_.lock().get(); }
 
-void Application::setKeyWindow(const std::shared_ptr<Window>& w) { key_ = w; }
+void Application::setKeyWindow(const std::shared_ptr<Window>& w) {
+  key_ = w;
+  ScreenChanges::raise();
+}
+
+void Application::setStatusBarHidden(bool v) {
+  statusBarHidden_ = v;
+  ScreenChanges::raise();
+}
+
+void Application::setStatusBarStyle(StatusBarStyle s) {
+  statusBarStyle_ = s;
+  ScreenChanges::raise();
+}
 
 Window* Application::windowAt(gfx::Point screenPoint) const {
   auto list = windows();
@@ -172,6 +189,20 @@ void Application::enterForeground() {
   state_ = ApplicationState::Active;
   if (auto d = delegate()) d->applicationDidBecomeActive();
   nc.post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::resignActive() {
+  if (state_ != ApplicationState::Active) return;
+  state_ = ApplicationState::Inactive;
+  if (auto d = delegate()) d->applicationWillResignActive();
+  sys::NotificationCenter::shared().post(ApplicationWillResignActiveNotification);
+}
+
+void Application::becomeActive() {
+  if (state_ != ApplicationState::Inactive) return;
+  state_ = ApplicationState::Active;
+  if (auto d = delegate()) d->applicationDidBecomeActive();
+  sys::NotificationCenter::shared().post(ApplicationDidBecomeActiveNotification);
 }
 
 void Application::terminate() {

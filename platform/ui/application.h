@@ -107,9 +107,9 @@ public:
   double statusBarHeight() const { return Device::current().statusBarHeight(); }
   gfx::Rect statusBarFrame() const;
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool v) { statusBarHidden_ = v; }
+  void setStatusBarHidden(bool v);
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-  void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
+  void setStatusBarStyle(StatusBarStyle s);
   InterfaceOrientation statusBarOrientation() const { return Device::current().orientation(); }
   // Turns the interface: posts will-change and did-change with the duration, rotates the
   // windows' root controllers.
@@ -143,6 +143,10 @@ public:
   // active). Each step tells the delegate, then posts its notification.
   void enterBackground();
   void enterForeground();
+  // Focus lost and regained while in the foreground (a window host's focus): will resign
+  // active (nothing unless active), did become active (nothing unless inactive).
+  void resignActive();
+  void becomeActive();
 
   // Ending the process: tells the delegate, posts the will-terminate notification, then runs
   // the hook (the default hook does nothing, so tests keep running).

@@ -51,6 +51,25 @@ void sendAll(Window& w, TouchPhase phase, const TouchSet& touches, double time) 
   w.sendTouches(phase, touches, e);
 }
 
+// A wheel turn is released with the speed of its distance over this time.
+constexpr double kWheelFlickSeconds = 0.6;
+
+// Puts fingers down and holds them, each touch carrying the tap count.
+bool holdDown(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp, int tapCount) {
+  if (screenPoints.empty()) return false;
+  auto w = windowFor(screenPoints.front());
+  if (!w) return false;
+  Held& h = held();
+  h.window = w;
+  h.time = timestamp ? *timestamp : sys::Clock::now();
+  h.touches.clear();
+  for (gfx::Point p : screenPoints) {
+    h.touches.push_back(std::make_shared<Touch>(w.get(), w->convertFromScreen(p), h.time, tapCount));
+  }
+  sendAll(*w, TouchPhase::Began, h.touches, h.time);
+  return true;
+}
+
 // The time of the next event of the held fingers.
 double nextHeldTime(const Held& h, std::optional<double> given) {
   return given ? *given : std::max(h.time + 0.02, sys::Clock::now());
@@ -111,7 +130,9 @@ bool EventInjector::swipe(gfx::Point from, gfx::Point to, int steps, double dura
   return true;
 }
 
-bool EventInjector::touchDown(gfx::Point screenPoint) { return touchesDown({screenPoint}); }
+bool EventInjector::touchDown(gfx::Point screenPoint, int tapCount) {
+  return holdDown({screenPoint}, {}, std::max(1, tapCount));
+}
 
 void EventInjector::touchMove(gfx::Point screenPoint) {
   if (held().touches.size() == 1) touchesMove({screenPoint});
@@ -122,16 +143,39 @@ void EventInjector::touchUp(gfx::Point screenPoint) {
 }
 
 bool EventInjector::touchesDown(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp) {
-  if (screenPoints.empty()) return false;
-  auto w = windowFor(screenPoints.front());
-  if (!w) return false;
+  return holdDown(screenPoints, timestamp, 1);
+}
+
+void EventInjector::touchesCancel() {
   Held& h = held();
-  h.window = w;
-  h.time = timestamp ? *timestamp : sys::Clock::now();
-  h.touches.clear();
-  for (gfx::Point p : screenPoints) h.touches.push_back(std::make_shared<Touch>(w.get(), w->convertFromScreen(p), h.time));
-  sendAll(*w, TouchPhase::Began, h.touches, h.time);
-  return true;
+  if (h.touches.empty()) return;
+  h.time = nextHeldTime(h, {});
+  for (auto& t : h.touches) t->moveTo(t->locationInWindow(), h.time, TouchPhase::Cancelled);
+  sendAll(*h.window, TouchPhase::Cancelled, h.touches, h.time);
+  h = Held{};
+}
+
+std::size_t EventInjector::heldTouchCount() { return held().touches.size(); }
+
+bool EventInjector::wheelScroll(gfx::Point screenPoint, gfx::Point delta) {
+  auto w = windowFor(screenPoint);
+  if (!w) return false;
+  View* hit = w->hitTest(w->convertFromScreen(screenPoint), nullptr);
+  for (View* v = hit; v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    gfx::Point lo = scroll->minimumOffset(), hi = scroll->maximumOffset();
+    const bool canY = delta.y != 0 && hi.y > lo.y;
+    const bool canX = delta.x != 0 && hi.x > lo.x;
+    if (!canX && !canY) continue;
+    // The finger moves against the content; a short flick's speed carries it a little further.
+    gfx::Point translation{canX ? -delta.x : 0, canY ? -delta.y : 0};
+    gfx::Point velocity{translation.x / kWheelFlickSeconds, translation.y / kWheelFlickSeconds};
+    auto keep = scroll->sharedView();
+    scroll->drag(translation, velocity);
+    return true;
+  }
+  return false;
 }
 
 void EventInjector::touchesMove(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp) {

@@ -2,6 +2,7 @@
 // touch sequences through the windows, typing into the first responder, bringing a scroll
 // view to rest, pressing alert buttons and turning the device.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ public:
   // One finger from a screen point to another in steps over a duration (seconds of event
   // time; the clock is not moved).
   static bool swipe(gfx::Point from, gfx::Point to, int steps = 6, double duration = 0.15);
-  // Touch phases one by one, for tests that hold a finger down.
-  static bool touchDown(gfx::Point screenPoint);
+  // Touch phases one by one, for tests and hosts that hold a finger down; the touch carries
+  // the tap count (a host's click count).
+  static bool touchDown(gfx::Point screenPoint, int tapCount = 1);
   static void touchMove(gfx::Point screenPoint);
   static void touchUp(gfx::Point screenPoint);
   // Several fingers at once (a pinch): down, moved and lifted together, one point per
@@ -39,6 +41,16 @@ public:
   static bool touchesDown(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
   static void touchesMove(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
   static void touchesUp(const std::vector<gfx::Point>& screenPoints, std::optional<double> timestamp = {});
+  // Cancels the fingers held down where they are (the pointer left the window or the window
+  // lost focus): their views and recognisers see the touches cancelled.
+  static void touchesCancel();
+  // How many fingers are held down.
+  static std::size_t heldTouchCount();
+  // A scroll-wheel turn over a screen point: the nearest scroll view under it that can move
+  // that way is dragged so its content moves by `delta` (positive y: the content moves up,
+  // as the wheel turned towards the person), released with the speed of a short flick, and
+  // decelerates, with the delegate calls of a real drag. False when no such view is there.
+  static bool wheelScroll(gfx::Point screenPoint, gfx::Point delta);
   // One tap whose touch carries the tap count (the count the n-th tap of a quick series
   // carries), wherever the previous tap was.
   static bool tapPointWithCount(gfx::Point screenPoint, int tapCount);

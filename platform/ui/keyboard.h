@@ -1,5 +1,7 @@
-// The on-screen keyboard as the responder chain raises it: there is no soft keyboard, but
-// its frame and the show / hide notifications follow the first responder as on the device.
+// The on-screen keyboard as the responder chain raises it: its frame, the show / hide
+// notifications and a window of its own follow the first responder as on the device. The
+// window shows a custom input view itself; for the system keyboard, which this platform does
+// not draw, it shows a panel of the same size.
 #pragma once
 #include <memory>
 
@@ -9,6 +11,7 @@
 namespace ui {
 
 class Responder;
+class Window;
 
 inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
@@ -27,6 +30,10 @@ public:
   // Posts show / hide notifications for a change of first responder.
   static void responderChanged(Responder* old, Responder* now);
   static void reset();
+  // The keyboard window while the keyboard is visible: at frame(), at WindowLevelKeyboard,
+  // showing the first responder's input view, or a panel standing for the system keyboard.
+  static std::shared_ptr<Window> window();
+  static constexpr const char* kPanelText = "Type on the computer's keyboard";
 
   // Frames travel in user info as [x, y, width, height].
   static sys::Value rectValue(const gfx::Rect& r);

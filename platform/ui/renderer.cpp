@@ -18,6 +18,11 @@ namespace ui {
 namespace {
 gfx::Context* g_current = nullptr;
 
+std::function<StatusBarContent()>& statusBarProvider() {
+  static auto* provider = new std::function<StatusBarContent()>;
+  return *provider;
+}
+
 // Offset and fade a running transition gives the content.
 void applyTransition(const View& view, gfx::Context& ctx) {
   for (const auto& key : view.layer().animationKeys()) {
@@ -99,8 +104,10 @@ void Renderer::paintStatusBar(gfx::Context& ctx, double width) {
   double lh = gfx::FontMetrics::current().lineHeight(font);
   gfx::TextOptions center;
   center.alignment = gfx::TextAlignment::Center;
-  ctx.drawText("9:41", gfx::Point{0, (h - lh) / 2}, width, font, center);
-  ctx.drawText("qzr", gfx::Point{6, (h - lh) / 2}, 60, gfx::Font::system(12), {});
+  const auto& provider = statusBarProvider();
+  const StatusBarContent content = provider ? provider() : StatusBarContent{};
+  ctx.drawText(content.time, gfx::Point{0, (h - lh) / 2}, width, font, center);
+  ctx.drawText(content.carrier, gfx::Point{6, (h - lh) / 2}, 80, gfx::Font::system(12), {});
   gfx::Rect battery(width - 31, 6, 24, 9);
   ctx.setStrokeColor(ink);
   ctx.setLineWidth(1);
@@ -109,6 +116,10 @@ void Renderer::paintStatusBar(gfx::Context& ctx, double width) {
   ctx.fillRect(gfx::Rect(battery.origin.x + 2, battery.origin.y + 2, 18, 5));
   ctx.fillRect(gfx::Rect(battery.maxX() + 1, battery.origin.y + 3, 1.5, 3));
   ctx.restore();
+}
+
+void Renderer::setStatusBarProvider(std::function<StatusBarContent()> provider) {
+  statusBarProvider() = std::move(provider);
 }
 
 std::unique_ptr<gfx::CairoContext> Renderer::renderScreen(double scale) {

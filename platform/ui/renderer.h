@@ -3,7 +3,9 @@
 // device scale, written as PNG.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/gfx/image.h"
 
@@ -19,6 +21,12 @@ class Window;
 
 // The context drawRect is drawing into (nullptr outside a paint).
 gfx::Context* currentContext();
+
+// What the status bar shows on its left and in its middle.
+struct StatusBarContent {
+  std::string time = "9:41";
+  std::string carrier = "qzr";
+};
 
 class Renderer {
 public:
@@ -36,6 +44,9 @@ public:
   static bool writeScreenPng(const std::filesystem::path& path, double scale = 0);
   // The status bar as the device shows it over the windows.
   static void paintStatusBar(gfx::Context& context, double width);
+  // What the status bar shows: a window host sets a provider (time of day, network); unset,
+  // it shows fixed texts, so tests and headless shots stay the same run to run.
+  static void setStatusBarProvider(std::function<StatusBarContent()> provider);
 };
 
 }  // namespace ui

@@ -43,10 +43,12 @@ void ScrollView::setContentOffset(gfx::Point offset) {
 void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
   if (!animated) {
     ++settleGeneration_;
+    settling_.reset();
     setContentOffset(offset);
     return;
   }
   unsigned generation = ++settleGeneration_;
+  settling_.emplace();
   setContentOffset(offset);
   std::weak_ptr<sys::Object> weak = weak_from_this();
   sys::MainLoop::shared().postAfter(kSettleDuration, [weak, generation] {
@@ -57,6 +59,7 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
 
 void ScrollView::finishSettle(unsigned generation, bool deceleration) {
   if (generation != settleGeneration_) return;
+  settling_.reset();
   auto d = delegate_.lock();
   if (deceleration) {
     decelerating_ = false;
@@ -110,6 +113,7 @@ void ScrollView::onPan(PanGestureRecognizer& pan) {
 
 void ScrollView::beginDrag() {
   ++settleGeneration_;
+  settling_.reset();
   decelerating_ = false;
   tracking_ = true;
   dragging_ = true;
@@ -166,6 +170,7 @@ void ScrollView::endDrag(gfx::Point velocity) {
   decelerating_ = true;
   if (d) d->scrollViewWillBeginDecelerating(*this);
   unsigned generation = ++settleGeneration_;
+  settling_.emplace();
   setContentOffset(target);
   std::weak_ptr<sys::Object> weak = weak_from_this();
   sys::MainLoop::shared().postAfter(kSettleDuration, [weak, generation] {

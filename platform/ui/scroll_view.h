@@ -4,8 +4,10 @@
 // offsets end after kSettleDuration on the clock.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/screen_changes.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -129,6 +131,8 @@ private:
   bool decelerating_ = false;
   gfx::Point dragStart_;
   unsigned settleGeneration_ = 0;
+  // Holds the screen-changed signal up while the view settles (deceleration, animated offset).
+  std::optional<ScreenChanges::Motion> settling_;
   std::weak_ptr<ScrollViewDelegate> delegate_;
   std::shared_ptr<PanGestureRecognizer> pan_;
 };

@@ -6,10 +6,18 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/screen_changes.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 namespace ui {
+
+namespace {
+// A change to a view shows only while the view is in a window.
+void noteScreenChange(const View& view) {
+  if (view.window()) ScreenChanges::raise();
+}
+}  // namespace
 
 View::View() = default;
 
@@ -64,11 +72,13 @@ void View::setBounds(gfx::Rect bounds) {
 void View::setCenter(gfx::Point center) {
   recordAnimatedChange(*this, "position", center_);
   center_ = center;
+  noteScreenChange(*this);
 }
 
 void View::setTransform(const gfx::AffineTransform& t) {
   recordAnimatedChange(*this, "transform", transform_);
   transform_ = t;
+  noteScreenChange(*this);
 }
 
 void View::setBackgroundColor(const gfx::Color& c) {
@@ -107,12 +117,14 @@ gfx::Color View::presentationBackgroundColor() const {
 void View::setHidden(bool hidden) {
   if (hidden_ == hidden) return;
   hidden_ = hidden;
+  noteScreenChange(*this);
   if (hidden && isFirstResponder()) resignFirstResponder();
 }
 
 void View::setAlpha(double alpha) {
   recordAnimatedChange(*this, "opacity", alpha_);
   alpha_ = std::clamp(alpha, 0.0, 1.0);
+  noteScreenChange(*this);
 }
 
 // ---- tags
@@ -290,7 +302,10 @@ void View::resizeWithOldSuperviewSize(gfx::Size oldSize) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
-  if (Window* w = window()) w->scheduleLayout();
+  if (Window* w = window()) {
+    w->scheduleLayout();
+    ScreenChanges::raise();
+  }
 }
 
 void View::layoutIfNeeded() {
@@ -310,7 +325,10 @@ void View::sizeToFit() {
   setFrame(gfx::Rect(f.origin, s));
 }
 
-void View::setNeedsDisplay() { needsDisplay_ = true; }
+void View::setNeedsDisplay() {
+  needsDisplay_ = true;
+  noteScreenChange(*this);
+}
 
 // ---- hit testing and coordinates
 

@@ -14,6 +14,8 @@ class ViewController;
 
 using WindowLevel = double;
 inline constexpr WindowLevel WindowLevelNormal = 0;
+// The keyboard window: over the application's windows, under the status bar and alerts.
+inline constexpr WindowLevel WindowLevelKeyboard = 10;
 inline constexpr WindowLevel WindowLevelStatusBar = 1000;
 inline constexpr WindowLevel WindowLevelAlert = 2000;
 

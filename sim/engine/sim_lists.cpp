@@ -78,7 +78,7 @@ SimAnswer simListAnswer(const std::vector<SimListRow>& rows, const SimListWindow
   answer.set("ErrorNo", "0");
   if (total == 0) return answer.set("MaxCount", "0");
 
-  const std::vector<std::string>& titles = simListTitles(codeList);
+  const std::vector<std::string>& titles = lead ? simSectorMemberTitles() : simListTitles(codeList);
   std::string grid = fmt::format("{}|\r\n", fmt::join(titles, "|"));
   std::string colours;
   colours.push_back(static_cast<char>(kSimListColourVersion));
@@ -335,6 +335,16 @@ const std::vector<std::string>& simListTitles(bool codeList) {
     return titles;
   }();
   return codeList ? codes : ranking;
+}
+
+const std::vector<std::string>& simSectorMemberTitles() {
+  static const std::vector<std::string> titles = [] {
+    std::vector<std::string> t = simListTitles();
+    t[2] = "幅度";
+    t[12] = "开盘";
+    return t;
+  }();
+  return titles;
 }
 
 std::vector<std::string> simListCells(const SimListRow& row) {

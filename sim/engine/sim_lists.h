@@ -79,6 +79,9 @@ void simSortListRows(std::vector<SimListRow>& rows, int64_t accountIndex, bool d
 // (3-3-2) per title and per cell: rise, fall and flat colours by the previous close.
 // Code lists (60, 20610-20613) call the change "幅度" instead of "涨幅".
 const std::vector<std::string>& simListTitles(bool codeList = false);
+// A member list led by its sector index (20199) names the change "幅度" and the open "开盘",
+// the titles the client's sector header reads; the columns are the same.
+const std::vector<std::string>& simSectorMemberTitles();
 std::vector<std::string> simListCells(const SimListRow& row);
 inline constexpr uint8_t kSimListRiseColour = 0xE0;
 inline constexpr uint8_t kSimListFallColour = 0x1C;

@@ -16,6 +16,10 @@ constexpr double kAppObjRootDelay = 0.3;
 struct AppState {
   std::weak_ptr<sys::Object> hostDelegate;
   bool khOpen = false;
+  sys::Value credentials = sys::Value::object();
+  std::string cardAccount;
+  std::string cardPassword;
+  bool dtPassword = false;
   bool rootTimerScheduled = false;
   bool rootStarted = false;
 };
@@ -26,6 +30,7 @@ struct AppObjSeams {
   std::function<void()> linkStarter;
   std::function<void()> startupRequestMaker;
   std::function<void()> realRootBuilder;
+  std::function<void()> loopbackServerStarter;
   std::function<bool(QZRAppObj&, const qzrAppServiceCall&, std::weak_ptr<sys::Object>)> serviceEntry;
 };
 
@@ -79,6 +84,26 @@ bool QZRAppObj::bKHOpen() { return state().khOpen; }
 
 void QZRAppObj::setBKHOpen(bool on) { state().khOpen = on; }
 
+const sys::Value& QZRAppObj::hostCredentials() { return state().credentials; }
+
+void QZRAppObj::setHostCredentials(sys::Value credentials) {
+  state().credentials = credentials.is_object() ? std::move(credentials) : sys::Value::object();
+}
+
+void QZRAppObj::releaseHostCredentials() { state().credentials = sys::Value::object(); }
+
+const std::string& QZRAppObj::cardAccount() { return state().cardAccount; }
+
+void QZRAppObj::setCardAccount(std::string account) { state().cardAccount = std::move(account); }
+
+const std::string& QZRAppObj::cardPassword() { return state().cardPassword; }
+
+void QZRAppObj::setCardPassword(std::string password) { state().cardPassword = std::move(password); }
+
+bool QZRAppObj::bJYLoginHasDtPassword() { return state().dtPassword; }
+
+void QZRAppObj::setBJYLoginHasDtPassword(bool on) { state().dtPassword = on; }
+
 void QZRAppObj::InitConnData() {
   if (const auto& starter = appObjSeams().linkStarter) starter();
   InitServerList();
@@ -88,6 +113,7 @@ void QZRAppObj::InitServerList() {
   if (const auto& maker = appObjSeams().startupRequestMaker) maker();
   QZRUserInfoDeal::SaveAndLoadLogin(true, 0);
   QZRUserInfoDeal::SetTradeLogState(0, kAppObjAllTradeLogins);
+  if (const auto& starter = appObjSeams().loopbackServerStarter) starter();
 }
 
 void QZRAppObj::qzrAppObjCallAppViewControl() {
@@ -114,4 +140,8 @@ void QZRAppObj::setStartupRequestMaker(std::function<void()> maker) {
 
 void QZRAppObj::setRealRootBuilder(std::function<void()> builder) {
   appObjSeams().realRootBuilder = std::move(builder);
+}
+
+void QZRAppObj::setLoopbackServerStarter(std::function<void()> starter) {
+  appObjSeams().loopbackServerStarter = std::move(starter);
 }

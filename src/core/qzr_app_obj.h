@@ -2,6 +2,7 @@
 // duties the core services rely on, the host application's delegate, and the
 // account-opening switch. The application shell completes the class.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,13 +62,46 @@ public:
   static bool bKHOpen();
   static void setBKHOpen(bool on);
 
+  // ---- what the host hands over for the trading login pages (memory only: never written
+  // to a file or a log)
+
+  // Keys of the host credentials dictionary.
+  static constexpr const char* kLogAccount = "qzrLogAccount";
+  static constexpr const char* kLogPWD = "qzrLogPWD";
+  static constexpr const char* kLogComPWD = "qzrLogComPWD";
+  static constexpr const char* kLogDtPWD = "qzrLogDtPWD";
+  // An object holding those of the four keys the host gave (empty when none).
+  static const sys::Value& hostCredentials();
+  static void setHostCredentials(sys::Value credentials);
+  static void releaseHostCredentials();
+  // Card account and card password ("ZJACCOUNT" with "Card").
+  static const std::string& cardAccount();
+  static void setCardAccount(std::string account);
+  static const std::string& cardPassword();
+  static void setCardPassword(std::string password);
+  // Whether the trading login asks for a dynamic password ("JYLoginHasDtPassword").
+  static bool bJYLoginHasDtPassword();
+  static void setBJYLoginHasDtPassword(bool on);
+
+  // The trading account the host handed over last ("JYACCOUNT").
+  const std::string& nsOrder_nsJyAccount() const { return nsOrder_nsJyAccount_; }
+  void setNsOrder_nsJyAccount(std::string account) { nsOrder_nsJyAccount_ = std::move(account); }
+  // The page ID of the start tab (home page unless changed).
+  uint32_t nStartType() const { return nStartType_; }
+  void setNStartType(uint32_t pageID) { nStartType_ = pageID; }
+  // The document file on show; deleted when its preview ends.
+  const std::string& nsFilePath() const { return nsFilePath_; }
+  void setNsFilePath(std::string path) { nsFilePath_ = std::move(path); }
+
   // ---- start-up (the start-up screen calls these on the main thread)
 
   // The information, quote and trade links are made and connect, every existing link
   // reconnects, then InitServerList.
   static void InitConnData();
-  // The shared start-up request object is made when missing; the user record is read and
-  // every trading login is marked logged out.
+  // The shared start-up request object and the tab-bar profile are made when missing
+  // (installed maker); the user record is read and every trading login is marked logged
+  // out; the loopback server starts (installed starter). No local notification is
+  // scheduled.
   static void InitServerList();
 
   // The init flag: set from creation until the start-up screen has finished.
@@ -108,7 +142,14 @@ public:
   // in place.
   static bool qzrCopyDataBaseFromBundle(std::string_view bundleName, std::string_view fileName);
 
+  // Installs the server-list step's loopback-server start (the application shell); nothing
+  // is started without one.
+  static void setLoopbackServerStarter(std::function<void()> starter);
+
 private:
   bool bInit_ = true;
+  uint32_t nStartType_ = 0x10001;
+  std::string nsOrder_nsJyAccount_;
+  std::string nsFilePath_;
   qzrAppServiceCall dictCallParam_;
 };

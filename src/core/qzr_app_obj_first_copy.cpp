@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/qzr_app_obj.h"
@@ -46,6 +47,27 @@ bool copyWebTree(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+#ifndef QZR_RESOURCE_DIR
+#define QZR_RESOURCE_DIR "resources"
+#endif
+
+// The web folder to copy: the bundle's own, else, while the resources are the build's
+// own, the build's packed copy of the shipped web folders (the packed bundle the build
+// writes beside its resources).
+std::optional<fs::path> webSourceFolder(std::string_view bundleName, std::string_view folder) {
+  auto source = sys::confinedPath(sys::Resources::bundlePath(bundleName), folder);
+  if (!source || sys::isDirectory(*source)) return source;
+#ifdef QZR_BUILT_WEB_BUNDLE
+  const bool buildResources =
+      sys::Resources::root().lexically_normal() == fs::path(QZR_RESOURCE_DIR).lexically_normal();
+  if (buildResources && bundleName == fs::path(QZR_BUILT_WEB_BUNDLE).stem().string()) {
+    auto built = sys::confinedPath(QZR_BUILT_WEB_BUNDLE, folder);
+    if (built && sys::isDirectory(*built)) return built;
+  }
+#endif
+  return source;
+}
+
 // The cache folder's path of a relative path, confined to the cache folder.
 std::optional<fs::path> webCachePath(std::string_view relative) {
   return sys::confinedPath(qzrHttpfilepath(""), relative);
@@ -59,7 +81,7 @@ bool QZRAppObj::qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::stri
     firstCopyLog(kQzrLogTraffic, "web folder copy: no bundle " + std::string(bundleName));
     return false;
   }
-  auto source = sys::confinedPath(bundle, folder);
+  auto source = webSourceFolder(bundleName, folder);
   auto destination = webCachePath(folder);
   if (!source || !destination) return false;
   // A folder is copied once and never refreshed from the bundle.

@@ -186,6 +186,11 @@ bool QZRUserInfoDeal::IsHaveTradeLogin(uint64_t mask) { return (loginState().mas
 
 uint64_t QZRUserInfoDeal::tradeLoginMask() { return loginState().mask; }
 
+bool QZRUserInfoDeal::HasVerifiedMobile() {
+  auto user = qzrUserData::existingShareClass();
+  return user && sys::utf16Length(user->nsMobileCode()) >= 11 && IsHaveTradeLogin(kQzrLoginSystem);
+}
+
 void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNotifi) {
   auto& center = sys::NotificationCenter::shared();
   const std::string change = sys::sprintf("%ld|%d", static_cast<long>(mask), static_cast<int>(state));

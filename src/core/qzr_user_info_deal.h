@@ -36,6 +36,10 @@ public:
   static void SetTradeLogState(uint8_t state, uint64_t mask, bool withNotifi = true);
   // The whole mask (0 at start; never saved).
   static uint64_t tradeLoginMask();
+  // The device holds a verified mobile number: the user record's number has at least 11
+  // UTF-16 units and the mobile-number login (kQzrLoginSystem) is set in this run. The
+  // number alone is not proof: an older build's plain file can put one into the record.
+  static bool HasVerifiedMobile();
 
   // With the flag set, saves the saved trading accounts to "qzrLoginUserList" (passwords
   // in the stored-value form). Answers 0.

@@ -45,13 +45,16 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUIServiceCenterViewController", {"setNsProfileName:"}},
       {"qzrBaseUIWebView", {"qzrStringByEvaluatingJavaScriptFromString:", "setWebURL:"}},
       // ---- pages: logins
-      {"qzrUISysLoginViewController", {"setMsgID:MsgInfo:LPARAM:", "setDelegate:", "setBIsServer:"}},
+      // (the trading login form also hands the phone-verification page the mobile number of
+      // the login answer and the account record of the login)
+      {"qzrUISysLoginViewController",
+       {"setMsgID:MsgInfo:LPARAM:", "setDelegate:", "setBIsServer:", "setNsMobileCode:", "setPCurZJAccount:"}},
       {"qzrUITradeLogindViewController", {"setNLoginType:", "setQzrDelegate:", "setMsgID:MsgInfo:LPARAM:"}},
       // ---- pages: trade, margin, third board
       {"qzrUIStockBuySellViewController", {"setCurStockCode:", "setBBuyFlag:", "LoadLayoutView", "OnRequestData"}},
       {"qzrUITradeWithDrawViewController", {"pWithDrawView"}},
       {"qzrUITradeSearchViewController", {"LoadLayoutView", "pSearchView"}},
-      {"qzrUIAddAccountViewController", {"setMsgID:MsgInfo:LPARAM:"}},
+      {"qzrUIAddAccountViewController", {"setMsgID:MsgInfo:LPARAM:", "setNLoginType:"}},
       {"qzrUIRZRQBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
       {"qzrUISBTradeBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
       {"qzrUISBTradeWithDrawViewController", {"LoadLayoutView"}},

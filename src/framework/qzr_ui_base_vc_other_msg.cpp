@@ -47,8 +47,8 @@ void showSysLoginPage(int64_t id, const Param& w, const Param& l, bool withMessa
 }
 
 bool hasVerifiedMobile() {
-  auto user = qzrUserData::getShareClass();
-  return sys::utf16Length(user->nsMobileCode()) > 10 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem);
+  qzrUserData::getShareClass();
+  return QZRUserInfoDeal::HasVerifiedMobile();
 }
 
 int32_t openInfoItem(const Param& w, const Param& l) {

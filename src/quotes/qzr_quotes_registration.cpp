@@ -14,6 +14,7 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_user_stock.h"
 #include "quotes/qzr_user_stock_edit.h"
 
@@ -70,6 +71,7 @@ void qzrRegisterQuotesClasses() {
     registerQuotesPageClasses();
     registerQuotesReportList();
     registerQuotesPriceView();
+    qzrRegisterReportPageClasses();
     qzrRegisterUserStockHooks();
   });
 }

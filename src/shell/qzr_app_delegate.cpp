@@ -6,6 +6,7 @@
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_info_deal.h"
@@ -104,6 +105,14 @@ void qzrAppDelegate::applicationWillEnterForeground() {
     sys::NotificationCenter::shared().post(net::kReachabilityChangedNotification,
                                            sys::Param(static_cast<int64_t>(monitor->currentReachabilityStatus())));
   }
+}
+
+void qzrAppDelegate::releaseSharedObjects() {
+  if (window_) window_->setRootViewController(nullptr);
+  QZRServerListDeal::freeShareClass();
+  qzrlocalHTTPServer::freeShareInstance();
+  qzrMoblieStockComm::freeAllCommInstance();
+  qzrSetCurrentNavigationController({});
 }
 
 bool qzrAppDelegate::handleOpenURL(const std::string& url) { return QZRAppObjShell::qzrHandleOpenURL(url); }

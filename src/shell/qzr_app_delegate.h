@@ -79,6 +79,11 @@ public:
   void openPushInfo();
   static std::string loginFailTitle();
 
+  // What the delegate releases as the application goes, in this order: the server list, the
+  // loopback server (stopped and freed), every link object, the current navigation
+  // controller; the window's pages leave it.
+  void releaseSharedObjects();
+
   const std::optional<sys::Value>& pushOptions() const { return pushOptions_; }
   const std::shared_ptr<ui::Window>& window() const { return window_; }
   bool bShowAlert() const { return bShowAlert_; }

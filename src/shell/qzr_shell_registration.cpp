@@ -7,6 +7,7 @@
 #include "core/qzr_app_obj.h"
 #include "platform/sys/class_registry.h"
 #include "quotes/qzr_quotes_registration.h"
+#include "shell/qzr_app_obj_service.h"
 #include "shell/qzr_home_page_info_view.h"
 #include "shell/qzr_home_page_view_controller.h"
 #include "shell/qzr_init_report_market_menu.h"
@@ -83,8 +84,15 @@ void registerShellOwnClasses() {
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
   registerShellFunctionPages();
-  // The connections step of start-up makes the start-up request object.
-  QZRAppObj::setStartupRequestMaker([] { QZRInitReportMarketMenu::getShareInstance(); });
+  // The server-list step of start-up makes the start-up request object and loads the
+  // tab-bar profile.
+  QZRAppObj::setStartupRequestMaker([] {
+    QZRInitReportMarketMenu::getShareInstance();
+    if (QZRAppObjService::existing() && !QZRTabBarProfile::existingShareInstance()) {
+      QZRTabBarProfile::getShareInstance()->LoadTabBarItem();
+    }
+  });
+  QZRAppObjService::install();
 }
 
 }  // namespace

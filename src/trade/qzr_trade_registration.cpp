@@ -9,10 +9,14 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/object.h"
 #include "platform/sys/param.h"
+#include "trade/qzr_add_account_view.h"
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -44,6 +48,19 @@ void registerTradeFormClasses() {
   qzrUIListDetailViewController::registerHooks();
 }
 
+// The trading login page and the add-account page the hub opens, with their forms.
+void registerTradeLoginPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrTradeLoginView", tradeFactoryOf<qzrTradeLoginView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrAddAccountView", tradeFactoryOf<qzrAddAccountView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUITradeLogindViewController", tradeFactoryOf<qzrUITradeLogindViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrUIAddAccountViewController", tradeFactoryOf<qzrUIAddAccountViewController>(),
+                      "QZRUIBaseViewController");
+  qzrUITradeLogindViewController::registerHooks();
+  qzrUIAddAccountViewController::registerHooks();
+}
+
 }  // namespace
 
 void qzrRegisterTradeClasses() {
@@ -52,5 +69,6 @@ void qzrRegisterTradeClasses() {
   std::call_once(once, [] {
     registerTradeLoginHooks();
     registerTradeFormClasses();
+    registerTradeLoginPages();
   });
 }

@@ -1,7 +1,7 @@
 // qzr-mobile's command line: the options the usage text lists are the options taken, bad
 // ones are refused with a reason, the headless run ends promptly on a signal or when its
 // seconds, counted from start, are over, and against qzr-sim on its demo ports it runs
-// start-up to its end and writes the start-up screen.
+// start-up to its end, builds the real root and writes its pictures, on phone and tablet.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 
 #include "app_options.h"
 #include "sim/engine/simulator.h"
+#include "sim_config.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
   ASSERT_GE(rows.size(), 6u);
   for (const auto& row : rows) {
     std::vector<std::string> args = {row[0]};
-    if (row.size() > 1) args.push_back(row[1] == "N" ? "2.5" : "/tmp/somewhere");
+    if (row.size() > 1) args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : "/tmp/somewhere");
     std::string error;
     EXPECT_TRUE(qzrParseAppOptions(args, &error).has_value()) << row[0] << ": " << error;
   }
@@ -63,14 +64,20 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
 
 TEST(AppCommandLine, OptionsAreRead) {
   std::string error;
-  const auto options =
-      qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h", "--png", "/tmp/s.png"}, &error);
+  const auto options = qzrParseAppOptions({"--headless", "--seconds", "1.5", "--home", "/tmp/h", "--shots", "/tmp/s",
+                                           "--device", "tablet", "--open-url", "qzrmobile://3100", "--push-json",
+                                           "/tmp/p.json"},
+                                          &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
   EXPECT_DOUBLE_EQ(options->seconds, 1.5);
   EXPECT_EQ(options->home, "/tmp/h");
-  EXPECT_EQ(options->png, "/tmp/s.png");
+  EXPECT_EQ(options->shots, "/tmp/s");
+  EXPECT_EQ(options->device, "tablet");
+  EXPECT_EQ(options->openURL, "qzrmobile://3100");
+  EXPECT_EQ(options->pushJson, "/tmp/p.json");
   EXPECT_FALSE(options->help);
+  EXPECT_EQ(qzrParseAppOptions({"--device", "phone"}, &error)->device, "phone");
 
   const auto defaults = qzrParseAppOptions({}, &error);
   ASSERT_TRUE(defaults.has_value());
@@ -84,7 +91,9 @@ TEST(AppCommandLine, BadArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--seconds"},       {"--seconds", "ten"}, {"--seconds", "-1"}, {"--seconds", "5s"},
       {"--seconds", "nan"}, {"--home"},          {"--home", ""},      {"--verbose"},
-      {"headless"},        {"--png"},            {"--png", ""},
+      {"headless"},        {"--shots"},          {"--shots", ""},     {"--device"},
+      {"--device", "desktop"}, {"--device", "Tablet"}, {"--open-url", ""}, {"--push-json", ""},
+      {"--png", "/tmp/s.png"},
   };
   for (const auto& args : cases) {
     std::string error;
@@ -160,33 +169,42 @@ private:
   std::string output_;
 };
 
-// A balancing server that takes connections and never answers, on the balancing port of
-// the shipped configuration: balancing then waits for answers until it gives up.
+// A balancing server that takes connections and never answers, on a loopback port of its
+// own: balancing then waits for answers until it gives up.
 class SilentBalancingServer {
 public:
-  static constexpr int kPort = 17700;
   SilentBalancingServer() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(kPort);
+    address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0;
+    socklen_t size = sizeof address;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
   }
   ~SilentBalancingServer() { close(fd_); }
-  bool listening() const { return listening_; }
+  int port() const { return port_; }
 
 private:
   int fd_ = -1;
-  bool listening_ = false;
+  int port_ = 0;
 };
 
 std::string freshHome() {
   char pattern[] = "/tmp/qzr-cli-test-XXXXXX";
   const char* made = mkdtemp(pattern);
   return made ? made : "/tmp";
+}
+
+// A fresh home whose configuration sends balancing to the silent server.
+std::string homeWithSilentBalancing(const SilentBalancingServer& server) {
+  const std::string home = freshHome();
+  const int demoBalancingPort = sim::roleTable().front().demoPort;
+  EXPECT_TRUE(apptest::writeConfigurationFor(home, {{demoBalancingPort, server.port()}}));
+  return home;
 }
 
 TEST(AppCommandLine, HelpListsTheOptionsAndAnUnknownOptionFails) {
@@ -205,8 +223,8 @@ TEST(AppCommandLine, HelpListsTheOptionsAndAnUnknownOptionFails) {
 // The signal arrives while balancing waits for a server that does not answer.
 TEST(AppCommandLine, HeadlessRunEndsPromptlyOnASignal) {
   SilentBalancingServer server;
-  if (!server.listening()) GTEST_SKIP() << "port " << SilentBalancingServer::kPort << " is taken";
-  const std::string home = freshHome();
+  ASSERT_GT(server.port(), 0);
+  const std::string home = homeWithSilentBalancing(server);
   for (int number : {SIGTERM, SIGINT}) {
     RunningClient client({"--headless", "--home", home});
     ASSERT_TRUE(client.started());
@@ -224,8 +242,8 @@ TEST(AppCommandLine, HeadlessRunEndsPromptlyOnASignal) {
 // Balancing alone would last many seconds here: the run still ends after the one asked for.
 TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
   SilentBalancingServer server;
-  if (!server.listening()) GTEST_SKIP() << "port " << SilentBalancingServer::kPort << " is taken";
-  const std::string home = freshHome();
+  ASSERT_GT(server.port(), 0);
+  const std::string home = homeWithSilentBalancing(server);
   const auto start = std::chrono::steady_clock::now();
   RunningClient client({"--headless", "--seconds", "1", "--home", home});
   ASSERT_TRUE(client.started());
@@ -236,27 +254,62 @@ TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
   std::filesystem::remove_all(home);
 }
 
-// Against the simulator on the demo ports (those of the shipped configuration) start-up
-// balances, opens the links, gets the market menu, reaches step 8 and writes its picture.
-TEST(AppCommandLine, HeadlessStartUpAgainstTheSimulatorReachesTheEnd) {
+// Against the simulator (the home's configuration names its ports), for phone and tablet:
+// start-up balances, opens the links and gets the market menu, the real root replaces the
+// start-up screen, both pictures are written, and SIGTERM ends the run.
+TEST(AppCommandLine, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
   sim::Simulator simulator;
-  std::vector<std::pair<sim::Role, int>> ports;
-  for (const sim::RoleInfo& info : sim::roleTable()) ports.emplace_back(info.role, info.demoPort);
-  std::string why;
-  if (!simulator.start(ports, &why)) GTEST_SKIP() << "the demo ports are taken: " << why;
-  const std::string home = freshHome();
-  const std::string png = home + "/screen.png";
-  RunningClient client({"--headless", "--seconds", "20", "--home", home, "--png", png});
-  ASSERT_TRUE(client.started());
-  ASSERT_TRUE(client.waitForOutput("start-up screen written", 20)) << client.output();
-  for (const char* line : {"start-up step 1 ", "start-up tip: 正在连接均衡服务器...", "start-up step 2 ",
-                           "start-up tip: 正在初始化排名列表数据...", "start-up step 8 ", "start-up finished at step 8"}) {
-    EXPECT_NE(client.output().find(line), std::string::npos) << line << "\n" << client.output();
+  ASSERT_TRUE(simulator.startAllRoles());
+  for (const std::string& device : {std::string("phone"), std::string("tablet")}) {
+    SCOPED_TRACE(device);
+    const std::string home = freshHome();
+    ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
+    const std::string shots = home + "/shots";
+    RunningClient client({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.waitForOutput("picture: first tab written", 25)) << client.output();
+    for (const std::string& line :
+         {"device: " + device, std::string("start-up step 1 "), std::string("start-up tip: 正在连接均衡服务器..."),
+          std::string("start-up step 8 "), std::string("start-up finished at step 8"),
+          std::string("picture: start-up screen written to " + shots + "/startup-" + device + ".png"),
+          std::string("real root: "), std::string("[trade] link 127.0.0.1:"), std::string("[quotes] link 127.0.0.1:"),
+          std::string("[info] link 127.0.0.1:")}) {
+      EXPECT_NE(client.output().find(line), std::string::npos) << line << "\n" << client.output();
+    }
+    for (const char* role : {"[trade]", "[quotes]", "[info]"}) {
+      const std::size_t at = client.output().find(role);
+      ASSERT_NE(at, std::string::npos) << role;
+      EXPECT_NE(client.output().find(" state open", at), std::string::npos) << role << "\n" << client.output();
+    }
+    for (const char* name : {"startup-", "first-tab-"}) {
+      const std::string png = shots + "/" + name + device + ".png";
+      ASSERT_TRUE(std::filesystem::exists(png)) << png;
+      EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
+    }
+    EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(5), 0) << client.output();
+    EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
+              std::string::npos)
+        << client.output();
+    std::filesystem::remove_all(home);
   }
-  EXPECT_GT(std::filesystem::file_size(png), 1000u);
-  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
-  client.signal(SIGTERM);
-  EXPECT_EQ(client.waitForExit(5), 0) << client.output();
+}
+
+// A push file that holds no JSON object is refused before anything starts.
+TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
+  const std::string home = freshHome();
+  const std::string bad = home + "/push.json";
+  std::FILE* f = std::fopen(bad.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fputs("[1, 2]", f);
+  std::fclose(f);
+  for (const std::string& file : {bad, home + "/missing.json"}) {
+    RunningClient client({"--headless", "--seconds", "1", "--home", home, "--push-json", file});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.waitForExit(10), 2) << client.output();
+    EXPECT_NE(client.output().find(file), std::string::npos) << client.output();
+  }
   std::filesystem::remove_all(home);
 }
 

@@ -28,7 +28,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIHQHoriViewController_iphone", "chart views"},
       {"qzrUIHisTrendViewController", "chart views"},
       // quotes
-      {"qzrUIReportViewController_iphone", "quotes"},
       {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
@@ -37,7 +36,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
-      {"QZRAppObj", "web"},
       // trade and third board
       {"qzrUIStockBuySellViewController", "trade"},
       {"qzrUITradeWithDrawViewController", "trade"},
@@ -45,8 +43,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
-      {"qzrUIAddAccountViewController", "trade"},
-      {"qzrUITradeLogindViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},

@@ -53,6 +53,7 @@ const std::vector<std::string>& recordedOperations() {
       "setNSecondType:", "setNFirstType:", "setNFullScreen:", "setNsCurrenctURL:", "setNsSecondURL:",
       "setNsFirstURL:", "setPInfoItem:", "setNsTitle:", "setPAyInfo:", "OnSelectHQData:", "OnShowPhoneList:",
       "OnWebReturnBack", "nWebType", "IsHaveWebView", "pWithDrawView", "pSearchView", "setProfileName:",
+      "setNsMobileCode:", "setPCurZJAccount:",
   };
   return ops;
 }
@@ -87,6 +88,9 @@ void registerPages(const std::vector<std::string>& names, const std::string& bas
     registry.add(
         name, [name] { return std::static_pointer_cast<sys::Object>(std::make_shared<RecordingPage>(name)); },
         base.empty() ? kRecordingBase : base);
+    // The real class's own hooks (a linked library may register it) step aside until the
+    // test's reset, so the recording ones answer.
+    for (auto& op : recordedOperations()) sys::Hooks::remove(name, op);
   }
 }
 

@@ -66,7 +66,8 @@ TEST(SimStartup, MarketMenuRowsAndVersion) {
   }
   // The IDs the hub forwards to, and the sub-menus it opens as menu pages.
   for (const char* id : {"1", "2", "3", "4", "6", "7", "8", "9", "10", "11", "12", "13", "14"}) EXPECT_TRUE(ids.count(id)) << id;
-  EXPECT_EQ(subMenus, (std::set<std::string>{"3", "5", "6"}));
+  // "127" is a menu entry among the tabs of the ranking node "12".
+  EXPECT_EQ(subMenus, (std::set<std::string>{"3", "5", "6", "127"}));
   // The client's version: no rows.
   const SimAnswer same = askStartup(20190, {{"Volume", menu->volume}});
   EXPECT_EQ(startupField(same, "ErrorNo"), "0");

@@ -1,5 +1,6 @@
 #include "sim/engine/trade/sim_trade_book.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -89,10 +90,22 @@ bool SimTradeBook::load(const std::string& path, std::string* error) {
   }
   std::vector<SimTradeCustomer> rows;
   for (const auto& row : root.value("customers", sys::Value::array())) rows.push_back(tradeCustomerFromJson(row));
+  std::vector<SimTradeCompany> companies;
+  for (const auto& row : root.value("companies", sys::Value::array())) {
+    SimTradeCompany company{tradeBookText(row, "code"), tradeBookText(row, "name"), {}};
+    for (const auto& b : row.value("branches", sys::Value::array()))
+      company.branches.push_back({tradeBookText(b, "code"), tradeBookText(b, "name"), b.value("comPasswordKind", 0)});
+    companies.push_back(std::move(company));
+  }
+  std::vector<SimTradeAccountType> types;
+  for (const auto& row : root.value("accountTypes", sys::Value::array()))
+    types.push_back({tradeBookText(row, "code"), tradeBookText(row, "name"), row.value("tokenKind", 0)});
   {
     std::lock_guard lock(mutex_);
     path_ = path;
     authored_ = std::move(rows);
+    companies_ = std::move(companies);
+    accountTypes_ = std::move(types);
   }
   reset();
   return true;
@@ -101,6 +114,7 @@ bool SimTradeBook::load(const std::string& path, std::string* error) {
 void SimTradeBook::reset(uint32_t seed) {
   std::lock_guard lock(mutex_);
   customers_ = authored_;
+  added_.clear();
   logins_.clear();
   failures_.clear();
   tokenRefresh_ = 0;
@@ -164,6 +178,76 @@ std::vector<SimTradeHistoryEntry> SimTradeBook::history() const {
 std::map<std::string, SimTradeLogin> SimTradeBook::logins() const {
   std::lock_guard lock(mutex_);
   return logins_;
+}
+
+std::vector<SimTradeCompany> SimTradeBook::companies() const {
+  std::lock_guard lock(mutex_);
+  return companies_;
+}
+
+std::optional<SimTradeCompany> SimTradeBook::company(const std::string& code) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& c : companies_)
+    if (c.code == code) return c;
+  return std::nullopt;
+}
+
+std::vector<SimTradeAccountType> SimTradeBook::accountTypes() const {
+  std::lock_guard lock(mutex_);
+  return accountTypes_;
+}
+
+bool SimTradeBook::addAccount(const std::string& account, const std::string& accountType, const std::string& branch,
+                              const std::string& password, const std::string& comPassword, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  auto refuse = [reason](const char* text) {
+    if (reason) *reason = text;
+    return false;
+  };
+  if (account.empty() || password.empty()) return refuse("账号或密码为空");
+  for (const auto& c : customers_)
+    if (c.account == account) return refuse("该账号已存在");
+  const SimTradeBranch* found = nullptr;
+  for (const auto& company : companies_)
+    for (const auto& b : company.branches)
+      if (b.code == branch) found = &b;
+  if (!found) return refuse("营业部不存在");
+  bool knownType = false;
+  for (const auto& t : accountTypes_) knownType = knownType || t.code == accountType;
+  if (!knownType) return refuse("账号类型不正确");
+  if (found->comPasswordKind != 0 && comPassword.empty()) return refuse("请输入通讯密码");
+  SimTradeCustomer c;
+  c.account = account;
+  c.accountType = accountType;
+  c.branch = branch;
+  c.tradePassword = password;
+  c.comPassword = comPassword;
+  c.comPasswordKind = found->comPasswordKind;
+  c.fundAccounts = {account};
+  c.cash = {{"RMB", 0.0}};
+  customers_.push_back(std::move(c));
+  added_.push_back(account);
+  return true;
+}
+
+bool SimTradeBook::removeAddedAccount(const std::string& account, const std::string& accountType,
+                                      const std::string& branch, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  auto added = std::find(added_.begin(), added_.end(), account);
+  auto customer = std::find_if(customers_.begin(), customers_.end(), [&](const SimTradeCustomer& c) {
+    return c.account == account && c.accountType == accountType && c.branch == branch;
+  });
+  if (added == added_.end() || customer == customers_.end()) {
+    if (reason) *reason = "没有可删除的账号";
+    return false;
+  }
+  customers_.erase(customer);
+  added_.erase(added);
+  for (auto it = logins_.begin(); it != logins_.end();) {
+    if (it->second.account == account) it = logins_.erase(it);
+    else ++it;
+  }
+  return true;
 }
 
 std::string SimTradeBook::newToken(int tokenKind) {

@@ -62,6 +62,23 @@ struct SimTradeEndRule {
   int errorNo = -204009;
 };
 
+// A branch of the securities company; comPasswordKind non-zero: its accounts log in with a
+// communication password.
+struct SimTradeBranch {
+  std::string code, name;
+  int comPasswordKind = 0;
+};
+
+struct SimTradeCompany {
+  std::string code, name;
+  std::vector<SimTradeBranch> branches;
+};
+
+struct SimTradeAccountType {
+  std::string code, name;
+  int tokenKind = 0;
+};
+
 struct SimTradeFailure {
   int remaining = 0;
   std::string errorNo, message;
@@ -82,6 +99,18 @@ public:
   std::optional<SimTradeCustomer> customer(const std::string& account) const;
   std::vector<SimTradeHistoryEntry> history() const;
   std::map<std::string, SimTradeLogin> logins() const;  // by token
+  std::vector<SimTradeCompany> companies() const;
+  std::optional<SimTradeCompany> company(const std::string& code) const;
+  std::vector<SimTradeAccountType> accountTypes() const;
+
+  // Opens a customer account at a branch (the add-account request): the account, its type
+  // and passwords; no money and no holdings. Nothing, with *reason, for an account that
+  // exists, an unknown branch or account type, or an empty account or password.
+  bool addAccount(const std::string& account, const std::string& accountType, const std::string& branch,
+                  const std::string& password, const std::string& comPassword, std::string* reason);
+  // Removes an account added by addAccount (authored customers stay); its logins end.
+  bool removeAddedAccount(const std::string& account, const std::string& accountType, const std::string& branch,
+                          std::string* reason);
 
   // Logs a customer in; the token or nothing (wrong account, type or password).
   // *reason says which.
@@ -123,6 +152,9 @@ private:
   mutable std::mutex mutex_;
   std::string path_;
   std::vector<SimTradeCustomer> authored_;
+  std::vector<SimTradeCompany> companies_;
+  std::vector<SimTradeAccountType> accountTypes_;
+  std::vector<std::string> added_;  // accounts opened by addAccount
   std::vector<SimTradeCustomer> customers_;
   std::vector<SimTradeHistoryEntry> history_;
   std::map<std::string, SimTradeLogin> logins_;

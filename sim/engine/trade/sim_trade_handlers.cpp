@@ -89,6 +89,56 @@ SimAnswer tradeMoreAccounts(SimTradeBook& book, const SimTradeLogin& login) {
       .set("PasswordIdentifyIndex", "5");
 }
 
+// 200: the securities companies, code and name (every row is data).
+SimAnswer tradeCompanies(SimTradeBook& book) {
+  std::vector<std::vector<std::string>> rows;
+  for (const SimTradeCompany& c : book.companies()) rows.push_back({c.code, c.name});
+  return SimAnswer().set("ErrorNo", "0").set("Grid", simTradeGrid(rows));
+}
+
+// 201: a company's branches, whether its accounts need a communication password, and the
+// account types as "CODE|NAME|" lines.
+SimAnswer tradeCompanyDetail(SimTradeBook& book, const SimRequest& request) {
+  if (auto missing = simTradeMissingField(request, {"YybCode"})) return *missing;
+  auto company = book.company(request.field("YybCode"));
+  if (!company) return SimAnswer().set("ErrorNo", "-100003").set("ErrorMessage", "证券公司不存在");
+  std::vector<std::vector<std::string>> rows;
+  bool comPassword = false;
+  for (const SimTradeBranch& b : company->branches) {
+    rows.push_back({b.code, b.name});
+    comPassword = comPassword || b.comPasswordKind != 0;
+  }
+  std::string types;
+  for (const SimTradeAccountType& t : book.accountTypes()) types += t.code + "|" + t.name + "|\r\n";
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ComPassword", comPassword ? "1" : "0")
+      .set("Grid", simTradeGrid(rows))
+      .set("accounttype", types);
+}
+
+// 208: opens the account at the branch, so it can log in afterwards.
+SimAnswer tradeAddAccount(SimTradeBook& book, const SimRequest& request) {
+  if (auto missing = simTradeMissingField(request, {"account", "password", "accounttype", "yybcode"})) return *missing;
+  std::string reason;
+  if (!book.addAccount(request.field("account"), request.field("accounttype"), request.field("yybcode"),
+                       request.field("password"), request.field("ComPassword"), &reason)) {
+    return SimAnswer().set("ErrorNo", "-100004").set("ErrorMessage", reason);
+  }
+  return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "添加账号成功");
+}
+
+// 209: removes an account opened through 208.
+SimAnswer tradeRemoveAccount(SimTradeBook& book, const SimRequest& request) {
+  if (auto missing = simTradeMissingField(request, {"YybCode", "account", "accounttype"})) return *missing;
+  std::string reason;
+  if (!book.removeAddedAccount(request.field("account"), request.field("accounttype"), request.field("YybCode"),
+                               &reason)) {
+    return SimAnswer().set("ErrorNo", "-100005").set("ErrorMessage", reason);
+  }
+  return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "删除账号成功");
+}
+
 // A holding's value at the market's current quote; at its cost when the market has no
 // quote for it.
 double tradeHoldingValue(const SimTradeHolding& holding, const SimMarket& market) {
@@ -205,6 +255,19 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std
                   })});
   rows.push_back({340, "more accounts", simTradeGuarded(book, 340, [book](const SimRequest&, const SimTradeLogin* login) {
                     return tradeMoreAccounts(*book, *login);
+                  })});
+  rows.push_back({200, "securities companies", simTradeGuarded(book, 200, [book](const SimRequest&, const SimTradeLogin*) {
+                    return tradeCompanies(*book);
+                  })});
+  rows.push_back({201, "branches and account types",
+                  simTradeGuarded(book, 201, [book](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeCompanyDetail(*book, r);
+                  })});
+  rows.push_back({208, "add account", simTradeGuarded(book, 208, [book](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeAddAccount(*book, r);
+                  })});
+  rows.push_back({209, "remove account", simTradeGuarded(book, 209, [book](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeRemoveAccount(*book, r);
                   })});
   rows.push_back({116, "funds", simTradeGuarded(book, 116, [book, market](const SimRequest& r, const SimTradeLogin* login) {
                     return tradeFunds(*book, *login, r, *market);

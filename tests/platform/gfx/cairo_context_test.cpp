@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "support/temp_dir.h"
@@ -311,6 +313,47 @@ TEST(CairoContextTest, SameDrawingGivesIdenticalBytesAndAFileThatDecodes) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->size(), (Size{120, 80}));
   EXPECT_EQ(loaded->pngBytes(), bytesA);
+}
+
+}  // namespace
+}  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// The rows a window host uploads as a texture hold the same pixels the PNG of the context
+// carries (opaque drawing, so premultiplying changes nothing).
+TEST(CairoContextTest, PixelRowsEqualThePngsPixels) {
+  CairoContext ctx({30, 20}, 2);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 30, 20));
+  ctx.drawLinearGradient({{0, Color::red()}, {1, Color::blue()}}, {0, 0}, {30, 0});
+  ctx.setFillColor(Color::rgba(0, 0.5, 0, 0.5));
+  ctx.fillRect(Rect(4, 4, 12, 8));
+  ctx.setFillColor(Color::black());
+  ctx.drawText("Ag", Point{16, 2}, Font::system(12));
+
+  CairoContext::PixelRows rows = ctx.pixelRows();
+  ASSERT_NE(rows.data, nullptr);
+  EXPECT_EQ(rows.width, 60);
+  EXPECT_EQ(rows.height, 40);
+  EXPECT_GE(rows.stride, rows.width * 4);
+  CairoRender png(ctx);
+  ASSERT_NE(png.image, nullptr);
+  ASSERT_EQ(png.image->pixelWidth(), rows.width);
+  ASSERT_EQ(png.image->pixelHeight(), rows.height);
+  int differing = 0;
+  for (int y = 0; y < rows.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(rows.row(y));
+    for (int x = 0; x < rows.width; ++x) {
+      const std::uint32_t argb = row[x];
+      Color c = png.image->pixel(x, y);
+      auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+      const std::uint32_t fromPng = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+      if (argb != fromPng) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

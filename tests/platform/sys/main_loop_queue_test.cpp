@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -142,6 +146,103 @@ TEST_F(MainLoopTest, RealClockDelayedPostArrives) {
   std::atomic<bool> fired{false};
   MainLoop::shared().postAfter(0.01, [&] { fired = true; });
   EXPECT_TRUE(MainLoop::shared().runUntil([&] { return fired.load(); }, 10));
+}
+
+// A waiter like the desktop window's: sleeps on its own signal, counts what happens.
+class CountingWaiter : public sys::MainLoopWaiter {
+public:
+  static constexpr double kCap = 5;  // a wake that never comes shows as a time-out
+  void wait(double seconds) override {
+    std::unique_lock lock(mutex);
+    ++waits;
+    longest = std::max(longest, seconds);
+    const bool wokenInTime =
+        cv.wait_for(lock, std::chrono::duration<double>(std::min(seconds, kCap)), [&] { return woken; });
+    if (!wokenInTime && seconds > kCap) ++cappedTimeOuts;
+    woken = false;
+  }
+  void wake() override {
+    {
+      std::lock_guard lock(mutex);
+      woken = true;
+      ++wakes;
+    }
+    cv.notify_all();
+  }
+  int waitCount() {
+    std::lock_guard lock(mutex);
+    return waits;
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+  int waits = 0;
+  int wakes = 0;
+  int cappedTimeOuts = 0;
+  double longest = 0;
+};
+
+class MainLoopWaiterTest : public qzrtest::RuntimeTest {
+protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Clock::useReal();
+    MainLoop::shared().setWaiter(waiter);
+  }
+  void TearDown() override {
+    MainLoop::shared().setWaiter(nullptr);
+    RuntimeTest::TearDown();
+  }
+  // Another thread that posts once the main loop sits in the waiter.
+  std::thread postWhenWaiting(std::function<void()> fn) {
+    return std::thread([this, fn = std::move(fn)] {
+      while (waiter->waitCount() == 0) std::this_thread::yield();
+      MainLoop::shared().post(fn);
+    });
+  }
+  std::shared_ptr<CountingWaiter> waiter = std::make_shared<CountingWaiter>();
+};
+
+TEST_F(MainLoopWaiterTest, IdleRunSleepsInTheWaiterUntilAPostFromAnotherThread) {
+  std::thread poster = postWhenWaiting([] { MainLoop::shared().stop(); });
+  MainLoop::shared().run();
+  poster.join();
+  EXPECT_GE(waiter->waits, 1);
+  EXPECT_GE(waiter->wakes, 1);
+  EXPECT_EQ(waiter->cappedTimeOuts, 0);
+}
+
+TEST_F(MainLoopWaiterTest, ADueTimerEndsTheWaitAndTheWaitIsBoundedByItsDeadline) {
+  bool fired = false;
+  MainLoop::shared().postAfter(0.05, [&] {
+    fired = true;
+    MainLoop::shared().stop();
+  });
+  MainLoop::shared().run();
+  EXPECT_TRUE(fired);
+  EXPECT_GE(waiter->waits, 1);
+  EXPECT_LE(waiter->longest, 0.06);
+  EXPECT_EQ(waiter->cappedTimeOuts, 0);
+}
+
+TEST_F(MainLoopWaiterTest, NestedRunUntilWaitsInTheWaiterAndWakesForAPost) {
+  std::atomic<bool> answered{false};
+  bool nestedDone = false;
+  int waitsBeforeNesting = 0;
+  MainLoop::shared().post([&] {
+    waitsBeforeNesting = waiter->waitCount();
+    std::thread poster([&] {
+      while (waiter->waitCount() == waitsBeforeNesting) std::this_thread::yield();
+      MainLoop::shared().post([&] { answered = true; });
+    });
+    nestedDone = MainLoop::shared().runUntil([&] { return answered.load(); }, 10);
+    poster.join();
+    MainLoop::shared().stop();
+  });
+  MainLoop::shared().run();
+  EXPECT_TRUE(nestedDone);
+  EXPECT_GT(waiter->waits, waitsBeforeNesting);
+  EXPECT_GE(waiter->wakes, 1);
 }
 
 TEST_F(MainLoopTest, IsMainThreadOnlyOnMain) {

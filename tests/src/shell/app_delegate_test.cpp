@@ -24,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/window.h"
+#include "shell/qzr_app_obj_service.h"
 #include "shell/qzr_app_obj_shell.h"
 #include "shell/qzr_push_data_obj.h"
 #include "shell_fixture.h"
@@ -58,7 +59,7 @@ protected:
   }
   void TearDown() override {
     qzrmsg::setMessageWatcher(nullptr);
-    QZRAppObj::setServiceEntry(nullptr);
+    QZRAppObjService::install();
     qzrSetCurrentNavigationController({});
     QZRUserInfoDeal::SetTradeLogState(0, 0xfffff, false);
     delegate.reset();

@@ -1,0 +1,362 @@
+#include "app_run.h"
+
+#include <semaphore.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "app_options.h"
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "core/qzr_notification_names.h"
+#include "core/qzr_systerm_config.h"
+#include "framework/qzr_navigation.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/home.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/timer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "shell/qzr_app_delegate.h"
+#include "shell/qzr_app_launch.h"
+#include "shell/qzr_init_view_controller.h"
+#include "shell/qzr_update.h"
+
+namespace {
+
+// How often the run looks at the window's root and the links.
+constexpr double kAppRunLookPeriod = 0.1;
+
+const char* appRunLinkStateName(uint32_t state) {
+  switch (state & ~kQzrLinkReconnecting) {
+    case kQzrLinkClosed: return "closed";
+    case kQzrLinkNoServer: return "no server";
+    case kQzrLinkConnecting: return "connecting";
+    case kQzrLinkOpen: return "open";
+    case kQzrLinkFailed: return "failed";
+    default: return "?";
+  }
+}
+
+struct AppRunLinkRole {
+  const char* name;
+  std::shared_ptr<qzrMoblieStockComm> (*existing)();  // never makes the link
+};
+constexpr AppRunLinkRole kAppRunLinkRoles[] = {
+    {"balancing", &qzrMoblieStockComm::getjhInstance},
+    {"trade", &qzrMoblieStockComm::getInstance},
+    {"quotes", &qzrMoblieStockComm::gethqInstance},
+    {"info", &qzrMoblieStockComm::getzxInstance},
+    {"account-opening", &qzrMoblieStockComm::getkhInstance},
+};
+
+// The class name of a controller, with the page on top of a navigation controller.
+std::string appRunDescribe(const ui::ViewController* page) {
+  if (!page) return "none";
+  std::string text = page->className();
+  if (auto* nav = dynamic_cast<const ui::NavigationController*>(page); nav && nav->topViewController()) {
+    text += " showing " + nav->topViewController()->className();
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<sys::Value> qzrReadPushJson(const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read the push file \"" + file.string() + "\"";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  sys::Value push = sys::Value::parse(text.str(), nullptr, false);
+  if (push.is_discarded() || !push.is_object()) {
+    if (error) *error = "the push file \"" + file.string() + "\" does not hold a JSON object";
+    return std::nullopt;
+  }
+  return push;
+}
+
+std::optional<QzrAppRunSettings> qzrAppRunSettings(const QzrAppOptions& options, const std::filesystem::path& home,
+                                                   std::string* error) {
+  QzrAppRunSettings settings;
+  settings.tablet = options.device == "tablet";
+  settings.openURL = options.openURL;
+  if (!options.pushJson.empty()) {
+    settings.push = qzrReadPushJson(options.pushJson, error);
+    if (!settings.push) return std::nullopt;
+  }
+  settings.shots = options.shots.empty() ? home : std::filesystem::path(options.shots);
+  return settings;
+}
+
+QzrAppRun::QzrAppRun(QzrAppRunSettings settings, Say say) : settings_(std::move(settings)), say_(std::move(say)) {}
+
+QzrAppRun::~QzrAppRun() { end(); }
+
+std::filesystem::path QzrAppRun::startupPicture() const {
+  return settings_.shots / ("startup-" + deviceName() + ".png");
+}
+
+std::filesystem::path QzrAppRun::firstTabPicture() const {
+  return settings_.shots / ("first-tab-" + deviceName() + ".png");
+}
+
+void QzrAppRun::launch() {
+  startedAt_ = sys::Clock::now();
+  ui::Device::current().setIdiom(settings_.tablet ? ui::Idiom::Pad : ui::Idiom::Phone);
+  say_("device: " + deviceName() + " (" + ui::Device::current().model() + ")");
+
+  // The start-up screen posts this as it finishes; its picture is taken on the next turn,
+  // while the screen is still the root (the real root follows 0.3 s later).
+  observers_.push_back(sys::NotificationCenter::shared().addObserver(kQzrOnSendDeviceToken, [this](const sys::Notification& n) {
+    if (!n.object.isText() || n.object.asText() != "FinishInit") return;
+    sys::MainLoop::shared().postAfter(0, [this] { onStartupFinished(); }, &alive_);
+  }));
+
+  std::optional<sys::Value> launchOptions;
+  if (settings_.push || !settings_.openURL.empty()) {
+    launchOptions = sys::Value::object();
+    if (settings_.push) (*launchOptions)[kQzrLaunchOptionsRemoteNotificationKey] = *settings_.push;
+    if (!settings_.openURL.empty()) (*launchOptions)[kQzrLaunchOptionsURLKey] = settings_.openURL;
+  }
+  if (settings_.push) say_("launched by a push: " + settings_.push->dump());
+  if (!settings_.openURL.empty()) say_("launched by a URL: " + settings_.openURL);
+  delegate_ = qzrLaunchApplication(launchOptions);
+  window_ = delegate_->window();
+  say_(std::string("connection mode: ") +
+       (qzrConnectionMode() == kQzrConnModeHttp ? "HTTP through the proxy" : "direct"));
+  if (auto config = QZRCSystermConfig::existingShareClass()) {
+    if (config->bJHOpen()) {
+      say_("start-up: balancing at " + QZRServerListDeal::getShareClass()->GetJHAddress() + ":" +
+           std::to_string(config->qzrJHPort()));
+    } else {
+      say_("start-up: balancing off in the configuration");
+    }
+  }
+  watchStartupScreen();
+  lookTimer_ = sys::Timer::every(nullptr, kAppRunLookPeriod, [this] { look(); });
+  look();
+}
+
+void QzrAppRun::watchStartupScreen() {
+  auto screen = std::dynamic_pointer_cast<QZRInitViewController>(window_->rootViewControllerShared());
+  if (!screen) {
+    say_("start-up: no start-up screen after the launch (root " + appRunDescribe(window_->rootViewController()) + ")");
+    return;
+  }
+  screen_ = screen;
+  // Each step and each tip, as they change; the wait indicator's tip ends with its cancel
+  // line, which is left out.
+  auto step = std::make_shared<int32_t>(-1);
+  auto tip = std::make_shared<std::string>();
+  const double started = startedAt_;
+  auto printer = [say = say_, step, tip, started](int32_t now, const std::string& text) {
+    if (now != *step) {
+      *step = now;
+      char line[80];
+      std::snprintf(line, sizeof line, "start-up step %d (%.1f s)", now, sys::Clock::now() - started);
+      say(line);
+    }
+    const std::string shown = text.substr(0, text.find("\r\n"));
+    if (shown != *tip) {
+      *tip = shown;
+      say("start-up tip: " + shown);
+    }
+  };
+  printer(screen->nInitStep(), "");
+  screen->setStepObserver(printer);
+}
+
+void QzrAppRun::look() {
+  sayLinks();
+  if (rootBuilt_ || !window_) return;
+  ui::ViewController* root = window_->rootViewController();
+  if (root && !dynamic_cast<QZRInitViewController*>(root)) onRootBuilt();
+}
+
+void QzrAppRun::sayLinks() {
+  linkLines_.resize(std::size(kAppRunLinkRoles));
+  for (std::size_t i = 0; i < std::size(kAppRunLinkRoles); ++i) {
+    auto comm = kAppRunLinkRoles[i].existing();
+    if (!comm) continue;
+    auto link = comm->dataSocket();
+    // A communication object that never had a link has nothing to tell.
+    if (!link && linkLines_[i].empty()) continue;
+    // Printed when what it says changes: the reconnecting bit alone is no news.
+    const std::string line = std::string("[") + kAppRunLinkRoles[i].name + "] link " +
+                             (link ? link->hostname() + ":" + std::to_string(link->hostport()) : "-") + " state " +
+                             (link ? appRunLinkStateName(link->sessionflag()) : "none");
+    if (line == linkLines_[i]) continue;
+    linkLines_[i] = line;
+    say_(line);
+  }
+}
+
+void QzrAppRun::onStartupFinished() {
+  if (startupFinished_) return;
+  startupFinished_ = true;
+  auto screen = screen_.lock();
+  say_("start-up finished at step " + std::to_string(screen ? screen->nInitStep() : -1));
+  auto list = QZRServerListDeal::getShareClass();
+  std::string all;
+  for (const std::string& a : list->ayAddList()) all += (all.empty() ? "" : ", ") + a;
+  say_("start-up: servers [" + all + "], " + std::to_string(list->ayJHAddList().size()) +
+       " balancing server(s), server date " + std::to_string(QZRServerListDeal::GetJHSysDate()));
+  if (auto update = qzrUpdate::existing(); update && update->nUpdateSin() > 0) {
+    say_("start-up: update offered, sign " + std::to_string(update->nUpdateSin()) + ", address " +
+         update->nsUpdateURL() + (update->nsTips().empty() ? "" : ", tip \"" + update->nsTips() + "\""));
+  }
+  if (window_ && window_->rootViewController() == screen.get()) takePicture(startupPicture(), "start-up screen");
+}
+
+void QzrAppRun::onRootBuilt() {
+  rootBuilt_ = true;
+  auto nav = qzrCurrentNavigationController();
+  say_("real root: " + appRunDescribe(window_->rootViewController()) +
+       "; first tab: " + appRunDescribe(nav ? nav->topViewController() : nullptr));
+  // The first tab's page asks for its data as it appears; its picture waits for the answers.
+  sys::MainLoop::shared().postAfter(settings_.firstTabDelay, [this] {
+    if (firstTabTaken_) return;
+    firstTabTaken_ = true;
+    takePicture(firstTabPicture(), "first tab");
+  }, &alive_);
+}
+
+void QzrAppRun::takePicture(const std::filesystem::path& path, const std::string& what) {
+  if (settings_.shots.empty() || !window_) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  window_->layoutNow();
+  if (ui::Renderer::writeScreenPng(path)) {
+    pictures_.push_back(path);
+    say_("picture: " + what + " written to " + path.string());
+  } else {
+    say_("picture: " + what + " not written (" + path.string() + ")");
+  }
+}
+
+void QzrAppRun::end() {
+  if (ended_ || !window_) return;
+  ended_ = true;
+  if (lookTimer_) lookTimer_->cancel();
+  lookTimer_.reset();
+  sys::MainLoop::shared().cancelDelayed(&alive_);
+  // What a short run did not reach is pictured as it stands.
+  if (!startupFinished_ && !screen_.expired()) takePicture(startupPicture(), "start-up screen");
+  if (rootBuilt_ && !firstTabTaken_) {
+    firstTabTaken_ = true;
+    takePicture(firstTabPicture(), "first tab");
+  }
+  observers_.clear();
+  ui::Application::shared().terminate();
+  delegate_->releaseSharedObjects();
+  ui::Application::shared().setDelegate({});
+  window_->setRootViewController(nullptr);
+  window_.reset();
+  delegate_.reset();
+}
+
+namespace {
+
+volatile std::sig_atomic_t appRunStopSignal = 0;
+sem_t appRunSignalRaised;
+
+void appRunOnSignal(int signal) {
+  appRunStopSignal = signal;
+  sem_post(&appRunSignalRaised);  // async-signal-safe: wakes the watching thread
+}
+
+// Hands SIGINT and SIGTERM to the main loop: a thread waits for the handler's semaphore and
+// posts `raised` there, so nothing polls for the signal.
+class AppRunSignalWatch {
+public:
+  AppRunSignalWatch(sys::MainLoop& loop, std::function<void()> raised) {
+    sem_init(&appRunSignalRaised, 0, 0);
+    std::signal(SIGINT, appRunOnSignal);
+    std::signal(SIGTERM, appRunOnSignal);
+    thread_ = std::thread([&loop, raised = std::move(raised)] {
+      while (sem_wait(&appRunSignalRaised) != 0) {
+      }
+      if (appRunStopSignal) loop.post(raised);
+    });
+  }
+  AppRunSignalWatch(const AppRunSignalWatch&) = delete;
+  AppRunSignalWatch& operator=(const AppRunSignalWatch&) = delete;
+  ~AppRunSignalWatch() { finish(); }
+
+  // Ends the watching thread (a later signal only sets the flag).
+  void finish() {
+    if (!thread_.joinable()) return;
+    sem_post(&appRunSignalRaised);
+    thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
+
+void appRunSay(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int qzrRunHeadless(const QzrAppOptions& options) {
+  std::string error;
+  const auto settings = qzrAppRunSettings(options, sys::Home::root(), &error);
+  if (!settings) {
+    std::fprintf(stderr, "qzr-mobile: %s\n", error.c_str());
+    return 2;
+  }
+  const double started = sys::Clock::now();
+  auto& loop = sys::MainLoop::shared();
+  // A signal or the end of the run stops whatever is under way, start-up included: both
+  // arrive as work on the main loop, which nothing here blocks.
+  bool stopping = false;
+  const auto stop = [&] {
+    if (stopping) return;
+    stopping = true;
+    loop.stop();
+  };
+  AppRunSignalWatch signals(loop, stop);
+  if (options.seconds >= 0) loop.postAfter(options.seconds, stop, &stopping);
+
+  QzrAppRun run(*settings, appRunSay);
+  run.launch();
+  loop.run();
+  loop.cancelDelayed(&stopping);
+  signals.finish();
+
+  int open = 0, links = 0;
+  for (const AppRunLinkRole& role : kAppRunLinkRoles) {
+    auto comm = role.existing();
+    auto link = comm && std::string_view(role.name) != "balancing" ? comm->dataSocket() : nullptr;
+    if (!link) continue;
+    ++links;
+    if (link->sessionflag() == kQzrLinkOpen) ++open;
+  }
+  char line[240];
+  std::snprintf(line, sizeof line, "stopping after %.1f s (%s): start-up %s, real root %s, %d of %d links open",
+                sys::Clock::now() - started,
+                appRunStopSignal == SIGINT ? "SIGINT" : appRunStopSignal == SIGTERM ? "SIGTERM" : "time is up",
+                run.startupFinished() ? "finished" : "not finished", run.rootBuilt() ? "built" : "not built", open,
+                links);
+  appRunSay(line);
+  run.end();
+  loop.runFor(0.05);
+  return 0;
+}

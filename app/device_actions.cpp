@@ -1,0 +1,339 @@
+#include "device_actions.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "framework/qzr_navigation.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/net/reachability.h"
+#include "platform/sys/file.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/host_input.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/screen_host.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// How long a walk's wait lasts without a time-out of its own, seconds.
+constexpr double kActionDefaultWait = 10;
+// A slow drag and a quick swipe, as a finger makes them.
+constexpr double kActionDragSeconds = 0.8;
+constexpr int kActionDragSteps = 16;
+
+std::optional<double> actionNumber(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "x,y" in screen points.
+std::optional<gfx::Point> actionPoint(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto x = actionNumber(text.substr(0, comma));
+  auto y = actionNumber(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  return gfx::Point{*x, *y};
+}
+
+// A whole number written as digits (a view's tag).
+std::optional<long> actionTag(const std::string& text) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// Where a text is drawn on the screen now (its rect in screen points), if anywhere: every
+// visible window is painted into a recording, so texts views draw themselves count too.
+std::optional<gfx::Rect> actionTextOnScreen(const std::string& text) {
+  const gfx::Rect screen = ui::Device::current().screenBounds();
+  std::optional<gfx::Rect> partial;
+  for (const auto& w : ui::Application::shared().windows()) {
+    gfx::RecordingContext recording;
+    w->layoutNow();
+    ui::Renderer::paintView(*w, recording);
+    for (const auto& op : recording.ops(gfx::DrawOp::Kind::Text)) {
+      if (!op.bounds.intersects(screen)) continue;
+      if (op.text == text) return op.bounds;
+      if (!partial && op.text.find(text) != std::string::npos) partial = op.bounds;
+    }
+  }
+  return partial;
+}
+
+// The visible view with a tag, front-most window first.
+ui::View* actionViewWithTag(long tag) {
+  auto windows = ui::Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    ui::View* v = (*it)->viewWithTag(tag);
+    if (!v) continue;
+    bool shown = true;
+    for (ui::View* up = v; up; up = up->superview()) shown = shown && !up->isHidden();
+    if (shown) return v;
+  }
+  return nullptr;
+}
+
+// The class of the page on top: what the current navigation controller shows, or what is
+// presented over it.
+std::string actionTopPageClass() {
+  auto nav = qzrCurrentNavigationController();
+  ui::ViewController* top = nav ? nav->topViewController() : nullptr;
+  if (!top) {
+    ui::Window* key = ui::Application::shared().keyWindow();
+    top = key ? key->rootViewController() : nullptr;
+  }
+  while (top && top->presentedViewController()) top = top->presentedViewController();
+  return top ? top->className() : std::string();
+}
+
+std::string needWords(const QzrActionCall& call, std::size_t least, std::string_view usage) {
+  if (call.words.size() < least) return "expects " + std::string(usage);
+  return {};
+}
+
+std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "root | page CLASS | text TEXT | tag N [SECONDS]"); !e.empty()) return e;
+  const std::string& what = call.words[0];
+  std::function<bool()> condition;
+  std::size_t timeoutAt = 2;
+  if (what == "root") {
+    if (!context.rootBuilt) return "the real root cannot be watched here";
+    condition = context.rootBuilt;
+    timeoutAt = 1;
+  } else if (call.words.size() < 2) {
+    return "wait " + what + " needs a value";
+  } else if (what == "page") {
+    condition = [name = call.words[1]] { return actionTopPageClass() == name; };
+  } else if (what == "text") {
+    condition = [text = call.words[1]] { return actionTextOnScreen(text).has_value(); };
+  } else if (what == "tag") {
+    auto tag = actionTag(call.words[1]);
+    if (!tag) return "bad tag \"" + call.words[1] + "\"";
+    condition = [t = *tag] { return actionViewWithTag(t) != nullptr; };
+  } else {
+    return "unknown condition \"" + what + "\"";
+  }
+  double timeout = kActionDefaultWait;
+  if (call.words.size() > timeoutAt) {
+    auto seconds = actionNumber(call.words[timeoutAt]);
+    if (!seconds || *seconds < 0) return "bad time-out \"" + call.words[timeoutAt] + "\"";
+    timeout = *seconds;
+  }
+  if (!sys::MainLoop::shared().runUntil(condition, timeout)) {
+    std::string shown = what == "page" ? " (on top: " + actionTopPageClass() + ")" : "";
+    return "timed out waiting for " + what + (call.words.size() > 1 && what != "root" ? " " + call.words[1] : "") + shown;
+  }
+  return {};
+}
+
+std::string runTap(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "TAG | \"TEXT\" | X,Y"); !e.empty()) return e;
+  const std::string& target = call.words[0];
+  if (auto p = actionPoint(target)) {
+    return ui::EventInjector::tapPoint(*p) ? "" : "nothing takes a tap at " + target;
+  }
+  if (auto tag = actionTag(target); tag && !call.quoted(0)) {
+    ui::View* v = actionViewWithTag(*tag);
+    if (!v) return "no visible view with tag " + target;
+    return ui::EventInjector::tapView(*v) ? "" : "the view with tag " + target + " does not take the tap";
+  }
+  auto rect = actionTextOnScreen(target);
+  if (!rect) return "no text \"" + target + "\" on the screen";
+  return ui::EventInjector::tapPoint({rect->midX(), rect->midY()}) ? "" : "nothing takes a tap on \"" + target + "\"";
+}
+
+std::string runType(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "TEXT"); !e.empty()) return e;
+  std::string text;
+  for (std::size_t i = 0; i < call.words.size(); ++i) text += (i ? " " : "") + call.words[i];
+  return ui::EventInjector::typeText(text) ? "" : "no text field is being edited";
+}
+
+std::string runStroke(const QzrActionCall& call, int steps, double seconds) {
+  if (auto e = needWords(call, 2, "X,Y X,Y"); !e.empty()) return e;
+  auto from = actionPoint(call.words[0]);
+  auto to = actionPoint(call.words[1]);
+  if (!from || !to) return "expects two points X,Y";
+  return ui::EventInjector::swipe(*from, *to, steps, seconds) ? "" : "nothing takes a touch at " + call.words[0];
+}
+
+std::string runSwipe(QzrActionContext&, const QzrActionCall& call) { return runStroke(call, 6, 0.15); }
+
+std::string runDrag(QzrActionContext&, const QzrActionCall& call) {
+  return runStroke(call, kActionDragSteps, kActionDragSeconds);
+}
+
+std::string runScroll(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 2, "X,Y DY"); !e.empty()) return e;
+  auto at = actionPoint(call.words[0]);
+  auto dy = actionNumber(call.words[1]);
+  if (!at || !dy) return "expects X,Y and a distance";
+  return ui::HostInput::wheel(*at, {0, *dy}) ? "" : "nothing scrolls at " + call.words[0];
+}
+
+std::string runAlert(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "INDEX"); !e.empty()) return e;
+  auto index = actionTag(call.words[0]);
+  if (!index) return "bad button index \"" + call.words[0] + "\"";
+  return ui::EventInjector::pressAlertButton(*index) ? "" : "no alert with button " + call.words[0];
+}
+
+struct NamedOrientation {
+  std::string_view name;
+  ui::InterfaceOrientation orientation;
+};
+constexpr std::array<NamedOrientation, 4> kActionOrientations = {{
+    {"portrait", ui::InterfaceOrientation::Portrait},
+    {"landscape-left", ui::InterfaceOrientation::LandscapeLeft},
+    {"upside-down", ui::InterfaceOrientation::PortraitUpsideDown},
+    {"landscape-right", ui::InterfaceOrientation::LandscapeRight},
+}};
+
+std::string runRotate(QzrActionContext& context, const QzrActionCall& call) {
+  if (!call.words.empty()) {
+    for (const auto& named : kActionOrientations) {
+      if (named.name == call.words[0]) {
+        return ui::EventInjector::rotate(named.orientation) ? "" : "the page on top does not turn to " + call.words[0];
+      }
+    }
+    return "unknown orientation \"" + call.words[0] + "\"";
+  }
+  // The next orientation round the circle that the page on top allows.
+  const auto now = ui::Device::current().orientation();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < kActionOrientations.size(); ++i) {
+    if (kActionOrientations[i].orientation == now) at = i;
+  }
+  for (std::size_t step = 1; step < kActionOrientations.size(); ++step) {
+    const auto& next = kActionOrientations[(at + step) % kActionOrientations.size()];
+    if (ui::EventInjector::rotate(next.orientation)) {
+      if (context.say) context.say("turned to " + std::string(next.name));
+      return {};
+    }
+  }
+  return "the page on top does not turn";
+}
+
+std::string runNetwork(QzrActionContext& context, const QzrActionCall& call) {
+  auto monitor = net::Reachability::makeShared();
+  bool on = !monitor->isReachable();
+  if (!call.fromKey) {
+    if (auto e = needWords(call, 1, "on | off"); !e.empty()) return e;
+    if (call.words[0] != "on" && call.words[0] != "off") return "expects on or off";
+    on = call.words[0] == "on";
+  }
+  monitor->setStatus(on ? net::Reachability::Status::ReachableViaWiFi : net::Reachability::Status::NotReachable);
+  if (context.say) context.say(on ? "network on" : "network off");
+  return {};
+}
+
+std::string runBackground(QzrActionContext& context, const QzrActionCall& call) {
+  auto& app = ui::Application::shared();
+  // The key goes back and forth; the walk step only goes to the background.
+  if (call.fromKey && app.applicationState() == ui::ApplicationState::Background) {
+    app.enterForeground();
+    if (context.say) context.say("foreground");
+    return {};
+  }
+  app.enterBackground();
+  if (context.say) context.say("background");
+  return {};
+}
+
+std::string runForeground(QzrActionContext& context, const QzrActionCall&) {
+  ui::Application::shared().enterForeground();
+  if (context.say) context.say("foreground");
+  return {};
+}
+
+std::string runShot(QzrActionContext& context, const QzrActionCall& call) {
+  if (call.fromKey) return qzrSaveShot(context, "window-" + std::to_string(++context.keyShots));
+  if (auto e = needWords(call, 1, "NAME"); !e.empty()) return e;
+  return qzrSaveShot(context, call.words[0]);
+}
+
+constexpr QzrDeviceAction kDeviceActions[] = {
+    {"wait", "", "root | page CLASS | text TEXT | tag N [SECONDS]",
+     "wait until the real root is built, a page class is on top, a text is on the screen or a\n"
+     "view with a tag is shown (10 seconds unless given); a wait that runs out stops the walk",
+     runWait},
+    {"tap", "", "TAG | \"TEXT\" | X,Y", "tap the view with a tag, a text on the screen, or a point", runTap},
+    {"type", "", "TEXT", "type into the field being edited (\"\\n\" returns, \"\\b\" deletes)", runType},
+    {"swipe", "", "X,Y X,Y", "a quick swipe from one point to another", runSwipe},
+    {"drag", "", "X,Y X,Y", "a slow drag from one point to another", runDrag},
+    {"scroll", "", "X,Y DY", "turn the wheel over a point: the content moves up by DY points", runScroll},
+    {"alert", "", "INDEX", "press the alert's button", runAlert},
+    {"rotate", "F2", "[portrait | landscape-left | landscape-right | upside-down]",
+     "turn the device (to the next orientation the page on top allows)", runRotate},
+    {"network", "F3", "on | off", "switch the network (the key switches it over)", runNetwork},
+    {"background", "F4", "", "send the application to the background (the key brings it back too)",
+     runBackground},
+    {"foreground", "", "", "bring the application back to the foreground", runForeground},
+    {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot},
+};
+
+}  // namespace
+
+bool QzrActionCall::quoted(std::size_t index) const { return index < quotedWords.size() && quotedWords[index]; }
+
+std::span<const QzrDeviceAction> qzrDeviceActions() { return kDeviceActions; }
+
+const QzrDeviceAction* qzrDeviceActionForStep(std::string_view step) {
+  for (const auto& a : kDeviceActions) {
+    if (a.step == step) return &a;
+  }
+  return nullptr;
+}
+
+const QzrDeviceAction* qzrDeviceActionForKey(std::string_view keyName) {
+  if (keyName.empty()) return nullptr;
+  for (const auto& a : kDeviceActions) {
+    if (a.key == keyName) return &a;
+  }
+  return nullptr;
+}
+
+std::string qzrDeviceActionsHelp() {
+  std::string text;
+  for (const auto& a : kDeviceActions) {
+    std::string line = "  " + std::string(a.step);
+    if (!a.usage.empty()) line += " " + std::string(a.usage);
+    if (!a.key.empty()) line += "   (key " + std::string(a.key) + ")";
+    text += line + "\n";
+    std::string_view help = a.help;
+    while (!help.empty()) {
+      const std::size_t end = help.find('\n');
+      text += "      " + std::string(help.substr(0, end)) + "\n";
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  return text;
+}
+
+std::string qzrSaveShot(QzrActionContext& context, std::string_view name) {
+  std::string file(name);
+  if (!file.ends_with(".png")) file += ".png";
+  auto path = sys::confinedPath(context.shots, file);
+  if (!path) return "the picture name \"" + std::string(name) + "\" leaves the pictures folder";
+  std::error_code ec;
+  std::filesystem::create_directories(context.shots, ec);
+  const double scale = context.host ? context.host->frameScale() : 0;
+  if (!ui::Renderer::writeScreenPng(*path, scale)) return "cannot write " + path->string();
+  context.pictures.push_back(*path);
+  if (context.say) context.say("picture " + path->string());
+  return {};
+}

@@ -1,0 +1,99 @@
+#include "walk.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/sys/main_loop.h"
+
+std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* error) {
+  QzrWalkLine parsed;
+  std::vector<std::string> words;
+  std::vector<bool> quoted;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (words.empty() && c == '#') break;
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char q = line[i++];
+        if (q == '"') {
+          closed = true;
+          break;
+        }
+        if (q != '\\' || i >= line.size()) {
+          word += q;
+          continue;
+        }
+        const char e = line[i++];
+        word += e == 'n' ? '\n' : e == 'b' ? '\b' : e;
+      }
+      if (!closed) {
+        if (error) *error = "a quote is not closed";
+        return std::nullopt;
+      }
+      words.push_back(std::move(word));
+      quoted.push_back(true);
+      continue;
+    }
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+    words.push_back(std::move(word));
+    quoted.push_back(false);
+  }
+  if (error) error->clear();
+  if (words.empty()) return std::nullopt;
+  parsed.step = words.front();
+  parsed.call.words.assign(words.begin() + 1, words.end());
+  parsed.call.quotedWords.assign(quoted.begin() + 1, quoted.end());
+  return parsed;
+}
+
+QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, QzrActionContext& context,
+                              double stepPause) {
+  QzrWalkOutcome outcome;
+  auto fail = [&](int line, const std::string& step, const std::string& why) {
+    outcome.status = 1;
+    outcome.failedLine = line;
+    outcome.message = std::string(fileName) + ":" + std::to_string(line) + ": " + (step.empty() ? "" : step + ": ") + why;
+    return outcome;
+  };
+  int number = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? text.size() + 1 : end + 1;
+    ++number;
+    std::string error;
+    auto parsed = qzrParseWalkLine(line, &error);
+    if (!parsed) {
+      if (!error.empty()) return fail(number, "", error);
+      continue;
+    }
+    const QzrDeviceAction* action = qzrDeviceActionForStep(parsed->step);
+    if (!action) return fail(number, parsed->step, "unknown step");
+    if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + std::string(line));
+    if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
+    if (stepPause > 0) sys::MainLoop::shared().runFor(stepPause);
+  }
+  return outcome;
+}
+
+QzrWalkOutcome qzrRunWalk(const std::filesystem::path& file, QzrActionContext& context, double stepPause) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    QzrWalkOutcome outcome;
+    outcome.status = 1;
+    outcome.message = file.string() + ": cannot read the walk";
+    return outcome;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return qzrRunWalkText(text.str(), file.filename().string(), context, stepPause);
+}

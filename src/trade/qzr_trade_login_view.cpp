@@ -1,0 +1,439 @@
+#include "trade/qzr_trade_login_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_view_ext.h"
+#include "core/qzr_zj_account_info.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
+#include "framework/qzr_navigation.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/font.h"
+#include "platform/sys/text.h"
+#include "platform/sys/value.h"
+#include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/text_view.h"
+#include "trade/qzr_jy_login_records.h"
+
+namespace {
+
+constexpr const char* kTradeLoginForm = "qzrUITradeLogin";
+constexpr const char* kTradeLoginTypeRow = "QZRZHLX";
+constexpr const char* kTradeLoginComPassRow = "QZRTXMM";
+constexpr const char* kTradeLoginSysLoginPage = "qzrUISysLoginViewController";
+constexpr const char* kTradeLoginAddAccountPage = "qzrUIAddAccountViewController";
+
+int64_t tradeLoginTagOf(const qzrUIBaseViewDelegate& control) { return sys::intValue(control.qzrtagcode()); }
+
+bool tradeLoginIsCreditType(const std::string& accountType) {
+  return sys::startsWithIgnoringAsciiCase(accountType, 0, "RZRQ");
+}
+
+}  // namespace
+
+qzrTradeLoginView::qzrTradeLoginView() : pCurZJAccount_(std::make_shared<qzrZJAccountInfo>()) {}
+
+qzrTradeLoginView::~qzrTradeLoginView() {
+  for (auto& timer : timers_) timer->cancel();
+}
+
+std::string qzrTradeLoginView::helpText() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  if (!config) return {};
+  const sys::Value& dict = config->pDict();
+  auto it = dict.is_object() ? dict.find("RegistHelp") : dict.end();
+  if (!dict.is_object() || it == dict.end() || !it->is_string()) return {};
+  return sys::replaceAll(it->get<std::string>(), "\\r\\n", "\r\n");
+}
+
+// ---- layout
+
+void qzrTradeLoginView::setFrame(gfx::Rect frame) {
+  if (frame.isEmpty() || frame.isNull()) return;
+  qzrBaseTradeView::setFrame(frame);
+  const bool made = !qzrTableView_;
+  if (made) {
+    qzrTableView_ = qzrUIVCBaseView::create(gfx::Rect(0, kFormTop, bounds().size.width, kFormHeight));
+    qzrTableView_->setQzrDelegate(weak_from_this());
+    qzrTableView_->setTableConfig(kTradeLoginForm);
+    addSubview(qzrTableView_);
+    bHasMobileCode_ = QZRUserInfoDeal::HasVerifiedMobile();
+    pHelpInfo_ = std::make_shared<ui::TextView>();
+    pHelpInfo_->setTextAlignment(gfx::TextAlignment::Left);
+    pHelpInfo_->setEditable(false);
+    pHelpInfo_->setUserInteractionEnabled(false);
+    pHelpInfo_->setTextColor(gfx::Color::white());
+    pHelpInfo_->setBackgroundColor(gfx::Color::clear());
+    pHelpInfo_->setFont(gfx::Font::named("HelveticaNeue", 13));
+    pHelpInfo_->setText(helpText());
+    addSubview(pHelpInfo_);
+  }
+  layoutForm();
+  ShowTool(false);
+  SetHZ();
+  comPassChecked_ = true;
+  qzrTableView_->setCheckBoxValue(true, kQzrTradeLoginComCheck);
+  setComPassPlaceholder();
+}
+
+void qzrTradeLoginView::layoutForm() {
+  const gfx::Rect b = bounds();
+  // 150 points, or what the form's rows need when that is more: the login button is never
+  // under the help text.
+  qzrTableView_->setFrame(gfx::Rect(0, kFormTop, b.size.width, kFormHeight));
+  const double height = std::max(kFormHeight, qzrTableView_->contentSize().height);
+  qzrTableView_->setFrame(gfx::Rect(0, kFormTop, b.size.width, height));
+  pHelpInfo_->setFrame(gfx::Rect(b.origin.x + 5, height + kFormTop, b.size.width - 10,
+                                 std::max(0.0, b.size.height - height - kFormTop)));
+}
+
+void qzrTradeLoginView::rebuildTables() {
+  rebuilding_ = true;
+  qzrTableView_->OnRefreshTableView();
+  rebuilding_ = false;
+  layoutForm();
+  // A rebuild gives the controls their defined state again; the check box keeps the
+  // user's choice, and the second password's placeholder follows it.
+  qzrTableView_->setCheckBoxValue(comPassChecked_, kQzrTradeLoginComCheck);
+  setComPassPlaceholder();
+}
+
+// ---- the account picker
+
+void qzrTradeLoginView::OnRefreshData() {
+  if (!qzrTableView_) return;
+  if (nLoginType_ == 1) {
+    qzrTableView_->SetImageHidenFlag(kTradeLoginTypeRow, false);
+    qzrTableView_->setComBoxPlaceholder("请输入融资融券账号", kQzrTradeLoginAccount);
+  }
+  rebuildTables();
+  if (!pCurZJAccount_) pCurZJAccount_ = std::make_shared<qzrZJAccountInfo>();
+  qzrZJAccountInfo::ReadAccountInfo();
+  setAccountWithType();
+  OnSetPicker();
+}
+
+void qzrTradeLoginView::setAccountWithType() {
+  pickPtData_.clear();
+  pickRZRQData_.clear();
+  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
+    if (tradeLoginIsCreditType(record->nsAccountType())) pickRZRQData_.push_back(record);
+    else pickPtData_.push_back(record);
+  }
+}
+
+std::optional<std::vector<std::shared_ptr<qzrZJAccountInfo>>> qzrTradeLoginView::getCurrentAccountAy() const {
+  const auto& list = nLoginType_ == 0 ? pickPtData_ : pickRZRQData_;
+  if (list.empty()) return std::nullopt;
+  return list;
+}
+
+void qzrTradeLoginView::OnSetPicker() {
+  pickerData_.clear();
+  auto accounts = getCurrentAccountAy();
+  if (!accounts) return;
+  qzrZJAccountInfo::savedAccounts() = *accounts;
+  qzrZJAccountInfo::setSavedAccountIndex(-1);
+  const std::string preferred = qzrJYLoginInfo::GetDefaultAccount(nLoginType_).value_or(std::string());
+  bool matched = false;
+  for (std::size_t i = 0; i < accounts->size(); ++i) {
+    const std::string& number = (*accounts)[i]->nsAccount();
+    if (!preferred.empty() && preferred == number) {
+      qzrZJAccountInfo::setSavedAccountIndex(static_cast<int64_t>(i));
+      matched = true;
+    }
+    pickerData_.push_back(number);
+  }
+  if (!matched) qzrZJAccountInfo::setSavedAccountIndex(0);
+  after(kPickerDelay, &qzrTradeLoginView::OnDealData);
+}
+
+void qzrTradeLoginView::OnDealData() {
+  if (!qzrTableView_) return;
+  const int64_t index = qzrZJAccountInfo::savedAccountIndex();
+  if (index >= 0 && static_cast<int64_t>(pickerData_.size()) > index) {
+    qzrTableView_->setComBoxData(pickerData_, pickerData_, index, kQzrTradeLoginAccount);
+  } else {
+    qzrZJAccountInfo::setSavedAccountIndex(-1);
+    qzrTableView_->setComBoxData(pickerData_, pickerData_, -1, kQzrTradeLoginAccount);
+  }
+  if (auto types = std::dynamic_pointer_cast<qzrUIDroplistView>(qzrTableView_->getViewWithTag(kQzrTradeLoginAccountType)))
+    types->setSelectindex(2);
+}
+
+void qzrTradeLoginView::SetZJAccountInfo(const std::string& account) {
+  if (!qzrTableView_) return;
+  std::vector<std::string> numbers;
+  for (const auto& record : qzrZJAccountInfo::savedAccounts())
+    if (!record->nsAccount().empty()) numbers.push_back(record->nsAccount());
+  qzrTableView_->setComBoxData(numbers, numbers, 0, kQzrTradeLoginAccount);
+  const std::string wanted = sys::toUpper(account);
+  for (const auto& record : qzrZJAccountInfo::savedAccounts())
+    if (!wanted.empty() && sys::toUpper(record->nsAccount()) == wanted) pCurZJAccount_ = record;
+  qzrTableView_->setComBoxText(account, kQzrTradeLoginAccount);
+  qzrTableView_->setEditorText("", std::nullopt, kQzrTradeLoginPassword);
+  if (auto types = std::dynamic_pointer_cast<qzrUIDroplistView>(qzrTableView_->getViewWithTag(kQzrTradeLoginAccountType)))
+    types->setSelectindex(2);
+}
+
+void qzrTradeLoginView::SetHZ() {
+  if (!bISHz_) return;
+  const auto& credit = qzrJYLoginInfo::sessionsOfKind(1);
+  if (credit.empty() || !credit.front() || credit.front()->nsUserCode().empty()) return;
+  auto record = std::make_shared<qzrZJAccountInfo>();
+  record->SetZJAccountInfo(credit.front()->ZjAccountInfo().get());
+  record->setNsAccount(credit.front()->nsUserCode());
+  pickPtData_ = {record};
+  OnSetPicker();
+}
+
+// ---- form events
+
+void qzrTradeLoginView::OnButtonClick(qzrUIButton& button) {
+  switch (tradeLoginTagOf(button)) {
+    case kQzrTradeLoginButton:
+      if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
+      break;
+    case kQzrTradeLoginOpenAccount: qzrPageHub::OnMsg(3702, sys::Param(), sys::Param(0)); break;
+    default: break;
+  }
+}
+
+void qzrTradeLoginView::qzrUIBaseView_checked(ui::View& control, bool) {
+  if (rebuilding_ || !qzrTableView_ || qzrTableView_->getViewWithTag(kQzrTradeLoginComCheck).get() != &control)
+    return;
+  comPassChecked_ = qzrTableView_->getCheckBoxValue(kQzrTradeLoginComCheck);
+  setComPassPlaceholder();
+  if (qzrTableView_) qzrTableView_->setEditorText("", std::nullopt, kQzrTradeLoginComPassword);
+}
+
+void qzrTradeLoginView::setComPassPlaceholder() {
+  if (!qzrTableView_) return;
+  const bool comPass = qzrTableView_->getCheckBoxValue(kQzrTradeLoginComCheck);
+  qzrTableView_->setEditorText(qzrTableView_->GetEidtorText(kQzrTradeLoginComPassword).value_or(""),
+                               comPass ? "输入通讯密码" : "输入动态密码", kQzrTradeLoginComPassword, false);
+}
+
+void qzrTradeLoginView::setComPassRow(bool show) {
+  bNeedCommPass_ = show;
+  qzrTableView_->SetImageHidenFlag(kTradeLoginComPassRow, show);
+  rebuildTables();
+}
+
+void qzrTradeLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
+  // Only the account list: a chosen account type is no account.
+  if (!qzrTableView_ || tradeLoginTagOf(list) != kQzrTradeLoginAccount) return;
+  qzrJYLoginInfo::SetDefaultAccount(list.text(), nLoginType_);
+  const auto& saved = qzrZJAccountInfo::savedAccounts();
+  if (index < 0 || index >= static_cast<int64_t>(saved.size())) return;
+  const int64_t kind = saved[static_cast<std::size_t>(index)]->nNeedComPwd();
+  if ((bNeedCommPass_ ? 1 : 0) != kind) {
+    setComPassRow(kind != 0);
+  } else {
+    qzrTableView_->setEditorText("", std::nullopt, kQzrTradeLoginPassword);
+  }
+}
+
+std::optional<bool> qzrTradeLoginView::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
+  qzrZJAccountInfo::setSavedAccountIndex(index);
+  OnDelAccount();
+  return true;
+}
+
+bool qzrTradeLoginView::OnToolbarMenuClick(ui::View* sender) {
+  switch (sender ? sender->tag() : 0) {
+    case 6801:
+      if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
+      return true;
+    case 6802: OnRefreshData(); return true;
+    case 6803: return true;
+    case 6805: OnAddAccount(); return true;
+    case 6806: OnDelAccount(); return true;
+    default: return false;
+  }
+}
+
+// ---- login
+
+void qzrTradeLoginView::OnLogin() {
+  if (!qzrTableView_) return;
+  const std::string account = qzrTableView_->getComBoxText(kQzrTradeLoginAccount);
+  if (account.empty()) {
+    showMessageBox(*this, "输入的账号不能为空!", 0, 0);
+    return;
+  }
+  const std::string password = qzrTableView_->GetEidtorText(kQzrTradeLoginPassword).value_or("");
+  if (sys::utf16Length(password) < 6) {
+    showMessageBox(*this, "交易密码不能小于6位!", 0, 0);
+    return;
+  }
+  auto config = QZRCSystermConfig::existingShareClass();
+  const std::string branch = config ? (nLoginType_ == 0 ? config->sYYBCode() : config->sRZRQYYBCode()) : "";
+  std::optional<std::string> accountType;
+  if (nLoginType_ == 0) accountType = "ZJACCOUNT";
+  else if (nLoginType_ == 1) accountType = "RZRQZJACCOUNT";
+
+  if (!pCurZJAccount_) pCurZJAccount_ = std::make_shared<qzrZJAccountInfo>();
+  pCurZJAccount_->setNsAccount(account);
+  pCurZJAccount_->setNsPassword(password);
+  pCurZJAccount_->setNsCellIndex(branch);
+  pCurZJAccount_->setNsAccountType(accountType.value_or(""));
+
+  sys::Value fields = sys::Value::object();
+  fields["Reqno"] = nextReqno();
+  if (accountType) fields["accounttype"] = *accountType;
+  fields["YybCode"] = branch;
+  fields["account"] = account;
+  fields["password"] = password;
+  fields["Maxcount"] = "10";
+  fields["needmobile"] = "1";
+  fields["tokentype"] = "0";
+  qzrMoblieStockComm::getShareInstance()->onSendDataAction(nLoginType_ == 0 ? "100" : "104", fields);
+}
+
+std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
+  if (!answer || TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
+  if (answer->IsAction("100") || answer->IsAction("104")) {
+    handleLoginAnswer(*answer);
+  } else if (answer->IsAction("340")) {
+    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, *answer);
+    OnOK();
+  } else if (answer->IsAction("209")) {
+    showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
+                   "删除账号");
+    after(kAnswerStepDelay, &qzrTradeLoginView::OnRefreshData);
+  } else if (answer->IsAction("201")) {
+    fillAccountTypes(*answer);
+  }
+  return 0;
+}
+
+void qzrTradeLoginView::handleLoginAnswer(qzrNewMSParse& answer) {
+  if (auto mobile = answer.GetByName("mobileno"); mobile && !mobile->empty()) nsMobileNo_ = *mobile;
+  const int64_t kind = answer.IsAction("104") ? 1 : 0;
+  pCurZJAccount_->SaveCurrentData(kind);
+  pCurZJAccount_->SaveAccountInfo();
+  // The password of the login (kept in memory only, with the record).
+  const std::string password = pCurZJAccount_->nsPassword();
+  if (!qzrJYLoginSetLoginInAccount(answer, password, pCurZJAccount_.get(), kind)) {
+    showMessageBox(*this, qzrJYLoginInfo::NoTokenSlotMessage(), 0, 0);
+    return;
+  }
+  // A credit login (or a credit fund account) needs no more-accounts query; both go on.
+  after(kAnswerStepDelay, qzrJYLoginInfo::getcreditfund() == 1 || kind == 1 ? &qzrTradeLoginView::OnOK
+                                                                            : &qzrTradeLoginView::doInquireMoreAccount);
+}
+
+void qzrTradeLoginView::fillAccountTypes(qzrNewMSParse& answer) {
+  const std::string text = answer.GetByNameUnicode("AccountType").value_or("");
+  if (text.empty() || !qzrTableView_) return;
+  pickerTypeData_.clear();
+  std::vector<std::string> names;
+  for (const std::string& line : sys::split(text, "\r\n")) {
+    if (line.empty()) continue;
+    auto parts = sys::split(line, "|");
+    if (parts.size() < 2) continue;
+    pickerTypeData_.push_back(parts[0]);
+    names.push_back(parts[1]);
+  }
+  qzrTableView_->setComBoxData(names, names, 0, kQzrTradeLoginAccountType);
+}
+
+// ---- after the login
+
+void qzrTradeLoginView::OnOK() {
+  if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock | kQzrLoginMargin)) {
+    if (auto nav = qzrmsg::currentNav()) {
+      if (auto popped = nav->popViewControllerAnimated(false)) qzrmsg::historyRemove(popped.get());
+    }
+    return;
+  }
+  // The verification is read now, so one done while the page was open counts.
+  bHasMobileCode_ = QZRUserInfoDeal::HasVerifiedMobile();
+  qzrTradePendingMessage message = std::exchange(pending_, qzrTradePendingMessage{});
+  if (!bHasMobileCode_) {
+    auto account = pCurZJAccount_;
+    const std::string mobile = nsMobileNo_;
+    QZRUIBaseVCMsg::IPadPopViewControllerEx(nullptr, false, [message, account, mobile] {
+      auto page = qzrmsg::createPage(kTradeLoginSysLoginPage);
+      if (!page) return;
+      qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", message.nMsgID, message.pMsgInfo, message.lParam);
+      qzrmsg::set(*page, "setNsMobileCode:", mobile);
+      qzrmsg::set(*page, "setPCurZJAccount:", account);
+      QZRUIBaseVCMsg::IPadPushViewController(qzrmsg::currentNav(), page);
+    });
+    return;
+  }
+  qzrPageHub::IPadPopViewController(nullptr);
+  if (message.has()) qzrPageHub::OnMsg(message.nMsgID, message.pMsgInfo, message.lParam);
+}
+
+// ---- saved accounts
+
+void qzrTradeLoginView::OnDelAccount() {
+  auto& saved = qzrZJAccountInfo::savedAccounts();
+  const int64_t index = qzrZJAccountInfo::savedAccountIndex();
+  if (index < 0 || index >= static_cast<int64_t>(saved.size())) {
+    showMessageBox(*this, "没有账号可以操作!", 0, 0);
+    return;
+  }
+  auto record = saved[static_cast<std::size_t>(index)];
+  if (!record->nsCellName().empty()) {
+    if (record->nsCellIndex().empty() || record->nsAccount().empty() || record->nsAccountType().empty()) return;
+    sys::Value fields = sys::Value::object();
+    fields["Reqno"] = nextReqno();
+    fields["YybCode"] = record->nsCellIndex();
+    fields["account"] = record->nsAccount();
+    fields["accounttype"] = record->nsAccountType();
+    qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
+    return;
+  }
+  saved.erase(saved.begin() + index);
+  record->DeLAccount(record->nsAccount());
+  if (qzrTableView_) qzrTableView_->setComBoxData(std::nullopt, std::nullopt, -1, kQzrTradeLoginAccount);
+  OnRefreshData();
+}
+
+void qzrTradeLoginView::OnAddAccount() {
+  bool isNew = true;
+  // Found or made among the presented pages of the current stack (no tab switch).
+  auto page = qzrmsg::findOrCreate(kTradeLoginAddAccountPage, kQzrTabPresented, std::to_string(nMsgType()), isNew, true);
+  if (!page) return;
+  qzrmsg::set(*page, "setNLoginType:", nLoginType_);
+  qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", pending_.nMsgID, pending_.pMsgInfo, pending_.lParam);
+  if (ui::isPad()) {
+    qzrmsg::PagePtr top = qzrmsg::topPage();
+    if (top) qzrmsg::popoverWithoutArrow(*top, page, qzrmsg::centreRect(*top, {500, 600}));
+    return;
+  }
+  if (!isNew) return;
+  // The login page is presented over the stack; the add-account page takes its place on
+  // screen, presented over it, and going back ("账号登录") shows the login again.
+  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(pDelegate());
+  if (!owner) return;
+  qzrmsg::setParentVC(*page, owner.get());
+  QZRUIBaseVCMsg::IPadPushViewController(owner, page);
+}
+
+// ---- timers
+
+void qzrTradeLoginView::after(double seconds, void (qzrTradeLoginView::*step)()) {
+  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
+                timers_.end());
+  timers_.push_back(sys::Timer::once(nullptr, seconds, [weak, step] {
+    if (auto self = weak.lock()) ((*self).*step)();
+  }));
+}

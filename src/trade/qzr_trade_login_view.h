@@ -1,0 +1,131 @@
+// qzrTradeLoginView: the trading login form. It offers the saved accounts of the login type
+// (a typed account works too), sends the login (action 100 for the ordinary login, 104 for
+// every other type), saves the account and registers the login record from a successful
+// answer, then continues: the page closes and the pending message runs, or the
+// phone-verification page follows when the device has no verified mobile number. It also
+// deletes saved accounts (on the server for accounts a server listed) and opens the
+// add-account page.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/qzr_control_contract.h"
+#include "platform/sys/param.h"
+#include "platform/sys/timer.h"
+#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_trade_pending_message.h"
+
+class qzrUIVCBaseView;
+class qzrZJAccountInfo;
+namespace ui {
+class TextView;
+}
+
+// Tags and rows of the page definition "qzrUITradeLogin".
+inline constexpr int64_t kQzrTradeLoginAccount = 1000;
+inline constexpr int64_t kQzrTradeLoginAccountType = 1001;
+inline constexpr int64_t kQzrTradeLoginPassword = 2000;
+inline constexpr int64_t kQzrTradeLoginComPassword = 2001;
+inline constexpr int64_t kQzrTradeLoginComCheck = 5000;
+inline constexpr int64_t kQzrTradeLoginButton = 4000;
+inline constexpr int64_t kQzrTradeLoginOpenAccount = 4001;
+
+class qzrTradeLoginView : public qzrBaseTradeView,
+                          public qzrUIButtonDelegate,
+                          public qzrUIBaseViewCheckDelegate,
+                          public qzrUIDroplistViewDelegate {
+public:
+  static constexpr double kFormTop = 3;
+  static constexpr double kFormHeight = 150;
+  static constexpr double kPickerDelay = 0.5;
+  static constexpr double kAnswerStepDelay = 0.1;
+
+  qzrTradeLoginView();
+  ~qzrTradeLoginView() override;
+  std::string className() const override { return "qzrTradeLoginView"; }
+
+  // The form at (0, 3, width, 150; taller when its rows need it) and the help text below
+  // it, made once.
+  void setFrame(gfx::Rect frame) override;
+
+  void setMsgID(int64_t msgID, const sys::Param& info, const sys::Param& lParam) { pending_.set(msgID, info, lParam); }
+  const qzrTradePendingMessage& pendingMessage() const { return pending_; }
+
+  // Rows for the login type, tables rebuilt, saved accounts read and split, picker filled.
+  void OnRefreshData();
+  void setAccountWithType();
+  // A copy of the ordinary accounts for login type 0, of the credit accounts otherwise;
+  // nothing when that list is empty.
+  std::optional<std::vector<std::shared_ptr<qzrZJAccountInfo>>> getCurrentAccountAy() const;
+  void OnSetPicker();
+  void OnDealData();
+  void SetZJAccountInfo(const std::string& account);
+  void SetHZ();
+
+  // ---- form events
+  void OnButtonClick(qzrUIButton& button) override;
+  void qzrUIBaseView_checked(ui::View& control, bool checked) override;
+  void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
+  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, int64_t index) override;
+  // 6801 login (after the input check), 6802 refresh, 6803 nothing, 6805 add account, 6806
+  // delete: YES; any other tag NO.
+  bool OnToolbarMenuClick(ui::View* sender) override;
+
+  // ---- requests and answers
+  void OnLogin();
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+  void doInquireMoreAccount() { OnOK(); }
+  // After a login: close, or the phone-verification page, or close and run the message.
+  void OnOK();
+  void OnAddAccount();
+  void OnDelAccount();
+
+  // ---- accessors
+  const std::shared_ptr<qzrUIVCBaseView>& qzrTableView() const { return qzrTableView_; }
+  const std::shared_ptr<ui::TextView>& pHelpInfo() const { return pHelpInfo_; }
+  const std::vector<std::string>& pickerData() const { return pickerData_; }
+  const std::vector<std::string>& pickerTypeData() const { return pickerTypeData_; }
+  const std::vector<std::shared_ptr<qzrZJAccountInfo>>& pickPtData() const { return pickPtData_; }
+  const std::vector<std::shared_ptr<qzrZJAccountInfo>>& pickRZRQData() const { return pickRZRQData_; }
+  const std::shared_ptr<qzrZJAccountInfo>& pCurZJAccount() const { return pCurZJAccount_; }
+  bool bNeedCommPass() const { return bNeedCommPass_; }
+  bool bISHz() const { return bISHz_; }
+  void setBISHz(bool v) { bISHz_ = v; }
+  int64_t nLoginType() const { return nLoginType_; }
+  void setNLoginType(int64_t v) { nLoginType_ = v; }
+  bool bHasMobileCode() const { return bHasMobileCode_; }
+  const std::string& nsMobileNo() const { return nsMobileNo_; }
+
+  // The help text shown under the form: the configuration's "RegistHelp" with every
+  // written-out "\r\n" made a line break ("" without a configuration).
+  static std::string helpText();
+
+private:
+  void handleLoginAnswer(qzrNewMSParse& answer);
+  void fillAccountTypes(qzrNewMSParse& answer);
+  void setComPassRow(bool show);
+  void rebuildTables();
+  void layoutForm();
+  void setComPassPlaceholder();
+  void after(double seconds, void (qzrTradeLoginView::*step)());
+
+  std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
+  std::shared_ptr<ui::TextView> pHelpInfo_;
+  std::vector<std::string> pickerData_;
+  std::vector<std::string> pickerTypeData_;
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> pickPtData_;
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> pickRZRQData_;
+  std::shared_ptr<qzrZJAccountInfo> pCurZJAccount_;
+  bool bNeedCommPass_ = false;
+  bool comPassChecked_ = true;
+  bool rebuilding_ = false;
+  qzrTradePendingMessage pending_;
+  bool bISHz_ = false;
+  int64_t nLoginType_ = 0;
+  bool bHasMobileCode_ = false;
+  std::string nsMobileNo_;
+  std::vector<std::shared_ptr<sys::Timer>> timers_;
+};

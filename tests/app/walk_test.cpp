@@ -1,0 +1,197 @@
+// Scripted walks: lines are cut into steps and words as written, every step reaches its row
+// of the device actions, a failing step stops the walk with its line, and pictures stay in
+// the out folder.
+#include "walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/font_metrics.h"
+#include "platform/net/reachability.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/device.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screen_host.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+TEST(WalkLines, AreCutIntoStepAndWordsAsWritten) {
+  struct Case {
+    std::string line;
+    std::string step;
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+  };
+  const Case cases[] = {
+      {"tap 12", "tap", {"12"}, {false}},
+      {"  tap   \"12\"  ", "tap", {"12"}, {true}},
+      {"tap \"自选 股\"", "tap", {"自选 股"}, {true}},
+      {"type \"a\\nb\\b\\\"c\\\\\"", "type", {"a\nb\b\"c\\"}, {true}},
+      {"wait page QZRUIReportViewController 5\r", "wait", {"page", "QZRUIReportViewController", "5"}, {false, false, false}},
+      {"swipe 10,20 300,20", "swipe", {"10,20", "300,20"}, {false, false}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto parsed = qzrParseWalkLine(c.line, &error);
+    ASSERT_TRUE(parsed.has_value()) << c.line << ": " << error;
+    EXPECT_EQ(parsed->step, c.step) << c.line;
+    EXPECT_EQ(parsed->call.words, c.words) << c.line;
+    EXPECT_EQ(parsed->call.quotedWords, c.quoted) << c.line;
+    EXPECT_FALSE(parsed->call.fromKey);
+  }
+  for (const char* nothing : {"", "   ", "# a comment", "  # indented comment"}) {
+    std::string error = "x";
+    EXPECT_FALSE(qzrParseWalkLine(nothing, &error).has_value()) << nothing;
+    EXPECT_TRUE(error.empty()) << nothing;
+  }
+  std::string error;
+  EXPECT_FALSE(qzrParseWalkLine("tap \"open", &error).has_value());
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
+  std::vector<std::string_view> keys;
+  for (const auto& a : qzrDeviceActions()) {
+    EXPECT_FALSE(a.step.empty());
+    EXPECT_NE(a.run, nullptr) << a.step;
+    EXPECT_EQ(qzrDeviceActionForStep(a.step), &a) << a.step;
+    if (a.key.empty()) continue;
+    EXPECT_EQ(qzrDeviceActionForKey(a.key), &a) << a.key;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), a.key), 0) << a.key;
+    keys.push_back(a.key);
+  }
+  EXPECT_EQ(qzrDeviceActionForKey(""), nullptr);
+  for (std::string_view key : {"F2", "F3", "F4", "F12"}) EXPECT_NE(qzrDeviceActionForKey(key), nullptr) << key;
+  const std::string help = qzrDeviceActionsHelp();
+  for (const auto& a : qzrDeviceActions()) EXPECT_NE(help.find("  " + std::string(a.step)), std::string::npos);
+}
+
+class WalkTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    ui::resetPlatformState();
+    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
+    page = std::make_shared<ui::ViewController>();
+    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->setRootViewController(page);
+    window->makeKeyAndVisible();
+    context.shots = home() / "out";
+    context.host = &host;
+    context.say = [this](const std::string& line) { said.push_back(line); };
+  }
+  void TearDown() override {
+    window.reset();
+    ui::resetPlatformState();
+    metrics_.reset();
+    HomeTest::TearDown();
+  }
+  QzrWalkOutcome walk(std::string_view text) { return qzrRunWalkText(text, "test.walk", context, 0.1); }
+
+  std::shared_ptr<ui::ViewController> page;
+  std::shared_ptr<ui::Window> window;
+  ui::HeadlessScreenHost host;
+  QzrActionContext context;
+  std::vector<std::string> said;
+
+private:
+  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
+};
+
+TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
+  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+  button->setFrame(gfx::Rect(20, 100, 120, 40));
+  button->setTitle("Open 打开", ui::ControlStateNormal);
+  button->setTag(7);
+  int pressed = 0;
+  button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEventTouchUpInside);
+  auto field = std::make_shared<ui::TextField>(gfx::Rect(20, 200, 200, 30));
+  field->setTag(8);
+  page->view()->addSubview(button);
+  page->view()->addSubview(field);
+  auto outcome = walk(
+      "# a walk\n"
+      "wait text \"Open 打开\" 1\n"
+      "tap \"Open 打开\"\n"
+      "tap 7\n"
+      "tap 80,120\n"
+      "wait tag 8\n"
+      "tap 8\n"
+      "type \"abc\\bd\"\n"
+      "network off\n"
+      "shot first\n"
+      "network on\n"
+      "background\n"
+      "foreground\n"
+      "shot second.png\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(pressed, 3);
+  EXPECT_EQ(field->text(), "abd");
+  EXPECT_TRUE(net::Reachability::shared()->isReachable());
+  EXPECT_EQ(ui::Application::shared().applicationState(), ui::ApplicationState::Active);
+  ASSERT_EQ(context.pictures.size(), 2u);
+  EXPECT_EQ(context.pictures[0], home() / "out" / "first.png");
+  EXPECT_EQ(context.pictures[1], home() / "out" / "second.png");
+  for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+TEST_F(WalkTest, AFailingStepStopsTheWalkWithItsLine) {
+  struct Case {
+    std::string text;
+    int line;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"wait tag 99 0.5\nshot never\n", 1, "timed out waiting for tag 99"},
+      {"\n# comment\nwait text \"nowhere\" 0.2\n", 3, "timed out waiting for text nowhere"},
+      {"wait page NoSuchPage 0.2\n", 1, "(on top: UIViewController)"},
+      {"fly away\n", 1, "unknown step"},
+      {"tap \"missing\"\n", 1, "no text"},
+      {"tap 5\n", 1, "no visible view with tag 5"},
+      {"shot ../escape\n", 1, "leaves the pictures folder"},
+      {"shot /tmp/escape\n", 1, "leaves the pictures folder"},
+      {"network maybe\n", 1, "expects on or off"},
+      {"alert 0\n", 1, "no alert"},
+      {"type \"unclosed\n", 1, "quote"},
+      {"swipe 1,2\n", 1, "expects"},
+      {"rotate sideways\n", 1, "unknown orientation"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = walk(c.text);
+    EXPECT_NE(outcome.status, 0) << c.text;
+    EXPECT_EQ(outcome.failedLine, c.line) << c.text;
+    EXPECT_NE(outcome.message.find("test.walk:" + std::to_string(c.line) + ":"), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+  }
+  EXPECT_TRUE(context.pictures.empty());
+  EXPECT_FALSE(std::filesystem::exists(home() / "escape.png"));
+}
+
+class WalkChosenButton : public ui::AlertViewDelegate {
+public:
+  void clickedButtonAtIndex(ui::AlertView&, long index) override { chosen = index; }
+  long chosen = -1;
+};
+
+TEST_F(WalkTest, AlertButtonsAndRotation) {
+  auto chooser = std::make_shared<WalkChosenButton>();
+  auto alert = std::make_shared<ui::AlertView>("Title", "Message", chooser, "Cancel", std::vector<std::string>{"OK"});
+  alert->show();
+  auto outcome = walk("alert 1\nrotate landscape-left\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(chooser->chosen, 1);
+  EXPECT_EQ(ui::Device::current().orientation(), ui::InterfaceOrientation::LandscapeLeft);
+}
+
+}  // namespace

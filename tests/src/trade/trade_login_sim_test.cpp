@@ -1,0 +1,340 @@
+// The trading login and add-account pages end to end against qzr-sim in-process, on phone
+// and tablet: a trading message without a login opens the login page through the hub's
+// gate, the demo customer logs in (record registered, account saved enciphered, the held
+// message run once), an account added through 200/201/208 logs in afterwards, a wrong
+// password shows the sim's message, and no password reaches the log. The pages are drawn
+// to QZR_UI_SAMPLE_DIR when it is set.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "core/qzr_zj_account_info.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/renderer.h"
+#include "sim/engine/simulator.h"
+#include "support/pump.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace {
+
+using qzrtest::pumpUntil;
+using sim::Role;
+
+constexpr const char* kLoginSimDemo = "10880001";
+constexpr const char* kLoginSimDemoPassword = "111111";
+
+std::string loginSimReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class TradeLoginSimTest : public hubtest::HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    QzrLinkTokenTable::shared().reset();
+    qzrSetBundleName("WKVN_iphone");
+    ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+    hubtest::registerPages({"qzrUIStockBuySellViewController", "qzrUISysLoginViewController"});
+    configure();
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetJYPort(simulator.port(Role::Trade));
+    comm = qzrMoblieStockComm::getShareInstance();
+    comm->onInitGCDDataSocket();
+    ASSERT_TRUE(pumpUntil([&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    }));
+  }
+  void TearDown() override {
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+    simulator.stop();
+    QzrLinkTokenTable::shared().reset();
+    HubTest::TearDown();
+  }
+  void configure() {
+    setConfig({{"RegistHelp", "温馨提示：\\r\\n1. 交易密码为6位以上数字，请妥善保管。\\r\\n2. 登录后请完成手机号码验证。"}});
+    auto config = QZRCSystermConfig::getShareClass();
+    config->setSYYBCode("0001");
+    config->setSRZRQYYBCode("0001");
+  }
+  void usePad(bool pad) {
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setLogin(0);
+    configure();
+  }
+  void verifyMobile() {
+    qzrUserData::getShareClass()->setNsMobileCode("13800000001");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+  }
+  std::shared_ptr<qzrUITradeLogindViewController> loginPage() {
+    auto pages = shownPagesOf<qzrUITradeLogindViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // Types into the form and taps its login button; waits until the answer was handled.
+  void logIn(qzrTradeLoginView& form, const std::string& account, const std::string& password) {
+    form.qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
+    form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    ASSERT_TRUE(button);
+    const auto requests = simulator.requests().size();
+    form.OnButtonClick(*button);
+    ASSERT_TRUE(pumpUntil([&] { return simulator.requests().size() > requests; }));
+    qzrtest::settle();
+  }
+  static std::string shot(const std::string& file) {
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
+    return ctx->pngBytes().value_or("");
+  }
+
+  sim::Simulator simulator;
+  std::shared_ptr<qzrMoblieStockComm> comm;
+};
+
+TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    qzrJYLoginInfo::clearAllLogins();
+    verifyMobile();
+    recordSentMessages();
+    {
+      auto stock = qzrStockInfo::create();
+      stock->setStockCode("600000");
+      stock->setStockType(1);
+      QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock));
+    }
+    auto page = loginPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shownOf(*page), pad ? hubtest::Shown::Popover : hubtest::Shown::Presented);
+    EXPECT_FALSE(pageOf("qzrUIStockBuySellViewController"));
+    sys::MainLoop::shared().drain();
+    auto form = page->pTradeLoginView();
+    ASSERT_TRUE(form);
+    logIn(*form, kLoginSimDemo, kLoginSimDemoPassword);
+    ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
+    EXPECT_FALSE(pageOf("qzrUIStockBuySellViewController")) << "a tenth of a second later";
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+
+    auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->nsAccount(), kLoginSimDemo);
+    EXPECT_EQ(record->nsUserName(), simulator.tradeBook().customer(kLoginSimDemo)->userName);
+    EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
+    auto order = pageOf("qzrUIStockBuySellViewController");
+    EXPECT_EQ(order->textOf("setCurStockCode:"), "600000");
+    int runs = 0;
+    for (const auto& m : sent_) runs += m.id == 3803 ? 1 : 0;
+    EXPECT_EQ(runs, 2) << "the gated message, then its one replay";
+
+    // Saved enciphered: the account number is nowhere in the files as text.
+    for (const char* store : {"qzrRecentAccountEx.plist", "qzrAccountData.plist"}) {
+      const std::string bytes = loginSimReadFile(documents() / store);
+      EXPECT_FALSE(bytes.empty()) << store;
+      EXPECT_EQ(bytes.find(kLoginSimDemo), std::string::npos) << store;
+      EXPECT_EQ(bytes.find(kLoginSimDemoPassword), std::string::npos) << store;
+    }
+    qzrZJAccountInfo last;
+    last.ReadLastSaveData(0);
+    EXPECT_EQ(last.nsAccount(), kLoginSimDemo);
+    std::vector<std::shared_ptr<qzrZJAccountInfo>> list;
+    qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->nsAccount(), kLoginSimDemo);
+  }
+}
+
+TEST_F(TradeLoginSimTest, WrongPasswordShowsTheSimsMessageAndRegistersNothing) {
+  verifyMobile();
+  QZRUIBaseVCMsg::OnMsg(10401);
+  auto page = loginPage();
+  ASSERT_TRUE(page);
+  sys::MainLoop::shared().drain();
+  logIn(*page->pTradeLoginView(), kLoginSimDemo, "123123");
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "交易密码错误");
+  EXPECT_FALSE(qzrJYLoginInfo::HaveLoginAccount());
+  EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock));
+  EXPECT_NE(shownOf(*page), hubtest::Shown::None);
+}
+
+TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    simulator.tradeBook().reset();
+    qzrJYLoginInfo::clearAllLogins();
+    verifyMobile();
+    QZRUIBaseVCMsg::OnMsg(10401);
+    auto login = loginPage();
+    ASSERT_TRUE(login);
+    sys::MainLoop::shared().drain();
+    login->pTradeLoginView()->OnAddAccount();
+    auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+    ASSERT_EQ(adds.size(), 1u);
+    auto add = adds[0];
+    auto form = add->pAddAccountView();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
+    EXPECT_EQ(form->ayZQGS().size(), 1u) << "the credit company is left out for an ordinary login";
+    EXPECT_EQ(form->ayZQGS()[0].name, "前海证券");
+    EXPECT_TRUE(form->bNeedComPass()) << "one of its branches asks for a communication password";
+    EXPECT_EQ(form->ayYYB().size(), 2u);
+    shot(pad ? "trade_add_account_tablet.png" : "trade_add_account_phone.png");
+
+    const std::string account = pad ? "50880002" : "50880001";
+    form->qzrTableView()->setEditorText(account, std::nullopt, kQzrAddAccountNumber);
+    form->qzrTableView()->setEditorText("909090", std::nullopt, kQzrAddAccountPassword);
+    form->qzrTableView()->setEditorText("5678", std::nullopt, kQzrAddAccountComPassword);
+    form->AddAccount();
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "添加账号成功");
+    answerMessage(0);
+    auto added = simulator.tradeBook().customer(account);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->branch, "0001");
+    EXPECT_EQ(added->accountType, "ZJACCOUNT");
+
+    // The same account again is refused by the sim.
+    form->qzrTableView()->setEditorText(account, std::nullopt, kQzrAddAccountNumber);
+    form->qzrTableView()->setEditorText("909090", std::nullopt, kQzrAddAccountPassword);
+    form->AddAccount();
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "该账号已存在");
+    answerMessage(0);
+
+    add->OnPopSelf();
+    if (pad) {
+      QZRUIBaseVCMsg::OnMsg(10401);
+      sys::MainLoop::shared().drain();
+    }
+    login = loginPage();
+    ASSERT_TRUE(login);
+    logIn(*login->pTradeLoginView(), account, "909090");
+    ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr; }));
+    EXPECT_EQ(qzrJYLoginInfo::GetCurJYLoginInfo(0)->nsAccount(), account);
+    qzrtest::settle();
+  }
+}
+
+TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
+  std::string reason;
+  ASSERT_TRUE(simulator.tradeBook().addAccount("50880009", "ZJACCOUNT", "0001", "909090", "", &reason)) << reason;
+  auto record = std::make_shared<qzrZJAccountInfo>();
+  record->setNsAccount("50880009");
+  record->setNsAccountType("ZJACCOUNT");
+  record->setNsCellIndex("0001");
+  record->setNsCellName("上海营业部");
+  record->SaveAccountInfo();
+  QZRUIBaseVCMsg::OnMsg(10401);
+  auto page = loginPage();
+  ASSERT_TRUE(page);
+  sys::MainLoop::shared().drain();
+  auto form = page->pTradeLoginView();
+  sys::Clock::advance(0.5);
+  sys::MainLoop::shared().drain();
+  ASSERT_EQ(form->qzrTableView()->getComBoxSelctedIndex(kQzrTradeLoginAccount), 0);
+  form->OnDelAccount();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "删除账号成功");
+  EXPECT_FALSE(simulator.tradeBook().customer("50880009"));
+  answerMessage(0);
+  // An authored customer cannot be removed.
+  EXPECT_FALSE(simulator.tradeBook().removeAddedAccount(kLoginSimDemo, "ZJACCOUNT", "0001", &reason));
+  EXPECT_TRUE(simulator.tradeBook().customer(kLoginSimDemo));
+}
+
+// With every log bit on, the login and add-account round trips leave no password text in the
+// console or the log file.
+TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
+  qzrSetLogMask(0x7FFFFFFF);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  verifyMobile();
+  QZRUIBaseVCMsg::OnMsg(10401);
+  auto login = loginPage();
+  ASSERT_TRUE(login);
+  sys::MainLoop::shared().drain();
+  login->pTradeLoginView()->OnAddAccount();
+  auto add = shownPagesOf<qzrUIAddAccountViewController>().front();
+  auto form = add->pAddAccountView();
+  ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
+  form->qzrTableView()->setEditorText("50880003", std::nullopt, kQzrAddAccountNumber);
+  form->qzrTableView()->setEditorText("8642097", std::nullopt, kQzrAddAccountPassword);
+  form->qzrTableView()->setEditorText("7531", std::nullopt, kQzrAddAccountComPassword);
+  form->AddAccount();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  answerMessage(0);
+  add->OnPopSelf();
+  logIn(*login->pTradeLoginView(), "50880003", "8642097");
+  ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
+  qzrWriteLog("login round trip done", 1);
+  qzrtest::settle();
+  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  qzrResetUtilityGlobals();
+
+  EXPECT_NE(console.find("208"), std::string::npos) << "the traffic is logged";
+  const std::string logged = loginSimReadFile(documents() / "qzrlog.plist");
+  EXPECT_NE(logged.find("login round trip done"), std::string::npos);
+  for (const std::string secret : {"8642097", "7531"}) {
+    EXPECT_EQ(console.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(TradeLoginSimTest, LoginPagePictures) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (bool pad : {false, true}) {
+    usePad(pad);
+    std::vector<std::shared_ptr<qzrZJAccountInfo>> saved;
+    for (const char* number : {kLoginSimDemo, "30880001"}) {
+      auto record = std::make_shared<qzrZJAccountInfo>();
+      record->setNsAccount(number);
+      record->setNsAccountType("ZJACCOUNT");
+      record->SaveAccountInfo();
+    }
+    qzrJYLoginInfo::SetDefaultAccount(std::string("30880001"), 0);
+    QZRUIBaseVCMsg::OnMsg(3805);
+    auto page = loginPage();
+    ASSERT_TRUE(page);
+    sys::Clock::advance(0.5);
+    sys::MainLoop::shared().drain();
+    auto form = page->pTradeLoginView();
+    EXPECT_EQ(form->qzrTableView()->getComBoxText(kQzrTradeLoginAccount), "30880001");
+    EXPECT_FALSE(form->pHelpInfo()->text().empty());
+    EXPECT_FALSE(shot(pad ? "trade_login_tablet.png" : "trade_login_phone.png").empty());
+  }
+}
+
+}  // namespace
