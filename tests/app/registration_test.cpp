@@ -26,7 +26,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // chart views
       {"qzrUIFenShiViewController_iphone", "chart views"},
       {"qzrUIHQHoriViewController_iphone", "chart views"},
-      {"qzrUIHisTrendViewController", "chart views"},
       // quotes
       {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
