@@ -36,7 +36,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"qzrUIStockBuySellViewController", "trade"},
       {"qzrUITradeWithDrawViewController", "trade"},
       {"qzrUITradeSearchViewController", "trade"},
       {"QZRUIDateViewController", "trade"},
