@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/qzr_ui_text_field.h"
+#include "core/qzr_app_obj.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
@@ -33,6 +34,8 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "sdl_calls.h"
+#include "shell/qzr_app_delegate.h"
+#include "shell/qzr_app_obj_shell.h"
 #include "support/home_fixture.h"
 #include "window_runner.h"
 
@@ -448,6 +451,45 @@ TEST_F(WindowEventsTest, MinimiseAndFocusDriveTheApplicationStates) {
   key(SDLK_F4);
   EXPECT_EQ(log->calls, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willEnterForeground",
                                                   "didBecomeActive"}));
+}
+
+TEST_F(WindowEventsTest, MinimiseAndRestoreRunTheDelegatesBackgroundAndForegroundPath) {
+  openWindow();
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  auto delegate = qzrAppDelegate::create(window);
+  std::vector<std::string> log;
+  // Recording stand-ins for the loopback server and the links.
+  delegate->setServices({[&] { log.push_back("proxy"); }, [&] { log.push_back("stop server"); },
+                         [&] { log.push_back("start server"); }, [&] { log.push_back("close links"); },
+                         [&] { log.push_back("reconnect links"); }});
+  ui::Application::shared().setDelegate(delegate);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(log, (std::vector<std::string>{"stop server", "close links"}));
+  log.clear();
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_EQ(log, (std::vector<std::string>{"proxy", "stop server", "start server", "reconnect links"}));
+  ui::Application::shared().setDelegate({});
+  QZRAppObj::freeShareInstance();
+}
+
+TEST_F(WindowEventsTest, F3RunsTheApplicationObjectsReachabilityRule) {
+  openWindow();
+  std::vector<std::string> links;
+  QZRAppObjShell::setLinkControl([&] { links.push_back("close"); }, [&] { links.push_back("reconnect"); });
+  auto observers = QZRAppObjShell::observe();
+  auto monitor = net::Reachability::makeShared();
+  // Off and on: the network comes back and the links are connected again.
+  key(SDLK_F3);
+  key(SDLK_F3);
+  EXPECT_TRUE(monitor->isReachable());
+  EXPECT_EQ(links, (std::vector<std::string>{"reconnect"}));
+  // Off: the links are closed.
+  links.clear();
+  key(SDLK_F3);
+  EXPECT_FALSE(monitor->isReachable());
+  EXPECT_EQ(links, (std::vector<std::string>{"close", "reconnect"}));
+  QZRAppObjShell::setLinkControl(nullptr, nullptr);
+  net::Reachability::freeShared();
 }
 
 TEST_F(WindowEventsTest, F3SwitchesTheNetworkAndF12SavesAPicture) {
