@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,24 @@ TEST(AppCommandLine, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
     EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
               std::string::npos)
         << client.output();
+
+    // A second start in the same home keeps the stock database the first one copied, and
+    // SIGINT ends it as cleanly.
+    const std::filesystem::path db = std::filesystem::path(home) / "Documents/qzrstock.db";
+    struct stat first {};
+    ASSERT_EQ(stat(db.c_str(), &first), 0) << db;
+    const auto written = std::filesystem::last_write_time(db);
+    RunningClient again({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+    ASSERT_TRUE(again.started());
+    ASSERT_TRUE(again.waitForOutput("real root: ", 25)) << again.output();
+    again.signal(SIGINT);
+    EXPECT_EQ(again.waitForExit(5), 0) << again.output();
+    EXPECT_NE(again.output().find("(SIGINT): start-up finished, real root built"), std::string::npos)
+        << again.output();
+    struct stat second {};
+    ASSERT_EQ(stat(db.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "the database was not copied again";
+    EXPECT_EQ(std::filesystem::last_write_time(db), written);
     std::filesystem::remove_all(home);
   }
 }
@@ -310,6 +329,7 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
     EXPECT_EQ(client.waitForExit(10), 2) << client.output();
     EXPECT_NE(client.output().find(file), std::string::npos) << client.output();
   }
+  EXPECT_FALSE(std::filesystem::exists(home + "/Documents")) << "nothing was prepared";
   std::filesystem::remove_all(home);
 }
 
