@@ -57,7 +57,9 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
   ASSERT_GE(rows.size(), 6u);
   for (const auto& row : rows) {
     std::vector<std::string> args = {row[0]};
-    if (row.size() > 1) args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : "/tmp/somewhere");
+    if (row.size() > 1) {
+      args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : row[1] == "ZOOM" ? "2" : "/tmp/somewhere");
+    }
     std::string error;
     EXPECT_TRUE(qzrParseAppOptions(args, &error).has_value()) << row[0] << ": " << error;
   }
