@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,10 +82,73 @@ struct CurlCalls {
   std::string error;  // empty once every call is bound
 };
 
+// The first load opens and initialises libcurl on whatever thread it runs, often a worker,
+// and the process may end meanwhile (a picture download a page started just before the run
+// ended). The libraries' exit-time clean-up must not run under that initialisation:
+// OpenSSL's is not added at all (below), and the end of the process waits for an opening in
+// progress before the dynamic loader runs the libraries' finalisers; once the end has
+// begun, no opening starts (the load fails instead).
+struct CurlOpening {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool opening = false;
+  bool processEnding = false;
+};
+
+CurlOpening& curlOpening() {
+  static auto* opening = new CurlOpening;  // never destroyed: the exit handler uses it
+  return *opening;
+}
+
+void waitForCurlOpeningAtExit() {
+  CurlOpening& o = curlOpening();
+  std::unique_lock lock(o.mutex);
+  o.processEnding = true;
+  o.done.wait(lock, [&o] { return !o.opening; });
+}
+
+// Whether the opening may start (then it must be ended by endCurlOpening).
+bool beginCurlOpening() {
+  // The dynamic loader runs the libraries' finalisers after every exit handler.
+  if (std::atexit(&waitForCurlOpeningAtExit) != 0) return false;
+  CurlOpening& o = curlOpening();
+  std::lock_guard lock(o.mutex);
+  if (o.processEnding) return false;
+  o.opening = true;
+  return true;
+}
+
+void endCurlOpening() {
+  CurlOpening& o = curlOpening();
+  {
+    std::lock_guard lock(o.mutex);
+    o.opening = false;
+  }
+  o.done.notify_all();
+}
+
+// OpenSSL, libcurl's TLS library here, adds an exit handler that frees its global state
+// when libcurl initialises it. Added after the wait above, it would run before it, under a
+// still-running initialisation (the crash this prevents) or a TLS load. Initialised first
+// without that handler, OpenSSL keeps its state until the process is gone. A libcurl built
+// on another TLS library has no such function, and nothing is done.
+using OpenSslInitCall = int (*)(std::uint64_t options, const void* settings);
+constexpr std::uint64_t kOpenSslInitNoAtExit = 0x00080000;  // OPENSSL_INIT_NO_ATEXIT
+
+void keepOpenSslStateToTheEnd(sys::LoadedLibraries& libraries) {
+  OpenSslInitCall init = nullptr;
+  libraries.bindIfPresent(init, "OPENSSL_init_crypto");
+  if (init) init(kOpenSslInitNoAtExit, nullptr);
+}
+
 // Opens libcurl once and initialises it; the result tells why when it is not there.
 const CurlCalls& curlCalls() {
   static const CurlCalls calls = [] {
     CurlCalls c;
+    if (!beginCurlOpening()) {
+      c.error = "libcurl was not opened: the process is ending";
+      return c;
+    }
     sys::LoadedLibraries libraries(QZR_CURL_LIBRARIES);
     libraries.bind(c.global_init, "curl_global_init");
     libraries.bind(c.easy_init, "curl_easy_init");
@@ -98,9 +164,11 @@ const CurlCalls& curlCalls() {
     libraries.bind(c.share_cleanup, "curl_share_cleanup");
     if (!libraries.ok()) {
       c.error = "libcurl could not be loaded: " + libraries.error();
-    } else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      c.error = "libcurl could not be initialised";
+    } else {
+      keepOpenSslStateToTheEnd(libraries);
+      if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl could not be initialised";
     }
+    endCurlOpening();
     return c;
   }();
   return calls;

@@ -23,10 +23,15 @@ LoadedLibraries::LoadedLibraries(std::string_view names) {
 }
 
 void* LoadedLibraries::symbol(const char* name) {
+  void* address = optionalSymbol(name);
+  if (!address && error_.empty()) error_ = std::string("no function ") + name + " in the loaded libraries";
+  return address;
+}
+
+void* LoadedLibraries::optionalSymbol(const char* name) {
   for (void* handle : handles_) {
     if (void* address = dlsym(handle, name)) return address;
   }
-  if (error_.empty()) error_ = std::string("no function ") + name + " in the loaded libraries";
   return nullptr;
 }
 

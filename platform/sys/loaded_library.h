@@ -21,14 +21,20 @@ class LoadedLibraries {
   // What failed first: the loader's message for a library, or the missing symbol's name.
   const std::string& error() const { return error_; }
 
-  // The address of a function in the first library (in the order named) that defines it;
-  // nullptr, with error() set, when none does.
+  // The address of a function in the first library (in the order named) that defines it,
+  // or in that library's dependencies; nullptr, with error() set, when none does.
   void* symbol(const char* name);
+  // The same for a function that may be missing: nullptr then, and error() is left as it is.
+  void* optionalSymbol(const char* name);
 
   // Sets `function` to the named function of the libraries (nullptr when missing).
   template <typename F>
   void bind(F*& function, const char* name) {
     function = reinterpret_cast<F*>(symbol(name));
+  }
+  template <typename F>
+  void bindIfPresent(F*& function, const char* name) {
+    function = reinterpret_cast<F*>(optionalSymbol(name));
   }
 
  private:

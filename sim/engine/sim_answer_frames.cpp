@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cstdio>
 
 #include "comm/qzr_frame.h"
 
@@ -56,6 +57,22 @@ std::string wrongReqno(std::string_view reqno) {
   return out;
 }
 
+std::string otherTimeReqno(std::string_view reqno) {
+  std::size_t at = 0;
+  for (int part = 0; part < 5; ++part) {
+    const std::size_t eq = reqno.find('=', at);
+    if (eq == std::string_view::npos) {
+      return std::string(reqno) + "=1.000";
+    }
+    at = eq + 1;
+  }
+  double seconds = 0;
+  std::from_chars(reqno.data() + at, reqno.data() + reqno.size(), seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds + 1.0);
+  return std::string(reqno.substr(0, at)) + text;
+}
+
 std::string answerRecords(const SimAnswer& answer) {
   std::string records;
   for (const auto& [name, value] : answer.fields) {
@@ -73,7 +90,9 @@ std::optional<std::string> buildAnswerFrame(int action, std::string_view reqno,
       return std::nullopt;
     }
   }
-  std::string sentReqno = fault == Fault::WrongReqno ? wrongReqno(reqno) : std::string(reqno);
+  std::string sentReqno = fault == Fault::WrongReqno  ? wrongReqno(reqno)
+                          : fault == Fault::ReqnoTime ? otherTimeReqno(reqno)
+                                                      : std::string(reqno);
   QzrFrameFields fields;
   fields.action = static_cast<std::uint16_t>(action);
   fields.reqno = sentReqno;
@@ -113,6 +132,10 @@ std::vector<SimWrite> planWrites(Fault fault, std::string frame, std::string& he
   const std::size_t bodyStart = frameStart + bodyOffsetInFrame(frame);
   std::string bytes = std::move(held) + std::move(frame);
   held.clear();
+  if (fault == Fault::Twice) {
+    std::string again = bytes.substr(frameStart);
+    return {SimWrite{std::move(bytes), 0}, SimWrite{std::move(again), 0}};
+  }
   if (fault != Fault::Split) {
     return {SimWrite{std::move(bytes), 0}};
   }

@@ -21,12 +21,17 @@ std::string_view noiseBytes();
 // request the requester has outstanding. A text without that part becomes "0=32768".
 std::string wrongReqno(std::string_view reqno);
 
+// The request number a Fault::ReqnoTime answer carries: the same text with its time part
+// (the sixth "="-part, seconds of the day) moved by one second; a text without a time part
+// gets one.
+std::string otherTimeReqno(std::string_view reqno);
+
 // Body records of the answer's fields, in order.
 std::string answerRecords(const SimAnswer& answer);
 
 // The answer frame for action and reqno carrying token. BadInflate compresses the records
-// and announces a raw length they do not inflate to; WrongReqno uses wrongReqno(reqno);
-// other faults do not change the frame. Nothing when a field is too long for a record.
+// and announces a raw length they do not inflate to; WrongReqno uses wrongReqno(reqno),
+// ReqnoTime otherTimeReqno(reqno); other faults do not change the frame. Nothing when a field is too long for a record.
 std::optional<std::string> buildAnswerFrame(int action, std::string_view reqno,
                                             std::string_view token, const SimAnswer& answer,
                                             Fault fault);
@@ -41,8 +46,9 @@ inline constexpr double kSplitPauseSeconds = 0.02;
 
 // The writes that send frame under fault. held carries frames a Merge fault kept back: a
 // Merge adds the frame to held and writes nothing; any other call writes held in front of
-// its frame, in the same write, and empties it. Faults that are not about bytes on the wire
-// (Close, Silent, BadInflate, WrongReqno) send the frame as it is.
+// its frame, in the same write, and empties it. Twice writes the frame a second time right
+// after the first. Faults that are not about bytes on the wire (Close, Silent, BadInflate,
+// WrongReqno, ReqnoTime, Delay) send the frame as it is.
 std::vector<SimWrite> planWrites(Fault fault, std::string frame, std::string& held);
 
 }  // namespace sim

@@ -277,7 +277,10 @@ void SimConnection::handlePayload(std::string_view payload) {
   });
   record.lastIssuedToken = token_;
   record.httpHead = httpHead_;
-  record.fault = host_.takeFault(id_, role_, request.action);
+  const FaultRule rule = host_.takeFault(id_, role_, request.action);
+  record.fault = rule.fault;
+  // A Delay fault holds the answer back on sys::Clock, as a slow handler would.
+  const double faultDelay = rule.fault == Fault::Delay ? rule.delayMs / 1000.0 : 0;
 
   if (record.fault == Fault::Close || record.fault == Fault::Silent) {
     const bool closing = record.fault == Fault::Close;
@@ -291,6 +294,12 @@ void SimConnection::handlePayload(std::string_view payload) {
     // The heartbeat is answered at once, with an empty body and the token unchanged.
     record.answerToken = token_;
     auto frame = buildAnswerFrame(request.action, request.reqno, record.answerToken, SimAnswer(), record.fault);
+    if (faultDelay > 0) {
+      host_.atClock(faultDelay, [self = shared_from_this(), record = std::move(record), frame = std::move(frame)]() mutable {
+        self->answered(std::move(record), std::move(frame));
+      });
+      return;
+    }
     answered(std::move(record), std::move(frame));
     return;
   }
@@ -299,8 +308,10 @@ void SimConnection::handlePayload(std::string_view payload) {
   record.answerToken = nextToken();
   handling_ = true;
   SimConnectionHost& host = host_;
-  host_.offLoop([&host, self = shared_from_this(), post = host_.loopPoster(), record = std::move(record)]() mutable {
-    const SimAnswer answer = host.answer(record.request);
+  host_.offLoop([&host, self = shared_from_this(), post = host_.loopPoster(), record = std::move(record),
+                 faultDelay]() mutable {
+    SimAnswer answer = host.answer(record.request);
+    answer.delaySeconds += faultDelay;
     auto frame = buildAnswerFrame(answer.action.value_or(record.request.action), record.request.reqno,
                                   record.answerToken, answer,
                                   record.fault);

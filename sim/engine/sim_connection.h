@@ -44,7 +44,7 @@ public:
   // A buffer the loop's connections read into, one after another.
   virtual std::span<char> readBuffer() = 0;
   virtual const SimLimits& limits() const = 0;
-  virtual Fault takeFault(ConnectionId id, Role role, int action) = 0;
+  virtual FaultRule takeFault(ConnectionId id, Role role, int action) = 0;
   // Runs work on the handler threads; work runs while the loop goes on.
   virtual void offLoop(std::function<void()> work) = 0;
   // The answer of the handler table to request. Any thread.

@@ -25,6 +25,9 @@ constexpr FaultName kFaultNames[] = {
     {Fault::BadInflate, "bad-inflate"},
     {Fault::Oversized, "oversized"},
     {Fault::WrongReqno, "wrong-reqno"},
+    {Fault::ReqnoTime, "reqno-time"},
+    {Fault::Delay, "delay"},
+    {Fault::Twice, "twice"},
 };
 
 std::optional<int> parseInt(std::string_view text) {
@@ -95,12 +98,12 @@ std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Rol
     auto eq = part.find('=');
     std::string_view key = part.substr(0, eq);
     std::string_view value = eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
-    if (key == "count" || key == "action") {
+    if (key == "count" || key == "action" || key == "ms") {
       auto number = parseInt(value);
       if (!number || *number < 0) {
         return fail("bad " + std::string(key) + " \"" + std::string(value) + "\"");
       }
-      (key == "count" ? rule.count : rule.action) = *number;
+      (key == "count" ? rule.count : key == "action" ? rule.action : rule.delayMs) = *number;
     } else if (key == "role") {
       auto named = roleFromName(value);
       if (!named) {
@@ -160,30 +163,30 @@ bool FaultBook::matches(const FaultRule& rule, int action) {
   return rule.action == 0 ? action != kHeartbeatAction : rule.action == action;
 }
 
-Fault FaultBook::use(Rules& rules, int action) {
+FaultRule FaultBook::use(Rules& rules, int action) {
   for (auto it = rules.begin(); it != rules.end(); ++it) {
     if (!matches(*it, action)) {
       continue;
     }
-    const Fault fault = it->fault;
+    const FaultRule used = *it;
     if (it->count > 0 && --it->count == 0) {
       rules.erase(it);
     }
-    return fault;
+    return used;
   }
-  return Fault::None;
+  return FaultRule{Fault::None, 0, 0, 0};
 }
 
-Fault FaultBook::take(ConnectionId id, Role role, int action) {
+FaultRule FaultBook::take(ConnectionId id, Role role, int action) {
   std::lock_guard lock(mutex_);
   if (auto it = connections_.find(id); it != connections_.end()) {
-    if (Fault fault = use(it->second, action); fault != Fault::None) {
-      return fault;
+    if (FaultRule rule = use(it->second, action); rule.fault != Fault::None) {
+      return rule;
     }
   }
   if (auto it = roles_.find(role); it != roles_.end()) {
-    if (Fault fault = use(it->second, action); fault != Fault::None) {
-      return fault;
+    if (FaultRule rule = use(it->second, action); rule.fault != Fault::None) {
+      return rule;
     }
   }
   return use(global_, action);

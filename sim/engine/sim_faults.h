@@ -28,6 +28,9 @@ enum class Fault {
   BadInflate,  // the body compressed, but the announced raw length is not what it inflates to
   Oversized,   // the answer frame announces a length far above any cap
   WrongReqno,  // the answer carries another request number than the request's
+  ReqnoTime,   // the answer's request number differs from the request's in its time part only
+  Delay,       // the answer held back for the rule's delayMs on sys::Clock
+  Twice,       // the answer written twice
 };
 
 std::string_view faultName(Fault fault);
@@ -42,9 +45,11 @@ struct FaultRule {
   // Only answers to this action; 0 = any action but the heartbeat (46), which a rule
   // reaches only when it names it.
   int action = 0;
+  // Delay: how long the answer is held back, in milliseconds of sys::Clock.
+  int delayMs = 0;
 };
 
-// Parses "KIND[,count=N][,action=A][,role=R]" as given to --fault. The role, when present,
+// Parses "KIND[,count=N][,action=A][,ms=N][,role=R]" as given to --fault (ms: the delay). The role, when present,
 // goes to *role.
 std::optional<FaultRule> parseFaultSpec(std::string_view text, std::optional<Role>* role,
                                         std::string* error);
@@ -65,15 +70,15 @@ public:
   void clear();
   void forgetConnection(ConnectionId id);
 
-  // The fault for the next answer to action on this connection (None when no rule
+  // The rule for the next answer to action on this connection (fault None when no rule
   // matches); a rule with a count is used up by this call.
-  Fault take(ConnectionId id, Role role, int action);
+  FaultRule take(ConnectionId id, Role role, int action);
 
 private:
   using Rules = std::vector<FaultRule>;
   static bool matches(const FaultRule& rule, int action);
-  // Uses the first rule of rules matching action; None when none matches.
-  static Fault use(Rules& rules, int action);
+  // Uses the first rule of rules matching action; fault None when none matches.
+  static FaultRule use(Rules& rules, int action);
 
   std::mutex mutex_;
   Rules global_;

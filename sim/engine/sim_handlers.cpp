@@ -1,6 +1,7 @@
 #include "sim/engine/sim_handlers.h"
 
 #include "sim/engine/sim_balancing.h"
+#include "sim/engine/sim_documents.h"
 #include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
 
@@ -37,6 +38,7 @@ const std::vector<SimHandlerRow>& builtinHandlers() {
     };
     for (SimHandlerRow& row : marketHandlers()) all.push_back(std::move(row));
     for (SimHandlerRow& row : listHandlers()) all.push_back(std::move(row));
+    for (SimHandlerRow& row : documentHandlers(defaultDocumentFolder())) all.push_back(std::move(row));
     return all;
   }();
   return rows;

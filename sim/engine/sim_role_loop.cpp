@@ -184,7 +184,7 @@ std::span<char> SimRoleLoop::readBuffer() {
   return {readBuffer_.get(), kLoopReadBufferBytes};
 }
 
-Fault SimRoleLoop::takeFault(ConnectionId id, Role role, int action) {
+FaultRule SimRoleLoop::takeFault(ConnectionId id, Role role, int action) {
   return services_.takeFault(id, role, action);
 }
 

@@ -31,7 +31,7 @@ class SimServices {
 public:
   virtual ~SimServices() = default;
   virtual const SimLimits& limits() const = 0;
-  virtual Fault takeFault(ConnectionId id, Role role, int action) = 0;
+  virtual FaultRule takeFault(ConnectionId id, Role role, int action) = 0;
   virtual SimAnswer answer(const SimRequest& request) = 0;
   // Runs work on the handler threads.
   virtual void offLoop(std::function<void()> work) = 0;
@@ -67,7 +67,7 @@ public:
   // SimConnectionHost (on the loop)
   std::span<char> readBuffer() override;
   const SimLimits& limits() const override { return services_.limits(); }
-  Fault takeFault(ConnectionId id, Role role, int action) override;
+  FaultRule takeFault(ConnectionId id, Role role, int action) override;
   void offLoop(std::function<void()> work) override;
   SimAnswer answer(const SimRequest& request) override;
   std::function<void(std::function<void()>)> loopPoster() override;

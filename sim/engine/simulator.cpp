@@ -89,7 +89,7 @@ struct Simulator::Core final : SimServices {
 
   // SimServices
   const SimLimits& limits() const override { return limitsValue; }
-  Fault takeFault(ConnectionId id, Role role, int action) override { return faultBook.take(id, role, action); }
+  FaultRule takeFault(ConnectionId id, Role role, int action) override { return faultBook.take(id, role, action); }
   SimAnswer answer(const SimRequest& request) override {
     SimHandler handler;
     {
@@ -142,6 +142,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
+  std::map<Role, int> stoppedPorts;  // ports of roles stopped by stopRole
 };
 
 Simulator::Simulator(SimLimits limits) : core_(std::make_shared<Core>(limits)) {}
@@ -181,6 +182,35 @@ void Simulator::stop() {
 int Simulator::port(Role role) const {
   auto loop = core_->existingLoop(role);
   return loop ? loop->port() : 0;
+}
+
+void Simulator::stopRole(Role role) {
+  auto loop = core_->existingLoop(role);
+  if (!loop) return;
+  const int was = loop->port();
+  loop->closeAll();
+  if (was != 0) {
+    std::lock_guard lock(core_->mutex);
+    core_->stoppedPorts[role] = was;
+  }
+  core_->changed.notify_all();
+}
+
+bool Simulator::restartRole(Role role, std::string* error) {
+  int was = 0;
+  {
+    std::lock_guard lock(core_->mutex);
+    auto it = core_->stoppedPorts.find(role);
+    if (it == core_->stoppedPorts.end()) {
+      if (error) *error = "the role was not stopped";
+      return false;
+    }
+    was = it->second;
+  }
+  if (!core_->loopFor(role)->listen(was, error)) return false;
+  std::lock_guard lock(core_->mutex);
+  core_->stoppedPorts.erase(role);
+  return true;
 }
 
 void Simulator::addHandler(SimHandlerRow row) {

@@ -43,6 +43,12 @@ public:
   void stop();
   // The role's port; 0 when it does not listen.
   int port(Role role) const;
+  // Stops the role's listener and closes its connections: the client's link finds the port
+  // refusing. The port is kept for restartRole.
+  void stopRole(Role role);
+  // Listens again on the port the role had before stopRole (the listener reuses the
+  // address); false and *error when it cannot.
+  bool restartRole(Role role, std::string* error = nullptr);
 
   // Adds a handler row, replacing the row of the same action.
   void addHandler(SimHandlerRow row);

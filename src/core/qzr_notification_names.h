@@ -10,6 +10,10 @@ inline constexpr const char* kQzrNotifiChangeLoginState = "QZRNotifi_ChangeLogin
 inline constexpr const char* kQzrNotifiCheckTradeGrid = "QZRNotifi_CheckTradeGrid";
 // A script for the home page's shortcuts after a stock login.
 inline constexpr const char* kQzrNotifiChangeShortCut = "QZRNotifi_ChangeShortCut";
+// A web page's server request went out (object "ShowIndicator=1") or ended (no object):
+// pages show or hide their busy indicator.
+inline constexpr const char* kQzrNotifiOnFinishLoad = "QZRNotifi_OnFinishLoad";
+inline constexpr const char* kQzrShowIndicator = "ShowIndicator=1";
 // The document page shows the file the notification's object names.
 inline constexpr const char* kQzrNotifiOpenDocument = "QZRNotifi_OpenDocument";
 // A link failed to reach its server: the server list moves on to the next address.

@@ -124,7 +124,7 @@ void qzrUIReportViewController_iphone::RequestDefaultMenuData(const std::optiona
     if (taken.empty()) taken = reportEntryFields(entries->back());
   }
   nsCurrentID_ = taken[0];
-  nsOrdered_ = taken.size() >= 5 ? taken[4] : std::string();
+  if (taken.size() >= 5) nsOrdered_ = taken[4];
   if (nsOrdered_.empty()) {
     nsOrdered_ = (nReportType_ == kTypeOwnStocks || nReportType_ == kTypeSectorMembers) ? "18" : "0";
   }

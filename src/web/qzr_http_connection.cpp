@@ -82,7 +82,7 @@ void qzrHTTPConnection::start() {
       self->socketDidDisconnect(*self->asyncSocket_, {});
       return;
     }
-    self->asyncSocket_->read(kQzrHttpReadTag);
+    self->armRead();
   });
 }
 
@@ -125,8 +125,20 @@ std::vector<std::string> qzrHTTPConnection::recentNonces() {
 
 // ---- the request loop ------------------------------------------------------------------------
 
+void qzrHTTPConnection::armRead() {
+  if (readPending_) return;
+  readPending_ = asyncSocket_->read(kQzrHttpReadTag);
+}
+
 void qzrHTTPConnection::socketDidRead(net::TcpClient&, const std::string& data, long) {
+  readPending_ = false;
   reader_.append(data);
+  if (answering_) {
+    // A request is being answered: its successor waits in the reader, and reading goes on
+    // (up to a bound) so a browser that leaves meanwhile is noticed.
+    if (reader_.buffered() < kQzrHttpWatchBytes) armRead();
+    return;
+  }
   readNextRequest();
 }
 
@@ -134,7 +146,7 @@ void qzrHTTPConnection::readNextRequest() {
   auto result = reader_.next();
   switch (result.kind) {
     case net::HttpRequestReader::Result::Kind::NeedMore:
-      asyncSocket_->read(kQzrHttpReadTag);
+      armRead();
       return;
     case net::HttpRequestReader::Result::Kind::Error:
       if (result.error == net::HttpReadError::BodyTooLarge) {
@@ -156,6 +168,7 @@ void qzrHTTPConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
     asyncSocket_->disconnect();
   } else if (tag == kQzrHttpReplyTag) {
     // The reply is out: the next request may already be waiting in the kept bytes.
+    answering_ = false;
     readNextRequest();
   }
 }
@@ -163,6 +176,7 @@ void qzrHTTPConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
 void qzrHTTPConnection::socketDidDisconnect(net::TcpClient&, const net::SocketError&) {
   if (died_) return;
   died_ = true;
+  socketGone_ = true;
   auto self = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
   sys::NotificationCenter::shared().post(
       nTranseType_ == kQzrHttpTransferKH ? kQzrHTTPConnectionDidDieKH : kQzrHTTPConnectionDidDie, sys::Param(self));
@@ -212,6 +226,7 @@ bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
 }
 
 void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
+  answering_ = true;
   request_ = std::move(request);
   const std::size_t question = request_.target.find('?');
   requestPath_ = request_.target.substr(0, question);
@@ -222,6 +237,7 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   replyOwed_ = true;
+  armRead();  // watches for the browser leaving while the request is answered
   replyToHTTPRequest();
 }
 

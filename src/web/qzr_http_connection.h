@@ -14,6 +14,7 @@
 // these; the socket keeps writes in order.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +27,10 @@
 #include "platform/net/http_request_reader.h"
 #include "platform/net/tcp_client.h"
 #include "platform/sys/object.h"
+#include "comm/qzr_new_reqno.h"
 #include "platform/sys/value.h"
 #include "web/qzr_http_response.h"
+#include "web/qzr_http_send_data.h"
 
 namespace sys {
 class Queue;
@@ -38,6 +41,8 @@ class View;
 }  // namespace ui
 
 class qzrHTTPConfig;
+class qzrMoblieStockComm;
+class qzrNewMSParse;
 
 // Posted by a connection whose socket disconnected, with the connection as object.
 inline constexpr std::string_view kQzrHTTPConnectionDidDie = "HTTPConnectionDidDie";
@@ -46,10 +51,23 @@ inline constexpr std::string_view kQzrHTTPConnectionDidDieKH = "HTTPConnectionDi
 inline constexpr int32_t kQzrHttpTransferKH = 32;
 // Read tag of the request loop.
 inline constexpr long kQzrHttpReadTag = 15;
+// Bytes of later requests kept while one is being answered; reading goes on below this, so
+// a browser that closes its socket meanwhile is noticed.
+inline constexpr std::size_t kQzrHttpWatchBytes = 64 * 1024;
 // Recent nonces are forgotten after this many seconds.
 inline constexpr double kQzrHttpNonceLifetime = 300;
 
-class qzrHTTPConnection : public sys::Object, public net::TcpClientDelegate {
+// The ajax bridge's fixed texts and codes.
+inline constexpr int kQzrAjaxBridgeError = -100;
+inline constexpr std::string_view kQzrAjaxNoAction = "Action功能号不能为空!!";
+inline constexpr std::string_view kQzrAjaxTimeoutText = "通讯超时,请确认您的网络状态并重试。";
+inline constexpr std::string_view kQzrAjaxFailedText = "通讯失败,请确认您的网络状态并重试。";
+// The answer action of a document, written to a file and opened natively.
+inline constexpr int kQzrAjaxDocumentAction = 20106;
+// The longest document file name (bytes of the one path component, prefix included).
+inline constexpr std::size_t kQzrAjaxDocumentNameLimit = 255;
+
+class qzrHTTPConnection : public sys::Object, public net::TcpClientDelegate, public qzrHTTPSendDataDelegate {
 public:
   // initWithAsyncSocket:configuration: the socket is owned; its callbacks run on the
   // configuration's queue (a queue of the connection's own when the configuration has none)
@@ -74,8 +92,34 @@ public:
   void setNsFileType(std::string v) { nsFileType_ = std::move(v); }
   const std::string& nsFileName() const { return nsFileName_; }
   void setNsFileName(std::string v) { nsFileName_ = std::move(v); }
-  // The ajax request counter.
+  // The ajax request counter: 1 to 65534, then 1 again; raised before each ajax request
+  // (main loop).
   int32_t nqzrReq() const { return nqzrReq_; }
+  // Sets the counter (tests; main loop).
+  void setNqzrReq(int32_t value) { nqzrReq_ = value; }
+  // The key the connection's ajax requests carry in their "Reqno".
+  int64_t qzrListenerKey() const { return requesterKey_.qzrListenerKey(); }
+
+  // ---- the ajax bridge (main loop)
+  // The link of a "ReqLinkType": 0 quotes, 2 information, 4 account opening, else trade.
+  static std::shared_ptr<qzrMoblieStockComm> commOfLinkType(int64_t linkType);
+  // The link type of a request: the query's "ReqLinkType" when not empty, else the body's,
+  // else 4 while the account-opening link switch is on and 1 otherwise.
+  static int64_t ajaxLinkType(const sys::Value& query, const sys::Value& body);
+  // Fills a new request from the page's query, then its body (a body value replaces a query
+  // value of the same key): filtered keys dropped, placeholders filled; then the counter is
+  // raised and "Reqno" set from the connection's key and the counter.
+  void OnDealRequestData(sys::Value& dict, const sys::Value* query, const sys::Value* body, int64_t tokenType);
+  // The file name of a document answer for a request's FILENAME: the text after the last
+  // "/" or "\", at most the bytes that keep the stored name within 255; nothing for ".",
+  // ".." and names with control characters.
+  static std::optional<std::string> ajaxDocumentName(std::string_view fileName);
+
+  // qzrHTTPSendDataDelegate: the reply to the page.
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event,
+                                       const sys::Value* sendData) override;
+  std::optional<uint64_t> onSenddataError(const sys::Value* sendData, int type) override;
 
   // ---- fixed security answers: no TLS, no password protection
   virtual bool isSecureServer() const { return false; }
@@ -139,12 +183,17 @@ protected:
 
 private:
   void readNextRequest();
+  // Issues a read unless one is pending.
+  void armRead();
   void handleRequest(net::HttpRequest request);
   bool passesHostAndSecret(std::string& query);
   void refuseAndClose(int status);
   void writeBytes(std::string bytes, long tag);
   // Runs work on the main loop with this connection kept alive.
   void onMainLoop(std::function<void(qzrHTTPConnection&)> work);
+  // /reqxml and /reqbinary: the request goes to a server link, its answer back as JSON.
+  void ajaxRoute(bool binary, sys::Value query, sys::Value body, int64_t tokenType);
+  void replyWithDocument(qzrNewMSParse& answer, const sys::Value* sendData);
   void softToDoRoute(sys::Value query, sys::Value body);
   // /reqlocal, or /reqsignature when `signature` is set.
   void localValuesRoute(sys::Value query, sys::Value body, int64_t tokenType, bool signature);
@@ -166,7 +215,12 @@ private:
   std::atomic<bool> replyOwed_{false};
   std::atomic<bool> sendSecretCookie_{false};
   bool died_ = false;
+  bool readPending_ = false;  // a read is queued on the socket
+  bool answering_ = false;    // a request is being answered; the next one waits in the reader
+  // Set once the browser's socket is gone: a late answer writes nothing.
+  std::atomic<bool> socketGone_{false};
   int32_t nqzrReq_ = 0;
+  QzrListenerKey requesterKey_;
   std::string nsFileType_;
   std::string nsFileName_;
   int32_t nTranseType_ = 0;

@@ -26,7 +26,6 @@ namespace {
 // Result reply codes.
 constexpr int kRouteOk = 1;
 constexpr int kRouteFailed = -1;
-constexpr int kRouteBridgeError = -100;
 
 constexpr std::string_view kGeneratedContentType = "*/*;charset=utf-8";
 constexpr std::string_view kJsonContentType = "application/json;charset=utf-8";
@@ -104,8 +103,7 @@ void qzrHTTPConnection::dataFormethod(const std::string& method, const std::stri
   const std::string decodedQuery = qzrdecodeURLString(parame).value_or(std::string());
 
   if (routeStartsWith(path, "/reqxml") || routeStartsWith(path, "/reqbinary")) {
-    // The ajax bridge is not here yet: its error reply.
-    doReplyErrToServer(kRouteBridgeError, std::nullopt);
+    ajaxRoute(routeStartsWith(path, "/reqbinary"), std::move(query), std::move(body), tokenType);
   } else if (routeStartsWith(path, "/reqsofttodo")) {
     softToDoRoute(std::move(query), std::move(body));
   } else if (routeStartsWith(path, "/reqlocal")) {

@@ -18,8 +18,13 @@ TEST(SimFaultSpec, ParsesKindCountActionAndRole) {
     int count;
     int action;
     std::optional<sim::Role> role;
+    int delayMs = 0;
   };
   const Case cases[] = {
+      {"delay,ms=31000,action=20106", true, Fault::Delay, 1, 20106, std::nullopt, 31000},
+      {"twice,role=info", true, Fault::Twice, 1, 0, sim::Role::Info},
+      {"reqno-time", true, Fault::ReqnoTime, 1, 0, std::nullopt},
+      {"delay,ms=x", false, Fault::None, 0, 0, std::nullopt},
       {"close", true, Fault::Close, 1, 0, std::nullopt},
       {"split,count=0", true, Fault::Split, 0, 0, std::nullopt},
       {"wrong-reqno,action=46,count=3", true, Fault::WrongReqno, 3, 46, std::nullopt},
@@ -43,6 +48,7 @@ TEST(SimFaultSpec, ParsesKindCountActionAndRole) {
       EXPECT_EQ(rule->fault, c.fault);
       EXPECT_EQ(rule->count, c.count);
       EXPECT_EQ(rule->action, c.action);
+      EXPECT_EQ(rule->delayMs, c.delayMs);
       EXPECT_EQ(role, c.role);
     } else {
       EXPECT_FALSE(error.empty());
@@ -61,27 +67,27 @@ TEST(SimFaultBook, MostSpecificRuleWinsAndCountsRunOut) {
   book.setGlobal({Fault::Noise, 0, 0});
   book.setForRole(sim::Role::Trade, {Fault::Split, 1, 0});
   book.setForConnection(7, {Fault::Close, 2, 0});
-  EXPECT_EQ(book.take(7, sim::Role::Trade, 100), Fault::Close);
-  EXPECT_EQ(book.take(7, sim::Role::Trade, 100), Fault::Close);
-  EXPECT_EQ(book.take(7, sim::Role::Trade, 100), Fault::Split);
-  EXPECT_EQ(book.take(7, sim::Role::Trade, 100), Fault::Noise);
-  EXPECT_EQ(book.take(8, sim::Role::Quotes, 100), Fault::Noise);  // count 0: every answer
+  EXPECT_EQ(book.take(7, sim::Role::Trade, 100).fault, Fault::Close);
+  EXPECT_EQ(book.take(7, sim::Role::Trade, 100).fault, Fault::Close);
+  EXPECT_EQ(book.take(7, sim::Role::Trade, 100).fault, Fault::Split);
+  EXPECT_EQ(book.take(7, sim::Role::Trade, 100).fault, Fault::Noise);
+  EXPECT_EQ(book.take(8, sim::Role::Quotes, 100).fault, Fault::Noise);  // count 0: every answer
   book.clear();
-  EXPECT_EQ(book.take(7, sim::Role::Trade, 100), Fault::None);
+  EXPECT_EQ(book.take(7, sim::Role::Trade, 100).fault, Fault::None);
 }
 
 TEST(SimFaultBook, HeartbeatIsSparedUnlessNamed) {
   sim::FaultBook book;
   book.setGlobal({Fault::Silent, 0, 0});
-  EXPECT_EQ(book.take(1, sim::Role::Info, 46), Fault::None);
-  EXPECT_EQ(book.take(1, sim::Role::Info, 200), Fault::Silent);
+  EXPECT_EQ(book.take(1, sim::Role::Info, 46).fault, Fault::None);
+  EXPECT_EQ(book.take(1, sim::Role::Info, 200).fault, Fault::Silent);
   book.setForConnection(1, {Fault::Close, 1, 46});
-  EXPECT_EQ(book.take(1, sim::Role::Info, 200), Fault::Silent);  // the rule is for 46 only
-  EXPECT_EQ(book.take(1, sim::Role::Info, 46), Fault::Close);
+  EXPECT_EQ(book.take(1, sim::Role::Info, 200).fault, Fault::Silent);  // the rule is for 46 only
+  EXPECT_EQ(book.take(1, sim::Role::Info, 46).fault, Fault::Close);
   book.forgetConnection(1);
   book.setForConnection(2, {Fault::Close, 1, 46});
   book.forgetConnection(2);
-  EXPECT_EQ(book.take(2, sim::Role::Info, 46), Fault::None);
+  EXPECT_EQ(book.take(2, sim::Role::Info, 46).fault, Fault::None);
 }
 
 // Several rules of one scope (as --fault given twice for it) all apply: the first one that
@@ -90,23 +96,23 @@ TEST(SimFaultBook, RulesOfOneScopeAllApplyInTheOrderGiven) {
   sim::FaultBook book;
   book.addGlobal({Fault::Close, 1, 64});
   book.addGlobal({Fault::Silent, 0, 20109});
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::Silent);
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::Close);
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::None);
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::Silent);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109).fault, Fault::Silent);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64).fault, Fault::Close);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64).fault, Fault::None);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109).fault, Fault::Silent);
 
   book.addForRole(sim::Role::Trade, {Fault::Noise, 2, 0});
   book.addForRole(sim::Role::Trade, {Fault::Split, 1, 0});
-  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Noise);
-  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Noise);
-  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::Split);
-  EXPECT_EQ(book.take(2, sim::Role::Trade, 100), Fault::None);
-  EXPECT_EQ(book.take(2, sim::Role::Trade, 20109), Fault::Silent) << "the global rules still apply";
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100).fault, Fault::Noise);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100).fault, Fault::Noise);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100).fault, Fault::Split);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 100).fault, Fault::None);
+  EXPECT_EQ(book.take(2, sim::Role::Trade, 20109).fault, Fault::Silent) << "the global rules still apply";
 
   // A set replaces every rule of its scope.
   book.setGlobal({Fault::BadCheck, 0, 0});
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109), Fault::BadCheck);
-  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64), Fault::BadCheck);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 20109).fault, Fault::BadCheck);
+  EXPECT_EQ(book.take(1, sim::Role::Quotes, 64).fault, Fault::BadCheck);
 }
 
 TEST(SimWrongReqno, MovesTheNumberAwayAndKeepsTheRest) {

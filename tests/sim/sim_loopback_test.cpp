@@ -85,6 +85,7 @@ enum class FirstAnswer {
   Lost,          // never answered
   ClosedByPeer,  // the server closed the connection
   StreamFault,   // the announced length ends the stream; the client reconnects
+  Twice,         // delivered to its request, intact, twice
 };
 
 struct FaultCase {
@@ -104,6 +105,10 @@ constexpr FaultCase kFaultCases[] = {
     {Fault::BadInflate, FirstAnswer::HeaderOnly},
     {Fault::Oversized, FirstAnswer::StreamFault},
     {Fault::WrongReqno, FirstAnswer::Unmatched},
+    // The client routes by listener key and number; the time part is the requester's to check.
+    {Fault::ReqnoTime, FirstAnswer::Answered},
+    {Fault::Delay, FirstAnswer::Answered},  // no delay given: at once
+    {Fault::Twice, FirstAnswer::Twice},
 };
 
 TEST(SimFaultCases, CoverEveryFault) {
@@ -136,6 +141,9 @@ TEST_F(SimLoopbackTest, EveryFaultModeLeavesTheClientRoutingRight) {
         case FirstAnswer::HeaderOnly:
           ASSERT_TRUE(client->waitForAnswers(first));
           break;
+        case FirstAnswer::Twice:
+          ASSERT_TRUE(client->waitForAnswers(first, 2));
+          break;
         case FirstAnswer::Dropped:
           ASSERT_TRUE(client->waitUntil([&] { return client->droppedLocked() > droppedBefore; }));
           break;
@@ -165,8 +173,8 @@ TEST_F(SimLoopbackTest, EveryFaultModeLeavesTheClientRoutingRight) {
       ASSERT_EQ(secondAnswers.size(), 1u);
       EXPECT_EQ(secondAnswers[0].answer->GetByName("Filler").value_or("?").size(), std::size_t(size));
       const bool delivered = c.first == FirstAnswer::Answered || c.first == FirstAnswer::Merged ||
-                             c.first == FirstAnswer::HeaderOnly;
-      ASSERT_EQ(firstAnswers.size(), delivered ? 1u : 0u);
+                             c.first == FirstAnswer::HeaderOnly || c.first == FirstAnswer::Twice;
+      ASSERT_EQ(firstAnswers.size(), delivered ? (c.first == FirstAnswer::Twice ? 2u : 1u) : 0u);
       if (c.first == FirstAnswer::HeaderOnly) {
         EXPECT_EQ(firstAnswers[0].answer->GetAction(), kEcho);
         EXPECT_EQ(firstAnswers[0].answer->GetByName("REQNO"), client->outstandingReqno(first));
@@ -185,7 +193,8 @@ TEST_F(SimLoopbackTest, EveryFaultModeLeavesTheClientRoutingRight) {
       const sim::RequestRecord& secondRecord = log.back();
       EXPECT_EQ(firstRecord.fault, c.fault);
       const bool tokenSeen = c.first == FirstAnswer::Answered || c.first == FirstAnswer::HeaderOnly ||
-                             c.first == FirstAnswer::Dropped || c.first == FirstAnswer::Unmatched;
+                             c.first == FirstAnswer::Dropped || c.first == FirstAnswer::Unmatched ||
+                             c.first == FirstAnswer::Twice;
       EXPECT_EQ(secondRecord.request.token, tokenSeen ? firstRecord.answerToken : "");
     }
   }

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/local_http_server.h"
@@ -362,6 +363,69 @@ TEST(UrlLoader, FileUrlsReadFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.body, "<title>t</title>");
   EXPECT_EQ(get("file://" + (dir.path() / "missing.html").string(), files).error, UrlErrorKind::FileNotReadable);
+}
+
+// Loads on many threads at once, half of them with one cookie jar: every cookie an answer
+// sets on any of those threads is in the jar afterwards (the share is used under its
+// lock), and the loads without the jar neither send nor keep one.
+TEST(UrlLoader, ManyThreadsLoadAtOnceWithOneCookieJar) {
+  LocalHttpServer server;
+  constexpr int kThreads = 8;
+  constexpr int kLoads = 15;
+  for (int t = 0; t < kThreads; ++t) {
+    LocalHttpServer::Answer setter;
+    setter.headers = {"Set-Cookie: t" + std::to_string(t) + "=" + std::to_string(t) + "; Path=/"};
+    setter.body = "set";
+    server.answer("/set" + std::to_string(t), setter);
+  }
+  server.set("/page", "page");
+  auto jar = std::make_shared<net::UrlCookieJar>();
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      UrlLoadOptions options;
+      if (t % 2 == 0) options.cookies = jar;
+      for (int i = 0; i < kLoads; ++i) {
+        const net::UrlResult r = get(server.url(i == 0 ? "/set" + std::to_string(t) : "/page"), options);
+        if (!r.ok() || r.status != 200) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  EXPECT_EQ(server.hits("/page"), kThreads * (kLoads - 1));
+  EXPECT_EQ(jar->origins(), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port())});
+
+  UrlLoadOptions withJar;
+  withJar.cookies = jar;
+  ASSERT_TRUE(get(server.url("/page"), withJar).ok());
+  const std::string sent = server.lastRequest();
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string cookie = "t" + std::to_string(t) + "=" + std::to_string(t);
+    EXPECT_EQ(sent.find(cookie) != std::string::npos, t % 2 == 0) << cookie << " in\n" << sent;
+  }
+  ASSERT_TRUE(get(server.url("/page")).ok());
+  EXPECT_EQ(server.lastRequest().find("Cookie:"), std::string::npos) << server.lastRequest();
+}
+
+// The process may end while its first load is still opening libcurl on another thread (a
+// picture download a page started just before the run ended). The end must wait for the
+// opening or keep the libraries' state in place: neither crashes. Each run is a process of
+// its own, since only the first load opens the library; the delays cover the opening.
+TEST(UrlLoaderDeathTest, TheProcessMayEndWhileTheFirstLoadOpensTheLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  for (int delayMs = 0; delayMs <= 100; delayMs += 4) {
+    EXPECT_EXIT(
+        {
+          std::thread([url] { get(url); }).detach();
+          std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "ending " << delayMs << " ms after the first load began";
+  }
 }
 
 }  // namespace

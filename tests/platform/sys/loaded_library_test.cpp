@@ -49,4 +49,19 @@ TEST(LoadedLibraries, ReportsWhatIsMissing) {
   }
 }
 
+// A function that may be missing: found in a named library's dependencies (the C library
+// under zlib), and its absence is no error.
+TEST(LoadedLibraries, OptionalFunctionsMayBeMissing) {
+  sys::LoadedLibraries libraries("libz.so.1");
+  using StrlenCall = std::size_t (*)(const char*);
+  StrlenCall length = nullptr;
+  libraries.bindIfPresent(length, "strlen");
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length("four"), 4u);
+  CompressBoundCall missing = [](unsigned long n) { return n; };  // set to nullptr below
+  libraries.bindIfPresent(missing, "qzrNoSuchFunction");
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_TRUE(libraries.ok()) << libraries.error();
+}
+
 }  // namespace

@@ -190,12 +190,14 @@ TEST_F(LinksSimTest, EveryFaultModeLeavesTheLinkUsableAndNoAnswerReachesTheWrong
     Fault fault;
     bool firstAnswered;  // the faulty answer still reaches its requester
     bool reconnects;
+    int times = 1;       // how often it reaches it
   };
   const Case cases[] = {
       {Fault::Close, false, true},       {Fault::Silent, false, false},   {Fault::Noise, true, false},
       {Fault::Split, true, false},       {Fault::Merge, true, false},     {Fault::ZeroLength, true, false},
       {Fault::BadCheck, false, false},   {Fault::BadInflate, true, false}, {Fault::Oversized, false, true},
-      {Fault::WrongReqno, false, false},
+      {Fault::WrongReqno, false, false},  {Fault::ReqnoTime, true, false},  {Fault::Delay, true, false},
+      {Fault::Twice, true, false, 2},
   };
   for (Fault fault : sim::allFaults()) {
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.fault == fault; }))
@@ -229,10 +231,10 @@ TEST_F(LinksSimTest, EveryFaultModeLeavesTheLinkUsableAndNoAnswerReachesTheWrong
     ASSERT_GT(b->send(first), 0u) << "the same number under another key";
     ASSERT_TRUE(pumpUntil([&] { return a->takenCount(second) == 1 && b->takenCount(first) == 1; }));
     if (c.firstAnswered) {
-      EXPECT_TRUE(pumpUntil([&] { return a->takenCount(first) == 1; }));
+      EXPECT_TRUE(pumpUntil([&] { return a->takenCount(first) == c.times; }));
     }
     settle();
-    EXPECT_EQ(a->takenCount(first), c.firstAnswered ? 1 : 0);
+    EXPECT_EQ(a->takenCount(first), c.firstAnswered ? c.times : 0);
     EXPECT_EQ(a->takenCount(second), 1);
     EXPECT_EQ(b->takenCount(first), 1);
   }

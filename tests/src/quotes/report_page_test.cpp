@@ -73,6 +73,8 @@ protected:
     qzrUserStock::freeShareClass();
     HubTest::TearDown();
     metrics_.reset();
+    // The pages that went took their list and header off the quote link.
+    EXPECT_EQ(QZRUIBaseViewController::takeListenersLeftByClosedPages(), std::vector<std::string>());
   }
 
   void settle() {
@@ -511,6 +513,21 @@ TEST_F(ReportPageHubTest, MenuMessagesOpenTheRealPage) {
     ASSERT_FALSE(link->sent().empty());
     EXPECT_EQ(link->sent().back().action, c.action);
   }
+}
+
+TEST_F(ReportPageHubTest, OnATabletThePageIsLaidOutOverItsWidth) {
+  useDevice(true);
+  QZRUIBaseVCMsg::OnMsg(12002, sys::Param("12"), sys::Param());
+  settle();
+  auto page = topPage();
+  ASSERT_TRUE(page);
+  const gfx::Rect base = page->qzrBaseView()->bounds();
+  EXPECT_EQ(page->pMarketView()->frame(), gfx::Rect(0, base.maxY() - 35, base.size.width, 35));
+  EXPECT_EQ(page->pReportGrid()->frame().size.width, base.size.width);
+  EXPECT_EQ(page->pReportGrid()->frame().maxY(), base.maxY() - 35);
+  // Five tabs of 90 points do not fill the width: they share it.
+  EXPECT_EQ(page->pMarketView()->nWidth(), static_cast<int64_t>(base.size.width / 5));
+  EXPECT_EQ(link->sent().back().action, "20192");
 }
 
 TEST_F(ReportPageHubTest, TheOwnStockToolBarWhenTheConfigurationAsksForOne) {

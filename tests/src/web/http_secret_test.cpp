@@ -2,6 +2,8 @@
 // and sends it only to that server, a web view never draws the secret, and a run with
 // every log bit on writes neither the secret nor a password, token or cookie to the console
 // or to Documents/qzrlog.plist.
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/qzr_utility.h"
 #include "http_server_fixture.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/activity.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/ui/headless_web_engine.h"
@@ -38,7 +41,14 @@ TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
   const auto later = engineGet(plain);
   EXPECT_EQ(later.status, 200);
   EXPECT_EQ(later.body, "saved");
-  EXPECT_EQ(engineGet("http://127.0.0.1:" + std::to_string(port) + "/reqxml?Action=1").status, 200);
+  {
+    // The bridge builds its request on the main loop: fetched from a thread while it runs.
+    const std::string bridge = "http://127.0.0.1:" + std::to_string(port) + "/reqxml?Action=1";
+    auto pending = std::async(std::launch::async, [bridge, hold = sys::Activity::Hold()] { return engineGet(bridge); });
+    ASSERT_TRUE(qzrtest::pumpUntil(
+        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20));
+    EXPECT_EQ(pending.get().status, 200);
+  }
 
   // Another loopback origin never gets the cookie.
   qzrtest::LocalHttpServer other;
