@@ -86,8 +86,9 @@ std::optional<std::string> qzrPriceDataBlockName(const TNewPriceData& record) {
 }
 
 std::string qzrPriceDataBlockCode(const TNewPriceData& record) {
+  // A short code is padded with blanks or NULs; neither belongs to it.
   std::string code = sys::decodeAscii(std::string_view(record.sBlockCode, sizeof record.sBlockCode)).value_or("");
-  code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
+  code.erase(std::remove_if(code.begin(), code.end(), [](char c) { return c == ' ' || c == '\0'; }), code.end());
   return code;
 }
 

@@ -143,7 +143,7 @@ void qzrParsePriceDataEx(TNewPriceDataEx& record, std::string_view text);
 void qzrParsePriceData(TNewPriceData& record, std::string_view text);
 
 // Text fields back as UTF-8: the names (trailing NULs kept as in the record; nothing when
-// the bytes are not GB18030) and the sector code without spaces.
+// the bytes are not GB18030) and the sector code without its blank or NUL padding.
 std::optional<std::string> qzrPriceDataStockName(const TNewPriceData& record);
 std::optional<std::string> qzrPriceDataBlockName(const TNewPriceData& record);
 std::string qzrPriceDataBlockCode(const TNewPriceData& record);

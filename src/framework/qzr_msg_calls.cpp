@@ -21,7 +21,8 @@ const std::vector<ClassCalls>& classCalls() {
       // ---- pages: quotes
       {"QZRUIBaseViewController", {"OnShowPhoneList:", "LoadLayoutView"}},
       {"qzrMenuViewController_iphone", {"setNsMenuID:"}},
-      {"qzrUIReportViewController_iphone", {"RequestDefaultMenuData:"}},
+      {"qzrUIReportViewController_iphone",
+       {"RequestDefaultMenuData:", "setNReportType:", "setNsReqAction:", "setNsReqParam:", "RequestData:nsParam_:"}},
       {"QZRUIReportViewController",
        {"OnSelectHQData:", "setPStrMenID:", "setPStockInfo:", "setNTransType:", "setNPageType:"}},
       {"qzrUIFenShiViewController_iphone",

@@ -84,7 +84,7 @@ bool QZRUIBaseVCMsg::SystermLogin(int64_t id, const Param& w, const Param& l,
   held->setM_nMsgType(static_cast<uint64_t>(id));
   held->setM_wParam(w);
   held->setM_lParam(l);
-  if (qzrUIBaseVCOtherMsg::getShareInstance()->qzrSystermLogin(held.get()) == -1) return true;
+  if (qzrUIBaseVCOtherMsg::getShareInstance()->qzrSystermLogin(held.get(), delegate, isServer) == -1) return true;
 
   qzrUserData::getShareClass();
   auto config = QZRCSystermConfig::existingShareClass();

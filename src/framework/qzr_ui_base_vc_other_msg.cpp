@@ -29,13 +29,19 @@ sys::SharedInstance<qzrUIBaseVCOtherMsg>& shared() {
   return instance;
 }
 
-// The mobile-number login page for a message (none for the re-activation).
-void showSysLoginPage(int64_t id, const Param& w, const Param& l, bool withMessage) {
+// The mobile-number login page for a message (none for the re-activation); a gate's
+// delegate, when given, is told of the login by the page.
+void showSysLoginPage(int64_t id, const Param& w, const Param& l, bool withMessage,
+                      const std::shared_ptr<sys::Object>& delegate = nullptr, bool isServer = false) {
   bool isNew = true;
   auto page = qzrmsg::findOrCreate("qzrUISysLoginViewController", kQzrTabPresented, "10301", isNew, false);
   if (!page) return;
   qzrmsg::set(*page, "setNMsgType:", 10301);
   if (withMessage) qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", id, w, l);
+  if (delegate) {
+    qzrmsg::set(*page, "setDelegate:", Param(delegate));
+    qzrmsg::set(*page, "setBIsServer:", isServer);
+  }
   if (qzrmsg::isPad()) {
     if (auto nav = qzrmsg::currentNav(); nav && nav->topViewController()) {
       auto top = std::dynamic_pointer_cast<ui::ViewController>(nav->topViewController()->shared_from_this());
@@ -193,7 +199,10 @@ int32_t qzrUIBaseVCOtherMsg::OnMsg(int64_t id, const Param& w, const Param& l) {
   }
 }
 
-int32_t qzrUIBaseVCOtherMsg::qzrSystermLogin(const QZRUIMessage* m) {
+int32_t qzrUIBaseVCOtherMsg::qzrSystermLogin(const QZRUIMessage* m) { return qzrSystermLogin(m, nullptr, false); }
+
+int32_t qzrUIBaseVCOtherMsg::qzrSystermLogin(const QZRUIMessage* m, const std::shared_ptr<sys::Object>& delegate,
+                                             bool isServer) {
   MigrateMobileCodeFile();
   if (m) {
     auto id = static_cast<int64_t>(m->m_nMsgType());
@@ -201,7 +210,7 @@ int32_t qzrUIBaseVCOtherMsg::qzrSystermLogin(const QZRUIMessage* m) {
     if (!QZRUIBaseVCMsg::qzrTradeLogin(id, m->m_wParam(), m->m_lParam(), type)) return -1;
   }
   if (hasVerifiedMobile()) return 0;
-  if (m) showSysLoginPage(static_cast<int64_t>(m->m_nMsgType()), m->m_wParam(), m->m_lParam(), true);
+  if (m) showSysLoginPage(static_cast<int64_t>(m->m_nMsgType()), m->m_wParam(), m->m_lParam(), true, delegate, isServer);
   else showSysLoginPage(0, {}, {}, false);
   return -1;
 }

@@ -25,8 +25,11 @@ public:
   // 1 = dealt with, 0 = the hub goes on.
   static int32_t OnMsg(int64_t nMsgID, const sys::Param& wParam, const sys::Param& lParam);
   // The per-build system-login hook: -1 = a login page keeps the message, 0 = the gate goes
-  // on. Without a message only the mobile-number login is asked for.
+  // on. Without a message only the mobile-number login is asked for. The gate's delegate and
+  // server flag go to the mobile-number login page it shows, so the page can tell the
+  // delegate of the login (the trading login asked for first gets neither).
   int32_t qzrSystermLogin(const QZRUIMessage* message);
+  int32_t qzrSystermLogin(const QZRUIMessage* message, const std::shared_ptr<sys::Object>& delegate, bool isServer);
   // Non-zero = go on, 0 = a login page keeps the message.
   static int32_t CheckSysAndTradeLogin(int64_t nMsgID, const sys::Param& wParam, const sys::Param& lParam);
 

@@ -15,6 +15,7 @@
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
+#include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
 #include "quotes/qzr_user_stock_edit.h"
 
@@ -73,5 +74,6 @@ void qzrRegisterQuotesClasses() {
     registerQuotesPriceView();
     qzrRegisterReportPageClasses();
     qzrRegisterUserStockHooks();
+    qzrRegisterTrendPageHooks();
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -487,4 +488,19 @@ void qzrRegisterReportPageClasses() {
     if (id.isNone()) return;
     page.RequestDefaultMenuData(id.isInt() ? std::to_string(id.asInt()) : id.asText());
   });
+  // What the quote header's sector button sets on the page it opens by class name.
+  auto text = [](const sys::Param& p) { return p.isInt() ? std::to_string(p.asInt()) : p.asText(); };
+  sys::Hooks::addBuiltin<Page>(Page::kClassName, "setNReportType:", [text](Page& page, const sys::Param& type) {
+    page.setNReportType(static_cast<int32_t>(sys::intValue(text(type))));
+  });
+  sys::Hooks::addBuiltin<Page>(Page::kClassName, "setNsReqAction:",
+                               [text](Page& page, const sys::Param& action) { page.setNsReqAction(text(action)); });
+  sys::Hooks::addBuiltin<Page>(Page::kClassName, "setNsReqParam:", [text](Page& page, const sys::Param& param) {
+    page.setNsReqParam(param.isNone() ? std::nullopt : std::optional<std::string>(text(param)));
+  });
+  sys::Hooks::addBuiltin<Page>(Page::kClassName, "RequestData:nsParam_:",
+                               [text](Page& page, const sys::Param& action, const sys::Param& param) {
+                                 page.RequestData(static_cast<int32_t>(sys::intValue(text(action))),
+                                                  param.isNone() ? std::nullopt : std::optional<std::string>(text(param)));
+                               });
 }

@@ -42,7 +42,38 @@ std::shared_ptr<qzrInfoDelegate> infoListOwnerOfKind(const std::shared_ptr<qzrHq
 
 }  // namespace
 
+namespace {
+
+// Passes chosen rows on to an owner of the quote pages.
+class qzrInfoListOwnerRelay : public qzrInfoDelegate {
+public:
+  explicit qzrInfoListOwnerRelay(std::weak_ptr<qzrInfoListOwner> owner) : owner_(std::move(owner)) {}
+  bool respondsSetInfoItem() const override { return !owner_.expired(); }
+  void SetInfoItem(ui::View& sender, const std::shared_ptr<qzrInfoItem>& item) override {
+    if (auto owner = owner_.lock()) owner->SetInfoItem(sender, item);
+  }
+
+private:
+  std::weak_ptr<qzrInfoListOwner> owner_;
+};
+
+}  // namespace
+
+void qzrInfoTableView::setInfoListOwner(std::weak_ptr<qzrInfoListOwner> owner) {
+  ownerRelay_ = std::make_shared<qzrInfoListOwnerRelay>(std::move(owner));
+  qzrinfodelegate_ = ownerRelay_;
+}
+
+void qzrInfoTableView::scrollToFirstRow() {
+  if (tableView_) tableView_->setContentOffset(gfx::Point(0, 0), false);
+}
+
 void qzrRegisterInfoTableViewHooks() {
+  // The quote pages make the list by name (initWithFrame:).
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrInfoTableView",
+      [] { return std::static_pointer_cast<sys::Object>(qzrInfoTableView::createWithFrame(gfx::Rect())); },
+      "qzrHqBaseView");
   using List = qzrInfoTableView;
   sys::Hooks::addBuiltin<List>("qzrInfoTableView", "pStockInfo", [](List& list) {
     return list.pStockInfo() ? sys::Param(list.pStockInfo()) : sys::Param();

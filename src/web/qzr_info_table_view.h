@@ -12,6 +12,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/table_view.h"
+#include "quotes/qzr_info_panels.h"
 #include "web/qzr_info_base.h"
 
 // One expanded sub-menu of a list: the parent row and its child rows.
@@ -23,7 +24,8 @@ struct qzrInfoSubMenu {
 class qzrInfoTableView : public qzrHqBaseView,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
-                         public qzrInfoDelegate {
+                         public qzrInfoDelegate,
+                         public qzrInfoListPanel {
 public:
   static constexpr const char* kCellIdentifier = "InfoCell";
 
@@ -39,7 +41,7 @@ public:
   // Makes the table once (later calls only move it).
   void LoadPageInfo(gfx::Rect rect);
   // Keeps the stock; with the flag, sends the menu request and shows the cached first page.
-  void setStockInfo_Request(const std::shared_ptr<qzrStockInfo>& stock, bool request);
+  void setStockInfo_Request(const std::shared_ptr<qzrStockInfo>& stock, bool request) override;
   // Keeps the stock; a non-empty id becomes hsString; reloads a table that has rows.
   void setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock, const std::optional<std::string>& id);
   // The engine's stock, nothing without an engine.
@@ -72,16 +74,16 @@ public:
   int64_t nSelectRow() const { return nSelectRow_; }
   void setNSelectRow(int64_t v) { nSelectRow_ = v; }
   const std::shared_ptr<qzrInfoBase>& infoBase() const { return infoBase_; }
-  const std::string& hsString() const { return hsString_; }
-  void setHsString(std::string v) { hsString_ = std::move(v); }
+  const std::string& hsString() const override { return hsString_; }
+  void setHsString(std::string v) override { hsString_ = std::move(v); }
   int64_t nMinShowRow() const { return nMinShowRow_; }
   void setNMinShowRow(int64_t v) { nMinShowRow_ = v; }
   const std::string& nsBackImage() const { return nsBackImage_; }
-  void setNsBackImage(std::string v) { nsBackImage_ = std::move(v); }
+  void setNsBackImage(std::string v) override { nsBackImage_ = std::move(v); }
   double nTableRowHeight() const { return nTableRowHeight_; }
   void setNTableRowHeight(double v) { nTableRowHeight_ = v; }
   int64_t nCellRow() const { return nCellRow_; }
-  void setNCellRow(int64_t v) { nCellRow_ = v; }
+  void setNCellRow(int64_t v) override { nCellRow_ = v; }
   int64_t nMaxCount() const { return nMaxCount_; }
   void setNMaxCount(int64_t v) { nMaxCount_ = v; }
   const gfx::Font& pFont() const { return pFont_; }
@@ -94,6 +96,10 @@ public:
   bool bIsSubMenu() const { return bIsSubMenu_; }
   std::shared_ptr<qzrInfoDelegate> qzrinfodelegate() const { return qzrinfodelegate_.lock(); }
   void setQzrinfodelegate(std::weak_ptr<qzrInfoDelegate> d) { qzrinfodelegate_ = std::move(d); }
+  // An owner of the quote pages (which cannot see qzrInfoDelegate): told of chosen rows
+  // through a relay the list keeps, which becomes the information delegate.
+  void setInfoListOwner(std::weak_ptr<qzrInfoListOwner> owner) override;
+  void scrollToFirstRow() override;
   bool bRequestList() const { return bRequestList_; }
   void setBRequestList(bool v) { bRequestList_ = v; }
   bool bShowSelect() const { return bShowSelect_; }
@@ -125,6 +131,7 @@ private:
   std::shared_ptr<qzrInfoItem> pSelItem_;
   bool bIsSubMenu_ = false;
   std::weak_ptr<qzrInfoDelegate> qzrinfodelegate_;
+  std::shared_ptr<qzrInfoDelegate> ownerRelay_;
   bool bRequestList_ = false;
   bool bShowSelect_ = true;
   std::string menuKind_ = "0";

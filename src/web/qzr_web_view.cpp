@@ -46,6 +46,8 @@ void qzrWebView::setWebURL(std::optional<std::string_view> url) {
   web_->loadRequest(url_);
 }
 
+void qzrWebView::LoadHtmlData(std::string_view html) { web_->loadHTMLString(std::string(html)); }
+
 std::vector<std::shared_ptr<ui::WebView>> qzrWebView::GetAyWebViews() const { return {web_}; }
 
 void qzrWebView::scrollToTop() {

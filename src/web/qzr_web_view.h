@@ -1,7 +1,7 @@
-// qzrWebView: the application's web view as the side panel uses it: one platform web view
-// filling the view, an owner asked whether it counts as a root page, addresses given
-// without a scheme loaded as "http://", and the page list, scroll, back, root and title
-// operations. The link decisions and the stack of stacked pages come with the web
+// qzrWebView: the application's web view as the side panel and the stock pages use it: one
+// platform web view filling the view, an owner asked whether it counts as a root page,
+// addresses given without a scheme loaded as "http://", HTML texts, and the page list,
+// scroll, back, root and title operations. The link decisions and the stack of stacked pages come with the web
 // container this view is the least of.
 #pragma once
 #include <memory>
@@ -13,6 +13,7 @@
 #include "platform/gfx/geometry.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
+#include "quotes/qzr_info_panels.h"
 
 class qzrWebView;
 
@@ -24,7 +25,7 @@ public:
   virtual std::optional<bool> qzrWebViewIsRoot(qzrWebView&) { return std::nullopt; }
 };
 
-class qzrWebView : public ui::View {
+class qzrWebView : public ui::View, public qzrWebPanel {
 public:
   static std::shared_ptr<qzrWebView> initWithFrame(gfx::Rect frame);
   // Use initWithFrame; public for make_shared only.
@@ -36,7 +37,9 @@ public:
 
   // Loads the address ("http://" put in front when it has no scheme); nothing or an empty
   // text loads the last address again.
-  void setWebURL(std::optional<std::string_view> url);
+  void setWebURL(std::optional<std::string_view> url) override;
+  // Shows the HTML text (relative references resolve against nothing).
+  void LoadHtmlData(std::string_view html) override;
   const std::string& webURL() const { return url_; }
   // The page views, each able to run a script.
   std::vector<std::shared_ptr<ui::WebView>> GetAyWebViews() const;

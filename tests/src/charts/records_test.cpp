@@ -82,6 +82,12 @@ TEST(QuoteRecords, QuoteNeedsEightPieces) {
   EXPECT_EQ(*qzrPriceDataStockName(q), std::string("平安银行") + std::string(8, '\0'));
   EXPECT_EQ(*qzrPriceDataBlockName(q), std::string("银行") + std::string(12, '\0'));
   EXPECT_EQ(qzrPriceDataBlockCode(q), "0012");
+  // Padding of blanks or NULs is not part of the code; a field of padding is no code.
+  std::memcpy(q.sBlockCode, "88 1\0\0", 6);
+  EXPECT_EQ(qzrPriceDataBlockCode(q), "881");
+  std::memset(q.sBlockCode, 0, sizeof q.sBlockCode);
+  EXPECT_EQ(qzrPriceDataBlockCode(q), "");
+  qzrParsePriceData(q, quoteText(8));
   const auto* raw = reinterpret_cast<const unsigned char*>(&q);
   EXPECT_EQ(raw[17], 1);
   EXPECT_EQ(raw[158], 142);

@@ -281,6 +281,26 @@ TEST_F(LoginStateTest, AllAndAnyBitTests) {
   EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(0x10000));
 }
 
+// A verified mobile number: the record's number of at least 11 UTF-16 units and the
+// mobile-number login of this run; neither alone.
+TEST_F(LoginStateTest, VerifiedMobileNeedsTheNumberAndTheMobileLogin) {
+  struct Case {
+    const char* number;
+    bool systemLogin;
+    bool verified;
+  } cases[] = {
+      {"13800000001", true, true},  {"1380000000", true, false}, {"13800000001", false, false},
+      {"", true, false},            {"一二三四五六七八九十一", true, true},
+  };
+  EXPECT_FALSE(QZRUserInfoDeal::HasVerifiedMobile()) << "no user record yet";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    qzrUserData::getShareClass()->setNsMobileCode(c.number);
+    QZRUserInfoDeal::SetTradeLogState(c.systemLogin ? 1 : 0, kQzrLoginSystem);
+    EXPECT_EQ(QZRUserInfoDeal::HasVerifiedMobile(), c.verified);
+  }
+}
+
 TEST_F(LoginStateTest, NotificationSequences) {
   Recorder rec;
   auto host = std::make_shared<HostDelegate>(&rec.events);

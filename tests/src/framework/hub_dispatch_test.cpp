@@ -470,6 +470,51 @@ TEST_F(HubDispatchTest, SystemGateFollowsRegistrationAndVerifiedMobile) {
   EXPECT_FALSE(pageOf("qzrUISysLoginViewController"));
 }
 
+// A gate given a delegate hands it, with the server flag, to the mobile-number login page the
+// per-build hook shows, so the page can tell the delegate of the login; the trading login
+// asked for first gets neither (its held message 0 replays to nothing).
+TEST_F(HubDispatchTest, SystemGateHandsItsDelegateToTheLoginPageTheHookShows) {
+  struct Delegate : sys::Object {
+    std::string className() const override { return "hubtestLoginDelegate"; }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  struct Case {
+    uint64_t mask;
+    bool withDelegate;
+    bool isServer;
+    bool sysPage;
+  } cases[] = {
+      {0x1, true, false, true},
+      {0x1, true, true, true},
+      {0x1, false, false, true},
+      {0x0, true, false, false},  // the trading login first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mask " << c.mask << " delegate " << c.withDelegate << " server " << c.isServer);
+    useDevice(false);
+    setLogin(c.mask);
+    EXPECT_TRUE(QZRUIBaseVCMsg::SystermLogin(0, Param("w"), {}, c.withDelegate ? delegate : nullptr, c.isServer));
+    auto login = pageOf("qzrUISysLoginViewController");
+    ASSERT_EQ(login != nullptr, c.sysPage);
+    if (login) {
+      EXPECT_EQ((*login->last("setMsgID:MsgInfo:LPARAM:"))[0].asInt(), 0);
+      if (c.withDelegate) {
+        ASSERT_TRUE(login->called("setDelegate:"));
+        EXPECT_EQ((*login->last("setDelegate:"))[0].asObject().get(), delegate.get());
+        EXPECT_EQ(login->intOf("setBIsServer:"), c.isServer ? 1 : 0);
+      } else {
+        EXPECT_FALSE(login->called("setDelegate:"));
+      }
+    } else {
+      auto trade = pageOf("qzrUITradeLogindViewController");
+      ASSERT_TRUE(trade);
+      EXPECT_EQ((*trade->last("setMsgID:MsgInfo:LPARAM:"))[0].asInt(), 0);
+      const auto* given = trade->last("setQzrDelegate:");
+      EXPECT_TRUE(!given || given->empty() || !(*given)[0].isObject());
+    }
+  }
+}
+
 // The gate's own test, after the per-build hook has let the message through (trade and
 // system logins present): with registration needed, a logged mobile number of at least 11
 // characters in the keychain lets the message go on; a shorter or missing one shows the

@@ -608,10 +608,13 @@ TEST_F(TradeLoginTest, WithoutAVerifiedMobileThePhoneVerificationPageFollows) {
   struct Case {
     const char* name;
     bool numberOnly;  // the record has a number but no mobile-number login
-  } cases[] = {{"nothing verified", false}, {"a number alone is not verified", true}};
+    bool pad;
+  } cases[] = {{"nothing verified", false, false},
+               {"a number alone is not verified", true, false},
+               {"tablet", false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    usePad(false);
+    usePad(c.pad);
     setLogin(0);
     if (c.numberOnly) qzrUserData::getShareClass()->setNsMobileCode("13800000009");
     auto stock = qzrStockInfo::create();
@@ -674,6 +677,25 @@ TEST_F(TradeLoginTest, VerifiedLoginRunsThePendingMessageOnceWithItsStock) {
   // A second continuation runs nothing more.
   form->OnOK();
   EXPECT_EQ(sent_.size(), 1u);
+}
+
+// Only a stock record is kept by the pending message; any other object stays weak, as the
+// hub holds it, so a page that closed meanwhile is not kept alive.
+TEST_F(TradeLoginTest, PendingMessageKeepsAStockButNoOtherObject) {
+  auto page = openLogin(0);
+  ASSERT_TRUE(page);
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode("000001");
+  auto other = std::make_shared<hubtest::RecordingPage>("tradeTestClosedPage");
+  std::weak_ptr<hubtest::RecordingPage> otherWatch = other;
+  page->setMsgID(3803, sys::Param(stock), sys::Param(other));
+  std::weak_ptr<qzrStockInfo> stockWatch = stock;
+  stock.reset();
+  other.reset();
+  EXPECT_TRUE(otherWatch.expired());
+  ASSERT_FALSE(stockWatch.expired());
+  EXPECT_EQ(hubtest::describeParam(page->pTradeLoginView()->pendingMessage().pMsgInfo), "stock:000001");
+  EXPECT_TRUE(page->pTradeLoginView()->pendingMessage().lParam.isExpiredObject());
 }
 
 TEST_F(TradeLoginTest, NoPendingMessageOnlyClosesThePage) {
