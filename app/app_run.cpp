@@ -15,6 +15,7 @@
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_data_base.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_navigation.h"
@@ -358,5 +359,8 @@ int qzrRunHeadless(const QzrAppOptions& options) {
   appRunSay(line);
   run.end();
   loop.runFor(0.05);
+  // The application object's creation prepares the stock database on a thread of its own
+  // (a first start copies it into Documents): it is whole before the run ends.
+  qzrWaitForStockDataBase();
   return 0;
 }

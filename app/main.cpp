@@ -7,12 +7,12 @@
 #include "app_options.h"
 #include "app_run.h"
 #include "app_registration.h"
-#include "core/qzr_data_base.h"
 #include "core/qzr_file_write_queue.h"
 #include "platform/sys/allocator.h"
 #include "platform/net/io_threads.h"
 #include "platform/sys/home.h"
 #include "platform/sys/queue.h"
+#include "window_run.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ constexpr int kStartWorkers = 8;
 // and the process ends without running static destructors: those would tear down what that
 // work is still using.
 [[noreturn]] void endRun(int status) {
-  qzrWaitForStockDataBase();
   qzrFileWriteQueue()->sync([] {});
   std::fflush(nullptr);
   std::_Exit(status);
@@ -60,13 +59,7 @@ int main(int argc, char** argv) {
   // need are made first.
   sys::Queue::prepareWorkers(kStartWorkers);
   net::startIoThreads();
-  // First start: the shipped stock database into Documents (kept once there), copied on a
-  // thread of its own while the links open; the run waits for it before it ends.
-  qzrPrepareStockDataBaseInBackground([](bool ready) {
-    if (!ready) std::fprintf(stderr, "qzr-mobile: no stock database\n");
-  });
+  if (!options->walk.empty()) endRun(qzrRunWalkHeadless(*options));
   if (options->headless) endRun(qzrRunHeadless(*options));
-  std::printf("qzr-mobile 0.1.0: the desktop window is not built yet; run with --headless to run the client "
-              "without one.\n");
-  endRun(0);
+  endRun(qzrRunWindow(*options));
 }

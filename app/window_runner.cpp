@@ -26,6 +26,9 @@ namespace {
 constexpr double kWheelNotch = 40;
 // Displays at or above this many dots per inch count as high-density (zoom 2).
 constexpr float kHighDensityDpi = 144;
+// Without an event source to block on, SDL's queue is looked at this often (ms) for the quit
+// event a signal makes.
+constexpr int kSignalLookMs = 250;
 // The longest the window waits without looking at its clock and events, seconds.
 constexpr double kLongestWait = 3600;
 
@@ -65,7 +68,8 @@ struct QzrWindowRunner::Sdl {
 // The main loop's waiter: SDL's wait for events, woken by a user event another thread
 // pushes (one wake event at a time is enough). SDL's dummy and offscreen drivers have no
 // event source to block on (SDL looks every millisecond), and their events come only from
-// this process: there the waiter sleeps on its own signal, which a wake also raises.
+// this process: there the waiter sleeps on its own signal, which a wake also raises, and
+// looks at SDL's queue four times a second.
 class QzrWindowRunner::Waiter : public sys::MainLoopWaiter {
 public:
   Waiter(QzrWindowRunner& runner, Uint32 wakeEvent, bool sdlBlocks)
@@ -86,8 +90,10 @@ public:
   // Sleeps until woken or the time has passed; answers whether events may be waiting.
   bool sleep(int ms) {
     if (sdlBlocks_) return SDL_WaitEventTimeout(nullptr, ms) != 0;
+    // SDL turns SIGINT and SIGTERM into a quit event when its queue is next looked at.
     std::unique_lock lock(mutex_);
-    const bool signalled = cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
+    const bool signalled = cv_.wait_for(lock, std::chrono::milliseconds(std::min(ms, kSignalLookMs)),
+                                        [this] { return signalled_; });
     signalled_ = false;
     return signalled;
   }

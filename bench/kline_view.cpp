@@ -12,36 +12,23 @@
 
 #include "chart_views/qzr_tech_view.h"
 #include "charts/qzr_tech_indicator_table.h"
-#include "charts/qzr_tech_setting.h"
-#include "framework/qzr_stock_info.h"
-#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/geometry.h"
 #include "platform/sys/clock.h"
-#include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
-#include "platform/ui/window.h"
 #include "support/kline_bars.h"
+#include "support/tablet_chart.h"
 
 namespace {
 
 constexpr int kViewBenchVisible = 300;
 
 struct ViewBench {
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<qzrTechView> chart;
-
   // A tablet chart with three panes, zoom level 0 and exactly 300 bars' room, cursor shown.
+  qzrbench::TabletChart<qzrTechView> view{[] { qzrTechView::setZoomLevel(0); }};
+  std::shared_ptr<qzrTechView>& chart = view.chart;
+
   ViewBench() {
-    ui::Device::current().setIdiom(ui::Idiom::Pad);
-    qzrTechSetting::resetForTests();
-    qzrTechView::setZoomLevel(0);
-    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-    window->makeKeyAndVisible();
-    chart = qzrTechView::create(gfx::Rect(0, 0, 1000, 600));
-    window->addSubview(chart);
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode(std::string("600000"));
-    stock->setStockType(4353);
-    chart->setStockInfo(stock, 0);
+    chart->setStockInfo(qzrbench::benchStock(), 0);
     chart->setTechMapNum(7);
     chart->setKLineZhibiao(kTechMACD);
     chart->setAyTechValue(qzrbench::klineWalk(1200, 777));
@@ -53,15 +40,7 @@ struct ViewBench {
     chart->CalculateDrawIndex(kQzrKLineRangeNewest);
     chart->setBTechMoved(true);
   }
-  ~ViewBench() {
-    chart->onSetViewRequest(false);
-    chart->removeFromSuperview();
-  }
-  void drawOnce() {
-    gfx::CairoContext ctx({chart->bounds().width(), chart->bounds().height()}, 2);
-    chart->drawRect(ctx, chart->bounds());
-    benchmark::DoNotOptimize(ctx);
-  }
+  void drawOnce() { view.drawOnce(); }
 };
 
 void BM_KLineViewDrawingPass(benchmark::State& state) {

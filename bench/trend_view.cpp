@@ -12,30 +12,17 @@
 
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_quote_records.h"
-#include "charts/qzr_tech_setting.h"
-#include "framework/qzr_stock_info.h"
-#include "platform/gfx/cairo_context.h"
-#include "platform/ui/device.h"
-#include "platform/ui/window.h"
+#include "support/tablet_chart.h"
 
 namespace {
 
 struct TrendBench {
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<qzrTrendView> chart;
+  qzrbench::TabletChart<qzrTrendView> view;
+  std::shared_ptr<qzrTrendView>& chart = view.chart;
 
   // A tablet chart with `points` minutes of a random walk around 11.000, cursor and tips shown.
   TrendBench(int points, const std::string& periods) {
-    ui::Device::current().setIdiom(ui::Idiom::Pad);
-    qzrTechSetting::resetForTests();
-    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
-    window->makeKeyAndVisible();
-    chart = qzrTrendView::create(gfx::Rect(0, 0, 1000, 600));
-    window->addSubview(chart);
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode(std::string("600000"));
-    stock->setStockType(4353);
-    chart->setPStockInfo(stock);
+    chart->setPStockInfo(qzrbench::benchStock());
 
     std::vector<qzrTrendValue> values;
     QzrTrendExtremes extremes;
@@ -71,15 +58,7 @@ struct TrendBench {
     chart->setBTrendDrawCursor(true);
     chart->setTrendCursor({500, 200});
   }
-  ~TrendBench() {
-    chart->onSetViewRequest(false);
-    chart->removeFromSuperview();
-  }
-  void drawOnce() {
-    gfx::CairoContext ctx({chart->bounds().width(), chart->bounds().height()}, 2);
-    chart->drawRect(ctx, chart->bounds());
-    benchmark::DoNotOptimize(ctx);
-  }
+  void drawOnce() { view.drawOnce(); }
 };
 
 void trendBenchRun(benchmark::State& state, int points, const std::string& periods) {

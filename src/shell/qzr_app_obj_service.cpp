@@ -200,7 +200,11 @@ void QZRAppObjService::watchReachability() {
   if (net::Reachability::shared()) return;
   std::string host;
   if (auto config = QZRCSystermConfig::existingShareClass()) host = sys::dictText(config->pDict(), kReachabilityHostKey);
-  net::Reachability::makeShared(host);
+  auto monitor = net::Reachability::makeShared(host);
+  // The monitor reports its status once as it starts, as the platform's notifier does, so
+  // the rule knows the last reachable status before the network is first lost.
+  sys::NotificationCenter::shared().post(net::kReachabilityChangedNotification,
+                                         sys::Param(static_cast<int64_t>(monitor->currentReachabilityStatus())));
 }
 
 void QZRAppObjService::InitData() {

@@ -3,7 +3,8 @@
 // simulator and connects every link, the real root replaces the start-up screen and both
 // pictures are written; a URL handed over at launch is handled once the root exists; the
 // push that launched it asks for its detail; a trip to the background closes the links and
-// stops the loopback server, the return reconnects and restarts them; the end releases
+// stops the loopback server, the return reconnects and restarts them; a change of the
+// network's reachability closes and reconnects the links; the end releases
 // what the delegate holds. With QZR_UI_SAMPLE_DIR set the pictures go there.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "framework/qzr_msg_host.h"
+#include "platform/net/reachability.h"
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
@@ -214,6 +216,47 @@ TEST_P(AppRunSimTest, BackgroundClosesTheLinksAndTheServerAndTheForegroundReopen
     const auto now = simulator.connections(link.role);
     ASSERT_EQ(now.size(), 1u) << link.name;
     EXPECT_NE(now, before[link.role]) << link.name << ": a new connection";
+  }
+}
+
+// The network monitor (WiFi, 1, as the application made it) going 1 -> 0 -> 1 -> 2 -> 0:
+// losing the network closes every link's connection and reconnects it; coming back with the
+// last reachable status changes nothing; another reachable status asks every link to
+// reconnect, which leaves an open link as it is.
+TEST_P(AppRunSimTest, ReachabilityChangesCloseAndReconnectTheLinksAtTheSimulator) {
+  launchUntilRoot(settings());
+  auto monitor = net::Reachability::shared();
+  ASSERT_TRUE(monitor) << "made by the application object";
+  const auto connectionsNow = [&] {
+    std::map<Role, std::vector<sim::ConnectionId>> now;
+    for (const auto& link : kStartupLinks) now[link.role] = simulator.connections(link.role);
+    return now;
+  };
+  using Status = net::Reachability::Status;
+  struct Step {
+    Status status;
+    bool reconnects;
+  };
+  for (const Step& step : {Step{Status::NotReachable, true}, Step{Status::ReachableViaWiFi, false},
+                           Step{Status::ReachableViaWWAN, false}, Step{Status::NotReachable, true}}) {
+    SCOPED_TRACE(static_cast<int>(step.status));
+    const auto before = connectionsNow();
+    monitor->setStatus(step.status);
+    for (const auto& link : kStartupLinks) {
+      if (step.reconnects) {
+        ASSERT_TRUE(sys::MainLoop::shared().runUntil(
+            [&] { return simulator.connections(link.role) != before.at(link.role); }, 20))
+            << link.name << ": the old connection was closed";
+      }
+      ASSERT_TRUE(sys::MainLoop::shared().runUntil(
+          [&] { return linkOpen(link) && simulator.connections(link.role).size() == 1; }, 20))
+          << link.name;
+    }
+    qzrtest::settle();
+    const auto after = connectionsNow();
+    for (const auto& link : kStartupLinks) {
+      EXPECT_EQ(after.at(link.role) != before.at(link.role), step.reconnects) << link.name;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +58,9 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
   ASSERT_GE(rows.size(), 6u);
   for (const auto& row : rows) {
     std::vector<std::string> args = {row[0]};
-    if (row.size() > 1) args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : "/tmp/somewhere");
+    if (row.size() > 1) {
+      args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : row[1] == "ZOOM" ? "2" : "/tmp/somewhere");
+    }
     std::string error;
     EXPECT_TRUE(qzrParseAppOptions(args, &error).has_value()) << row[0] << ": " << error;
   }
@@ -292,6 +296,24 @@ TEST(AppCommandLine, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
     EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
               std::string::npos)
         << client.output();
+
+    // A second start in the same home keeps the stock database the first one copied, and
+    // SIGINT ends it as cleanly.
+    const std::filesystem::path db = std::filesystem::path(home) / "Documents/qzrstock.db";
+    struct stat first {};
+    ASSERT_EQ(stat(db.c_str(), &first), 0) << db;
+    const auto written = std::filesystem::last_write_time(db);
+    RunningClient again({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+    ASSERT_TRUE(again.started());
+    ASSERT_TRUE(again.waitForOutput("real root: ", 25)) << again.output();
+    again.signal(SIGINT);
+    EXPECT_EQ(again.waitForExit(5), 0) << again.output();
+    EXPECT_NE(again.output().find("(SIGINT): start-up finished, real root built"), std::string::npos)
+        << again.output();
+    struct stat second {};
+    ASSERT_EQ(stat(db.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "the database was not copied again";
+    EXPECT_EQ(std::filesystem::last_write_time(db), written);
     std::filesystem::remove_all(home);
   }
 }
@@ -310,6 +332,73 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
     EXPECT_EQ(client.waitForExit(10), 2) << client.output();
     EXPECT_NE(client.output().find(file), std::string::npos) << client.output();
   }
+  EXPECT_FALSE(std::filesystem::exists(home + "/Documents")) << "nothing was prepared";
+  std::filesystem::remove_all(home);
+}
+
+
+// The walks shipped in resources/walks run headless against the simulator, phone and tablet,
+// and write a picture for each of their shots.
+TEST(AppCommandLine, TheShippedWalksRunAgainstTheSimulator) {
+  sim::Simulator simulator;
+  ASSERT_TRUE(simulator.startAllRoles());
+  for (const std::string& device : {std::string("phone"), std::string("tablet")}) {
+    SCOPED_TRACE(device);
+    const std::string home = freshHome();
+    ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
+    const std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
+    const std::string out = home + "/out";
+    RunningClient client({"--headless", "--device", device, "--home", home, "--walk", walk.string(), "--out", out});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.waitForExit(120), 0) << client.output();
+    EXPECT_NE(client.output().find("walk done"), std::string::npos) << client.output();
+    std::ifstream in(walk);
+    std::string line;
+    int shots = 0;
+    while (std::getline(in, line)) {
+      if (!line.starts_with("shot ")) continue;
+      ++shots;
+      const std::filesystem::path png = std::filesystem::path(out) / (line.substr(5) + ".png");
+      ASSERT_TRUE(std::filesystem::exists(png)) << png;
+      EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
+    }
+    EXPECT_GE(shots, 5);
+    std::filesystem::remove_all(home);
+  }
+}
+
+// A step that fails stops the walk with its line and status 1: a wait that runs out, a
+// picture name that would leave the out folder, a missing walk file.
+TEST(AppCommandLine, AFailingWalkStepStopsTheRunWithItsLine) {
+  SilentBalancingServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string home = homeWithSilentBalancing(server);
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"# waits for a text that never shows\nwait text \"nowhere\" 0.5\nshot never\n",
+       "fail.walk:2: wait: timed out waiting for text nowhere"},
+      {"shot ../escaped\n", "fail.walk:1: shot: the picture name \"../escaped\" leaves the pictures folder"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = home + "/fail.walk";
+    {
+      std::ofstream out(file);
+      out << c.text;
+    }
+    RunningClient client({"--headless", "--home", home, "--walk", file, "--out", home + "/out"});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.waitForExit(30), 1) << client.output();
+    EXPECT_NE(client.output().find(c.says), std::string::npos) << client.output();
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/escaped.png"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/out/never.png"));
+  RunningClient missing({"--headless", "--home", home, "--walk", home + "/missing.walk"});
+  ASSERT_TRUE(missing.started());
+  EXPECT_EQ(missing.waitForExit(30), 1) << missing.output();
+  EXPECT_NE(missing.output().find("cannot read the walk"), std::string::npos) << missing.output();
   std::filesystem::remove_all(home);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/qzr_ui_text_field.h"
+#include "core/qzr_app_obj.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
@@ -33,6 +34,8 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "sdl_calls.h"
+#include "shell/qzr_app_delegate.h"
+#include "shell/qzr_app_obj_shell.h"
 #include "support/home_fixture.h"
 #include "window_runner.h"
 
@@ -409,23 +412,30 @@ TEST_F(WindowFrameTest, AnUnchangingScreenRendersNoFrameAndUsesAlmostNoCpu) {
   openWindow(2);
   auto page = std::make_shared<ui::ViewController>();
   auto window = showRoot(page);
-  // The first frames (the window, its layout pass).
-  sys::MainLoop::shared().runFor(0.3);
-  const std::size_t frames = runner->framesPresented();
+  // The first frames (the window, its layout pass): until a quarter second passes without one.
+  auto& loop = sys::MainLoop::shared();
+  std::size_t frames = 0;
+  for (int i = 0; i < 40; ++i) {
+    frames = runner->framesPresented();
+    loop.runFor(0.25);
+    if (runner->framesPresented() == frames) break;
+  }
   ASSERT_GE(frames, 1u);
   rusage before{}, after{};
   // The client idles in the main loop's run(), as here for two seconds.
   getrusage(RUSAGE_THREAD, &before);
-  sys::MainLoop::shared().postAfter(2, [] { sys::MainLoop::shared().stop(); });
-  sys::MainLoop::shared().run();
+  loop.postAfter(2, [&loop] { loop.stop(); });
+  loop.run();
   getrusage(RUSAGE_THREAD, &after);
   EXPECT_EQ(runner->framesPresented(), frames);
   const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                      ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
-  EXPECT_LT(cpu, 0.02) << "CPU seconds over two idle seconds";
+  // A loop that polled would spend most of the two seconds; waiting costs next to nothing.
+  EXPECT_LT(cpu, 0.05) << "CPU seconds over two idle seconds";
   // A change is painted once.
   page->view()->setBackgroundColor(gfx::Color::red());
-  sys::MainLoop::shared().runFor(0.2);
+  EXPECT_TRUE(loop.runUntil([&] { return runner->framesPresented() > frames; }, 5));
+  loop.runFor(0.3);
   EXPECT_EQ(runner->framesPresented(), frames + 1);
 }
 
@@ -448,6 +458,45 @@ TEST_F(WindowEventsTest, MinimiseAndFocusDriveTheApplicationStates) {
   key(SDLK_F4);
   EXPECT_EQ(log->calls, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willEnterForeground",
                                                   "didBecomeActive"}));
+}
+
+TEST_F(WindowEventsTest, MinimiseAndRestoreRunTheDelegatesBackgroundAndForegroundPath) {
+  openWindow();
+  auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  auto delegate = qzrAppDelegate::create(window);
+  std::vector<std::string> log;
+  // Recording stand-ins for the loopback server and the links.
+  delegate->setServices({[&] { log.push_back("proxy"); }, [&] { log.push_back("stop server"); },
+                         [&] { log.push_back("start server"); }, [&] { log.push_back("close links"); },
+                         [&] { log.push_back("reconnect links"); }});
+  ui::Application::shared().setDelegate(delegate);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(log, (std::vector<std::string>{"stop server", "close links"}));
+  log.clear();
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_EQ(log, (std::vector<std::string>{"proxy", "stop server", "start server", "reconnect links"}));
+  ui::Application::shared().setDelegate({});
+  QZRAppObj::freeShareInstance();
+}
+
+TEST_F(WindowEventsTest, F3RunsTheApplicationObjectsReachabilityRule) {
+  openWindow();
+  std::vector<std::string> links;
+  QZRAppObjShell::setLinkControl([&] { links.push_back("close"); }, [&] { links.push_back("reconnect"); });
+  auto observers = QZRAppObjShell::observe();
+  auto monitor = net::Reachability::makeShared();
+  // Off and on: the network comes back and the links are connected again.
+  key(SDLK_F3);
+  key(SDLK_F3);
+  EXPECT_TRUE(monitor->isReachable());
+  EXPECT_EQ(links, (std::vector<std::string>{"reconnect"}));
+  // Off: the links are closed.
+  links.clear();
+  key(SDLK_F3);
+  EXPECT_FALSE(monitor->isReachable());
+  EXPECT_EQ(links, (std::vector<std::string>{"close", "reconnect"}));
+  QZRAppObjShell::setLinkControl(nullptr, nullptr);
+  net::Reachability::freeShared();
 }
 
 TEST_F(WindowEventsTest, F3SwitchesTheNetworkAndF12SavesAPicture) {

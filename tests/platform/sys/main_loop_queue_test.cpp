@@ -154,8 +154,7 @@ public:
   static constexpr double kCap = 5;  // a wake that never comes shows as a time-out
   void wait(double seconds) override {
     std::unique_lock lock(mutex);
-    ++waits;
-    longest = std::max(longest, seconds);
+    if (waits++ == 0) firstLimit = seconds;
     const bool wokenInTime =
         cv.wait_for(lock, std::chrono::duration<double>(std::min(seconds, kCap)), [&] { return woken; });
     if (!wokenInTime && seconds > kCap) ++cappedTimeOuts;
@@ -179,7 +178,7 @@ public:
   int waits = 0;
   int wakes = 0;
   int cappedTimeOuts = 0;
-  double longest = 0;
+  double firstLimit = 0;
 };
 
 class MainLoopWaiterTest : public qzrtest::RuntimeTest {
@@ -221,7 +220,9 @@ TEST_F(MainLoopWaiterTest, ADueTimerEndsTheWaitAndTheWaitIsBoundedByItsDeadline)
   MainLoop::shared().run();
   EXPECT_TRUE(fired);
   EXPECT_GE(waiter->waits, 1);
-  EXPECT_LE(waiter->longest, 0.06);
+  // The first wait is bounded by the timer's deadline (later ones may come while the
+  // scheduler thread hands the due timer over, and are woken by its post).
+  EXPECT_LE(waiter->firstLimit, 0.06);
   EXPECT_EQ(waiter->cappedTimeOuts, 0);
 }
 

@@ -1,5 +1,7 @@
 // The platform's side of a screen host: the screen-changed signal, the keyboard window,
 // the host's input (pointer, pinch, wheel, text) and the status-bar provider.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ namespace {
 
 class ScreenHostTest : public qzrtest::UiTest {
 protected:
+  // The screen as PNG in QZR_UI_SAMPLE_DIR when it is set, to look at.
+  static void sample(const std::string& file) {
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) Renderer::writeScreenPng(std::filesystem::path(dir) / file);
+  }
   void SetUp() override {
     UiTest::SetUp();
     window = makeKeyWindow();
@@ -308,6 +314,7 @@ TEST_F(ScreenHostTest, KeyboardWindowShowsTheInputViewAtTheKeyboardFrameAndGoesW
   gfx::RecordingContext drawn;
   Renderer::paintView(*kw, drawn);
   EXPECT_EQ(drawn.texts(), (std::vector<std::string>{Keyboard::kPanelText}));
+  sample("keyboard-panel-phone.png");
 
   field->resignFirstResponder();
   EXPECT_EQ(Keyboard::window(), nullptr);
@@ -326,6 +333,7 @@ TEST_F(ScreenHostTest, KeyboardPanelOnTheTabletIsTheTabletsKeyboardHeight) {
   ASSERT_NE(kw, nullptr);
   EXPECT_EQ(kw->frame(), Rect(0, 768 - 350, 1024, 350));
   EXPECT_EQ(kw->subviews().front()->frame().size, (gfx::Size{1024, 350}));
+  sample("keyboard-panel-tablet.png");
 }
 
 TEST_F(ScreenHostTest, StatusBarShowsTheProvidersTextsAndFixedOnesWithout) {

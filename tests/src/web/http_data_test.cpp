@@ -513,16 +513,20 @@ TEST_F(HttpData, PageMapWritesFromAQueueRaceMainReads) {
   auto shared = data();
   auto queue = sys::Queue::create("reqsavemap-race");
   std::atomic<bool> done{false};
+  std::atomic<bool> reading{false};
   queue->async([&] {
+    // The writes begin once the main thread reads, so the two always overlap.
+    while (!reading) std::this_thread::yield();
     for (int i = 0; i < 2000; ++i) shared->setMapValue(sys::Value{{"k" + std::to_string(i % 50), std::to_string(i)}});
     done = true;
   });
   int reads = 0;
-  while (!done) {
+  do {
     shared->getmapValue("K7");
     shared->getMapValue();
     ++reads;
-  }
+    reading = true;
+  } while (!done);
   EXPECT_EQ(shared->getMapValue().size(), 50u);
   EXPECT_GT(reads, 0);
 }
