@@ -73,6 +73,10 @@ void Application::reset() {
   a.activity_ = false;
   a.idleTimerDisabled_ = false;
   a.localNotifications_.clear();
+  a.systemSounds_.clear();
+  a.notificationSettings_ = 0;
+  a.enabledRemoteTypes_ = 0;
+  a.remoteRegistrations_ = 0;
   a.ignoring_ = 0;
   a.terminate_ = nullptr;
   a.state_ = ApplicationState::Active;
@@ -176,6 +180,23 @@ void Application::enterBackground() {
   state_ = ApplicationState::Background;
   if (auto d = delegate()) d->applicationDidEnterBackground();
   nc.post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+  ++remoteRegistrations_;
+  auto d = delegate();
+  const std::string& token = Device::current().remoteNotificationToken();
+  if (token.empty()) {
+    enabledRemoteTypes_ = 0;
+    if (d) d->applicationDidFailToRegisterForRemoteNotifications("remote notifications are not available");
+    return;
+  }
+  enabledRemoteTypes_ = types;
+  if (d) d->applicationDidRegisterForRemoteNotifications(token);
+}
+
+void Application::deliverRemoteNotification(const sys::Value& payload) {
+  if (auto d = delegate()) d->applicationDidReceiveRemoteNotification(payload);
 }
 
 void Application::enterForeground() {

@@ -11,6 +11,7 @@
 #include "platform/gfx/geometry.h"
 #include <map>
 
+#include "platform/sys/value.h"
 #include "platform/ui/device.h"
 
 namespace ui {
@@ -42,7 +43,16 @@ public:
   virtual void applicationWillEnterForeground() {}
   virtual void applicationDidBecomeActive() {}
   virtual void applicationWillTerminate() {}
+  // Remote notifications: the token description, the refusal, an arriving payload.
+  virtual void applicationDidRegisterForRemoteNotifications(const std::string& token) {}
+  virtual void applicationDidFailToRegisterForRemoteNotifications(const std::string& error) {}
+  virtual void applicationDidReceiveRemoteNotification(const sys::Value& payload) {}
 };
+
+// Remote-notification types (a mask).
+inline constexpr unsigned RemoteNotificationTypeBadge = 1;
+inline constexpr unsigned RemoteNotificationTypeSound = 2;
+inline constexpr unsigned RemoteNotificationTypeAlert = 4;
 
 // Opens a URL outside the application. The system opener starts "xdg-open" with the URL as
 // its only argument (no shell); tests install a recording opener.
@@ -128,6 +138,19 @@ public:
   void scheduleLocalNotification(LocalNotification n) { localNotifications_.push_back(std::move(n)); }
   void cancelAllLocalNotifications() { localNotifications_.clear(); }
   const std::vector<LocalNotification>& scheduledLocalNotifications() const { return localNotifications_; }
+  // ---- remote notifications (a stand-in: the token comes from the device profile, an empty
+  // one refuses). Registration tells the delegate at once; the enabled types are those of
+  // the registration (or the user-notification settings registered before it).
+  void registerForRemoteNotificationTypes(unsigned types);
+  void registerUserNotificationSettings(unsigned types) { notificationSettings_ = types; }
+  void registerForRemoteNotifications() { registerForRemoteNotificationTypes(notificationSettings_); }
+  unsigned enabledRemoteNotificationTypes() const { return enabledRemoteTypes_; }
+  int remoteNotificationRegistrations() const { return remoteRegistrations_; }
+  // Hands a payload to the delegate (tests, the walk and the window's push key).
+  void deliverRemoteNotification(const sys::Value& payload);
+  // System sounds (4095 vibrates): recorded in order; the platform plays no sounds.
+  void playSystemSound(unsigned soundID) { systemSounds_.push_back(soundID); }
+  const std::vector<unsigned>& playedSystemSounds() const { return systemSounds_; }
 
   // Ignoring interaction: injected touches are dropped while the count is positive.
   void beginIgnoringInteractionEvents() { ++ignoring_; }
@@ -154,6 +177,10 @@ public:
   void terminate();
 
 private:
+  std::vector<unsigned> systemSounds_;
+  unsigned notificationSettings_ = 0;
+  unsigned enabledRemoteTypes_ = 0;
+  int remoteRegistrations_ = 0;
   struct Entry {
     std::shared_ptr<Window> window;
     unsigned long order;

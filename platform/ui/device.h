@@ -64,6 +64,10 @@ public:
   std::string model() const { return !model_.empty() ? model_ : isPad() ? "iPad" : "iPhone"; }
   void setModel(std::string text) { model_ = std::move(text); }
   std::string systemName() const { return "iOS"; }
+  // The push service's token for this device, as the platform describes it ("<...>"); an
+  // empty text makes remote-notification registration fail.
+  const std::string& remoteNotificationToken() const { return pushToken_; }
+  void setRemoteNotificationToken(std::string description) { pushToken_ = std::move(description); }
 
   double statusBarHeight() const { return 20; }
   // Height of the system keyboard: 216 phone / 350 tablet (portrait phone is 320 x 216,
@@ -74,6 +78,7 @@ private:
   Idiom idiom_ = Idiom::Phone;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   std::string model_;
+  std::string pushToken_ = "<3f9a0c12 7be45d60 a1c2e3f4 05162738 495a6b7c 8d9eafb0 c1d2e3f4 05a6b7c8>";
 };
 
 // True when the current device profile is the tablet.

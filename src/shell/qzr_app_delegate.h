@@ -64,6 +64,16 @@ public:
   void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
   void didFailToRegisterForRemoteNotificationsWithError(const std::string& error);
   void didReceiveRemoteNotification(const sys::Value& payload);
+  // The platform's remote-notification callbacks, forwarded to the three above.
+  void applicationDidRegisterForRemoteNotifications(const std::string& token) override {
+    didRegisterForRemoteNotificationsWithDeviceToken(token);
+  }
+  void applicationDidFailToRegisterForRemoteNotifications(const std::string& error) override {
+    didFailToRegisterForRemoteNotificationsWithError(error);
+  }
+  void applicationDidReceiveRemoteNotification(const sys::Value& payload) override {
+    didReceiveRemoteNotification(payload);
+  }
 
   // ---- orientation
   // 24 on a tablet; 2 without a current page or when it presents one; else the page's own.

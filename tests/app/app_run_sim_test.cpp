@@ -190,8 +190,9 @@ TEST_P(AppRunSimTest, ThePushThatLaunchedTheApplicationAsksForItsDetail) {
   s.push = sys::Value{{"aps", {{"alert", "新消息"}, {"att", "1|2|20260101"}}}};
   launchUntilRoot(s);
   EXPECT_EQ(run->delegate()->pushOptions(), s.push);
-  ASSERT_TRUE(qzrtest::pumpUntil([] { return !qzrPushDataObj::getShareInstance()->detailRequests().empty(); }));
-  EXPECT_EQ(qzrPushDataObj::getShareInstance()->detailRequests().front(), "1|2|20260101");
+  // The detail request keeps the attachment it sends.
+  ASSERT_TRUE(qzrtest::pumpUntil([] { return !qzrPushDataObj::getShareInstance()->strPushInfo().empty(); }));
+  EXPECT_EQ(qzrPushDataObj::getShareInstance()->strPushInfo(), "1|2|20260101");
 }
 
 TEST_P(AppRunSimTest, BackgroundClosesTheLinksAndTheServerAndTheForegroundReopensThem) {

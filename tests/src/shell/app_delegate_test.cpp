@@ -129,16 +129,17 @@ TEST_F(AppDelegateTest, TheLaunchDictionaryByLaunchOptions) {
 }
 
 TEST_F(AppDelegateTest, PushRegistrationIsAskedForExceptOnASimulator) {
+  const int before = ui::Application::shared().remoteNotificationRegistrations();
   delegate->didFinishLaunchingWithOptions(std::nullopt);
-  EXPECT_EQ(qzrPushDataObj::getShareInstance()->registrations(), 1);
+  EXPECT_EQ(ui::Application::shared().remoteNotificationRegistrations(), before + 1);
   ui::Device::current().setModel("iPhone Simulator");
   qzrAppDelegate::create(window)->didFinishLaunchingWithOptions(std::nullopt);
-  EXPECT_EQ(qzrPushDataObj::getShareInstance()->registrations(), 1);
+  EXPECT_EQ(ui::Application::shared().remoteNotificationRegistrations(), before + 1);
   // Pushes and tokens go to the push object unchanged.
   delegate->didRegisterForRemoteNotificationsWithDeviceToken("<0a0b>");
   delegate->didReceiveRemoteNotification(sys::Value{{"aps", {{"att", "1|2"}}}});
-  EXPECT_EQ(qzrPushDataObj::getShareInstance()->deviceToken(), "<0a0b>");
-  ASSERT_EQ(qzrPushDataObj::getShareInstance()->received().size(), 1u);
+  EXPECT_EQ(qzrPushDataObj::getShareInstance()->deviceToken(), "0a0b");
+  EXPECT_EQ(qzrPushDataObj::getShareInstance()->pushInfo(), (sys::Value{{"aps", {{"att", "1|2"}}}}));
 }
 
 TEST_F(AppDelegateTest, BackgroundAndForegroundFollowTheApplicationStates) {

@@ -484,7 +484,8 @@ TEST_F(AppServiceTest, APushDetailNeedsTwoBarSeparatedParts) {
     if (!c.push.is_null()) launch.values["qzrPushInfo"] = c.push;
     serve(launch);
     QZRAppObjService::existing()->qzrGetPushDetailInfo(c.text);
-    EXPECT_EQ(qzrPushDataObj::getShareInstance()->detailRequests(), c.requests);
+    // The detail request keeps the text it sends.
+    EXPECT_EQ(qzrPushDataObj::getShareInstance()->strPushInfo(), c.requests.empty() ? std::string() : c.requests[0]);
   }
 }
 
