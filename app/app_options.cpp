@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "device_actions.h"
+
 namespace {
 
 struct AppOptionRow {
@@ -55,6 +57,25 @@ constexpr AppOptionRow kAppOptionRows[] = {
        o.shots = v;
        return !v.empty();
      }},
+    {"--walk", "FILE", "with --headless: run the walk in FILE (one step a line: waits,\n"
+                       "taps, typing, swipes, device changes, pictures) and end with\n"
+                       "its outcome; a failed step names its line (status 1)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.walk = v;
+       return !v.empty();
+     }},
+    {"--out", "DIR", "with --walk: write the walk's pictures into DIR (default: the\n"
+                     "folder \"walk\" in the home folder)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.out = v;
+       return !v.empty();
+     }},
+    {"--zoom", "ZOOM", "the window's pixels per point, 1 or 2 (default: 2 on a\n"
+                       "high-density display, else 1)",
+     [](QzrAppOptions& o, const std::string& v) {
+       o.zoom = v == "1" ? 1 : v == "2" ? 2 : 0;
+       return o.zoom != 0;
+     }},
     {"--home", "DIR", "keep the application's files (Documents, Library) under DIR",
      [](QzrAppOptions& o, const std::string& v) {
        o.home = v;
@@ -96,12 +117,13 @@ std::optional<QzrAppOptions> qzrParseAppOptions(const std::vector<std::string>& 
 std::string qzrAppUsage() {
   std::string text =
       "usage: qzr-mobile [--device phone|tablet] [--home DIR] [--headless] [--open-url URL]\n"
-      "                  [--push-json FILE] [--seconds N] [--shots DIR] [--list-classes]\n"
-      "                  [--version] [--help]\n"
+      "                  [--push-json FILE] [--seconds N] [--shots DIR] [--zoom 1|2]\n"
+      "                  [--walk FILE [--out DIR]] [--list-classes] [--version] [--help]\n"
       "\n"
       "The qzr brokerage client. It launches through its application delegate, runs start-up\n"
       "against the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and builds\n"
-      "its tab pages; --headless prints what happens and writes pictures instead of a window.\n"
+      "its tab pages in a desktop window; --headless prints what happens and writes pictures\n"
+      "instead, or runs a scripted walk (--walk).\n"
       "\n";
   constexpr std::size_t kColumn = 20;
   for (const AppOptionRow& row : kAppOptionRows) {
@@ -116,5 +138,9 @@ std::string qzrAppUsage() {
     }
     text += '\n';
   }
+  text += "\nIn the window the mouse is a finger (Alt + drag or the right button: a two-finger pinch),\n"
+          "the wheel scrolls, typing and Ctrl+V go to the field being edited, Escape ends editing.\n"
+          "Keys and walk steps:\n" +
+          qzrDeviceActionsHelp();
   return text;
 }

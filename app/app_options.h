@@ -16,6 +16,9 @@ struct QzrAppOptions {
   std::string openURL;     // handed to the application right after its launch
   std::string pushJson;    // a file holding the push that launched the application
   std::string shots;       // the pictures' folder; empty: the home folder
+  std::string walk;        // with --headless: a walk file to run
+  std::string out;         // the walk's pictures' folder; empty: "walk" in the home folder
+  int zoom = 0;            // the window's zoom, 1 or 2; 0: by the display's density
 };
 
 // Reads the arguments after the program name; nothing (and *error) when one is unknown,

@@ -12,6 +12,7 @@
 #include "platform/net/io_threads.h"
 #include "platform/sys/home.h"
 #include "platform/sys/queue.h"
+#include "window_run.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ int main(int argc, char** argv) {
   // need are made first.
   sys::Queue::prepareWorkers(kStartWorkers);
   net::startIoThreads();
+  if (!options->walk.empty()) endRun(qzrRunWalkHeadless(*options));
   if (options->headless) endRun(qzrRunHeadless(*options));
-  std::printf("qzr-mobile 0.1.0: the desktop window is not built yet; run with --headless to run the client "
-              "without one.\n");
-  endRun(0);
+  endRun(qzrRunWindow(*options));
 }

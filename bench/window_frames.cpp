@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_home_page_view_controller.h"
 #include "window_runner.h"
@@ -41,6 +43,11 @@ void BM_WindowFrames(benchmark::State& state, ui::Idiom idiom, int zoom) {
   window->makeKeyAndVisible();
   sys::MainLoop::shared().drain();
   runner->presentNow();
+  // QZR_BENCH_PNG=DIR: the frame measured, to look at.
+  if (const char* dir = std::getenv("QZR_BENCH_PNG")) {
+    const std::string name = std::string(idiom == ui::Idiom::Pad ? "tablet" : "phone") + "-zoom" + std::to_string(zoom);
+    ui::Renderer::writeScreenPng(std::filesystem::path(dir) / (name + ".png"), zoom);
+  }
   for (auto _ : state) {
     home->view()->setNeedsDisplay();
     runner->presentNow();

@@ -4,13 +4,30 @@
 # fresh home of its own. Each run prints start-up's steps and tips, the links' states and
 # the real root that replaces the start-up screen, and writes pictures of the start-up
 # screen and of the first tab; their paths are listed at the end.
-# Arguments go to each client run (e.g. --open-url "qzrmobile://3100?skinType=1",
-# --push-json FILE). Each run lasts QZR_DEMO_SECONDS (default 8) unless --seconds is given;
-# Ctrl-C ends the demo. QZR_SIM_ARGS go to qzr-sim (e.g. "--update 1,http://...").
+# Then, when a display can be opened (DISPLAY or WAYLAND_DISPLAY set and SDL starts), the
+# client runs in a desktop window (--tablet: as a tablet) until the window is closed;
+# otherwise, or with --headless, the walks resources/walks/phone.walk and tablet.walk run
+# headless and write their pictures under demo-out/phone and demo-out/tablet.
+# Other arguments go to each client run (e.g. --open-url "qzrmobile://3100?skinType=1",
+# --push-json FILE, --zoom 1). Each headless run lasts QZR_DEMO_SECONDS (default 8) unless
+# --seconds is given; Ctrl-C ends the demo. QZR_SIM_ARGS go to qzr-sim (e.g.
+# "--update 1,http://..."); QZR_DEMO_OUT names the walks' folder (default demo-out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" qzr-mobile qzr-sim
+
+headless_only=0
+window_device=phone
+client_args=()
+for arg in "$@"; do
+  case $arg in
+    --headless) headless_only=1 ;;
+    --tablet) window_device=tablet ;;
+    *) client_args+=("$arg") ;;
+  esac
+done
+out=${QZR_DEMO_OUT:-$root/demo-out}
 
 home=${QZR_HOME:-$(mktemp -d /tmp/qzr-demo-XXXXXX)}
 shots=$home/shots
@@ -54,10 +71,36 @@ run_headless() {
 status=0
 for device in phone tablet; do
   [ "$interrupted" = 0 ] || break
-  run_headless "$device" "$@" || status=$?
+  run_headless "$device" ${client_args[@]+"${client_args[@]}"} || status=$?
 done
 
 echo
 echo "demo: pictures in $shots:"
 find "$shots" -name '*.png' 2>/dev/null | sort | sed 's/^/  /'
+
+# The window when a display can be opened; qzr-mobile answers 3 when it cannot open one.
+window_status=3
+if [ "$interrupted" = 0 ] && [ "$headless_only" = 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo
+  echo "demo: qzr-mobile in a window as a $window_device (home $home/window-$window_device); close it to end"
+  window_status=0
+  "$build/app/qzr-mobile" --device "$window_device" --home "$home/window-$window_device" --shots "$shots" \
+    ${client_args[@]+"${client_args[@]}"} || window_status=$?
+  [ "$window_status" = 3 ] || { [ "$window_status" = 0 ] || status=$window_status; }
+fi
+
+# Without a window: the two walks, headless.
+if [ "$interrupted" = 0 ] && [ "$window_status" = 3 ]; then
+  for device in phone tablet; do
+    [ "$interrupted" = 0 ] || break
+    echo
+    echo "demo: the $device walk, headless (home $home/walk-$device)"
+    rm -rf "${out:?}/$device"
+    "$build/app/qzr-mobile" --headless --device "$device" --home "$home/walk-$device" \
+      --walk "$root/resources/walks/$device.walk" --out "$out/$device" || status=$?
+  done
+  echo
+  echo "demo: the walks' pictures:"
+  find "$out/phone" "$out/tablet" -name '*.png' 2>/dev/null | sort | sed 's/^/  /'
+fi
 exit $status

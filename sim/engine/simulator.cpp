@@ -12,6 +12,7 @@
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
+#include "sim/engine/trade/sim_trade_orders.h"
 
 namespace sim {
 
@@ -48,6 +49,7 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : ownStockHandlers(ownStockState)) handlers[row.action] = std::move(row);
     // The trading rows share this simulator's trading book.
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -140,6 +142,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimListControl> listControl = std::make_shared<SimListControl>();
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
+  std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
   std::map<Role, int> stoppedPorts;  // ports of roles stopped by stopRole
@@ -224,6 +227,7 @@ SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
+SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

@@ -150,8 +150,16 @@ void qzrTechSetting::setTechParamSettingMAnum(int32_t count) {
 void qzrTechSetting::setDrawTxtSize(double size) {
   drawTxtSize_ = size;
   drawTxtFont_ = gfx::Font::named("HelveticaNeue", size > 0 ? size : 15);
-  const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
-  chinaTxtSize_ = metrics.measure("新", drawTxtFont_);
-  englishTxtSize_ = metrics.measure("A", drawTxtFont_);
-  numberTxtSize_ = metrics.measure("8", drawTxtFont_);
+  std::lock_guard lock(glyphMutex_);
+  glyphSizes_.reset();
+}
+
+qzrTechSetting::GlyphSizes qzrTechSetting::glyphSizes() const {
+  std::lock_guard lock(glyphMutex_);
+  if (!glyphSizes_) {
+    const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+    glyphSizes_ = GlyphSizes{metrics.measure("新", drawTxtFont_), metrics.measure("A", drawTxtFont_),
+                             metrics.measure("8", drawTxtFont_)};
+  }
+  return *glyphSizes_;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,11 @@ public:
   double drawTxtSize() const { return drawTxtSize_; }
   void setDrawTxtSize(double size);
   const gfx::Font& drawTxtFont() const { return drawTxtFont_; }
-  gfx::Size chinaTxtSize() const { return chinaTxtSize_; }
-  gfx::Size englishTxtSize() const { return englishTxtSize_; }
-  gfx::Size numberTxtSize() const { return numberTxtSize_; }
+  // Measured on first read after the font is set: the first measure opens the font
+  // libraries, which start-up need not wait for.
+  gfx::Size chinaTxtSize() const { return glyphSizes().china; }
+  gfx::Size englishTxtSize() const { return glyphSizes().english; }
+  gfx::Size numberTxtSize() const { return glyphSizes().number; }
   double reportTxtSize() const { return reportTxtSize_; }
   void setReportTxtSize(double v) { reportTxtSize_ = v; }
 
@@ -98,7 +101,12 @@ private:
   double reportTxtSize_ = 15;
   double drawTxtSize_ = 12.5;
   gfx::Font drawTxtFont_;
-  gfx::Size chinaTxtSize_, englishTxtSize_, numberTxtSize_;
+  struct GlyphSizes {
+    gfx::Size china, english, number;
+  };
+  GlyphSizes glyphSizes() const;
+  mutable std::mutex glyphMutex_;
+  mutable std::optional<GlyphSizes> glyphSizes_;  // of drawTxtFont_, once measured
   int32_t nRequestTimer_ = 5;
   uint64_t nTechCustomDay_ = 2;
   uint64_t nTechCustomMin_ = 3;

@@ -14,6 +14,7 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_ui_his_trend_view_controller.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
@@ -75,5 +76,6 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterReportPageClasses();
     qzrRegisterUserStockHooks();
     qzrRegisterTrendPageHooks();
+    qzrRegisterHisTrendPageClass();
   });
 }

@@ -13,9 +13,11 @@
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
+#include "trade/qzr_ui_stock_buy_sell_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
@@ -61,6 +63,15 @@ void registerTradeLoginPages() {
   qzrUIAddAccountViewController::registerHooks();
 }
 
+// The order form and the buy/sell page the hub's order rows open.
+void registerOrderEntryPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrStockBuySellView", tradeFactoryOf<qzrStockBuySellView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUIStockBuySellViewController", tradeFactoryOf<qzrUIStockBuySellViewController>(),
+                      "QZRUIBaseViewController");
+  qzrUIStockBuySellViewController::registerHooks();
+}
+
 }  // namespace
 
 void qzrRegisterTradeClasses() {
@@ -70,5 +81,6 @@ void qzrRegisterTradeClasses() {
     registerTradeLoginHooks();
     registerTradeFormClasses();
     registerTradeLoginPages();
+    registerOrderEntryPages();
   });
 }

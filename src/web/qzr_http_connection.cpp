@@ -132,6 +132,7 @@ void qzrHTTPConnection::armRead() {
 
 void qzrHTTPConnection::socketDidRead(net::TcpClient&, const std::string& data, long) {
   readPending_ = false;
+  if (closing_) return;  // refused: nothing more is read
   reader_.append(data);
   if (answering_) {
     // A request is being answered: its successor waits in the reader, and reading goes on
@@ -187,6 +188,7 @@ void qzrHTTPConnection::writeBytes(std::string bytes, long tag) {
 }
 
 void qzrHTTPConnection::refuseAndClose(int status) {
+  closing_ = true;
   replyOwed_ = false;
   writeBytes(net::httpResponseHead(status, 1, 0, {{"Content-Length", "0"}, {"Connection", "close"}}),
              kCloseAfterWriteTag);

@@ -217,6 +217,7 @@ private:
   bool died_ = false;
   bool readPending_ = false;  // a read is queued on the socket
   bool answering_ = false;    // a request is being answered; the next one waits in the reader
+  bool closing_ = false;      // a refusal is on its way; the connection ends after it
   // Set once the browser's socket is gone: a late answer writes nothing.
   std::atomic<bool> socketGone_{false};
   int32_t nqzrReq_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ TEST(AppCommandLine, EveryOptionTheUsageListsIsTaken) {
   ASSERT_GE(rows.size(), 6u);
   for (const auto& row : rows) {
     std::vector<std::string> args = {row[0]};
-    if (row.size() > 1) args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : "/tmp/somewhere");
+    if (row.size() > 1) {
+      args.push_back(row[1] == "N" ? "2.5" : row[1] == "KIND" ? "tablet" : row[1] == "ZOOM" ? "2" : "/tmp/somewhere");
+    }
     std::string error;
     EXPECT_TRUE(qzrParseAppOptions(args, &error).has_value()) << row[0] << ": " << error;
   }
@@ -330,6 +333,72 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
     EXPECT_NE(client.output().find(file), std::string::npos) << client.output();
   }
   EXPECT_FALSE(std::filesystem::exists(home + "/Documents")) << "nothing was prepared";
+  std::filesystem::remove_all(home);
+}
+
+
+// The walks shipped in resources/walks run headless against the simulator, phone and tablet,
+// and write a picture for each of their shots.
+TEST(AppCommandLine, TheShippedWalksRunAgainstTheSimulator) {
+  sim::Simulator simulator;
+  ASSERT_TRUE(simulator.startAllRoles());
+  for (const std::string& device : {std::string("phone"), std::string("tablet")}) {
+    SCOPED_TRACE(device);
+    const std::string home = freshHome();
+    ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
+    const std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
+    const std::string out = home + "/out";
+    RunningClient client({"--headless", "--device", device, "--home", home, "--walk", walk.string(), "--out", out});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.waitForExit(120), 0) << client.output();
+    EXPECT_NE(client.output().find("walk done"), std::string::npos) << client.output();
+    std::ifstream in(walk);
+    std::string line;
+    int shots = 0;
+    while (std::getline(in, line)) {
+      if (!line.starts_with("shot ")) continue;
+      ++shots;
+      const std::filesystem::path png = std::filesystem::path(out) / (line.substr(5) + ".png");
+      ASSERT_TRUE(std::filesystem::exists(png)) << png;
+      EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
+    }
+    EXPECT_GE(shots, 5);
+    std::filesystem::remove_all(home);
+  }
+}
+
+// A step that fails stops the walk with its line and status 1: a wait that runs out, a
+// picture name that would leave the out folder, a missing walk file.
+TEST(AppCommandLine, AFailingWalkStepStopsTheRunWithItsLine) {
+  SilentBalancingServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string home = homeWithSilentBalancing(server);
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"# waits for a text that never shows\nwait text \"nowhere\" 0.5\nshot never\n",
+       "fail.walk:2: wait: timed out waiting for text nowhere"},
+      {"shot ../escaped\n", "fail.walk:1: shot: the picture name \"../escaped\" leaves the pictures folder"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = home + "/fail.walk";
+    {
+      std::ofstream out(file);
+      out << c.text;
+    }
+    RunningClient client({"--headless", "--home", home, "--walk", file, "--out", home + "/out"});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.waitForExit(30), 1) << client.output();
+    EXPECT_NE(client.output().find(c.says), std::string::npos) << client.output();
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/escaped.png"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/out/never.png"));
+  RunningClient missing({"--headless", "--home", home, "--walk", home + "/missing.walk"});
+  ASSERT_TRUE(missing.started());
+  EXPECT_EQ(missing.waitForExit(30), 1) << missing.output();
+  EXPECT_NE(missing.output().find("cannot read the walk"), std::string::npos) << missing.output();
   std::filesystem::remove_all(home);
 }
 

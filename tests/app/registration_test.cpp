@@ -26,7 +26,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // chart views
       {"qzrUIFenShiViewController_iphone", "chart views"},
       {"qzrUIHQHoriViewController_iphone", "chart views"},
-      {"qzrUIHisTrendViewController", "chart views"},
       // quotes
       {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
@@ -37,7 +36,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"qzrUIStockBuySellViewController", "trade"},
       {"qzrUITradeWithDrawViewController", "trade"},
       {"qzrUITradeSearchViewController", "trade"},
       {"QZRUIDateViewController", "trade"},

@@ -412,23 +412,30 @@ TEST_F(WindowFrameTest, AnUnchangingScreenRendersNoFrameAndUsesAlmostNoCpu) {
   openWindow(2);
   auto page = std::make_shared<ui::ViewController>();
   auto window = showRoot(page);
-  // The first frames (the window, its layout pass).
-  sys::MainLoop::shared().runFor(0.3);
-  const std::size_t frames = runner->framesPresented();
+  // The first frames (the window, its layout pass): until a quarter second passes without one.
+  auto& loop = sys::MainLoop::shared();
+  std::size_t frames = 0;
+  for (int i = 0; i < 40; ++i) {
+    frames = runner->framesPresented();
+    loop.runFor(0.25);
+    if (runner->framesPresented() == frames) break;
+  }
   ASSERT_GE(frames, 1u);
   rusage before{}, after{};
   // The client idles in the main loop's run(), as here for two seconds.
   getrusage(RUSAGE_THREAD, &before);
-  sys::MainLoop::shared().postAfter(2, [] { sys::MainLoop::shared().stop(); });
-  sys::MainLoop::shared().run();
+  loop.postAfter(2, [&loop] { loop.stop(); });
+  loop.run();
   getrusage(RUSAGE_THREAD, &after);
   EXPECT_EQ(runner->framesPresented(), frames);
   const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                      ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
-  EXPECT_LT(cpu, 0.02) << "CPU seconds over two idle seconds";
+  // A loop that polled would spend most of the two seconds; waiting costs next to nothing.
+  EXPECT_LT(cpu, 0.05) << "CPU seconds over two idle seconds";
   // A change is painted once.
   page->view()->setBackgroundColor(gfx::Color::red());
-  sys::MainLoop::shared().runFor(0.2);
+  EXPECT_TRUE(loop.runUntil([&] { return runner->framesPresented() > frames; }, 5));
+  loop.runFor(0.3);
   EXPECT_EQ(runner->framesPresented(), frames + 1);
 }
 

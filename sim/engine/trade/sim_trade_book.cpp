@@ -170,6 +170,22 @@ std::optional<SimTradeCustomer> SimTradeBook::customer(const std::string& accoun
   return std::nullopt;
 }
 
+bool SimTradeBook::updateCustomer(const std::string& account,
+                                  const std::function<void(SimTradeCustomer&)>& change) {
+  std::lock_guard lock(mutex_);
+  for (auto& c : customers_) {
+    if (c.account != account) continue;
+    change(c);
+    return true;
+  }
+  return false;
+}
+
+void SimTradeBook::addHistory(const std::vector<SimTradeHistoryEntry>& entries) {
+  std::lock_guard lock(mutex_);
+  history_.insert(history_.end(), entries.begin(), entries.end());
+}
+
 std::vector<SimTradeHistoryEntry> SimTradeBook::history() const {
   std::lock_guard lock(mutex_);
   return history_;

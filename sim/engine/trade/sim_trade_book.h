@@ -8,6 +8,7 @@
 // handler threads, so every member is used under the book's lock.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,9 @@ struct SimTradeHolding {
   std::string code;
   int64_t quantity = 0;
   double cost = 0;
+  int64_t frozen = 0;       // held by resting sell orders
+  int64_t boughtToday = 0;  // bought on the current sim day: sellable from the next one
+  int64_t sellable() const { return quantity - frozen - boughtToday; }
 };
 
 struct SimTradeCustomer {
@@ -35,6 +39,7 @@ struct SimTradeCustomer {
   std::string userName, clientRights, mobile;
   std::map<std::string, std::string> shareholders;  // SHACCOUNT, SZACCOUNT, SBACCOUNT
   std::map<std::string, double> cash;               // RMB, USD, HKD
+  std::map<std::string, double> frozenCash;         // held by resting buy orders
   std::vector<SimTradeHolding> holdings;
   std::vector<SimTradeBank> banks;
 };
@@ -141,6 +146,11 @@ public:
   void setAnswerDelay(double seconds, int action = 0);
   // The delay of the action's answers.
   double answerDelay(int action) const;
+
+  // Runs change on the customer under the book's lock; false for an unknown account.
+  bool updateCustomer(const std::string& account, const std::function<void(SimTradeCustomer&)>& change);
+  // Adds records to the history (the day's orders and trades at the day's end).
+  void addHistory(const std::vector<SimTradeHistoryEntry>& entries);
 
   // The book's day: sys::Clock::now() as "YYYYMMDD" (local calendar of the market).
   static std::string today();

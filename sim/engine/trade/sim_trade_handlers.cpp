@@ -162,8 +162,11 @@ SimAnswer tradeFunds(SimTradeBook& book, const SimTradeLogin& login, const SimRe
   if (start.empty() || start == "0") rows.push_back({"币种", "资金余额", "可用资金", "冻结资金", "可取资金", "市值", "总资产"});
   for (const auto& [currency, cash] : c->cash) {
     const double value = currency == "RMB" ? marketValue : 0;
-    rows.push_back({tradeCurrencyName(currency), tradeMoney(cash), tradeMoney(cash), tradeMoney(0), tradeMoney(cash),
-                    tradeMoney(value), tradeMoney(cash + value)});
+    // Resting buy orders hold part of the cash: neither usable nor to be drawn.
+    const auto held = c->frozenCash.find(currency);
+    const double frozen = held == c->frozenCash.end() ? 0.0 : held->second;
+    rows.push_back({tradeCurrencyName(currency), tradeMoney(cash), tradeMoney(cash - frozen), tradeMoney(frozen),
+                    tradeMoney(cash - frozen), tradeMoney(value), tradeMoney(cash + value)});
   }
   return SimAnswer().set("ErrorNo", "0").set("Grid", simTradeGrid(rows)).set("MaxCount", std::to_string(c->cash.size()));
 }

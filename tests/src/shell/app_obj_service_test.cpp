@@ -21,6 +21,7 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_popup_pages.h"
+#include "core/qzr_http_private.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_notification_names.h"
 #include "framework/qzr_stock_info.h"
@@ -46,6 +47,7 @@
 #include "shell/qzr_push_data_obj.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell_fixture.h"
+#include "support/local_http_server.h"
 #include "web/qzr_comm_request_view.h"
 
 namespace {
@@ -358,6 +360,10 @@ TEST_F(AppServiceTest, LaterPageTypesReachTheirMessages) {
   ASSERT_NE(messages.back().w.asValue(), nullptr);
   EXPECT_EQ(*messages.back().w.asValue(), sys::Value::array({"x", "600000|浦发银行|1"}));
   EXPECT_EQ(messages.back().l.asInt(), 1);
+  // An empty page type is refused.
+  messages.clear();
+  EXPECT_FALSE(serve(call("")));
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AppServiceTest, AStockSearchOpensTheFirstStockWithTheListAndTheRootOnce) {
@@ -551,6 +557,31 @@ TEST_F(AppServiceTest, TheTradingLogOutAnswers) {
   service->clickedButtonAtIndex(alert, 0);
   EXPECT_TRUE(messages.empty());
   sys::Hooks::remove("qzrJYLoginInfo", "SetLoginAllOut");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppServiceTest, AWebDocumentOpensByItsURLFromTheStackOnScreen) {
+  qzrtest::LocalHttpServer server;
+  server.set("/doc.htm", "<html><title>doc</title></html>");
+  passFirstCall();
+  auto presenter = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  window->setRootViewController(presenter);
+  window->makeKeyAndVisible();
+  qzrSetCurrentNavigationController(presenter);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/doc.htm";
+  QZRUIBaseVCMsg::OnMsg(3100, sys::Param("10054/?qzrfiletype=pdf&&url=" + qzrencodeURLString(url)));
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  EXPECT_EQ(presenter->presentedViewController(), page.get());
+  ASSERT_NE(page->pWebView(), nullptr);
+  EXPECT_EQ(page->pWebView()->request().url, url);
+  auto view = std::dynamic_pointer_cast<qzrCommRequestView>(QZRAppObjService::existing()->pCommRequest());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->pendingRequest(), sys::Value::object()) << "a web document is no request";
+  page->OnReturnBack();
+  ui::EventInjector::settle(1);
 }
 
 }  // namespace

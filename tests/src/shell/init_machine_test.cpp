@@ -28,6 +28,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
+#include "shell/qzr_app_obj_service.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
@@ -110,7 +111,8 @@ protected:
     });
   }
   void TearDown() override {
-    QZRAppObj::setRealRootBuilder({});
+    // Back to the shell's own end of start-up, as its registration installed it.
+    QZRAppObjService::install();
     tokens.reset();
     if (window) window->setRootViewController(nullptr);
     screen.reset();

@@ -361,6 +361,27 @@ TEST_F(AjaxBridgeSimTest, ABrowserThatLeavesGetsNoReplyAndTheLateAnswerIsDropped
   EXPECT_EQ(hides, 1);
 }
 
+// The connection watches its socket while a request waits; a pipelined request behind it is
+// kept and answered only after the first reply.
+TEST_F(AjaxBridgeSimTest, APipelinedRequestWaitsForTheBridgesReply) {
+  simulator.faults().setForRole(Role::Trade, {Fault::Delay, 1, kEcho, 2000});
+  auto trade = qzrMoblieStockComm::getShareInstance();
+  const std::size_t listeners = trade->listenerCount();
+  RawClient client(port);
+  ASSERT_TRUE(client.send(text(bridgeRequest("/reqxml?Action=" + kEchoText)) +
+                          text(bridgeRequest("/reqreadfile?name=none"))));
+  ASSERT_TRUE(pumpUntil([&] { return trade->listenerCount() == listeners + 1; }));
+  settle();
+  EXPECT_TRUE(client.pending().empty()) << "nothing before the bridge's reply";
+  sys::Clock::advance(2);
+  const sys::Value first = json(client.read());
+  EXPECT_EQ(field(first, "ERRORNO"), "0") << first.dump();
+  auto second = client.read();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 200);
+  EXPECT_EQ(second->body, "");
+}
+
 // A delegate of the push service implements only OnCommNotify:lParam_: and keeps its request
 // number under "ReqNo": it gets its answer, and nothing on a time-out.
 struct PushLikeDelegate : qzrHTTPSendDataDelegate {

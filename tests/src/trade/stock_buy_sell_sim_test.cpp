@@ -1,0 +1,247 @@
+// The order page end to end against qzr-sim in-process, on phone and tablet: after the
+// trading login the gated 3803 opens the page with the stock; the answer fills name,
+// account, largest quantity (consistent with the book's cash) and quote; a limit buy below
+// the market is confirmed and sent, rests in the book with its cash frozen and lowers the
+// next answer's available cash and largest quantity; a marketable buy fills; a sell beyond
+// the sellable shares gets the sim's refusal; nothing reaches the sim before OK; refresh
+// ticks change only the quote buttons. The pages are drawn to QZR_UI_SAMPLE_DIR when set.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/control.h"
+#include "platform/ui/renderer.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/pump.h"
+#include "trade/qzr_stock_buy_sell_view.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_stock_buy_sell_view_controller.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace {
+
+using qzrtest::pumpUntil;
+using sim::Role;
+
+class StockBuySellSimTest : public hubtest::HubTest {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    QzrLinkTokenTable::shared().reset();
+    qzrSetBundleName("WKVN_iphone");
+    ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
+    configure();
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetJYPort(simulator.port(Role::Trade));
+    comm = qzrMoblieStockComm::getShareInstance();
+    comm->onInitGCDDataSocket();
+    ASSERT_TRUE(pumpUntil([&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    }));
+  }
+  void TearDown() override {
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+    simulator.stop();
+    QzrLinkTokenTable::shared().reset();
+    HubTest::TearDown();
+  }
+  void configure() {
+    setConfig(sys::Value::object());
+    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
+  }
+  void usePad(bool pad) {
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setLogin(0);
+    configure();
+  }
+  std::size_t count(int action) { return sim::simCountRequests(simulator.requests(), action); }
+  // Logs the demo customer in through the gate of 3803 with the stock; the order page.
+  std::shared_ptr<qzrUIStockBuySellViewController> openAfterLogin(const std::string& code) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000001");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(4353);
+    QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock));
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    if (logins.empty()) return nullptr;
+    sys::MainLoop::shared().drain();
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText("10880001", kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); })) return nullptr;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIStockBuySellViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // Waits for the form to have taken the answer to the stock information it asked.
+  bool filled(qzrStockBuySellView& form) {
+    return pumpUntil([&] {
+      return !form.ayAccount().empty() && !form.qzrTradeView()->GetLabelText(kQzrOrderName).value_or("").empty();
+    });
+  }
+  static std::string title(qzrStockBuySellView& form, int64_t tag) {
+    return form.qzrTradeView()->getButtonTitle(tag, ui::ControlStateNormal).value_or("");
+  }
+  static std::string text(qzrStockBuySellView& form, int64_t tag) {
+    return form.qzrTradeView()->GetEidtorText(tag).value_or("");
+  }
+  // Enters price and quantity, confirms with OK and waits for the order's answer.
+  void order(qzrStockBuySellView& form, const std::string& price, const std::string& volume) {
+    form.qzrTradeView()->setEditorText(price, std::nullopt, kQzrOrderPrice, false);
+    form.qzrTradeView()->setEditorText(volume, std::nullopt, kQzrOrderVolume, false);
+    const std::size_t before = count(110);
+    ASSERT_TRUE(form.CheckInput());
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(count(110), before) << "nothing reaches the sim before OK";
+    ASSERT_TRUE(answerMessage(0));
+    ASSERT_TRUE(pumpUntil([&] { return count(110) > before && !shownMessage().empty(); }));
+  }
+  static std::string shot(const std::string& file) {
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
+    return ctx->pngBytes().value_or("");
+  }
+
+  sim::Simulator simulator;
+  std::shared_ptr<qzrMoblieStockComm> comm;
+};
+
+TEST_F(StockBuySellSimTest, OrdersAgainstTheBook) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    simulator.tradeOrders().endDay();
+    simulator.tradeBook().reset();
+    auto page = openAfterLogin("600000");
+    ASSERT_TRUE(page);
+    auto form = page->pStockBuySell();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(filled(*form));
+    const auto quote = simulator.tradeOrders().quote("600000");
+    ASSERT_TRUE(quote);
+    EXPECT_EQ(form->CurStockName(), "浦发银行");
+    EXPECT_EQ(form->ayAccount(), std::vector<std::string>{"A100000001"});
+    const double cash = simulator.tradeBook().customer("10880001")->cash.at("RMB");
+    const double ask1 = quote->asks.front().first;
+    // The first request carries no price: the largest buy is at the last price.
+    const auto largest = static_cast<int64_t>(std::floor(cash / (quote->last * 1.0003))) / 100 * 100;
+    EXPECT_EQ(form->ayStockNum(), std::vector<std::string>{std::to_string(largest)});
+    EXPECT_EQ(text(*form, kQzrOrderPrice), fmt::format("{:.2f}", ask1));
+    EXPECT_EQ(title(*form, 5002), fmt::format("{:.2f}", quote->limitUp));
+
+    // A limit buy below the market rests with its cash frozen.
+    const double low = quote->bids.front().first - 0.10;
+    order(*form, fmt::format("{:.2f}", low), "1000");
+    EXPECT_EQ(shownMessage(), "委托已提交，合同号:1");
+    answerMessage(0);
+    const auto resting = simulator.tradeOrders().order("1");
+    ASSERT_TRUE(resting);
+    EXPECT_EQ(resting->state, "已报");
+    EXPECT_EQ(resting->shareholder, "A100000001");
+    EXPECT_EQ(resting->quantity, 1000);
+    EXPECT_NEAR(resting->price, low, 1e-9) << "the order carries what the confirmation showed";
+    const double frozen = simulator.tradeBook().customer("10880001")->frozenCash.at("RMB");
+    EXPECT_GT(frozen, low * 1000);
+    EXPECT_EQ(form->CurStockCode(), "") << "the order answer clears the form";
+
+    // The next stock information has less cash and a smaller largest quantity.
+    form->setStockCode("600000");
+    ASSERT_TRUE(filled(*form));
+    const auto smaller = static_cast<int64_t>(std::floor((cash - frozen) / (quote->last * 1.0003))) / 100 * 100;
+    EXPECT_EQ(form->ayStockNum(), std::vector<std::string>{std::to_string(smaller)});
+
+    // A refresh tick renews the quote buttons only.
+    const std::string newLast = fmt::format("{:.2f}", quote->last + 0.05);
+    simulator.tradeOrders().setLastPrice("600000", quote->last + 0.05);
+    comm->OnRequestData(0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return title(*form, kQzrOrderLastPrice) == newLast; }));
+    EXPECT_EQ(form->ayStockNum(), std::vector<std::string>{std::to_string(smaller)});
+    if (pad) {
+      shot("order_buy_tablet.png");
+    } else {
+      shot("order_buy_phone.png");
+    }
+
+    // A marketable buy fills at once and the holding grows.
+    form->ClearData();
+    form->setStockCode("600000");
+    ASSERT_TRUE(filled(*form));
+    const auto moved = simulator.tradeOrders().quote("600000");
+    order(*form, fmt::format("{:.2f}", moved->asks.front().first), "200");
+    EXPECT_EQ(shownMessage(), "委托已提交，合同号:2");
+    answerMessage(0);
+    const auto filledOrder = simulator.tradeOrders().order("2");
+    ASSERT_TRUE(filledOrder);
+    EXPECT_EQ(filledOrder->state, "已成");
+    int64_t held = 0;
+    const auto customer = simulator.tradeBook().customer("10880001");
+    for (const auto& h : customer->holdings)
+      if (h.code == "600000") held = h.quantity;
+    EXPECT_EQ(held, 1200);
+    simulator.tradeOrders().setLastPrice("600000", 0);
+  }
+}
+
+TEST_F(StockBuySellSimTest, SellBeyondTheSellableSharesGetsTheSimsRefusal) {
+  simulator.tradeBook().reset();
+  simulator.tradeOrders().endDay();
+  auto buyPage = openAfterLogin("600000");
+  ASSERT_TRUE(buyPage);
+  buyPage->pushQHView();
+  sys::MainLoop::shared().drain();
+  auto page = shownPagesOf<qzrUIStockBuySellViewController>().back();
+  ASSERT_FALSE(page->bBuyFlag());
+  auto form = page->pStockBuySell();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(filled(*form));
+  EXPECT_EQ(form->ayStockNum(), std::vector<std::string>{"1000"});
+  order(*form, fmt::format("{:.2f}", simulator.tradeOrders().quote("600000")->bids.front().first), "1100");
+  EXPECT_EQ(shownMessage(), "可卖数量不足，可卖1000股");
+  answerMessage(0);
+  EXPECT_TRUE(simulator.tradeOrders().orders().empty());
+  shot("order_sell_phone.png");
+  form->ClearData();
+  form->setStockCode("600000");
+  ASSERT_TRUE(filled(*form));
+  form->qzrTradeView()->setEditorText("500", std::nullopt, kQzrOrderVolume, false);
+  ASSERT_TRUE(form->CheckInput());
+  sys::Clock::advance(0.5);
+  sys::MainLoop::shared().drain();
+  shot("order_confirm_phone.png");
+  answerMessage(1);
+}
+
+}  // namespace
