@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
@@ -107,10 +108,16 @@ std::vector<std::shared_ptr<ui::NavigationController>> qzrAppTabFactory::makeTab
   std::vector<std::shared_ptr<ui::NavigationController>> tabs;
   auto profile = QZRTabBarProfile::existingShareInstance();
   if (!profile || !profile->HaveTabBarItem()) return tabs;
-  for (const auto& item : profile->ayTabBarItem) {
-    if (!item) continue;
-    if (auto nav = GetTabBarViewController(0, item, 1)) tabs.push_back(std::move(nav));
-  }
+  // An entry whose page this build cannot make leaves the profile too, so the drawn strip,
+  // the tab indexes and the page-ID lookups stay in line with the tabs that exist.
+  auto& items = profile->ayTabBarItem;
+  std::erase_if(items, [&](const std::shared_ptr<QZRPageInfoItem>& item) {
+    if (!item) return true;
+    auto nav = GetTabBarViewController(0, item, 1);
+    if (!nav) return true;
+    tabs.push_back(std::move(nav));
+    return false;
+  });
   return tabs;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/sys/param.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "trade/qzr_trade_page_hooks.h"
 
 void qzrUIAddAccountViewController::viewWillAppear(bool animated) {
   QZRUIBaseViewController::viewWillAppear(animated);
@@ -76,19 +77,5 @@ void qzrUIAddAccountViewController::setMsgID(int64_t msgID, const sys::Param& in
 }
 
 void qzrUIAddAccountViewController::registerHooks() {
-  using Page = qzrUIAddAccountViewController;
-  sys::Hooks::addBuiltin<Page>("qzrUIAddAccountViewController", "setNLoginType:",
-                               [](Page& page, const sys::Param& type) {
-                                 page.setNLoginType(type.asInt());
-                                 if (auto form = page.pAddAccountView()) form->setNLoginType(type.asInt());
-                               });
-  sys::Hooks::addBuiltinFn("qzrUIAddAccountViewController", "setMsgID:MsgInfo:LPARAM:",
-                           [](sys::Object& target, const std::vector<sys::Param>& args) -> std::optional<sys::Param> {
-                             auto* page = dynamic_cast<Page*>(&target);
-                             if (!page) return std::nullopt;
-                             const sys::Param none;
-                             page->setMsgID(args.size() > 0 ? args[0].asInt(-1) : -1, args.size() > 1 ? args[1] : none,
-                                            args.size() > 2 ? args[2] : none);
-                             return sys::Param();
-                           });
+  qzrRegisterTradePageHooks<qzrUIAddAccountViewController>("qzrUIAddAccountViewController", [](qzrUIAddAccountViewController& page) { return page.pAddAccountView(); });
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_trade_page_hooks.h"
 
 namespace {
 
@@ -118,19 +119,5 @@ void qzrUITradeLogindViewController::setMsgID(int64_t msgID, const sys::Param& i
 }
 
 void qzrUITradeLogindViewController::registerHooks() {
-  using Page = qzrUITradeLogindViewController;
-  sys::Hooks::addBuiltin<Page>("qzrUITradeLogindViewController", "setNLoginType:",
-                               [](Page& page, const sys::Param& type) {
-                                 page.setNLoginType(type.asInt());
-                                 if (auto form = page.pTradeLoginView()) form->setNLoginType(type.asInt());
-                               });
-  sys::Hooks::addBuiltinFn("qzrUITradeLogindViewController", "setMsgID:MsgInfo:LPARAM:",
-                           [](sys::Object& target, const std::vector<sys::Param>& args) -> std::optional<sys::Param> {
-                             auto* page = dynamic_cast<Page*>(&target);
-                             if (!page) return std::nullopt;
-                             const sys::Param none;
-                             page->setMsgID(args.size() > 0 ? args[0].asInt(-1) : -1, args.size() > 1 ? args[1] : none,
-                                            args.size() > 2 ? args[2] : none);
-                             return sys::Param();
-                           });
+  qzrRegisterTradePageHooks<qzrUITradeLogindViewController>("qzrUITradeLogindViewController", [](qzrUITradeLogindViewController& page) { return page.pTradeLoginView(); });
 }

@@ -181,6 +181,12 @@ TEST_F(AppTabFactoryTest, AProfileGivesTabsInItsOrderWithoutClassesNotBuilt) {
   ASSERT_EQ(tabs.size(), 2u);
   EXPECT_EQ(root(tabs[0])->className(), "qzrHomePageViewController_iphone");
   EXPECT_EQ(root(tabs[1])->className(), "qzrZXCenterViewController_iphone");
+  // The entry leaves the profile too, so the strip and the tab indexes match the tabs.
+  auto& items = QZRTabBarProfile::getShareInstance()->ayTabBarItem;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->nPageID, 0x10001u);
+  EXPECT_EQ(items[1]->nPageID, 0x10003u);
+  EXPECT_EQ(QZRTabBarProfile::getShareInstance()->GetTabItemIndexByID(0x10003), 1);
 
   useProfile({});
   EXPECT_TRUE(qzrAppTabFactory::makeTabBarViewController().empty());

@@ -179,7 +179,9 @@ TEST_F(StockBuySellTest, HubOpensThePageWithCodeAndSide) {
     auto page = open(3803, "600000");
     ASSERT_TRUE(page);
     EXPECT_EQ(shownOf(*page), pad ? hubtest::Shown::Popover : hubtest::Shown::Pushed);
-    if (pad) EXPECT_EQ(popoverSize(*page), gfx::Size(490, 640));
+    if (pad) {
+      EXPECT_EQ(popoverSize(*page), gfx::Size(490, 640));
+    }
     EXPECT_TRUE(page->bBuyFlag());
     EXPECT_EQ(page->CurStockCode(), "600000");
     EXPECT_EQ(page->nsTitle(), "委托买入");

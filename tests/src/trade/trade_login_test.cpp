@@ -158,7 +158,9 @@ TEST_F(TradeLoginTest, PageByLoginTypeAndDevice) {
     auto page = openLogin(c.type);
     ASSERT_TRUE(page);
     EXPECT_EQ(shownOf(*page), c.pad ? hubtest::Shown::Popover : hubtest::Shown::Presented);
-    if (c.pad) EXPECT_EQ(popoverSize(*page), gfx::Size(500, 500));
+    if (c.pad) {
+      EXPECT_EQ(popoverSize(*page), gfx::Size(500, 500));
+    }
     EXPECT_EQ(page->nsTitle(), c.title);
     ASSERT_TRUE(page->qzrTitleView());
     EXPECT_EQ(page->qzrTitleView()->nType(), c.titleType);
@@ -249,7 +251,9 @@ TEST_F(TradeLoginTest, InputChecksAndTheRequestByLoginType) {
     EXPECT_EQ(link_->sent().size(), 1u);
     EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
     EXPECT_EQ(sent->has("accounttype"), c.accountType != nullptr);
-    if (c.accountType) EXPECT_EQ(sent->field("accounttype"), c.accountType);
+    if (c.accountType) {
+      EXPECT_EQ(sent->field("accounttype"), c.accountType);
+    }
     EXPECT_EQ(sent->field("YybCode"), c.branch);
     EXPECT_EQ(sent->field("account"), c.account);
     EXPECT_EQ(sent->field("password"), c.password);
@@ -763,7 +767,9 @@ TEST_F(TradeLoginTest, HubOpensTheRealPages) {
     auto logins = shownPagesOf<qzrUITradeLogindViewController>();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(shownOf(*logins[0]), pad ? hubtest::Shown::Popover : hubtest::Shown::Presented);
-    if (pad) EXPECT_EQ(popoverSize(*logins[0]), gfx::Size(500, 500));
+    if (pad) {
+      EXPECT_EQ(popoverSize(*logins[0]), gfx::Size(500, 500));
+    }
     EXPECT_EQ(logins[0]->pendingMessage().nMsgID, 3805);
     EXPECT_EQ(logins[0]->nMsgType(), 10401);
   }
