@@ -39,6 +39,7 @@
 #include "platform/sys/main_loop.h"
 #include "sim/engine/sim_documents.h"
 #include "sim/engine/simulator.h"
+#include "support/http_client.h"
 #include "support/qzr_bench.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
@@ -50,53 +51,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The fields of every request: a page's few parameters.
 constexpr const char* kAjaxBenchQuery = "code=600000&name=bench&count=20";
-
-// A blocking keep-alive browser connection: one request, one whole reply.
-class AjaxBenchClient {
-public:
-  explicit AjaxBenchClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  ~AjaxBenchClient() { ::close(fd_); }
-
-  // The reply's body; empty when the exchange failed.
-  std::string exchange(const std::string& request) {
-    if (!ok_) return {};
-    for (std::size_t at = 0; at < request.size();) {
-      const ssize_t n = ::send(fd_, request.data() + at, request.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return {};
-      at += static_cast<std::size_t>(n);
-    }
-    for (;;) {
-      const std::size_t headEnd = buffer_.find("\r\n\r\n");
-      if (headEnd != std::string::npos) {
-        const std::size_t at = buffer_.find("Content-Length: ");
-        const std::size_t length = at == std::string::npos ? 0 : std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
-        if (buffer_.size() >= headEnd + 4 + length) {
-          std::string body = buffer_.substr(headEnd + 4, length);
-          buffer_.erase(0, headEnd + 4 + length);
-          return body;
-        }
-      }
-      char chunk[65536];
-      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return {};
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-private:
-  int fd_ = -1;
-  bool ok_ = false;
-  std::string buffer_;
-};
 
 // The reference: `inFlight` requests of the page's fields kept going on the link itself.
 class DirectRequester : public qzrSocketDataDelegate {
@@ -141,9 +95,10 @@ double measureBridge(int port, const std::string& request, int clients, double s
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i) {
     threads.emplace_back([&] {
-      AjaxBenchClient client(port);
+      qzrbench::HttpClient client(port);
+      std::string body;
       while (!stop) {
-        const std::string body = client.exchange(request);
+        if (client.exchange(request, &body) == 0) body.clear();
         if (body.find("\"ERRORNO\": \"0\"") == std::string::npos) break;
         ++answered;
       }

@@ -43,6 +43,7 @@
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/random.h"
+#include "support/http_client.h"
 #include "support/qzr_bench.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
@@ -52,57 +53,6 @@ namespace {
 
 namespace asio = boost::asio;
 using SteadyClock = std::chrono::steady_clock;
-
-// A blocking keep-alive client: one request, one whole reply (by Content-Length).
-class BenchClient {
-public:
-  explicit BenchClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  ~BenchClient() { ::close(fd_); }
-
-  // Bytes of the reply, or 0 when the exchange failed.
-  std::size_t exchange(const std::string& request) {
-    if (!ok_) return 0;
-    for (std::size_t at = 0; at < request.size();) {
-      const ssize_t n = ::send(fd_, request.data() + at, request.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return 0;
-      at += static_cast<std::size_t>(n);
-    }
-    std::size_t headEnd = std::string::npos;
-    std::size_t length = 0;
-    for (;;) {
-      if (headEnd == std::string::npos) {
-        headEnd = buffer_.find("\r\n\r\n");
-        if (headEnd != std::string::npos) {
-          const std::size_t at = buffer_.find("Content-Length: ");
-          length = at == std::string::npos ? 0 : std::strtoul(buffer_.c_str() + at + 16, nullptr, 10);
-        }
-      }
-      if (headEnd != std::string::npos && buffer_.size() >= headEnd + 4 + length) {
-        const std::size_t total = headEnd + 4 + length;
-        buffer_.erase(0, total);
-        return total;
-      }
-      char chunk[65536];
-      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return 0;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-private:
-  int fd_ = -1;
-  bool ok_ = false;
-  std::string buffer_;
-};
 
 // The floor: reads request heads and writes the same prepared reply to each.
 class BareAsioServer {
@@ -164,7 +114,7 @@ Rate measure(int port, const std::string& request, int clients, double seconds) 
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i) {
     threads.emplace_back([&] {
-      BenchClient client(port);
+      qzrbench::HttpClient client(port);
       while (!stop) {
         const std::size_t n = client.exchange(request);
         if (n == 0) break;
@@ -189,7 +139,7 @@ Rate measure(int port, const std::string& request, int clients, double seconds) 
 std::string oneReply(int port, const std::string& request) {
   std::string reply;
   std::thread client([&] {
-    BenchClient c(port);
+    qzrbench::HttpClient c(port);
     const std::size_t n = c.exchange(request);
     reply.assign(n, 'x');
   });
