@@ -96,7 +96,12 @@ void qzrUIHQHoriViewController_iphone::viewWillAppear(bool animated) {
 }
 
 void qzrUIHQHoriViewController_iphone::viewDidAppear(bool animated) {
+  // The hub finds this page again by the kind it opened it with, so that a second landscape
+  // message replaces the page instead of stacking another; the base's appearance would
+  // give it the kind of the stack it is in.
+  const int32_t kind = getVcShowKind(*this);
   QZRUIBaseViewController::viewDidAppear(animated);
+  if (kind != 0) setVcShowKind(*this, kind);
   // The base lays the page out for the upright screen; a device held sideways gets the
   // landscape layout back.
   const ui::InterfaceOrientation device = ui::Device::current().orientation();

@@ -203,8 +203,7 @@ TEST_F(HQHoriPageTest, HubRowsGiveOnePageOfTheLastViewKind) {
   EXPECT_EQ(link_->count("64"), 0u);
   EXPECT_FALSE(qzrMoblieStockComm::getSharehqInstance()->hasListener(hori()->techView().get()));
   EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "600000");
-  current()->popViewControllerAnimated(false);
-  settle();
+  // The page is not kept: the next message replaces it.
   QZRUIBaseVCMsg::OnMsg(12055, sys::Param(horiStock("600036")), sys::Param());
   settle();
   ASSERT_EQ(shownPagesOf<Hori>().size(), 1u);
