@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createServer, request as httpRequest } from 'node:http';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
@@ -92,6 +92,7 @@ class Program {
 async function startSim(tag) {
   const log = join(OUT, `sim-${tag}-requests.log`);
   mkdirSync(OUT, { recursive: true });
+  rmSync(log, { force: true }); // the simulator appends: a log of an earlier run goes first
   const sim = new Program(`qzr-sim (${tag})`, SIM, ['--request-log', log]);
   await sim.line((l) => l === 'ready');
   sim.ports = {};
@@ -162,7 +163,7 @@ async function answerText(page, id) {
       return el && el.textContent !== '' && el.textContent !== '…';
     },
     id,
-    { timeout: WAIT_MS },
+    { timeout: WAIT_MS, polling: 50 },
   );
   return page.textContent(`#${id}`);
 }
@@ -170,7 +171,7 @@ async function answerText(page, id) {
 // A page whose requests have all been answered: no "…" (a request on its way) and no
 // "读取中" (values being read) left in its text.
 async function settled(page) {
-  await page.waitForFunction(() => !/…|读取中/.test(document.body.innerText), null, { timeout: WAIT_MS });
+  await page.waitForFunction(() => !/…|读取中/.test(document.body.innerText), null, { timeout: WAIT_MS, polling: 50 });
 }
 
 async function waitForState(host, accept, what) {
@@ -217,7 +218,7 @@ test('local.htm shows the sample device before and after the login', async () =>
   page.on('request', (r) => {
     if (r.url().includes('/reqlocal')) asked.push(r.postData() || '');
   });
-  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成');
+  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成', null, { polling: 50 });
   const value = (name) => page.textContent(`#v-${name}`);
   const state = await host.state();
   assert.equal(await value('jyloginflag'), '0');
@@ -230,7 +231,7 @@ test('local.htm shows the sample device before and after the login', async () =>
 
   assert.deepEqual(await host.command('login'), { ok: true });
   await page.click('#refresh');
-  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成');
+  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成', null, { polling: 50 });
   assert.equal(await value('jyloginflag'), '2');
   assert.equal(await value('account'), '10880001');
   assert.equal(await value('qzrcurlcaccount'), '10880001');
@@ -374,7 +375,6 @@ test('actions.htm: every link leaves with its exact text', async () => {
   for (const [id, url] of Object.entries(expected)) {
     const before = seen.length;
     await page.click(`#${id}`);
-    await page.waitForFunction(() => true);
     for (let i = 0; i < 50 && seen.length === before; i++) await new Promise((r) => setTimeout(r, 20));
     assert.equal(seen.length, before + 1, `${id} navigated once`);
     assert.equal(seen[before], url, id);
