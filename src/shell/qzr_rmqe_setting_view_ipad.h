@@ -40,7 +40,7 @@ public:
   static std::shared_ptr<qzrRMQESettingView_iPad> create();
   std::string className() const override { return "qzrRMQESettingView_iPad"; }
 
-  // Lays the pieces out (made once), then queries the window; every non-empty frame does.
+  // Lays its views out (made once), then queries the window; every non-empty frame does.
   void setFrame(gfx::Rect frame) override;
   void OnButton(ui::Button* button);
   void ShowDateView(ui::Button* button);

@@ -208,7 +208,7 @@ TEST_F(RMQESettingTest, TabletPositions) {
   view->setFrame(gfx::Rect(0, 0, 540, 300));
   struct Case {
     const char* name;
-    ui::View* piece;
+    ui::View* shown;
     gfx::Rect frame;
   };
   const std::vector<Case> cases = {
@@ -224,8 +224,8 @@ TEST_F(RMQESettingTest, TabletPositions) {
       {"pBtnOnOK", view->pBtnOnOK().get(), {175, 150, 200, 40}},
   };
   for (const auto& c : cases) {
-    ASSERT_NE(c.piece, nullptr) << c.name;
-    EXPECT_EQ(c.piece->frame(), c.frame) << c.name;
+    ASSERT_NE(c.shown, nullptr) << c.name;
+    EXPECT_EQ(c.shown->frame(), c.frame) << c.name;
   }
   EXPECT_EQ(view->pPreLable()->text(), "接收速递时间:");
   EXPECT_EQ(view->pServiceLocate()->text(),
