@@ -468,11 +468,11 @@ test('screenshots of every sample page on a phone and a tablet', async () => {
     const folder = join(OUT, device);
     mkdirSync(folder, { recursive: true });
     const context = await contextFor(host, options);
+    const page = await context.newPage();
     for (const [name, path] of samplePages) {
-      const page = await openPage(context, host, path);
+      assert.equal((await page.goto(host.origin + path)).status(), 200, path);
       await settled(page);
       await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
-      await page.close();
     }
     await context.close();
   }
