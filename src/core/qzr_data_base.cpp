@@ -378,6 +378,11 @@ namespace {
 
 // The stock database's preparation started in the background, and its answer.
 struct StockDataBasePreparation {
+  // Freed (a test's reset) only once the preparation under way is over: it writes into the
+  // home folder it started in.
+  ~StockDataBasePreparation() {
+    if (result.valid()) result.wait();
+  }
   std::mutex mutex;
   std::shared_future<bool> result;
 };
