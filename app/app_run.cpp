@@ -35,6 +35,7 @@
 #include "shell/qzr_app_launch.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
+#include "web/qzr_http_server.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ void QzrAppRun::launch() {
         sys::MainLoop::shared().postAfter(0, [this] {
           linksLookPending_ = false;
           sayLinks();
+          // The loopback server starts in the step that makes the links.
+          sayWebUrl();
         }, &alive_);
       }));
   observers_.push_back(sys::NotificationCenter::shared().addObserver(
@@ -201,6 +204,7 @@ void QzrAppRun::watchStartupScreen() {
 }
 
 void QzrAppRun::lookAtRoot() {
+  sayWebUrl();
   if (rootBuilt_ || !window_) return;
   ui::ViewController* root = window_->rootViewController();
   if (root && !dynamic_cast<QZRInitViewController*>(root)) onRootBuilt();
@@ -224,9 +228,20 @@ void QzrAppRun::sayLinks() {
   }
 }
 
+// Once the loopback server runs, the address of the service tab's page (with the server's
+// secret), so that a browser on this machine can open the web pages the client serves.
+void QzrAppRun::sayWebUrl() {
+  if (webUrlSaid_) return;
+  auto server = qzrlocalHTTPServer::existingShareInstance();
+  if (!server || !server->isRunning()) return;
+  webUrlSaid_ = true;
+  say_("QZR-WEB-URL " + qzrlocalHTTPServer::getLocalHttpUrl("service/index.htm"));
+}
+
 void QzrAppRun::onStartupFinished() {
   if (startupFinished_) return;
   startupFinished_ = true;
+  sayWebUrl();
   auto screen = screen_.lock();
   say_("start-up finished at step " + std::to_string(screen ? screen->nInitStep() : -1));
   auto list = QZRServerListDeal::getShareClass();

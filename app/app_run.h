@@ -75,6 +75,7 @@ private:
   void lookAtRoot();
   void watchStartupScreen();
   void sayLinks();
+  void sayWebUrl();
   void onStartupFinished();
   void onRootBuilt();
   void takePicture(const std::filesystem::path& path, const std::string& what);
@@ -91,6 +92,7 @@ private:
   bool startupFinished_ = false;
   bool rootBuilt_ = false;
   bool firstTabTaken_ = false;
+  bool webUrlSaid_ = false;
   bool ended_ = false;
   bool linksLookPending_ = false;
   double startedAt_ = 0;

@@ -37,6 +37,7 @@
 #include "sim_config.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
 
 namespace {
@@ -160,6 +161,10 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
   ASSERT_TRUE(server);
   EXPECT_TRUE(server->isRunning());
   EXPECT_GT(server->port(), 0);
+  // The run tells where a browser finds the service tab's page, secret included.
+  const std::string webUrl = "QZR-WEB-URL http://127.0.0.1:" + std::to_string(server->port()) +
+                             "/service/index.htm?qzrsecret=" + qzrHTTPSecret();
+  EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return saidLine(webUrl); }, 5)) << saidText();
   // The start-up screen was pictured as start-up finished, the first tab a little later.
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return run->pictures().size() == 2; }, 5)) << saidText();
   EXPECT_EQ(run->pictures(), (std::vector<std::filesystem::path>{run->startupPicture(), run->firstTabPicture()}));
