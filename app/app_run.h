@@ -51,9 +51,10 @@ public:
   QzrAppRun(const QzrAppRun&) = delete;
   QzrAppRun& operator=(const QzrAppRun&) = delete;
 
-  // The drawing set-up on a worker when asked for, the device profile, then the launch through the delegate (qzrLaunchApplication) with the
-  // options: the push under the remote-notification key, the URL under the URL key (handed
-  // to the delegate as well, as the platform does after a launch by URL). Main thread.
+  // The drawing set-up on a worker when asked for, the device profile, then the launch
+  // through the delegate (qzrLaunchApplication) with the options: the push under the
+  // remote-notification key, the URL under the URL key (handed to the delegate as well, as
+  // the platform does after a launch by URL). Main thread.
   void launch();
   // Ends the run: the pictures not taken yet are taken, the application terminates (the
   // delegate, the will-terminate notification, the hook), the delegate releases the shared
