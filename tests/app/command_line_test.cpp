@@ -159,7 +159,7 @@ public:
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
-        waitForOutput("\x01", 0);  // whatever is still in the pipe
+        waitForOutput("\x01", 1);  // whatever is still in the pipe, up to its end
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       waitForOutput("\x01", 0.01);
