@@ -194,6 +194,11 @@ TEST_F(StockPagerTest, TheKLineHelpShowsOnTheFirstArrivalOnly) {
   EXPECT_FALSE(helpShown());
   list->qzrMutilPageViewDidAppear(1);
   EXPECT_TRUE(helpShown());
+  // The phone's screen mode is 640 x 1136: the tall picture.
+  ASSERT_EQ(ui::Device::current().screenModeSize(), gfx::Size(640, 1136));
+  auto* picture = qzrUIHelperImageView::getShareInstance()->pImageView();
+  ASSERT_TRUE(picture && picture->image());
+  EXPECT_EQ(picture->image()->size(), gfx::Size(320, 568));
   qzrUIHelperImageView::qzrHelperViewDismiss();
   ui::EventInjector::settle(1);
   EXPECT_FALSE(helpShown());
