@@ -133,7 +133,8 @@ TEST_F(FenShiSimTest, AStockFromARankingThroughItsPagesDaysAndRotation) {
   auto chart = pager->pTechView()->pTechView();
   ASSERT_TRUE(pumpUntil([&] { return !chart->ayTechValue().empty(); }));
   EXPECT_EQ(codeOf(chart->GetCurrentStock()), first);
-  EXPECT_NE(pager->pTechView()->pQuoteView()->priceData().nNewPrice, 0);
+  const int32_t headerPrice = pager->pTechView()->pQuoteView()->priceData().nNewPrice;
+  EXPECT_NE(headerPrice, 0);
   qzrUIHelperImageView::qzrHelperViewDismiss();
   ui::EventInjector::settle(1);
   writePicture("fen_shi_page_kline_phone");

@@ -149,7 +149,9 @@ TEST_F(StockPagerTest, OnlyThePageInViewAndTheTickerFollowTheQuoteLink) {
     EXPECT_EQ(pagerListening(&chart()), c.kline);
     EXPECT_FALSE(pagerListening(list->pTechView()->pQuoteView().get()));
     EXPECT_TRUE(pagerListening(list->pScrollIndex().get()));
-    if (c.page != 2) EXPECT_FALSE(pagerListening(finance));
+    if (c.page != 2) {
+      EXPECT_FALSE(pagerListening(finance));
+    }
   }
   // Indexes outside the pages are ignored.
   list->qzrMutilPageViewDidAppear(3);
@@ -237,8 +239,10 @@ TEST_F(StockPagerTest, KLineHeaderIsFilledFromTheChartsAnswer) {
                             {"Grid", qzrFormatKLineGrid({{20261211, 1200, 1240, 1190, 1234, 10}})}});
     sys::MainLoop::shared().drain();
     auto header = list->pTechView()->pQuoteView();
-    EXPECT_EQ(header->priceData().nNewPrice, 1234);
-    EXPECT_EQ(header->techData().nIncomePer10K, c.head ? 12345 : 0);
+    const int32_t price = header->priceData().nNewPrice;
+    EXPECT_EQ(price, 1234);
+    const int32_t income = header->techData().nIncomePer10K;  // a packed record: read by value
+    EXPECT_EQ(income, c.head ? 12345 : 0);
     EXPECT_EQ(list->pTechView()->bHTFund(), c.head);
   }
 }
