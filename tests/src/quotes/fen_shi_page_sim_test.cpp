@@ -60,6 +60,7 @@ protected:
   void TearDown() override {
     ui::Device::current().setOrientation(ui::InterfaceOrientation::Portrait);
     qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
     stopSimulator();
     qzrUserStock::freeShareClass();

@@ -57,6 +57,8 @@ protected:
     link_ = std::make_unique<qzrtest::QuoteLinkDouble>();
   }
   void TearDown() override {
+    qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     ui::Device::current().setOrientation(ui::InterfaceOrientation::Portrait);
     link_.reset();
     HubTest::TearDown();

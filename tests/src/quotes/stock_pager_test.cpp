@@ -55,7 +55,9 @@ protected:
     show([] { return qzrUIStockView::create(gfx::Rect(0, 64, 320, 435)); });
   }
   void TearDown() override {
+    // The overlay lets go of its window when its fade-out ends.
     qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     QuoteViewTest::TearDown();
   }
   qzrTechView& chart() { return *list->pTechView()->pTechView(); }
