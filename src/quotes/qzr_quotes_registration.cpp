@@ -15,6 +15,7 @@
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
+#include "quotes/qzr_ui_report_view_controller.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
@@ -77,5 +78,6 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterUserStockHooks();
     qzrRegisterTrendPageHooks();
     qzrRegisterHisTrendPageClass();
+    qzrRegisterTabletQuotePageClass();
   });
 }

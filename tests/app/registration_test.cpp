@@ -27,7 +27,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFenShiViewController_iphone", "chart views"},
       {"qzrUIHQHoriViewController_iphone", "chart views"},
       // quotes
-      {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},
