@@ -85,6 +85,7 @@ void QZRUIBottomSetView::setFrame(gfx::Rect frame) {
     view->setFrame(content);
     view->setNeedsDisplay();
   }
+  setClipsToBounds(true);
   if (!uImageView_) {
     uImageView_ = std::make_shared<ui::ImageView>(imageQzrNamed(kBottomPaneBackground));
     insertSubview(uImageView_, 0);

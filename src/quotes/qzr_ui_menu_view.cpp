@@ -4,9 +4,21 @@
 #include <string>
 
 #include "core/color_ext.h"
+#include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/text.h"
+
+namespace {
+
+// Opens an entry and every entry below it that has entries of its own.
+void menuViewOpenAll(qzrUITableListInfo& item) {
+  if (item.cellayChild().empty()) return;
+  item.setCellExpand(true);
+  for (const auto& child : item.cellayChild()) menuViewOpenAll(*child);
+}
+
+}  // namespace
 
 void QZRUIMenuView::setFrame(gfx::Rect frame) {
   if (frame.isNull() || frame.isEmpty()) return;
@@ -24,6 +36,9 @@ void QZRUIMenuView::setFrame(gfx::Rect frame) {
   pTableView_->setIsMarketMenu(true);
   pTableView_->setMarketMenu(kMarketMenuFile);
   pTableView_->setBackgroundColor(colorWithQzrRGBStr("37,37,37"));
+  // The whole market outline is on show from the start.
+  for (const auto& section : pTableView_->aylist()) menuViewOpenAll(*section);
+  pTableView_->reloadData();
   addSubview(pTableView_);
 }
 
@@ -39,7 +54,8 @@ void QZRUIMenuView::setCurrentMenu(const std::string& menuId) {
 }
 
 std::optional<std::string> QZRUIMenuView::GetCurrentMenuTitle() const {
-  if (!pTableView_) return std::nullopt;
+  // A list that has selected nothing yet holds an empty title: no title either.
+  if (!pTableView_ || pTableView_->nsSelectedTitle().empty()) return std::nullopt;
   return pTableView_->nsSelectedTitle();
 }
 

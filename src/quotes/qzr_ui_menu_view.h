@@ -20,14 +20,14 @@ public:
   QZRUIMenuView() = default;
   std::string className() const override { return "QZRUIMenuView"; }
 
-  // Makes the list once (the frame less one point of width), later only re-frames and
-  // reloads it; ignores an empty rect.
+  // Makes the list once (the frame less one point of width) with every entry open, later
+  // only re-frames and reloads it; ignores an empty rect.
   void setFrame(gfx::Rect frame) override;
   // The quote background with an outline.
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
   // Selects the entry of the menu ID, which the list reports back as chosen.
   void setCurrentMenu(const std::string& menuId);
-  // The title of the selected entry; nothing without a list.
+  // The title of the selected entry; nothing without a list or before a selection.
   std::optional<std::string> GetCurrentMenuTitle() const;
 
   // ---- list owner: the chosen entry goes on to the page

@@ -124,7 +124,9 @@ void QZRUIReportViewController::LoadLayoutView() {
   auto base = qzrBaseView();
   const gfx::Rect B = qzrBounds();
   if (!base || B.isNull() || B.isEmpty()) return;
-  if (!qzrTitleView()) {
+  // The base page makes a bar without a title when it loads; the first layout titles it.
+  if (!qzrTitleView() || !titleSet_) {
+    titleSet_ = true;
     auto config = QZRCSystermConfig::existingShareClass();
     onSetQzrTitleView(config ? config->strMainTitle() : std::string(), kTitleList);
   } else {

@@ -125,6 +125,7 @@ private:
   std::string pStrMenuID_;
   std::string nsReqAction_;
   bool bFlag_ = true;
+  bool titleSet_ = false;
   sys::ObserverToken userStockObserver_;
   sys::ObserverToken recentStockObserver_;
 };

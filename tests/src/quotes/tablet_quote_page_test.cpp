@@ -418,7 +418,13 @@ TEST_F(TabletQuotePageTest, FirstMenuByPageType) {
   link->clear();
   reappear();
   EXPECT_EQ(link->count("20192"), 0u) << "no entry 302 in this menu: nothing new is asked";
-  EXPECT_EQ(page->pReportGrid()->reqAction(), "20192");
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "港股");
+  tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
+
+  // Nothing selected: the configured main title stays.
+  openPage(4);
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "行情");
+  EXPECT_TRUE(link->sentOf("20192").empty());
 }
 
 TEST_F(TabletQuotePageTest, SortCodesOfThisPage) {
