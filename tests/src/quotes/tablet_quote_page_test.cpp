@@ -580,6 +580,22 @@ TEST_F(TabletQuotePageTest, PageOpenedInTheDetailStateAndTheHistoryDay) {
   EXPECT_EQ(lastObjectLParam.get(), static_cast<sys::Object*>(page->pStockDetailView()->m_pTechView()));
 }
 
+TEST_F(TabletQuotePageTest, TheTabBarsSearchStockGoesToThePanelAndTheTitle) {
+  openPage(4);
+  page->setPStockInfo(tabletStock("600036", 4353, "招商银行"));
+  EXPECT_EQ(page->pStockDetailView()->nsStockCode(), "600036");
+  EXPECT_EQ(page->qzrTitleView()->nsStockCode(), "600036");
+  EXPECT_EQ(page->qzrTitleView()->nsStockName(), "招商银行");
+  EXPECT_FALSE(page->pReportGrid()->bFlag());
+  // The page's own bFlag off: the next row chosen shows the searched stock instead, once.
+  page->setBFlag(false);
+  page->qzrhqView_setStockCode(*page->pReportGrid(), tabletStock("600000", 4353));
+  EXPECT_EQ(page->pStockDetailView()->nsStockCode(), "600036");
+  EXPECT_TRUE(page->bFlag());
+  page->qzrhqView_setStockCode(*page->pReportGrid(), tabletStock("600000", 4353));
+  EXPECT_EQ(page->pStockDetailView()->nsStockCode(), "600000");
+}
+
 // ---- the hub --------------------------------------------------------------------------------
 
 TEST_F(TabletQuotePageTest, HubShowsAStockOnlyWhenThePageIsOnTop) {
