@@ -45,7 +45,7 @@
 
 namespace {
 
-using Page = QZRUIReportViewController;
+using TabletPage = QZRUIReportViewController;
 
 // The news list as the pane sees it, recording what it is asked.
 class TabletNewsListStandIn : public qzrHqBaseView, public qzrInfoListPanel {
@@ -133,8 +133,8 @@ protected:
   }
 
   // The page in the quotes tab, shown, with the settings the tab bar gives it.
-  std::shared_ptr<Page> openPage(int32_t pageType, int32_t transType = 0, const std::string& pendingMenu = "") {
-    page = std::make_shared<Page>();
+  std::shared_ptr<TabletPage> openPage(int32_t pageType, int32_t transType = 0, const std::string& pendingMenu = "") {
+    page = std::make_shared<TabletPage>();
     page->setNPageType(pageType);
     page->setNTransType(transType);
     page->setPStrMenID(pendingMenu);
@@ -190,7 +190,7 @@ protected:
   }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
-  std::shared_ptr<Page> page;
+  std::shared_ptr<TabletPage> page;
   std::vector<int64_t> sentIds;
   std::vector<std::string> sentWords;
   std::shared_ptr<sys::Object> lastObjectLParam;

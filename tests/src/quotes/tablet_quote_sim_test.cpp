@@ -40,7 +40,7 @@
 
 namespace {
 
-using Page = QZRUIReportViewController;
+using TabletPage = QZRUIReportViewController;
 using qzrtest::pumpUntil;
 
 // The news list, recording the stocks it is asked for (the web library is not linked here).
@@ -85,7 +85,7 @@ protected:
   }
 
   void openPage(const std::string& menuId) {
-    page = std::make_shared<Page>();
+    page = std::make_shared<TabletPage>();
     page->setNPageType(4);
     page->setPStrMenID(menuId);
     root_->bar->setSelectedIndex(1);
@@ -121,7 +121,7 @@ protected:
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) shot->writePng(std::filesystem::path(dir) / (name + ".png"));
   }
 
-  std::shared_ptr<Page> page;
+  std::shared_ptr<TabletPage> page;
 };
 
 TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
