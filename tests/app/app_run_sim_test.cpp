@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_run.h"
+#include "walk.h"
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
@@ -37,6 +38,7 @@
 #include "sim_config.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
 
 namespace {
@@ -141,7 +143,8 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
   EXPECT_NE(QZRServerListDeal::GetJHSysDate(), 0);
   for (const auto& link : kStartupLinks) {
     EXPECT_EQ(link.existing()->dataSocket()->hostport(), simulator.port(link.role)) << link.name;
-    EXPECT_FALSE(simulator.connections(link.role).empty()) << link.name;
+    // The client's connect can finish before the simulator's accept has been handled.
+    EXPECT_TRUE(simulator.waitForConnection(link.role).has_value()) << link.name;
     EXPECT_TRUE(saidLine(std::string("[") + link.name + "] link 127.0.0.1:")) << link.name << "\n" << saidText();
   }
   // The real root: the tab bar itself on a tablet, the side-panel container around it on a phone.
@@ -159,6 +162,10 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
   ASSERT_TRUE(server);
   EXPECT_TRUE(server->isRunning());
   EXPECT_GT(server->port(), 0);
+  // The run tells where a browser finds the service tab's page, secret included.
+  const std::string webUrl = "QZR-WEB-URL http://127.0.0.1:" + std::to_string(server->port()) +
+                             "/service/index.htm?qzrsecret=" + qzrHTTPSecret();
+  EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return saidLine(webUrl); }, 5)) << saidText();
   // The start-up screen was pictured as start-up finished, the first tab a little later.
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return run->pictures().size() == 2; }, 5)) << saidText();
   EXPECT_EQ(run->pictures(), (std::vector<std::filesystem::path>{run->startupPicture(), run->firstTabPicture()}));
@@ -214,6 +221,9 @@ TEST_P(AppRunSimTest, BackgroundClosesTheLinksAndTheServerAndTheForegroundReopen
   EXPECT_TRUE(qzrlocalHTTPServer::existingShareInstance()->isRunning());
   for (const auto& link : kStartupLinks) {
     ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return linkOpen(link); }, 20)) << link.name;
+    // Open at the client once its connect finished, which can be before the simulator has
+    // taken the connection in: it is waited for there as well.
+    ASSERT_TRUE(simulator.waitForConnectionCount(link.role, 1)) << link.name;
     const auto now = simulator.connections(link.role);
     ASSERT_EQ(now.size(), 1u) << link.name;
     EXPECT_NE(now, before[link.role]) << link.name << ": a new connection";
@@ -279,6 +289,31 @@ TEST_P(AppRunSimTest, TheEndTerminatesAndReleasesWhatTheDelegateHolds) {
   }
   run->end();  // a second end does nothing
   EXPECT_EQ(terminations, 1);
+}
+
+// The walk of pushes: in use each sample shows its banner; opened from the background the
+// detail goes to the simulator (41048 with the sample's socid) and its answer to the hub.
+TEST_P(AppRunSimTest, ThePushWalkShowsBannersAndAsksForTheDetailsOfOpenedPushes) {
+  launchUntilRoot(settings());
+  std::vector<int64_t> opened;
+  qzrmsg::setMessageWatcher([&](int64_t id, const sys::Param&, const sys::Param&) {
+    if (id == 12051 || id == 3216) opened.push_back(id);
+  });
+  QzrActionContext context;
+  context.shots = shots();
+  context.rootBuilt = [this] { return run->rootBuilt(); };
+  context.say = [this](const std::string& line) { said.push_back(line); };
+  const auto walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks/push.walk";
+  const QzrWalkOutcome outcome = qzrRunWalk(walk, context);
+  EXPECT_EQ(outcome.status, 0) << outcome.message << "\n" << saidText();
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return opened.size() == 2; }, 20)) << saidText();
+  EXPECT_EQ(opened, (std::vector<int64_t>{3216, 12051}));
+  std::vector<std::string> details;
+  for (const auto& record : simulator.requests()) {
+    if (record.request.action == 41048) details.push_back(record.request.field("socid"));
+  }
+  EXPECT_EQ(details, (std::vector<std::string>{"M20261215001", "A20261215001"}));
+  EXPECT_EQ(context.pictures.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Device, AppRunSimTest, ::testing::Values(false, true),
