@@ -30,6 +30,11 @@ std::string qzrUIRZRQBaseViewController::GetTitle(int64_t id) const {
   return FixedTitle(id);
 }
 
+int32_t qzrUIRZRQBaseViewController::TitleBarType() const {
+  // A tablet's title bar shows the title only with its centre field (0x1000) set.
+  return ui::isPad() ? TitleType() | kPadTitleCentre : TitleType();
+}
+
 gfx::Rect qzrUIRZRQBaseViewController::FormFrame() const {
   const gfx::Rect b = qzrBounds();
   auto title = qzrTitleView();
@@ -42,7 +47,7 @@ gfx::Rect qzrUIRZRQBaseViewController::FormFrame() const {
 void qzrUIRZRQBaseViewController::LoadLayoutView() {
   const std::string title = sys::sprintf("%@", GetTitle(nMsgType()));
   setNsTitle(title);
-  onSetQzrTitleView(title, TitleType());
+  onSetQzrTitleView(title, TitleBarType());
   recordContentRect();
   const gfx::Rect frame = FormFrame();
   if (auto form = form_.lock()) {

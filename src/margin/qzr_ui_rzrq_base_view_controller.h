@@ -19,6 +19,7 @@ class qzrBaseTradeView;
 class qzrUIRZRQBaseViewController : public QZRUIBaseViewController {
 public:
   static constexpr double kBottomToolHeight = 44;
+  static constexpr int32_t kPadTitleCentre = 0x1000;
 
   std::string className() const override { return "qzrUIRZRQBaseViewController"; }
 
@@ -36,6 +37,8 @@ public:
 
   // The title for a page ID: the strings table's non-empty name, else the fixed title.
   std::string GetTitle(int64_t id) const;
+  // The title bar type: the page's, with the centre title field on a tablet.
+  int32_t TitleBarType() const;
   // The frame the form gets inside qzrBounds.
   gfx::Rect FormFrame() const;
   // The hosted form, while the base view holds it.

@@ -52,8 +52,8 @@ void qzrUIRZRQBuySellViewController::OnOpposite() {
 void qzrUIRZRQBuySellViewController::qzrChangeMsgType(int64_t id, bool buy) {
   const std::string title = GetTitle(id);
   setNsTitle(title);
-  onSetQzrTitleView(title, 1);
   setNMsgType(id);
+  onSetQzrTitleView(title, TitleBarType());
   bBuyFlag_ = buy;
 }
 

@@ -140,7 +140,7 @@ TEST_F(MarginTest, KindTableByOrderId) {
     auto page = open(c.id, "600000");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->nsTitle(), c.title);
-    EXPECT_EQ(page->qzrTitleView()->nType(), 1);
+    EXPECT_EQ(page->qzrTitleView()->nType(), 1 | 0x1000) << "the tablet's title field";
     auto form = page->pRZRQBuySell();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->qzrTradeView()->tableConfig(), c.config);
