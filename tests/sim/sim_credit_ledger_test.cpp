@@ -335,6 +335,18 @@ TEST_F(SimCreditLedgerTest, FundsDebtsAndCodeListAnswers) {
   }
 }
 
+TEST_F(SimCreditLedgerTest, TheBooksControlsWorkOnCreditRequests) {
+  simulator_.tradeBook().failNext(400, 1, "-400099", "系统繁忙");
+  const SimTradeQuote q = quote("600036");
+  auto failed = order("600036", 1, q.limitDown, 100);
+  EXPECT_EQ(failed->GetErrorNo(), -400099);
+  EXPECT_EQ(failed->GetErrorMessage(), "系统繁忙");
+  EXPECT_TRUE(simulator_.creditLedger().orders().empty());
+  simulator_.tradeBook().endLogin(kCreditAccount);
+  auto ended = ask(402, {{"StartPos", "0"}, {"Maxcount", "100"}});
+  EXPECT_EQ(ended->GetErrorNo(), -204009);
+}
+
 TEST_F(SimCreditLedgerTest, AnOrdinaryLoginHasNoCreditAccount) {
   token_.clear();
   auto login = ask(100, {{"accounttype", "ZJACCOUNT"}, {"YybCode", "0001"}, {"account", "10880001"},
