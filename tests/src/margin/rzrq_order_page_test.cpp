@@ -12,6 +12,7 @@
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_title_view.h"
 #include "margin/qzr_rzrq_order_kinds.h"
+#include "margin/qzr_ui_rzrq_base_view_controller.h"
 #include "margin_fixture.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
@@ -193,14 +194,52 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
   }
 }
 
-TEST_F(MarginTest, FourthTitleButtonHiddenWithNSearchFuncJY) {
-  for (bool hide : {false, true}) {
-    QZRCSystermConfig::getShareClass()->setBNSearchFuncJY(hide);
-    auto page = open(3922);
-    ASSERT_TRUE(page);
-    auto* fourth = page->qzrTitleView()->fourthBtn();
-    if (fourth) {
-      EXPECT_EQ(fourth->isHidden(), hide);
+// A margin page on the pattern's defaults: title type 257, a fixed tool-bar list, the
+// bottom bar's 44 points left free on both devices.
+class MarginPatternPage : public qzrUIRZRQBaseViewController {
+public:
+  std::string className() const override { return "margintestPatternPage"; }
+
+protected:
+  std::string FixedTitle(int64_t id) const override { return id == 15100 ? "银行转证券" : "固定标题"; }
+  std::shared_ptr<qzrBaseTradeView> MakeForm() override { return std::make_shared<qzrBaseTradeView>(); }
+  std::vector<std::string> ToolBarItems() const override { return {"确定|6801", "刷新|6802", "返回|3599"}; }
+};
+
+TEST_F(MarginTest, PatternDefaultsTitleFourthButtonFixedToolBarAndFrame) {
+  for (bool pad : {false, true}) {
+    for (bool flags : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (pad ? "tablet" : "phone") << " flags " << flags);
+      usePad(pad);
+      QZRCSystermConfig::getShareClass()->setBNSearchFuncJY(flags);
+      QZRCSystermConfig::getShareClass()->setBShowbottomTool(flags);
+      auto page = std::make_shared<MarginPatternPage>();
+      page->setNMsgType(15020);
+      current()->pushViewController(page, false);
+      window_->layoutNow();
+      EXPECT_EQ(page->nsTitle(), "担保品划转") << "the strings table first";
+      EXPECT_EQ(page->GetTitle(15100), "银行转证券");
+      EXPECT_EQ(page->qzrTitleView()->nType(), pad ? (257 | 0x1000) : 257);
+      auto* fourth = page->qzrTitleView()->fourthBtn();
+      const bool fourthHidden = !fourth || fourth->isHidden();
+      if (flags || !pad) {
+        EXPECT_EQ(fourthHidden, flags) << "the phone's search button, hidden with bNSearchFuncJY";
+      }
+      auto form = page->pForm();
+      ASSERT_TRUE(form);
+      EXPECT_EQ(form->nMsgType(), 15020);
+      EXPECT_EQ(form->delegate().get(), page.get());
+      const gfx::Rect bounds = page->qzrBounds();
+      const double titleHeight = page->qzrTitleView()->frame().size.height;
+      EXPECT_EQ(form->frame().size.height, bounds.size.height - titleHeight - (flags ? 44 : 0));
+      ASSERT_EQ(page->toolBar() != nullptr, flags);
+      if (flags) {
+        std::vector<long> tags;
+        for (const auto& item : page->toolBar()->items()) tags.push_back(item->tag());
+        EXPECT_EQ(tags, (std::vector<long>{6801, 6802, 3599}));
+      }
+      EXPECT_FALSE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+      current()->popViewControllerAnimated(false);
     }
   }
 }
