@@ -13,6 +13,7 @@
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
+#include "sim/engine/trade/sim_trade_queries.h"
 
 namespace sim {
 
@@ -50,6 +51,7 @@ struct Simulator::Core final : SimServices {
     // The trading rows share this simulator's trading book.
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
