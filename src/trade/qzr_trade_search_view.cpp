@@ -26,7 +26,7 @@
 namespace {
 
 struct SearchPageRow {
-  std::initializer_list<int64_t> ids;
+  std::vector<int64_t> ids;
   const char* title;
   const char* action;  // nullptr: the configured SellAction, else 152
 };
