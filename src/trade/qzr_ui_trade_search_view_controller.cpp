@@ -207,6 +207,10 @@ bool qzrUITradeWithDrawViewController::shouldAutorotateToInterfaceOrientation(ui
 
 void qzrUITradeWithDrawViewController::registerHooks() {
   using Page = qzrUITradeWithDrawViewController;
-  sys::Hooks::addBuiltin<Page>("qzrUITradeWithDrawViewController", "pWithDrawView",
-                               [](Page& page) { return sys::Param(page.pWithDrawView()); });
+  // The hub asks a page it found for its list, after giving the page the new id: a list of
+  // another id (委托撤单 found as 当日委托) is laid out for it first, so it asks its own action.
+  sys::Hooks::addBuiltin<Page>("qzrUITradeWithDrawViewController", "pWithDrawView", [](Page& page) {
+    if (page.pWithDrawView() && page.pWithDrawView()->nMsgType() != page.nMsgType()) page.LoadLayoutView();
+    return sys::Param(page.pWithDrawView());
+  });
 }

@@ -36,6 +36,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
 #include "support/pump.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
@@ -104,7 +105,10 @@ protected:
   bool order(qzrStockBuySellView& form, const std::string& price, const std::string& volume) {
     form.ClearData();
     form.setStockCode("600000");
-    if (!pumpUntil([&] { return !form.ayAccount().empty(); })) return false;
+    if (!pumpUntil([&] {
+          return !form.ayAccount().empty() && !form.qzrTradeView()->GetLabelText(kQzrOrderName).value_or("").empty();
+        }))
+      return false;
     form.qzrTradeView()->setEditorText(price, std::nullopt, kQzrOrderPrice, false);
     form.qzrTradeView()->setEditorText(volume, std::nullopt, kQzrOrderVolume, false);
     if (!form.CheckInput()) return false;
@@ -146,6 +150,7 @@ protected:
     auto ctx = ui::Renderer::renderScreen();
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
   }
+  std::size_t count152() { return sim::simCountRequests(simulator.requests(), 152); }
   double usable() {
     const auto c = simulator.tradeBook().customer("10880001");
     const auto frozen = c->frozenCash.find("RMB");
@@ -187,7 +192,10 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   // The cancel list, the confirmation, the cancel: the list asks again without the order.
   auto cancel = openList<qzrUITradeWithDrawViewController>(3805);
   ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel, today) << "the phone keeps one cancel page";
+  EXPECT_EQ(cancel->nsTitle(), "委托撤单");
   auto cancelList = cancel->pWithDrawView();
+  ASSERT_TRUE(pumpUntil([&] { return count152() == 1 && cancelList->nAccountIndex() >= 0; }));
   ASSERT_TRUE(until(*cancelList, [](const auto& r) { return r.size() == 1 && r[0][0] == "1"; }));
   cancelList->pGridView()->setSelectRow(0);
   cancelList->pGridView()->setCurIndexRow(0);
@@ -198,6 +206,7 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   ASSERT_TRUE(pumpUntil([&] { return shownMessage() == "撤单成功，合同号:1"; }));
   answerMessage(0);
   EXPECT_TRUE(until(*cancelList, [](const auto& r) { return r.empty(); }));
+  EXPECT_EQ(count152(), 2u) << "the list and its second asking after the cancel";
   EXPECT_EQ(simulator.tradeOrders().order("1")->state, "已撤");
 
   // Today's orders: 已撤; the funds as before the order.
@@ -230,7 +239,9 @@ TEST_F(TradeSearchSimTest, HistoryPagesWithoutGapsOrRepeats) {
   auto list = page->pSearchView();
   // The history of trades on the same list (115 needs the date page; its action is set here).
   list->setNMsgType(3826);
-  ASSERT_TRUE(until(*list, [](const auto& r) { return !r.empty(); }) || true);
+  // A small window moved by a third of it, so the seeded records take several windows.
+  list->setNMaxCount(6);
+  list->setReqAdd(2);
   list->OnRequestData();
   ASSERT_TRUE(pumpUntil([&] { return list->valuecount() > 0 && !list->ayTitle().empty(); }));
   const int64_t total = list->valuecount();

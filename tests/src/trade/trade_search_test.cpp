@@ -27,6 +27,8 @@
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/text.h"
 #include "platform/ui/button.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_list_detail_view.h"
@@ -523,6 +525,37 @@ TEST_F(TradeSearchTest, HubOpensTheQueryAndCancelPages) {
   sys::MainLoop::shared().drain();
   EXPECT_EQ(shownPagesOf<qzrUITradeWithDrawViewController>().size(), 1u);
   EXPECT_TRUE(link_->last("113"));
+}
+
+TEST_F(TradeSearchTest, TheTradeMenusNameTheirQueryPagesRight) {
+  // Every query or cancel entry of the phone's trade grid and the function list opens a
+  // page of the table whose title it shows.
+  const struct {
+    const char* file;
+    const char* key;
+  } menus[] = {{"qzrSystermSetting", "QZRTradeGrid"},
+               {"qzrSystermSetting", "QZRTradeQueryGrid"},
+               {"qzrUIStockTradeListSetting", "QZRTradeGrid"},
+               {"qzrUIStockTradeListSetting", "StockQuery"}};
+  int checked = 0;
+  for (const auto& menu : menus) {
+    const auto path = qzrBundlePlistPath(menu.file);
+    ASSERT_TRUE(path) << menu.file;
+    const auto plist = sys::readPlist(*path);
+    ASSERT_TRUE(plist && plist->contains(menu.key)) << menu.file << " " << menu.key;
+    for (const auto& entry : (*plist)[menu.key]) {
+      const auto fields = sys::split(entry.get<std::string>(), "|");
+      ASSERT_GE(fields.size(), 3u);
+      const int64_t id = sys::intValue(fields[2]);
+      const std::string title = qzrTradeSearchView::TitleForPage(id);
+      if (!qzrTradeSearchView::ActionForPage(id) || title.empty() || fields.size() > 3 && !fields[3].empty()) continue;
+      // The function list says "委托撤单" where the page says it too; the grid says "撤单".
+      EXPECT_NE(fields[1].find(title.substr(title.size() - 6)), std::string::npos)
+          << menu.key << ": " << fields[1] << " opens " << id << " (" << title << ")";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 10);
 }
 
 }  // namespace
