@@ -15,7 +15,9 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_ui_fen_shi_view_controller_iphone.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
+#include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
@@ -89,5 +91,7 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterUserStockHooks();
     qzrRegisterTrendPageHooks();
     qzrRegisterHisTrendPageClass();
+    qzrRegisterFenShiPageClass();
+    qzrRegisterHQHoriPageClass();
   });
 }
