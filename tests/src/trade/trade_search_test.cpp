@@ -558,4 +558,28 @@ TEST_F(TradeSearchTest, TheTradeMenusNameTheirQueryPagesRight) {
   EXPECT_GE(checked, 10);
 }
 
+TEST_F(TradeSearchTest, OnATabletTheRowStepsPageTheListAndTheToolBarSitsUnderTheGrid) {
+  useDevice(true);
+  setLogin(0x10000 | kQzrLoginStock);
+  auto list = makeList<qzrTradeWithDrawView>(3805);
+  ASSERT_TRUE(list->pTradeToolBar());
+  EXPECT_EQ(list->pGridView()->frame().size.height, 400 - qzrBaseTradeView::kTradeToolBarHeight);
+  list->setNMaxCount(15);
+  list->setReqAdd(5);
+  list->setValuecount(40);
+  link_->clear();
+  EXPECT_FALSE(list->OnToolbarMenuClick(button(6810).get()));
+  EXPECT_EQ(link_->last("152")->field("StartPos"), "6");
+  answer("152", ordersAnswer({{"MaxCount", "40"}}));
+  EXPECT_FALSE(list->OnToolbarMenuClick(button(6809).get()));
+  EXPECT_EQ(link_->last("152")->field("StartPos"), "0");
+  // The cancel and its confirmation work the same (an alert on the tablet).
+  answer("152", ordersAnswer({{"MaxCount", "40"}}));
+  list->pGridView()->setCurIndexRow(0);
+  EXPECT_TRUE(list->OnToolbarMenuClick(button(6807).get()));
+  EXPECT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
+  answerMessage(0);
+  EXPECT_EQ(link_->last("120")->field("CommBatchEntrustInfo"), ",A1,77;");
+}
+
 }  // namespace
