@@ -582,4 +582,20 @@ TEST_F(TradeSearchTest, OnATabletTheRowStepsPageTheListAndTheToolBarSitsUnderThe
   EXPECT_EQ(link_->last("120")->field("CommBatchEntrustInfo"), ",A1,77;");
 }
 
+TEST_F(TradeSearchTest, CancelWithTheRowDetailOpenConfirmsAndClosesTheDetail) {
+  QZRUIBaseVCMsg::OnMsg(3823);
+  sys::MainLoop::shared().drain();
+  auto page = shownPagesOf<qzrUITradeWithDrawViewController>().back();
+  auto list = page->pWithDrawView();
+  answer("113", ordersAnswer());
+  list->pGridView()->setCurIndexRow(0);
+  EXPECT_TRUE(page->OnToolbarMenuClick(button(6808).get()));
+  ASSERT_TRUE(list->detailView()) << "the detail over the grid";
+  EXPECT_TRUE(page->OnToolbarMenuClick(button(6807).get()));
+  EXPECT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
+  EXPECT_FALSE(list->detailView()) << "the page base closed the detail";
+  answerMessage(0);
+  EXPECT_EQ(link_->last("120")->field("CommBatchEntrustInfo"), ",A1,77;");
+}
+
 }  // namespace
