@@ -52,6 +52,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The push rows bind accounts of the same book.
+    for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -145,6 +147,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
   std::map<Role, int> stoppedPorts;  // ports of roles stopped by stopRole
@@ -229,6 +232,7 @@ SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
+SimPushService& Simulator::push() { return *core_->pushState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
