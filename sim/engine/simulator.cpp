@@ -11,6 +11,7 @@
 #include "sim/engine/sim_role_loop.h"
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_queries.h"
@@ -52,6 +53,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The credit rows answer from the credit ledger beside the book.
+    for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The push rows bind accounts of the same book.
     for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
@@ -147,6 +150,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimCreditLedger> creditLedgerState = std::make_shared<SimCreditLedger>(tradeBookState, tradeOrdersState);
   std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
@@ -234,6 +238,7 @@ SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
 SimPushService& Simulator::push() { return *core_->pushState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
+SimCreditLedger& Simulator::creditLedger() { return *core_->creditLedgerState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }
