@@ -50,6 +50,9 @@ struct Simulator::Core final : SimServices {
     // The trading rows share this simulator's trading book.
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.
+    SimHandler ticker = handlers.count(20401) ? handlers[20401].handler : SimHandler();
+    for (SimHandlerRow& row : mobileLoginHandlers(mobileLoginState, ticker)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -143,6 +146,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimMobileLogins> mobileLoginState = std::make_shared<SimMobileLogins>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
   std::map<Role, int> stoppedPorts;  // ports of roles stopped by stopRole
@@ -227,6 +231,7 @@ SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
+SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 

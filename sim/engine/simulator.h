@@ -22,6 +22,7 @@
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
+#include "sim/engine/sim_mobile_login.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 
@@ -64,6 +65,8 @@ public:
   SimOwnStocks& ownStocks();
   // The trading book (customers, logins and tokens, the test controls).
   SimTradeBook& tradeBook();
+  // The mobile-number logins (codes, check keys, log volumes) and their test controls.
+  SimMobileLogins& mobileLogins();
   // The day's stock orders over the book (fills, last prices, closing the market, day end).
   SimTradeOrders& tradeOrders();
   // The web files the info and web-download roles serve, with the test controls (a new
