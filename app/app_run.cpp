@@ -33,6 +33,7 @@
 #include "shell/qzr_app_launch.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_update.h"
+#include "web/qzr_http_server.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ void QzrAppRun::watchStartupScreen() {
 
 void QzrAppRun::look() {
   sayLinks();
+  sayWebUrl();
   if (rootBuilt_ || !window_) return;
   ui::ViewController* root = window_->rootViewController();
   if (root && !dynamic_cast<QZRInitViewController*>(root)) onRootBuilt();
@@ -204,6 +206,16 @@ void QzrAppRun::sayLinks() {
     linkLines_[i] = line;
     say_(line);
   }
+}
+
+// Once the loopback server runs, the address of the service tab's page (with the server's
+// secret), so that a browser on this machine can open the web pages the client serves.
+void QzrAppRun::sayWebUrl() {
+  if (webUrlSaid_) return;
+  auto server = qzrlocalHTTPServer::existingShareInstance();
+  if (!server || !server->isRunning()) return;
+  webUrlSaid_ = true;
+  say_("QZR-WEB-URL " + qzrlocalHTTPServer::getLocalHttpUrl("service/index.htm"));
 }
 
 void QzrAppRun::onStartupFinished() {

@@ -74,6 +74,7 @@ private:
   void look();
   void watchStartupScreen();
   void sayLinks();
+  void sayWebUrl();
   void onStartupFinished();
   void onRootBuilt();
   void takePicture(const std::filesystem::path& path, const std::string& what);
@@ -91,6 +92,7 @@ private:
   bool startupFinished_ = false;
   bool rootBuilt_ = false;
   bool firstTabTaken_ = false;
+  bool webUrlSaid_ = false;
   bool ended_ = false;
   double startedAt_ = 0;
   int alive_ = 0;  // the owner of delayed work on the main loop

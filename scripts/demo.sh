@@ -8,6 +8,8 @@
 # client runs in a desktop window (--tablet: as a tablet) until the window is closed;
 # otherwise, or with --headless, the walks resources/walks/phone.walk and tablet.walk run
 # headless and write their pictures under demo-out/phone and demo-out/tablet.
+# Each run prints "QZR-WEB-URL <address>" once its loopback web server runs: the service
+# tab's page of sample web pages, which a browser on this machine opens while the run lasts.
 # Other arguments go to each client run (e.g. --open-url "qzrmobile://3100?skinType=1",
 # --push-json FILE, --zoom 1). Each headless run lasts QZR_DEMO_SECONDS (default 8) unless
 # --seconds is given; Ctrl-C ends the demo. QZR_SIM_ARGS go to qzr-sim (e.g.
@@ -64,6 +66,8 @@ run_headless() {
   shift
   echo
   echo "demo: qzr-mobile --headless as a $device (home $home/$device)"
+  echo "demo: open the QZR-WEB-URL address it prints in a browser on this machine while it runs" \
+    "(QZR_DEMO_SECONDS=120 keeps it longer)"
   "$build/app/qzr-mobile" --headless --device "$device" --home "$home/$device" --shots "$shots" \
     --seconds "$seconds" "$@"
 }

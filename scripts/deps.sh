@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
-# Idempotent: asks apt only when something is missing, and updates its lists once.
+# Installs the Debian packages the build, the tests and the demo need, and the browser
+# suite's npm package (tests/e2e: playwright-core as package-lock.json pins it, no browser
+# download: the suite drives Debian's chromium).
+# Idempotent: asks apt only when something is missing, and updates its lists once; runs
+# "npm ci" only when the installed package is not the pinned one.
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,7 @@ packages=(
   libplist-dev nettle-dev libicu-dev libfmt-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+  chromium
 )
 
 missing=()
@@ -19,13 +23,27 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# Node and npm by their commands, not their package names: a Node installed from elsewhere
+# carries its own npm, and Debian's npm package conflicts with it.
+if ! command -v node >/dev/null 2>&1; then missing+=(nodejs); fi
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "deps: installing ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser suite's package, as the lock file pins it.
+e2e=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
+pinned=$(node -e 'const l=require(process.argv[1]);console.log(l.packages["node_modules/playwright-core"].version)' \
+  "$e2e/package-lock.json")
+installed=$(node -e 'try{console.log(require(process.argv[1]).version)}catch(e){}' \
+  "$e2e/node_modules/playwright-core/package.json")
+if [ "$installed" != "$pinned" ]; then
+  echo "deps: npm ci in tests/e2e (playwright-core $pinned)"
+  (cd "$e2e" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi

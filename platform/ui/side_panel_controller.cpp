@@ -387,10 +387,8 @@ void SidePanelController::refreshGestureViews() {
     }
   }
   if ((interactionsClosed_ & SidePanelInteractionContentView) && centre_) addView(centre_->view());
-  if (interactionsClosed_ & SidePanelInteractionCustomViews) {
-    if (auto d = delegate()) {
-      for (const auto& v : d->sidePanelPanGestureViews(*this)) addView(v);
-    }
+  if (auto d = delegate()) {
+    for (const auto& v : d->sidePanelPanGestureViews(*this)) addView(v);
   }
   std::weak_ptr<SidePanelController> weak = std::static_pointer_cast<SidePanelController>(shared_from_this());
   for (const auto& v : views) {

@@ -34,12 +34,12 @@ enum SidePanelSide : unsigned {
   SidePanelBottom = 16,
 };
 
-// Where a pan may start while no side is open.
+// Where a pan may start while no side is open, besides the views the delegate names (those
+// always carry the pan).
 enum SidePanelInteraction : unsigned {
   SidePanelInteractionNone = 0,
   SidePanelInteractionNavigationBar = 2,  // the centre's navigation bar(s)
   SidePanelInteractionContentView = 4,    // anywhere on the centre
-  SidePanelInteractionCustomViews = 8,    // the views the delegate names
 };
 
 class SidePanelControllerDelegate {
@@ -49,8 +49,8 @@ public:
   virtual void sidePanelDidOpen(SidePanelController&, ViewController& panel, SidePanelSide side) {}
   virtual void sidePanelWillClose(SidePanelController&, ViewController& panel, SidePanelSide side) {}
   virtual void sidePanelDidClose(SidePanelController&, ViewController& panel, SidePanelSide side) {}
-  // Views that carry the container's pan besides its own (used with
-  // SidePanelInteractionCustomViews); asked again by refreshGestureViews.
+  // Views that carry the container's pan besides those the interaction flags give, open or
+  // closed; asked again by refreshGestureViews.
   virtual std::vector<std::shared_ptr<View>> sidePanelPanGestureViews(SidePanelController&) { return {}; }
   // The sides (SidePanelSide bits) a pan starting on the view may move; nothing = any.
   virtual std::optional<unsigned> sidePanelDirectionsAllowedForPanning(SidePanelController&, View& view) {

@@ -502,13 +502,19 @@ int32_t simPreClose(std::string_view code) {
   return static_cast<int32_t>((3000 + rng.next() % span) / 10 * 10);
 }
 
+int32_t simRepoRate(std::string_view code) {
+  Rng rng{seedOf(code, 0x4E90)};
+  return static_cast<int32_t>(1500 + rng.next() % 2001);
+}
+
 std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
   std::vector<SimStock> stocks;
   if (auto rows = qzrReadStockCsv(csvPath)) {
     for (const auto& row : *rows) {
       const bool seen = std::any_of(stocks.begin(), stocks.end(),
                                     [&](const SimStock& s) { return s.code == row[0]; });
-      if (!seen) stocks.push_back({row[0], row[1], sys::intValue(row[3]), simPreClose(row[0])});
+      const int type = sys::intValue(row[3]);
+      if (!seen) stocks.push_back({row[0], row[1], type, simIsRepoType(type) ? simRepoRate(row[0]) : simPreClose(row[0])});
     }
   } else {
     std::fprintf(stderr, "qzr-sim: no usable stock list at %s; serving the indices only\n",

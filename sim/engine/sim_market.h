@@ -25,6 +25,11 @@ inline constexpr int kShanghaiAShare = 0x1101;  // 4353
 inline constexpr int kShenzhenAShare = 0x1201;  // 4609
 inline constexpr int kShanghaiIndex = 0x1100;
 inline constexpr int kShenzhenIndex = 0x1200;
+// Pledged repurchase (treasury repo) codes, which the reverse-repurchase order form lends
+// cash on: low four bits 3. Their "price" is the annual rate in percent.
+inline constexpr int kShanghaiRepo = 0x1103;   // 4355
+inline constexpr int kShenzhenRepo = 0x1203;   // 4611
+inline bool simIsRepoType(int marketType) { return marketType == kShanghaiRepo || marketType == kShenzhenRepo; }
 // The other families the trend serves: Hong Kong (0x2000 group, level-2 capable), futures
 // (0x5000 group, with a night session and open interest) and a spot contract of the
 // never-cached types 80 to 89.
@@ -42,6 +47,8 @@ struct SimStock {
 
 // The previous close of a stock, from its code alone (the same in every run).
 int32_t simPreClose(std::string_view code);
+// The previous close of a repo code: an annual rate of 1.5 to 3.5 percent, in thousandths.
+int32_t simRepoRate(std::string_view code);
 
 // The stocks of a "code,name,initials,market" CSV (first line wins for a repeated code), each
 // priced by simPreClose, then the two indices. Only the indices when the CSV is unreadable.

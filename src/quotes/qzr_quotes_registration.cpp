@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chart_views/qzr_price_panel.h"
+#include "chart_views/qzr_trend_view.h"
 #include "framework/qzr_framework_registration.h"
 #include "platform/gfx/geometry.h"
 #include "platform/sys/class_registry.h"
@@ -14,7 +15,9 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_ui_fen_shi_view_controller_iphone.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
+#include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
@@ -49,6 +52,16 @@ void registerQuotesPriceView() {
       kQzrPriceViewClass, [] { return std::static_pointer_cast<sys::Object>(qzrPriceView::create()); }, "qzrHqBaseView");
 }
 
+// The intraday chart that the order form puts under its form by name, with its price style.
+void registerQuotesTrendChart() {
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrTrendView", [] { return std::static_pointer_cast<sys::Object>(qzrTrendView::create(gfx::Rect())); },
+      "qzrHqBaseView");
+  sys::Hooks::addBuiltin<qzrTrendView>("qzrTrendView", "setQzrPriceStyle:", [](qzrTrendView& chart, const sys::Param& style) {
+    chart.setQzrPriceStyle(static_cast<int32_t>(style.asInt()));
+  });
+}
+
 void registerQuotesReportList() {
   using List = qzrReportListView;
   sys::ClassRegistry::shared().addBuiltin(
@@ -73,9 +86,12 @@ void qzrRegisterQuotesClasses() {
     registerQuotesPageClasses();
     registerQuotesReportList();
     registerQuotesPriceView();
+    registerQuotesTrendChart();
     qzrRegisterReportPageClasses();
     qzrRegisterUserStockHooks();
     qzrRegisterTrendPageHooks();
     qzrRegisterHisTrendPageClass();
+    qzrRegisterFenShiPageClass();
+    qzrRegisterHQHoriPageClass();
   });
 }

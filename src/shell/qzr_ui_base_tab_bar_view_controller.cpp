@@ -294,8 +294,12 @@ void QZRUIBaseTabBarViewController::LayoutTabBarItem() {
   }
   QZRUIToolBarView::setSharedToolBarView(m_pToolBarView_);
   auto barRef = bar->sharedView();
+  const bool wasCarried = std::find(ayViews_.begin(), ayViews_.end(), barRef) != ayViews_.end();
   ayViews_.erase(std::remove(ayViews_.begin(), ayViews_.end(), barRef), ayViews_.end());
   ayViews_.push_back(barRef);
+  // The container installs its pan on these views when it asks for them; the first layout
+  // comes after the container's own, so it is asked again once the tab bar joins.
+  if (!wasCarried) RefreshAddCustomsViews();
 }
 
 void QZRUIBaseTabBarViewController::loadView() {

@@ -20,7 +20,11 @@
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/gfx/color.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/button.h"
@@ -31,6 +35,7 @@
 namespace {
 
 constexpr double kOrderFormTrendHeight = 170;
+constexpr double kOrderPagerInset = 5;
 constexpr int64_t kOrderPageReverseRepo = 12319;
 
 // Quote record items and their buttons; shortened items show volumes.
@@ -136,7 +141,62 @@ void qzrStockBuySellView::setFrame(gfx::Rect frame) {
   } else {
     qzrTradeView_->setFrame(formFrame);
   }
+  if (withTrend) layoutTrendPager(frame, toolBar);
   if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
+}
+
+// Under the 170-point form: a pager of the five-level panel and the intraday chart, opening
+// on the chart. Made on the first layout only; later ones move the pager.
+void qzrStockBuySellView::layoutTrendPager(gfx::Rect frame, bool toolBar) {
+  const double height =
+      std::max(0.0, frame.size.height - kOrderFormTrendHeight - (toolBar ? kTradeToolBarHeight : 0));
+  const gfx::Rect pagerFrame(0, kOrderFormTrendHeight, std::max(0.0, frame.size.width - kOrderPagerInset), height);
+  if (qzrPageView_) {
+    qzrPageView_->setFrame(pagerFrame);
+    return;
+  }
+  qzrWudangView_ = qzrUIVCBaseView::create(gfx::Rect(0, 0, frame.size.width, height));
+  qzrWudangView_->setQzrDelegate(weak_from_this());
+  qzrWudangView_->setTableConfig(bBuyFlag_ ? "qzrUIWudangSetting" : "qzrUIWudangSellSetting");
+  std::vector<std::shared_ptr<ui::View>> pages{qzrWudangView_};
+  // The chart library registers the chart by name; without it the pager holds the panel alone.
+  if (auto chart = std::dynamic_pointer_cast<qzrHqBaseView>(sys::ClassRegistry::shared().create(kQzrOrderTrendClass))) {
+    qzrTrend_ = chart;
+    qzrTrend_->setFrame(gfx::Rect(0, 0, std::max(0.0, frame.size.width - kOrderPagerInset), height));
+    sys::perform(*qzrTrend_, kQzrOrderTrendPriceStyleHook, {sys::Param(int64_t{0})});
+    qzrTrend_->setQzrdelegate(std::dynamic_pointer_cast<qzrHqBaseViewDelegate>(shared_from_this()));
+    pages.push_back(qzrTrend_);
+  }
+  qzrPageView_ = std::make_shared<qzrMutilScrollView>();
+  qzrPageView_->setBSupportLoop(false);
+  qzrPageView_->setBackgroundColor(gfx::Color::clear());
+  qzrPageView_->setQzrdelegate(std::dynamic_pointer_cast<qzrMutilScrollViewDelegate>(shared_from_this()));
+  qzrPageView_->setPageViews(std::move(pages));
+  qzrPageView_->setFrame(pagerFrame);
+  addSubview(qzrPageView_);
+  if (qzrTrend_) {
+    qzrPageView_->scrollToIndex(1, false);
+    qzrPageView_->handleSwipeEnd();
+  }
+}
+
+qzrUIVCBaseView* qzrStockBuySellView::quoteButtonsView() const {
+  return qzrWudangView_ ? qzrWudangView_.get() : qzrTradeView_.get();
+}
+
+void qzrStockBuySellView::requestTrend() {
+  if (!qzrTrend_) return;
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode(CurStockCode_);
+  stock->setStockName(CurStockName_);
+  if (CurStockCode_.empty()) {
+    // No stock: the chart drops what it showed and asks nothing.
+    qzrTrend_->onClearData();
+    qzrTrend_->setStockInfo(stock, 0);
+  } else {
+    qzrTrend_->setStockInfo(stock, 1);
+  }
+  qzrTrend_->onSetViewRequest(true);
 }
 
 // ---- clearing
@@ -150,8 +210,10 @@ void qzrStockBuySellView::ClearDataWithOutCode() {
   qzrTradeView_->setEditorEnable(true, kQzrOrderPrice);
   qzrTradeView_->setLabelText("", kQzrOrderName);
   nsNewPrice_.clear();
-  for (int64_t tag = kQzrOrderLastPrice; tag <= 5026; ++tag)
+  for (int64_t tag = kQzrOrderLastPrice; tag <= 5026; ++tag) {
     qzrTradeView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
+    if (qzrWudangView_) qzrWudangView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
+  }
 }
 
 void qzrStockBuySellView::ClearData() {
@@ -463,7 +525,7 @@ void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
 }
 
 void qzrStockBuySellView::setQuoteButton(int64_t tag, const std::string& title, const gfx::Color& color) {
-  if (qzrTradeView_) qzrTradeView_->setButtonTitle(title, color, ui::ControlStateNormal, tag);
+  if (auto* view = quoteButtonsView()) view->setButtonTitle(title, color, ui::ControlStateNormal, tag);
 }
 
 void qzrStockBuySellView::DealWithBuySell(qzrNewMSParse& answer) {

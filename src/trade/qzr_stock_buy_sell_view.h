@@ -15,11 +15,18 @@
 
 #include "controls/qzr_control_contract.h"
 #include "core/qzr_message_box.h"
+#include "framework/qzr_hq_base_view.h"
+#include "framework/qzr_paging_view.h"
 #include "platform/sys/value.h"
 #include "trade/qzr_base_trade_view.h"
 
 class qzrUIVCBaseView;
 class qzrUIButton;
+
+// The intraday chart under the form with bBuySellWithTrend, made by class name (the chart
+// library lies beside this one); its price style is set through the hook below.
+inline constexpr const char* kQzrOrderTrendClass = "qzrTrendView";
+inline constexpr const char* kQzrOrderTrendPriceStyleHook = "setQzrPriceStyle:";
 
 // Tags of the order form's controls.
 inline constexpr int64_t kQzrOrderAccount = 1000;
@@ -49,7 +56,9 @@ class qzrStockBuySellView : public qzrBaseTradeView,
                             public qzrUIButtonDelegate,
                             public qzrUIDroplistViewDelegate,
                             public qzrUIBaseViewTextDelegate,
-                            public QZRUIMessageBoxDelegate {
+                            public QZRUIMessageBoxDelegate,
+                            public qzrMutilScrollViewDelegate,
+                            public qzrHqBaseViewDelegate {
 public:
   using qzrBaseTradeView::OnCommNotify;
   using qzrBaseTradeView::OnRequestData;
@@ -69,7 +78,9 @@ public:
 
   // ---- layout
   void setFrame(gfx::Rect frame) override;
-  void requestTrend() {}
+  // The intraday chart, when there is one, takes the current code and name and requests.
+  void requestTrend();
+  void qzrMutilPageViewDidAppear(int64_t) override {}
 
   // ---- clearing (overridable for the third-board form)
   virtual void ClearDataWithOutCode();
@@ -111,6 +122,10 @@ public:
 
   // ---- accessors
   const std::shared_ptr<qzrUIVCBaseView>& qzrTradeView() const { return qzrTradeView_; }
+  // With bBuySellWithTrend: the five-level panel, the pager and the chart (else null).
+  const std::shared_ptr<qzrUIVCBaseView>& qzrWudangView() const { return qzrWudangView_; }
+  const std::shared_ptr<qzrMutilScrollView>& qzrPageView() const { return qzrPageView_; }
+  const std::shared_ptr<qzrHqBaseView>& qzrTrend() const { return qzrTrend_; }
   const std::string& CurStockCode() const { return CurStockCode_; }
   void setCurStockCode(std::string v) { CurStockCode_ = std::move(v); }
   const std::string& CurStockName() const { return CurStockName_; }
@@ -150,7 +165,14 @@ private:
   void stepPrice(int direction);
   void setQuoteButton(int64_t tag, const std::string& title, const gfx::Color& color);
 
+  void layoutTrendPager(gfx::Rect frame, bool toolBar);
+  // The view holding the quote buttons: the five-level panel with the chart, else the form.
+  qzrUIVCBaseView* quoteButtonsView() const;
+
   std::shared_ptr<qzrUIVCBaseView> qzrTradeView_;
+  std::shared_ptr<qzrUIVCBaseView> qzrWudangView_;
+  std::shared_ptr<qzrMutilScrollView> qzrPageView_;
+  std::shared_ptr<qzrHqBaseView> qzrTrend_;
   std::string CurStockCode_;
   std::string CurStockName_;
   std::vector<std::string> ayAccount_, ayType_, ayTypeContent_, ayStockNum_, ayTransType_;

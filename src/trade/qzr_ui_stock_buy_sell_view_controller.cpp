@@ -112,6 +112,11 @@ void qzrUIStockBuySellViewController::pushQHView() {
   qzrPageHub::OnMsg(bBuyFlag_ ? 3804 : 3803, sys::Param(stock), sys::Param(int64_t{1}));
 }
 
+void qzrUIStockBuySellViewController::qzrRefreshData() {
+  if (pStockBuySell_ && sys::Hooks::responds(*pStockBuySell_, "qzrRefreshData"))
+    sys::perform(*pStockBuySell_, "qzrRefreshData");
+}
+
 bool qzrUIStockBuySellViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
   return ui::isPad() || o == ui::InterfaceOrientation::Portrait;
 }
@@ -124,4 +129,6 @@ void qzrUIStockBuySellViewController::registerHooks() {
                                [](Page& page, const sys::Param& flag) { page.setBBuyFlag(flag.asInt() != 0); });
   sys::Hooks::addBuiltin<Page>("qzrUIStockBuySellViewController", "OnRequestData",
                                [](Page& page) { page.OnRequestData(); });
+  sys::Hooks::addBuiltin<Page>("qzrUIStockBuySellViewController", "qzrRefreshData",
+                               [](Page& page) { page.qzrRefreshData(); });
 }

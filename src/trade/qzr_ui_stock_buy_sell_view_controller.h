@@ -30,6 +30,9 @@ public:
   bool OnToolbarMenuClick(ui::View* sender) override;
   // The other side of the same stock: 3804 when buying, 3803 when selling (lParam 1).
   void pushQHView() override;
+  // A push's refresh: passed on to the form when the form answers it by name (the order form
+  // does not; a form of another kind may).
+  void qzrRefreshData();
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   bool bBuyFlag() const { return bBuyFlag_; }
@@ -38,7 +41,8 @@ public:
   void setCurStockCode(std::string v) { CurStockCode_ = std::move(v); }
   const std::shared_ptr<qzrStockBuySellView>& pStockBuySell() const { return pStockBuySell_; }
 
-  // The hooks the hub calls by name: "setCurStockCode:", "setBBuyFlag:", "OnRequestData".
+  // The hooks called by name: "setCurStockCode:", "setBBuyFlag:", "OnRequestData" (the hub)
+  // and "qzrRefreshData" (a push).
   static void registerHooks();
 
 private:

@@ -199,7 +199,7 @@ private:
   void localValuesRoute(sys::Value query, sys::Value body, int64_t tokenType, bool signature);
   void saveMapRoute(sys::Value query, sys::Value body);
   void readMapRoute();
-  void webFileRoute(const std::string& lowerPath, int64_t httptype, const std::string& method);
+  void webFileRoute(const std::string& requestPath, int64_t httptype, const std::string& method);
   void loadFileRoute(const sys::Value& query, int64_t httptype, const std::string& method);
   void replyWithLoadedFile(const std::string& method, std::optional<double> date, std::optional<std::string> data,
                            const std::string& mime, int64_t flags);

@@ -127,7 +127,7 @@ void qzrHTTPConnection::dataFormethod(const std::string& method, const std::stri
   } else if (routeStartsWith(path, "/reqsignature")) {
     localValuesRoute(std::move(query), std::move(body), tokenType, true);
   } else {
-    webFileRoute(path, httptype, method);
+    webFileRoute(url, httptype, method);
   }
 }
 
@@ -219,13 +219,24 @@ void qzrHTTPConnection::loadFileRoute(const sys::Value& query, int64_t httptype,
   }
 }
 
-void qzrHTTPConnection::webFileRoute(const std::string& lowerPath, int64_t httptype, const std::string& method) {
+void qzrHTTPConnection::webFileRoute(const std::string& requestPath, int64_t httptype, const std::string& method) {
   int64_t flags = httptype | kQzrHttpFlagWebFile;
-  std::string path = lowerPath;
-  if (path.find("/skin/") != std::string::npos) {
+  // The file keeps the case the page wrote: the cache and the download server name files
+  // case-sensitively, so a lower-cased "/Investment_ajax/Inbox.htm" would name no file.
+  // Only the skin folder is recognised in any case.
+  std::string path = requestPath;
+  const std::string lowerPath = sys::asciiLower(requestPath);
+  if (const auto skinAt = lowerPath.find("/skin/"); skinAt != std::string::npos) {
     flags |= kQzrHttpFlagSkin;
-    if (const int32_t index = qzrSkinIndex(); index >= 1)
-      path = sys::replaceAll(path, "/skin/", fmt::format("/skin{:02d}/", index));
+    if (const int32_t index = qzrSkinIndex(); index >= 1) {
+      std::string replaced;
+      std::size_t from = 0;
+      for (auto at = skinAt; at != std::string::npos; at = lowerPath.find("/skin/", from)) {
+        replaced += path.substr(from, at - from) + fmt::format("/skin{:02d}/", index);
+        from = at + 6;
+      }
+      path = replaced + path.substr(from);
+    }
   }
   if (path.empty() || !qzrHttpPathIsConfined(path.back() == '/' ? path + "index.htm" : path)) {
     qzrWebLog(kQzrLogErrors, "web file path refused: " + path);

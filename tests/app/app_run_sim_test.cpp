@@ -37,6 +37,7 @@
 #include "sim_config.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
 
 namespace {
@@ -141,7 +142,8 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
   EXPECT_NE(QZRServerListDeal::GetJHSysDate(), 0);
   for (const auto& link : kStartupLinks) {
     EXPECT_EQ(link.existing()->dataSocket()->hostport(), simulator.port(link.role)) << link.name;
-    EXPECT_FALSE(simulator.connections(link.role).empty()) << link.name;
+    // The client's connect can finish before the simulator's accept has been handled.
+    EXPECT_TRUE(simulator.waitForConnection(link.role).has_value()) << link.name;
     EXPECT_TRUE(saidLine(std::string("[") + link.name + "] link 127.0.0.1:")) << link.name << "\n" << saidText();
   }
   // The real root: the tab bar itself on a tablet, the side-panel container around it on a phone.
@@ -159,6 +161,10 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
   ASSERT_TRUE(server);
   EXPECT_TRUE(server->isRunning());
   EXPECT_GT(server->port(), 0);
+  // The run tells where a browser finds the service tab's page, secret included.
+  const std::string webUrl = "QZR-WEB-URL http://127.0.0.1:" + std::to_string(server->port()) +
+                             "/service/index.htm?qzrsecret=" + qzrHTTPSecret();
+  EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return saidLine(webUrl); }, 5)) << saidText();
   // The start-up screen was pictured as start-up finished, the first tab a little later.
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return run->pictures().size() == 2; }, 5)) << saidText();
   EXPECT_EQ(run->pictures(), (std::vector<std::filesystem::path>{run->startupPicture(), run->firstTabPicture()}));
@@ -214,6 +220,9 @@ TEST_P(AppRunSimTest, BackgroundClosesTheLinksAndTheServerAndTheForegroundReopen
   EXPECT_TRUE(qzrlocalHTTPServer::existingShareInstance()->isRunning());
   for (const auto& link : kStartupLinks) {
     ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return linkOpen(link); }, 20)) << link.name;
+    // Open at the client once its connect finished, which can be before the simulator has
+    // taken the connection in: it is waited for there as well.
+    ASSERT_TRUE(simulator.waitForConnectionCount(link.role, 1)) << link.name;
     const auto now = simulator.connections(link.role);
     ASSERT_EQ(now.size(), 1u) << link.name;
     EXPECT_NE(now, before[link.role]) << link.name << ": a new connection";

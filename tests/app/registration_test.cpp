@@ -23,9 +23,6 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // chart views
-      {"qzrUIFenShiViewController_iphone", "chart views"},
-      {"qzrUIHQHoriViewController_iphone", "chart views"},
       // quotes
       {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},

@@ -149,6 +149,8 @@ void HubTest::useDevice(bool pad) {
   }
   root_->bar = std::make_shared<ui::TabBarController>();
   root_->bar->setViewControllers(navs);
+  // The previous device's window leaves the screen (a picture shows one device).
+  if (window_) window_->setHidden(true);
   window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
   window_->setRootViewController(root_->bar);
   window_->makeKeyAndVisible();

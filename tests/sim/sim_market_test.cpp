@@ -221,10 +221,12 @@ TEST(SimMarket, ServesEveryStockOfTheStockListWithItsMarketType) {
     EXPECT_EQ(stock->name, row[1]);
     EXPECT_EQ(stock->marketType, sys::intValue(row[3])) << row[0];
     // One security or more of each family the price panel lays out: A shares (below 70 and
-    // the exchange groups), indices, Hong Kong, futures, the outer market, forex, and funds.
+    // the exchange groups, repo codes among them), indices, Hong Kong, futures, the outer
+    // market, forex, and funds.
     static const std::vector<int> kTypes = {kShanghaiAShare, kShenzhenAShare, 1,      16,     32,     0x110E,
                                             110,             kHongKongStock,  0x2301, 72,     0x4661, 95,
-                                            kFuturesContract, 0x5100,         0x5F41, 80,     kSpotContract};
+                                            kFuturesContract, 0x5100,         0x5F41, 80,     kSpotContract,
+                                            kShanghaiRepo,    kShenzhenRepo};
     EXPECT_TRUE(qzrIsFundMarketType(stock->marketType) ||
                 std::find(kTypes.begin(), kTypes.end(), stock->marketType) != kTypes.end())
         << row[0];
@@ -260,6 +262,13 @@ TEST(SimMarket, PricesComeFromTheCodeAlone) {
   EXPECT_EQ(simPreClose("600954"), 34880);
   for (const SimStock& s : simStocks()) {
     if (s.marketType == kShanghaiIndex || s.marketType == kShenzhenIndex || s.marketType == kHongKongIndex) continue;
+    if (simIsRepoType(s.marketType)) {
+      // Repo codes: an annual rate of 1.5 to 3.5 percent with three decimals.
+      EXPECT_EQ(s.preClose, simRepoRate(s.code)) << s.code;
+      EXPECT_GE(s.preClose, 1500) << s.code;
+      EXPECT_LE(s.preClose, 3500) << s.code;
+      continue;
+    }
     EXPECT_GE(s.preClose, 3000) << s.code;
     EXPECT_LT(s.preClose, 2000000) << s.code;
     EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen

@@ -325,6 +325,60 @@ TEST_F(SimTradeOrdersTest, HoldingsListAndOrderRecord) {
   EXPECT_EQ(orders_->remarks()[0], "看好后市");
 }
 
+TEST_F(SimTradeOrdersTest, ReverseRepurchaseLendsCashUntilTheDayEnd) {
+  // Shanghai 204001 and Shenzhen 131810 are repo codes of the stock list: rates with three
+  // decimals, the account of their exchange, the largest quantity from the cash.
+  for (const char* code : {"204001", "131810"}) {
+    const auto q = orders_->quote(code);
+    ASSERT_TRUE(q) << code;
+    EXPECT_GE(q->preClose, 1.5) << code;
+    EXPECT_LE(q->preClose, 3.5) << code;
+    const SimAnswer a = info(code);
+    ASSERT_EQ(errorNo(a), 0) << code;
+    EXPECT_EQ(field(a, "VOLUME"), "3");
+    const auto rows = grid(a);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], code[0] == '2' ? "SHACCOUNT" : "SZACCOUNT");
+    EXPECT_EQ(rows[0][2], "990");  // 100000 yuan in tens of 100-yuan bonds, less the fee
+  }
+  const auto q = orders_->quote("204001");
+  const auto rate = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return std::string(text);
+  };
+  const auto repo = [this](const std::string& direction, const std::string& price, const std::string& volume) {
+    return order("204001", direction, price, volume, "0", "A100000001", "SHACCOUNT");
+  };
+  // Refusals: a buy direction, quantities off the lot, more than the cash.
+  EXPECT_LT(errorNo(repo("B", rate(q->bids.front().first), "10")), 0);
+  EXPECT_LT(errorNo(repo("S", rate(q->bids.front().first), "15")), 0);
+  EXPECT_LT(errorNo(repo("S", rate(q->bids.front().first), "2000")), 0);
+  EXPECT_TRUE(orders_->orders().empty());
+
+  // A rate above bid 1 rests, freezing the cash; cancelling returns it.
+  ASSERT_EQ(errorNo(repo("S", rate(q->bids.front().first + 0.01), "100")), 0);
+  EXPECT_EQ(orders_->order("1")->state, "已报");
+  EXPECT_NEAR(frozen(), 10000.10, 1e-6);
+  EXPECT_EQ(field(info("204001"), "USABLE"), price2(100000.0 - 10000.10));
+  EXPECT_TRUE(orders_->cancel("1"));
+  EXPECT_NEAR(frozen(), 0, 1e-6);
+
+  // A rate at or below bid 1 lends at once: the cash leaves the account and comes back with a
+  // day's interest at the day end; no holding is made.
+  const double bid1 = q->bids.front().first;
+  ASSERT_EQ(errorNo(repo("S", rate(bid1), "500")), 0);
+  EXPECT_EQ(orders_->order("2")->state, "已成");
+  EXPECT_NEAR(cash(), 100000.0 - 50000.0 - 0.5, 1e-6);
+  EXPECT_NEAR(frozen(), 0, 1e-6);
+  EXPECT_FALSE(holding("204001"));
+  ASSERT_EQ(orders_->repoLoans().size(), 1u);
+  orders_->endDay();
+  EXPECT_TRUE(orders_->repoLoans().empty());
+  const double interest = std::round(50000.0 * bid1 / 100 / 365 * 100) / 100;
+  EXPECT_NEAR(cash(), 100000.0 - 0.5 + interest, 1e-6);
+}
+
 TEST_F(SimTradeOrdersTest, OrdersNeedALogin) {
   token_.clear();
   EXPECT_LT(errorNo(info("600000")), 0);

@@ -73,6 +73,13 @@ SimTradeHolding& orderHoldingFor(SimTradeCustomer& c, const std::string& code) {
   return c.holdings.back();
 }
 
+// Largest reverse repurchase: whole lots of ten 100-yuan bonds the available cash lends.
+int64_t orderLargestRepo(double available) {
+  if (available <= 0) return 0;
+  const auto bonds = static_cast<int64_t>(std::floor(available / (kSimRepoFace * (1 + kSimRepoFeeRate)) + 1e-9));
+  return bonds / kSimRepoLot * kSimRepoLot;
+}
+
 // Largest buy: whole lots of 100 the available cash pays at the price with the fee.
 int64_t orderLargestBuy(double available, double price) {
   if (price <= 0 || available <= 0) return 0;
@@ -154,7 +161,7 @@ void SimTradeOrders::endDayLocked() {
     if (o.open()) {
       const int64_t rest = o.quantity - o.filled;
       book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
-        if (o.direction == 'B') c.frozenCash["RMB"] = orderCents(c.frozenCash["RMB"] - o.frozenCash);
+        if (o.direction == 'B' || o.repo) c.frozenCash["RMB"] = orderCents(c.frozenCash["RMB"] - o.frozenCash);
         else orderHoldingFor(c, o.code).frozen -= rest;
       });
       o.frozenCash = 0;
@@ -164,6 +171,14 @@ void SimTradeOrders::endDayLocked() {
   }
   moved.insert(moved.end(), dayTrades_.begin(), dayTrades_.end());
   book_->addHistory(moved);
+  // Cash lent overnight comes back with one day's interest.
+  for (const SimTradeRepoLoan& loan : repoLoans_) {
+    const double interest = orderCents(loan.principal * loan.rate / 100 / 365);
+    book_->updateCustomer(loan.customer, [&](SimTradeCustomer& c) {
+      c.cash["RMB"] = orderCents(c.cash["RMB"] + loan.principal + interest);
+    });
+  }
+  repoLoans_.clear();
   // Today's purchases become sellable.
   for (const SimTradeCustomer& c : book_->customers()) {
     book_->updateCustomer(c.account, [](SimTradeCustomer& changed) {
@@ -178,9 +193,26 @@ void SimTradeOrders::endDayLocked() {
 // ---- fills
 
 void SimTradeOrders::fillLocked(SimTradeOrder& o, int64_t quantity, double price) {
+  const int64_t rest = o.quantity - o.filled;
+  if (o.repo) {
+    // The lent cash leaves the account until the day end repays it.
+    const double principal = orderCents(kSimRepoFace * static_cast<double>(quantity));
+    const double repoFee = orderCents(principal * kSimRepoFeeRate);
+    book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
+      const double released = quantity >= rest ? o.frozenCash : orderCents(o.frozenCash * quantity / rest);
+      o.frozenCash = orderCents(o.frozenCash - released);
+      c.frozenCash["RMB"] = orderCents(c.frozenCash["RMB"] - released);
+      c.cash["RMB"] = orderCents(c.cash["RMB"] - principal - repoFee);
+    });
+    repoLoans_.push_back({o.customer, o.code, principal, price});
+    o.filled += quantity;
+    o.filledAmount = orderCents(o.filledAmount + principal);
+    o.state = o.filled >= o.quantity ? "已成" : "部成";
+    dayTrades_.push_back({"trade", o.customer, o.date, o.code, quantity, price, principal});
+    return;
+  }
   const double amount = orderCents(price * static_cast<double>(quantity));
   const double fee = orderCents(amount * kSimTradeFeeRate);
-  const int64_t rest = o.quantity - o.filled;
   book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
     SimTradeHolding& h = orderHoldingFor(c, o.code);
     if (o.direction == 'B') {
@@ -227,7 +259,7 @@ bool SimTradeOrders::cancel(const std::string& contract) {
     if (o.contract != contract || !o.open()) continue;
     const int64_t rest = o.quantity - o.filled;
     book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
-      if (o.direction == 'B') c.frozenCash["RMB"] = orderCents(c.frozenCash["RMB"] - o.frozenCash);
+      if (o.direction == 'B' || o.repo) c.frozenCash["RMB"] = orderCents(c.frozenCash["RMB"] - o.frozenCash);
       else orderHoldingFor(c, o.code).frozen -= rest;
     });
     o.frozenCash = 0;
@@ -265,6 +297,11 @@ std::vector<std::string> SimTradeOrders::remarks() const {
   return remarks_;
 }
 
+std::vector<SimTradeRepoLoan> SimTradeOrders::repoLoans() const {
+  std::lock_guard lock(mutex_);
+  return repoLoans_;
+}
+
 // ---- 150 / 151
 
 SimAnswer SimTradeOrders::stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy) {
@@ -286,7 +323,9 @@ SimAnswer SimTradeOrders::stockInfo(const SimRequest& request, const SimTradeLog
   std::vector<std::vector<std::string>> rows;
   if (auto it = c->shareholders.find(type); it != c->shareholders.end() && !it->second.empty()) {
     int64_t largest = 0;
-    if (buy) {
+    if (simIsRepoType(q->stock->marketType)) {
+      largest = orderLargestRepo(available);
+    } else if (buy) {
       largest = orderLargestBuy(available, price);
     } else if (const SimTradeHolding* h = orderHolding(*c, code)) {
       largest = std::max<int64_t>(0, h->sellable());
@@ -365,7 +404,10 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
   char* end = nullptr;
   const long long quantity = std::strtoll(volumeText.c_str(), &end, 10);
   if (volumeText.empty() || *end != '\0' || quantity <= 0) return orderRefusal(-110010, "委托数量不正确");
-  if (buy && quantity % 100 != 0) return orderRefusal(-110011, "买入数量必须为100股的整数倍");
+  const bool repo = simIsRepoType(q->stock->marketType);
+  if (repo && buy) return orderRefusal(-110017, "逆回购只能以卖出方向委托");
+  if (repo && quantity % kSimRepoLot != 0) return orderRefusal(-110018, "逆回购数量必须为10张的整数倍");
+  if (!repo && buy && quantity % 100 != 0) return orderRefusal(-110011, "买入数量必须为100股的整数倍");
 
   const int decimals = orderDecimals(*q->stock);
   const bool market = priceType != "0";
@@ -398,7 +440,14 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
   o.price = price;
   o.quantity = quantity;
   o.state = "已报";
-  if (buy) {
+  o.repo = repo;
+  if (repo) {
+    const double principal = orderCents(kSimRepoFace * static_cast<double>(quantity));
+    const double freeze = orderCents(principal + principal * kSimRepoFeeRate);
+    if (freeze > orderAvailable(*c) + 1e-9) return orderRefusal(-110015, "可用资金不足");
+    o.frozenCash = freeze;
+    book_->updateCustomer(c->account, [&](SimTradeCustomer& x) { x.frozenCash["RMB"] = orderCents(x.frozenCash["RMB"] + freeze); });
+  } else if (buy) {
     const double amount = orderCents(price * static_cast<double>(quantity));
     const double freeze = orderCents(amount + amount * kSimTradeFeeRate);
     if (freeze > orderAvailable(*c) + 1e-9) return orderRefusal(-110015, "可用资金不足");

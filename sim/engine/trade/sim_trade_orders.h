@@ -27,6 +27,13 @@ namespace sim {
 
 inline constexpr double kSimTradeFeeRate = 0.0003;
 inline constexpr double kSimTradeStampDuty = 0.0005;  // sells only
+// Reverse repurchase (lending cash on a repo code, placed as a sell): the quantity counts
+// bonds of 100 yuan face in tens, the price is the annual rate in percent, the fee is one
+// hundred-thousandth of the amount, and the cash comes back with one day's interest at the
+// next day end.
+inline constexpr double kSimRepoFace = 100;
+inline constexpr int64_t kSimRepoLot = 10;
+inline constexpr double kSimRepoFeeRate = 0.00001;
 // The stocks the book marks for delisting: ordered after a notice, and not at all.
 inline constexpr const char* kSimTradeDelistNoticeCode = "600066";
 inline constexpr const char* kSimTradeDelistedCode = "000070";
@@ -46,11 +53,18 @@ struct SimTradeOrder {
   double filledAmount = 0;
   double frozenCash = 0;     // what the order still holds of the customer's cash
   std::string state;         // "已报", "部成", "已成", "已撤", "已过期"
+  bool repo = false;         // a reverse repurchase: freezes and lends cash, not shares
   bool open() const { return state == "已报" || state == "部成"; }
 };
 
 // What one stock looks like at the market's clock for the order rows: prices in yuan, the
 // five bid and ask levels (price, shares).
+// Cash lent through reverse repurchase: returned with interest at the day end.
+struct SimTradeRepoLoan {
+  std::string customer, code;
+  double principal = 0, rate = 0;  // rate: annual percent
+};
+
 struct SimTradeQuote {
   const SimStock* stock = nullptr;
   double last = 0, preClose = 0, limitUp = 0, limitDown = 0;
@@ -84,6 +98,8 @@ public:
   void endDay();
   // The remarks of the order records (41139), oldest first.
   std::vector<std::string> remarks() const;
+  // Reverse repurchase loans of the current day, not yet repaid.
+  std::vector<SimTradeRepoLoan> repoLoans() const;
   // The quote the rows use for a code (nothing for an unknown code).
   std::optional<SimTradeQuote> quote(const std::string& code) const;
 
@@ -100,6 +116,7 @@ private:
   int contractSerial_ = 0;
   std::vector<SimTradeOrder> orders_;
   std::vector<SimTradeHistoryEntry> dayTrades_;
+  std::vector<SimTradeRepoLoan> repoLoans_;
   std::map<std::string, double> lastPrices_;
   bool closed_ = false;
   std::vector<std::string> remarks_;

@@ -229,11 +229,11 @@ TEST_F(SidePanelTest, WhileClosedAPanStartsOnlyWhereTheInteractionFlagsSay) {
   EXPECT_EQ(container->sideToClose(), SidePanelLeft);
   container->popViewControllerAnimated(false);
 
-  // The delegate's views carry the pan with the custom flag, asked again on refresh.
+  // The delegate's views carry the pan whatever the flags say, asked again on refresh.
   auto strip = std::make_shared<View>(gfx::Rect(0, 500, 320, 49));
   centreRoot->view()->addSubview(strip);
   delegate->customViews = {strip};
-  container->setPanInteractionsWhenClosed(SidePanelInteractionCustomViews);
+  container->setPanInteractionsWhenClosed(SidePanelInteractionNone);
   const int asked = delegate->viewsAsked;
   container->refreshGestureViews();
   EXPECT_EQ(delegate->viewsAsked, asked + 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_jy_login_info.h"
@@ -46,8 +47,15 @@ protected:
     list->SetJYPort(simulator.port(Role::Trade));
     list->SetZXPort(simulator.port(Role::Info));
     list->SetKHPort(simulator.port(Role::AccountOpening));
-    qzrMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
-    qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
+    // A request made while its link still connects is not sent: both links are open before
+    // the test's first request.
+    ASSERT_TRUE(qzrtest::openSharedQuoteLink());
+    auto trade = qzrMoblieStockComm::getShareInstance();
+    trade->onInitGCDDataSocket();
+    ASSERT_TRUE(pumpUntil([&] {
+      auto link = trade->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    }));
   }
   void TearDown() override {
     qzrSetLogMask(3);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -378,7 +379,10 @@ TEST_F(AppServiceTest, AStockSearchOpensTheFirstStockWithTheListAndTheRootOnce) 
   const sys::Value& view = (*messages[0].l.asValue())["View"];
   ASSERT_EQ(view.size(), 2u) << "the empty entry is skipped";
   EXPECT_EQ(view[1]["Code"], "000001");
-  EXPECT_EQ(hostNav->viewControllers().size(), 1u) << "the root tab bar is on the host's stack once";
+  // The stock's detail page opens above it.
+  const auto& stack = hostNav->viewControllers();
+  const auto root = QZRAppObjService::existing()->rootTabBarController();
+  EXPECT_EQ(std::count(stack.begin(), stack.end(), root), 1) << "the root tab bar is on the host's stack once";
 
   // One stock text is not enough.
   messages.clear();

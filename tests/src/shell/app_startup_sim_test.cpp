@@ -198,7 +198,7 @@ TEST_P(AppStartupSimTest, AFreshHomeGetsTheStockDataBaseAndTheWebFoldersOnce) {
   ASSERT_TRUE(qzrWaitForStockDataBase());
   const auto db = sys::Home::documentsDir() / kQzrStockDataBaseName;
   ASSERT_TRUE(sys::exists(db));
-  for (const char* folder : {"service", "pub", "left", "sjkh"}) {
+  for (const char* folder : {"service", "pub", "left", "kmlcajax", "Investment_ajax", "sjkh"}) {
     EXPECT_TRUE(FileExists(qzrHttpfilepath(folder))) << folder;
   }
   const auto stamp = std::filesystem::last_write_time(db);

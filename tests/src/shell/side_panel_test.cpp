@@ -276,6 +276,12 @@ TEST_F(SidePanelShellTest, PanningFollowsTheOpenSideAndADragOnTheStripCloses) {
   ASSERT_TRUE(ui::EventInjector::swipe({20, 300}, {280, 300}, 8));
   settle();
   EXPECT_EQ(bar->getSideToClose(), 0);
+  // The tab bar carries the pan: a drag to the right along it opens the left side.
+  const gfx::Rect strip = bar->tabBar()->convertRectTo(bar->tabBar()->bounds(), nullptr);
+  ASSERT_TRUE(ui::EventInjector::swipe({20, strip.midY()}, {280, strip.midY()}, 8));
+  settle();
+  EXPECT_EQ(bar->getSideToClose(), 2);
+  EXPECT_FALSE(bar->m_pToolBarView()->isUserInteractionEnabled());
 }
 
 TEST_F(SidePanelShellTest, TheSidePagesWebViewsFillWhatTheContainerUncovers) {

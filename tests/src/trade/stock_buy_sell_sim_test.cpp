@@ -244,4 +244,33 @@ TEST_F(StockBuySellSimTest, SellBeyondTheSellableSharesGetsTheSimsRefusal) {
   answerMessage(1);
 }
 
+TEST_F(StockBuySellSimTest, ReverseRepurchaseLendsCashThroughTheRepoForm) {
+  simulator.tradeBook().reset();
+  simulator.tradeOrders().endDay();
+  ASSERT_TRUE(openAfterLogin("600000"));
+  auto repo = qzrStockInfo::create();
+  repo->setStockCode("204001");
+  repo->setStockType(4355);
+  QZRUIBaseVCMsg::OnMsg(12319, sys::Param(repo));
+  sys::MainLoop::shared().drain();
+  auto page = shownPagesOf<qzrUIStockBuySellViewController>().back();
+  auto form = page->pStockBuySell();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->nMsgType(), 12319);
+  ASSERT_TRUE(filled(*form));
+  EXPECT_EQ(form->CurStockName(), "GC001");
+  EXPECT_EQ(form->nDotValid(), 3);
+  EXPECT_EQ(form->ayStockNum(), std::vector<std::string>{"990"});
+  const auto quote = simulator.tradeOrders().quote("204001");
+  order(*form, fmt::format("{:.3f}", quote->bids.front().first), "100");
+  EXPECT_EQ(shownMessage(), "委托已提交，合同号:1");
+  answerMessage(0);
+  const auto lent = simulator.tradeOrders().order("1");
+  ASSERT_TRUE(lent);
+  EXPECT_TRUE(lent->repo);
+  EXPECT_EQ(lent->direction, 'S');
+  EXPECT_EQ(lent->state, "已成");
+  EXPECT_NEAR(simulator.tradeBook().customer("10880001")->cash.at("RMB"), 100000.0 - 10000.0 - 0.1, 1e-6);
+}
+
 }  // namespace

@@ -27,7 +27,10 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/param.h"
 #include "platform/ui/control.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_stock_buy_sell_view.h"
@@ -45,6 +48,21 @@ constexpr int32_t kBuySellShanghaiIndex = 4352;
 constexpr const char* kBuySellRecord =
     "1234567|10.02|300|10.01|500|10.00|11.00|9.00|10.03|12000|10.04|400|10.05|500|10.06|600|10.00|700|9.99|800|9.98|"
     "900|9.97|1000";
+
+// Stands in for the intraday chart, which the order form makes by class name: records what
+// the form tells it.
+class BuySellTrendDouble : public qzrHqBaseView {
+public:
+  std::string className() const override { return kQzrOrderTrendClass; }
+  void setStockInfo(const std::shared_ptr<qzrStockInfo>& stock, int32_t request) override {
+    calls.push_back("stock " + stock->stockCode().value_or("?") + " " + stock->stockName().value_or("?") + " " +
+                    std::to_string(request));
+  }
+  void onSetViewRequest(bool request) override { calls.push_back(request ? "request YES" : "request NO"); }
+  void onClearData() override { calls.push_back("clear"); }
+  std::vector<std::string> calls;
+  int64_t priceStyle = -1;
+};
 
 class StockBuySellTest : public hubtest::HubTest {
 protected:
@@ -574,6 +592,88 @@ TEST_F(StockBuySellTest, HeldStocksList) {
   form->qzrDroplistViewGetData(*list);
   link_->answerNow(*link_->last("117"), {{"ErrorNo", "0"}, {"Grid", "代码|名称|"}, {"StockCodeIndex", "0"}});
   EXPECT_EQ(shownMessage(), "查无相关记录!");
+}
+
+TEST_F(StockBuySellTest, WithTrendThePanelAndTheChartLieInAPagerUnderTheForm) {
+  sys::ClassRegistry::shared().add(kQzrOrderTrendClass, [] { return std::make_shared<BuySellTrendDouble>(); },
+                                   "qzrHqBaseView");
+  sys::Hooks::add<BuySellTrendDouble>(kQzrOrderTrendClass, kQzrOrderTrendPriceStyleHook,
+                                      [](BuySellTrendDouble& chart, const sys::Param& style) {
+                                        chart.priceStyle = style.asInt();
+                                      });
+  QZRCSystermConfig::getShareClass()->setBBuySellWithTrend(true);
+  for (bool buy : {true, false}) {
+    SCOPED_TRACE(buy ? "buy" : "sell");
+    auto form = makeForm(buy ? 3803 : 3804, buy);
+    ASSERT_TRUE(form->qzrWudangView());
+    EXPECT_EQ(form->qzrWudangView()->tableConfig(), buy ? "qzrUIWudangSetting" : "qzrUIWudangSellSetting");
+    EXPECT_EQ(form->qzrTradeView()->frame(), gfx::Rect(0, 0, 320, 170));
+    auto pager = form->qzrPageView();
+    ASSERT_TRUE(pager);
+    EXPECT_EQ(pager->frame(), gfx::Rect(0, 170, 315, 330));
+    EXPECT_FALSE(pager->bSupportLoop());
+    ASSERT_EQ(pager->pageViews().size(), 2u);
+    EXPECT_EQ(pager->pageViews()[0], form->qzrWudangView());
+    auto chart = std::dynamic_pointer_cast<BuySellTrendDouble>(form->qzrTrend());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(pager->pageViews()[1], chart);
+    EXPECT_EQ(pager->nCurPage(), 1) << "opens on the chart";
+    EXPECT_EQ(chart->frame().size.width, 315);
+    EXPECT_EQ(chart->priceStyle, 0);
+
+    // A later layout moves the pager and makes nothing new.
+    form->setFrame(gfx::Rect(0, 0, 320, 600));
+    EXPECT_EQ(form->qzrPageView(), pager);
+    EXPECT_EQ(pager->frame(), gfx::Rect(0, 170, 315, 430));
+
+    // The stock-information answer goes to the chart (code and name) and the quote to the
+    // panel's buttons, whose price buttons fill the form's price.
+    chart->calls.clear();
+    type(*form, "600000");
+    answerInfo(*form);
+    EXPECT_EQ(chart->calls, (Strings{"stock 600000 浦发银行 1", "request YES"}));
+    EXPECT_EQ(form->qzrWudangView()->getButtonTitle(5004, ui::ControlStateNormal).value_or(""), "10.02");
+    EXPECT_EQ(form->qzrWudangView()->getButtonTitle(4999, ui::ControlStateNormal).value_or(""), "123.45万");
+    EXPECT_EQ(title(*form, 5004), "") << "the form's own ladder stays empty";
+    auto level = form->qzrWudangView()->getViewWithTag(5009);
+    ASSERT_TRUE(level);
+    form->OnButton(*level);
+    EXPECT_EQ(text(*form, kQzrOrderPrice), "10.01");
+
+    // Clearing empties the panel and tells the chart there is no stock.
+    chart->calls.clear();
+    form->ClearData();
+    EXPECT_EQ(form->qzrWudangView()->getButtonTitle(5004, ui::ControlStateNormal).value_or("x"), "");
+    EXPECT_EQ(chart->calls, (Strings{"clear", "stock  浦发银行 0", "request YES"}));
+    form->removeFromSuperview();
+  }
+  sys::Hooks::remove(kQzrOrderTrendClass, kQzrOrderTrendPriceStyleHook);
+  sys::ClassRegistry::shared().remove(kQzrOrderTrendClass);
+}
+
+TEST_F(StockBuySellTest, WithoutTheChartLibraryThePagerHoldsThePanel) {
+  sys::ClassRegistry::shared().remove(kQzrOrderTrendClass);
+  QZRCSystermConfig::getShareClass()->setBBuySellWithTrend(true);
+  auto form = makeForm(3803, true);
+  ASSERT_TRUE(form->qzrPageView());
+  EXPECT_FALSE(form->qzrTrend());
+  EXPECT_EQ(form->qzrPageView()->pageViews().size(), 1u);
+  form->ClearData();  // no chart to tell
+}
+
+TEST_F(StockBuySellTest, APushRefreshReachesTheFormOnlyWhenItAnswersIt) {
+  auto page = open(3803, "600000");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(sys::Hooks::responds(*page, "qzrRefreshData"));
+  link_->clear();
+  sys::perform(*page, "qzrRefreshData");
+  EXPECT_FALSE(link_->last("150")) << "the order form does not answer it";
+  int refreshed = 0;
+  sys::Hooks::add<qzrStockBuySellView>("qzrStockBuySellView", "qzrRefreshData",
+                                       [&refreshed](qzrStockBuySellView&) { ++refreshed; });
+  sys::perform(*page, "qzrRefreshData");
+  EXPECT_EQ(refreshed, 1);
+  sys::Hooks::remove("qzrStockBuySellView", "qzrRefreshData");
 }
 
 }  // namespace

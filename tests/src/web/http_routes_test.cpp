@@ -12,6 +12,7 @@
 
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_http_file_path.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_web_stored_form.h"
 #include "http_server_fixture.h"
@@ -217,6 +218,36 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
   auto escaping = get("/news/%2E%2E/%2E%2E/x.htm");
   ASSERT_TRUE(escaping);
   EXPECT_EQ(escaping->status, 404);
+}
+
+// The cache and the download server name files case-sensitively: a web file keeps the case
+// the page wrote ("/Investment_ajax/Inbox.htm", which the hub opens), while the routes still
+// match their prefixes in any case and the skin folder is recognised in any case.
+TEST_F(HttpWebFileTest, AWebFileKeepsTheCaseOfItsPath) {
+  simulator.webFiles().put("/Investment_ajax/Inbox.htm", "<html><title>收件箱</title></html>");
+  simulator.webFiles().put("/pub/skin01/Mixed.css", "body{}");
+  qzrSetSkinIndex(1);
+  struct Case {
+    std::string target;
+    int status;
+    std::string cached;  // the file the cache keeps afterwards ("" for none)
+  };
+  const Case cases[] = {
+      {"/Investment_ajax/Inbox.htm", 200, "/Investment_ajax/Inbox.htm.d"},
+      {"/investment_ajax/inbox.htm", 404, ""},
+      {"/pub/SKIN/Mixed.css", 200, "/pub/skin01/Mixed.css.d"},
+  };
+  for (const Case& c : cases) {
+    auto response = get(c.target);
+    ASSERT_TRUE(response) << c.target;
+    EXPECT_EQ(response->status, c.status) << c.target;
+    if (!c.cached.empty()) {
+      EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::exists(qzrHttpfilepath(c.cached)); })) << c.cached;
+    }
+  }
+  qzrtest::settle();
+  EXPECT_FALSE(sys::exists(qzrHttpfilepath("/investment_ajax/inbox.htm.d")));
+  qzrSetSkinIndex(0);
 }
 
 }  // namespace

@@ -1,4 +1,0 @@
-function qzrServiceReady() {
-  var s = document.getElementById("status");
-  if (s) s.textContent = "ready";
-}

@@ -1,0 +1,515 @@
+// The web road in Chromium: the shipped sample pages served by the client's loopback server
+// (qzr-webhost) with qzr-sim behind its links. One browser serves every case. The cold run
+// starts with an empty web-file cache, so every page comes from qzr-sim's download service;
+// the warm run starts from the first-start copy of the shipped folders.
+// Every process is started on port 0 with a home of its own and stopped by its id, also
+// when a case fails. Screenshots of every sample page go to QZR_E2E_OUT/phone and /tablet.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createServer, request as httpRequest } from 'node:http';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const source = join(here, '..', '..');
+const OUT = process.env.QZR_E2E_OUT;
+const WEBHOST = process.env.QZR_WEBHOST;
+const SIM = process.env.QZR_SIM;
+const WAIT_MS = 15000;
+
+// ---- processes --------------------------------------------------------------------------
+
+const started = new Set();
+
+// A program started by this suite: its output lines, answers to its JSON commands, and a
+// stop by its process id.
+class Program {
+  constructor(name, file, args) {
+    this.name = name;
+    this.child = spawn(file, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.child.setMaxListeners(0);
+    this.exited = new Promise((resolve) => this.child.on('exit', resolve));
+    this.lines = [];
+    this.waiters = [];
+    this.stderr = '';
+    started.add(this);
+    createInterface({ input: this.child.stdout }).on('line', (line) => {
+      this.lines.push(line);
+      for (const waiter of [...this.waiters]) waiter();
+    });
+    this.child.stderr.on('data', (chunk) => {
+      this.stderr = (this.stderr + chunk).slice(-4000);
+    });
+  }
+
+  // The first output line (from `from` on) that `match` accepts, and its index.
+  line(match, from = 0, ms = WAIT_MS) {
+    return new Promise((resolve, reject) => {
+      const look = () => {
+        for (let i = from; i < this.lines.length; i++) {
+          if (match(this.lines[i])) {
+            this.waiters = this.waiters.filter((w) => w !== look);
+            clearTimeout(timer);
+            resolve({ line: this.lines[i], index: i });
+            return;
+          }
+        }
+      };
+      const timer = setTimeout(() => {
+        this.waiters = this.waiters.filter((w) => w !== look);
+        reject(new Error(`${this.name}: no such line in time; stderr: ${this.stderr}`));
+      }, ms);
+      this.waiters.push(look);
+      look();
+      this.child.once('exit', () => {
+        if (this.waiters.includes(look)) {
+          this.waiters = this.waiters.filter((w) => w !== look);
+          clearTimeout(timer);
+          reject(new Error(`${this.name} ended; stderr: ${this.stderr}`));
+        }
+      });
+    });
+  }
+
+  async stop() {
+    started.delete(this);
+    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
+    process.kill(this.child.pid, 'SIGTERM');
+    const killer = setTimeout(() => {
+      if (this.child.exitCode === null) process.kill(this.child.pid, 'SIGKILL');
+    }, 3000);
+    await this.exited;
+    clearTimeout(killer);
+  }
+}
+
+// qzr-sim on free ports; its request log (one line per request, GETs of web files among
+// them) is read through requestLog().
+async function startSim(tag) {
+  const log = join(OUT, `sim-${tag}-requests.log`);
+  mkdirSync(OUT, { recursive: true });
+  rmSync(log, { force: true }); // the simulator appends: a log of an earlier run goes first
+  const sim = new Program(`qzr-sim (${tag})`, SIM, ['--request-log', log]);
+  await sim.line((l) => l === 'ready');
+  sim.ports = {};
+  for (const l of sim.lines) {
+    const m = /^(\S+) 127\.0\.0\.1:(\d+)$/.exec(l);
+    if (m) sim.ports[m[1]] = Number(m[2]);
+  }
+  sim.requestLog = () => {
+    try {
+      return readFileSync(log, 'utf8');
+    } catch {
+      return '';
+    }
+  };
+  return sim;
+}
+
+// qzr-webhost pointed at a simulator; command() sends one JSON line and waits for its answer.
+async function startHost(sim, warm) {
+  const args = [];
+  for (const [role, port] of Object.entries(sim.ports)) args.push('--port', `${role}=${port}`);
+  if (warm) args.push('--warm');
+  const host = new Program(`qzr-webhost${warm ? ' --warm' : ''}`, WEBHOST, args);
+  const { line, index } = await host.line((l) => l.startsWith('QZR-WEB-URL '));
+  host.url = line.slice('QZR-WEB-URL '.length);
+  host.origin = new URL(host.url).origin;
+  host.port = Number(new URL(host.url).port);
+  let next = index + 1;
+  host.command = async (cmd) => {
+    host.child.stdin.write(JSON.stringify({ cmd }) + '\n');
+    const answer = await host.line((l) => l.startsWith('{'), next);
+    next = answer.index + 1;
+    return JSON.parse(answer.line);
+  };
+  host.state = () => host.command('state');
+  return host;
+}
+
+// ---- the browser ------------------------------------------------------------------------
+
+let browser;
+let cold; // { sim, host, context }
+const phone = { viewport: { width: 320, height: 568 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const tablet = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 };
+
+// A browser context that has opened the host's first URL (and so holds the secret cookie).
+async function contextFor(host, device = phone) {
+  const context = await browser.newContext({ ...device, locale: 'zh-CN' });
+  const page = await context.newPage();
+  const response = await page.goto(host.url);
+  assert.equal(response.status(), 200, 'the first URL opens the sample index');
+  await page.close();
+  return context;
+}
+
+async function openPage(context, host, path) {
+  const page = await context.newPage();
+  const response = await page.goto(host.origin + path);
+  assert.equal(response.status(), 200, path);
+  return page;
+}
+
+// The text of an element once it holds an answer ("…" marks a request on its way).
+async function answerText(page, id) {
+  await page.waitForFunction(
+    (target) => {
+      const el = document.getElementById(target);
+      return el && el.textContent !== '' && el.textContent !== '…';
+    },
+    id,
+    { timeout: WAIT_MS, polling: 50 },
+  );
+  return page.textContent(`#${id}`);
+}
+
+// A page whose requests have all been answered: no "…" (a request on its way) and no
+// "读取中" (values being read) left in its text.
+async function settled(page) {
+  await page.waitForFunction(() => !/…|读取中/.test(document.body.innerText), null, { timeout: WAIT_MS, polling: 50 });
+}
+
+async function waitForState(host, accept, what) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    const state = await host.state();
+    if (accept(state)) return state;
+    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(state)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const samplePages = [
+  ['index', '/service/index.htm'],
+  ['local', '/pub/sample/local.htm'],
+  ['bridge', '/pub/sample/bridge.htm'],
+  ['store', '/pub/sample/store.htm'],
+  ['store2', '/pub/sample/store2.htm'],
+  ['actions', '/pub/sample/actions.htm'],
+];
+
+before(async () => {
+  assert.ok(WEBHOST && SIM && OUT, 'QZR_WEBHOST, QZR_SIM and QZR_E2E_OUT are set (run.mjs sets them)');
+  const launched = chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox'] });
+  const sim = await startSim('cold');
+  const host = await startHost(sim, false);
+  browser = await launched;
+  const state = await host.state();
+  assert.deepEqual(state.files, {}, 'the cold run starts with an empty web-file cache');
+  cold = { sim, host, context: await contextFor(host) };
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const program of [...started]) await program.stop();
+});
+
+// ---- local values -----------------------------------------------------------------------
+
+test('local.htm shows the sample device before and after the login', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/local.htm');
+  const asked = [];
+  page.on('request', (r) => {
+    if (r.url().includes('/reqlocal')) asked.push(r.postData() || '');
+  });
+  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成', null, { polling: 50 });
+  const value = (name) => page.textContent(`#v-${name}`);
+  const state = await host.state();
+  assert.equal(await value('jyloginflag'), '0');
+  assert.equal(await value('webserverport'), String(host.port));
+  assert.equal(await value('maxcount'), '20');
+  assert.equal(await value('selfstocklist'), state.ownStocks);
+  assert.deepEqual((await value('selfstocklist')).split(',').sort(), ['000001', '600000', '600036']);
+  assert.equal(await value('mobilecode'), state.mobileCode);
+  assert.equal(await value('account'), '', 'no session, no account');
+
+  assert.deepEqual(await host.command('login'), { ok: true });
+  await page.click('#refresh');
+  await page.waitForFunction(() => document.getElementById('local-state').textContent === '完成', null, { polling: 50 });
+  assert.equal(await value('jyloginflag'), '2');
+  assert.equal(await value('account'), '10880001');
+  assert.equal(await value('qzrcurlcaccount'), '10880001');
+  assert.ok(asked.length >= 1);
+  for (const body of asked) assert.doesNotMatch(body, /(^|&)(password|token|checkkey)=/i);
+  await page.close();
+});
+
+// ---- the ajax bridge --------------------------------------------------------------------
+
+test('bridge.htm: placeholders, the news menu, a document and a request without an action', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/bridge.htm');
+  const own = await page.evaluate(
+    () => new Promise((resolve) => qzr.local(['softversion', 'tfrom'], resolve)),
+  );
+  assert.equal(await answerText(page, 'diag-errorno'), '0');
+  assert.equal(await page.textContent('#diag-softversion'), own.SOFTVERSION);
+  assert.equal(await page.textContent('#diag-tfrom'), own.TFROM);
+  assert.equal(await page.textContent('#diag-mobilecode'), (await host.state()).mobileCode,
+    "the link's own MobileCode, not the page's");
+
+  // The root news menu as qzr-sim's catalogue has it.
+  assert.equal(await answerText(page, 'news-errorno'), '0');
+  const rootTitles = readFileSync(join(source, 'sim/data/info/menus.tsv'), 'utf8')
+    .split('\n')
+    .map((l) => l.split('\t'))
+    .filter((cells) => cells.length > 2 && cells[0] === '-')
+    .map((cells) => cells[2]);
+  assert.ok(rootTitles.length > 0);
+  const rows = await page.$$eval('#news-rows li', (items) => items.map((li) => li.textContent));
+  assert.equal(rows.length, rootTitles.length);
+  for (const title of rootTitles) assert.ok(rows.some((r) => r.includes(title)), title);
+
+  assert.equal(await answerText(page, 'noaction-errorno'), '-100');
+  assert.equal(await page.textContent('#noaction-errormessage'), 'Action功能号不能为空!!');
+
+  await page.click('#doc-send');
+  assert.equal(await answerText(page, 'doc-errorno'), '1');
+  const state = await waitForState(host,
+    (s) => s.notifications.some((n) => n.name === 'QZRNotifi_OpenDocument'), 'the document is opened');
+  const opened = state.notifications.find((n) => n.name === 'QZRNotifi_OpenDocument').object;
+  assert.ok(opened.endsWith('/qzrSite/查看资讯report.pdf'), opened);
+  assert.ok(readFileSync(opened).equals(readFileSync(join(source, 'sim/data/documents/report.pdf'))));
+  assert.ok(state.notifications.some((n) => n.name === 'QZRNotifi_OnFinishLoad' && n.object === 'ShowIndicator=1'));
+  await page.close();
+});
+
+// ---- page map, private files, loaded files, native actions --------------------------------
+
+test('store pages: the page map across pages, a private file, loaded files and native actions', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/store.htm');
+  await page.fill('#map-input', '提醒：浦发银行 600000');
+  await page.click('#map-save');
+  assert.equal(await answerText(page, 'map-errorno'), '1');
+  await Promise.all([page.waitForNavigation(), page.click('#to-store2')]);
+  assert.equal(await answerText(page, 'map-read'), '提醒：浦发银行 600000', 'read on the other page');
+  assert.equal((await host.state()).pageMap.SAMPLENOTE, '提醒：浦发银行 600000');
+  await page.goBack();
+
+  const note = '备忘：半年报 2026，关注 600036。';
+  await page.fill('#file-input', note);
+  await page.click('#file-save');
+  assert.equal(await answerText(page, 'file-errorno'), '1');
+  assert.equal(await answerText(page, 'file-read'), note);
+  const onDisk = readFileSync(join((await host.state()).home, 'Library/Documents/HttpServer/qzrSite/samplenote.txt'));
+  assert.equal(onDisk.length, Buffer.byteLength(note));
+  assert.ok(!onDisk.equals(Buffer.from(note)), 'kept enciphered on disk');
+
+  // By path: the stored form of a cached page, as the cache holds it.
+  await page.fill('#load-path', '/pub/sample/store.htm');
+  await page.click('#load-by-path');
+  assert.equal(await answerText(page, 'load-status'), '200');
+  const stored = readFileSync(join((await host.state()).home, 'Library/Documents/HttpServer/qzrSite/pub/sample/store.htm.d'));
+  const loaded = await page.evaluate(async () => {
+    const r = await fetch('/reqloadfile?path=' + encodeURIComponent('/pub/sample/store.htm'));
+    return Array.from(new Uint8Array(await r.arrayBuffer()));
+  });
+  assert.ok(Buffer.from(loaded).equals(stored), 'the stored form, check bytes included');
+
+  // By url: a page of a small server of this suite; a file:// url gets the not-found page.
+  const body = '你好，来自测试服务器';
+  const server = createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
+    res.end(body);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    await page.fill('#load-url', `http://127.0.0.1:${server.address().port}/note.txt`);
+    await page.click('#load-by-url');
+    assert.equal(await answerText(page, 'load-status'), '200');
+    assert.equal(await page.textContent('#load-text'), body);
+  } finally {
+    server.close();
+  }
+  await page.fill('#load-url', 'file:///etc/hostname');
+  await page.click('#load-by-url');
+  assert.equal(await answerText(page, 'load-status'), '404');
+  const notFound = await page.evaluate(async () => (await fetch('/reqloadfile?url=file%3A%2F%2F%2Fetc%2Fhostname')).text());
+  assert.match(notFound, /404 Not Found/);
+
+  await page.click('#share-on');
+  assert.equal(await answerText(page, 'share-errorno'), '1');
+  await page.click('#sign');
+  assert.equal(await answerText(page, 'sign-errorno'), '-1', 'no signature hook: the failure reply');
+  await page.close();
+});
+
+// ---- links ------------------------------------------------------------------------------
+
+test('actions.htm: every link leaves with its exact text', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/actions.htm');
+  const expected = {
+    'a-1901': 'http://action:1901/?tab0=1&&tab3=0&&url=/pub/sample/local.htm',
+    'a-3413': 'http://action:3413/?content=%E7%A1%AE%E5%AE%9A%E8%BF%94%E5%9B%9E%E4%B8%8A%E4%B8%80%E9%A1%B5%EF%BC%9F&&title=%E6%8F%90%E7%A4%BA',
+    'a-1964': 'http://action:1964/?url=http%3A%2F%2F127.0.0.1%2Fpub%2Fsample%2Flocal.htm',
+    'a-10021': 'http://action:10021/?risk=3',
+    'a-10061': 'http://action:10061/?type=9&&fullscreen=1&&url=/pub/sample/store.htm',
+    'a-10054': 'http://action:10054/?qzrfiledata=Grid&&qzrfiletype=pdf&&url=Action%3D20106%26FILENAME%3Dreport.pdf',
+    'a-2103': 'http://action:2103/?stockcode=600000',
+    'a-local': `${host.origin}/pub/sample/local.htm?from=actions`,
+    'a-outside': 'https://example.com/qzr/',
+  };
+  // Links Chromium cannot parse as URLs (a "port" above 65535): the text the container reads
+  // is the attribute itself, and Chromium blocks the navigation.
+  const unparsed = { 'a-stock': 'http://stock:600000', 'a-tel': 'http://tel:95555' };
+
+  const seen = [];
+  // Navigations are answered 204, so the page stays where it is and nothing leaves the machine.
+  await page.route('**/*', (route) => {
+    if (route.request().isNavigationRequest()) {
+      seen.push(route.request().url());
+      return route.fulfill({ status: 204 });
+    }
+    return route.continue();
+  });
+  const ids = await page.$$eval('a', (links) => links.map((a) => a.id).filter(Boolean));
+  assert.deepEqual(ids.sort(), [...Object.keys(expected), ...Object.keys(unparsed)].sort());
+  for (const [id, url] of Object.entries(expected)) {
+    const before = seen.length;
+    await page.click(`#${id}`);
+    for (let i = 0; i < 50 && seen.length === before; i++) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(seen.length, before + 1, `${id} navigated once`);
+    assert.equal(seen[before], url, id);
+    assert.equal(page.url().split('?')[0], `${host.origin}/pub/sample/actions.htm`, 'the page stayed');
+  }
+  for (const [id, url] of Object.entries(unparsed)) {
+    assert.equal(await page.getAttribute(`#${id}`, 'href'), url, id);
+  }
+  await page.close();
+});
+
+// ---- the secret and the cache's answers ---------------------------------------------------
+
+test('the secret: 403 without the first URL, the cookie alone afterwards, 403 for another Host', async () => {
+  const { host, context } = cold;
+  const stranger = await browser.newContext();
+  const page = await stranger.newPage();
+  // Chromium ends a navigation answered 403 without a body with an error; the answer is seen.
+  const [refused] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/pub/sample/local.htm')),
+    page.goto(host.origin + '/pub/sample/local.htm').catch(() => null),
+  ]);
+  assert.equal(refused.status(), 403);
+  await stranger.close();
+
+  const own = await openPage(context, host, '/pub/sample/store2.htm');
+  assert.equal(await own.evaluate(() => document.cookie.includes('qzrsecret')), false, 'the cookie is HttpOnly');
+  const map = await own.evaluate(async () => (await fetch('/reqreadmap')).status);
+  assert.equal(map, 200, 'requests go by the cookie alone');
+  await own.close();
+
+  const otherHost = await new Promise((resolve, reject) => {
+    const req = httpRequest(
+      { host: '127.0.0.1', port: host.port, path: new URL(host.url).pathname + new URL(host.url).search,
+        headers: { Host: `localhost:${host.port}` } },
+      (res) => {
+        res.resume();
+        resolve(res.statusCode);
+      },
+    );
+    req.on('error', reject);
+    req.end();
+  });
+  assert.equal(otherHost, 403);
+});
+
+test('a reload revalidates the enciphered files: 304 for the ETag the browser sends back', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/local.htm');
+  await page.waitForLoadState('networkidle');
+  // The skin style sheet (an enciphered type): Chromium revalidates it on a reload with the
+  // ETag of its last answer (the stored file's date once it is in the cache).
+  const style = [];
+  page.on('response', async (response) => {
+    if (response.url().endsWith('/pub/skin/qzr.css')) {
+      style.push({ status: response.status(), asked: (await response.request().allHeaders())['if-none-match'],
+        etag: (await response.allHeaders()).etag });
+    }
+  });
+  await page.reload({ waitUntil: 'networkidle' });
+  await page.reload({ waitUntil: 'networkidle' });
+  assert.equal(style.length, 2, JSON.stringify(style));
+  const last = style[1];
+  assert.equal(last.status, 304, JSON.stringify(style));
+  assert.match(last.asked ?? '', /^\d+\.\d{6}$/);
+  assert.equal(last.asked, style[0].etag ?? style[0].asked, 'the ETag of the previous answer came back');
+  await page.close();
+});
+
+test('cold run: every page came from the download service into the cache with its CRC entry', async () => {
+  const { sim, host } = cold;
+  const state = await waitForState(host,
+    (s) => samplePages.every(([, path]) => s.crcList[`${path}.d`] !== undefined), 'every page recorded');
+  const log = sim.requestLog();
+  for (const [, path] of samplePages) {
+    assert.ok(state.files[`qzrSite${path}.d`] > 4, path);
+    assert.ok(log.includes(`GET\\x20/download${path}.d\\x20`), path);
+  }
+  for (const asset of ['/pub/js/qzrweb.js', '/pub/skin/qzr.css']) {
+    assert.ok(state.crcList[`${asset}.d`] !== undefined, asset);
+  }
+});
+
+// ---- screenshots ------------------------------------------------------------------------
+
+test('screenshots of every sample page on a phone and a tablet', async () => {
+  const { host } = cold;
+  for (const [device, options] of [['phone', phone], ['tablet', tablet]]) {
+    const folder = join(OUT, device);
+    mkdirSync(folder, { recursive: true });
+    const context = await contextFor(host, options);
+    for (const [name, path] of samplePages) {
+      const page = await openPage(context, host, path);
+      await settled(page);
+      await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
+      await page.close();
+    }
+    await context.close();
+  }
+});
+
+// ---- failures -----------------------------------------------------------------------------
+
+test('with the simulator gone, a server request gets -100 and the status bar says why', async () => {
+  const { sim, host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/bridge.htm');
+  assert.equal(await answerText(page, 'diag-errorno'), '0');
+  await sim.stop();
+  await page.click('#diag-send');
+  assert.equal(await answerText(page, 'diag-errorno'), '-100');
+  await waitForState(host, (s) => s.statusBar === '通讯失败,请确认您的网络状态并重试。', 'the status-bar text');
+  await page.close();
+});
+
+// ---- the warm run -----------------------------------------------------------------------
+
+test('warm run: the first-start copy serves the pages, the page changed on the server comes anew', async () => {
+  const sim = await startSim('warm');
+  const host = await startHost(sim, true);
+  // The check (3010) named /pub/index.htm, whose newer version the server has: it is gone
+  // from the cache and the list; the other copied pages stay.
+  const state = await waitForState(host, (s) => s.crcList['/pub/index.htm.d'] === undefined, 'the changed page deleted');
+  assert.ok(state.crcList['/service/index.htm.d'] !== undefined);
+  assert.ok(state.crcList['/pub/sample/local.htm.d'] !== undefined);
+  assert.equal(state.files['qzrSite/pub/index.htm.d'], undefined);
+
+  const context = await contextFor(host);
+  const page = await openPage(context, host, '/pub/index.htm');
+  assert.equal(await page.textContent('#notice-version'), '公告版本 2');
+  await page.close();
+  await context.close();
+  const log = sim.requestLog();
+  assert.ok(log.includes('GET\\x20/download/pub/index.htm.d\\x20'), 'the changed page came from the server');
+  assert.ok(!log.includes('GET\\x20/download/service/index.htm.d'), 'the index came from the copy');
+  await host.command('quit');
+  await host.stop();
+  await sim.stop();
+});
