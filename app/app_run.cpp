@@ -19,10 +19,12 @@
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_navigation.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/timer.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/queue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -36,9 +38,6 @@
 #include "web/qzr_http_server.h"
 
 namespace {
-
-// How often the run looks at the window's root and the links.
-constexpr double kAppRunLookPeriod = 0.1;
 
 const char* appRunLinkStateName(uint32_t state) {
   switch (state & ~kQzrLinkReconnecting) {
@@ -101,6 +100,7 @@ std::optional<QzrAppRunSettings> qzrAppRunSettings(const QzrAppOptions& options,
     if (!settings.push) return std::nullopt;
   }
   settings.shots = options.shots.empty() ? home : std::filesystem::path(options.shots);
+  settings.prepareDrawing = true;
   return settings;
 }
 
@@ -118,6 +118,9 @@ std::filesystem::path QzrAppRun::firstTabPicture() const {
 
 void QzrAppRun::launch() {
   startedAt_ = sys::Clock::now();
+  // Opening the libraries takes the loader's lock, which making a thread waits for: the run's
+  // own threads are made before this (the signal watch; start-up's workers in main()).
+  if (settings_.prepareDrawing) sys::Queue::global()->async([] { gfx::FontMetrics::prepareCurrent(); });
   ui::Device::current().setIdiom(settings_.tablet ? ui::Idiom::Pad : ui::Idiom::Phone);
   say_("device: " + deviceName() + " (" + ui::Device::current().model() + ")");
 
@@ -149,8 +152,26 @@ void QzrAppRun::launch() {
     }
   }
   watchStartupScreen();
-  lookTimer_ = sys::Timer::every(nullptr, kAppRunLookPeriod, [this] { look(); });
-  look();
+  // The links and the window's root are looked at when they change: a link's news of a new
+  // state is printed on the next turn of the main loop (several changes at once give one
+  // look), the real root as the window takes it.
+  observers_.push_back(sys::NotificationCenter::shared().addObserver(
+      kQzrLinkStateChangedNotification, [this](const sys::Notification&) {
+        if (linksLookPending_) return;
+        linksLookPending_ = true;
+        sys::MainLoop::shared().postAfter(0, [this] {
+          linksLookPending_ = false;
+          sayLinks();
+          // The loopback server starts in the step that makes the links.
+          sayWebUrl();
+        }, &alive_);
+      }));
+  observers_.push_back(sys::NotificationCenter::shared().addObserver(
+      ui::WindowRootViewControllerDidChangeNotification, [this](const sys::Notification& n) {
+        if (window_ && n.object.asObject().get() == window_.get()) lookAtRoot();
+      }));
+  sayLinks();
+  lookAtRoot();
 }
 
 void QzrAppRun::watchStartupScreen() {
@@ -182,8 +203,7 @@ void QzrAppRun::watchStartupScreen() {
   screen->setStepObserver(printer);
 }
 
-void QzrAppRun::look() {
-  sayLinks();
+void QzrAppRun::lookAtRoot() {
   sayWebUrl();
   if (rootBuilt_ || !window_) return;
   ui::ViewController* root = window_->rootViewController();
@@ -221,6 +241,7 @@ void QzrAppRun::sayWebUrl() {
 void QzrAppRun::onStartupFinished() {
   if (startupFinished_) return;
   startupFinished_ = true;
+  sayWebUrl();
   auto screen = screen_.lock();
   say_("start-up finished at step " + std::to_string(screen ? screen->nInitStep() : -1));
   auto list = QZRServerListDeal::getShareClass();
@@ -264,8 +285,7 @@ void QzrAppRun::takePicture(const std::filesystem::path& path, const std::string
 void QzrAppRun::end() {
   if (ended_ || !window_) return;
   ended_ = true;
-  if (lookTimer_) lookTimer_->cancel();
-  lookTimer_.reset();
+  observers_.clear();
   sys::MainLoop::shared().cancelDelayed(&alive_);
   // What a short run did not reach is pictured as it stands.
   if (!startupFinished_ && !screen_.expired()) takePicture(startupPicture(), "start-up screen");
@@ -273,7 +293,6 @@ void QzrAppRun::end() {
     firstTabTaken_ = true;
     takePicture(firstTabPicture(), "first tab");
   }
-  observers_.clear();
   ui::Application::shared().terminate();
   delegate_->releaseSharedObjects();
   ui::Application::shared().setDelegate({});

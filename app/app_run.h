@@ -18,9 +18,6 @@
 class qzrAppDelegate;
 class QZRInitViewController;
 struct QzrAppOptions;
-namespace sys {
-class Timer;
-}  // namespace sys
 namespace ui {
 class ViewController;
 class Window;
@@ -32,6 +29,10 @@ struct QzrAppRunSettings {
   std::optional<sys::Value> push;      // the push that launched the application
   std::filesystem::path shots;         // the pictures' folder; empty: no pictures
   double firstTabDelay = 1.5;          // from the real root to the first tab's picture, seconds
+  // The launch opens the drawing libraries and loads the fonts on a worker first, so that
+  // start-up's first picture or text on the main thread finds them ready (the program's runs;
+  // tests keep their fixed metrics and leave it off).
+  bool prepareDrawing = false;
 };
 
 // Reads the push of --push-json: a JSON object; nothing (and *error) otherwise.
@@ -50,9 +51,10 @@ public:
   QzrAppRun(const QzrAppRun&) = delete;
   QzrAppRun& operator=(const QzrAppRun&) = delete;
 
-  // The device profile, then the launch through the delegate (qzrLaunchApplication) with the
-  // options: the push under the remote-notification key, the URL under the URL key (handed
-  // to the delegate as well, as the platform does after a launch by URL). Main thread.
+  // The drawing set-up on a worker when asked for, the device profile, then the launch
+  // through the delegate (qzrLaunchApplication) with the options: the push under the
+  // remote-notification key, the URL under the URL key (handed to the delegate as well, as
+  // the platform does after a launch by URL). Main thread.
   void launch();
   // Ends the run: the pictures not taken yet are taken, the application terminates (the
   // delegate, the will-terminate notification, the hook), the delegate releases the shared
@@ -71,7 +73,7 @@ public:
   std::filesystem::path firstTabPicture() const;
 
 private:
-  void look();
+  void lookAtRoot();
   void watchStartupScreen();
   void sayLinks();
   void sayWebUrl();
@@ -85,7 +87,6 @@ private:
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<qzrAppDelegate> delegate_;
   std::weak_ptr<QZRInitViewController> screen_;
-  std::shared_ptr<sys::Timer> lookTimer_;
   std::vector<sys::ObserverToken> observers_;
   std::vector<std::string> linkLines_;
   std::vector<std::filesystem::path> pictures_;
@@ -94,6 +95,7 @@ private:
   bool firstTabTaken_ = false;
   bool webUrlSaid_ = false;
   bool ended_ = false;
+  bool linksLookPending_ = false;
   double startedAt_ = 0;
   int alive_ = 0;  // the owner of delayed work on the main loop
 };

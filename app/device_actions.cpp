@@ -10,6 +10,8 @@
 #include "platform/net/reachability.h"
 #include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/resources.h"
+#include "platform/sys/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -260,6 +262,47 @@ std::string runForeground(QzrActionContext& context, const QzrActionCall&) {
   return {};
 }
 
+// The sample the window's push key delivers.
+constexpr const char* kActionPushSample = "stock-alert";
+
+// A push payload: a file, or a bare name of the samples in the resources' "push" folder.
+std::string actionLoadPush(const std::string& name, sys::Value* payload) {
+  std::optional<std::filesystem::path> path;
+  if (sys::exists(name)) {
+    path = name;
+  } else {
+    const std::string file = name.ends_with(".json") ? name : name + ".json";
+    path = sys::confinedPath(sys::Resources::root() / "push", file);
+    if (!path || !sys::exists(*path)) return "no push file or sample \"" + name + "\"";
+  }
+  auto text = sys::readFile(*path);
+  if (!text) return "cannot read " + path->string();
+  *payload = sys::Value::parse(*text, nullptr, false);
+  if (!payload->is_object()) return path->string() + " holds no JSON object";
+  return {};
+}
+
+std::string runPush(QzrActionContext& context, const QzrActionCall& call) {
+  if (!call.fromKey) {
+    if (auto e = needWords(call, 1, "FILE [opened]"); !e.empty()) return e;
+    if (call.words.size() > 1 && call.words[1] != "opened") return "expects FILE [opened]";
+  }
+  const std::string name = call.fromKey ? kActionPushSample : call.words[0];
+  sys::Value payload;
+  if (auto e = actionLoadPush(name, &payload); !e.empty()) return e;
+  auto& app = ui::Application::shared();
+  if (!call.fromKey && call.words.size() > 1) {
+    // The user opens the application from the push.
+    app.enterBackground();
+    app.openFromRemoteNotification(payload);
+    if (context.say) context.say("push opened: " + name);
+    return {};
+  }
+  app.deliverRemoteNotification(payload);
+  if (context.say) context.say("push: " + name);
+  return {};
+}
+
 std::string runShot(QzrActionContext& context, const QzrActionCall& call) {
   if (call.fromKey) return qzrSaveShot(context, "window-" + std::to_string(++context.keyShots));
   if (auto e = needWords(call, 1, "NAME"); !e.empty()) return e;
@@ -283,6 +326,11 @@ constexpr QzrDeviceAction kDeviceActions[] = {
     {"background", "F4", "", "send the application to the background (the key brings it back too)",
      runBackground},
     {"foreground", "", "", "bring the application back to the foreground", runForeground},
+    {"push", "F5", "FILE [opened]",
+     "deliver a push (a JSON file, or a sample of resources/push: stock-alert, trade-notice,\n"
+     "message) while in use; with \"opened\" the application goes to the background and is\n"
+     "opened from it (the key delivers the stock alert)",
+     runPush},
     {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot},
 };
 

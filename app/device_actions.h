@@ -1,7 +1,7 @@
 // The things a person does to the device and the steps of a scripted walk, in one table:
 // each row is a walk step, with the key that does the same in the desktop window where
 // there is one (F2 rotates, F3 switches the network, F4 sends the application to the
-// background and back, F12 saves a picture). Later features add rows (a push, ...).
+// background and back, F5 delivers a sample push, F12 saves a picture).
 #pragma once
 #include <filesystem>
 #include <functional>

@@ -16,9 +16,9 @@
 
 namespace {
 
-// Workers busy at once during start-up: the picture download, the font set-up, the links'
-// queues, the file writes.
-constexpr int kStartWorkers = 8;
+// Workers busy at once during start-up: the drawing set-up, the picture download, the wait
+// indicator's font set-up, the stock database, the links' queues, the file writes.
+constexpr int kStartWorkers = 10;
 
 // Ends the run once what it wrote has reached its files. Work still running on background
 // threads (a picture download, a library being opened and initialised) is not waited for,

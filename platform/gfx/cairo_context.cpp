@@ -59,7 +59,7 @@ void appendPath(cairo_t* cr, const Path& path) {
 }
 
 cairo_pattern_t* imagePattern(const Image& image, cairo_extend_t extend) {
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(image.pixels()->surface);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(image.pixels()->surface());
   cairo_pattern_set_extend(p, extend);
   cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
   return p;
@@ -468,7 +468,7 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, BlendMode mod
   composite(cr, impl_->base, state_, used, [&] {
     cairo_matrix_t user = userMatrix(impl_->base, state_.transform);
     cairo_set_matrix(cr, &user);
-    cairo_surface_t* surface = image.pixels()->surface;
+    cairo_surface_t* surface = image.pixels()->surface();
     double pw = image.pixelWidth(), ph = image.pixelHeight(), s = image.scale();
     if (!image.isStretchable()) {
       paintSlice(cr, surface, 0, 0, pw, ph, r);

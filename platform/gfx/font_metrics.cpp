@@ -57,6 +57,8 @@ bool FontMetrics::currentReady() {
   return lock.owns_lock() && currentSlot() != nullptr;
 }
 
+void FontMetrics::prepareCurrent() { current().lineHeight(Font::system(12)); }
+
 std::shared_ptr<const FontMetrics> FontMetrics::currentShared() {
   current();
   std::lock_guard lock(currentMutex());

@@ -63,6 +63,10 @@ class FontMetrics {
   // True when current() would answer at once: the metrics are made and no other thread is
   // making them. Never waits.
   static bool currentReady();
+  // Makes the current metrics and measures a line of the system font: the drawing libraries
+  // are opened and the fonts found and loaded. For a worker at a program's start, so that
+  // the first text measured or picture decoded on the main thread does not wait for them.
+  static void prepareCurrent();
 };
 
 // Measures with Pango and the installed faces Font::installedFamilies names.

@@ -77,8 +77,31 @@ ImagePtr wrapDecoded(cairo_surface_t* decoded, double scale) {
 
 }  // namespace
 
+Image::Pixels::Pixels(cairo_surface_t* s)
+    : surface_(s), width_(cairo_image_surface_get_width(s)), height_(cairo_image_surface_get_height(s)) {
+  std::call_once(decoded_, [] {});
+}
+
+Image::Pixels::Pixels(std::string png, int width, int height) : png_(std::move(png)), width_(width), height_(height) {}
+
 Image::Pixels::~Pixels() {
-  if (surface) cairo_surface_destroy(surface);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t* Image::Pixels::surface() {
+  std::call_once(decoded_, [this] {
+    ReadCursor cursor{png_, 0};
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readBytes, &cursor);
+    if (cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(decoded) == width_ &&
+        cairo_image_surface_get_height(decoded) == height_) {
+      surface_ = toArgb(decoded);
+    } else {
+      cairo_surface_destroy(decoded);
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    }
+    std::string().swap(png_);
+  });
+  return surface_;
 }
 
 Image::Image(std::shared_ptr<Pixels> pixels, double scale, EdgeInsets caps)
@@ -96,7 +119,11 @@ ImagePtr Image::fromPngFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return fromPngBytes(bytes, scaleFromName(path.filename().string()));
+  // Checked now, decoded when first drawn or read.
+  int width = 0, height = 0;
+  if (!decode::pngIsWhole(bytes, &width, &height)) return nullptr;
+  return std::make_shared<Image>(std::make_shared<Pixels>(std::move(bytes), width, height),
+                                 scaleFromName(path.filename().string()));
 }
 
 ImagePtr Image::fromPngBytes(std::string_view bytes, double scale) {
@@ -129,9 +156,9 @@ ImagePtr Image::blank(Size points, double scale) {
   return std::make_shared<Image>(std::make_shared<Pixels>(s), scale);
 }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(pixels_->surface); }
+int Image::pixelWidth() const { return pixels_->width(); }
 
-int Image::pixelHeight() const { return cairo_image_surface_get_height(pixels_->surface); }
+int Image::pixelHeight() const { return pixels_->height(); }
 
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
@@ -158,11 +185,11 @@ ImagePtr Image::resizable(const EdgeInsets& caps) const {
 ImagePtr Image::greyCopy() const {
   int w = pixelWidth(), h = pixelHeight();
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_flush(pixels_->surface);
+  cairo_surface_flush(pixels_->surface());
   cairo_surface_flush(out);
-  const unsigned char* src = cairo_image_surface_get_data(pixels_->surface);
+  const unsigned char* src = cairo_image_surface_get_data(pixels_->surface());
   unsigned char* dst = cairo_image_surface_get_data(out);
-  int srcStride = cairo_image_surface_get_stride(pixels_->surface);
+  int srcStride = cairo_image_surface_get_stride(pixels_->surface());
   int dstStride = cairo_image_surface_get_stride(out);
   for (int y = 0; y < h; ++y) {
     auto* in = reinterpret_cast<const std::uint32_t*>(src + y * srcStride);
@@ -185,9 +212,9 @@ ImagePtr Image::greyCopy() const {
 
 Color Image::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
-  cairo_surface_flush(pixels_->surface);
-  const unsigned char* data = cairo_image_surface_get_data(pixels_->surface);
-  int stride = cairo_image_surface_get_stride(pixels_->surface);
+  cairo_surface_flush(pixels_->surface());
+  const unsigned char* data = cairo_image_surface_get_data(pixels_->surface());
+  int stride = cairo_image_surface_get_stride(pixels_->surface());
   std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
   double a = ((p >> 24) & 0xff) / 255.0;
   if (a == 0) return Color::clear();
@@ -197,7 +224,7 @@ Color Image::pixel(int x, int y) const {
 
 std::optional<std::string> Image::pngBytes() const {
   std::string out;
-  if (cairo_surface_write_to_png_stream(pixels_->surface, appendBytes, &out) !=
+  if (cairo_surface_write_to_png_stream(pixels_->surface(), appendBytes, &out) !=
       CAIRO_STATUS_SUCCESS) {
     return std::nullopt;
   }

@@ -8,11 +8,51 @@
 #include <cstring>
 #include <string>
 
+#include <zlib.h>
+
 #include "platform/gfx/drawing_libraries.h"
 
 namespace gfx::decode {
 
 namespace {
+
+uint32_t pngBigEndian(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Bytes of filtered image data a PNG's header asks for: a filter byte and the packed pixels
+// per row, for the whole image or for each of the seven interlace passes.
+unsigned long long pngRawBytes(uint32_t width, uint32_t height, unsigned bitsPerPixel, bool interlaced) {
+  const auto rows = [bitsPerPixel](unsigned long long w, unsigned long long h) {
+    return w == 0 || h == 0 ? 0ULL : h * (1 + (w * bitsPerPixel + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  struct Pass {
+    unsigned x0, y0, dx, dy;
+  };
+  constexpr Pass kPasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  unsigned long long total = 0;
+  for (const Pass& p : kPasses) {
+    const unsigned long long w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    const unsigned long long h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+// Channels of a PNG colour type for a bit depth; 0 for a combination PNG does not have.
+unsigned pngChannels(unsigned colourType, unsigned depth) {
+  const bool oneTo16 = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+  switch (colourType) {
+    case 0: return oneTo16 ? 1 : 0;
+    case 2: return depth == 8 || depth == 16 ? 3 : 0;
+    case 3: return oneTo16 && depth != 16 ? 1 : 0;
+    case 4: return depth == 8 || depth == 16 ? 2 : 0;
+    case 6: return depth == 8 || depth == 16 ? 4 : 0;
+    default: return 0;
+  }
+}
 
 bool decodeSizeAllowed(long long width, long long height) {
   return width >= 1 && height >= 1 && width <= 32767 && height <= 32767 && width * height <= kMaxDecodedPixels;
@@ -60,6 +100,73 @@ void cmykRow(const JSAMPLE* in, std::uint32_t* out, JDIMENSION width, bool inver
 }
 
 }  // namespace
+
+bool pngIsWhole(std::string_view bytes, int* width, int* height) {
+  static constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  if (!bytes.starts_with(kSignature)) return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t at = kSignature.size();
+  uint32_t w = 0, h = 0;
+  unsigned colourType = 0, bitsPerPixel = 0;
+  bool header = false, palette = false, interlaced = false, imageData = false, ended = false;
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  unsigned long long inflated = 0;
+  bool inflateFailed = false, streamEnded = false;
+  unsigned char scratch[16384];
+  while (!ended && bytes.size() - at >= 12) {
+    const uint32_t length = pngBigEndian(data + at);
+    if (length > bytes.size() - at - 12) break;
+    const unsigned char* type = data + at + 4;
+    const unsigned char* body = type + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    const uint32_t stored = pngBigEndian(body + length);
+    if (critical && ::crc32(::crc32(0, type, 4), body, length) != stored) break;
+    const std::string_view name(reinterpret_cast<const char*>(type), 4);
+    if (!header) {
+      if (name != "IHDR" || length != 13) break;
+      w = pngBigEndian(body);
+      h = pngBigEndian(body + 4);
+      const unsigned depth = body[8];
+      colourType = body[9];
+      const unsigned channels = pngChannels(colourType, depth);
+      if (w < 1 || h < 1 || w > 32767 || h > 32767 || channels == 0 || body[10] != 0 || body[11] != 0 ||
+          body[12] > 1) {
+        break;
+      }
+      bitsPerPixel = depth * channels;
+      interlaced = body[12] == 1;
+      header = true;
+    } else if (name == "PLTE") {
+      palette = true;
+    } else if (name == "IDAT") {
+      if (colourType == 3 && !palette) break;
+      imageData = true;
+      zs.next_in = const_cast<unsigned char*>(body);
+      zs.avail_in = length;
+      // Until this chunk is taken in and its output is out (a full buffer may hold back more).
+      while (!streamEnded && !inflateFailed) {
+        zs.next_out = scratch;
+        zs.avail_out = sizeof scratch;
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        inflated += sizeof scratch - zs.avail_out;
+        if (result == Z_STREAM_END) streamEnded = true;
+        else if (result == Z_BUF_ERROR) break;  // no progress possible: needs the next chunk
+        else if (result != Z_OK) inflateFailed = true;
+        else if (zs.avail_in == 0 && zs.avail_out != 0) break;
+      }
+    } else if (name == "IEND") {
+      ended = true;
+    }
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  inflateEnd(&zs);
+  if (!ended || !imageData || inflateFailed) return false;
+  if (inflated < pngRawBytes(w, h, bitsPerPixel, interlaced)) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
 
 bool isJpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
 

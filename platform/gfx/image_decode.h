@@ -11,6 +11,13 @@ namespace gfx::decode {
 // Pictures larger than this many pixels are refused before anything is allocated.
 inline constexpr long long kMaxDecodedPixels = 32LL * 1024 * 1024;
 
+// Checks PNG bytes whole without decoding them into pixels: the signature, the header (a
+// size Cairo can hold, a known colour type and depth), each critical chunk's CRC, a palette
+// where one is needed, and image data that inflates to at least the rows the header asks
+// for. On success sets the size in pixels. The bytes that pass decode later as they would
+// have at once.
+bool pngIsWhole(std::string_view bytes, int* width, int* height);
+
 bool isJpeg(std::string_view bytes);
 bool isGif(std::string_view bytes);
 

@@ -199,7 +199,17 @@ void Application::deliverRemoteNotification(const sys::Value& payload) {
   if (auto d = delegate()) d->applicationDidReceiveRemoteNotification(payload);
 }
 
-void Application::enterForeground() {
+void Application::openFromRemoteNotification(const sys::Value& payload) {
+  if (state_ != ApplicationState::Background) {
+    deliverRemoteNotification(payload);
+    return;
+  }
+  enterForeground(&payload);
+}
+
+void Application::enterForeground() { enterForeground(nullptr); }
+
+void Application::enterForeground(const sys::Value* payload) {
   if (state_ == ApplicationState::Active) return;
   auto& nc = sys::NotificationCenter::shared();
   if (state_ == ApplicationState::Background) {
@@ -207,6 +217,8 @@ void Application::enterForeground() {
     if (auto d = delegate()) d->applicationWillEnterForeground();
     nc.post(ApplicationWillEnterForegroundNotification);
   }
+  // The push the user opened the application from arrives before it becomes active.
+  if (payload) deliverRemoteNotification(*payload);
   state_ = ApplicationState::Active;
   if (auto d = delegate()) d->applicationDidBecomeActive();
   nc.post(ApplicationDidBecomeActiveNotification);

@@ -148,6 +148,9 @@ public:
   int remoteNotificationRegistrations() const { return remoteRegistrations_; }
   // Hands a payload to the delegate (tests, the walk and the window's push key).
   void deliverRemoteNotification(const sys::Value& payload);
+  // The user opens the application from a push: from the background, will enter foreground,
+  // the payload, then did become active (the platform's order); otherwise the payload alone.
+  void openFromRemoteNotification(const sys::Value& payload);
   // System sounds (4095 vibrates): recorded in order; the platform plays no sounds.
   void playSystemSound(unsigned soundID) { systemSounds_.push_back(soundID); }
   const std::vector<unsigned>& playedSystemSounds() const { return systemSounds_; }
@@ -177,6 +180,8 @@ public:
   void terminate();
 
 private:
+  void enterForeground(const sys::Value* payload);
+
   std::vector<unsigned> systemSounds_;
   unsigned notificationSettings_ = 0;
   unsigned enabledRemoteTypes_ = 0;

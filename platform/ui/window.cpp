@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -33,6 +34,8 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     addSubview(v);
     controller->endAppearanceTransition();
   }
+  sys::NotificationCenter::shared().post(WindowRootViewControllerDidChangeNotification,
+                                         sys::Param(weak_from_this()));
 }
 
 void Window::makeKeyWindow() {

@@ -12,6 +12,10 @@ namespace ui {
 
 class ViewController;
 
+// Posted by a window (the notification's object) once its root view controller was swapped.
+inline constexpr const char* WindowRootViewControllerDidChangeNotification =
+    "UIWindowRootViewControllerDidChangeNotification";
+
 using WindowLevel = double;
 inline constexpr WindowLevel WindowLevelNormal = 0;
 // The keyboard window: over the application's windows, under the status bar and alerts.
@@ -33,7 +37,8 @@ public:
 
   ViewController* rootViewController() const { return root_.get(); }
   std::shared_ptr<ViewController> rootViewControllerShared() const { return root_; }
-  // Swaps the root: the old controller's view leaves, the new one's view fills the window.
+  // Swaps the root: the old controller's view leaves, the new one's view fills the window;
+  // then WindowRootViewControllerDidChangeNotification is posted.
   void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
   void makeKeyWindow();

@@ -50,6 +50,8 @@ struct Simulator::Core final : SimServices {
     // The trading rows share this simulator's trading book.
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The push rows bind accounts of the same book.
+    for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.
     SimHandler ticker = handlers.count(20401) ? handlers[20401].handler : SimHandler();
     for (SimHandlerRow& row : mobileLoginHandlers(mobileLoginState, ticker)) handlers[row.action] = std::move(row);
@@ -146,6 +148,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
   std::shared_ptr<SimMobileLogins> mobileLoginState = std::make_shared<SimMobileLogins>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
@@ -231,6 +234,7 @@ SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
+SimPushService& Simulator::push() { return *core_->pushState; }
 SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }

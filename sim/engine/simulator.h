@@ -19,6 +19,7 @@
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_news.h"
 #include "sim/engine/sim_own_stocks.h"
+#include "sim/engine/sim_push.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
@@ -76,6 +77,8 @@ public:
   SimNews& news();
   // The balancing server's update offer and answer mode.
   SimBalancing& balancing();
+  // The push service (device tokens, unique ids, bound accounts, push-news windows).
+  SimPushService& push();
 
   const SimLimits& limits() const;
   // Appends one line per request read to the file from now on (secrets hidden); false and

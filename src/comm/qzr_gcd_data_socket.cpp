@@ -293,7 +293,7 @@ bool qzrGCDDataSocket::onConnect() {
 
 bool qzrGCDDataSocket::onDisReconnect() {
   sys::requireMainThread("qzrGCDDataSocket::onDisReconnect");
-  if (main_.state == kQzrLinkOpen) main_.state = kQzrLinkConnecting;  // no more writes into the dropped connection
+  if (main_.state == kQzrLinkOpen) setMainState(kQzrLinkConnecting);  // no more writes into the dropped connection
   if (qzrConnectionMode() == kQzrConnModeOff) return false;
   ensureQueue()->async([weak = weak_from_this()] {
     if (auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock())) link->forcedReconnect();
@@ -340,7 +340,7 @@ uint64_t qzrGCDDataSocket::SendDataToSocket(const std::string& frame, bool reSen
 void qzrGCDDataSocket::freeDataSocket() {
   sys::requireMainThread("qzrGCDDataSocket::freeDataSocket");
   main_.freed = true;
-  main_.state = kQzrLinkClosed;
+  setMainState(kQzrLinkClosed);
   ensureQueue()->async([weak = weak_from_this()] {
     auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
     if (!link) return;
@@ -361,7 +361,14 @@ bool qzrGCDDataSocket::isCurrent(uint64_t generation) const {
 void qzrGCDDataSocket::setState(uint32_t state) {
   if (queued_.sessionflag == state) return;
   queued_.sessionflag = state;
-  postToMain([state](qzrGCDDataSocket& link) { link.main_.state = state; });
+  postToMain([state](qzrGCDDataSocket& link) { link.setMainState(state); });
+}
+
+void qzrGCDDataSocket::setMainState(uint32_t state) {
+  if (main_.state == state) return;
+  main_.state = state;
+  sys::NotificationCenter::shared().post(kQzrLinkStateChangedNotification, sys::Param(weak_from_this()),
+                                         sys::Value{{kQzrLinkStateKey, state}});
 }
 
 bool qzrGCDDataSocket::connectOnQueue() {

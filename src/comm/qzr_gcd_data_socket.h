@@ -74,6 +74,12 @@ inline constexpr uint32_t kQzrLinkOpen = 8;
 inline constexpr uint32_t kQzrLinkFailed = 16;
 inline constexpr uint32_t kQzrLinkReconnecting = 32;
 
+// Posted on the main thread, with the link as its object and the new state under
+// kQzrLinkStateKey in its user info, whenever the link state the main thread knows of changes
+// (the queue's news of it arrived, a forced reconnect, the free).
+inline constexpr const char* kQzrLinkStateChangedNotification = "QZRLinkStateChanged";
+inline constexpr const char* kQzrLinkStateKey = "sessionflag";
+
 // Link event types.
 inline constexpr int64_t kQzrEventOpen = 4;
 inline constexpr int64_t kQzrEventConnectFail = 8;
@@ -237,6 +243,8 @@ private:
   void startHeartbeat();
   void stopHeartbeat();
   void setState(uint32_t state);
+  // Main thread: the state as the main thread knows it; tells the observers of a change.
+  void setMainState(uint32_t state);
   bool isCurrent(uint64_t generation) const;
 
   // HTTP mode: the POST is started from the main thread, its progress runs on the queue.

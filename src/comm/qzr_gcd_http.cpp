@@ -32,7 +32,7 @@ bool qzrGCDDataSocket::SendHttpData(const std::string& frame) {
   if (main_.host.empty() || main_.port < 1) return false;
   const std::string url = sys::sprintf("http://%@:%d", main_.host, main_.port);
   const uint64_t serial = ++main_.httpSerial;
-  main_.state = kQzrLinkConnecting;
+  setMainState(kQzrLinkConnecting);
   std::weak_ptr<qzrGCDDataSocket> weak = self();
   ensureQueue()->async([weak, serial] {
     if (auto link = weak.lock()) link->httpStarted(serial);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <sqlite3.h>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
+#include "platform/sys/queue.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
@@ -376,6 +378,11 @@ namespace {
 
 // The stock database's preparation started in the background, and its answer.
 struct StockDataBasePreparation {
+  // Freed (a test's reset) only once the preparation under way is over: it writes into the
+  // home folder it started in.
+  ~StockDataBasePreparation() {
+    if (result.valid()) result.wait();
+  }
   std::mutex mutex;
   std::shared_future<bool> result;
 };
@@ -391,11 +398,13 @@ void qzrPrepareStockDataBaseInBackground(std::function<void(bool)> done) {
   auto preparation = stockDataBasePreparation().get();
   std::lock_guard lock(preparation->mutex);
   if (preparation->result.valid()) return;
-  preparation->result = std::async(std::launch::async, [done = std::move(done)] {
-                          const bool ready = qzrPrepareStockDataBase();
-                          if (done) done(ready);
-                          return ready;
-                        }).share();
+  auto task = std::make_shared<std::packaged_task<bool()>>([done = std::move(done)] {
+    const bool ready = qzrPrepareStockDataBase();
+    if (done) done(ready);
+    return ready;
+  });
+  preparation->result = task->get_future().share();
+  sys::Queue::global()->async([task] { (*task)(); });
 }
 
 bool qzrWaitForStockDataBase() {

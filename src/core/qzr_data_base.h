@@ -100,8 +100,9 @@ bool qzrPrepareStockDataBase();
 // The same with the "qzrstock.db" of the named bundle.
 bool qzrPrepareStockDataBase(std::string_view bundleName);
 
-// Start-up form, off the path to the first screen: the preparation above runs on a thread
-// of its own (once; later calls do nothing) and `done` is called there with its answer.
+// Start-up form, off the path to the first screen: the preparation above runs on a worker
+// of the global queue (once; later calls do nothing; no thread is made for it, which would
+// wait while another thread opens a library) and `done` is called there with its answer.
 void qzrPrepareStockDataBaseInBackground(std::function<void(bool)> done = {});
 // Waits for that preparation and answers its result; without one started, prepares now.
 bool qzrWaitForStockDataBase();

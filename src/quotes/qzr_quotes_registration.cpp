@@ -18,6 +18,7 @@
 #include "quotes/qzr_ui_fen_shi_view_controller_iphone.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
+#include "quotes/qzr_ui_report_view_controller.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
@@ -93,5 +94,6 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterHisTrendPageClass();
     qzrRegisterFenShiPageClass();
     qzrRegisterHQHoriPageClass();
+    qzrRegisterTabletQuotePageClass();
   });
 }

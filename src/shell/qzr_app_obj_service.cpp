@@ -240,8 +240,14 @@ sys::Value QZRAppObjService::callValue(const char* key) const {
 void QZRAppObjService::skinStep() {
   auto config = QZRCSystermConfig::getShareClass();
   if (config->themeColor().empty()) config->setThemeColor("0");
-  qzrSaveDictionaryPlist(sys::Value{{QZRAppObjShell::kBgColorKey, config->themeColor()}}, QZRAppObjShell::kBgColorFile);
-  const auto stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
+  // Runs once per launch key: the file is written when it does not hold the value yet (each
+  // write is an atomic replace with its sync), then read back.
+  const sys::Value wanted{{QZRAppObjShell::kBgColorKey, config->themeColor()}};
+  auto stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
+  if (!stored || *stored != wanted) {
+    qzrSaveDictionaryPlist(wanted, QZRAppObjShell::kBgColorFile);
+    stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
+  }
   if (!stored) return;
   const int index = sys::intValue(sys::dictText(*stored, QZRAppObjShell::kBgColorKey));
   if (index == 0 || index == 1) qzrSetSkinIndex(index);

@@ -23,6 +23,9 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/value_text.h"
@@ -115,6 +118,29 @@ int64_t pushLeadingInteger(std::string_view text) {
 
 }  // namespace
 
+void qzrRegisterPushDataObj() {
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrPushDataObj", [] { return std::static_pointer_cast<sys::Object>(qzrPushDataObj::getShareInstance()); });
+  using P = qzrPushDataObj;
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrRegistPush", [](P& push) { push.qzrRegistPush(); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrRegistPushSucc:",
+                            [](P& push, const sys::Param& token) { push.qzrRegistPushSucc(token.asText()); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrDidRecivePushData:", [](P& push, const sys::Param& payload) {
+    push.qzrDidRecivePushData(payload.asValue() ? *payload.asValue() : sys::Value());
+  });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrRequestDetailOfPushInfo:",
+                            [](P& push, const sys::Param& text) { push.qzrRequestDetailOfPushInfo(text.asText()); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrRequestUniqueId", [](P& push) { push.qzrRequestUniqueId(); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrSendDeviceToken", [](P& push) { push.qzrSendDeviceToken(); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrSendUniqueIdWithDeviceToken",
+                            [](P& push) { push.qzrSendUniqueIdWithDeviceToken(); });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrSendUniqueIdWithAccount:", [](P& push, const sys::Param& dict) {
+    push.qzrSendUniqueIdWithAccount(dict.asValue() ? *dict.asValue() : sys::Value::object());
+  });
+  sys::Hooks::addBuiltin<P>("qzrPushDataObj", "qzrRequestSignOutTrade:",
+                            [](P& push, const sys::Param& account) { push.qzrRequestSignOutTrade(account.asText()); });
+}
+
 const std::string& qzrDeviceTokenText() { return pushDeviceTokenText(); }
 void qzrSetDeviceTokenText(std::string text) { pushDeviceTokenText() = std::move(text); }
 
@@ -150,7 +176,6 @@ std::shared_ptr<qzrPushDataObj> qzrPushDataObj::getShareInstance() { return shar
 
 void qzrPushDataObj::freeShareInstance() { sharedPushDataObj().free(); }
 
-qzrPushDataObj::~qzrPushDataObj() = default;
 
 void qzrPushDataObj::observe() {
   std::weak_ptr<qzrPushDataObj> weak = std::static_pointer_cast<qzrPushDataObj>(shared_from_this());
@@ -202,10 +227,63 @@ void qzrPushDataObj::qzrRegistPushSucc(std::string token) {
 
 // ---- requests
 
+std::string qzrPushDataObj::reqno() {
+  requestSerial_ = qzrNextRequestCounter(requestSerial_);
+  return qzrMakeReqnoEx(*this, nqzrReqNo_, 0, 0, requestSerial_);
+}
+
+// Hears the trading link open for the push object's held requests.
+class qzrPushLinkWait : public qzrSocketDataDelegate {
+public:
+  using qzrSocketDataDelegate::OnCommNotify;
+  explicit qzrPushLinkWait(std::weak_ptr<qzrPushDataObj> push) : push_(std::move(push)) {}
+  std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent*) override {
+    if (eventType != kQzrEventOpen) return 0;
+    // Sent after this turn: the link's listeners are being told now.
+    sys::MainLoop::shared().post([push = push_] {
+      if (auto p = push.lock()) p->sendHeld();
+    });
+    return 0;
+  }
+
+private:
+  std::weak_ptr<qzrPushDataObj> push_;
+};
+
+qzrPushDataObj::~qzrPushDataObj() {
+  if (linkWait_) {
+    if (auto comm = qzrMoblieStockComm::getInstance()) comm->removeObj(linkWait_.get());
+  }
+}
+
 void qzrPushDataObj::send(std::string_view action, sys::Value fields) {
   auto self = std::static_pointer_cast<qzrPushDataObj>(shared_from_this());
-  qzrHTTPSendData::socketSendData(qzrMoblieStockComm::getShareInstance(), action, std::move(fields),
-                                  std::weak_ptr<qzrHTTPSendDataDelegate>(self));
+  sys::Value kept = fields;
+  if (!qzrHTTPSendData::socketSendData(qzrMoblieStockComm::getShareInstance(), action, std::move(fields),
+                                       std::weak_ptr<qzrHTTPSendDataDelegate>(self))) {
+    holdUntilOpen(std::string(action), std::move(kept));
+  }
+}
+
+void qzrPushDataObj::holdUntilOpen(std::string action, sys::Value fields) {
+  held_.push_back({std::move(action), std::move(fields), sys::Clock::now()});
+  if (linkWait_) return;
+  linkWait_ = std::make_shared<qzrPushLinkWait>(std::static_pointer_cast<qzrPushDataObj>(shared_from_this()));
+  qzrMoblieStockComm::getShareInstance()->addObj(linkWait_);
+}
+
+void qzrPushDataObj::sendHeld() {
+  if (linkWait_) {
+    if (auto comm = qzrMoblieStockComm::getInstance()) comm->removeObj(linkWait_.get());
+    linkWait_.reset();
+  }
+  auto held = std::move(held_);
+  held_.clear();
+  const double now = sys::Clock::now();
+  for (auto& request : held) {
+    if (now - request.at > qzrHTTPSendData::kDefaultTimeout) continue;
+    send(request.action, std::move(request.fields));
+  }
 }
 
 void qzrPushDataObj::OnGetDeviceToken() {

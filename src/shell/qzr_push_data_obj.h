@@ -32,6 +32,14 @@ void qzrSetPushSiblingBundleIdentifiers(std::vector<std::string> identifiers);
 // "certtype": "3" on a tablet; on a phone "4" for a sibling's bundle identifier, else "1".
 std::string qzrPushCertType();
 
+// Registers the class "qzrPushDataObj" (its shared object) and the operations other
+// libraries call on it by name: "qzrRegistPush", "qzrRegistPushSucc:", "qzrDidRecivePushData:",
+// "qzrRequestDetailOfPushInfo:", "qzrRequestUniqueId", "qzrSendDeviceToken",
+// "qzrSendUniqueIdWithDeviceToken", "qzrSendUniqueIdWithAccount:" and "qzrRequestSignOutTrade:".
+void qzrRegisterPushDataObj();
+
+class qzrPushLinkWait;
+
 class qzrPushDataObj : public sys::Object,
                        public qzrStatusBarDelegate,
                        public qzrHTTPSendDataDelegate,
@@ -91,13 +99,30 @@ private:
   void observe();
   // Sends one request on the trading link with this object's request number.
   void send(std::string_view action, sys::Value fields);
-  std::string reqno() const { return qzrMakeReqno(*this, nqzrReqNo_); }
+  // The request-number text of a new request: this object's number, and a serial of its own
+  // in the free slot, so two requests in flight never share a text (the one-shot request
+  // object takes the first answer whose text is its own).
+  std::string reqno();
   void refreshTradePage();
+  // The requests the trading link could not take while it was not open (it reconnects as
+  // the application returns from the background, just when an opened push asks for its
+  // detail): sent once it opens, dropped after the request time-out.
+  void holdUntilOpen(std::string action, sys::Value fields);
+  friend class qzrPushLinkWait;
+  void sendHeld();
+  struct HeldRequest {
+    std::string action;
+    sys::Value fields;
+    double at = 0;
+  };
+  std::vector<HeldRequest> held_;
+  std::shared_ptr<qzrPushLinkWait> linkWait_;
 
   int32_t nFlag_ = 1;
   bool bOpenPush_ = false;
   bool refreshedTradePage_ = false;
   uint16_t nqzrReqNo_ = 0;
+  uint16_t requestSerial_ = 0;
   std::string strPushInfo_;
   sys::Value pushInfo_;
   std::vector<sys::ObserverToken> observers_;

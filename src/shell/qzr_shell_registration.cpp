@@ -20,6 +20,8 @@
 #include "shell/qzr_menu_view_controller.h"
 #include "shell/qzr_nine_cell_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
+#include "shell/qzr_push_data_obj.h"
+#include "shell/qzr_rmqe_setting_view.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_toolbar_more_view.h"
 #include "shell/qzr_ui_tab_bar.h"
@@ -96,6 +98,9 @@ void registerShellOwnClasses() {
                       [] { return std::static_pointer_cast<sys::Object>(std::make_shared<qzrNineCellView>()); },
                       "UIView");
   qzrRegisterToolbarMoreView();
+  // The push object and the push-news receive-window pages.
+  qzrRegisterPushDataObj();
+  qzrRegisterRMQESettingClasses();
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
   registerShellFunctionPages();

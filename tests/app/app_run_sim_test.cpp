@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_run.h"
+#include "walk.h"
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
@@ -288,6 +289,31 @@ TEST_P(AppRunSimTest, TheEndTerminatesAndReleasesWhatTheDelegateHolds) {
   }
   run->end();  // a second end does nothing
   EXPECT_EQ(terminations, 1);
+}
+
+// The walk of pushes: in use each sample shows its banner; opened from the background the
+// detail goes to the simulator (41048 with the sample's socid) and its answer to the hub.
+TEST_P(AppRunSimTest, ThePushWalkShowsBannersAndAsksForTheDetailsOfOpenedPushes) {
+  launchUntilRoot(settings());
+  std::vector<int64_t> opened;
+  qzrmsg::setMessageWatcher([&](int64_t id, const sys::Param&, const sys::Param&) {
+    if (id == 12051 || id == 3216) opened.push_back(id);
+  });
+  QzrActionContext context;
+  context.shots = shots();
+  context.rootBuilt = [this] { return run->rootBuilt(); };
+  context.say = [this](const std::string& line) { said.push_back(line); };
+  const auto walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks/push.walk";
+  const QzrWalkOutcome outcome = qzrRunWalk(walk, context);
+  EXPECT_EQ(outcome.status, 0) << outcome.message << "\n" << saidText();
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return opened.size() == 2; }, 20)) << saidText();
+  EXPECT_EQ(opened, (std::vector<int64_t>{3216, 12051}));
+  std::vector<std::string> details;
+  for (const auto& record : simulator.requests()) {
+    if (record.request.action == 41048) details.push_back(record.request.field("socid"));
+  }
+  EXPECT_EQ(details, (std::vector<std::string>{"M20261215001", "A20261215001"}));
+  EXPECT_EQ(context.pictures.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Device, AppRunSimTest, ::testing::Values(false, true),

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -111,7 +113,8 @@ class RunningClient {
 public:
   explicit RunningClient(const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    // Close-on-exec: a client started meanwhile from another thread keeps no end of it.
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(fds[1], 1);
@@ -156,7 +159,7 @@ public:
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
-        waitForOutput("\x01", 0);  // whatever is still in the pipe
+        waitForOutput("\x01", 1);  // whatever is still in the pipe, up to its end
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       waitForOutput("\x01", 0.01);
@@ -258,64 +261,69 @@ TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
   std::filesystem::remove_all(home);
 }
 
-// Against the simulator (the home's configuration names its ports), for phone and tablet:
-// start-up balances, opens the links and gets the market menu, the real root replaces the
-// start-up screen, both pictures are written, and SIGTERM ends the run.
-TEST(AppCommandLine, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
+// Against the simulator (the home's configuration names its ports), for phone and tablet at
+// once: start-up balances, opens the links and gets the market menu, the real root replaces
+// the start-up screen, both pictures are written, and SIGTERM ends the run. Its own suite, so
+// that it runs beside the other program runs.
+void runAgainstTheSimulator(const sim::Simulator& simulator, const std::string& device) {
+  SCOPED_TRACE(device);
+  const std::string home = freshHome();
+  ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
+  const std::string shots = home + "/shots";
+  RunningClient client({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(client.waitForOutput("picture: first tab written", 25)) << client.output();
+  for (const std::string& line :
+       {"device: " + device, std::string("start-up step 1 "), std::string("start-up tip: 正在连接均衡服务器..."),
+        std::string("start-up step 8 "), std::string("start-up finished at step 8"),
+        std::string("picture: start-up screen written to " + shots + "/startup-" + device + ".png"),
+        std::string("real root: "), std::string("[trade] link 127.0.0.1:"), std::string("[quotes] link 127.0.0.1:"),
+        std::string("[info] link 127.0.0.1:")}) {
+    EXPECT_NE(client.output().find(line), std::string::npos) << line << "\n" << client.output();
+  }
+  for (const char* role : {"[trade]", "[quotes]", "[info]"}) {
+    const std::size_t at = client.output().find(role);
+    ASSERT_NE(at, std::string::npos) << role;
+    EXPECT_NE(client.output().find(" state open", at), std::string::npos) << role << "\n" << client.output();
+  }
+  for (const char* name : {"startup-", "first-tab-"}) {
+    const std::string png = shots + "/" + name + device + ".png";
+    ASSERT_TRUE(std::filesystem::exists(png)) << png;
+    EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
+  }
+  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
+  client.signal(SIGTERM);
+  EXPECT_EQ(client.waitForExit(5), 0) << client.output();
+  EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
+            std::string::npos)
+      << client.output();
+
+  // A second start in the same home keeps the stock database the first one copied, and
+  // SIGINT ends it as cleanly.
+  const std::filesystem::path db = std::filesystem::path(home) / "Documents/qzrstock.db";
+  struct stat first {};
+  ASSERT_EQ(stat(db.c_str(), &first), 0) << db;
+  const auto written = std::filesystem::last_write_time(db);
+  RunningClient again({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+  ASSERT_TRUE(again.started());
+  ASSERT_TRUE(again.waitForOutput("real root: ", 25)) << again.output();
+  again.signal(SIGINT);
+  EXPECT_EQ(again.waitForExit(5), 0) << again.output();
+  EXPECT_NE(again.output().find("(SIGINT): start-up finished, real root built"), std::string::npos)
+      << again.output();
+  struct stat second {};
+  ASSERT_EQ(stat(db.c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino) << "the database was not copied again";
+  EXPECT_EQ(std::filesystem::last_write_time(db), written);
+  std::filesystem::remove_all(home);
+}
+
+TEST(AppProgramRun, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
   sim::Simulator simulator;
   ASSERT_TRUE(simulator.startAllRoles());
-  for (const std::string& device : {std::string("phone"), std::string("tablet")}) {
-    SCOPED_TRACE(device);
-    const std::string home = freshHome();
-    ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
-    const std::string shots = home + "/shots";
-    RunningClient client({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
-    ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.waitForOutput("picture: first tab written", 25)) << client.output();
-    for (const std::string& line :
-         {"device: " + device, std::string("start-up step 1 "), std::string("start-up tip: 正在连接均衡服务器..."),
-          std::string("start-up step 8 "), std::string("start-up finished at step 8"),
-          std::string("picture: start-up screen written to " + shots + "/startup-" + device + ".png"),
-          std::string("real root: "), std::string("[trade] link 127.0.0.1:"), std::string("[quotes] link 127.0.0.1:"),
-          std::string("[info] link 127.0.0.1:")}) {
-      EXPECT_NE(client.output().find(line), std::string::npos) << line << "\n" << client.output();
-    }
-    for (const char* role : {"[trade]", "[quotes]", "[info]"}) {
-      const std::size_t at = client.output().find(role);
-      ASSERT_NE(at, std::string::npos) << role;
-      EXPECT_NE(client.output().find(" state open", at), std::string::npos) << role << "\n" << client.output();
-    }
-    for (const char* name : {"startup-", "first-tab-"}) {
-      const std::string png = shots + "/" + name + device + ".png";
-      ASSERT_TRUE(std::filesystem::exists(png)) << png;
-      EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
-    }
-    EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
-    client.signal(SIGTERM);
-    EXPECT_EQ(client.waitForExit(5), 0) << client.output();
-    EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
-              std::string::npos)
-        << client.output();
-
-    // A second start in the same home keeps the stock database the first one copied, and
-    // SIGINT ends it as cleanly.
-    const std::filesystem::path db = std::filesystem::path(home) / "Documents/qzrstock.db";
-    struct stat first {};
-    ASSERT_EQ(stat(db.c_str(), &first), 0) << db;
-    const auto written = std::filesystem::last_write_time(db);
-    RunningClient again({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
-    ASSERT_TRUE(again.started());
-    ASSERT_TRUE(again.waitForOutput("real root: ", 25)) << again.output();
-    again.signal(SIGINT);
-    EXPECT_EQ(again.waitForExit(5), 0) << again.output();
-    EXPECT_NE(again.output().find("(SIGINT): start-up finished, real root built"), std::string::npos)
-        << again.output();
-    struct stat second {};
-    ASSERT_EQ(stat(db.c_str(), &second), 0);
-    EXPECT_EQ(second.st_ino, first.st_ino) << "the database was not copied again";
-    EXPECT_EQ(std::filesystem::last_write_time(db), written);
-    std::filesystem::remove_all(home);
-  }
+  std::thread tablet([&simulator] { runAgainstTheSimulator(simulator, "tablet"); });
+  runAgainstTheSimulator(simulator, "phone");
+  tablet.join();
 }
 
 // A push file that holds no JSON object is refused before anything starts.
@@ -337,33 +345,42 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 }
 
 
-// The walks shipped in resources/walks run headless against the simulator, phone and tablet,
-// and write a picture for each of their shots.
-TEST(AppCommandLine, TheShippedWalksRunAgainstTheSimulator) {
+// The walks shipped in resources/walks run headless against the simulator, phone and tablet
+// at once, and write a picture for each of their shots. Its own suite, so that it runs beside
+// the other program runs.
+TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   sim::Simulator simulator;
   ASSERT_TRUE(simulator.startAllRoles());
-  for (const std::string& device : {std::string("phone"), std::string("tablet")}) {
-    SCOPED_TRACE(device);
-    const std::string home = freshHome();
-    ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
-    const std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
-    const std::string out = home + "/out";
-    RunningClient client({"--headless", "--device", device, "--home", home, "--walk", walk.string(), "--out", out});
-    ASSERT_TRUE(client.started());
-    EXPECT_EQ(client.waitForExit(120), 0) << client.output();
-    EXPECT_NE(client.output().find("walk done"), std::string::npos) << client.output();
-    std::ifstream in(walk);
+  struct DeviceWalk {
+    std::string device;
+    std::string home = freshHome();
+    std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
+    std::string out = home + "/out";
+    std::unique_ptr<RunningClient> client;
+  };
+  DeviceWalk walks[] = {{"phone"}, {"tablet"}};
+  for (auto& w : walks) {
+    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(simulator)));
+    w.client = std::make_unique<RunningClient>(std::vector<std::string>{
+        "--headless", "--device", w.device, "--home", w.home, "--walk", w.walk.string(), "--out", w.out});
+    ASSERT_TRUE(w.client->started());
+  }
+  for (auto& w : walks) {
+    SCOPED_TRACE(w.device);
+    EXPECT_EQ(w.client->waitForExit(120), 0) << w.client->output();
+    EXPECT_NE(w.client->output().find("walk done"), std::string::npos) << w.client->output();
+    std::ifstream in(w.walk);
     std::string line;
     int shots = 0;
     while (std::getline(in, line)) {
       if (!line.starts_with("shot ")) continue;
       ++shots;
-      const std::filesystem::path png = std::filesystem::path(out) / (line.substr(5) + ".png");
+      const std::filesystem::path png = std::filesystem::path(w.out) / (line.substr(5) + ".png");
       ASSERT_TRUE(std::filesystem::exists(png)) << png;
       EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
     }
     EXPECT_GE(shots, 5);
-    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(w.home);
   }
 }
 

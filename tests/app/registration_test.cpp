@@ -24,7 +24,6 @@ namespace {
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // quotes
-      {"QZRUIReportViewController", "quotes"},
       {"qzrUIServiceCenterViewController", "shell"},
       {"qzrUISearchStockViewController", "quotes"},
       {"qzrUISearchStockViewController_iPad", "quotes"},

@@ -72,7 +72,7 @@ TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
     keys.push_back(a.key);
   }
   EXPECT_EQ(qzrDeviceActionForKey(""), nullptr);
-  for (std::string_view key : {"F2", "F3", "F4", "F12"}) EXPECT_NE(qzrDeviceActionForKey(key), nullptr) << key;
+  for (std::string_view key : {"F2", "F3", "F4", "F5", "F12"}) EXPECT_NE(qzrDeviceActionForKey(key), nullptr) << key;
   const std::string help = qzrDeviceActionsHelp();
   for (const auto& a : qzrDeviceActions()) EXPECT_NE(help.find("  " + std::string(a.step)), std::string::npos);
 }

@@ -426,7 +426,9 @@ test('a reload revalidates the enciphered files: 304 for the ETag the browser se
   const page = await openPage(context, host, '/pub/sample/local.htm');
   await page.waitForLoadState('networkidle');
   // The skin style sheet (an enciphered type): Chromium revalidates it on a reload with the
-  // ETag of its last answer (the stored file's date once it is in the cache).
+  // ETag of its last answer (the stored file's date once it is in the cache). The page itself
+  // is fetched again whole: Chromium sends no If-None-Match for a main document whose answer
+  // was HTTP/1.0, the version every answer of the loopback server carries.
   const style = [];
   page.on('response', async (response) => {
     if (response.url().endsWith('/pub/skin/qzr.css')) {
@@ -466,11 +468,11 @@ test('screenshots of every sample page on a phone and a tablet', async () => {
     const folder = join(OUT, device);
     mkdirSync(folder, { recursive: true });
     const context = await contextFor(host, options);
+    const page = await context.newPage();
     for (const [name, path] of samplePages) {
-      const page = await openPage(context, host, path);
+      assert.equal((await page.goto(host.origin + path)).status(), 200, path);
       await settled(page);
       await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
-      await page.close();
     }
     await context.close();
   }

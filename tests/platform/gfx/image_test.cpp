@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/sys/crypto.h"
 #include "support/temp_dir.h"
 
 namespace gfx {
@@ -38,6 +42,75 @@ TEST(ImageTest, BadInputGivesNoImage) {
   EXPECT_FALSE(Image::fromPngBytes(png.substr(0, png.size() / 2)));
   EXPECT_FALSE(Image::blank({0, 10}));
   EXPECT_FALSE(Image::blank({-5, 10}));
+}
+
+std::string imageFixtureBytes(const char* name) {
+  std::ifstream in(std::filesystem::path(QZR_FIXTURE_DIR) / "images" / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool samePixels(const Image& a, const Image& b) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+  for (int y = 0; y < a.pixelHeight(); ++y) {
+    for (int x = 0; x < a.pixelWidth(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// A PNG file is checked when read and decoded when first drawn: it gives the pixels its bytes
+// decode to at once (interlaced and palette files too), and a file that would not decode
+// gives no image at all.
+TEST(ImageTest, PngFilesAreCheckedWholeAndDecodeAsTheirBytesDo) {
+  qzrtest::TempDir dir;
+  const auto write = [&](const std::string& bytes) {
+    std::ofstream(dir.path() / "file.png", std::ios::binary) << bytes;
+    return dir.path() / "file.png";
+  };
+  const std::string written = *Image::solid(Color::rgba(0.2, 0.4, 0.6, 0.8), {7, 5}, 1)->pngBytes();
+  for (const std::string& bytes : {written, imageFixtureBytes("interlaced.png"), imageFixtureBytes("palette.png")}) {
+    ImagePtr atOnce = Image::fromPngBytes(bytes);
+    ASSERT_TRUE(atOnce);
+    ImagePtr file = Image::fromPngFile(write(bytes));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->pixelWidth(), atOnce->pixelWidth());
+    EXPECT_EQ(file->pixelHeight(), atOnce->pixelHeight());
+    EXPECT_TRUE(samePixels(*file, *atOnce));
+  }
+
+  // Image data that does not inflate, under a check value made for it.
+  const std::size_t idat = written.find("IDAT");
+  uint32_t idatLength = 0;
+  for (int i = 4; i >= 1; --i) idatLength = idatLength << 8 | static_cast<uint8_t>(written[idat - i]);
+  std::string badData = written;
+  badData[idat + 4 + 1] ^= 0x7F;  // the zlib header's check byte
+  const uint32_t crc = sys::crc32(std::string_view(badData).substr(idat, 4 + idatLength));
+  for (int i = 0; i < 4; ++i) badData[idat + 4 + idatLength + i] = static_cast<char>(crc >> (24 - 8 * i));
+  std::string badCrc = written;
+  badCrc[idat + 4 + idatLength + 3] ^= 0x01;
+  std::string wide = written;
+  wide[16] = 0x7F;  // 2 billion pixels wide
+  const std::string palette = imageFixtureBytes("palette.png");
+  std::string noPalette = palette;
+  noPalette.erase(palette.find("PLTE") - 4, 12 + 12);  // a colour-map picture without its map
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut in half", written.substr(0, written.size() / 2)},
+      {"without its end chunk", written.substr(0, written.find("IEND") - 4)},
+      {"image data with a wrong check value", badCrc},
+      {"image data that does not inflate", badData},
+      {"a width Cairo cannot hold", wide},
+      {"a colour map picture without its map", noPalette},
+      {"not a PNG", "GIF89a" + std::string(40, '\x01')},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Image::fromPngFile(write(c.bytes))) << c.name;
+    EXPECT_FALSE(Image::fromPngBytes(c.bytes)) << c.name << " (decoded at once)";
+  }
 }
 
 TEST(ImageTest, SolidAndGreyCopies) {

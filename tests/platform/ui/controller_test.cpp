@@ -1,3 +1,7 @@
+#include <memory>
+#include <vector>
+
+#include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/label.h"
@@ -68,6 +72,24 @@ TEST_F(ControllerTest, NavigationStackAndAppearanceCallOrder) {
   nav->setViewControllers({c, a, b}, false);
   EXPECT_EQ(nav->topViewController(), b.get());
   EXPECT_EQ(nav->viewControllers().front(), c);
+}
+
+// A swap of the root is told after it, with the window; setting the same root again is no swap.
+TEST_F(ControllerTest, ARootSwapIsToldWithTheWindow) {
+  auto w = makeKeyWindow();
+  std::vector<ViewController*> rootsTold;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      WindowRootViewControllerDidChangeNotification, [&](const sys::Notification& n) {
+        auto window = n.object.asObject<Window>();
+        rootsTold.push_back(window == w ? window->rootViewController() : nullptr);
+      });
+  auto a = std::make_shared<ViewController>();
+  auto b = std::make_shared<ViewController>();
+  w->setRootViewController(a);
+  w->setRootViewController(a);
+  w->setRootViewController(b);
+  w->setRootViewController(nullptr);
+  EXPECT_EQ(rootsTold, (std::vector<ViewController*>{a.get(), b.get(), nullptr}));
 }
 
 TEST_F(ControllerTest, TitleBarIsSixtyFourPointsAndPagesSitBelowIt) {

@@ -112,6 +112,36 @@ TEST_F(LinkTest, ConnectOpensTheLinkAndSendsAHeartbeatFirst) {
   EXPECT_TRUE(link->hasHeartbeatTimer());
 }
 
+// Each state the main thread learns of is told once, on the main thread, with the link: the
+// connect, the open, the failure when the server drops it, and the free.
+TEST_F(LinkTest, EveryStateChangeIsToldOnTheMainThread) {
+  makeLink(kQzrLinkQuotes);
+  std::vector<uint32_t> told;
+  int otherObjects = 0, offMain = 0;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      kQzrLinkStateChangedNotification, [&](const sys::Notification& n) {
+        offMain += !sys::MainLoop::isMainThread();
+        if (n.object.asObject().get() != link.get()) {
+          ++otherObjects;
+          return;
+        }
+        told.push_back(n.userInfo().value(kQzrLinkStateKey, 0u));
+      });
+  ASSERT_TRUE(connectAndOpen());
+  EXPECT_EQ(told, (std::vector<uint32_t>{kQzrLinkConnecting, kQzrLinkOpen}));
+  server->stopListening();
+  server->dropConnections();
+  ASSERT_TRUE(pumpUntil([&] { return !told.empty() && told.back() == kQzrLinkFailed; }));
+  settle();
+  const std::size_t beforeFree = told.size();
+  link->freeDataSocket();
+  settle();
+  ASSERT_EQ(told.size(), beforeFree + 1);
+  EXPECT_EQ(told.back(), kQzrLinkClosed);
+  EXPECT_EQ(otherObjects, 0);
+  EXPECT_EQ(offMain, 0);
+}
+
 TEST_F(LinkTest, HeartbeatEverySixtySeconds) {
   makeLink(kQzrLinkTrade);
   ASSERT_TRUE(connectAndOpen());

@@ -60,6 +60,7 @@ protected:
   void TearDown() override {
     ui::Device::current().setOrientation(ui::InterfaceOrientation::Portrait);
     qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
     stopSimulator();
     qzrUserStock::freeShareClass();
@@ -133,7 +134,8 @@ TEST_F(FenShiSimTest, AStockFromARankingThroughItsPagesDaysAndRotation) {
   auto chart = pager->pTechView()->pTechView();
   ASSERT_TRUE(pumpUntil([&] { return !chart->ayTechValue().empty(); }));
   EXPECT_EQ(codeOf(chart->GetCurrentStock()), first);
-  EXPECT_NE(pager->pTechView()->pQuoteView()->priceData().nNewPrice, 0);
+  const int32_t headerPrice = pager->pTechView()->pQuoteView()->priceData().nNewPrice;
+  EXPECT_NE(headerPrice, 0);
   qzrUIHelperImageView::qzrHelperViewDismiss();
   ui::EventInjector::settle(1);
   writePicture("fen_shi_page_kline_phone");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "chart_views/qzr_tech_view.h"
+#include "controls/qzr_grid_data.h"
+#include "controls/qzr_report_grid_view.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_stock_info.h"
@@ -214,6 +216,35 @@ TEST_F(FenShiPageTest, StepsWithoutAStockToShowDoNothing) {
     page->OnBtnPreStock(nullptr);
     EXPECT_EQ(code(page->pStockInfo()), "600000");
   }
+}
+
+TEST_F(FenShiPageTest, AGridObjectStepsWithItsOwnRowsAndColumns) {
+  auto grid = QZRUIReportGridView::create(gfx::Rect(0, 0, 320, 300));
+  std::vector<QZRGridRowPtr> rows;
+  for (const char* code : {"G0", "G1", "G2"}) {
+    auto row = std::make_shared<QZRGridRow>();
+    for (const std::string& text : {std::string("name ") + code, std::string("9.99"), std::string(code)})
+      row->push_back(QZRGridData::make(text));
+    rows.push_back(row);
+  }
+  std::vector<QZRGridDataTitlePtr> titles;
+  for (const char* title : {"名称", "最新", "代码"}) titles.push_back(QZRGridDataTitle::make(title));
+  grid->CreatePageData(rows, titles, 0);
+  grid->setCurIndexRow(0);
+  auto page = open(sys::Param(detailStock("G0")));
+  ASSERT_TRUE(page);
+  page->setNStockCodeIndex(2);
+  page->setNStockNameIndex(0);
+  page->setPListView(sys::Param(grid));
+  ASSERT_EQ(page->listContext().kind(), qzrStockListContext::Kind::Grid);
+  qzrUserStock::ClearRecentStock();
+  page->OnBtnNextStock(nullptr);
+  EXPECT_EQ(code(page->pStockInfo()), "G1");
+  EXPECT_EQ(page->pStockInfo()->stockName().value_or(""), "name G1");
+  page->OnBtnPreStock(nullptr);
+  page->OnBtnPreStock(nullptr);
+  EXPECT_EQ(code(page->pStockInfo()), "G2");
+  EXPECT_EQ(qzrUserStock::GetNSRecentStock(), "");
 }
 
 TEST_F(FenShiPageTest, QuoteListStepsAreRecordedAsRecentStocks) {

@@ -15,6 +15,7 @@
 
 #include "chart_views/qzr_tech_view.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "core/qzr_helper_image_view.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_stock_info.h"
@@ -56,6 +57,8 @@ protected:
     link_ = std::make_unique<qzrtest::QuoteLinkDouble>();
   }
   void TearDown() override {
+    qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     ui::Device::current().setOrientation(ui::InterfaceOrientation::Portrait);
     link_.reset();
     HubTest::TearDown();
@@ -107,8 +110,13 @@ TEST_F(HQHoriPageTest, TurningSidewaysOpensTheLandscapePageAndUprightClosesIt) {
   EXPECT_FALSE(tabBarHidden());
   recordSentMessages();
   link_->clear();
+  // A help overlay on screen goes when the landscape page appears.
+  qzrUIHelperImageView::qzrShowHelperView("qzr_TechHelper-568h@2x.png", "qzrUITechView_iphone");
+  auto overlay = qzrUIHelperImageView::getShareInstance();
+  ASSERT_TRUE(overlay->existingWindow() && !overlay->existingWindow()->isHidden());
   ASSERT_TRUE(ui::EventInjector::rotate(ui::InterfaceOrientation::LandscapeRight));
   settle();
+  EXPECT_FALSE(overlay->existingWindow() && !overlay->existingWindow()->isHidden());
   // One 3312 for the turn, with the stock and the list.
   ASSERT_EQ(sentCount(3312), 1);
   EXPECT_EQ(sent_.front().w, "stock:A0");

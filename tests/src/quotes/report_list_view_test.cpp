@@ -646,7 +646,8 @@ TEST_F(ReportListTest, OnATabletTheFirstRowIsChosenWhenTheQuotePageShowsAStock) 
   auto page = std::make_shared<TabletQuotePageStandIn>();
   open();
   list->setQzrdelegate(page);
-  // Not registered yet: the owner is not the quote page.
+  // Without the class registered the owner is not the quote page.
+  sys::ClassRegistry::shared().remove("QZRUIReportViewController");
   loadRanking(3);
   EXPECT_EQ(list->reportView()->curIndexRow(), -1);
   EXPECT_FALSE(list->bFlag());

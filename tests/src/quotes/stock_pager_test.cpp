@@ -55,7 +55,9 @@ protected:
     show([] { return qzrUIStockView::create(gfx::Rect(0, 64, 320, 435)); });
   }
   void TearDown() override {
+    // The overlay lets go of its window when its fade-out ends.
     qzrUIHelperImageView::qzrHelperViewDismiss();
+    ui::EventInjector::settle(1);
     QuoteViewTest::TearDown();
   }
   qzrTechView& chart() { return *list->pTechView()->pTechView(); }
@@ -149,7 +151,9 @@ TEST_F(StockPagerTest, OnlyThePageInViewAndTheTickerFollowTheQuoteLink) {
     EXPECT_EQ(pagerListening(&chart()), c.kline);
     EXPECT_FALSE(pagerListening(list->pTechView()->pQuoteView().get()));
     EXPECT_TRUE(pagerListening(list->pScrollIndex().get()));
-    if (c.page != 2) EXPECT_FALSE(pagerListening(finance));
+    if (c.page != 2) {
+      EXPECT_FALSE(pagerListening(finance));
+    }
   }
   // Indexes outside the pages are ignored.
   list->qzrMutilPageViewDidAppear(3);
@@ -194,6 +198,11 @@ TEST_F(StockPagerTest, TheKLineHelpShowsOnTheFirstArrivalOnly) {
   EXPECT_FALSE(helpShown());
   list->qzrMutilPageViewDidAppear(1);
   EXPECT_TRUE(helpShown());
+  // The phone's screen mode is 640 x 1136: the tall picture.
+  ASSERT_EQ(ui::Device::current().screenModeSize(), gfx::Size(640, 1136));
+  auto* picture = qzrUIHelperImageView::getShareInstance()->pImageView();
+  ASSERT_TRUE(picture && picture->image());
+  EXPECT_EQ(picture->image()->size(), gfx::Size(320, 568));
   qzrUIHelperImageView::qzrHelperViewDismiss();
   ui::EventInjector::settle(1);
   EXPECT_FALSE(helpShown());
@@ -232,8 +241,10 @@ TEST_F(StockPagerTest, KLineHeaderIsFilledFromTheChartsAnswer) {
                             {"Grid", qzrFormatKLineGrid({{20261211, 1200, 1240, 1190, 1234, 10}})}});
     sys::MainLoop::shared().drain();
     auto header = list->pTechView()->pQuoteView();
-    EXPECT_EQ(header->priceData().nNewPrice, 1234);
-    EXPECT_EQ(header->techData().nIncomePer10K, c.head ? 12345 : 0);
+    const int32_t price = header->priceData().nNewPrice;
+    EXPECT_EQ(price, 1234);
+    const int32_t income = header->techData().nIncomePer10K;  // a packed record: read by value
+    EXPECT_EQ(income, c.head ? 12345 : 0);
     EXPECT_EQ(list->pTechView()->bHTFund(), c.head);
   }
 }

@@ -4,6 +4,7 @@
 #include "shell/qzr_app_obj_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -324,6 +325,34 @@ TEST_F(AppServiceTest, TheConfiguredSkinDecidesTheBlackTitle) {
     EXPECT_EQ((*stored)["BgColorIndex"], std::string(*c.themeColor ? c.themeColor : "0"));
     window->setRootViewController(nullptr);
   }
+}
+
+// Each key of a call runs the skin step: the file is replaced only when it does not hold the
+// value yet, so a call of several keys with the kept skin writes nothing.
+TEST_F(AppServiceTest, TheSkinFileIsWrittenOnlyWhenItsValueChanges) {
+  const auto inode = [] {
+    struct stat st {};
+    const auto path = qzrDocumentPlistPath("BackgroundColorSet", false);
+    return path && ::stat(path->c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  QZRCSystermConfig::getShareClass()->setThemeColor("1");
+  auto first = call("9000");
+  first.values["BlackTitle"] = sys::Value::array({"1"});
+  serve(first);
+  const auto written = inode();
+  ASSERT_NE(written, 0u);
+  window->setRootViewController(nullptr);
+  auto again = call("9000");
+  again.values["BlackTitle"] = sys::Value::array({"1"});
+  again.values["TEST"] = sys::Value::array({"x"});
+  serve(again);
+  EXPECT_EQ(inode(), written) << "the same value is not written again";
+  window->setRootViewController(nullptr);
+  QZRCSystermConfig::getShareClass()->setThemeColor("0");
+  serve(call("9000"));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ((*qzrLoadDictionaryPlist("BackgroundColorSet"))["BgColorIndex"], "0");
+  EXPECT_EQ(qzrSkinIndex(), 0);
 }
 
 TEST_F(AppServiceTest, LaterPageTypesReachTheirMessages) {

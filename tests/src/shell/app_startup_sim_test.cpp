@@ -1,12 +1,15 @@
 // The application launched through its delegate against qzr-sim in-process, on the virtual
 // clock, for phone and tablet: start-up runs to the end, the real root replaces the start-up
 // screen once, a URL handed over at launch is handled after it, the disclaimer shows once,
-// the update offer is checked, no local notification is scheduled, and a fresh home gets
-// the stock database and the web folders once.
+// the update offer is checked, no local notification is scheduled, a fresh home gets
+// the stock database and the web folders once, and the device registers for pushes, whose
+// banner shows in use and whose detail opens the stock from the background.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,17 +19,22 @@
 #include "core/qzr_app_obj.h"
 #include "core/qzr_data_base.h"
 #include "core/qzr_http_file_path.h"
+#include "core/qzr_keychain.h"
+#include "core/qzr_status_bar.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/resources.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -74,6 +82,10 @@ protected:
     config->setQzrJHPort(simulator.port(Role::Balancing));
     qzrmsg::setMessageWatcher([this](int64_t id, const sys::Param& w, const sys::Param&) {
       if (id == 3100) actions.push_back(w.asText());
+      if (id == 12051) {
+        auto stock = w.asObject<qzrStockInfo>();
+        stockPages.push_back(stock ? stock->stockCode().value_or("") : "<no stock>");
+      }
     });
   }
   void TearDown() override {
@@ -117,6 +129,7 @@ protected:
 
   std::shared_ptr<qzrAppDelegate> delegate;
   std::vector<std::string> actions;
+  std::vector<std::string> stockPages;  // the stock codes of hub message 12051
 };
 
 TEST_P(AppStartupSimTest, TheRealRootReplacesTheStartUpScreenOnce) {
@@ -216,6 +229,45 @@ TEST_P(AppStartupSimTest, AFreshHomeGetsTheStockDataBaseAndTheWebFoldersOnce) {
   ASSERT_TRUE(qzrPrepareStockDataBase());
   EXPECT_EQ(std::filesystem::last_write_time(db), stamp);
   EXPECT_FALSE(sys::exists(page)) << "a folder copied once is not refreshed";
+}
+
+// The end of start-up registers the device with the push service; a sample push shows its
+// banner over the home page while in use, and opened from the background it opens its stock.
+TEST_P(AppStartupSimTest, StartUpRegistersTheDeviceAndPushesReachTheirPages) {
+  const bool pad = GetParam() == ui::Idiom::Pad;
+  qzrKeyChain::save(kQzrKeyChainUniqueID, sys::Value("QZRU-KEPT"));
+  ASSERT_TRUE(qzrSaveDictionaryPlist(sys::Value{{QZRAppObjService::kDisclaimerFlagKey, "1"}},
+                                     QZRAppObjService::kDisclaimerFlagFile));
+  ASSERT_TRUE(launchAndStart());
+  const std::string token = qzrDeviceTokenFromDescription(ui::Device::current().remoteNotificationToken());
+  // 10120 with the kept id and 44804; the 10120 answer sends 44804 once more.
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil(
+      [&] { return simRequestsOf(10120).size() == 1 && simRequestsOf(44804).size() == 2; }, 10));
+  EXPECT_EQ(lastSimRequest(10120).field("uniqueid"), "QZRU-KEPT");
+  EXPECT_EQ(lastSimRequest(10120).field("devicetype"), pad ? "1" : "0");
+  auto held = simulator.push().token(token);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->uniqueId, "QZRU-KEPT");
+  ASSERT_TRUE(simulator.push().device("QZRU-KEPT"));
+  EXPECT_EQ(simulator.push().device("QZRU-KEPT")->certType, pad ? "3" : "1");
+
+  std::ifstream in(sys::Resources::root() / "push" / "stock-alert.json");
+  const auto payload = sys::Value::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+  auto& app = ui::Application::shared();
+  app.deliverRemoteNotification(payload);
+  auto bar = qzrStatusBar::sharedView();
+  ASSERT_TRUE(bar->isShowing());
+  EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
+  writeScreen(std::string("push_banner_") + (pad ? "tablet" : "phone") + ".png");
+  qzrStatusBar::dismiss();
+  EXPECT_TRUE(stockPages.empty());
+
+  app.enterBackground();
+  app.openFromRemoteNotification(payload);
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return !stockPages.empty(); }, 10));
+  EXPECT_EQ(stockPages, std::vector<std::string>{"600000"});
+  EXPECT_EQ(lastSimRequest(41048).field("uniqueid"), "QZRU-KEPT");
+  EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, AppStartupSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),

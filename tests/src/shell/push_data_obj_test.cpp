@@ -194,7 +194,12 @@ TEST_F(PushDataObjTest, DeviceRegistrationNeedsTokenAndUniqueId) {
   EXPECT_EQ(field(r[0], "platform"), ui::Device::current().model());
   EXPECT_EQ(field(r[0], "mobileversion"), ui::Device::current().systemVersion());
   EXPECT_NE(field(r[0], "resolution"), "<none>");
-  EXPECT_EQ(sent(10120).size(), 1u);
+  auto token = sent(10120);
+  ASSERT_EQ(token.size(), 1u);
+  // Sent together with the same number: their texts still differ, so each request object
+  // takes its own answer.
+  EXPECT_EQ(qzrReqnoNumber(token[0].reqno), qzrReqnoNumber(r[0].reqno));
+  EXPECT_NE(token[0].reqno, r[0].reqno);
 }
 
 TEST_F(PushDataObjTest, AccountBindingAdvancesTheNumberOthersKeepIt) {
@@ -210,6 +215,21 @@ TEST_F(PushDataObjTest, AccountBindingAdvancesTheNumberOthersKeepIt) {
   auto out = sent(44801);
   EXPECT_EQ(qzrReqnoNumber(out[0].reqno), 2);
   EXPECT_EQ(field(out[0], "Account"), "1002");
+}
+
+// The application returns from the background and reconnects the trading link just as an
+// opened push asks for its detail: the request waits for the link and then goes out once.
+TEST_F(PushDataObjTest, ARequestWaitsForTheTradingLinkToOpen) {
+  qzrMoblieStockComm::freeAllCommInstance();
+  linktest::settle();
+  const int heartbeats = links->countAction(kQzrHeartbeatAction);
+  qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
+  push->qzrRequestDetailOfPushInfo("S1|7");
+  ASSERT_TRUE(pumpUntil([&] { return links->countAction(kQzrHeartbeatAction) > heartbeats; }));
+  auto r = sent(41048);
+  linktest::settle();
+  EXPECT_EQ(links->countAction(41048), 1);
+  EXPECT_EQ(field(r[0], "socid"), "S1");
 }
 
 TEST_F(PushDataObjTest, EmptyAccountAndShortAttachmentSendNothing) {

@@ -1,0 +1,219 @@
+// The tablet quote page against qzr-sim in-process on the real quote link: a menu entry lists
+// a ranking, a row opens the detail panel whose trend chart feeds the price panel, the K-line
+// switch, the three right-column tabs and the bottom pane's fund-flow chart and large orders
+// load, the news list is asked for the stock, previous and next step through the list, and a
+// K-line bar's history day opens in a pop-over. The market menu is the tablet bundle's.
+// Pictures of each view go to QZR_UI_SAMPLE_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart_views/qzr_his_trend_view.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_base_title_view.h"
+#include "framework/qzr_base_view_controller.h"
+#include "hub_harness.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/color.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/resources.h"
+#include "platform/ui/control.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/segmented_control.h"
+#include "quotes/qzr_info_panels.h"
+#include "quotes/qzr_ui_his_trend_view_controller.h"
+#include "quotes/qzr_ui_report_view_controller.h"
+#include "quotes/qzr_user_stock.h"
+#include "sim/engine/sim_lists.h"
+#include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
+#include "support/pump.h"
+
+namespace {
+
+using TabletPage = QZRUIReportViewController;
+using qzrtest::pumpUntil;
+
+// The news list, recording the stocks it is asked for (the web library is not linked here).
+class TabletSimNewsList : public qzrHqBaseView, public qzrInfoListPanel {
+public:
+  std::string className() const override { return kQzrInfoListClass; }
+  void setHsString(std::string id) override { hsString_ = std::move(id); }
+  const std::string& hsString() const override { return hsString_; }
+  void setNCellRow(int64_t) override {}
+  void setNsBackImage(std::string) override {}
+  void setStockInfo_Request(const std::shared_ptr<qzrStockInfo>& stock, bool request) override {
+    if (request && stock) asked.push_back(hsString_ + "|" + stock->stockCode().value_or(""));
+  }
+  void setInfoListOwner(std::weak_ptr<qzrInfoListOwner>) override {}
+  void scrollToFirstRow() override {}
+  std::string hsString_;
+  std::vector<std::string> asked;
+};
+
+class TabletQuoteSimTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    useDevice(true);
+    sys::ClassRegistry::shared().add(
+        kQzrInfoListClass, [] { return std::static_pointer_cast<sys::Object>(std::make_shared<TabletSimNewsList>()); },
+        "qzrHqBaseView");
+    auto menu = sys::readPlist(sys::Resources::root() / "WKVN_iphone.bundle" / "ipad" / "plist" / "qzrMarketMenu.plist");
+    auto path = qzrDocumentPlistPath("qzrMarketMenu", true);
+    ASSERT_TRUE(menu && path && sys::writePlist(*path, *menu));
+    QZRCSystermConfig::getShareClass()->setStrMainTitle("行情");
+    simulator.market().setNow({20261214, 75});  // 10:45
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
+  }
+  void TearDown() override {
+    if (auto nav = tab(kQzrTabQuotes)) nav->popToRootViewControllerAnimated(false);
+    page.reset();
+    stopSimulator();
+    sys::ClassRegistry::shared().remove(kQzrInfoListClass);
+    qzrUserStock::freeShareClass();
+    HubTest::TearDown();
+  }
+
+  void openPage(const std::string& menuId) {
+    page = std::make_shared<TabletPage>();
+    page->setNPageType(4);
+    page->setPStrMenID(menuId);
+    root_->bar->setSelectedIndex(1);
+    qzrmsg::didSelectNavController(kQzrTabQuotes);
+    tab(kQzrTabQuotes)->pushViewController(page, false);
+    window_->layoutNow();
+    sys::MainLoop::shared().drain();
+  }
+  std::vector<std::string> shownCodes() const {
+    std::vector<std::string> codes;
+    for (const auto& row : page->pReportGrid()->reportView()->ayData()) codes.push_back(row->back()->text);
+    return codes;
+  }
+  std::vector<std::string> ranking(int market, int64_t field, bool descending, std::size_t n) {
+    auto rows = sim::simMarketListRows(market, simulator.market().now());
+    sim::simSortListRows(rows, field, descending);
+    std::vector<std::string> codes;
+    for (std::size_t i = 0; i < rows.size() && i < n; ++i) codes.push_back(rows[i].code);
+    return codes;
+  }
+  // A row tapped in the list.
+  void choose(std::size_t row) { page->pReportGrid()->reportView()->setSelectRow(static_cast<int64_t>(row)); }
+  void tapSegment(long index) {
+    auto* tabs = page->pStockDetailView()->segmentControl();
+    tabs->setSelectedSegmentIndex(index);
+    tabs->sendActionsForControlEvents(ui::ControlEventValueChanged);
+  }
+  void picture(const std::string& name) {
+    window_->setBackgroundColor(gfx::Color::black());
+    window_->layoutNow();
+    auto shot = ui::Renderer::renderWindow(*window_);
+    ASSERT_NE(shot, nullptr);
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) shot->writePng(std::filesystem::path(dir) / (name + ".png"));
+  }
+
+  std::shared_ptr<TabletPage> page;
+};
+
+TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
+  // 跌幅排名: market 4097, sort code 18 (field 9, direction "1").
+  openPage("14");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  const std::size_t shown = page->pReportGrid()->reportView()->ayData().size();
+  EXPECT_EQ(shownCodes(), ranking(4097, 9, true, shown));
+  EXPECT_EQ(page->nsTitle(), "跌幅排名");
+  picture("tablet_quote_page_list");
+
+  // A row: the detail state, the trend chart loaded and the price panel fed from it.
+  const std::string first = shownCodes()[0];
+  choose(0);
+  ui::EventInjector::settle(0.5);
+  ASSERT_EQ(page->nCurTranseType(), 1);
+  QZRUIStockDetailView& panel = *page->pStockDetailView();
+  EXPECT_EQ(panel.nsStockCode(), first);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !panel.m_pTrendView()->ayTrendValues().empty() && panel.m_pRightView()->priceData().nPreClosePrice != 0;
+  }));
+  auto* news = dynamic_cast<TabletSimNewsList*>(panel.m_pBottomView()->pInfoView());
+  ASSERT_TRUE(news);
+  EXPECT_EQ(news->asked, (std::vector<std::string>{"000|" + first}));
+  picture("tablet_quote_page_trend");
+
+  // The right column's tabs.
+  tapSegment(1);
+  ASSERT_TRUE(pumpUntil([&] { return !panel.m_pDetailView()->ayDetailData().empty(); }));
+  picture("tablet_quote_page_ticks");
+  tapSegment(2);
+  ASSERT_TRUE(pumpUntil([&] { return !panel.pFinanceView()->finaceInView()->ayData().empty(); }));
+  picture("tablet_quote_page_finance");
+  tapSegment(0);
+  EXPECT_FALSE(panel.m_pRightView()->isHidden());
+
+  // The bottom pane: fund flows, then large orders.
+  QZRUIBottomSetView& pane = *panel.m_pBottomView();
+  ASSERT_EQ(pane.buttons().size(), 3u);
+  pane.buttons()[2]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  ASSERT_TRUE(pane.pFundFlowsView());
+  ASSERT_TRUE(pumpUntil([&] { return !pane.pFundFlowsView()->ayFundFlowsValues().empty(); }));
+  EXPECT_EQ(pane.pFundFlowsView()->nMaxCount(), panel.m_pTrendView()->nMaxCount());
+  picture("tablet_quote_page_fundflows");
+  pane.buttons()[1]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  ASSERT_TRUE(pane.pLargeView());
+  ASSERT_TRUE(pumpUntil([&] { return !pane.pLargeView()->ayGridData().empty(); }));
+  picture("tablet_quote_page_large_orders");
+
+  // The K-line chart.
+  panel.pBtnKLine()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  ASSERT_TRUE(pumpUntil([&] { return !panel.m_pTechView()->ayTechValue().empty(); }));
+  picture("tablet_quote_page_kline");
+
+  // Next and previous through the list.
+  const std::string second = shownCodes()[1];
+  page->OnBtnNextStock(nullptr);
+  EXPECT_EQ(panel.nsStockCode(), second);
+  EXPECT_EQ(page->qzrTitleView()->nsStockCode(), second);
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stock = panel.m_pTechView()->GetCurrentStock();
+    return stock && stock->stockCode() == second && !panel.m_pTechView()->ayTechValue().empty();
+  }));
+  page->OnBtnPreStock(nullptr);
+  EXPECT_EQ(panel.nsStockCode(), first);
+
+  // A K-line bar's "分时": the history day in a pop-over over the page.
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stock = panel.m_pTechView()->GetCurrentStock();
+    return stock && stock->stockCode() == first && !panel.m_pTechView()->ayTechValue().empty();
+  }));
+  const auto& bars = panel.m_pTechView()->ayTechValue();
+  const std::string day = std::to_string(bars[bars.size() - 2].ulTime);
+  panel.qzrhqView_RequestHisTrend(*panel.m_pTechView(), panel.m_pTechView()->GetCurrentStock(), day);
+  window_->layoutNow();
+  sys::MainLoop::shared().drain();
+  auto pages = shownPagesOf<qzrUIHisTrendViewController>();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(shownOf(*pages[0]), hubtest::Shown::Popover);
+  EXPECT_EQ(pages[0]->nsHisDate(), day);
+  EXPECT_EQ(pages[0]->qzrdelegate().get(), panel.m_pTechView());
+  ASSERT_TRUE(pumpUntil([&] { return !pages[0]->pHisTrendView()->ayTrendValues().empty(); }));
+  picture("tablet_quote_page_history_day");
+  pages[0]->PopViewControllerDismiss();
+  if (auto* top = tab(kQzrTabQuotes)->topViewController()) qzrmsg::popoverDismiss(*top);
+  sys::MainLoop::shared().drain();
+
+  // Back to the list.
+  page->OnBtnFullScreen(nullptr);
+  ui::EventInjector::settle(0.5);
+  EXPECT_EQ(page->nCurTranseType(), 0);
+  EXPECT_TRUE(panel.isHidden());
+}
+
+}  // namespace
