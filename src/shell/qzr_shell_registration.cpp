@@ -29,6 +29,7 @@
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "margin/qzr_margin_registration.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
@@ -124,6 +125,7 @@ void qzrRegisterShellClasses() {
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
     qzrRegisterTradeClasses();
+    qzrRegisterMarginClasses();
     registerShellOwnClasses();
   });
 }

@@ -41,7 +41,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},
       // margin
-      {"qzrUIRZRQBuySellViewController", "margin"},
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQWithDrawViewController", "margin"},

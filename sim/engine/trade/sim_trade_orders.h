@@ -72,6 +72,15 @@ struct SimTradeQuote {
   std::vector<std::pair<double, int64_t>> bids, asks;  // best first
 };
 
+// The shareholder-account type of a stock's exchange ("SHACCOUNT", "SZACCOUNT"); empty when
+// it is not traded here.
+std::string simTradeAccountType(const SimStock& stock);
+// Price decimals: 3 for funds, bonds and repurchase, 2 for shares.
+int simTradePriceDecimals(const SimStock& stock);
+// The order forms' bid/ask record of a quote: total shares; ask 1 and bid 1 (price,
+// shares); the previous close (the reference); limit up and down; asks 2-5; bids 2-5.
+std::string simTradeBuySellRecord(const SimTradeQuote& quote, int decimals);
+
 class SimTradeOrders {
 public:
   SimTradeOrders(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market);
