@@ -64,7 +64,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
       {"qzrUIAddOrDelectServerViewController", "shell"},
-      {"qzrUISysLoginViewController", "shell"},
   };
   return pending;
 }
