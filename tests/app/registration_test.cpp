@@ -32,8 +32,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"qzrUITradeWithDrawViewController", "trade"},
-      {"qzrUITradeSearchViewController", "trade"},
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
@@ -66,7 +64,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
       {"qzrUIAddOrDelectServerViewController", "shell"},
-      {"qzrUISysLoginViewController", "shell"},
   };
   return pending;
 }

@@ -11,6 +11,7 @@
 #include "charts/qzr_quote_records.h"
 #include "sim/engine/sim_trend.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
+#include "sim/engine/trade/sim_trade_queries.h"
 
 namespace sim {
 
@@ -288,7 +289,7 @@ bool SimTradeOrders::cancel(const std::string& contract) {
       else orderHoldingFor(c, o.code).frozen -= rest;
     });
     o.frozenCash = 0;
-    o.state = "已撤";
+    o.state = o.filled > 0 ? "部撤" : "已撤";
     return true;
   }
   return false;
@@ -495,23 +496,11 @@ SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogi
                     holder == c->shareholders.end() ? std::string() : holder->second,
                     type == "SHACCOUNT" ? "上海A股" : type == "SZACCOUNT" ? "深圳A股" : ""});
   }
-  const std::string startText = request.field("StartPos");
-  const int total = static_cast<int>(data.size());
-  const int start = std::clamp(std::atoi(startText.c_str()), 0, total);
-  const std::string maxText = request.field("MaxCount");
-  const int count = maxText.empty() ? total - start : std::clamp(std::atoi(maxText.c_str()), 0, total - start);
-  std::vector<std::vector<std::string>> rows;
-  if (startText.empty() || startText == "0")
-    rows.push_back({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"});
-  rows.insert(rows.end(), data.begin() + start, data.begin() + start + count);
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid(rows))
-      .set("StockCodeIndex", "0")
-      .set("StockNameIndex", "1")
-      .set("YKIndex", "7")
-      .set("AccountIndex", "8")
-      .set("MaxCount", std::to_string(total));
+  SimTradeList list;
+  list.titles = {"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"};
+  list.rows = std::move(data);
+  list.indexFields = {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "7"}, {"AccountIndex", "8"}};
+  return simTradeListWindow(list, request);
 }
 
 // ---- 41139
