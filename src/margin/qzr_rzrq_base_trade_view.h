@@ -22,7 +22,7 @@ public:
 
   // The confirmation tag of most margin forms.
   static constexpr int32_t kConfirmTag = 4369;
-  // The request-number limit of the requests a Part names, and of all others.
+  // The request-number limit of code lists and orders (other requests wrap at 65534).
   static constexpr uint16_t kNamedLimit = 65533;
 
   std::string className() const override { return "qzrRZRQBaseTradeView"; }
