@@ -59,7 +59,8 @@ protected:
   }
   // Waits until the side page shows its document.
   static bool pageLoaded(qzr_vb_km_LeftViewController& page) {
-    auto* engine = dynamic_cast<ui::HeadlessWebEngine*>(page.webView()->GetAyWebViews().front()->engine());
+    auto top = page.webView()->getCurWebView();
+    auto* engine = top ? dynamic_cast<ui::HeadlessWebEngine*>(top->engine()) : nullptr;
     return qzrtest::pumpUntil([engine] { return engine && !engine->documentTitle().empty(); });
   }
   static void write(const std::string& name) {

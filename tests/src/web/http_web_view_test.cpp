@@ -224,9 +224,8 @@ TEST_F(HttpWebViewTest, BackForwardNavigationRunsTheBackScript) {
 
 TEST_F(HttpWebViewTest, IndicatorActionsReachTheHub) {
   open(kPortBase + "a.htm");
-  ASSERT_GE(indicator.size(), 2u);
-  EXPECT_EQ(indicator.front(), "10049?show=1");
-  EXPECT_EQ(indicator.back(), "10049?show=2");
+  // On when the load starts, off when the decision let it through and when it finished.
+  EXPECT_EQ(indicator, (std::vector<std::string>{"10049?show=2", "10049?show=1", "10049?show=2"}));
 }
 
 TEST_F(HttpWebViewTest, StackKeysReuseAndStackingOff) {
