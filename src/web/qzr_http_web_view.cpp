@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "comm/comm_log.h"
 #include "core/qzr_http_file_path.h"
@@ -42,6 +44,14 @@ std::string httpWebKey(std::string_view url, bool stacking) {
 std::string httpWebWithScheme(std::string_view url) {
   if (httpWebStartsWith(url, "http://") || httpWebStartsWith(url, "https://")) return std::string(url);
   return "http://" + std::string(url);
+}
+
+// Writes into the web-file tree, making the folder first (a fresh home has none yet).
+std::filesystem::path httpWebFilePath(std::string_view name) {
+  std::filesystem::path path = qzrHttpfilepath(name);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  return path;
 }
 
 // The text of a value read from a dictionary whose keys are compared ignoring case.
@@ -286,7 +296,7 @@ std::string qzrHTTPWebView::qzrStringByEvaluatingJavaScriptFromString(std::strin
   const std::string result = ayWebView_.back()->stringByEvaluatingJavaScriptFromString(decoded);
   if (qzrCommLogOn(kHttpWebLogTraffic)) qzrCommLog(kHttpWebLogTraffic, result);
   if (script.find("webkitTextSizeAdjust") != std::string_view::npos)
-    sys::writeFileAtomic(qzrHttpfilepath("qzrFontSize"), decoded);
+    sys::writeFileAtomic(httpWebFilePath("qzrFontSize"), decoded);
   return result;
 }
 
@@ -367,7 +377,7 @@ int qzrHTTPWebView::onPreqzrWebURL(ui::WebView* web, const std::string& url, con
   switch (action.nId) {
     case 1901: {
       const sys::Value dict = qzrNSMutableDictionarySeparatedByString(action.params, "&&", true);
-      sys::writePlist(qzrHttpfilepath("qzrTabbarStatusFile"), dict);
+      sys::writePlist(httpWebFilePath("qzrTabbarStatusFile"), dict);
       sys::NotificationCenter::shared().post("QZRNotifi_ChangeTabBarStatus", sys::Param(action.params));
       if (const std::string next = httpWebValueIgnoringCase(dict, "url"); !next.empty()) {
         ui::URLRequest r{next};

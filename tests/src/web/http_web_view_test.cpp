@@ -42,6 +42,7 @@ struct SentMsg {
   int64_t id;
   Param w;
   Param l;
+  std::string stockCode;  // of a stock record in wParam, read while it lived
 };
 
 class RecordingOwner : public qzrHTTPWebViewDelegate {
@@ -100,7 +101,10 @@ protected:
     });
     qzrPageHub::setOnMsg([this](int64_t id, const Param& w, const Param& l) {
       if (id == 3100 && w.asText().rfind("10049", 0) == 0) indicator.push_back(w.asText());
-      else sent.push_back({id, w, l});
+      else {
+        auto stock = w.asObject<qzrStockInfo>();
+        sent.push_back({id, w, l, stock ? stock->stockCode().value_or("") : ""});
+      }
       return true;
     });
     web = qzrWebView::initWithFrame(gfx::Rect(0, 0, 320, 460));
@@ -178,9 +182,7 @@ TEST_F(HttpWebViewTest, LinkDecisionFromALocalPage) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, c.msg);
     if (c.msg == 3300) {
-      auto stock = std::dynamic_pointer_cast<qzrStockInfo>(sent[0].w.asObject());
-      ASSERT_TRUE(stock);
-      EXPECT_EQ(stock->stockCode().value_or(""), c.w);
+      EXPECT_EQ(sent[0].stockCode, c.w);
     } else {
       EXPECT_EQ(sent[0].w.asText(), c.w);
     }
