@@ -88,6 +88,9 @@ if [ "$interrupted" = 0 ] && [ "$headless_only" = 0 ] && { [ -n "${DISPLAY:-}" ]
   echo
   echo "demo: qzr-mobile in a window as a $window_device (home $home/window-$window_device); close it to end"
   window_status=0
+  # Sample contacts for the friend recommendation's address book.
+  mkdir -p "$home/window-$window_device"
+  cp "$root/resources/sim/AddressBook.plist" "$home/window-$window_device/"
   "$build/app/qzr-mobile" --device "$window_device" --home "$home/window-$window_device" --shots "$shots" \
     ${client_args[@]+"${client_args[@]}"} || window_status=$?
   [ "$window_status" = 3 ] || { [ "$window_status" = 0 ] || status=$window_status; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the form page definitions of the trading pages (XML property lists) into the
+"""Writes the form page definitions of the trading and system-login pages (XML property lists) into the
 brand bundle's plist folder. Each definition is an array of tables; a table has a
 "tableproperty" string and a "tablelist" of rows; a row has an "Image" name and an
 "itemarray" of controls, each an "itemtype" and an "itemproperty" string."""
@@ -143,6 +143,50 @@ def bank(direction):
     ]
 
 
+def user_regist():
+    # The mobile-number login in 150 points: compact rows. The user-type segment is placed by
+    # the form's view in the first row; the code button over the right end of the number.
+    form = "radius=6|layout=1|gridline=1|gridcolor=58,60,66|cellheight=28|"
+    small = "rect=,,,24|font=14|cornerradius=3|"
+
+    def small_label(text, width=66):
+        return {"itemtype": "qzrlabel", "itemproperty": f"text={text}|rect=10,,{width},|font=14|textcolor=200,203,210|"}
+
+    def small_edit(tag, placeholder, extra):
+        return {"itemtype": "qzredit", "itemproperty": f"tag={tag}|placeholder={placeholder}|{small}{extra}"}
+
+    # One table: the password row shown for password users moves the buttons down.
+    return [
+        table(form,
+              row("QZRYHLX", small_label("用户类型")),
+              row("QZRSJHM", small_label("手机号码"), small_edit(2000, "请输入手机号码", "keyboardtype=number|maxlen=11|")),
+              row("QZRYZM", small_label("验 证 码"), small_edit(2001, "验证码或登录密码", "password=1|maxlen=16|")),
+              row("QZRMM", small_label("密码用户请在上栏输入登录密码", 300), show="0"),
+              row("QZRDL", button(4000, "登 录", "rect=10,,45%,24|backcolor=218,48,48|textcolor=255,255,255|radius=4|font=15|"),
+                  button(4001, "取 消", "rect=,,45%,24|backcolor=58,60,66|textcolor=255,255,255|radius=4|font=15|"))),
+    ]
+
+
+def send_to_friend():
+    return [
+        table(FORM,
+              row("QZRHYSJ", label("好友手机"), edit(3000, "请输入好友手机号码", "keyboardtype=number|maxlen=20|")),
+              row("QZRTXL", label("通讯录"), combo(3001, "从通讯录选择", "title=通讯录|"))),
+        table(BUTTONS, row("QZRFS", big_button(6000, "发送推荐短信", "218,48,48")),
+              row("QZRDQ", button(6001, "读取通讯录", "rect=10,,100%,32|textcolor=90,160,255|font=15|"))),
+    ]
+
+
+def send_msg_setting():
+    colour = "40,140,230"
+    return [
+        table(BUTTONS,
+              row("QZRDX1", big_button(4000, "发送到 服务号码一", colour)),
+              row("QZRDX2", big_button(4001, "发送到 服务号码二", colour)),
+              row("QZRDX3", big_button(4002, "发送到 服务号码三", colour))),
+    ]
+
+
 DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
     "qzrUIAddAccount": add_account(),
@@ -152,6 +196,9 @@ DEFINITIONS = {
     "qzrUITradeSaleStock_NewVersion_ipad": buy_sell_tablet(False),
     "qzrUITradeBankDealer_NewVersion": bank("bank"),
     "qzrUITradeDealerBank_NewVersion": bank("dealer"),
+    "qzrUIUserRegist": user_regist(),
+    "qzrUISendToFriend": send_to_friend(),
+    "qzrUISendMsgSetting": send_msg_setting(),
 }
 
 

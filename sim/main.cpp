@@ -51,7 +51,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qzr-sim: %s\n", error.c_str());
     return 1;
   }
+  // The credit ledger reads the credit sections of the same book.
+  if (!options->tradeBook.empty() && !simulator.creditLedger().load(options->tradeBook, &error)) {
+    std::fprintf(stderr, "qzr-sim: %s\n", error.c_str());
+    return 1;
+  }
   simulator.tradeBook().reset(options->tradeSeed);
+  simulator.creditLedger().reset(options->tradeSeed);
   simulator.tradeBook().setTokenRefresh(options->tradeTokenRefresh);
   for (const auto& failure : options->tradeFailures) {
     simulator.tradeBook().failNext(failure.action, failure.count, failure.errorNo, failure.message);

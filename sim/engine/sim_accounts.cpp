@@ -17,4 +17,18 @@ const SimAccount* findSimAccount(std::string_view account) {
   return nullptr;
 }
 
+const std::vector<SimMobileUser>& simMobileUsers() {
+  static const std::vector<SimMobileUser> users = {
+      {"13800138000", "888888"},
+      {"13900139000", "666666"},
+  };
+  return users;
+}
+
+const SimMobileUser* findSimMobileUser(std::string_view mobile) {
+  for (const SimMobileUser& user : simMobileUsers())
+    if (user.mobile == mobile) return &user;
+  return nullptr;
+}
+
 }  // namespace sim

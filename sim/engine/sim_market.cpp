@@ -1,4 +1,5 @@
 #include "sim/engine/sim_market.h"
+#include "sim/engine/sim_search.h"
 
 #include <algorithm>
 #include <array>
@@ -514,16 +515,19 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
       const bool seen = std::any_of(stocks.begin(), stocks.end(),
                                     [&](const SimStock& s) { return s.code == row[0]; });
       const int type = sys::intValue(row[3]);
-      if (!seen) stocks.push_back({row[0], row[1], type, simIsRepoType(type) ? simRepoRate(row[0]) : simPreClose(row[0])});
+      if (!seen) {
+        stocks.push_back({row[0], row[1], type, simIsRepoType(type) ? simRepoRate(row[0]) : simPreClose(row[0]),
+                          sys::toUpper(row[2])});
+      }
     }
   } else {
     std::fprintf(stderr, "qzr-sim: no usable stock list at %s; serving the indices only\n",
                  csvPath.c_str());
   }
   // The two exchange indices and the Hang Seng index, which the stock list does not hold.
-  for (const SimStock& index : {SimStock{"999999", "上证指数", kShanghaiIndex, 3368420},
-                                SimStock{"399001", "深证成指", kShenzhenIndex, 10721350},
-                                SimStock{"HSI", "恒生指数", kHongKongIndex, 25613480}}) {
+  for (const SimStock& index : {SimStock{"999999", "上证指数", kShanghaiIndex, 3368420, "SZZS"},
+                                SimStock{"399001", "深证成指", kShenzhenIndex, 10721350, "SZCZ"},
+                                SimStock{"HSI", "恒生指数", kHongKongIndex, 25613480, "HSZS"}}) {
     const bool seen = std::any_of(stocks.begin(), stocks.end(),
                                   [&](const SimStock& s) { return s.code == index.code; });
     if (!seen) stocks.push_back(index);
@@ -577,6 +581,7 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
       {20401, "index ticker", [market](const SimRequest& request) { return simIndexTickerAnswer(request, *market); }},
       {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
+      {32, "stock search", [](const SimRequest& request) { return simStockSearchAnswer(request); }},
   };
 }
 

@@ -43,6 +43,7 @@ struct SimStock {
   std::string name;
   int marketType;
   int32_t preClose;  // previous close, thousandths
+  std::string initials;  // pinyin initials of the name (the list's third column), upper case
 };
 
 // The previous close of a stock, from its code alone (the same in every run).

@@ -11,8 +11,10 @@
 #include "sim/engine/sim_role_loop.h"
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
+#include "sim/engine/trade/sim_trade_queries.h"
 
 namespace sim {
 
@@ -50,8 +52,14 @@ struct Simulator::Core final : SimServices {
     // The trading rows share this simulator's trading book.
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The credit rows answer from the credit ledger beside the book.
+    for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The push rows bind accounts of the same book.
     for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
+    // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.
+    SimHandler ticker = handlers.count(20401) ? handlers[20401].handler : SimHandler();
+    for (SimHandlerRow& row : mobileLoginHandlers(mobileLoginState, ticker)) handlers[row.action] = std::move(row);
     // The start-up rows name pictures and pages on this simulator's web-download listener.
     for (SimHandlerRow& row : startupHandlers([this] {
            auto loop = existingLoop(Role::WebDownload);
@@ -145,7 +153,9 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimCreditLedger> creditLedgerState = std::make_shared<SimCreditLedger>(tradeBookState, tradeOrdersState);
   std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
+  std::shared_ptr<SimMobileLogins> mobileLoginState = std::make_shared<SimMobileLogins>();
   std::map<ConnectionId, Role> open;
   std::map<Role, std::shared_ptr<SimRoleLoop>> loops;
   std::map<Role, int> stoppedPorts;  // ports of roles stopped by stopRole
@@ -231,7 +241,9 @@ SimListControl& Simulator::lists() { return *core_->listControl; }
 SimOwnStocks& Simulator::ownStocks() { return *core_->ownStockState; }
 SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
 SimPushService& Simulator::push() { return *core_->pushState; }
+SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
+SimCreditLedger& Simulator::creditLedger() { return *core_->creditLedgerState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

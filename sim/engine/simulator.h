@@ -23,7 +23,9 @@
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/sim_web_download.h"
+#include "sim/engine/sim_mobile_login.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 
 namespace sim {
@@ -65,8 +67,12 @@ public:
   SimOwnStocks& ownStocks();
   // The trading book (customers, logins and tokens, the test controls).
   SimTradeBook& tradeBook();
+  // The mobile-number logins (codes, check keys, log volumes) and their test controls.
+  SimMobileLogins& mobileLogins();
   // The day's stock orders over the book (fills, last prices, closing the market, day end).
   SimTradeOrders& tradeOrders();
+  // The credit accounts' ledger (margin orders, debts, fills, day end).
+  SimCreditLedger& creditLedger();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

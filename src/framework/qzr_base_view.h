@@ -87,7 +87,8 @@ public:
   const std::shared_ptr<qzrStockInfo>& pStockInfo() const { return pStockInfo_; }
   void setPStockInfo(std::shared_ptr<qzrStockInfo> v) { pStockInfo_ = std::move(v); }
   int64_t nMsgType() const { return nMsgType_; }
-  void setNMsgType(int64_t v) { nMsgType_ = v; }
+  // Views that keep state per page id (the query lists) reset it here.
+  virtual void setNMsgType(int64_t v) { nMsgType_ = v; }
 
   // A touch ending on the view closes any keyboard opened inside it; the touch goes no further.
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;

@@ -13,7 +13,10 @@
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_main_view_controller.h"
+#include "shell/qzr_send_to_friend_view.h"
+#include "shell/qzr_ui_base_set_view.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
+#include "shell/qzr_ui_sys_login_view_controller.h"
 #include "shell/qzr_menu_view_controller.h"
 #include "shell/qzr_nine_cell_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
@@ -26,6 +29,7 @@
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "margin/qzr_margin_registration.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
 
@@ -62,6 +66,18 @@ void registerShellFunctionPages() {
   qzrRegisterZXCenterIphoneHooks();
 }
 
+// The mobile-number login page and the settings views made by class name.
+void registerShellLoginAndSettings() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrUISysLoginViewController", shellPageFactory<qzrUISysLoginViewController>(),
+                      "QZRUIBaseViewController");
+  qzrUISysLoginViewController::registerHooks();
+  registry.addBuiltin("qzrUIBaseSetView", shellPageFactory<qzrUIBaseSetView>(), "QZRUIBaseView");
+  registry.addBuiltin("qzrSendToFriendView",
+                      [] { return std::static_pointer_cast<sys::Object>(qzrSendToFriendView::create()); },
+                      "qzrUIBaseSetView");
+}
+
 void registerShellOwnClasses() {
   auto& registry = sys::ClassRegistry::shared();
   registry.addBuiltin("QZRUIToolBarView",
@@ -89,6 +105,7 @@ void registerShellOwnClasses() {
   QZRTabBarProfile::registerSharedInstance();
   qzrRegisterInitReportMarketMenuHooks();
   registerShellFunctionPages();
+  registerShellLoginAndSettings();
   // The server-list step of start-up makes the start-up request object and loads the
   // tab-bar profile.
   QZRAppObj::setStartupRequestMaker([] {
@@ -108,6 +125,7 @@ void qzrRegisterShellClasses() {
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
     qzrRegisterTradeClasses();
+    qzrRegisterMarginClasses();
     registerShellOwnClasses();
   });
 }

@@ -117,8 +117,9 @@ void qzrBaseTradeView::didMoveToSuperview() {
 
 // ---- requests and answers
 
-std::string qzrBaseTradeView::nextReqno() {
-  setNqzrReqNo(qzrNextRequestCounter(nqzrReqNo()));
+std::string qzrBaseTradeView::nextReqno(uint16_t limit) {
+  const uint32_t next = uint32_t{nqzrReqNo()} + 1;
+  setNqzrReqNo(next > limit ? 1 : static_cast<uint16_t>(next));
   return qzrMakeReqno(*this, nqzrReqNo());
 }
 

@@ -45,6 +45,7 @@ public:
 
   static constexpr double kTradeToolBarHeight = 32;
   static constexpr double kReturnDelay = 0.8;
+  static constexpr uint16_t kReqnoLimit = 65534;
 
   qzrBaseTradeView() = default;
   explicit qzrBaseTradeView(gfx::Rect frame) : QZRUIBaseView(frame) {}
@@ -71,7 +72,10 @@ public:
   // ---- requests and answers
   // Advances the request counter (1 .. 65534, then 1) and answers the "Reqno" text of the
   // new number.
-  std::string nextReqno();
+  std::string nextReqno() { return nextReqno(kReqnoLimit); }
+  // The same with the limit a request names (65533, 65534 or 65535): a counter above it
+  // starts again at 1.
+  std::string nextReqno(uint16_t limit);
   // The "Reqno" text of a refresh-tick request (number 0).
   std::string refreshReqno() const;
   // The rule every form applies to an answer before using it: its requester must be this

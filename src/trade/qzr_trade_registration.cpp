@@ -14,11 +14,14 @@
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
+#include "trade/qzr_trade_search_view.h"
+#include "trade/qzr_trade_with_draw_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "trade/qzr_ui_trade_search_view_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -72,6 +75,22 @@ void registerOrderEntryPages() {
   qzrUIStockBuySellViewController::registerHooks();
 }
 
+// The query lists and the cancel list with their pages; the hub asks the lists again by name.
+void registerTradeQueryPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrTradeSearchView", tradeFactoryOf<qzrTradeSearchView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrTradeWithDrawView", tradeFactoryOf<qzrTradeWithDrawView>(), "qzrTradeSearchView");
+  registry.addBuiltin("qzrUITradeSearchViewController", tradeFactoryOf<qzrUITradeSearchViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrUITradeWithDrawViewController", tradeFactoryOf<qzrUITradeWithDrawViewController>(),
+                      "QZRUIBaseViewController");
+  // The cancel list inherits it through its registered base.
+  sys::Hooks::addBuiltin<qzrTradeSearchView>("qzrTradeSearchView", "OnRequestData",
+                                             [](qzrTradeSearchView& list) { list.OnRequestData(); });
+  qzrUITradeSearchViewController::registerHooks();
+  qzrUITradeWithDrawViewController::registerHooks();
+}
+
 }  // namespace
 
 void qzrRegisterTradeClasses() {
@@ -82,5 +101,6 @@ void qzrRegisterTradeClasses() {
     registerTradeFormClasses();
     registerTradeLoginPages();
     registerOrderEntryPages();
+    registerTradeQueryPages();
   });
 }

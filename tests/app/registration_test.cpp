@@ -31,8 +31,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUITradeWithDrawViewController", "trade"},
-      {"qzrUITradeSearchViewController", "trade"},
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
@@ -40,7 +38,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},
       // margin
-      {"qzrUIRZRQBuySellViewController", "margin"},
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQWithDrawViewController", "margin"},
@@ -66,7 +63,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
       {"qzrUIAddOrDelectServerViewController", "shell"},
-      {"qzrUISysLoginViewController", "shell"},
   };
   return pending;
 }

@@ -99,16 +99,16 @@ std::optional<WebHostOptions> parseWebHostOptions(int argc, char** argv, std::st
     } else if (arg == "--home" && i + 1 < argc) {
       options.home = argv[++i];
     } else if (arg == "--port" && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const auto eq = spec.find('=');
-      const auto role = eq == std::string::npos ? std::nullopt : sim::roleFromName(spec.substr(0, eq));
+      const std::string portArg = argv[++i];
+      const auto eq = portArg.find('=');
+      const auto role = eq == std::string::npos ? std::nullopt : sim::roleFromName(portArg.substr(0, eq));
       if (!role) {
-        error = "bad --port " + spec;
+        error = "bad --port " + portArg;
         return std::nullopt;
       }
-      const int port = std::atoi(spec.c_str() + eq + 1);
+      const int port = std::atoi(portArg.c_str() + eq + 1);
       if (port <= 0 || port > 65535) {
-        error = "bad port in " + spec;
+        error = "bad port in " + portArg;
         return std::nullopt;
       }
       options.portOfDemoPort[sim::roleInfo(*role).demoPort] = port;

@@ -314,7 +314,7 @@ TEST_F(SimTradeOrdersTest, HoldingsListAndOrderRecord) {
   EXPECT_EQ(field(first, "STOCKNAMEINDEX"), "1");
   EXPECT_EQ(field(first, "MAXCOUNT"), "2");
   // A later window has no title row.
-  const auto later = grid(ask(117, {{"StartPos", "1"}, {"MaxCount", "10"}}));
+  const auto later = grid(ask(117, {{"StartPos", "2"}, {"MaxCount", "10"}}));
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0][0], "000004");
 

@@ -11,6 +11,7 @@
 #include "charts/qzr_quote_records.h"
 #include "sim/engine/sim_trend.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
+#include "sim/engine/trade/sim_trade_queries.h"
 
 namespace sim {
 
@@ -25,23 +26,9 @@ double orderCents(double value) { return orderRound(value, 2); }
 
 std::string orderNumber(double value, int decimals) { return fmt::format("{:.{}f}", value, decimals); }
 
-// The shareholder-account type of a stock's exchange; empty when it is not traded here.
-std::string orderAccountType(const SimStock& stock) {
-  if ((stock.marketType & 0xF000) != 0x1000 || (stock.marketType & 0x000F) == 0) return {};
-  switch (stock.marketType & 0x0F00) {
-    case 0x0100: return "SHACCOUNT";
-    case 0x0200: return "SZACCOUNT";
-    default: return {};
-  }
-}
+std::string orderAccountType(const SimStock& stock) { return simTradeAccountType(stock); }
 
-// Price decimals: 3 for funds, bonds and repurchase, 2 for shares.
-int orderDecimals(const SimStock& stock) {
-  if (qzrIsFundMarketType(stock.marketType)) return 3;
-  const char first = stock.code.empty() ? ' ' : stock.code[0];
-  if ((stock.marketType & 0x0F00) == 0x0100) return first == '1' || first == '2' || first == '5' ? 3 : 2;
-  return first == '1' ? 3 : 2;
-}
+int orderDecimals(const SimStock& stock) { return simTradePriceDecimals(stock); }
 
 bool orderPriceTypeValid(const std::string& accountType, const std::string& priceType) {
   static const std::vector<std::string> sh = {"0", "U", "R"};
@@ -88,6 +75,45 @@ int64_t orderLargestBuy(double available, double price) {
 }
 
 }  // namespace
+
+std::string simTradeAccountType(const SimStock& stock) {
+  if ((stock.marketType & 0xF000) != 0x1000 || (stock.marketType & 0x000F) == 0) return {};
+  switch (stock.marketType & 0x0F00) {
+    case 0x0100: return "SHACCOUNT";
+    case 0x0200: return "SZACCOUNT";
+    default: return {};
+  }
+}
+
+int simTradePriceDecimals(const SimStock& stock) {
+  if (qzrIsFundMarketType(stock.marketType)) return 3;
+  const char first = stock.code.empty() ? ' ' : stock.code[0];
+  if ((stock.marketType & 0x0F00) == 0x0100) return first == '1' || first == '2' || first == '5' ? 3 : 2;
+  return first == '1' ? 3 : 2;
+}
+
+std::string simTradeBuySellRecord(const SimTradeQuote& q, int decimals) {
+  auto level = [&](const std::vector<std::pair<double, int64_t>>& side, std::size_t i, std::vector<std::string>& out) {
+    if (i < side.size()) {
+      out.push_back(orderNumber(side[i].first, decimals));
+      out.push_back(std::to_string(side[i].second));
+    } else {
+      out.push_back("0");
+      out.push_back("0");
+    }
+  };
+  std::vector<std::string> items = {std::to_string(q.totalShares)};
+  level(q.asks, 0, items);
+  level(q.bids, 0, items);
+  items.push_back(orderNumber(q.preClose, decimals));
+  items.push_back(orderNumber(q.limitUp, decimals));
+  items.push_back(orderNumber(q.limitDown, decimals));
+  for (std::size_t i = 1; i < 5; ++i) level(q.asks, i, items);
+  for (std::size_t i = 1; i < 5; ++i) level(q.bids, i, items);
+  std::string buysell;
+  for (std::size_t i = 0; i < items.size(); ++i) buysell += (i ? "|" : "") + items[i];
+  return buysell;
+}
 
 SimTradeOrders::SimTradeOrders(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market)
     : book_(std::move(book)), market_(std::move(market)) {}
@@ -263,7 +289,7 @@ bool SimTradeOrders::cancel(const std::string& contract) {
       else orderHoldingFor(c, o.code).frozen -= rest;
     });
     o.frozenCash = 0;
-    o.state = "已撤";
+    o.state = o.filled > 0 ? "部撤" : "已撤";
     return true;
   }
   return false;
@@ -343,27 +369,7 @@ SimAnswer SimTradeOrders::stockInfo(const SimRequest& request, const SimTradeLog
     answer.set("CommBatchEntrustInfo", "1");
   }
   const auto& opposite = buy ? q->asks : q->bids;
-  // buysell, as the order forms label it: total shares; ask 1 and bid 1 (price, shares);
-  // the previous close (the reference); limit up and down; asks 2-5; bids 2-5.
-  auto level = [&](const std::vector<std::pair<double, int64_t>>& side, std::size_t i, std::vector<std::string>& out) {
-    if (i < side.size()) {
-      out.push_back(orderNumber(side[i].first, decimals));
-      out.push_back(std::to_string(side[i].second));
-    } else {
-      out.push_back("0");
-      out.push_back("0");
-    }
-  };
-  std::vector<std::string> items = {std::to_string(q->totalShares)};
-  level(q->asks, 0, items);
-  level(q->bids, 0, items);
-  items.push_back(orderNumber(q->preClose, decimals));
-  items.push_back(orderNumber(q->limitUp, decimals));
-  items.push_back(orderNumber(q->limitDown, decimals));
-  for (std::size_t i = 1; i < 5; ++i) level(q->asks, i, items);
-  for (std::size_t i = 1; i < 5; ++i) level(q->bids, i, items);
-  std::string buysell;
-  for (std::size_t i = 0; i < items.size(); ++i) buysell += (i ? "|" : "") + items[i];
+  const std::string buysell = simTradeBuySellRecord(*q, decimals);
 
   answer.set("Grid", simTradeGrid(rows))
       .set("Volume", std::to_string(decimals))
@@ -490,23 +496,11 @@ SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogi
                     holder == c->shareholders.end() ? std::string() : holder->second,
                     type == "SHACCOUNT" ? "上海A股" : type == "SZACCOUNT" ? "深圳A股" : ""});
   }
-  const std::string startText = request.field("StartPos");
-  const int total = static_cast<int>(data.size());
-  const int start = std::clamp(std::atoi(startText.c_str()), 0, total);
-  const std::string maxText = request.field("MaxCount");
-  const int count = maxText.empty() ? total - start : std::clamp(std::atoi(maxText.c_str()), 0, total - start);
-  std::vector<std::vector<std::string>> rows;
-  if (startText.empty() || startText == "0")
-    rows.push_back({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"});
-  rows.insert(rows.end(), data.begin() + start, data.begin() + start + count);
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid(rows))
-      .set("StockCodeIndex", "0")
-      .set("StockNameIndex", "1")
-      .set("YKIndex", "7")
-      .set("AccountIndex", "8")
-      .set("MaxCount", std::to_string(total));
+  SimTradeList list;
+  list.titles = {"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"};
+  list.rows = std::move(data);
+  list.indexFields = {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "7"}, {"AccountIndex", "8"}};
+  return simTradeListWindow(list, request);
 }
 
 // ---- 41139

@@ -52,7 +52,7 @@ struct SimTradeOrder {
   int64_t filled = 0;
   double filledAmount = 0;
   double frozenCash = 0;     // what the order still holds of the customer's cash
-  std::string state;         // "已报", "部成", "已成", "已撤", "已过期"
+  std::string state;         // "已报", "部成", "已成", "已撤", "部撤", "已过期"
   bool repo = false;         // a reverse repurchase: freezes and lends cash, not shares
   bool open() const { return state == "已报" || state == "部成"; }
 };
@@ -72,6 +72,15 @@ struct SimTradeQuote {
   std::vector<std::pair<double, int64_t>> bids, asks;  // best first
 };
 
+// The shareholder-account type of a stock's exchange ("SHACCOUNT", "SZACCOUNT"); empty when
+// it is not traded here.
+std::string simTradeAccountType(const SimStock& stock);
+// Price decimals: 3 for funds, bonds and repurchase, 2 for shares.
+int simTradePriceDecimals(const SimStock& stock);
+// The order forms' bid/ask record of a quote: total shares; ask 1 and bid 1 (price,
+// shares); the previous close (the reference); limit up and down; asks 2-5; bids 2-5.
+std::string simTradeBuySellRecord(const SimTradeQuote& quote, int decimals);
+
 class SimTradeOrders {
 public:
   SimTradeOrders(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market);
@@ -87,7 +96,7 @@ public:
   std::optional<SimTradeOrder> order(const std::string& contract) const;
   // Fills quantity (0: the rest) of a resting order at its price; false when it is not open.
   bool fill(const std::string& contract, int64_t quantity = 0);
-  // Cancels a resting order: its frozen cash or shares return.
+  // Cancels a resting order: its frozen cash or shares return; "部撤" when part of it traded.
   bool cancel(const std::string& contract);
   // The stock's last price from now on (0 goes back to the market's quote).
   void setLastPrice(const std::string& code, double price);

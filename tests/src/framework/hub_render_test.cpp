@@ -79,7 +79,7 @@ TEST_F(HubRenderTest, FunctionListAndMenuPagesRenderOnBothDevices) {
     functions->pMenuView()->reloadData();
     std::string png = render(functions, (std::string("hub_function_list_") + suffix + ".png").c_str());
     EXPECT_FALSE(png.empty());
-    EXPECT_EQ(functions->pMenuView()->tableview()->numberOfRowsInSection(3), 6);
+    EXPECT_EQ(functions->pMenuView()->tableview()->numberOfRowsInSection(3), 8);  // the eight queries
 
     auto menu = std::make_shared<MenuSamplePage>();
     menu->setTitle("融资融券");

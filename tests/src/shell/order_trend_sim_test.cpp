@@ -13,9 +13,6 @@
 
 #include "charts/qzr_trend_points.h"
 #include "chart_views/qzr_trend_view.h"
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
-#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -33,6 +30,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
@@ -44,31 +42,19 @@ namespace {
 using qzrtest::pumpUntil;
 using sim::Role;
 
-class OrderTrendSimTest : public hubtest::HubTest {
+class OrderTrendSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
     qzrSetBundleName("WKVN_iphone");
     simulator.market().setNow({20261214, 75});  // 10:45
-    ASSERT_TRUE(simulator.start({{Role::Trade, 0}, {Role::Quotes, 0}}));
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    list->SetHQPort(simulator.port(Role::Quotes));
-    for (auto comm : {qzrMoblieStockComm::getShareInstance(), qzrMoblieStockComm::getSharehqInstance()}) {
-      comm->onInitGCDDataSocket();
-      ASSERT_TRUE(pumpUntil([&] {
-        auto link = comm->dataSocket();
-        return link && link->sessionflag() == kQzrLinkOpen;
-      }));
-    }
+    ASSERT_TRUE(startTradeSimulator({{Role::Trade, 0}, {Role::Quotes, 0}}));
+    QZRServerListDeal::getShareClass()->SetHQPort(simulator.port(Role::Quotes));
+    ASSERT_TRUE(openTradeLink());
+    ASSERT_TRUE(qzrtest::openSharedQuoteLink());
   }
   void TearDown() override {
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HubTest::TearDown();
   }
   void configure() {
@@ -105,7 +91,6 @@ protected:
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
   }
 
-  sim::Simulator simulator;
 };
 
 TEST_F(OrderTrendSimTest, TheFormShowsTheQuotePanelAndTheRealIntradayChart) {

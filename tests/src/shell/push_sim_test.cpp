@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_link_token.h"
-#include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
 #include "core/qzr_notification_names.h"
@@ -33,12 +30,10 @@
 #include "shell/qzr_app_obj_service.h"
 #include "shell/qzr_push_data_obj.h"
 #include "sim/engine/simulator.h"
-#include "support/comm/sim_quote_link.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 
 namespace {
-
-using sim::Role;
 
 // The application delegate's part in pushes: token and payloads go to the push object.
 class PushSimForwarder : public ui::ApplicationDelegate {
@@ -57,23 +52,17 @@ sys::Value pushSimSample(const std::string& name) {
   return sys::Value::parse(text, nullptr, false);
 }
 
-class PushSimTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
+class PushSimTest : public hubtest::HubTest, protected qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
-    ASSERT_TRUE(startSimulator({{Role::Trade, 0}}));
-    QZRServerListDeal::getShareClass()->SetJYPort(simulator.port(Role::Trade));
+    ASSERT_TRUE(startSimulatorWithTradeLink());
     hubtest::registerPages({"qzrUIFenShiViewController_iphone", "qzrUIStockBuySellViewController",
                             "qzrWebViewController", "qzrUITradeLogindViewController"});
     // The push-detail page's address.
     setConfig({{"qzrPushInfo", "http://127.0.0.1:%d/qzrsite/push/detail.htm?type=%@&id=%@"}});
     ui::Application::shared().setDelegate(forwarder);
     ui::Device::current().setRemoteNotificationToken("<ab12cd34 ef56ab78>");
-    qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
-    ASSERT_TRUE(qzrtest::pumpUntil([] {
-      auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
     push = qzrPushDataObj::getShareInstance();
     push->qzrRegistPush();
   }

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -28,12 +26,10 @@
 #include "shell/qzr_rmqe_setting_view.h"
 #include "shell/qzr_rmqe_setting_view_ipad.h"
 #include "sim/engine/simulator.h"
-#include "support/comm/sim_quote_link.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 
 namespace {
-
-using sim::Role;
 
 TEST(RMQETimeTexts, ScreenToWire) {
   struct Case {
@@ -69,19 +65,12 @@ TEST(RMQETimeTexts, WireToScreen) {
   }
 }
 
-class RMQESettingTest : public hubtest::HubTest, protected qzrtest::SimQuoteLink {
+class RMQESettingTest : public hubtest::HubTest, protected qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
     qzrSetBundleName("WKVN_iphone");  // the brand whose bundle holds the form
-    ASSERT_TRUE(startSimulator({{Role::Trade, 0}}));
-    QZRServerListDeal::getShareClass()->SetJYPort(simulator.port(Role::Trade));
-    // The trading link is open, as after start-up.
-    qzrMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
-    ASSERT_TRUE(qzrtest::pumpUntil([] {
-      auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithTradeLink());
   }
   void TearDown() override {
     stopSimulator();

@@ -15,10 +15,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
-#include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
@@ -36,6 +32,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
@@ -45,31 +42,17 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using sim::Role;
 
-class StockBuySellSimTest : public hubtest::HubTest {
+class StockBuySellSimTest : public hubtest::HubTest, protected qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
     qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
     configure();
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    comm = qzrMoblieStockComm::getShareInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithTradeLink());
   }
   void TearDown() override {
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HubTest::TearDown();
   }
   void configure() {
@@ -135,8 +118,6 @@ protected:
     return ctx->pngBytes().value_or("");
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
 TEST_F(StockBuySellSimTest, OrdersAgainstTheBook) {

@@ -14,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
-#include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -36,6 +32,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
@@ -44,7 +41,6 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using sim::Role;
 
 constexpr const char* kLoginSimDemo = "10880001";
 constexpr const char* kLoginSimDemoPassword = "111111";
@@ -54,30 +50,17 @@ std::string loginSimReadFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class TradeLoginSimTest : public hubtest::HubTest {
+class TradeLoginSimTest : public hubtest::HubTest, protected qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     HubTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
     qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
     hubtest::registerPages({"qzrUIStockBuySellViewController", "qzrUISysLoginViewController"});
     configure();
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    comm = qzrMoblieStockComm::getShareInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithTradeLink());
   }
   void TearDown() override {
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     HubTest::TearDown();
   }
   void configure() {
@@ -117,8 +100,6 @@ protected:
     return ctx->pngBytes().value_or("");
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
 TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {

@@ -36,26 +36,10 @@ inline bool openSharedQuoteLink() {
   });
 }
 
-class SimQuoteLink {
+// What the simulator mix-ins share: the simulator and the link's communication object, the
+// end, and the readers of what the simulator received.
+class SimLinkBase {
 protected:
-  // Starts the simulator on the roles given (every role when none is given) and points the
-  // server list at it; false when it could not listen.
-  bool startSimulator(const std::vector<std::pair<sim::Role, int>>& roles = {}) {
-    QzrLinkTokenTable::shared().reset();
-    if (!(roles.empty() ? simulator.startAllRoles() : simulator.start(roles))) return false;
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetHQPort(simulator.port(sim::Role::Quotes));
-    return true;
-  }
-  // Opens the shared quote link to the simulator, held in `comm`, and waits until it is open.
-  bool openQuoteLink() {
-    comm = qzrMoblieStockComm::getSharehqInstance();
-    return openSharedQuoteLink();
-  }
-  bool startSimulatorWithQuoteLink(const std::vector<std::pair<sim::Role, int>>& roles = {}) {
-    return startSimulator(roles) && openQuoteLink();
-  }
   void stopSimulator() {
     comm.reset();
     qzrMoblieStockComm::freeAllCommInstance();
@@ -80,6 +64,28 @@ protected:
 
   sim::Simulator simulator;
   std::shared_ptr<qzrMoblieStockComm> comm;
+};
+
+class SimQuoteLink : public SimLinkBase {
+protected:
+  // Starts the simulator on the roles given (every role when none is given) and points the
+  // server list at it; false when it could not listen.
+  bool startSimulator(const std::vector<std::pair<sim::Role, int>>& roles = {}) {
+    QzrLinkTokenTable::shared().reset();
+    if (!(roles.empty() ? simulator.startAllRoles() : simulator.start(roles))) return false;
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetHQPort(simulator.port(sim::Role::Quotes));
+    return true;
+  }
+  // Opens the shared quote link to the simulator, held in `comm`, and waits until it is open.
+  bool openQuoteLink() {
+    comm = qzrMoblieStockComm::getSharehqInstance();
+    return openSharedQuoteLink();
+  }
+  bool startSimulatorWithQuoteLink(const std::vector<std::pair<sim::Role, int>>& roles = {}) {
+    return startSimulator(roles) && openQuoteLink();
+  }
 };
 
 }  // namespace qzrtest

@@ -1,0 +1,796 @@
+#include "sim/engine/margin/sim_credit_ledger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "platform/sys/value.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/trade/sim_trade_handlers.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kCreditHistoryDays = 60;
+
+double creditRound(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+double creditCents(double value) { return creditRound(value, 2); }
+std::string creditMoney(double value) { return fmt::format("{:.2f}", value); }
+std::string creditNumber(double value, int decimals) { return fmt::format("{:.{}f}", value, decimals); }
+
+SimAnswer creditRefusal(int errorNo, const std::string& message) {
+  return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
+}
+
+std::string creditText(const sys::Value& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+std::vector<SimCreditTarget> creditTargets(const sys::Value& list, const char* ratioKey) {
+  std::vector<SimCreditTarget> out;
+  for (const auto& t : list) out.push_back({creditText(t, "code"), t.value(ratioKey, 0.0)});
+  return out;
+}
+
+SimCreditAccount creditAccountFromJson(const std::string& account, const sys::Value& c) {
+  SimCreditAccount a;
+  a.account = account;
+  a.fundAccount = creditText(c, "fundAccount");
+  const sys::Value shareholders = c.value("shareholders", sys::Value::object());
+  for (const auto& [market, holder] : shareholders.items())
+    if (holder.is_string()) a.shareholders[market] = holder.get<std::string>();
+  a.cash = c.value("cash", 0.0);
+  a.financingLimit = c.value("financingLimit", 0.0);
+  a.lendingLimit = c.value("lendingLimit", 0.0);
+  a.restrictedProceeds = c.value("restrictedProceeds", 0.0);
+  a.financingRate = c.value("financingRate", 0.086);
+  a.lendingRate = c.value("lendingRate", 0.106);
+  for (const auto& h : c.value("holdings", sys::Value::array()))
+    a.holdings.push_back({creditText(h, "code"), h.value("quantity", int64_t{0}), h.value("frozen", int64_t{0}), 0,
+                          h.value("cost", 0.0)});
+  for (const auto& f : c.value("financingContracts", sys::Value::array()))
+    a.financing.push_back({creditText(f, "contract"), creditText(f, "code"), creditText(f, "date"),
+                           f.value("quantity", int64_t{0}), f.value("amount", 0.0), f.value("interest", 0.0)});
+  for (const auto& l : c.value("lendingContracts", sys::Value::array()))
+    a.lending.push_back({creditText(l, "contract"), creditText(l, "code"), creditText(l, "date"),
+                         l.value("quantity", int64_t{0}), l.value("price", 0.0), l.value("interest", 0.0)});
+  a.financingTargets = creditTargets(c.value("financingTargets", sys::Value::array()), "ratio");
+  a.lendingTargets = creditTargets(c.value("lendingTargets", sys::Value::array()), "ratio");
+  a.collateral = creditTargets(c.value("collateral", sys::Value::array()), "rate");
+  for (const auto& d : c.value("delisting", sys::Value::array()))
+    a.delisting.push_back({creditText(d, "code"), d.value("flag", 1), creditText(d, "notice")});
+  for (const auto& r : c.value("history", sys::Value::array()))
+    a.history.push_back({creditText(r, "kind"), creditText(r, "date"), creditText(r, "code"), r.value("creditType", 0),
+                         r.value("quantity", int64_t{0}), r.value("price", 0.0), r.value("amount", 0.0),
+                         creditText(r, "remark")});
+  return a;
+}
+
+// "YYYYMMDD" and back, for interest days.
+std::optional<std::chrono::sys_days> creditDay(const std::string& date) {
+  if (date.size() != 8) return std::nullopt;
+  const int y = std::atoi(date.substr(0, 4).c_str()), m = std::atoi(date.substr(4, 2).c_str()),
+            d = std::atoi(date.substr(6, 2).c_str());
+  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                        std::chrono::day{static_cast<unsigned>(d)}};
+  if (!ymd.ok()) return std::nullopt;
+  return std::chrono::sys_days{ymd};
+}
+
+std::string creditDate(std::chrono::sys_days day) {
+  const std::chrono::year_month_day ymd{day};
+  return fmt::format("{:04}{:02}{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                     static_cast<unsigned>(ymd.day()));
+}
+
+SimCreditHolding& creditHoldingFor(SimCreditAccount& a, const std::string& code) {
+  for (auto& h : a.holdings)
+    if (h.code == code) return h;
+  a.holdings.push_back(SimCreditHolding{code});
+  return a.holdings.back();
+}
+
+void creditDropEmptyHoldings(SimCreditAccount& a) {
+  a.holdings.erase(std::remove_if(a.holdings.begin(), a.holdings.end(),
+                                  [](const SimCreditHolding& h) { return h.quantity <= 0 && h.frozen <= 0; }),
+                   a.holdings.end());
+}
+
+int64_t creditLots(double money, double unitPrice) {
+  if (money <= 0 || unitPrice <= 0) return 0;
+  return static_cast<int64_t>(std::floor(money / unitPrice + 1e-9)) / 100 * 100;
+}
+
+bool creditIsBuy(int creditType) { return creditType == 1 || creditType == 3 || creditType == 5; }
+
+const char* creditKindName(int creditType) {
+  switch (creditType) {
+    case 1: return "担保品买入";
+    case 2: return "担保品卖出";
+    case 3: return "融资买入";
+    case 4: return "融券卖出";
+    case 5: return "买券还券";
+    case 6: return "卖券还款";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+// ---- the account's sums
+
+double SimCreditAccount::financingDebt() const {
+  double sum = 0;
+  for (const auto& f : financing) sum += f.amount;
+  return creditCents(sum);
+}
+double SimCreditAccount::financingInterest() const {
+  double sum = 0;
+  for (const auto& f : financing) sum += f.interest;
+  return creditCents(sum);
+}
+double SimCreditAccount::lendingInterest() const {
+  double sum = 0;
+  for (const auto& l : lending) sum += l.interest;
+  return creditCents(sum);
+}
+double SimCreditAccount::lendingUsed() const {
+  double sum = 0;
+  for (const auto& l : lending) sum += l.price * static_cast<double>(l.quantity);
+  return creditCents(sum);
+}
+int64_t SimCreditAccount::lendingShares(const std::string& code) const {
+  int64_t sum = 0;
+  for (const auto& l : lending)
+    if (l.code == code) sum += l.quantity;
+  return sum;
+}
+const SimCreditHolding* SimCreditAccount::holding(const std::string& code) const {
+  for (const auto& h : holdings)
+    if (h.code == code) return &h;
+  return nullptr;
+}
+bool SimCreditAccount::isFinancingTarget(const std::string& code) const {
+  return std::any_of(financingTargets.begin(), financingTargets.end(), [&](const auto& t) { return t.code == code; });
+}
+bool SimCreditAccount::isLendingTarget(const std::string& code) const {
+  return std::any_of(lendingTargets.begin(), lendingTargets.end(), [&](const auto& t) { return t.code == code; });
+}
+const SimCreditDelisting* SimCreditAccount::delistingOf(const std::string& code) const {
+  for (const auto& d : delisting)
+    if (d.code == code) return &d;
+  return nullptr;
+}
+
+// ---- loading
+
+SimCreditLedger::SimCreditLedger(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimTradeOrders> orders)
+    : book_(std::move(book)), quotes_(std::move(orders)) {
+  std::string ignored;
+  load(simTradeBookPath(), &ignored);
+}
+
+bool SimCreditLedger::load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  sys::Value root = sys::Value::parse(in, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "not a trading book: " + path;
+    return false;
+  }
+  std::vector<SimCreditAccount> accounts;
+  for (const auto& row : root.value("customers", sys::Value::array())) {
+    if (creditText(row, "accountType") != "RZRQZJACCOUNT") continue;
+    auto credit = row.find("credit");
+    if (credit == row.end() || !credit->is_object()) continue;
+    accounts.push_back(creditAccountFromJson(creditText(row, "account"), *credit));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    authored_ = std::move(accounts);
+  }
+  reset();
+  return true;
+}
+
+void SimCreditLedger::reset(uint32_t seed) {
+  std::lock_guard lock(mutex_);
+  accounts_ = authored_;
+  orders_.clear();
+  day_.clear();
+  contractSerial_ = 0;
+  generateHistoryLocked(seed);
+}
+
+// A seeded history before the book's day: orders with their trades and the cash flows of
+// the credit account's past business, so the history queries have rows.
+void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
+  const auto today = creditDay(SimTradeBook::today());
+  if (!today) return;
+  for (SimCreditAccount& a : accounts_) {
+    std::mt19937 random(seed + static_cast<uint32_t>(std::hash<std::string>{}(a.account) & 0xFFFF));
+    std::vector<std::string> codes;
+    for (const auto& t : a.financingTargets) codes.push_back(t.code);
+    if (codes.empty()) continue;
+    for (int day = kCreditHistoryDays; day >= 1; day -= 1 + static_cast<int>(random() % 5)) {
+      const std::string date = creditDate(*today - std::chrono::days{day});
+      const std::string& code = codes[random() % codes.size()];
+      const int creditType = 1 + static_cast<int>(random() % 6);
+      const int64_t quantity = (1 + static_cast<int64_t>(random() % 10)) * 100;
+      const double price = creditCents(5 + static_cast<double>(random() % 2000) / 100.0);
+      const double amount = creditCents(price * static_cast<double>(quantity));
+      a.history.push_back({"order", date, code, creditType, quantity, price, amount, creditKindName(creditType)});
+      a.history.push_back({"trade", date, code, creditType, quantity, price, amount, creditKindName(creditType)});
+      a.history.push_back({"flow", date, code, creditType, 0, 0, creditIsBuy(creditType) ? -amount : amount,
+                           creditKindName(creditType)});
+    }
+  }
+}
+
+// ---- days
+
+void SimCreditLedger::rollDayLocked() {
+  const std::string today = SimTradeBook::today();
+  if (day_.empty()) {
+    day_ = today;
+    return;
+  }
+  if (today == day_) return;
+  const auto from = creditDay(day_), to = creditDay(today);
+  const int days = from && to ? static_cast<int>((*to - *from).count()) : 1;
+  endDayLocked(std::max(1, days));
+  day_ = today;
+}
+
+void SimCreditLedger::endDay() {
+  std::lock_guard lock(mutex_);
+  endDayLocked(1);
+}
+
+void SimCreditLedger::endDayLocked(int days) {
+  for (SimCreditOrder& o : orders_) {
+    if (o.open()) {
+      releaseLocked(o);
+      o.state = "已过期";
+    }
+    if (SimCreditAccount* a = accountLocked(o.account)) {
+      a->history.push_back({"order", o.date, o.code, o.creditType, o.quantity, o.price,
+                            creditCents(o.price * static_cast<double>(o.quantity)), o.state});
+    }
+  }
+  orders_.clear();
+  contractSerial_ = 0;
+  for (SimCreditAccount& a : accounts_) {
+    for (auto& h : a.holdings) h.boughtToday = 0;
+    for (auto& f : a.financing) f.interest = creditCents(f.interest + f.amount * a.financingRate / 360 * days);
+    for (auto& l : a.lending)
+      l.interest = creditCents(l.interest + l.price * static_cast<double>(l.quantity) * a.lendingRate / 360 * days);
+  }
+}
+
+SimCreditAccount* SimCreditLedger::accountLocked(const std::string& account) {
+  for (auto& a : accounts_)
+    if (a.account == account) return &a;
+  return nullptr;
+}
+
+// ---- largest quantities
+
+int64_t SimCreditLedger::largest(const std::string& account, const std::string& code, int creditType,
+                                 double price) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& a : accounts_)
+    if (a.account == account) return largestLocked(a, code, creditType, price);
+  return 0;
+}
+
+int64_t SimCreditLedger::largestLocked(const SimCreditAccount& a, const std::string& code, int creditType,
+                                       double price) const {
+  const double unit = price * (1 + kSimTradeFeeRate);
+  const SimCreditHolding* h = a.holding(code);
+  switch (creditType) {
+    case 1: return creditLots(a.available(), unit);
+    case 2:
+    case 6: return h ? std::max<int64_t>(0, h->sellable()) : 0;
+    case 3: return a.isFinancingTarget(code) ? creditLots(a.financingAvailable(), unit) : 0;
+    case 4: return a.isLendingTarget(code) ? creditLots(a.lendingAvailable(), price) : 0;
+    case 5: {
+      if (unit <= 0) return 0;
+      const auto affordable = static_cast<int64_t>(std::floor(a.availableForReturn() / unit + 1e-9));
+      return std::min(a.lendingShares(code), affordable);
+    }
+    default: return 0;
+  }
+}
+
+// ---- 428 / 429
+
+SimAnswer SimCreditLedger::stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy) {
+  if (auto missing = simTradeMissingField(request, {"StockCode", "CREDITTYPE"})) return *missing;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-428001, "非信用账户");
+  const std::string code = request.field("StockCode");
+  const int creditType = std::atoi(request.field("CREDITTYPE").c_str());
+  if (creditType < 1 || creditType > 6 || creditIsBuy(creditType) != buy)
+    return creditRefusal(-428002, "信用交易类型不正确");
+  const auto q = quotes_->quote(code);
+  if (!q) return SimAnswer().set("ErrorNo", "0").set("StockCode", code).set("Title", "");
+  const std::string type = simTradeAccountType(*q->stock);
+  const int decimals = simTradePriceDecimals(*q->stock);
+  const double asked = std::atof(request.field("PRICE").c_str());
+  const double price = asked > 0 ? asked : q->last;
+
+  std::vector<std::vector<std::string>> rows;
+  if (auto it = a->shareholders.find(type); it != a->shareholders.end() && !it->second.empty())
+    rows.push_back({it->second, type, std::to_string(largestLocked(*a, code, creditType, price))});
+  const auto& opposite = buy ? q->asks : q->bids;
+  SimAnswer answer;
+  answer.set("ErrorNo", "0").set("StockCode", code).set("Title", q->stock->name);
+  if (const SimCreditDelisting* d = a->delistingOf(code)) {
+    answer.set("CommBatchEntrustInfo", std::to_string(d->flag)).set("BankMoney", d->notice);
+  } else {
+    answer.set("CommBatchEntrustInfo", "1");
+  }
+  answer.set("Grid", simTradeGrid(rows))
+      .set("Volume", std::to_string(decimals))
+      .set("Price", creditNumber(q->last, decimals))
+      .set("ContactID", opposite.empty() ? std::string() : creditNumber(opposite.front().first, decimals))
+      .set("buysell", simTradeBuySellRecord(*q, decimals));
+  return answer;
+}
+
+// ---- 402
+
+SimAnswer SimCreditLedger::funds(const SimRequest&, const SimTradeLogin& login) {
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-402001, "非信用账户");
+  double value = 0;
+  for (const auto& h : a->holdings) {
+    const auto q = quotes_->quote(h.code);
+    value += static_cast<double>(h.quantity) * (q ? q->last : h.cost);
+  }
+  const double available = creditCents(std::max(0.0, a->available()));
+  const double drawable = available;
+  std::vector<std::vector<std::string>> rows = {
+      {"币种", "资金余额", "可用资金", "冻结资金", "可取资金", "证券市值", "总资产"},
+      {"人民币", creditMoney(a->cash), creditMoney(available), creditMoney(a->frozenCash), creditMoney(drawable),
+       creditMoney(value), creditMoney(a->cash + value)}};
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("Grid", simTradeGrid(rows))
+      .set("UsableIndex", "2")
+      .set("AvailableIndex", "4")
+      .set("MaxCount", "1");
+}
+
+// ---- 406
+
+SimAnswer SimCreditLedger::debts(const SimRequest&, const SimTradeLogin& login) {
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  std::vector<std::string> titles = {"币种代码", "币种",     "可用资金", "负债总额", "融资负债", "融资利息", "可直接还款",
+                                     "融券负债", "担保比例", "可转出担保", "费用负债", "其他负债", "信用余额", "融资本金"};
+  std::vector<std::string> row;
+  const SimCreditAccount* a = accountLocked(login.account);
+  if (a) {
+    double lendingValue = 0, holdingValue = 0;
+    for (const auto& l : a->lending) {
+      const auto q = quotes_->quote(l.code);
+      lendingValue += static_cast<double>(l.quantity) * (q ? q->last : l.price);
+    }
+    for (const auto& h : a->holdings) {
+      const auto q = quotes_->quote(h.code);
+      holdingValue += static_cast<double>(h.quantity) * (q ? q->last : h.cost);
+    }
+    const double financingTotal = a->financingDebt() + a->financingInterest();
+    const double debt = creditCents(financingTotal + lendingValue + a->lendingInterest());
+    const double assets = a->cash + holdingValue;
+    const double ratio = debt > 0 ? assets / debt * 100 : 0;
+    const double usable = std::max(0.0, a->available());
+    const double repayable = std::min(usable, financingTotal);
+    row = {"RMB",
+           "人民币",
+           creditMoney(usable),
+           creditMoney(debt),
+           creditMoney(financingTotal),
+           creditMoney(a->financingInterest()),
+           creditMoney(repayable),
+           creditMoney(lendingValue),
+           debt > 0 ? creditMoney(ratio) + "%" : "",
+           creditMoney(std::max(0.0, a->available())),
+           "0.00",
+           "0.00",
+           creditMoney(a->restrictedProceeds),
+           creditMoney(a->financingDebt())};
+  } else if (auto c = book_->customer(login.account)) {
+    // An ordinary login: its cash, no debt.
+    const double cash = c->cash.contains("RMB") ? c->cash.at("RMB") : 0.0;
+    const double frozen = c->frozenCash.contains("RMB") ? c->frozenCash.at("RMB") : 0.0;
+    row = {"RMB", "人民币", creditMoney(cash - frozen), "0.00", "0.00", "0.00", "0.00", "0.00", "", creditMoney(cash - frozen),
+           "0.00", "0.00", "0.00", "0.00"};
+  } else {
+    return creditRefusal(-406001, "客户不存在");
+  }
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("Grid", simTradeGrid({titles, row}))
+      .set("MoneyTypeIndex", "0")
+      .set("MoneyNameIndex", "1")
+      .set("UsableIndex", "2")
+      .set("fzzjeindex", "3")
+      .set("fzjeindex", "4")
+      .set("fzlxindex", "5")
+      .set("ZJHKIndex", "6")
+      .set("RZRQIndex", "7")
+      .set("DBBLIndex", "8")
+      .set("KZCDBIndex", "9")
+      .set("FareDebitIndex", "10")
+      .set("OtherDebitIndex", "11")
+      .set("CreditBalanceIndex", "12")
+      .set("FinanceDebitIndex", "13")
+      .set("MaxCount", "1");
+}
+
+// ---- 408
+
+SimAnswer SimCreditLedger::lendingDebts(const SimRequest& request, const SimTradeLogin& login) {
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-408001, "非信用账户");
+  const std::string code = request.field("StockCode");
+  std::vector<std::vector<std::string>> data;
+  for (const auto& l : a->lending) {
+    if (!code.empty() && l.code != code) continue;
+    const SimStock* stock = findSimStock(l.code);
+    data.push_back({l.code, stock ? stock->name : l.code, std::to_string(l.quantity), l.contract, l.date,
+                    creditMoney(l.interest), creditNumber(l.price, 2)});
+  }
+  const int total = static_cast<int>(data.size());
+  const int start = std::clamp(std::atoi(request.field("StartPos").c_str()), 0, total);
+  const std::string maxText = request.field("MaxCount");
+  const int count = maxText.empty() ? total - start : std::clamp(std::atoi(maxText.c_str()), 0, total - start);
+  std::vector<std::vector<std::string>> rows = {{"证券代码", "证券名称", "负债数量", "合同号", "开仓日期", "融券利息", "融券价格"}};
+  rows.insert(rows.end(), data.begin() + start, data.begin() + start + count);
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("Grid", simTradeGrid(rows))
+      .set("stockindex", "0")
+      .set("StockCodeIndex", "0")
+      .set("StockNameIndex", "1")
+      .set("DebitaMountIndex", "2")
+      .set("ContactIndex", "3")
+      .set("MaxCount", std::to_string(total));
+}
+
+// ---- 403 / 415 / 416
+
+SimAnswer SimCreditLedger::codeList(const SimRequest&, const SimTradeLogin& login, int action) {
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-action * 1000 - 1, "非信用账户");
+  auto nameOf = [](const std::string& code) {
+    const SimStock* stock = findSimStock(code);
+    return stock ? stock->name : code;
+  };
+  std::vector<std::vector<std::string>> rows;
+  if (action == 403) {
+    rows.push_back({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号"});
+    for (const auto& h : a->holdings) {
+      if (h.quantity <= 0) continue;
+      const SimStock* stock = findSimStock(h.code);
+      const auto q = quotes_->quote(h.code);
+      const double last = q ? q->last : h.cost;
+      const double value = creditCents(last * static_cast<double>(h.quantity));
+      const auto holder = stock ? a->shareholders.find(simTradeAccountType(*stock)) : a->shareholders.end();
+      rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(std::max<int64_t>(0, h.sellable())),
+                      creditNumber(h.cost, 3), creditNumber(last, 2), creditMoney(value),
+                      creditMoney(value - h.cost * static_cast<double>(h.quantity)),
+                      holder == a->shareholders.end() ? std::string() : holder->second});
+    }
+    return SimAnswer()
+        .set("ErrorNo", "0")
+        .set("Grid", simTradeGrid(rows))
+        .set("StockCodeIndex", "0")
+        .set("StockNameIndex", "1")
+        .set("YKIndex", "7")
+        .set("AccountIndex", "8")
+        .set("MaxCount", std::to_string(rows.size() - 1));
+  }
+  const auto& targets = action == 415 ? a->financingTargets : a->lendingTargets;
+  rows.push_back({"证券代码", "证券名称", action == 415 ? "融资保证金比例" : "融券保证金比例", "状态"});
+  for (const auto& t : targets) rows.push_back({t.code, nameOf(t.code), creditNumber(t.ratio, 2), "正常"});
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("Grid", simTradeGrid(rows))
+      .set("StockCodeIndex", "0")
+      .set("StockNameIndex", "1")
+      .set("MaxCount", std::to_string(targets.size()));
+}
+
+// ---- 400
+
+SimAnswer SimCreditLedger::placeOrder(const SimRequest& request, const SimTradeLogin& login) {
+  if (auto missing = simTradeMissingField(
+          request, {"WTAccount", "WTAccountType", "StockCode", "Price", "Volume", "Direction", "CREDITTYPE"}))
+    return *missing;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-400001, "非信用账户");
+  const std::string code = request.field("StockCode");
+  const auto q = quotes_->quote(code);
+  if (!q) return creditRefusal(-400002, fmt::format("无此证券:{}", code));
+  const std::string type = simTradeAccountType(*q->stock);
+  if (type.empty()) return creditRefusal(-400003, fmt::format("该证券不能委托:{}", code));
+  if (const SimCreditDelisting* d = a->delistingOf(code); d && d->flag == -1)
+    return creditRefusal(-400004, "该股票已终止上市，不能委托买卖");
+  const int creditType = std::atoi(request.field("CREDITTYPE").c_str());
+  const std::string direction = request.field("Direction");
+  if (creditType < 1 || creditType > 6) return creditRefusal(-400005, "信用交易类型不正确");
+  if (direction != (creditIsBuy(creditType) ? "B" : "S")) return creditRefusal(-400006, "买卖方向与信用交易类型不符");
+  if (request.field("WTAccountType") != type) return creditRefusal(-400007, "股东账号与证券市场不符");
+  if (auto it = a->shareholders.find(type); it == a->shareholders.end() || it->second != request.field("WTAccount"))
+    return creditRefusal(-400008, "股东账号不正确");
+  const std::string volumeText = request.field("Volume");
+  char* end = nullptr;
+  const long long quantity = std::strtoll(volumeText.c_str(), &end, 10);
+  if (volumeText.empty() || *end != '\0' || quantity <= 0) return creditRefusal(-400009, "委托数量不正确");
+  const int decimals = simTradePriceDecimals(*q->stock);
+  const double price = creditRound(std::atof(request.field("Price").c_str()), decimals);
+  if (price <= 0) return creditRefusal(-400010, "委托价格不正确");
+  if (price > q->limitUp + 1e-9 || price < q->limitDown - 1e-9)
+    return creditRefusal(-400011, fmt::format("委托价格超出涨跌停范围({}-{})", creditNumber(q->limitDown, decimals),
+                                              creditNumber(q->limitUp, decimals)));
+  if (creditType == 3 && !a->isFinancingTarget(code)) return creditRefusal(-400012, "该证券不是融资标的");
+  if (creditType == 4 && !a->isLendingTarget(code)) return creditRefusal(-400013, "该证券不是融券标的");
+  const bool wholeDebt = creditType == 5 && quantity == a->lendingShares(code);
+  if ((creditType == 1 || creditType == 3 || creditType == 4 || creditType == 5) && quantity % 100 != 0 && !wholeDebt)
+    return creditRefusal(-400014, "委托数量必须为100股的整数倍");
+  const int64_t most = largestLocked(*a, code, creditType, price);
+  if (quantity > most) return creditRefusal(-400015, fmt::format("超过最大可委托数量{}", most));
+
+  const bool buy = creditIsBuy(creditType);
+  const auto& opposite = buy ? q->asks : q->bids;
+  std::optional<double> fillPrice;
+  if (!opposite.empty() && (buy ? price >= opposite.front().first - 1e-9 : price <= opposite.front().first + 1e-9))
+    fillPrice = opposite.front().first;
+
+  SimCreditOrder o;
+  o.date = day_;
+  o.account = a->account;
+  o.shareholder = request.field("WTAccount");
+  o.accountType = type;
+  o.code = code;
+  o.name = q->stock->name;
+  o.creditType = creditType;
+  o.direction = buy ? 'B' : 'S';
+  o.price = price;
+  o.quantity = quantity;
+  o.state = "已报";
+  const double amount = creditCents(price * static_cast<double>(quantity));
+  const double withFee = creditCents(amount + amount * kSimTradeFeeRate);
+  switch (creditType) {
+    case 1:
+    case 5:
+      o.frozenCash = withFee;
+      a->frozenCash = creditCents(a->frozenCash + withFee);
+      break;
+    case 3:
+      o.frozenFinancing = withFee;
+      a->financingFrozen = creditCents(a->financingFrozen + withFee);
+      break;
+    case 4:
+      o.frozenLending = amount;
+      a->lendingFrozen = creditCents(a->lendingFrozen + amount);
+      break;
+    default: creditHoldingFor(*a, code).frozen += quantity; break;
+  }
+  o.contract = std::to_string(++contractSerial_);
+  orders_.push_back(o);
+  if (fillPrice) fillLocked(orders_.back(), quantity, *fillPrice);
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ErrorMessage", fmt::format("{}委托已提交，合同号:{}", creditKindName(creditType), o.contract))
+      .set("EntrustNo", o.contract);
+}
+
+// ---- fills, cancels
+
+void SimCreditLedger::releaseLocked(SimCreditOrder& o) {
+  SimCreditAccount* a = accountLocked(o.account);
+  if (!a) return;
+  const int64_t rest = o.quantity - o.filled;
+  a->frozenCash = creditCents(a->frozenCash - o.frozenCash);
+  a->financingFrozen = creditCents(a->financingFrozen - o.frozenFinancing);
+  a->lendingFrozen = creditCents(a->lendingFrozen - o.frozenLending);
+  if (o.creditType == 2 || o.creditType == 6) creditHoldingFor(*a, o.code).frozen -= rest;
+  o.frozenCash = o.frozenFinancing = o.frozenLending = 0;
+  creditDropEmptyHoldings(*a);
+}
+
+void SimCreditLedger::fillLocked(SimCreditOrder& o, int64_t quantity, double price) {
+  SimCreditAccount* a = accountLocked(o.account);
+  if (!a) return;
+  const int64_t rest = o.quantity - o.filled;
+  const double amount = creditCents(price * static_cast<double>(quantity));
+  const double fee = creditCents(amount * kSimTradeFeeRate);
+  const double duty = o.direction == 'S' ? creditCents(amount * kSimTradeStampDuty) : 0;
+  // What the fill releases of the order's freeze: its share of it, all of it at the end.
+  auto release = [&](double& frozen, double& total) {
+    const double part = quantity >= rest ? frozen : creditCents(frozen * static_cast<double>(quantity) / rest);
+    frozen = creditCents(frozen - part);
+    total = creditCents(total - part);
+  };
+  auto addHolding = [&](int64_t shares, double cost) {
+    SimCreditHolding& h = creditHoldingFor(*a, o.code);
+    const double total = h.cost * static_cast<double>(h.quantity) + cost;
+    h.quantity += shares;
+    h.boughtToday += shares;
+    h.cost = h.quantity > 0 ? creditRound(total / static_cast<double>(h.quantity), 3) : 0;
+  };
+  auto takeShares = [&]() {
+    SimCreditHolding& h = creditHoldingFor(*a, o.code);
+    h.quantity -= quantity;
+    h.frozen -= quantity;
+  };
+  switch (o.creditType) {
+    case 1:
+      release(o.frozenCash, a->frozenCash);
+      a->cash = creditCents(a->cash - amount - fee);
+      addHolding(quantity, amount + fee);
+      break;
+    case 2:
+      takeShares();
+      a->cash = creditCents(a->cash + amount - fee - duty);
+      break;
+    case 3:
+      release(o.frozenFinancing, a->financingFrozen);
+      a->financing.push_back({fmt::format("R{}{:03}", o.date, ++contractSerial_), o.code, o.date, quantity,
+                              creditCents(amount + fee), 0});
+      addHolding(quantity, amount + fee);
+      break;
+    case 4:
+      release(o.frozenLending, a->lendingFrozen);
+      a->lending.push_back({fmt::format("L{}{:03}", o.date, ++contractSerial_), o.code, o.date, quantity, price, 0});
+      a->cash = creditCents(a->cash + amount - fee - duty);
+      a->restrictedProceeds = creditCents(a->restrictedProceeds + amount - fee - duty);
+      break;
+    case 5: {
+      release(o.frozenCash, a->frozenCash);
+      // Paid from the restricted proceeds first.
+      a->cash = creditCents(a->cash - amount - fee);
+      a->restrictedProceeds = creditCents(std::max(0.0, a->restrictedProceeds - amount - fee));
+      int64_t left = quantity;
+      for (auto& l : a->lending) {
+        if (l.code != o.code || left <= 0) continue;
+        const int64_t returned = std::min(left, l.quantity);
+        l.quantity -= returned;
+        left -= returned;
+        if (l.quantity == 0) {
+          a->cash = creditCents(a->cash - l.interest);
+          l.interest = 0;
+        }
+      }
+      a->lending.erase(std::remove_if(a->lending.begin(), a->lending.end(),
+                                      [](const SimCreditLending& l) { return l.quantity <= 0; }),
+                       a->lending.end());
+      if (left > 0) addHolding(left, creditCents(price * static_cast<double>(left)));
+      break;
+    }
+    case 6: {
+      takeShares();
+      double money = creditCents(amount - fee - duty);
+      for (auto& f : a->financing) {
+        if (money <= 0) break;
+        const double interest = std::min(money, f.interest);
+        f.interest = creditCents(f.interest - interest);
+        money = creditCents(money - interest);
+        const double principal = std::min(money, f.amount);
+        f.amount = creditCents(f.amount - principal);
+        money = creditCents(money - principal);
+      }
+      a->financing.erase(std::remove_if(a->financing.begin(), a->financing.end(),
+                                        [](const SimCreditFinancing& f) { return f.amount <= 0 && f.interest <= 0; }),
+                         a->financing.end());
+      a->cash = creditCents(a->cash + money);
+      break;
+    }
+    default: break;
+  }
+  creditDropEmptyHoldings(*a);
+  o.filled += quantity;
+  o.state = o.filled >= o.quantity ? "已成" : "部成";
+  a->history.push_back({"trade", o.date, o.code, o.creditType, quantity, price, amount, creditKindName(o.creditType)});
+  a->history.push_back({"flow", o.date, o.code, o.creditType, 0, 0, o.direction == 'B' ? -(amount + fee) : amount - fee - duty,
+                        creditKindName(o.creditType)});
+}
+
+bool SimCreditLedger::fill(const std::string& contract, int64_t quantity) {
+  std::lock_guard lock(mutex_);
+  for (SimCreditOrder& o : orders_) {
+    if (o.contract != contract || !o.open()) continue;
+    const int64_t rest = o.quantity - o.filled;
+    fillLocked(o, quantity <= 0 || quantity > rest ? rest : quantity, o.price);
+    return true;
+  }
+  return false;
+}
+
+bool SimCreditLedger::cancel(const std::string& contract) {
+  std::lock_guard lock(mutex_);
+  for (SimCreditOrder& o : orders_) {
+    if (o.contract != contract || !o.open()) continue;
+    releaseLocked(o);
+    o.state = "已撤";
+    return true;
+  }
+  return false;
+}
+
+// ---- state
+
+std::optional<SimCreditAccount> SimCreditLedger::account(const std::string& account) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& a : accounts_)
+    if (a.account == account) return a;
+  return std::nullopt;
+}
+
+std::vector<SimCreditOrder> SimCreditLedger::orders() const {
+  std::lock_guard lock(mutex_);
+  return orders_;
+}
+
+std::optional<SimCreditOrder> SimCreditLedger::order(const std::string& contract) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& o : orders_)
+    if (o.contract == contract) return o;
+  return std::nullopt;
+}
+
+// ---- rows
+
+std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimCreditLedger> ledger) {
+  std::vector<SimHandlerRow> rows;
+  auto add = [&](int action, const char* name, std::function<SimAnswer(const SimRequest&, const SimTradeLogin&)> work) {
+    rows.push_back({action, name, simTradeGuarded(book, action, [work](const SimRequest& r, const SimTradeLogin* login) {
+                      return work(r, *login);
+                    })});
+  };
+  add(428, "credit stock information, buying",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, true); });
+  add(429, "credit stock information, selling",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, false); });
+  add(402, "credit funds", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->funds(r, l); });
+  add(406, "credit debts", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->debts(r, l); });
+  add(408, "lending debts", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->lendingDebts(r, l); });
+  for (int action : {403, 415, 416}) {
+    add(action, action == 403 ? "credit holdings" : action == 415 ? "financing targets" : "lending targets",
+        [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->codeList(r, l, action); });
+  }
+  add(400, "credit order", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->placeOrder(r, l); });
+  return rows;
+}
+
+}  // namespace sim

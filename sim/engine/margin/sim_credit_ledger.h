@@ -1,0 +1,176 @@
+// qzr-sim's credit ledger: the margin (credit) accounts of the trading book's credit
+// customers (account type "RZRQZJACCOUNT"): the credit fund account and its shareholder
+// accounts, cash, financing and lending limits, holdings, financing contracts (amount,
+// interest) and lending contracts (shares), the day's orders, the history of orders, trades
+// and flows, the financing-target, lending-target and collateral lists and the stocks with a
+// delisting notice. It answers the margin order form's requests (code information with the
+// largest quantity per order kind, funds, debts, lending debts, code lists, orders) and keeps
+// the state consistent across them.
+//
+// Orders follow the stock orders' rules (price band, lots of 100, a limit through the best
+// opposite price fills at once at that price, otherwise it rests as "已报"; bought shares are
+// sellable from the next sim day) and freeze cash, shares, financing limit or lending quota.
+// Fills by CREDITTYPE: 1 buy with cash; 2 sell for cash; 3 financing buy (a financing
+// contract); 4 lending sell (a lending contract, proceeds restricted); 5 buy to return
+// (lending contracts shrink); 6 sell to repay (financing contracts shrink first, interest
+// before principal). At a new sim day resting orders expire, releasing what they froze,
+// interest accrues and the day's orders and trades move to the history.
+//
+// One object per simulator; rows run on the handler threads, so all state is under the
+// ledger's lock (it asks the stock orders for quotes under it, never the other way).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/engine/sim_handlers.h"
+#include "sim/engine/trade/sim_trade_book.h"
+#include "sim/engine/trade/sim_trade_orders.h"
+
+namespace sim {
+
+struct SimCreditHolding {
+  std::string code;
+  int64_t quantity = 0;
+  int64_t frozen = 0;       // held by resting sell orders
+  int64_t boughtToday = 0;  // sellable from the next sim day
+  double cost = 0;
+  int64_t sellable() const { return quantity - frozen - boughtToday; }
+};
+
+struct SimCreditFinancing {
+  std::string contract, code, date;
+  int64_t quantity = 0;
+  double amount = 0;    // principal still owed
+  double interest = 0;  // interest still owed
+};
+
+struct SimCreditLending {
+  std::string contract, code, date;
+  int64_t quantity = 0;  // shares still owed
+  double price = 0;      // the lending sell's price (for the quota)
+  double interest = 0;
+};
+
+struct SimCreditTarget {
+  std::string code;
+  double ratio = 0;  // margin ratio of a target, discount rate of a collateral
+};
+
+struct SimCreditDelisting {
+  std::string code;
+  int flag = 1;  // -1 may not be ordered, 0 ordered after the notice
+  std::string notice;
+};
+
+// One past record: "order", "trade" or "flow" (cash movement).
+struct SimCreditRecord {
+  std::string kind, date, code;
+  int creditType = 0;
+  int64_t quantity = 0;
+  double price = 0, amount = 0;
+  std::string remark;
+  bool operator==(const SimCreditRecord&) const = default;
+};
+
+struct SimCreditOrder {
+  std::string contract, date, account, shareholder, accountType, code, name;
+  int creditType = 1;
+  char direction = 'B';
+  double price = 0;
+  int64_t quantity = 0, filled = 0;
+  double frozenCash = 0, frozenFinancing = 0, frozenLending = 0;
+  std::string state;  // "已报", "部成", "已成", "已撤", "已过期"
+  bool open() const { return state == "已报" || state == "部成"; }
+};
+
+struct SimCreditAccount {
+  std::string account, fundAccount;
+  std::map<std::string, std::string> shareholders;  // SHACCOUNT, SZACCOUNT
+  double cash = 0, frozenCash = 0;
+  double financingLimit = 0, lendingLimit = 0;
+  double financingFrozen = 0, lendingFrozen = 0;  // held by resting orders
+  double restrictedProceeds = 0;                   // lending sells' proceeds, part of cash
+  double financingRate = 0.086, lendingRate = 0.106;  // a year, 360 days
+  std::vector<SimCreditHolding> holdings;
+  std::vector<SimCreditFinancing> financing;
+  std::vector<SimCreditLending> lending;
+  std::vector<SimCreditTarget> financingTargets, lendingTargets, collateral;
+  std::vector<SimCreditDelisting> delisting;
+  std::vector<SimCreditRecord> history;
+
+  // Cash for orders: lending proceeds are restricted to buying securities back (kind 5).
+  double available() const { return cash - frozenCash - restrictedProceeds; }
+  double availableForReturn() const { return cash - frozenCash; }
+  double financingDebt() const;
+  double financingInterest() const;
+  double lendingInterest() const;
+  // The quota lending contracts use: shares owed at their lending price.
+  double lendingUsed() const;
+  double financingAvailable() const { return financingLimit - financingDebt() - financingFrozen; }
+  double lendingAvailable() const { return lendingLimit - lendingUsed() - lendingFrozen; }
+  int64_t lendingShares(const std::string& code) const;
+  const SimCreditHolding* holding(const std::string& code) const;
+  bool isFinancingTarget(const std::string& code) const;
+  bool isLendingTarget(const std::string& code) const;
+  const SimCreditDelisting* delistingOf(const std::string& code) const;
+};
+
+class SimCreditLedger {
+public:
+  SimCreditLedger(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimTradeOrders> orders);
+
+  // Reads the credit sections of the book file (simTradeBookPath() by default); false and
+  // *error when it cannot.
+  bool load(const std::string& path, std::string* error = nullptr);
+  // The authored accounts again, no orders, the history from the seed.
+  void reset(uint32_t seed = 1);
+
+  // ---- the rows' work (the login is the token's; a login without a credit account is refused)
+  SimAnswer stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy);  // 428, 429
+  SimAnswer funds(const SimRequest& request, const SimTradeLogin& login);                 // 402
+  SimAnswer debts(const SimRequest& request, const SimTradeLogin& login);                 // 406
+  SimAnswer lendingDebts(const SimRequest& request, const SimTradeLogin& login);          // 408
+  SimAnswer codeList(const SimRequest& request, const SimTradeLogin& login, int action);  // 403, 415, 416
+  SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
+
+  // ---- state and controls
+  std::optional<SimCreditAccount> account(const std::string& account) const;
+  std::vector<SimCreditOrder> orders() const;  // the current day's
+  std::optional<SimCreditOrder> order(const std::string& contract) const;
+  // The largest quantity of an order kind at a price (the code-information answer's).
+  int64_t largest(const std::string& account, const std::string& code, int creditType, double price) const;
+  // Fills quantity (0: the rest) of a resting order at its price; false when it is not open.
+  bool fill(const std::string& contract, int64_t quantity = 0);
+  bool cancel(const std::string& contract);
+  // Ends the sim day now (as a new day does).
+  void endDay();
+
+private:
+  SimCreditAccount* accountLocked(const std::string& account);
+  void rollDayLocked();
+  void endDayLocked(int days);
+  int64_t largestLocked(const SimCreditAccount& a, const std::string& code, int creditType, double price) const;
+  void releaseLocked(SimCreditOrder& o);
+  void fillLocked(SimCreditOrder& o, int64_t quantity, double price);
+  void generateHistoryLocked(uint32_t seed);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<SimTradeBook> book_;
+  std::shared_ptr<SimTradeOrders> quotes_;
+  std::vector<SimCreditAccount> authored_;
+  std::vector<SimCreditAccount> accounts_;
+  std::vector<SimCreditOrder> orders_;
+  std::string day_;
+  int contractSerial_ = 0;
+};
+
+// The credit rows 428, 429, 402, 406, 408, 403, 415, 416 and 400, guarded as every trading
+// row. 406 answers ordinary logins too (their cash, no debt).
+std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimCreditLedger> ledger);
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+#include "margin/qzr_margin_registration.h"
+
+#include <memory>
+#include <mutex>
+
+#include "margin/qzr_rzrq_base_trade_view.h"
+#include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/object.h"
+#include "trade/qzr_trade_registration.h"
+
+namespace {
+
+template <class T>
+sys::ClassRegistry::Factory marginFactoryOf() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+}  // namespace
+
+void qzrRegisterMarginClasses() {
+  qzrRegisterTradeClasses();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& registry = sys::ClassRegistry::shared();
+    registry.addBuiltin("qzrRZRQBuySellView", marginFactoryOf<qzrRZRQBuySellView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQBuySellViewController", marginFactoryOf<qzrUIRZRQBuySellViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIRZRQBuySellViewController::registerHooks();
+  });
+}

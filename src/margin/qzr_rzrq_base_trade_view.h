@@ -1,0 +1,36 @@
+// qzrRZRQBaseTradeView: the base of the margin forms. Every request goes on the trading link
+// with the next request number (the limit the request names) and tokentype "1", so the
+// trading header adds the credit session's token and account; an answer counts only when it
+// is the form's latest (the shared answer rule), a session-ended answer logs out and shows
+// its message, any other failure shows its message; confirmations are boxes with the form's
+// own tags.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/sys/value.h"
+#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_trade_confirm_box.h"
+
+class qzrNewMSParse;
+
+class qzrRZRQBaseTradeView : public qzrBaseTradeView, public qzrTradeConfirmBoxes {
+public:
+  using qzrBaseTradeView::OnCommNotify;
+  using qzrBaseTradeView::OnRequestData;
+  using qzrTradeConfirmBoxes::clickedButtonAtIndex;
+
+  // The confirmation tag of most margin forms.
+  static constexpr int32_t kConfirmTag = 4369;
+  // The request-number limit of code lists and orders (other requests wrap at 65534).
+  static constexpr uint16_t kNamedLimit = 65533;
+
+  std::string className() const override { return "qzrRZRQBaseTradeView"; }
+
+  // Adds Reqno (counter advanced within the limit) and tokentype "1" and sends the action
+  // on the trading link; answers the link's result (0: the socket refused it).
+  int64_t SendCreditRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
+  // The answer rule; a session-ended answer also shows its message. YES when the form
+  // should use the answer.
+  bool TakeCreditAnswer(qzrNewMSParse& answer);
+};

@@ -1,0 +1,196 @@
+// The margin order page end to end against qzr-sim in-process, on phone and tablet: 3922
+// without a credit login shows the trade login page with login type 1, and after the credit
+// login the held message opens the order form with the stock; the code information fills
+// the panel, accounts and funds; a marketable financing buy fills and the ledger shows the
+// holding and the financing debt; an ordinary buy below the price rests with its cash frozen.
+// The requests are read from the simulator's record with their exact fields.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/control.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/sim_trade_link.h"
+#include "support/pump.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace {
+
+using qzrtest::pumpUntil;
+
+constexpr const char* kSimCreditAccount = "20880001";
+
+class MarginOrderSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    qzrSetBundleName("WKVN_iphone");
+    ASSERT_TRUE(startTradeSimulator());
+    configure();
+    ASSERT_TRUE(openTradeLink());
+  }
+  void TearDown() override {
+    stopSimulator();
+    HubTest::TearDown();
+  }
+  void configure() {
+    setConfig(sys::Value::object());
+    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
+    QZRCSystermConfig::getShareClass()->setSRZRQYYBCode("0001");
+  }
+  void usePad(bool pad) {
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setLogin(0);
+    configure();
+  }
+  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
+  // 3922 with the stock through the credit-login gate; logs the credit customer in on the
+  // login page it opens; the order page the held message then opens.
+  std::shared_ptr<qzrUIRZRQBuySellViewController> openAfterCreditLogin(const std::string& code) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    QZRUIBaseVCMsg::OnMsg(3922, sys::Param(stock));
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    EXPECT_EQ(logins.size(), 1u);
+    if (logins.empty()) return nullptr;
+    EXPECT_EQ(logins.back()->nLoginType(), 1);
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQBuySellViewController>().empty());
+    sys::MainLoop::shared().drain();
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText(kSimCreditAccount, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText("333333", std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin); })) return nullptr;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQBuySellViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  std::shared_ptr<qzrUIRZRQBuySellViewController> open(int64_t id, const std::string& code) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    QZRUIBaseVCMsg::OnMsg(id, sys::Param(stock));
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQBuySellViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // The code information and the funds taken.
+  bool filled(qzrRZRQBuySellView& form) {
+    return pumpUntil([&] {
+      return !form.ayAccount().empty() && !form.qzrTradeView()->GetLabelText(kRZRQName).value_or("").empty() &&
+             !form.qzrTradeView()->GetLabelText(kRZRQFunds).value_or("").empty();
+    });
+  }
+  static std::string text(qzrRZRQBuySellView& form, int64_t tag) {
+    return form.qzrTradeView()->GetEidtorText(tag).value_or("");
+  }
+  // Price and quantity entered, confirmed with OK; the order's answer shown.
+  void order(qzrRZRQBuySellView& form, const std::string& price, const std::string& volume) {
+    form.qzrTradeView()->setEditorText(price, std::nullopt, kRZRQPrice, false);
+    form.qzrTradeView()->setEditorText(volume, std::nullopt, kRZRQVolume, false);
+    const std::size_t before = requestsOf(400).size();
+    ASSERT_TRUE(form.CheckInput());
+    ASSERT_TRUE(answerMessage(0));
+    ASSERT_TRUE(pumpUntil([&] { return requestsOf(400).size() > before && !shownMessage().empty(); }));
+  }
+
+};
+
+TEST_F(MarginOrderSimTest, CreditLoginThenOrdersAgainstTheLedger) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    simulator.creditLedger().reset();
+    simulator.tradeBook().reset();
+    auto page = openAfterCreditLogin("600000");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->nMsgType(), 3922);
+    auto form = page->pRZRQBuySell();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(filled(*form));
+    const auto quote = simulator.tradeOrders().quote("600000");
+    ASSERT_TRUE(quote);
+    EXPECT_EQ(form->CurStockName(), "浦发银行");
+    EXPECT_EQ(form->ayAccount(), std::vector<std::string>{"E200000001"});
+    EXPECT_EQ(text(*form, kRZRQPrice), fmt::format("{:.2f}", quote->asks.front().first));
+    EXPECT_EQ(form->qzrTradeView()->getButtonTitle(5002, ui::ControlStateNormal), fmt::format("{:.2f}", quote->limitUp));
+    EXPECT_EQ(form->qzrTradeView()->GetLabelText(kRZRQFunds), "30.00万");
+    // The code information as sent: credit token kind, the kind and the side.
+    const auto info = requestsOf(428);
+    ASSERT_FALSE(info.empty());
+    const auto& fields = info.back().request;
+    EXPECT_EQ(fields.field("StockCode"), "600000");
+    EXPECT_EQ(fields.field("CREDITTYPE"), "1");
+    EXPECT_EQ(fields.field("Direction"), "B");
+    EXPECT_EQ(fields.field("tokentype"), "1");
+    EXPECT_FALSE(fields.field("Token").empty());
+    EXPECT_EQ(requestsOf(402).back().request.field("StockCode"), "600000");
+
+    // An ordinary buy below the price rests with its cash frozen.
+    const double low = quote->limitDown;
+    order(*form, fmt::format("{:.2f}", low), "1000");
+    EXPECT_NE(shownMessage().find("合同号:1"), std::string::npos) << shownMessage();
+    answerMessage(0);
+    const auto sent = requestsOf(400).back().request;
+    EXPECT_EQ(sent.field("WTAccount"), "E200000001");
+    EXPECT_EQ(sent.field("WTAccountType"), "SHACCOUNT");
+    EXPECT_EQ(sent.field("Price"), fmt::format("{:.2f}", low));
+    EXPECT_EQ(sent.field("Volume"), "1000");
+    EXPECT_EQ(sent.field("CREDITTYPE"), "1");
+    EXPECT_EQ(sent.field("Direction"), "B");
+    EXPECT_EQ(sent.field("CommBatchEntrustInfo"), "1");
+    const auto resting = simulator.creditLedger().order("1");
+    ASSERT_TRUE(resting);
+    EXPECT_EQ(resting->state, "已报");
+    const auto account = simulator.creditLedger().account(kSimCreditAccount);
+    EXPECT_GT(account->frozenCash, low * 1000);
+    EXPECT_EQ(form->CurStockCode(), "") << "the order answer clears the form";
+
+    // A financing buy at the prefilled best ask fills at once.
+    auto financing = open(3924, "600036");
+    ASSERT_TRUE(financing);
+    auto finForm = financing->pRZRQBuySell();
+    ASSERT_TRUE(finForm);
+    ASSERT_TRUE(filled(*finForm));
+    const auto q36 = simulator.tradeOrders().quote("600036");
+    order(*finForm, text(*finForm, kRZRQPrice), "200");
+    answerMessage(0);
+    const auto after = simulator.creditLedger().account(kSimCreditAccount);
+    const auto* holding = after->holding("600036");
+    ASSERT_TRUE(holding);
+    EXPECT_EQ(holding->quantity, 200);
+    ASSERT_FALSE(after->financing.empty());
+    const double amount = std::round(q36->asks.front().first * 200 * 100) / 100;
+    EXPECT_EQ(after->financing.back().code, "600036");
+    EXPECT_NEAR(after->financing.back().amount, amount + std::round(amount * 0.0003 * 100) / 100, 1e-6);
+    EXPECT_EQ(requestsOf(400).back().request.field("CREDITTYPE"), "3");
+    simulator.creditLedger().endDay();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// qzr-sim in-process behind the client's real trading link: the trading twin of SimQuoteLink
+// (sim_quote_link.h). Starts the simulator on loopback ports of its own choosing (only the
+// trading role unless told otherwise), points the server list at it (every address 127.0.0.1,
+// the trading port the simulator's), opens the shared trading link and waits until it is open,
+// as it is after start-up; at the end frees every shared link, lets what is in flight arrive
+// and stops the simulator. The link tokens start and end empty.
+//
+// A mix-in beside the test's own fixture (HubTest, ShellTest, ...): its SetUp calls
+// startSimulatorWithTradeLink, its TearDown stopSimulator. Tests reach `simulator` and
+// `comm` (the trading link's communication object) as their own members.
+//
+// Header-only (support/comm): include it from any test program that links qzr_sim_engine.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_link_token.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_server_list_deal.h"
+#include "sim/engine/simulator.h"
+#include "support/comm/sim_quote_link.h"
+#include "support/pump.h"
+
+namespace qzrtest {
+
+class SimTradeLink : public SimLinkBase {
+protected:
+  // Starts the simulator on the roles given (the trading role when none is given) and points
+  // the server list at it; false when it could not listen.
+  bool startTradeSimulator(const std::vector<std::pair<sim::Role, int>>& roles = {{sim::Role::Trade, 0}}) {
+    QzrLinkTokenTable::shared().reset();
+    if (!simulator.start(roles)) return false;
+    auto list = QZRServerListDeal::getShareClass();
+    list->SetAllAddress("127.0.0.1");
+    list->SetJYPort(simulator.port(sim::Role::Trade));
+    return true;
+  }
+  // Opens the shared trading link to the simulator, held in `comm`, and waits until it is open.
+  bool openTradeLink() {
+    comm = qzrMoblieStockComm::getShareInstance();
+    comm->onInitGCDDataSocket();
+    return pumpUntil([&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen;
+    });
+  }
+  bool startSimulatorWithTradeLink(const std::vector<std::pair<sim::Role, int>>& roles = {{sim::Role::Trade, 0}}) {
+    return startTradeSimulator(roles) && openTradeLink();
+  }
+};
+
+}  // namespace qzrtest
