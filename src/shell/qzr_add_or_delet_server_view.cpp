@@ -51,7 +51,7 @@ std::vector<std::string> serverEditEntries(long section) {
   return section == 0 ? list->ayAddList() : list->ayPortList();
 }
 
-bool isHostLabel(std::string_view label) {
+bool isServerHostLabel(std::string_view label) {
   if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
   return std::all_of(label.begin(), label.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
@@ -362,7 +362,7 @@ bool qzrAddOrDeletServerView::isServerAddress(std::string_view text) {
   std::string_view rest(copy);
   while (true) {
     const std::size_t dot = rest.find('.');
-    if (!isHostLabel(rest.substr(0, dot))) return false;
+    if (!isServerHostLabel(rest.substr(0, dot))) return false;
     if (dot == std::string_view::npos) return true;
     rest.remove_prefix(dot + 1);
   }

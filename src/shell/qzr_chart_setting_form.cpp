@@ -51,7 +51,7 @@ const std::vector<ChartSettingField>& chartSettingFields() {
   return fields;
 }
 
-std::string intervalText(int32_t interval) { return interval >= 1 ? std::to_string(interval) : kQzrIntervalOff; }
+std::string refreshIntervalText(int32_t interval) { return interval >= 1 ? std::to_string(interval) : kQzrIntervalOff; }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ const std::vector<std::string>& qzrRefreshIntervalChoices() {
 
 std::vector<std::string> qzrRefreshIntervalChoicesFor(int32_t interval) {
   std::vector<std::string> choices = qzrRefreshIntervalChoices();
-  const std::string text = intervalText(interval);
+  const std::string text = refreshIntervalText(interval);
   if (std::find(choices.begin(), choices.end(), text) != choices.end()) return choices;
   auto at = std::find_if(choices.begin() + 1, choices.end(),
                          [interval](const std::string& c) { return std::stoi(c) > interval; });
@@ -73,7 +73,7 @@ std::vector<std::string> qzrRefreshIntervalChoicesFor(int32_t interval) {
 void qzrReadRefreshInterval(qzrUIVCBaseView& form) {
   const int32_t interval = qzrTechSetting::getInstance().nRequestTimer();
   const std::vector<std::string> choices = qzrRefreshIntervalChoicesFor(interval);
-  const std::string text = intervalText(interval);
+  const std::string text = refreshIntervalText(interval);
   const auto at = std::find(choices.begin(), choices.end(), text);
   form.setComBoxData(choices, choices, at - choices.begin(), kQzrSetIntervalTag);
 }

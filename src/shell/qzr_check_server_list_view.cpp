@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr long kProbeWriteTag = 3;
-constexpr long kProbeReadTag = 0;
+constexpr long kSpeedProbeWriteTag = 3;
+constexpr long kSpeedProbeReadTag = 0;
 // A row that has not answered counts as this long.
-constexpr double kProbeUnanswered = 100.0;
+constexpr double kSpeedProbeUnanswered = 100.0;
 
 bool speedTestLightSkin() { return qzrSkinIndex() == 1; }
 
@@ -65,7 +65,7 @@ qzrCheckServerProbe::~qzrCheckServerProbe() {
 
 void qzrCheckServerProbe::start(const std::string& host, int32_t port, const std::string& nameText) {
   sys::requireQueue(*queue_, "qzrCheckServerProbe::start");
-  theDateCount_ = kProbeUnanswered;
+  theDateCount_ = kSpeedProbeUnanswered;
   ++generation_;
   freeDataSocket();
   nameText_ = nameText;
@@ -90,13 +90,13 @@ std::string qzrCheckServerProbe::dateCountText() const { return sys::sprintf("%.
 
 void qzrCheckServerProbe::socketDidConnect(net::TcpClient& socket, const std::string&, int) {
   setServerInfo("连接建立");
-  socket.write(qzrServerProbePacket(), -1, kProbeWriteTag);
-  socket.read(kProbeReadTag);
+  socket.write(qzrServerProbePacket(), -1, kSpeedProbeWriteTag);
+  socket.read(kSpeedProbeReadTag);
 }
 
 void qzrCheckServerProbe::socketDidWrite(net::TcpClient& socket, long, std::size_t) {
   setServerInfo("发送检测包");
-  socket.read(kProbeReadTag);
+  socket.read(kSpeedProbeReadTag);
 }
 
 void qzrCheckServerProbe::socketDidRead(net::TcpClient&, const std::string&, long) {
