@@ -57,9 +57,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
-      {"qzrUIAddOrDelectServerViewController", "shell"},
   };
   return pending;
 }
