@@ -30,10 +30,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
-      {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"QZRUIDateViewController", "trade"},
-      {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
@@ -42,7 +39,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQWithDrawViewController", "margin"},
-      {"qzrUIRZRQSearchViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
@@ -61,9 +57,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
-      {"qzrUIAddOrDelectServerViewController", "shell"},
   };
   return pending;
 }
