@@ -19,8 +19,11 @@ public:
 
   std::string className() const override { return "qzrUIFoundSGOrRG"; }
 
-  // The pop-over content size on a tablet.
+  // The base layout; in a pop-over the base view first takes the pop-over's size.
+  void LoadLayoutView() override;
+  // The pop-over content size on a tablet, and the layout in it.
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   std::shared_ptr<qzrUIFundTradeRGSGView> pFundTradeRGSG() const;

@@ -65,14 +65,20 @@ gfx::Rect qzrUIFundBaseViewController::FormFrame() const {
 void qzrUIFundBaseViewController::LoadLayoutView() {
   const std::string title = sys::sprintf("%@", GetTitle(nMsgType()));
   setNsTitle(title);
+  recordContentRect();
   onSetQzrTitleView(title, TitleBarType());
   if (auto bar = qzrTitleView(); bar && TitleHasCloseButton()) {
     bar->setBHasCloseBtn(true);
     // Set again so the bar lays itself out with the close button.
     bar->setFrame(bar->frame());
   }
-  recordContentRect();
   const gfx::Rect frame = FormFrame();
+  // A page definition lays its controls out for the width it is built at, so a form whose
+  // width changes (a tablet page laid out before its pop-over sized it) is made again.
+  if (auto form = form_.lock(); form && form->frame().size.width != frame.size.width) {
+    form->removeFromSuperview();
+    form_.reset();
+  }
   if (auto form = form_.lock()) {
     form->setFrame(frame);
   } else if (auto base = qzrBaseView()) {

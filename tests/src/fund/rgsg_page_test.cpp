@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_ui_base_controls_view.h"
 #include "core/qzr_message_box.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view.h"
@@ -108,8 +109,14 @@ TEST_F(FundTest, TabletPopoverIsCentredOnTheTopPage) {
   ASSERT_TRUE(top);
   const gfx::Rect onPage = top->view()->convertRectTo(top->view()->bounds(), nullptr);
   const gfx::Rect panel = popover->panelFrame();
+  // Placed as the hub's 500 x 400 pop-over centred on the page, then 580 high.
   EXPECT_NEAR(panel.midX(), onPage.midX(), 0.5);
-  EXPECT_NEAR(panel.midY(), onPage.midY(), 0.5);
+  EXPECT_NEAR(panel.minY(), onPage.midY() - 200, 0.5);
+  EXPECT_EQ(panel.size, gfx::Size(500, 580));
+  auto form = pages[0]->pFundTradeRGSG();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->frame().size.width, 500) << "the form is made for the pop-over's width";
+  EXPECT_EQ(form->qzrTradeTable()->tables().front()->frame().maxX(), 500 - 10);
 }
 
 TEST_F(FundTest, StockRecordFromAWebLinkReachesTheForm) {
