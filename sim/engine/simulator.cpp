@@ -13,6 +13,7 @@
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
+#include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_queries.h"
@@ -58,6 +59,9 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The fund rows answer from the fund ledger, whose money is the book's cash.
     for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    // The bank side: transfers, balances and the transfer log over the same book (the credit
+    // transfers move the ledger's cash too).
+    for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The push rows bind accounts of the same book.
     for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.
