@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},

@@ -68,6 +68,12 @@ TEST_F(ConfigTest, EmptyCFromAndEmptyOrZeroPorts) {
   EXPECT_EQ(c->nKHServerPort(), 7778);
 }
 
+TEST_F(ConfigTest, BothPasswordKindSwitchesOff) {
+  auto c = loadFixture("no_password_kinds.plist");
+  EXPECT_FALSE(c->bSupportChangeFundPW());
+  EXPECT_FALSE(c->bSupportChangeTXPW());
+}
+
 TEST_F(ConfigTest, ForcedAndConditionalFlags) {
   auto c = loadFixture("forced_flags.plist");
   EXPECT_FALSE(c->bShowbottomTool());    // YES in the file, NO after every load
