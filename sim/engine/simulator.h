@@ -27,6 +27,7 @@
 #include "sim/engine/trade/sim_trade_book.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_orders.h"
+#include "sim/engine/trade/sim_trade_third_board.h"
 
 namespace sim {
 
@@ -71,6 +72,8 @@ public:
   SimMobileLogins& mobileLogins();
   // The day's stock orders over the book (fills, last prices, closing the market, day end).
   SimTradeOrders& tradeOrders();
+  // The third board: offers, positions, the day's third-board orders and trades.
+  SimThirdBoard& thirdBoard();
   // The credit accounts' ledger (margin orders, debts, fills, day end).
   SimCreditLedger& creditLedger();
   // The web files the info and web-download roles serve, with the test controls (a new

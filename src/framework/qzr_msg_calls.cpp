@@ -57,7 +57,8 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUITradeSearchViewController", {"LoadLayoutView", "pSearchView"}},
       {"qzrUIAddAccountViewController", {"setMsgID:MsgInfo:LPARAM:", "setNLoginType:"}},
       {"qzrUIRZRQBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
-      {"qzrUISBTradeBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
+      {"qzrUISBTradeBuySellViewController",
+       {"setCurStockCode:", "setBBuyFlag:", "setCurtradeUnit:", "setCurAppointmentSerial:"}},
       {"qzrUISBTradeWithDrawViewController", {"LoadLayoutView"}},
       {"qzrUISBTradeHQSelectViewController", {"LoadLayoutView"}},
       // ---- pages and objects: fund

@@ -35,9 +35,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
-      {"qzrUISBTradeBuySellViewController", "trade"},
-      {"qzrUISBTradeWithDrawViewController", "trade"},
-      {"qzrUISBTradeHQSelectViewController", "trade"},
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
