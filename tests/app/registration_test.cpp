@@ -30,7 +30,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
-      {"qzrBaseUIWebView", "web"},
       // trade and third board
       {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
