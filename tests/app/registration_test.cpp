@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
@@ -41,7 +40,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFoundSGOrRG", "fund"},
       {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
@@ -55,9 +53,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
-      {"qzrUIAddOrDelectServerViewController", "shell"},
   };
   return pending;
 }
