@@ -59,7 +59,8 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUIRZRQBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
       // (the date page hands the margin and fund query pages their dates)
       {"qzrUIRZRQSearchViewController", {"setNsBeginDate:", "setNsEndDate:"}},
-      {"qzrUISBTradeBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
+      {"qzrUISBTradeBuySellViewController",
+       {"setCurStockCode:", "setBBuyFlag:", "setCurtradeUnit:", "setCurAppointmentSerial:"}},
       {"qzrUISBTradeWithDrawViewController", {"LoadLayoutView"}},
       {"qzrUISBTradeHQSelectViewController", {"LoadLayoutView"}},
       // ---- pages and objects: fund

@@ -32,9 +32,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       {"qzrUIBankDealerViewController", "trade"},
-      {"qzrUISBTradeBuySellViewController", "trade"},
-      {"qzrUISBTradeWithDrawViewController", "trade"},
-      {"qzrUISBTradeHQSelectViewController", "trade"},
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
