@@ -5,7 +5,9 @@
 
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
 #include "trade/qzr_trade_registration.h"
@@ -28,5 +30,13 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQBuySellViewController", marginFactoryOf<qzrUIRZRQBuySellViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQBuySellViewController::registerHooks();
+    registry.addBuiltin("qzrRZRQSearchView", marginFactoryOf<qzrRZRQSearchView>(), "qzrTradeSearchView");
+    registry.addBuiltin("qzrRZRQTradeWithDrawView", marginFactoryOf<qzrRZRQTradeWithDrawView>(), "qzrRZRQSearchView");
+    registry.addBuiltin("qzrRZRQXQHQView", marginFactoryOf<qzrRZRQXQHQView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQSearchViewController", marginFactoryOf<qzrUIRZRQSearchViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrUIRZRQWithDrawViewController", marginFactoryOf<qzrUIRZRQWithDrawViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIRZRQSearchViewController::registerHooks();
   });
 }

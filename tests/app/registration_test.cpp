@@ -41,8 +41,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
-      {"qzrUIRZRQWithDrawViewController", "margin"},
-      {"qzrUIRZRQSearchViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},

@@ -350,6 +350,14 @@ SimAnswer queryContract(const SimTradeOrders& orders, const SimTradeLogin& login
 
 }  // namespace
 
+SimTradeList simTradeStatementList(const SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+  return queryFundDetail(book, login, request, true);
+}
+
+SimTradeList simTradeTransferList(const SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+  return queryTransfers(book, login, request);
+}
+
 SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request) {
   const int total = static_cast<int>(list.rows.size());
   const std::string startText = request.field("StartPos");
