@@ -30,9 +30,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
-      {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},

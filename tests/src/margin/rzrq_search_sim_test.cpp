@@ -3,7 +3,8 @@
 // cancel flag, is cancelled there (401 with its exact fields), is gone from 委托撤单 (3972),
 // and 查询资金 (3932) shows the cash released; 查询股票 (3933) pages through more holdings
 // than one screen with rising and falling colours; 当日资金流水 (15203) goes out under the
-// configured RZRQDRLS action, which the simulator answers as 411.
+// configured RZRQDRLS action, which the simulator answers as 411; 历史成交 (3962) goes through
+// the date-range page and sends both dates, and lists only the trades between them.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "sim/engine/margin/sim_credit_queries.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "trade/qzr_ui_date_view.h"
+#include "trade/qzr_ui_date_view_controller.h"
 
 namespace {
 
@@ -213,6 +216,43 @@ TEST_F(MarginSearchSimTest, HoldingsPageThroughMoreThanOneScreenWithTheirColours
       take();
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kManyHoldings)) << "every holding was shown";
+  }
+}
+
+TEST_F(MarginSearchSimTest, HistoryGoesThroughTheDatePageWithBothDates) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    simulator.creditLedger().reset();
+    ASSERT_TRUE(openAfterCreditLogin("600000"));
+    QZRUIBaseVCMsg::OnMsg(3962);
+    sys::MainLoop::shared().drain();
+    auto dates = shownPagesOf<QZRUIDateViewController>();
+    ASSERT_FALSE(dates.empty());
+    auto dateView = dates.back()->pDateView();
+    dateView->SetBegDate(dateView->pEndDate().value() - 20 * 86400.0);
+    auto* cell = dateView->pTableV()->cellForRowAtIndexPath({0, 2});
+    ASSERT_NE(cell, nullptr);
+    auto* ok = dynamic_cast<ui::Control*>(cell->contentView()->viewWithTag(qzrUIDateView::kOkButtonTag));
+    ASSERT_NE(ok, nullptr);
+    const std::size_t before = simulator.requestCount();
+    ok->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    sys::MainLoop::shared().drain();
+    auto page = shownPagesOf<qzrUIRZRQSearchViewController>();
+    ASSERT_EQ(page.size(), 1u);
+    auto view = page[0]->pSearchView();
+    ASSERT_TRUE(answered(*view, before));
+    const auto sent = sim::simRequestsOf(simulator.requests(), 433).back().request;
+    const std::string begin = std::to_string(dateView->pBeginDateStr()), end = std::to_string(dateView->pEndDateStr());
+    EXPECT_EQ(sent.field("BeginDate"), begin);
+    EXPECT_EQ(sent.field("EndDate"), end);
+    EXPECT_EQ(sent.field("tokentype"), "1");
+    ASSERT_FALSE(view->pGridView()->ayData().empty()) << "the seeded history has trades in 20 days";
+    for (const auto& row : view->pGridView()->ayData()) {
+      const std::string date = texts(row).at(0);
+      EXPECT_GE(date, begin);
+      EXPECT_LE(date, end);
+    }
   }
 }
 

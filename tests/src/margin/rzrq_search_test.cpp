@@ -28,6 +28,8 @@
 #include "platform/ui/button.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
+#include "trade/qzr_ui_date_view.h"
+#include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -89,6 +91,15 @@ protected:
     if (view.pTradeToolBar())
       for (auto* b : view.pTradeToolBar()->buttons()) out.push_back(b->currentTitle() + "|" + std::to_string(b->tag()));
     return out;
+  }
+  // Presses OK on the date page's table.
+  static void pressDateOk(QZRUIDateViewController& page) {
+    auto* cell = page.pDateView()->pTableV()->cellForRowAtIndexPath({0, 2});
+    ASSERT_NE(cell, nullptr);
+    auto* ok = dynamic_cast<ui::Control*>(cell->contentView()->viewWithTag(qzrUIDateView::kOkButtonTag));
+    ASSERT_NE(ok, nullptr);
+    ok->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    sys::MainLoop::shared().drain();
   }
   // Own fields of a request: those the link's header does not add.
   static Strings own(const qzrtest::SentRequest& request) {
@@ -471,6 +482,34 @@ TEST_F(MarginSearchTest, HubOpensEveryQueryAndCancelIdOnBothDevices) {
       EXPECT_EQ(after[0]->pWithDrawView()->nMsgType(), id);
       EXPECT_EQ(after[0]->nsTitle(), qzrUIRZRQWithDrawViewController::CancelTitle(id));
     }
+  }
+  // The history IDs open the date page; its OK opens the query page with both dates.
+  const std::vector<int64_t> dated = {3939,  3940,  3947,  3962,  3963,  3965,  3970,  15219, 15221, 15300,
+                                      15301, 15302, 15303, 15305, 15306, 15307, 15308, 15309, 15310};
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    window_->setHidden(true);
+    usePad(pad);
+    for (int64_t id : dated) {
+      SCOPED_TRACE(id);
+      QZRUIBaseVCMsg::OnMsg(id);
+      sys::MainLoop::shared().drain();
+      auto dates = shownPagesOf<QZRUIDateViewController>();
+      ASSERT_FALSE(dates.empty());
+      EXPECT_EQ(dates.back()->nMsgType(), id);
+    }
+    link_->clear();
+    auto page = shownPagesOf<QZRUIDateViewController>().back();
+    pressDateOk(*page);
+    auto queries = shownPagesOf<qzrUIRZRQSearchViewController>();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0]->nMsgType(), 15310);
+    EXPECT_EQ(queries[0]->nsTitle(), "新股中签查询");
+    const auto request = link_->last("7103");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("BeginDate"), std::to_string(page->pDateView()->pBeginDateStr()));
+    EXPECT_EQ(request->field("EndDate"), std::to_string(page->pDateView()->pEndDateStr()));
+    EXPECT_EQ(request->field("BeginDate").size(), 8u);
   }
   // The cancel titles win over the query table's; 3931 shows the table's over an empty list.
   EXPECT_EQ(qzrUIRZRQWithDrawViewController::CancelTitle(3941), "划转查询");
