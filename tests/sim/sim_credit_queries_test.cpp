@@ -243,13 +243,12 @@ TEST_F(SimCreditQueriesTest, SharedRowsAnswerAnOrdinaryLoginFromTheBook) {
     EXPECT_TRUE(client_->waitForAnswers(number));
     return client_->answersTo(number).front().answer;
   };
-  for (int action : {406, 426, 463}) {
+  for (int action : {406, 463}) {
     auto answer = askOrdinary(action);
     EXPECT_EQ(answer->GetErrorNo(), 0) << action;
     EXPECT_FALSE(answer->GetArrayByName("Grid").empty()) << action;
   }
   EXPECT_EQ(askOrdinary(463)->GetArrayByName("Grid").at(0).at(0), "日期");
-  EXPECT_EQ(askOrdinary(426)->GetArrayByName("Grid").at(0).at(0), "转账日期");
   for (int action : {402, 404, 413}) EXPECT_LT(askOrdinary(action)->GetErrorNo(), 0) << action;
 }
 

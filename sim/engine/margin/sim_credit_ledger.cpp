@@ -222,7 +222,7 @@ void SimCreditLedger::reset(uint32_t seed) {
 }
 
 // A seeded history before the book's day: orders with their trades, cash and debt flows of
-// the credit account's past business, bank transfers, new-share allotments and winnings,
+// the credit account's past business, new-share allotments and winnings,
 // settled collateral transfers and non-trade transfer orders, and one of each still pending
 // today, so the history queries and the transfer cancels have rows.
 void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
@@ -254,18 +254,14 @@ void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
                            creditKindName(creditType)});
       if (creditType >= 3)
         a.history.push_back({"debt", date, code, creditType, quantity, price, amount, creditKindName(creditType)});
-      switch (random() % 4) {
-        case 0:
-          a.history.push_back({"bank", date, "", 0, 0, 0, creditCents(1000.0 * static_cast<double>(1 + random() % 50)),
-                               random() % 2 ? "银行转证券" : "证券转银行"});
-          break;
-        case 1: {
+      switch (random() % 3) {
+        case 0: {
           const std::string first = fmt::format("{:08}", random() % 100000000);
           a.history.push_back({"allot", date, code, 0, 2 + static_cast<int64_t>(random() % 8), 0, 0, first});
           if (random() % 3 == 0) a.history.push_back({"win", date, code, 0, 500, price, creditCents(price * 500), "中签"});
           break;
         }
-        case 2:
+        case 1:
           a.transfers.push_back({fmt::format("H{}{:03}", date, ++serial), date, code, holderOf(code),
                                  random() % 2 ? "担保品划入" : "担保品划出", quantity, "已成"});
           break;
@@ -342,6 +338,21 @@ void SimCreditLedger::endDayLocked(int days) {
     for (auto& l : a.lending)
       l.interest = creditCents(l.interest + l.price * static_cast<double>(l.quantity) * a.lendingRate / 360 * days);
   }
+}
+
+bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  SimCreditAccount* a = accountLocked(account);
+  if (!a) {
+    if (reason) *reason = "信用账户不存在";
+    return false;
+  }
+  if (amount < 0 && -amount > a->availableForReturn() - a->restrictedProceeds + 1e-9) {
+    if (reason) *reason = "可取资金不足";
+    return false;
+  }
+  a->cash += amount;
+  return true;
 }
 
 SimCreditAccount* SimCreditLedger::accountLocked(const std::string& account) {

@@ -71,8 +71,8 @@ struct SimCreditDelisting {
 };
 
 // One past record: "order", "trade", "flow" (cash movement), "debt" (a debt opened or repaid),
-// "bank" (a bank transfer), "allot" (new-share allotment numbers: quantity numbers from the
-// one in remark) or "win" (new shares won: quantity shares at price).
+// "allot" (new-share allotment numbers: quantity numbers from the one in remark) or "win"
+// (new shares won: quantity shares at price).
 struct SimCreditRecord {
   std::string kind, date, code;
   int creditType = 0;
@@ -158,6 +158,9 @@ public:
   // ---- the rows' work (the login is the token's; a login without a credit account is refused)
   SimAnswer stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy);  // 428, 429
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
+  // A bank transfer of the credit account: cash in (positive) or out (negative, within the
+  // cash free for return). False, with *reason, for an unknown account or too much.
+  bool moveCash(const std::string& account, double amount, std::string* reason);
 
   // Cancels (401: a resting order; 431: a pending collateral transfer or non-trade transfer
   // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.

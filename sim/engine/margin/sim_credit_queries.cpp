@@ -144,7 +144,8 @@ const std::vector<std::string>& cqDebtTitles() {
   return titles;
 }
 const CqIndex& cqDebtIndex() {
-  static const CqIndex index = {{"MoneyTypeIndex", "0"},  {"MoneyNameIndex", "1"},     {"UsableIndex", "2"},
+  static const CqIndex index = {{"ZJKYINDEX", "2"},       {"MoneyTypeIndex", "0"},     {"MoneyNameIndex", "1"},
+                                {"UsableIndex", "2"},
                                 {"fzzjeindex", "3"},      {"fzjeindex", "4"},          {"fzlxindex", "5"},
                                 {"ZJHKIndex", "6"},       {"RZRQIndex", "7"},          {"DBBLIndex", "8"},
                                 {"KZCDBIndex", "9"},      {"FareDebitIndex", "10"},    {"OtherDebitIndex", "11"},
@@ -246,13 +247,6 @@ SimTradeList cqDebtFlows(const SimCreditLedger::View& v, const SimRequest& reque
                     cqMoney(r.amount)});
   return cqList({"日期", "合同号", "证券代码", "证券名称", "业务名称", "数量", "金额"}, std::move(rows),
                 {{"ContactIndex", "1"}, {"StockCodeIndex", "2"}, {"StockNameIndex", "3"}});
-}
-
-SimTradeList cqBankFlows(const SimCreditLedger::View& v, const SimRequest& request, const std::string& bank) {
-  CqRows rows;
-  for (const SimCreditRecord& r : cqRecords(v, request, "bank", CqWhen::Past))
-    rows.push_back({r.date, bank, r.remark, cqMoney(r.amount), "人民币", "成功"});
-  return cqList({"转账日期", "银行名称", "业务名称", "转账金额", "币种", "状态"}, std::move(rows));
 }
 
 // ---- contracts
@@ -491,7 +485,7 @@ const std::vector<CqRow>& cqRows() {
       {408, "lending contracts"},      {411, "credit fund flows"},       {412, "credit deliveries"},
       {413, "collateral transfers"},   {414, "collateral securities"},   {415, "financing targets"},
       {416, "lending targets"},        {417, "financing details"},       {418, "lending details"},
-      {419, "debt flows"},             {420, "non-trade transfer orders"}, {426, "credit bank transfers"},
+      {419, "debt flows"},             {420, "non-trade transfer orders"},
       {433, "credit history trades"},  {434, "credit history fund flows"}, {437, "credit assets"},
       {438, "credit shares"},          {441, "credit shareholder accounts"}, {442, "credit limits"},
       {445, "closed contracts"},       {446, "credit history orders"},   {448, "eligible securities"},
@@ -535,7 +529,6 @@ std::optional<SimTradeList> simCreditList(int action, const SimCreditLedger::Vie
     case 418: return cqLendingDetail(v);
     case 419: return cqDebtFlows(v, r, CqWhen::Past);
     case 420: return cqTransfers(v.account.nonTrade, v, r, direction, CqWhen::Today);
-    case 426: return cqBankFlows(v, r, "");
     case 433: return cqTrades(v, r, CqWhen::Past, false);
     case 434: return cqFlows(v, r, CqWhen::Past, false);
     case 437: return cqAssets(v, quotes);
@@ -567,18 +560,12 @@ SimHandler creditQueryHandler(std::shared_ptr<SimTradeBook> book, std::shared_pt
       const bool credit = login->tokenKind == 1;
       const auto view = credit ? ledger->view(login->account) : std::nullopt;
       if (view) {
-        if (auto list = simCreditList(listAction, *view, ledger->quotes(), r)) {
-          if (listAction == 426)
-            if (auto c = book->customer(login->account); c && !c->banks.empty())
-              list = cqBankFlows(*view, r, c->banks.front().name);
-          return simTradeListWindow(*list, r);
-        }
+        if (auto list = simCreditList(listAction, *view, ledger->quotes(), r)) return simTradeListWindow(*list, r);
       }
       // The rows other pages share answer an ordinary login from the book.
       if (!credit) {
         if (listAction == 406)
           if (auto c = book->customer(login->account)) return simTradeListWindow(cqOrdinaryDebts(*c), r);
-        if (listAction == 426) return simTradeListWindow(simTradeTransferList(*book, *login, r), r);
         if (listAction == 463) return simTradeListWindow(simTradeStatementList(*book, *login, r), r);
       }
       return SimAnswer()

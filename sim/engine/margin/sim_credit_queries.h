@@ -10,16 +10,17 @@
 // filters), 411 fund flows (today's, or those of the dates given), 412 deliveries, 413
 // collateral transfers (Direction "1": the pending ones), 414 collateral, 415 / 416
 // financing and lending targets, 417 / 418 their contracts in detail, 419 debt flows, 420
-// today's non-trade transfer orders, 426 bank transfers, 433 history trades, 434 history fund
-// flows, 437 credit assets, 438 credit shares, 441 shareholder accounts, 442 credit limits,
-// 445 closed contracts, 446 history orders, 448 eligible securities, 454 today's debt flows,
-// 455 the credit contract, 456 guarantee money, 463 statement, 465 history non-trade
+// today's non-trade transfer orders, 433 history trades, 434 history fund flows, 437 credit
+// assets, 438 credit shares, 441 shareholder accounts, 442 credit limits, 445 closed
+// contracts, 446 history orders, 448 eligible securities, 454 today's debt flows, 455 the
+// credit contract, 456 guarantee money, 463 statement, 465 history non-trade
 // transfers, 472 collateral ratio, 474 / 475 repaid financing and lending contracts, 7101
 // new-share quota, 7102 allotment numbers, 7103 new shares won.
 //
-// 406, 426 and 463 are asked by ordinary pages too: a request under an ordinary token
-// (tokentype 0) gets the trading book's answer (cash without debt, the transfer log, the
-// statement); every other list refuses an account without credit.
+// 406 and 463 are asked by ordinary pages too: a request under an ordinary token (tokentype
+// 0) gets the trading book's answer (cash without debt, the statement); every other list
+// refuses an account without credit. The credit transfer log 426 is the bank side's
+// (sim/engine/trade/sim_trade_bank.h), where the credit transfers are booked.
 #pragma once
 #include <memory>
 #include <optional>
