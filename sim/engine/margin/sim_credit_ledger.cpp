@@ -26,7 +26,6 @@ double creditRound(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 double creditCents(double value) { return creditRound(value, 2); }
-std::string creditMoney(double value) { return fmt::format("{:.2f}", value); }
 std::string creditNumber(double value, int decimals) { return fmt::format("{:.{}f}", value, decimals); }
 
 SimAnswer creditRefusal(int errorNo, const std::string& message) {

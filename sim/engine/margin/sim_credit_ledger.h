@@ -79,7 +79,7 @@ struct SimCreditRecord {
   int64_t quantity = 0;
   double price = 0, amount = 0;
   std::string remark;
-  std::string contract;
+  std::string contract{};
   bool operator==(const SimCreditRecord&) const = default;
 };
 
