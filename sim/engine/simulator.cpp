@@ -253,6 +253,12 @@ void Simulator::addHandler(SimHandlerRow row) {
   core_->handlers[row.action] = std::move(row);
 }
 
+SimHandler Simulator::handlerOf(int action) const {
+  std::lock_guard lock(core_->mutex);
+  auto it = core_->handlers.find(action);
+  return it == core_->handlers.end() ? SimHandler() : it->second.handler;
+}
+
 FaultBook& Simulator::faults() { return core_->faultBook; }
 SimAddresses& Simulator::addresses() { return core_->addressBook; }
 

@@ -60,6 +60,9 @@ public:
 
   // Adds a handler row, replacing the row of the same action.
   void addHandler(SimHandlerRow row);
+  // The answer function of an action's row (empty when no row has it), to answer another
+  // action number the same way.
+  SimHandler handlerOf(int action) const;
 
   // The loopback addresses start() listens on and how each answers the speed-test probe.
   SimAddresses& addresses();

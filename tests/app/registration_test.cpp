@@ -35,7 +35,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
-      {"qzrUIRZRQWithDrawViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
