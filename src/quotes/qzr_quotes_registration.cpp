@@ -20,6 +20,7 @@
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
+#include "quotes/qzr_ui_search_stock_view_controller.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
 #include "quotes/qzr_user_stock_edit.h"
@@ -95,5 +96,6 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterFenShiPageClass();
     qzrRegisterHQHoriPageClass();
     qzrRegisterTabletQuotePageClass();
+    qzrRegisterSearchStockPageClasses();
   });
 }
