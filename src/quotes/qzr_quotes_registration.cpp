@@ -15,6 +15,7 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_report_page.h"
 #include "quotes/qzr_ui_fen_shi_view_controller_iphone.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
@@ -97,5 +98,6 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterHQHoriPageClass();
     qzrRegisterTabletQuotePageClass();
     qzrRegisterSearchStockPageClasses();
+    qzrRegisterReportPageStrip();
   });
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
+#include "platform/ui/layer.h"
 #include "platform/ui/search_bar.h"
 #include "platform/ui/view.h"
 #include "quotes/qzr_ui_report_view_controller.h"
@@ -356,6 +357,9 @@ std::shared_ptr<ui::TableViewCell> qzrUISearchStockViewController_iPad::cellForR
   cell->setFrame(gfx::Rect(0, 0, table.bounds().size.width, 44));
   cell->contentView()->setFrame(cell->bounds());
   cell->SetContentTextColor(gfx::Color::black(), gfx::Color::black());
+  // The add image is a white ring: a grey disc behind it keeps it visible on the white rows.
+  cell->button()->setBackgroundColor(gfx::Color::rgb255(160, 166, 178));
+  cell->button()->layer().cornerRadius = 15;
   if (row >= 0 && row < static_cast<long>(pStockArray_.size())) {
     cell->SetContentText(pStockArray_[static_cast<std::size_t>(row)]);
   }
