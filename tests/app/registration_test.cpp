@@ -28,9 +28,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
-      {"qzrBaseUIWebView", "web"},
       // trade and third board
-      {"QZRUIDateViewController", "trade"},
       {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
@@ -40,7 +38,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQWithDrawViewController", "margin"},
-      {"qzrUIRZRQSearchViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
