@@ -123,6 +123,7 @@ struct Simulator::Core final : SimServices {
   }
   void record(RequestRecord entry) override { log.add(std::move(entry)); }
   SimWebFiles& webFiles() override { return web; }
+  SimProbeRule probeRule(const std::string& host) override { return addressBook.probeRule(host); }
   ConnectionId nextConnectionId() override { return ++lastId; }
   void connectionOpened(ConnectionId id, Role role) override {
     {
@@ -142,6 +143,7 @@ struct Simulator::Core final : SimServices {
 
   const SimLimits limitsValue;
   FaultBook faultBook;
+  SimAddresses addressBook;
   RequestLog log;
   SimWebFiles web;
   SimNews news;
@@ -174,7 +176,7 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
   for (const auto& [role, port] : ports) {
     auto loop = core_->loopFor(role);
     std::string why = "already listening";
-    if (loop->port() != 0 || !loop->listen(port, &why)) {
+    if (loop->port() != 0 || !loop->listen(port, core_->addressBook.hosts(), &why)) {
       if (error) {
         *error = std::string(roleInfo(role).name) + " on port " + std::to_string(port) + ": " + why;
       }
@@ -183,6 +185,10 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
     }
     started.push_back(loop);
   }
+  // The balancing answer hands out every address the links can reach.
+  std::string servers;
+  for (const std::string& host : core_->addressBook.hosts()) servers += (servers.empty() ? "" : "&") + host;
+  core_->balancingSettings.setServers(servers);
   return true;
 }
 
@@ -227,7 +233,7 @@ bool Simulator::restartRole(Role role, std::string* error) {
     }
     was = it->second;
   }
-  if (!core_->loopFor(role)->listen(was, error)) return false;
+  if (!core_->loopFor(role)->listen(was, core_->addressBook.hosts(), error)) return false;
   std::lock_guard lock(core_->mutex);
   core_->stoppedPorts.erase(role);
   return true;
@@ -239,6 +245,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 }
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
+SimAddresses& Simulator::addresses() { return core_->addressBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }

@@ -68,6 +68,12 @@ TEST_F(ConfigTest, EmptyCFromAndEmptyOrZeroPorts) {
   EXPECT_EQ(c->nKHServerPort(), 7778);
 }
 
+TEST_F(ConfigTest, BothPasswordKindSwitchesOff) {
+  auto c = loadFixture("no_password_kinds.plist");
+  EXPECT_FALSE(c->bSupportChangeFundPW());
+  EXPECT_FALSE(c->bSupportChangeTXPW());
+}
+
 TEST_F(ConfigTest, ForcedAndConditionalFlags) {
   auto c = loadFixture("forced_flags.plist");
   EXPECT_FALSE(c->bShowbottomTool());    // YES in the file, NO after every load
@@ -161,7 +167,8 @@ TEST_F(ConfigTest, SampleConfigurationPointsEveryLinkAtTheSimulator) {
   auto c = QZRCSystermConfig::getShareClass();
   ASSERT_FALSE(c->pDict().empty());
   EXPECT_EQ(c->strDefURLSTR(), "127.0.0.1");
-  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1");
+  // The local server group: the three loopback addresses qzr-sim listens on.
+  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1&127.0.0.2&127.0.0.3");
   EXPECT_EQ(c->strKHURL(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHServer(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHPort(), 17700);
