@@ -41,7 +41,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFoundSGOrRG", "fund"},
       {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
