@@ -81,7 +81,7 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUserStock", {"AddRecentStock:", "UploadUserStock:", "DownloadUserStock", "MergerUserStock"}},
       {"QZRInitReportMarketMenu", {"GetSubMenuById:nsID_:"}},
       {"qzrJYLoginInfo", {"SetLoginAllOut"}},
-      {"QZRAppObj", {"qzrDownloadFile:"}},
+      {"QZRAppObj", {"qzrDownloadFile:", "qzrHandleOpenURL:"}},
   };
   return table;
 }

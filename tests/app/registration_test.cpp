@@ -25,8 +25,6 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // quotes
       {"qzrUIServiceCenterViewController", "shell"},
-      {"qzrUISearchStockViewController", "quotes"},
-      {"qzrUISearchStockViewController_iPad", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
