@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
@@ -19,6 +20,9 @@ void qzrSetSysFromVer(std::string version);
 
 // The internal version text put into the About text (a build setting).
 inline constexpr std::string_view kQzrInternalVersion = "20150528[001]";
+
+// The configuration key of the application's own URL scheme (read from pDict()).
+inline constexpr const char* kQzrOwnSchemeKey = "qzrAppURLScheme";
 
 // Every typed setting: (getter, setter) for texts, (type, getter, setter, default) for
 // numbers and flags. Expanded into the accessors and into the reset of the defaults.
@@ -77,7 +81,9 @@ inline constexpr std::string_view kQzrInternalVersion = "20150528[001]";
   TEXT(themeColor, setThemeColor) \
   TEXT(hasServiceTool, setHasServiceTool) \
   TEXT(nsOrderIconString, setNsOrderIconString) \
-  VALUE(int32_t, nSecLength, setNSecLength, 0)
+  VALUE(int32_t, nSecLength, setNSecLength, 0) \
+  /* "DeveloperCommands": the search field's maintenance words (off by default) */ \
+  VALUE(bool, bDeveloperCommands, setBDeveloperCommands, false)
 
 class QZRCSystermConfig : public sys::Object {
 public:
@@ -111,6 +117,9 @@ public:
   bool IsFundCode(std::string_view code) const;
   // The fund-list row filter: 1 keeps the row, 0 drops it.
   int CheckValidRow(const sys::Value* row, int64_t nRowIndex, int64_t nComIndex, int64_t nMsgType,
+                    bool bCodeCheck) const;
+  // The same over a row of texts, as answers give their grids.
+  int CheckValidRow(const std::vector<std::string>* row, int64_t nRowIndex, int64_t nComIndex, int64_t nMsgType,
                     bool bCodeCheck) const;
 
 
