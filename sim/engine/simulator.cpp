@@ -12,6 +12,7 @@
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
+#include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_queries.h"
@@ -55,6 +56,9 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
+    // The bank side: transfers, balances and the transfer log over the same book (the credit
+    // transfers move the ledger's cash too).
+    for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The push rows bind accounts of the same book.
     for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.
@@ -119,6 +123,7 @@ struct Simulator::Core final : SimServices {
   }
   void record(RequestRecord entry) override { log.add(std::move(entry)); }
   SimWebFiles& webFiles() override { return web; }
+  SimProbeRule probeRule(const std::string& host) override { return addressBook.probeRule(host); }
   ConnectionId nextConnectionId() override { return ++lastId; }
   void connectionOpened(ConnectionId id, Role role) override {
     {
@@ -138,6 +143,7 @@ struct Simulator::Core final : SimServices {
 
   const SimLimits limitsValue;
   FaultBook faultBook;
+  SimAddresses addressBook;
   RequestLog log;
   SimWebFiles web;
   SimNews news;
@@ -170,7 +176,7 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
   for (const auto& [role, port] : ports) {
     auto loop = core_->loopFor(role);
     std::string why = "already listening";
-    if (loop->port() != 0 || !loop->listen(port, &why)) {
+    if (loop->port() != 0 || !loop->listen(port, core_->addressBook.hosts(), &why)) {
       if (error) {
         *error = std::string(roleInfo(role).name) + " on port " + std::to_string(port) + ": " + why;
       }
@@ -179,6 +185,10 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
     }
     started.push_back(loop);
   }
+  // The balancing answer hands out every address the links can reach.
+  std::string servers;
+  for (const std::string& host : core_->addressBook.hosts()) servers += (servers.empty() ? "" : "&") + host;
+  core_->balancingSettings.setServers(servers);
   return true;
 }
 
@@ -223,7 +233,7 @@ bool Simulator::restartRole(Role role, std::string* error) {
     }
     was = it->second;
   }
-  if (!core_->loopFor(role)->listen(was, error)) return false;
+  if (!core_->loopFor(role)->listen(was, core_->addressBook.hosts(), error)) return false;
   std::lock_guard lock(core_->mutex);
   core_->stoppedPorts.erase(role);
   return true;
@@ -235,6 +245,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 }
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
+SimAddresses& Simulator::addresses() { return core_->addressBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }

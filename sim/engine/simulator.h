@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/engine/sim_addresses.h"
 #include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
@@ -38,8 +39,9 @@ public:
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Starts a listener on 127.0.0.1 for each role given (port 0 picks a free one). On
-  // failure nothing listens and *error says why.
+  // Starts a listener for each role given on each of addresses().hosts() (127.0.0.1 unless
+  // set), all on one port per role (port 0 picks a free one). On failure nothing listens and
+  // *error says why.
   bool start(const std::vector<std::pair<Role, int>>& ports, std::string* error = nullptr);
   // Every role on a port of its own choosing.
   bool startAllRoles(std::string* error = nullptr);
@@ -57,6 +59,8 @@ public:
   // Adds a handler row, replacing the row of the same action.
   void addHandler(SimHandlerRow row);
 
+  // The loopback addresses start() listens on and how each answers the speed-test probe.
+  SimAddresses& addresses();
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
   // The market this simulator serves (clock, bar order); tests set and advance its clock.

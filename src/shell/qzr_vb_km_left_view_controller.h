@@ -52,7 +52,7 @@ public:
   void qzrTradeLogOut();
   // The web view goes back one page; then the page title becomes the web page's.
   void OnWebReturnBack();
-  std::optional<bool> qzrWebViewIsRoot(qzrWebView&) override { return true; }
+  std::optional<bool> qzrWebViewIsRoot(qzrHTTPWebView&) override { return true; }
 
   // ---- the panel's stack
   void OnReturnBack() { OnReturnBack(false); }

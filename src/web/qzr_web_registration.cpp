@@ -9,6 +9,7 @@
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_data_exten.h"
 #include "web/qzr_info_base.h"
+#include "web/qzr_http_web_view.h"
 #include "web/qzr_info_table_view.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_zx_center_view_controller.h"
@@ -38,6 +39,7 @@ void qzrRegisterWebClasses() {
     qzrRegisterInfoItemHooks();
     qzrRegisterInfoTableViewHooks();
     registerWebPageClasses();
+    qzrRegisterHTTPWebViewClasses();
     qzrRegisterWebViewClass();
     qzrRegisterZXContentHooks();
     qzrRegisterHTTPDataHooks();

@@ -167,7 +167,8 @@ TEST_F(ConfigTest, SampleConfigurationPointsEveryLinkAtTheSimulator) {
   auto c = QZRCSystermConfig::getShareClass();
   ASSERT_FALSE(c->pDict().empty());
   EXPECT_EQ(c->strDefURLSTR(), "127.0.0.1");
-  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1");
+  // The local server group: the three loopback addresses qzr-sim listens on.
+  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1&127.0.0.2&127.0.0.3");
   EXPECT_EQ(c->strKHURL(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHServer(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHPort(), 17700);

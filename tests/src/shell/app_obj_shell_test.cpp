@@ -26,6 +26,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/side_panel_controller.h"
+#include "platform/sys/url.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_tab_bar_profile.h"
@@ -218,8 +219,10 @@ protected:
     AppObjShellTest::TearDown();
   }
   std::string leftPage() {
-    auto* engine = dynamic_cast<ui::HeadlessWebEngine*>(bar->leftPage()->webView()->GetAyWebViews().front()->engine());
-    return engine && !engine->loadedURLs().empty() ? engine->loadedURLs().back() : std::string();
+    auto top = bar->leftPage()->webView()->getCurWebView();
+    auto* engine = top ? dynamic_cast<ui::HeadlessWebEngine*>(top->engine()) : nullptr;
+    if (!engine || engine->loadedURLs().empty()) return {};
+    return sys::urlWithoutQueryParameter(engine->loadedURLs().back(), "QZRREQUESTCRC");
   }
   static std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(kAppShellPort) + path; }
 

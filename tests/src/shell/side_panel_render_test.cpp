@@ -29,6 +29,7 @@
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
+#include "platform/sys/crypto.h"
 #include "support/home_fixture.h"
 #include "support/local_http_server.h"
 #include "support/pump.h"
@@ -45,7 +46,9 @@ protected:
     for (const char* page : {"/left/index.htm", "/left/logined.htm"}) {
       auto body = sys::readFile(std::filesystem::path(QZR_RESOURCE_DIR) / "web" / std::string(page).substr(1));
       ASSERT_TRUE(body) << page;
-      server_.set(page, std::string(body->begin(), body->end()));
+      // The web container asks for a local page with its check parameter (MD5 of the URL).
+      server_.set(std::string(page) + "?QZRREQUESTCRC=" + sys::md5Hex(server_.url(page)),
+                  std::string(body->begin(), body->end()));
     }
     qzrmsg::setLocalServerPort(server_.port());
   }
@@ -59,7 +62,8 @@ protected:
   }
   // Waits until the side page shows its document.
   static bool pageLoaded(qzr_vb_km_LeftViewController& page) {
-    auto* engine = dynamic_cast<ui::HeadlessWebEngine*>(page.webView()->GetAyWebViews().front()->engine());
+    auto top = page.webView()->getCurWebView();
+    auto* engine = top ? dynamic_cast<ui::HeadlessWebEngine*>(top->engine()) : nullptr;
     return qzrtest::pumpUntil([engine] { return engine && !engine->documentTitle().empty(); });
   }
   static void write(const std::string& name) {

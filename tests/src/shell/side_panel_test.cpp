@@ -30,6 +30,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/side_panel_controller.h"
+#include "platform/sys/url.h"
 #include "platform/ui/web_view.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
@@ -67,9 +68,18 @@ ui::HeadlessWebEngine::FetchResult sidePageFetch(const ui::URLRequest& request) 
   return r;
 }
 
+// The engine of the page on top of the side page's web container.
 ui::HeadlessWebEngine* engineOf(qzr_vb_km_LeftViewController& page) {
-  if (!page.webView()) return nullptr;
-  return dynamic_cast<ui::HeadlessWebEngine*>(page.webView()->GetAyWebViews().front()->engine());
+  if (!page.webView() || !page.webView()->getCurWebView()) return nullptr;
+  return dynamic_cast<ui::HeadlessWebEngine*>(page.webView()->getCurWebView()->engine());
+}
+
+// The URLs an engine loaded, without the check parameter the container adds.
+std::vector<std::string> plainLoads(const ui::HeadlessWebEngine* engine) {
+  std::vector<std::string> out;
+  if (!engine) return out;
+  for (const auto& u : engine->loadedURLs()) out.push_back(sys::urlWithoutQueryParameter(u, "QZRREQUESTCRC"));
+  return out;
 }
 
 class SidePanelShellTest : public ShellTest {
@@ -293,7 +303,7 @@ TEST_F(SidePanelShellTest, TheSidePagesWebViewsFillWhatTheContainerUncovers) {
     EXPECT_EQ(page->webView()->frame(), gfx::Rect(page->bLeftView() ? 0 : 32, 20, 288, h - 20));
     auto* engine = engineOf(*page);
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->loadedURLs(), (std::vector<std::string>{url("/left/index.htm")}));
+    EXPECT_EQ(plainLoads(engine), (std::vector<std::string>{url("/left/index.htm")}));
   }
 }
 
@@ -304,7 +314,7 @@ TEST_F(SidePanelShellTest, APanelWithoutItsPageKeyStaysBlankAndAnAddressIsNotLoa
     auto page = qzr_vb_km_LeftViewController::create(false);
     page->view();
     ASSERT_NE(page->webView(), nullptr);
-    EXPECT_TRUE(engineOf(*page)->loadedURLs().empty());
+    EXPECT_FALSE(page->webView()->IsHaveWebView()) << "nothing loaded";
     EXPECT_EQ(page->webView()->frame(), gfx::Rect(0, 20, 320, page->view()->bounds().size.height - 20))
         << "the frame is set only with a page";
   }
@@ -315,16 +325,19 @@ TEST_F(SidePanelShellTest, ALoginThenALogOutSwitchesTheLeftPageAndLeavesTheRight
   auto* left = engineOf(*bar->leftPage());
   auto* right = engineOf(*bar->rightPage());
   bar->leftPage()->qzrTradeLogIn();
-  EXPECT_EQ(left->loadedURLs().back(), url("/left/logined.htm"));
+  // The logged-in page is a new key: a view stacked over the root.
+  EXPECT_EQ(plainLoads(engineOf(*bar->leftPage())), (std::vector<std::string>{url("/left/logined.htm")}));
+  EXPECT_EQ(bar->leftPage()->webView()->GetAyWebViews().size(), 2u);
   bar->leftPage()->qzrTradeLogOut();
-  // Back to the root page first, then the not-logged-in page.
-  EXPECT_EQ(left->loadedURLs(), (std::vector<std::string>{url("/left/index.htm"), url("/left/logined.htm"),
-                                                          url("/left/index.htm"), url("/left/index.htm")}));
-  EXPECT_EQ(right->loadedURLs(), (std::vector<std::string>{url("/left/index.htm")}));
+  // Back to the root page first, then the not-logged-in page loads there again.
+  EXPECT_EQ(bar->leftPage()->webView()->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(engineOf(*bar->leftPage()), left);
+  EXPECT_EQ(plainLoads(left), (std::vector<std::string>{url("/left/index.htm"), url("/left/index.htm")}));
+  EXPECT_EQ(plainLoads(right), (std::vector<std::string>{url("/left/index.htm")}));
   // A log-out while nobody is logged in reloads the not-logged-in page all the same.
   bar->leftPage()->qzrTradeLogOut();
-  EXPECT_EQ(left->loadedURLs().back(), url("/left/index.htm"));
-  EXPECT_EQ(right->loadedURLs().size(), 1u);
+  EXPECT_EQ(plainLoads(left).size(), 3u);
+  EXPECT_EQ(plainLoads(right).size(), 1u);
 }
 
 TEST_F(SidePanelShellTest, APushFromThePanelCoversTheScreenUntilTheStackIsBackAtItsRoot) {
@@ -422,7 +435,9 @@ TEST_F(SidePanelShellTest, WebActionBackWithTheSidePageOnTopGoesBackInItsWebView
   bar->ShowLeftVC();
   settle();
   QZRUIBaseVCMsg::OnMsg(3100, sys::Param("10002/?"), sys::Param());
-  EXPECT_EQ(engineOf(*left)->loadedURLs().back(), url("/left/index.htm"));
+  // The stacked page closes and the root page is shown again.
+  EXPECT_EQ(left->webView()->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(plainLoads(engineOf(*left)).back(), url("/left/index.htm"));
   EXPECT_FALSE(left->title().empty()) << "the page takes the web page's title";
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/qzr_systerm_config.h"
@@ -18,6 +19,7 @@
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/url.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/table_view.h"
@@ -67,7 +69,7 @@ protected:
   }
   qzrInfoTableView& list() const { return *std::dynamic_pointer_cast<qzrInfoTableView>(page->pInfoTableView()); }
   ui::WebView& web() const {
-    return *std::dynamic_pointer_cast<qzrWebView>(page->pF10View())->GetAyWebViews().front();
+    return *std::dynamic_pointer_cast<qzrWebView>(page->pF10View())->getCurWebView();
   }
   ui::HeadlessWebEngine& engine() const { return dynamic_cast<ui::HeadlessWebEngine&>(*web().engine()); }
 
@@ -120,7 +122,8 @@ TEST_F(StockInfoPageTest, ChartF10InTheWebView) {
   page->OnBtnF10(page->pBtnTBF10());
   EXPECT_FALSE(page->pF10View()->isHidden());
   ASSERT_FALSE(engine().loadedURLs().empty());
-  EXPECT_EQ(engine().loadedURLs().back(), "http://127.0.0.1:17778/f10/600000.htm");
+  EXPECT_EQ(sys::urlWithoutQueryParameter(engine().loadedURLs().back(), "QZRREQUESTCRC"),
+            "http://127.0.0.1:17778/f10/600000.htm");
 
   // An index has no chart F10 page: the notice page in the brand's template.
   auto index = qzrStockInfo::create();
@@ -130,7 +133,9 @@ TEST_F(StockInfoPageTest, ChartF10InTheWebView) {
   sys::MainLoop::shared().drain();
   EXPECT_EQ(engine().documentTitle(), "提示信息");
   EXPECT_NE(engine().documentText().find("暂无资讯内容"), std::string::npos);
-  EXPECT_EQ(engine().loadedURLs().back(), "http://127.0.0.1:17778/f10/600000.htm");
+  // The notice is HTML text in its own stacked view over the F10 page.
+  EXPECT_EQ(std::dynamic_pointer_cast<qzrWebView>(page->pF10View())->GetAyWebUrls(),
+            (std::vector<std::string>{"http://127.0.0.1:17778/f10/600000.htm", "http://loadhtmldata"}));
 }
 
 TEST_F(StockInfoPageTest, Pictures) {

@@ -1,0 +1,468 @@
+// The web container and the application web view: the link decision (container actions,
+// page messages to the hub, the final check with the new-local-page rule), the stack of
+// platform web views, going back, closing, refreshing and scripts, and the hub's 3230
+// reaching the real view. Pages come from a fake fetcher that answers every URL with a page
+// whose title is the URL's path, synchronously.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/qzr_http_file_path.h"
+#include "core/qzr_message_box.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/file.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/param.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/url.h"
+#include "platform/ui/button.h"
+#include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+#include "support/home_fixture.h"
+#include "support/pump.h"
+#include "web/qzr_web_registration.h"
+#include "web/qzr_web_view.h"
+
+namespace {
+
+using sys::Param;
+using Nav = ui::WebViewNavigationType;
+
+struct SentMsg {
+  int64_t id;
+  Param w;
+  Param l;
+  std::string stockCode;  // of a stock record in wParam, read while it lived
+};
+
+class RecordingOwner : public qzrHTTPWebViewDelegate {
+public:
+  std::optional<bool> isRoot;
+  std::vector<std::string> titles;
+  std::vector<bool> finished;  // the fail flag of each report
+  int backStates = 0;
+  std::vector<std::string> riskSigns;
+  std::vector<std::string> linkHook;
+  std::optional<bool> qzrWebViewIsRoot(qzrHTTPWebView&) override { return isRoot; }
+  void qzrWebViewCanGoBack(qzrHTTPWebView&) override { ++backStates; }
+  void qzrWebViewWithTitle(qzrHTTPWebView&, const std::string& t) override { titles.push_back(t); }
+  void qzrWebViewDidFinishLoadFail(qzrHTTPWebView&, bool fail) override { finished.push_back(fail); }
+  std::optional<int> qzrWebViewWithMsg(qzrHTTPWebView&, const std::string& url, const ui::URLRequest&,
+                                       Nav) override {
+    linkHook.push_back(url);
+    return std::nullopt;
+  }
+  std::optional<bool> setRiskSign(const std::string& s) override {
+    riskSigns.push_back(s);
+    return true;
+  }
+};
+
+// A page for every URL: its title is the URL's path; "fail" in the URL fails the load.
+ui::HeadlessWebEngine::FetchResult webViewTestFetch(const ui::URLRequest& r) {
+  ui::HeadlessWebEngine::FetchResult res;
+  if (r.url.find("fail") != std::string::npos) {
+    res.error = ui::WebError{-1004, "NSURLErrorDomain", "refused", r.url};
+    return res;
+  }
+  std::string path = r.url;
+  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
+  res.ok = true;
+  res.status = 200;
+  res.finalURL = r.url;
+  res.body = "<html><head><title>" + path + "</title></head><body>";
+  if (r.url.find("goback") != std::string::npos) res.body += "<input id=\"GoBackOnLoad\" value=\"Again();\">";
+  res.body += "</body></html>";
+  return res;
+}
+
+class HttpWebViewTest : public qzrtest::HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
+    window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->makeKeyAndVisible();
+    qzrRegisterWebClasses();
+    ui::WebView::setDefaultEngineFactory([] {
+      auto engine = std::make_unique<ui::HeadlessWebEngine>(webViewTestFetch);
+      engine->setSynchronous(true);
+      return engine;
+    });
+    qzrPageHub::setOnMsg([this](int64_t id, const Param& w, const Param& l) {
+      if (id == 3100 && w.asText().rfind("10049", 0) == 0) indicator.push_back(w.asText());
+      else {
+        auto stock = w.asObject<qzrStockInfo>();
+        sent.push_back({id, w, l, stock ? stock->stockCode().value_or("") : ""});
+      }
+      return true;
+    });
+    web = qzrWebView::initWithFrame(gfx::Rect(0, 0, 320, 460));
+    owner = std::make_shared<RecordingOwner>();
+    web->setQzrDelegate(owner);
+  }
+  void TearDown() override {
+    web.reset();
+    qzrtest::settle();
+    ui::WebView::setDefaultEngineFactory(nullptr);
+    window.reset();
+    metrics_.reset();
+    HomeTest::TearDown();
+  }
+
+  ui::HeadlessWebEngine& engineOf(const std::shared_ptr<ui::WebView>& v) {
+    return *dynamic_cast<ui::HeadlessWebEngine*>(v->engine());
+  }
+  ui::HeadlessWebEngine& top() { return engineOf(web->getCurWebView()); }
+  std::string topURL() { return web->getCurWebView()->request().url; }
+  // Opens a page and lets it finish.
+  void open(const std::string& url) {
+    web->setWebURL(url);
+    qzrtest::settle();
+  }
+
+  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<qzrWebView> web;
+  std::shared_ptr<RecordingOwner> owner;
+  std::vector<SentMsg> sent;
+  std::vector<std::string> indicator;
+};
+
+const std::string kPortBase = "http://127.0.0.1:9000/";
+
+TEST_F(HttpWebViewTest, LinkDecisionFromALocalPage) {
+  struct Case {
+    const char* link;
+    bool loads;
+    int64_t msg;          // 0: no hub message
+    const char* w;        // text of wParam (stock code for 3300)
+    int64_t lengthParam;  // lParam of 3217
+    std::size_t views;    // stacked views afterwards
+  };
+  const Case cases[] = {
+      {"http://action:3303/?a=1&&b=2", false, 3100, "3303/?a=1&&b=2", 0, 1},
+      {"http://ACTION:3303", false, 3100, "3303", 0, 1},
+      {"tel:95555", false, 3217, "95555", 5, 1},
+      {"http://tel:021-1234", false, 3217, "021-1234", 8, 1},
+      {"http://stock:600000", false, 3300, "600000", 0, 1},
+      {"http://stock:", false, 0, "", 0, 1},
+      {"http://action:", false, 0, "", 0, 1},
+      {"http://action:?x", false, 3100, "?x", 0, 1},
+      {"http://example.com/x", true, 0, "", 0, 1},
+      {"http://127.0.0.1:9000/c.htm?QZRREQUESTCRC=ABC", true, 0, "", 0, 1},
+      {"http://127.0.0.1:9000/c.htm?a=1&qzrrequestcrc=ABC", true, 0, "", 0, 1},
+      {"http://127.0.0.1:9000/b.htm?x=1", false, 0, "", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    web->closeAllHTTPWebView();
+    sent.clear();
+    open(kPortBase + "a.htm");
+    ASSERT_EQ(web->GetAyWebViews().size(), 1u);
+    auto first = web->getCurWebView();
+    const std::size_t loadsBefore = engineOf(first).loadedURLs().size();
+    EXPECT_EQ(engineOf(first).tapLink(c.link), c.loads);
+    EXPECT_EQ(engineOf(first).loadedURLs().size(), loadsBefore + (c.loads ? 1 : 0));
+    EXPECT_EQ(web->GetAyWebViews().size(), c.views);
+    if (c.msg == 0) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, c.msg);
+    if (c.msg == 3300) {
+      EXPECT_EQ(sent[0].stockCode, c.w);
+    } else {
+      EXPECT_EQ(sent[0].w.asText(), c.w);
+    }
+    if (c.msg == 3100) {
+      EXPECT_EQ(sent[0].l.asObject().get(), web.get());
+    }
+    if (c.msg == 3217) {
+      EXPECT_EQ(sent[0].l.asInt(), c.lengthParam);
+    }
+  }
+}
+
+TEST_F(HttpWebViewTest, NewLocalPageOpensInAStackedViewWithTheCheckParameter) {
+  open(kPortBase + "a.htm");
+  // The root itself was loaded with the check (MD5 of the URL, computed by Python's hashlib).
+  EXPECT_EQ(topURL(), kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B");
+  EXPECT_FALSE(top().tapLink(kPortBase + "b.htm?x=1"));
+  ASSERT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_EQ(web->GetAyWebUrls(), (std::vector<std::string>{kPortBase + "a.htm", kPortBase + "b.htm"}));
+  EXPECT_EQ(topURL(), kPortBase + "b.htm?x=1&QZRREQUESTCRC=0140A815BFA67B79AEC74DC23DD4280A");
+  qzrtest::settle();
+  EXPECT_EQ(owner->titles.back(), "/b.htm");
+}
+
+TEST_F(HttpWebViewTest, RiskSignGoesToTheOwner) {
+  open(kPortBase + "a.htm");
+  EXPECT_FALSE(top().tapLink("http://action:10021?level=3"));
+  EXPECT_FALSE(top().tapLink("http://action:10021"));
+  EXPECT_EQ(owner->riskSigns, (std::vector<std::string>{"level=3", ""}));
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HttpWebViewTest, BackForwardNavigationRunsTheBackScript) {
+  open(kPortBase + "a.htm");
+  EXPECT_TRUE(top().tapLink("http://example.com/p", Nav::BackForward));
+  EXPECT_TRUE(web->bGoBack);
+  qzrtest::settle();
+  EXPECT_FALSE(web->bGoBack);
+  EXPECT_EQ(top().scripts().back(), "GoBackOnLoad();");
+}
+
+TEST_F(HttpWebViewTest, IndicatorActionsReachTheHub) {
+  open(kPortBase + "a.htm");
+  // On when the load starts, off when the decision let it through and when it finished.
+  EXPECT_EQ(indicator, (std::vector<std::string>{"10049?show=2", "10049?show=1", "10049?show=2"}));
+}
+
+TEST_F(HttpWebViewTest, StackKeysReuseAndStackingOff) {
+  open(kPortBase + "a.htm?x=1");
+  open(kPortBase + "b.htm");
+  open(kPortBase + "c.htm");
+  EXPECT_EQ(web->GetAyWebUrls(),
+            (std::vector<std::string>{kPortBase + "a.htm", kPortBase + "b.htm", kPortBase + "c.htm"}));
+  // The top's key loads again in the top view.
+  auto topView = web->getCurWebView();
+  open(kPortBase + "c.htm?y=2");
+  EXPECT_EQ(web->getCurWebView(), topView);
+  EXPECT_EQ(web->GetAyWebViews().size(), 3u);
+  EXPECT_EQ(topURL().rfind(kPortBase + "c.htm?y=2&QZRREQUESTCRC=", 0), 0u);
+  // A key below the top is replaced by a fresh view on top.
+  auto second = web->GetAyWebViews()[1];
+  open(kPortBase + "b.htm");
+  EXPECT_EQ(web->GetAyWebUrls(),
+            (std::vector<std::string>{kPortBase + "a.htm", kPortBase + "c.htm", kPortBase + "b.htm"}));
+  EXPECT_NE(web->getCurWebView(), second);
+  EXPECT_EQ(second->superview(), nullptr);
+  // With bNotDelete the view below is raised, refreshed and its title reported.
+  web->bNotDelete = true;
+  auto root = web->GetAyWebViews()[0];
+  owner->titles.clear();
+  web->setWebURL(kPortBase + "a.htm?z=1");
+  EXPECT_EQ(web->getCurWebView(), root);
+  EXPECT_EQ(engineOf(root).scripts().back(), "OnRefreshWebView();");
+  EXPECT_EQ(owner->titles, (std::vector<std::string>{"/a.htm"}));
+  EXPECT_EQ(web->subviews().back(), root);
+  // Stacking off: one view, keyed by the whole URL, loading everything.
+  auto flat = qzrWebView::initWithFrame(gfx::Rect(0, 0, 320, 460));
+  flat->bnewviews = false;
+  flat->setWebURL(kPortBase + "a.htm?x=1");
+  flat->setWebURL(kPortBase + "b.htm");
+  EXPECT_EQ(flat->GetAyWebUrls(), (std::vector<std::string>{kPortBase + "a.htm?x=1"}));
+  EXPECT_EQ(engineOf(flat->getCurWebView()).loadedURLs().size(), 2u);
+  qzrtest::settle();
+}
+
+TEST_F(HttpWebViewTest, GoingBack) {
+  // Within the page's own history first.
+  open(kPortBase + "a.htm");
+  EXPECT_TRUE(top().tapLink("http://example.com/p"));
+  qzrtest::settle();
+  EXPECT_TRUE(web->canReturnBack());
+  EXPECT_TRUE(web->OnReturnBack());
+  qzrtest::settle();
+  EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+  // Closing the top view: the page's GoBackOnLoad value replaces the back script.
+  open(kPortBase + "b.htm");
+  ASSERT_EQ(web->GetAyWebViews().size(), 2u);
+  auto root = web->GetAyWebViews()[0];
+  owner->titles.clear();
+  ASSERT_TRUE(web->canReturnBack());
+  EXPECT_TRUE(web->OnReturnBack());
+  EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(engineOf(root).scripts().back(), "GoBackOnLoad();");
+  EXPECT_EQ(owner->titles, (std::vector<std::string>{"/a.htm"}));
+  // A one-view stack whose owner claims no root: NO, both stacks empty.
+  EXPECT_TRUE(web->canReturnBack());
+  EXPECT_FALSE(web->OnReturnBack());
+  EXPECT_FALSE(web->IsHaveWebView());
+  EXPECT_TRUE(web->GetAyWebUrls().empty());
+  EXPECT_FALSE(web->canReturnBack());
+  EXPECT_FALSE(web->OnReturnBack());
+  // With a root claimed, the last view stays.
+  owner->isRoot = true;
+  open(kPortBase + "a.htm");
+  EXPECT_FALSE(web->canReturnBack());
+  EXPECT_FALSE(web->OnReturnBack());
+  EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+}
+
+TEST_F(HttpWebViewTest, BackScriptFromThePage) {
+  open(kPortBase + "a.htm");
+  open(kPortBase + "goback.htm");
+  auto root = web->GetAyWebViews()[0];
+  EXPECT_TRUE(web->OnReturnBack());
+  EXPECT_EQ(web->strJsGoBack, "Again();");
+  EXPECT_EQ(engineOf(root).scripts().back(), "Again();");
+  // It stays for later returns.
+  open(kPortBase + "b.htm");
+  EXPECT_TRUE(web->OnReturnBack());
+  EXPECT_EQ(engineOf(root).scripts().back(), "Again();");
+}
+
+TEST_F(HttpWebViewTest, ClosingAndReturningToTheRoot) {
+  open(kPortBase + "a.htm");
+  open(kPortBase + "b.htm");
+  open(kPortBase + "c.htm");
+  auto root = web->GetAyWebViews()[0];
+  auto second = web->GetAyWebViews()[1];
+  owner->titles.clear();
+  web->closeCurHTTPWebView();
+  EXPECT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_EQ(owner->titles, (std::vector<std::string>{"/b.htm"}));
+  EXPECT_EQ(engineOf(second).scripts().back(), "GoBackOnLoad();");
+  open(kPortBase + "d.htm");
+  web->returnRootWebViewEx(false);
+  EXPECT_EQ(web->GetAyWebViews(), (std::vector<std::shared_ptr<ui::WebView>>{root}));
+  EXPECT_TRUE(engineOf(root).scripts().empty());
+  EXPECT_EQ(owner->titles.back(), "/a.htm");
+  open(kPortBase + "e.htm");
+  web->returnRootWebView();
+  EXPECT_EQ(engineOf(root).scripts().back(), "GoBackOnLoad();");
+  // Only the given view survives closeHttpWebViewWithOut.
+  open(kPortBase + "f.htm");
+  EXPECT_TRUE(web->closeHttpWebViewWithOut(root.get()));
+  EXPECT_EQ(web->GetAyWebUrls(), (std::vector<std::string>{kPortBase + "a.htm"}));
+  EXPECT_EQ(web->webViewWithURL("127.0.0.1:9000/a.htm"), root);
+  EXPECT_EQ(web->getCurWebViewUrl(), kPortBase + "a.htm");
+  web->closeAllHTTPWebView();
+  EXPECT_FALSE(web->IsHaveWebView());
+  EXPECT_EQ(web->getCurWebView(), nullptr);
+  EXPECT_EQ(web->getCurWebViewUrl(), std::nullopt);
+  EXPECT_EQ(web->getWebTitle(), "");
+  EXPECT_TRUE(web->subviews().empty());
+}
+
+TEST_F(HttpWebViewTest, RefreshReloadsFromTheKeys) {
+  open(kPortBase + "a.htm?q=1");
+  open(kPortBase + "b.htm");
+  auto root = web->GetAyWebViews()[0];
+  auto second = web->GetAyWebViews()[1];
+  const std::string rootReload = kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B";
+  web->RefreshWebView(7);  // beyond the stack: the root
+  EXPECT_EQ(engineOf(root).loadedURLs().back(), rootReload);
+  const std::size_t secondLoads = engineOf(second).loadedURLs().size();
+  web->RefreshWebView(1);
+  EXPECT_EQ(engineOf(second).loadedURLs().size(), secondLoads + 1);
+  const std::size_t rootLoads = engineOf(root).loadedURLs().size();
+  web->RefreshWebView(-1);
+  EXPECT_EQ(engineOf(root).loadedURLs().size(), rootLoads + 1);
+  EXPECT_EQ(engineOf(second).loadedURLs().size(), secondLoads + 2);
+  qzrtest::settle();
+}
+
+TEST_F(HttpWebViewTest, FailedLoadIsReportedAndTheStackStays) {
+  open(kPortBase + "a.htm");
+  owner->finished.clear();
+  open(kPortBase + "fail.htm");
+  EXPECT_EQ(owner->finished, (std::vector<bool>{true}));
+  EXPECT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_FALSE(web->bGoBack);
+}
+
+TEST_F(HttpWebViewTest, TabBarActionWritesTheStatusFileAndPassesTheUrlOn) {
+  open(kPortBase + "a.htm");
+  std::vector<std::string> posted;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      "QZRNotifi_ChangeTabBarStatus", [&](const sys::Notification& n) { posted.push_back(n.object.asText()); });
+  owner->linkHook.clear();
+  EXPECT_FALSE(top().tapLink("http://action:1901/?show=1&&title=%E8%A1%8C%E6%83%85&&url=tel:95555"));
+  auto dict = sys::readPlistDictionary(qzrHttpfilepath("qzrTabbarStatusFile"));
+  ASSERT_TRUE(dict);
+  EXPECT_EQ((*dict)["show"], "1");
+  EXPECT_EQ((*dict)["title"], "行情");
+  EXPECT_EQ(posted, (std::vector<std::string>{"show=1&&title=%E8%A1%8C%E6%83%85&&url=tel:95555"}));
+  // The url went on through the owner's hook and the link hook (a telephone call).
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, 3217);
+  EXPECT_EQ(sent[0].w.asText(), "95555");
+  EXPECT_EQ(owner->linkHook.back(), "tel:95555");
+}
+
+TEST_F(HttpWebViewTest, ConfirmActionAsksFirst) {
+  open(kPortBase + "a.htm");
+  // Without content the action is not decided here: it reaches the hub as any action.
+  EXPECT_FALSE(top().tapLink("http://action:3413/?title=t"));
+  EXPECT_TRUE(QZRUIMessageBox::openBoxes().empty());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].w.asText(), "3413/?title=t");
+  sent.clear();
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    EXPECT_FALSE(top().tapLink("http://action:3413/?title=%E6%8F%90%E7%A4%BA&&content=%E7%A1%AE%E5%AE%9A%3F"));
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+    auto box = QZRUIMessageBox::openBoxes().back();
+    EXPECT_EQ(box->m_nsContent(), "确定?");
+    EXPECT_EQ(box->m_nType(), 3);
+    ui::EventInjector::tapView(ok ? *box->ButtonOK() : *box->ButtonCancel());
+    qzrtest::settle();
+    if (!ok) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 3100);
+    EXPECT_EQ(sent[0].w.asText(), "3413/?");
+  }
+}
+
+TEST_F(HttpWebViewTest, CloseActionClosesThePageAndTheLinkGoesOn) {
+  open(kPortBase + "a.htm");
+  open(kPortBase + "b.htm");
+  auto closing = web->getCurWebView();
+  EXPECT_FALSE(engineOf(closing).tapLink("http://action:1964/?x=1"));
+  EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].w.asText(), "1964/?x=1");
+}
+
+TEST_F(HttpWebViewTest, ScriptsAreDecodedAndTheTextSizeIsRemembered) {
+  EXPECT_EQ(web->qzrStringByEvaluatingJavaScriptFromString("show(1)"), "");  // empty stack: nothing
+  open(kPortBase + "a.htm");
+  web->qzrStringByEvaluatingJavaScriptFromString("show%28%27a%27%29");
+  EXPECT_EQ(top().scripts().back(), "show('a')");
+  web->qzrStringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust%3D%27120%25%27");
+  EXPECT_EQ(sys::readFile(qzrHttpfilepath("qzrFontSize")).value_or(""),
+            "document.body.style.webkitTextSizeAdjust='120%'");
+}
+
+TEST_F(HttpWebViewTest, WebViewRemembersItsUrl) {
+  web->setWebURL("127.0.0.1:9000/a.htm");
+  EXPECT_EQ(web->webURL(), kPortBase + "a.htm");
+  const std::size_t loads = top().loadedURLs().size();
+  web->setWebURL(std::nullopt);
+  web->setWebURL("");
+  EXPECT_EQ(top().loadedURLs().size(), loads + 2);
+  EXPECT_EQ(web->webURL(), kPortBase + "a.htm");
+  qzrtest::settle();
+}
+
+TEST_F(HttpWebViewTest, HubScriptsAndPagesReachTheRealView) {
+  qzrmsg::setLocalServerPort(9000);
+  qzrPageHub::setOnMsg(nullptr);
+  open(kPortBase + "a.htm");
+  QZRUIBaseVCMsg::OnMsg(3230, Param("JsFuncName=show%28%27a%27%29"), Param(web));
+  EXPECT_EQ(top().scripts().back(), "show('a')");
+  QZRUIBaseVCMsg::OnMsg(3230, Param("x/b.htm"), Param(web));
+  EXPECT_EQ(web->GetAyWebUrls().back(), kPortBase + "x/b.htm");
+  EXPECT_EQ(web->webURL(), kPortBase + "x/b.htm");
+  qzrtest::settle();
+}
+
+}  // namespace
