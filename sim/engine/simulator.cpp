@@ -11,6 +11,7 @@
 #include "sim/engine/sim_role_loop.h"
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
@@ -56,6 +57,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
+    // The fund rows answer from the fund ledger, whose money is the book's cash.
+    for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
@@ -160,6 +163,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
   std::shared_ptr<SimCreditLedger> creditLedgerState = std::make_shared<SimCreditLedger>(tradeBookState, tradeOrdersState);
+  std::shared_ptr<SimFundLedger> fundLedgerState = std::make_shared<SimFundLedger>(tradeBookState);
   std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
   std::shared_ptr<SimMobileLogins> mobileLoginState = std::make_shared<SimMobileLogins>();
   std::map<ConnectionId, Role> open;
@@ -255,6 +259,7 @@ SimPushService& Simulator::push() { return *core_->pushState; }
 SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimCreditLedger& Simulator::creditLedger() { return *core_->creditLedgerState; }
+SimFundLedger& Simulator::fundLedger() { return *core_->fundLedgerState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

@@ -26,6 +26,7 @@
 #include "sim/engine/sim_web_download.h"
 #include "sim/engine/sim_mobile_login.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 
@@ -77,6 +78,8 @@ public:
   SimTradeOrders& tradeOrders();
   // The credit accounts' ledger (margin orders, debts, fills, day end).
   SimCreditLedger& creditLedger();
+  // The fund ledger beside the book (products, fund accounts, holdings, orders, settlement).
+  SimFundLedger& fundLedger();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

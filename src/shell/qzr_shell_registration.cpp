@@ -35,6 +35,7 @@
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "fund/qzr_fund_registration.h"
 #include "margin/qzr_margin_registration.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
@@ -144,6 +145,7 @@ void qzrRegisterShellClasses() {
     qzrRegisterWebClasses();
     qzrRegisterTradeClasses();
     qzrRegisterMarginClasses();
+    qzrRegisterFundClasses();
     registerShellOwnClasses();
   });
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_app_obj.h"
@@ -125,6 +127,7 @@ TEST_F(ConfigTest, FundPrefixTests) {
 TEST_F(ConfigTest, FundRowFilter) {
   auto c = loadFixture("fund_prefixes.plist");
   const sys::Value row = sys::Value::array({"x", "600000", "", "500001"});
+  const std::vector<std::string> texts = {"x", "600000", "", "500001"};
   struct Case {
     int64_t rowIndex, column, msg;
     bool codeCheck;
@@ -143,8 +146,11 @@ TEST_F(ConfigTest, FundRowFilter) {
   for (const auto& k : cases) {
     EXPECT_EQ(c->CheckValidRow(&row, k.rowIndex, k.column, k.msg, k.codeCheck), k.keep)
         << k.rowIndex << "/" << k.column << "/" << k.msg;
+    EXPECT_EQ(c->CheckValidRow(&texts, k.rowIndex, k.column, k.msg, k.codeCheck), k.keep)
+        << "texts " << k.rowIndex << "/" << k.column << "/" << k.msg;
   }
-  EXPECT_EQ(c->CheckValidRow(nullptr, 3, 0, 50122, true), 1);
+  EXPECT_EQ(c->CheckValidRow(static_cast<const sys::Value*>(nullptr), 3, 0, 50122, true), 1);
+  EXPECT_EQ(c->CheckValidRow(static_cast<const std::vector<std::string>*>(nullptr), 3, 0, 50122, true), 1);
 }
 
 TEST_F(ConfigTest, LoadedOnceAndSettersStayInMemory) {
