@@ -7,10 +7,17 @@
 
 #include "platform/gfx/context.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/date.h"
 
 namespace ui {
 
 namespace {
+// The wheel's text in the picker's zone.
+std::string zoneText(double seconds, DatePickerMode mode, const std::string& zone) {
+  const char* pattern = mode == DatePickerMode::Date ? "yyyy-MM-dd" : mode == DatePickerMode::Time ? "HH:mm" : "yyyy-MM-dd HH:mm";
+  return sys::formatDate(pattern, seconds, zone);
+}
+
 std::string utcText(double seconds, DatePickerMode mode) {
   std::time_t t = static_cast<std::time_t>(std::floor(seconds));
   std::tm tm{};
@@ -55,7 +62,9 @@ void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
     const double value = date_ + k * step;
     if (k != 0 && clamped(value) != value) continue;
     ctx.setFillColor(k == 0 ? gfx::Color::black() : gfx::Color::grey(std::abs(k) == 1 ? 0.55 : 0.72));
-    const std::string text = formatter_ ? formatter_(value, mode_) : utcText(value, mode_);
+    const std::string text = formatter_             ? formatter_(value, mode_)
+                             : !timeZone_.empty() ? zoneText(value, mode_, timeZone_)
+                                                  : utcText(value, mode_);
     ctx.drawText(text, gfx::Point{0, b.midY() + k * rowHeight - m.lineHeight(font) / 2}, b.size.width, font, o);
   }
   ctx.setFillColor(gfx::Color::grey(0.8));

@@ -34,8 +34,8 @@ public:
   void setMinuteInterval(long m) { minuteInterval_ = m > 0 ? m : 1; }
   double countDownDuration() const { return countDown_; }
   void setCountDownDuration(double s) { countDown_ = s; }
-  // How the wheels show a date (the default shows UTC digits); callers that format with
-  // the device's zone install their own.
+  // How the wheels show a date (by default in the picker's time zone, UTC when none is
+  // set); callers that format otherwise install their own.
   void setFormatter(std::function<std::string(double, DatePickerMode)> f) { formatter_ = std::move(f); }
 
   // A pick by the user: held to the limits, then value-changed.

@@ -57,11 +57,14 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUITradeSearchViewController", {"LoadLayoutView", "pSearchView"}},
       {"qzrUIAddAccountViewController", {"setMsgID:MsgInfo:LPARAM:", "setNLoginType:"}},
       {"qzrUIRZRQBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
+      // (the date page hands the margin and fund query pages their dates)
+      {"qzrUIRZRQSearchViewController", {"setNsBeginDate:", "setNsEndDate:"}},
       {"qzrUISBTradeBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
       {"qzrUISBTradeWithDrawViewController", {"LoadLayoutView"}},
       {"qzrUISBTradeHQSelectViewController", {"LoadLayoutView"}},
       // ---- pages and objects: fund
       {"qzrUIFoundSGOrRG", {"setCurStockCode:"}},
+      {"qzrUIFountSearchWTVC", {"setNsBeginDate:", "setNsEndDate:"}},
       {"qzrUIFundCNTradeVC", {"setCurStockCode:"}},
       {"qzrUIFundZHVC", {"setCurStockCode:"}},
       {"qzrUIFundCFVC", {"setCurStockCode:"}},

@@ -6,6 +6,7 @@
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
 #include "trade/qzr_trade_registration.h"
@@ -28,5 +29,8 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQBuySellViewController", marginFactoryOf<qzrUIRZRQBuySellViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQBuySellViewController::registerHooks();
+    registry.addBuiltin("qzrUIRZRQSearchViewController", marginFactoryOf<qzrUIRZRQSearchViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIRZRQSearchViewController::registerHooks();
   });
 }

@@ -18,6 +18,7 @@
 #include "trade/qzr_trade_with_draw_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
@@ -91,6 +92,12 @@ void registerTradeQueryPages() {
   qzrUITradeWithDrawViewController::registerHooks();
 }
 
+// The date-range page the hub opens before a history query (trade, margin and fund ids).
+void registerHistoryDatePages() {
+  sys::ClassRegistry::shared().addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(),
+                                          "QZRUIBaseViewController");
+}
+
 }  // namespace
 
 void qzrRegisterTradeClasses() {
@@ -102,5 +109,6 @@ void qzrRegisterTradeClasses() {
     registerTradeLoginPages();
     registerOrderEntryPages();
     registerTradeQueryPages();
+    registerHistoryDatePages();
   });
 }

@@ -98,6 +98,16 @@ void qzrUITradeSearchViewController::LoadLayoutView() {
   tradeListHideFourthButton(*this);
 }
 
+void qzrUITradeSearchViewController::setNsBeginDate(std::string v) {
+  nsBeginDate_ = std::move(v);
+  if (pSearchView_) pSearchView_->setNsBeginDate(nsBeginDate_);
+}
+
+void qzrUITradeSearchViewController::setNsEndDate(std::string v) {
+  nsEndDate_ = std::move(v);
+  if (pSearchView_) pSearchView_->setNsEndDate(nsEndDate_);
+}
+
 void qzrUITradeSearchViewController::CreateToolBar() { tradeListBottomBar(*this, ToolBarEntries(nMsgType())); }
 
 void qzrUITradeSearchViewController::switchPage(int64_t id, const char* title) {

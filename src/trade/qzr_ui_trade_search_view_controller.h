@@ -34,9 +34,10 @@ public:
 
   const std::shared_ptr<qzrTradeSearchView>& pSearchView() const { return pSearchView_; }
   const std::string& nsBeginDate() const { return nsBeginDate_; }
-  void setNsBeginDate(std::string v) { nsBeginDate_ = std::move(v); }
+  // The dates of a dated query; a list already made takes them too.
+  void setNsBeginDate(std::string v);
   const std::string& nsEndDate() const { return nsEndDate_; }
-  void setNsEndDate(std::string v) { nsEndDate_ = std::move(v); }
+  void setNsEndDate(std::string v);
 
   // "pSearchView" (the list as an object), "setNsBeginDate:", "setNsEndDate:".
   static void registerHooks();

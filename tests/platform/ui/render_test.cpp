@@ -178,4 +178,19 @@ TEST_F(RenderTest, ADatePickerShowsItsNeighbouringStepsWithinTheLimits) {
   }
 }
 
+TEST_F(RenderTest, ADatePickerShowsItsDateInItsOwnTimeZone) {
+  // 2024-03-15 18:00 UTC is already 2024-03-16 in Beijing.
+  const double evening = 1710460800 + 18 * 3600;
+  DatePicker picker(Rect(0, 0, 280, 60));
+  picker.setDatePickerMode(DatePickerMode::Date);
+  picker.setDate(evening);
+  gfx::RecordingContext utc;
+  picker.drawRect(utc, picker.bounds());
+  EXPECT_EQ(utc.texts(), std::vector<std::string>{"2024-03-15"}) << "no zone: UTC";
+  picker.setTimeZone("Asia/Shanghai");
+  gfx::RecordingContext beijing;
+  picker.drawRect(beijing, picker.bounds());
+  EXPECT_EQ(beijing.texts(), std::vector<std::string>{"2024-03-16"});
+}
+
 }  // namespace
