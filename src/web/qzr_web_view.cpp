@@ -16,6 +16,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_settings.h"
@@ -246,6 +247,12 @@ void qzrWebView::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int6
   if (index != 0) return;
   if (box.tag() == kQzrWebClearCollectBox) ClearCollect(true);
   else if (box.tag() == kQzrWebClearInBoxBox) ClearInBox(true);
+}
+
+void qzrWebView::clickedButtonAtIndex(ui::AlertView& alert, long index) {
+  if (index != 0) return;
+  if (alert.tag() == kQzrWebClearCollectBox) ClearCollect(true);
+  else if (alert.tag() == kQzrWebClearInBoxBox) ClearInBox(true);
 }
 
 std::optional<uint64_t> qzrWebView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {

@@ -78,6 +78,8 @@ public:
   void ClearCollect(bool confirmed);
   void ClearInBox(bool confirmed);
   void QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) override;
+  // On a tablet the box is a system alert carrying the box's tag.
+  void clickedButtonAtIndex(ui::AlertView& alert, long index) override;
 
   // The trading link's answers: NO when not for this view's latest request.
   using qzrSocketDataDelegate::OnCommNotify;
