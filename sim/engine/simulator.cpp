@@ -12,6 +12,7 @@
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
+#include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_queries.h"
@@ -55,6 +56,9 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
+    // The bank side: transfers, balances and the transfer log over the same book (the credit
+    // transfers move the ledger's cash too).
+    for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The push rows bind accounts of the same book.
     for (SimHandlerRow& row : pushHandlers(pushState, tradeBookState)) handlers[row.action] = std::move(row);
     // The mobile-number login's rows; 20401 stays the index ticker outside the trade role.

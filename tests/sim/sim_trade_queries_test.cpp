@@ -14,6 +14,7 @@
 
 #include "comm/qzr_new_ms_parse.h"
 #include "sim/engine/sim_market.h"
+#include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
@@ -30,6 +31,7 @@ protected:
     rows_ = tradeHandlers(book_, market_);
     for (auto& row : tradeOrderHandlers(book_, orders_)) rows_.push_back(std::move(row));
     for (auto& row : tradeQueryHandlers(book_, orders_)) rows_.push_back(std::move(row));
+    for (auto& row : tradeBankHandlers(book_, nullptr)) rows_.push_back(std::move(row));
     logIn("10880001", "111111");
   }
   void logIn(const std::string& account, const std::string& password, const std::string& branch = "0001") {

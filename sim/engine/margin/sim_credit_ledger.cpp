@@ -283,6 +283,21 @@ void SimCreditLedger::endDayLocked(int days) {
   }
 }
 
+bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  SimCreditAccount* a = accountLocked(account);
+  if (!a) {
+    if (reason) *reason = "信用账户不存在";
+    return false;
+  }
+  if (amount < 0 && -amount > a->availableForReturn() - a->restrictedProceeds + 1e-9) {
+    if (reason) *reason = "可取资金不足";
+    return false;
+  }
+  a->cash += amount;
+  return true;
+}
+
 SimCreditAccount* SimCreditLedger::accountLocked(const std::string& account) {
   for (auto& a : accounts_)
     if (a.account == account) return &a;
@@ -433,6 +448,7 @@ SimAnswer SimCreditLedger::debts(const SimRequest&, const SimTradeLogin& login) 
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("Grid", simTradeGrid({titles, row}))
+      .set("ZJKYINDEX", "2")
       .set("MoneyTypeIndex", "0")
       .set("MoneyNameIndex", "1")
       .set("UsableIndex", "2")

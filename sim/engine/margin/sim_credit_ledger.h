@@ -137,6 +137,9 @@ public:
   SimAnswer lendingDebts(const SimRequest& request, const SimTradeLogin& login);          // 408
   SimAnswer codeList(const SimRequest& request, const SimTradeLogin& login, int action);  // 403, 415, 416
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
+  // A bank transfer of the credit account: cash in (positive) or out (negative, within the
+  // cash free for return). False, with *reason, for an unknown account or too much.
+  bool moveCash(const std::string& account, double amount, std::string* reason);
 
   // ---- state and controls
   std::optional<SimCreditAccount> account(const std::string& account) const;

@@ -40,15 +40,21 @@ struct SimTradeCustomer {
   std::map<std::string, std::string> shareholders;  // SHACCOUNT, SZACCOUNT, SBACCOUNT
   std::map<std::string, double> cash;               // RMB, USD, HKD
   std::map<std::string, double> frozenCash;         // held by resting buy orders
+  // The part of cash the fund accounts after the first hold, per currency (the first holds
+  // the rest); moved by transfers between the customer's fund accounts.
+  std::map<std::string, std::map<std::string, double>> fundAccountCash;
   std::vector<SimTradeHolding> holdings;
   std::vector<SimTradeBank> banks;
 };
 
-// One past business record: "order", "trade", "transfer" or "delivery".
+// One past business record: "order", "trade", "transfer" or "delivery". A transfer's code is
+// the bank's, its amount negative when the money went to the bank, its quantity the serial
+// number (0 for the seeded history) and currency its currency code (empty: RMB).
 struct SimTradeHistoryEntry {
   std::string kind, account, date, code;  // date "YYYYMMDD"
   int64_t quantity = 0;
   double price = 0, amount = 0;
+  std::string currency;
   bool operator==(const SimTradeHistoryEntry&) const = default;
 };
 

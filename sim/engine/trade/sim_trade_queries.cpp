@@ -191,7 +191,7 @@ SimTradeList queryFundDetail(const SimTradeBook& book, const SimTradeLogin& logi
   std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.date > b.date; });
   for (const SimTradeHistoryEntry& e : moves) {
     const bool transfer = e.kind == "transfer";
-    const std::string business = transfer ? "银行转存" : "证券买入";
+    const std::string business = transfer ? (e.amount < 0 ? "银行转取" : "银行转存") : "证券买入";
     const std::string amount = queryMoney(transfer ? e.amount : -e.amount);
     const std::string code = transfer ? std::string() : e.code;
     const std::string name = transfer ? std::string() : queryName(e.code);
@@ -205,20 +205,6 @@ SimTradeList queryFundDetail(const SimTradeBook& book, const SimTradeLogin& logi
                                                                                    {"StockNameIndex", "3"}}
                                : std::vector<std::pair<std::string, std::string>>{{"StockCodeIndex", "3"},
                                                                                    {"StockNameIndex", "4"}};
-  return list;
-}
-
-SimTradeList queryTransfers(const SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
-  const auto c = book.customer(login.account);
-  SimTradeList list;
-  list.titles = {"转账日期", "银行名称", "业务名称", "转账金额", "币种", "状态"};
-  for (const SimTradeHistoryEntry& e : queryHistory(book, login, request, "transfer")) {
-    std::string bank = e.code;
-    if (c)
-      for (const SimTradeBank& b : c->banks)
-        if (b.code == e.code) bank = b.name;
-    list.rows.push_back({e.date, bank, "银行转证券", queryMoney(e.amount), "人民币", "成功"});
-  }
   return list;
 }
 
@@ -387,7 +373,6 @@ std::vector<SimHandlerRow> tradeQueryHandlers(std::shared_ptr<SimTradeBook> book
   list(122, "shareholder accounts", [book](const SimRequest&, const SimTradeLogin& l) { return queryShareholders(*book, l); });
   list(123, "allotment numbers", [book](const SimRequest& r, const SimTradeLogin& l) { return queryAllotments(*book, l, r); });
   list(125, "fund detail", [book](const SimRequest& r, const SimTradeLogin& l) { return queryFundDetail(*book, l, r, false); });
-  list(127, "transfer log", [book](const SimRequest& r, const SimTradeLogin& l) { return queryTransfers(*book, l, r); });
   list(349, "fund statement", [book](const SimRequest& r, const SimTradeLogin& l) { return queryFundDetail(*book, l, r, true); });
   list(463, "statement", [book](const SimRequest& r, const SimTradeLogin& l) { return queryFundDetail(*book, l, r, true); });
   list(511, "holdings value", [book, orders](const SimRequest&, const SimTradeLogin& l) { return queryAssets(*book, *orders, l, false); });

@@ -7,7 +7,8 @@
 //
 // Lists: 152 today's cancellable orders, 113 today's orders (已报, 部成, 已成, 已撤, 部撤),
 // 114 today's trades, 115 history trades, 389 and 5018 history orders, 121 delivery, 122
-// shareholder accounts, 123 allotment numbers, 125 fund detail, 127 transfer log, and the
+// shareholder accounts, 123 allotment numbers, 125 fund detail (with the bank transfers;
+// the transfer log 127 is the bank side's, sim_trade_bank.h), and the
 // small lists 349, 463, 511, 631, 651, 652, 5001, 5013, 5014, 5017, 7006, 10125. Requests:
 // 120 cancels resting orders (",account,contract;" entries), 343 collects a customer's cash
 // into the main fund account, 7017 answers a contract question.

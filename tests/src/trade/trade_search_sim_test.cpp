@@ -1,10 +1,10 @@
-// The query and cancel lists end to end against qzr-sim in-process, on the phone: after the
+// The query and cancel lists end to end against qzr-sim in-process: after the
 // trading login a limit buy below the market rests; today's orders list it as 已报 and
 // cancellable, the funds show the frozen cash, the cancel list lists it; the cancel is
 // confirmed and sent, the list asks again without it, today's orders show 已撤 and the
 // funds are back; a marketable buy shows under today's trades and in the holdings; the
-// history pages through the seeded records without gaps or repeats. The pages are drawn to
-// QZR_UI_SAMPLE_DIR when set.
+// history pages through the seeded records without gaps or repeats. Phone and tablet; the
+// pages are drawn to QZR_UI_SAMPLE_DIR when set.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +27,7 @@
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
@@ -41,6 +42,7 @@
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_trade_search_view.h"
+#include "trade/qzr_ui_list_detail_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_search_view_controller.h"
@@ -50,10 +52,11 @@ namespace {
 using qzrtest::pumpUntil;
 using sim::Role;
 
-class TradeSearchSimTest : public hubtest::HubTest {
+class TradeSearchSimTest : public hubtest::HubTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
     HubTest::SetUp();
+    if (pad()) useDevice(true);
     QzrLinkTokenTable::shared().reset();
     qzrSetBundleName("WKVN_iphone");
     ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
@@ -78,15 +81,18 @@ protected:
     QzrLinkTokenTable::shared().reset();
     HubTest::TearDown();
   }
+  static std::shared_ptr<qzrStockInfo> stock600000() {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode("600000");
+    stock->setStockType(4353);
+    return stock;
+  }
   // The order page of 600000 after the trading login through the gate.
   std::shared_ptr<qzrUIStockBuySellViewController> orderPage() {
     qzrJYLoginInfo::clearAllLogins();
     qzrUserData::getShareClass()->setNsMobileCode("13800000001");
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode("600000");
-    stock->setStockType(4353);
-    QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock));
+    QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock600000()));
     auto logins = shownPagesOf<qzrUITradeLogindViewController>();
     if (logins.empty()) return nullptr;
     sys::MainLoop::shared().drain();
@@ -117,9 +123,18 @@ protected:
     answerMessage(0);
     return answered;
   }
-  // Opens (or finds) the list page of an id and waits for its rows.
+  // Opens (or, on a phone, finds) the list page of an id. A tablet's hub only gives a page it
+  // finds the new id (its trading pages live in the trade container), so there the stack goes
+  // back to its root first and each list is a page of its own.
   template <class Page>
   std::shared_ptr<Page> openList(int64_t id) {
+    if (pad())
+      if (auto nav = current()) {
+        // The order page's pop-over goes too: the lists are looked at without it.
+        if (auto top = nav->topViewController()) qzrmsg::popoverDismiss(*top);
+        nav->popToRootViewControllerAnimated(false);
+        if (auto root = nav->topViewController()) qzrmsg::popoverDismiss(*root);
+      }
     QZRUIBaseVCMsg::OnMsg(id);
     sys::MainLoop::shared().drain();
     auto pages = shownPagesOf<Page>();
@@ -144,11 +159,14 @@ protected:
     b->setTag(tag);
     return b;
   }
-  static void shot(const std::string& file) {
+  static bool pad() { return GetParam(); }
+  // Draws the screen to QZR_UI_SAMPLE_DIR/<stem>_<device>.png when that folder is set.
+  static void shot(const std::string& stem) {
     sys::Clock::advance(0.5);
     sys::MainLoop::shared().drain();
     auto ctx = ui::Renderer::renderScreen();
-    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      ctx->writePng(std::filesystem::path(dir) / (stem + (pad() ? "_tablet.png" : "_phone.png")));
   }
   std::size_t count152() { return sim::simCountRequests(simulator.requests(), 152); }
   double usable() {
@@ -161,7 +179,7 @@ protected:
   std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
-TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
+TEST_P(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   auto page = orderPage();
   ASSERT_TRUE(page);
   auto form = page->pStockBuySell();
@@ -178,7 +196,7 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   EXPECT_EQ(rows(*todayList)[0][0], "1");
   EXPECT_EQ(rows(*todayList)[0][8], "已报");
   EXPECT_EQ(rows(*todayList)[0][9], "是");
-  shot("query_3823_phone.png");
+  shot("query_3823");
 
   // Funds: the frozen amount.
   auto funds = openList<qzrUITradeSearchViewController>(3821);
@@ -187,12 +205,12 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   ASSERT_TRUE(until(*fundList, [](const auto& r) { return !r.empty(); }));
   EXPECT_EQ(rows(*fundList)[0][2], fmt::format("{:.2f}", usable()));
   EXPECT_NE(rows(*fundList)[0][3], "0.00") << "the frozen cash";
-  shot("query_3821_phone.png");
+  shot("query_3821");
 
   // The cancel list, the confirmation, the cancel: the list asks again without the order.
   auto cancel = openList<qzrUITradeWithDrawViewController>(3805);
   ASSERT_TRUE(cancel);
-  EXPECT_EQ(cancel, today) << "the phone keeps one cancel page";
+  if (!pad()) EXPECT_EQ(cancel, today) << "the phone keeps one cancel page";
   EXPECT_EQ(cancel->nsTitle(), "委托撤单");
   auto cancelList = cancel->pWithDrawView();
   ASSERT_TRUE(pumpUntil([&] { return count152() == 1 && cancelList->nAccountIndex() >= 0; }));
@@ -201,7 +219,7 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   cancelList->pGridView()->setCurIndexRow(0);
   cancel->OnToolbarMenuClick(button(6807).get());
   ASSERT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
-  shot("query_3805_confirm_phone.png");
+  shot("query_3805_confirm");
   answerMessage(0);
   ASSERT_TRUE(pumpUntil([&] { return shownMessage() == "撤单成功，合同号:1"; }));
   answerMessage(0);
@@ -216,7 +234,13 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   funds = openList<qzrUITradeSearchViewController>(3821);
   EXPECT_TRUE(until(*funds->pSearchView(), [&](const auto& r) { return !r.empty() && r[0][2] == before; }));
 
-  // A marketable buy: today's trades and the holdings.
+  // A marketable buy: today's trades and the holdings. A tablet opens its order pop-over again.
+  if (pad()) {
+    QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock600000()));
+    sys::MainLoop::shared().drain();
+    ASSERT_FALSE(shownPagesOf<qzrUIStockBuySellViewController>().empty());
+    form = shownPagesOf<qzrUIStockBuySellViewController>().back()->pStockBuySell();
+  }
   ASSERT_TRUE(order(*form, fmt::format("{:.2f}", simulator.tradeOrders().quote("600000")->asks.front().first), "200"));
   auto trades = openList<qzrUITradeSearchViewController>(3824);
   ASSERT_TRUE(trades);
@@ -224,15 +248,16 @@ TEST_F(TradeSearchSimTest, BuyListCancelAndTheFundsComeBack) {
   auto holdings = openList<qzrUITradeSearchViewController>(3822);
   ASSERT_TRUE(holdings);
   EXPECT_TRUE(until(*holdings->pSearchView(), [](const auto& r) { return !r.empty() && r[0][0] == "600000" && r[0][2] == "1200"; }));
-  shot("query_3822_phone.png");
-  // The row detail over the grid.
+  shot("query_3822");
+  // The row detail: over the grid on a phone, a page of its own on a tablet.
   holdings->pSearchView()->pGridView()->setCurIndexRow(0);
   holdings->OnToolbarMenuClick(button(6808).get());
-  EXPECT_TRUE(holdings->pSearchView()->detailView());
-  shot("query_detail_phone.png");
+  if (pad()) EXPECT_FALSE(shownPagesOf<qzrUIListDetailViewController>().empty());
+  else EXPECT_TRUE(holdings->pSearchView()->detailView());
+  shot("query_detail");
 }
 
-TEST_F(TradeSearchSimTest, HistoryPagesWithoutGapsOrRepeats) {
+TEST_P(TradeSearchSimTest, HistoryPagesWithoutGapsOrRepeats) {
   ASSERT_TRUE(orderPage());
   auto page = openList<qzrUITradeSearchViewController>(3821);
   ASSERT_TRUE(page);
@@ -270,5 +295,8 @@ TEST_F(TradeSearchSimTest, HistoryPagesWithoutGapsOrRepeats) {
   EXPECT_EQ(static_cast<int64_t>(positions.size()), total);
   EXPECT_EQ(positions.size(), seen.size()) << "no position with two different records";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, TradeSearchSimTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
 
 }  // namespace

@@ -226,6 +226,10 @@ TEST_F(TradeSearchTest, AnswerStepsTitlesAndLaterWindows) {
   const auto stale = link_->last("113");
   list->OnRequestData();
   link_->answerNow(*stale, ordersAnswer({{"Grid", "T|\r\n1|"}}));
+  link_->answer(114, ordersAnswer({{"Grid", "T|\r\n2|"}, {"ErrorMessage", "别的应答"}}), link_->last("113")->reqno());
+  sys::MainLoop::shared().drain();
+  EXPECT_TRUE(shownMessage().empty()) << "another action is neither shown nor taken";
+  EXPECT_EQ(column(*grid, 0), (Strings{"80", "81"}));
   answer("113", ordersAnswer({{"Grid", "x|"}, {"ErrorNo", "-1"}, {"ErrorMessage", "查询失败"}}));
   EXPECT_EQ(shownMessage(), "查询失败");
   answerMessage(0);
@@ -395,6 +399,57 @@ TEST_F(TradeSearchTest, RowButtons) {
   ASSERT_TRUE(list->detailView());
   EXPECT_FALSE(list->OnToolbarMenuClick(button(6809).get()));
   EXPECT_EQ(list->pGridView()->curIndexRow(), 0);
+}
+
+// The owner of a list that takes single taps (the tablet's two-pane page does).
+class TapOwner : public sys::Object, public qzrTradeSearchViewOwner {
+public:
+  void DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) override {
+    rows.push_back(row.empty() ? "" : row[0]->text);
+    codeIndexes.push_back(stockCodeIndex);
+  }
+  std::vector<std::string> rows;
+  std::vector<int64_t> codeIndexes;
+};
+
+TEST_F(TradeSearchTest, GridTapsSingleToTheOwnerDoubleToTheDetail) {
+  watchHub();
+  auto list = makeList(3823);
+  list->OnRequestData();
+  answer("113", ordersAnswer());
+  auto grid = list->pGridView();
+  grid->setCurIndexRow(1);
+  const QZRGridRow row = *grid->ayData()[1];
+
+  // A single tap without an owner that takes it does nothing.
+  list->qzrGridView_didSelectRowAtIndex(grid.get(), 1, 1, &row);
+  EXPECT_FALSE(list->detailView());
+  EXPECT_TRUE(calls_.empty());
+
+  // A single tap reaches the owner with the row and the code column; no detail opens.
+  auto owner = std::make_shared<TapOwner>();
+  list->setDelegate(owner);
+  list->qzrGridView_didSelectRowAtIndex(grid.get(), 1, 1, &row);
+  EXPECT_EQ(owner->rows, (Strings{"78"}));
+  EXPECT_EQ(owner->codeIndexes, (std::vector<int64_t>{1}));
+  EXPECT_FALSE(list->detailView());
+
+  // A double tap opens the detail over the grid and does not reach the owner.
+  list->qzrGridView_didSelectRowAtIndex(grid.get(), 1, 2, &row);
+  EXPECT_TRUE(list->detailView());
+  EXPECT_EQ(owner->rows.size(), 1u);
+
+  // With bDetailNew a single tap opens the detail page (hub 6808) instead of telling the owner.
+  auto paged = makeList(3823);
+  paged->setDelegate(owner);
+  paged->setBDetailNew(true);
+  paged->OnRequestData();
+  answer("113", ordersAnswer());
+  paged->pGridView()->setCurIndexRow(0);
+  paged->qzrGridView_didSelectRowAtIndex(paged->pGridView().get(), 0, 1, paged->pGridView()->ayData()[0].get());
+  ASSERT_FALSE(calls_.empty());
+  EXPECT_EQ(calls_.back().id, 6808);
+  EXPECT_EQ(owner->rows.size(), 1u);
 }
 
 TEST_F(TradeSearchTest, CancelCheckAndRequest) {
