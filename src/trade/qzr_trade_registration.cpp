@@ -11,6 +11,7 @@
 #include "platform/sys/param.h"
 #include "trade/qzr_add_account_view.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
@@ -18,6 +19,7 @@
 #include "trade/qzr_trade_with_draw_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_change_pw_view_controller.h"
 #include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
@@ -92,6 +94,14 @@ void registerTradeQueryPages() {
   qzrUITradeWithDrawViewController::registerHooks();
 }
 
+// The change-password page and its form.
+void registerChangePasswordPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrChangePWView", tradeFactoryOf<qzrChangePWView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUIChangePWViewController", tradeFactoryOf<qzrUIChangePWViewController>(),
+                      "QZRUIBaseViewController");
+}
+
 // The date-range page the hub opens before a history query (trade, margin and fund ids).
 void registerHistoryDatePages() {
   sys::ClassRegistry::shared().addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(),
@@ -110,5 +120,6 @@ void qzrRegisterTradeClasses() {
     registerOrderEntryPages();
     registerTradeQueryPages();
     registerHistoryDatePages();
+    registerChangePasswordPages();
   });
 }

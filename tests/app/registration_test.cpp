@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUIChangePWViewController", "trade"},
       {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
@@ -44,7 +43,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFoundSGOrRG", "fund"},
       {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
@@ -58,9 +56,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
-      {"qzrUIAddOrDelectServerViewController", "shell"},
   };
   return pending;
 }
