@@ -32,7 +32,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       {"qzrUIChangePWViewController", "trade"},
-      {"qzrUIBankDealerViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},
