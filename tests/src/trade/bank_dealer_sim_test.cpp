@@ -2,8 +2,9 @@
 // trading login (through the gate of 3808), 1000.00 moves into the securities account with
 // the passwords the bank's flag asks for, and back with 3809; 3811 shows the bank balance; a
 // wrong bank password is refused by the sim; 3810 lists both transfers. With every log bit
-// on, no password text reaches the log file. The pages are drawn to QZR_UI_SAMPLE_DIR when
+// on, no password text reaches the log file or the console. The pages are drawn to QZR_UI_SAMPLE_DIR when
 // set.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,10 @@ protected:
 };
 
 TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
+  // Every log bit on: the transfers' passwords must reach neither the log file nor the console.
+  qzrSetLogMask(0x7FFFFFFF);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   auto page = openBank(3808);
   ASSERT_TRUE(page);
   auto form = page->pBankDealerView();
@@ -172,6 +177,23 @@ TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
       if (row && row->size() > 6 && !(*row)[6]->text.empty()) ++today;
     return today == 2;
   }));
+
+  qzrSetLogMask(0);
+  std::string logged = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  std::ifstream file(documents() / "qzrlog.plist", std::ios::binary);
+  logged.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("接收功能号:126"), std::string::npos) << "the transfers' traffic was logged";
+  // A password as a value of its own: not inside a longer run of digits or letters.
+  auto standsAlone = [&](const std::string& secret) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+    for (auto at = logged.find(secret); at != std::string::npos; at = logged.find(secret, at + 1)) {
+      const bool before = at > 0 && word(logged[at - 1]);
+      const bool after = at + secret.size() < logged.size() && word(logged[at + secret.size()]);
+      if (!before && !after) return true;
+    }
+    return false;
+  };
+  for (const char* secret : {"123456", "222222", "000000", "111111"}) EXPECT_FALSE(standsAlone(secret)) << secret;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BankDealerSimTest, ::testing::Values(false, true),
