@@ -216,6 +216,61 @@ def send_msg_setting():
     ]
 
 
+def setting_label(text):
+    return label(text, 104)
+
+
+def checkbox(tag, title):
+    return {"itemtype": "qzrcheckbox", "itemproperty": f"tag={tag}|title={title}|rect=10,,260,30|font=15|textcolor=200,203,210|"}
+
+
+def interval_row():
+    return row("QZRSXJG", setting_label("刷新间隔(秒)"), combo(3000, "请选择刷新间隔", "title=刷新间隔|"))
+
+
+def chart_rows():
+    number = "keyboardtype=number|maxlen=4|"
+    return [
+        row("QZRKXCQ", checkbox(7000, "K线除权")),
+        row("QZRZDYR", setting_label("自定义日线(天)"), edit(2000, "1-999", number)),
+        row("QZRZDYF", setting_label("自定义分钟(分)"), edit(2001, "1-999", number)),
+        row("QZRJXGS", setting_label("均线个数"), edit(2002, "1-5", number)),
+        row("QZRCXJG", setting_label("查询间隔(天)"), edit(2005, "1-3650", number)),
+    ]
+
+
+def system_setting():
+    return [
+        table(FORM, interval_row(),
+              row("QZRKJMM", setting_label("快捷买卖账户"), combo(3001, "请选择账户类型", "title=快捷买卖账户|")),
+              *chart_rows()),
+        table(BUTTONS, row("QZRBC", big_button(5000, "保 存", "218,48,48"))),
+    ]
+
+
+def server_setting():
+    return [
+        table(FORM,
+              row("QZRGDFW", checkbox(7000, "固定服务器(连接失败时不切换)")),
+              row("QZRJYDZ", setting_label("交易地址"), combo(3000, "请选择交易地址", "title=交易地址|")),
+              row("QZRJYDK", setting_label("交易端口"), combo(3001, "请选择交易端口", "title=交易端口|")),
+              row("QZRHQDZ", setting_label("行情地址"), combo(3002, "与交易地址相同", "title=行情地址|")),
+              row("QZRHQDK", setting_label("行情端口"), combo(3003, "与交易端口相同", "title=行情端口|"))),
+        table(BUTTONS, row("QZRSZ", big_button(4000, "设 置", "218,48,48"))),
+    ]
+
+
+def hq_setting():
+    return [table(FORM, interval_row())]
+
+
+def hq_kline_setting():
+    return [
+        table(FORM, interval_row(), *chart_rows()),
+        table(BUTTONS, row("QZRBC", big_button(5000, "保 存", "218,48,48"))),
+    ]
+
+
 DEFINITIONS = {
     "qzrUITradeLogin": trade_login(),
     "qzrUIAddAccount": add_account(),
@@ -230,6 +285,10 @@ DEFINITIONS = {
     "qzrUIUserRegist": user_regist(),
     "qzrUISendToFriend": send_to_friend(),
     "qzrUISendMsgSetting": send_msg_setting(),
+    "qzrUISystemSetting": system_setting(),
+    "qzrUIServerSetting": server_setting(),
+    "qzrUIHQSetting": hq_setting(),
+    "qzrUIHQKLineSetting": hq_kline_setting(),
 }
 
 

@@ -72,12 +72,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qzr-sim: cannot write the request log: %s\n", error.c_str());
     return 1;
   }
+  simulator.addresses().setHosts(options->hosts);
+  for (const auto& [host, rule] : options->probeRules) simulator.addresses().setProbeRule(host, rule);
   if (!simulator.start(options->ports, &error)) {
     std::fprintf(stderr, "qzr-sim: cannot listen: %s\n", error.c_str());
     return 1;
   }
   for (const auto& [role, port] : options->ports) {
-    std::printf("%s 127.0.0.1:%d\n", std::string(sim::roleInfo(role).name).c_str(),
+    std::printf("%s %s:%d\n", std::string(sim::roleInfo(role).name).c_str(), options->hosts.front().c_str(),
                 simulator.port(role));
   }
   std::printf("ready\n");

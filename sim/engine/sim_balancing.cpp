@@ -29,6 +29,11 @@ SimBalancingMode SimBalancing::mode() const {
   return mode_;
 }
 
+void SimBalancing::setServers(std::string servers) {
+  std::lock_guard lock(mutex_);
+  servers_ = std::move(servers);
+}
+
 SimAnswer SimBalancing::answer(const SimRequest&) const {
   std::lock_guard lock(mutex_);
   if (mode_ == SimBalancingMode::Refuse) {
@@ -37,7 +42,7 @@ SimAnswer SimBalancing::answer(const SimRequest&) const {
   SimAnswer answer;
   if (mode_ == SimBalancingMode::Redirect) answer.action = 25026;
   return answer.set("ErrorNo", "0")
-      .set("Server", "127.0.0.1")
+      .set("Server", servers_)
       .set("ServerMr", "127.0.0.1")
       .set("BeginDate", sys::formatDate("yyyyMMdd", sys::Clock::now(), "UTC"))
       .set("UpdateSign", std::to_string(update_.sign))

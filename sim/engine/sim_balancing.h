@@ -35,6 +35,8 @@ public:
   // Refuse answers with errorNo (kept negative) and message.
   void setMode(SimBalancingMode mode, int errorNo = -1, std::string message = "均衡服务器拒绝服务");
   SimBalancingMode mode() const;
+  // The server group the answer hands out ("Server": addresses joined by "&").
+  void setServers(std::string servers);
 
   SimAnswer answer(const SimRequest& request) const;
 
@@ -44,6 +46,7 @@ private:
   SimBalancingMode mode_ = SimBalancingMode::Answer;
   int errorNo_ = -1;
   std::string message_;
+  std::string servers_ = "127.0.0.1";
 };
 
 // The balancing row answering from these settings.

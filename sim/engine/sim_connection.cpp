@@ -54,12 +54,25 @@ std::optional<std::string_view> headerValue(std::string_view head, std::string_v
   return std::nullopt;
 }
 
+// The first byte of the plain frame marker 2003 (D3 07), which only the speed test's probe
+// starts with; request frames start with 2013 (DD 07).
+constexpr unsigned char kProbeMarkerFirstByte = 0xD3;
+
+// The probe's answer: a plain frame of the heartbeat's answer.
+std::string probeAnswerBytes() {
+  const std::string text = "Action=46\r\nErrorNo=0\r\n";
+  std::string bytes = {static_cast<char>(0xD3), static_cast<char>(0x07)};
+  const auto length = static_cast<std::uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+  return bytes + text;
+}
+
 bool simWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
 }  // namespace
 
-SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd)
-    : host_(host), role_(role), id_(id), fd_(fd) {
+SimConnection::SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd, std::string localHost)
+    : host_(host), role_(role), id_(id), fd_(fd), localHost_(std::move(localHost)) {
   const int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
@@ -131,6 +144,13 @@ void SimConnection::onReadable() {
 }
 
 void SimConnection::received(std::string_view data) {
+  if (mode_ == Mode::Unknown && !data.empty() && static_cast<unsigned char>(data.front()) == kProbeMarkerFirstByte) {
+    mode_ = Mode::Probe;
+  }
+  if (mode_ == Mode::Probe) {
+    answerProbe();
+    return;
+  }
   if ((mode_ == Mode::Unknown || mode_ == Mode::Get) && receivedGet(data)) {
     return;
   }
@@ -233,6 +253,18 @@ void SimConnection::readHttp(std::string_view data) {
   httpIn_.shrink_to_fit();
   httpBodyRead_ = true;
   handleFrames();
+}
+
+void SimConnection::answerProbe() {
+  if (probeAnswered_) return;
+  probeAnswered_ = true;
+  const SimProbeRule rule = host_.probeRule(localHost_);
+  if (rule.silent) return;
+  auto reply = [self = shared_from_this()] {
+    if (!self->closed_) self->send({SimWrite{probeAnswerBytes()}});
+  };
+  if (rule.delaySeconds > 0) host_.atClock(rule.delaySeconds, std::move(reply));
+  else reply();
 }
 
 void SimConnection::respondHttp() {

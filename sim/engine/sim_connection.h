@@ -7,7 +7,10 @@
 // A connection that starts with "POST " is the client's HTTP mode: the request body holds
 // the frames, the answers go back as the body of one HTTP response, then the connection
 // closes. A connection to the info or web-download role that starts with "GET " asks for a
-// web file (sim_web_download.h). Bytes held (unhandled requests, untaken answers) and silence are bounded by the
+// web file (sim_web_download.h). A connection whose first byte starts the plain 2003 frame
+// marker is the server speed test's probe: it gets one short answer after the delay of the
+// address it reached (or none for a silent address), and what else it sends is ignored.
+// Bytes held (unhandled requests, untaken answers) and silence are bounded by the
 // simulator's limits.
 #pragma once
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "comm/qzr_frame_reader.h"
+#include "sim/engine/sim_addresses.h"
 #include "sim/engine/sim_answer_frames.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
@@ -63,12 +67,14 @@ public:
   virtual void connectionClosed(ConnectionId id) = 0;
   // The web files the info and web-download roles serve. Any thread.
   virtual SimWebFiles& webFiles() = 0;
+  // How the local address a connection reached answers the speed-test probe. Any thread.
+  virtual SimProbeRule probeRule(const std::string& host) = 0;
 };
 
 class SimConnection : public std::enable_shared_from_this<SimConnection> {
 public:
-  // Takes over fd, a connected non-blocking socket.
-  SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd);
+  // Takes over fd, a connected non-blocking socket; localHost is the address it reached.
+  SimConnection(SimConnectionHost& host, Role role, ConnectionId id, int fd, std::string localHost = {});
   ~SimConnection();
   SimConnection(const SimConnection&) = delete;
   SimConnection& operator=(const SimConnection&) = delete;
@@ -82,7 +88,7 @@ public:
   void close();
 
 private:
-  enum class Mode { Unknown, Frames, Http, Get };
+  enum class Mode { Unknown, Frames, Http, Get, Probe };
   void onReady(std::uint32_t events);
   void onReadable();
   void received(std::string_view data);
@@ -91,6 +97,8 @@ private:
   // when the bytes were taken (or the connection closed) here.
   bool receivedGet(std::string_view data);
   void answerGet();
+  // The speed-test probe's answer, once, as the reached address's rule says.
+  void answerProbe();
   // Handles the complete requests the reader holds, while no handler is running.
   void handleFrames();
   void handlePayload(std::string_view payload);
@@ -128,6 +136,8 @@ private:
   bool httpBodyRead_ = false;  // HTTP mode: the body's frames are in the reader
   bool httpResponded_ = false;
   std::string getIn_;  // GET mode: the request head read so far
+  const std::string localHost_;
+  bool probeAnswered_ = false;
 };
 
 }  // namespace sim

@@ -214,6 +214,16 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--trade-delay needs SECONDS[,ACTION] with SECONDS above 0 and at most 3600");
       }
       options.tradeDelays.emplace_back(static_cast<double>(*milliseconds) / 1000.0, static_cast<int>(*action));
+    } else if (arg == "--hosts") {
+      auto text = value();
+      auto hosts = text ? parseSimHosts(*text) : std::nullopt;
+      if (!hosts) return fail("--hosts needs HOST[,HOST]... of 127.x.x.x addresses");
+      options.hosts = *hosts;
+    } else if (arg == "--probe") {
+      auto text = value();
+      auto rule = text ? parseSimProbeRule(*text) : std::nullopt;
+      if (!rule) return fail("--probe needs HOST=MILLISECONDS (0-60000) or HOST=silent with a 127.x.x.x HOST");
+      options.probeRules.push_back(*rule);
     } else if (arg == "--brand") {
       options.brand = true;
     } else if (arg == "--request-log") {
@@ -292,10 +302,12 @@ std::string simUsage() {
       "               [--trade-book FILE] [--trade-seed N] [--trade-token-refresh N]\n"
       "               [--trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]]...\n"
       "               [--trade-end-login ACCOUNT,AFTER[,ERRORNO]]... [--trade-delay SECONDS[,ACTION]]...\n"
+      "               [--hosts HOST[,HOST]...] [--probe HOST=MS|HOST=silent]...\n"
       "\n"
-      "Simulated brokerage back end on 127.0.0.1: one listener per role, each on a free port\n"
-      "unless given; prints \"<role> 127.0.0.1:<port>\" per listener, then \"ready\". Ends on\n"
-      "SIGINT or SIGTERM.\n"
+      "Simulated brokerage back end on loopback addresses (127.0.0.1, 127.0.0.2 and 127.0.0.3\n"
+      "unless --hosts says otherwise): one listener per role and address, each role on one\n"
+      "port, a free one unless given; prints \"<role> <first host>:<port>\" per role, then\n"
+      "\"ready\". Ends on SIGINT or SIGTERM.\n"
       "\n"
       "  --demo-ports          the fixed ports of the demo set-up:\n{}"
       "  --port ROLE=PORT      one role's port (0 = a free one). Roles: {}\n"
@@ -346,6 +358,11 @@ std::string simUsage() {
       "                        next request gets ERRORNO (default -204009)\n"
       "  --trade-delay SECONDS[,ACTION]\n"
       "                        hold trading answers (of ACTION only, when given) back that long\n"
+      "  --hosts HOST[,HOST]...\n"
+      "                        the 127.x.x.x addresses every role listens on\n"
+      "  --probe HOST=MS|HOST=silent\n"
+      "                        answer the server speed test's probe on HOST after MS\n"
+      "                        milliseconds, or never; repeatable\n"
       "  --help, -h            this text\n",
       demo, roles, faults, defaults.maxConnectionsPerRole, defaults.maxBufferedBytes,
       defaults.idleCloseSeconds, defaults.requestRingSize, SimWebFiles::defaultFolder().string(),

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/engine/sim_addresses.h"
 #include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_limits.h"
@@ -59,6 +60,10 @@ struct SimOptions {
   std::vector<TradeEndLogin> tradeEndLogins;
   // Trading answers held back: (seconds, action), action 0 for every trading action.
   std::vector<std::pair<double, int>> tradeDelays;
+  // The loopback addresses every role listens on (the same port on each), and how each
+  // answers the server speed test's probe.
+  std::vector<std::string> hosts{"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  std::vector<std::pair<std::string, SimProbeRule>> probeRules;
   bool help = false;
 };
 

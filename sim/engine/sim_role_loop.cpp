@@ -1,11 +1,13 @@
 #include "sim/engine/sim_role_loop.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,34 +70,48 @@ void SimRoleLoop::runAndWait(const std::function<void()>& fn) {
   done.get_future().wait();
 }
 
-bool SimRoleLoop::listen(int port, std::string* error) {
+bool SimRoleLoop::listen(int port, const std::vector<std::string>& hosts, std::string* error) {
   bool listening = false;
   runAndWait([&] {
-    if (listener_ >= 0) {
+    if (!listeners_.empty()) {
       if (error) *error = "already listening";
       return;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
-                    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    ::listen(fd, SOMAXCONN) == 0 &&
-                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-                    loop_.watch(fd, EPOLLIN, [this](std::uint32_t) { acceptPending(); });
-    if (!ok) {
-      if (error) *error = std::strerror(errno);
-      if (fd >= 0) ::close(fd);
+    int chosen = port;
+    std::vector<int> opened;
+    for (const std::string& host : hosts) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      const int one = 1;
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(chosen));
+      socklen_t length = sizeof address;
+      const bool ok = isSimLoopbackHost(host) && ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1 &&
+                      fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(fd, SOMAXCONN) == 0 &&
+                      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                      loop_.watch(fd, EPOLLIN, [this, fd](std::uint32_t) { acceptPending(fd); });
+      if (!ok) {
+        if (error) *error = host + ": " + (isSimLoopbackHost(host) ? std::strerror(errno) : "not a loopback address");
+        if (fd >= 0) ::close(fd);
+        for (int other : opened) {
+          loop_.unwatch(other);
+          ::close(other);
+        }
+        return;
+      }
+      chosen = ntohs(address.sin_port);
+      opened.push_back(fd);
+    }
+    if (opened.empty()) {
+      if (error) *error = "no address to listen on";
       return;
     }
-    listener_ = fd;
+    listeners_ = opened;
     ++listenerSerial_;
-    port_.store(ntohs(address.sin_port));
-    SimSocketWatch::add(fd);
+    port_.store(chosen);
+    for (int fd : listeners_) SimSocketWatch::add(fd);
     listening = true;
   });
   return listening;
@@ -103,9 +119,9 @@ bool SimRoleLoop::listen(int port, std::string* error) {
 
 // Takes the waiting connection requests, a few at a time (the listener is watched
 // level-triggered, so the loop comes back for the rest after serving its connections).
-void SimRoleLoop::acceptPending() {
-  for (int turn = 0; turn < kAcceptsPerTurn && listener_ >= 0; ++turn) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+void SimRoleLoop::acceptPending(int listener) {
+  for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd >= 0) {
       adopt(fd);
       continue;
@@ -115,10 +131,10 @@ void SimRoleLoop::acceptPending() {
     }
     // Out of descriptors or memory: the request stays queued in the kernel. The listener
     // rests (watched level-triggered, it would be reported again at once) and tries later.
-    loop_.modify(listener_, 0);
-    after(kAcceptRetrySeconds, [this, serial = listenerSerial_] {
-      if (listener_ >= 0 && listenerSerial_ == serial) {
-        loop_.modify(listener_, EPOLLIN);
+    loop_.modify(listener, 0);
+    after(kAcceptRetrySeconds, [this, listener, serial = listenerSerial_] {
+      if (listenerSerial_ == serial && std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+        loop_.modify(listener, EPOLLIN);
       }
     });
     return;
@@ -139,7 +155,14 @@ void SimRoleLoop::adopt(int fd) {
     return;
   }
   const ConnectionId id = services_.nextConnectionId();
-  auto connection = std::make_shared<SimConnection>(*this, role_, id, fd);
+  // The address the client reached: its probe rule applies.
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  char text[INET_ADDRSTRLEN] = "";
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+    ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+  }
+  auto connection = std::make_shared<SimConnection>(*this, role_, id, fd, text);
   connections_[id] = connection;
   // Started first, so a test that sees the connection open also finds its idle watch armed.
   connection->start();
@@ -149,12 +172,12 @@ void SimRoleLoop::adopt(int fd) {
 }
 
 void SimRoleLoop::stopListening() {
-  if (listener_ >= 0) {
-    SimSocketWatch::remove(listener_);
-    loop_.unwatch(listener_);
-    ::close(listener_);
-    listener_ = -1;
+  for (int listener : listeners_) {
+    SimSocketWatch::remove(listener);
+    loop_.unwatch(listener);
+    ::close(listener);
   }
+  listeners_.clear();
   port_.store(0);
 }
 

@@ -17,7 +17,9 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "sim/engine/sim_addresses.h"
 #include "sim/engine/sim_connection.h"
 #include "sim/engine/sim_event_loop.h"
 #include "sim/engine/sim_limits.h"
@@ -40,6 +42,8 @@ public:
   virtual void connectionOpened(ConnectionId id, Role role) = 0;
   virtual void connectionClosed(ConnectionId id) = 0;
   virtual SimWebFiles& webFiles() = 0;
+  // How the local address a connection reached answers the speed-test probe.
+  virtual SimProbeRule probeRule(const std::string& host) = 0;
 };
 
 class SimRoleLoop final : public SimConnectionHost, public std::enable_shared_from_this<SimRoleLoop> {
@@ -52,9 +56,10 @@ public:
   SimRoleLoop& operator=(const SimRoleLoop&) = delete;
 
   Role role() const { return role_; }
-  // Listens on 127.0.0.1:port (0 picks a free one) with address reuse; false and *error
-  // when the port cannot be taken or the loop already listens.
-  bool listen(int port, std::string* error);
+  // Listens on each host (loopback addresses) at the port, with address reuse; port 0 lets
+  // the first host pick a free one, which the others then take. False and *error (nothing
+  // listening) when a host's port cannot be taken or the loop already listens.
+  bool listen(int port, const std::vector<std::string>& hosts, std::string* error);
   // The port listened on; 0 when not listening.
   int port() const { return port_.load(); }
   // Stops listening and closes every connection.
@@ -77,10 +82,11 @@ public:
   SimEventLoop& eventLoop() override { return loop_; }
   void connectionClosed(ConnectionId id) override;
   SimWebFiles& webFiles() override { return services_.webFiles(); }
+  SimProbeRule probeRule(const std::string& host) override { return services_.probeRule(host); }
 
 private:
   void runAndWait(const std::function<void()>& fn);
-  void acceptPending();
+  void acceptPending(int listener);
   void adopt(int fd);
   void stopListening();
 
@@ -91,7 +97,7 @@ private:
   std::atomic<int> port_{0};
 
   // On the loop.
-  int listener_ = -1;
+  std::vector<int> listeners_;
   std::uint64_t listenerSerial_ = 0;  // tells a paused listener from a later one
   std::map<ConnectionId, std::shared_ptr<SimConnection>> connections_;
   std::unique_ptr<char[]> readBuffer_;

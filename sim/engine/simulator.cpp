@@ -11,6 +11,7 @@
 #include "sim/engine/sim_role_loop.h"
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
+#include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
@@ -56,6 +57,8 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
+    // The fund rows answer from the fund ledger, whose money is the book's cash.
+    for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
@@ -123,6 +126,7 @@ struct Simulator::Core final : SimServices {
   }
   void record(RequestRecord entry) override { log.add(std::move(entry)); }
   SimWebFiles& webFiles() override { return web; }
+  SimProbeRule probeRule(const std::string& host) override { return addressBook.probeRule(host); }
   ConnectionId nextConnectionId() override { return ++lastId; }
   void connectionOpened(ConnectionId id, Role role) override {
     {
@@ -142,6 +146,7 @@ struct Simulator::Core final : SimServices {
 
   const SimLimits limitsValue;
   FaultBook faultBook;
+  SimAddresses addressBook;
   RequestLog log;
   SimWebFiles web;
   SimNews news;
@@ -158,6 +163,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
   std::shared_ptr<SimCreditLedger> creditLedgerState = std::make_shared<SimCreditLedger>(tradeBookState, tradeOrdersState);
+  std::shared_ptr<SimFundLedger> fundLedgerState = std::make_shared<SimFundLedger>(tradeBookState);
   std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
   std::shared_ptr<SimMobileLogins> mobileLoginState = std::make_shared<SimMobileLogins>();
   std::map<ConnectionId, Role> open;
@@ -174,7 +180,7 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
   for (const auto& [role, port] : ports) {
     auto loop = core_->loopFor(role);
     std::string why = "already listening";
-    if (loop->port() != 0 || !loop->listen(port, &why)) {
+    if (loop->port() != 0 || !loop->listen(port, core_->addressBook.hosts(), &why)) {
       if (error) {
         *error = std::string(roleInfo(role).name) + " on port " + std::to_string(port) + ": " + why;
       }
@@ -183,6 +189,10 @@ bool Simulator::start(const std::vector<std::pair<Role, int>>& ports, std::strin
     }
     started.push_back(loop);
   }
+  // The balancing answer hands out every address the links can reach.
+  std::string servers;
+  for (const std::string& host : core_->addressBook.hosts()) servers += (servers.empty() ? "" : "&") + host;
+  core_->balancingSettings.setServers(servers);
   return true;
 }
 
@@ -227,7 +237,7 @@ bool Simulator::restartRole(Role role, std::string* error) {
     }
     was = it->second;
   }
-  if (!core_->loopFor(role)->listen(was, error)) return false;
+  if (!core_->loopFor(role)->listen(was, core_->addressBook.hosts(), error)) return false;
   std::lock_guard lock(core_->mutex);
   core_->stoppedPorts.erase(role);
   return true;
@@ -239,6 +249,7 @@ void Simulator::addHandler(SimHandlerRow row) {
 }
 
 FaultBook& Simulator::faults() { return core_->faultBook; }
+SimAddresses& Simulator::addresses() { return core_->addressBook; }
 
 SimMarket& Simulator::market() { return *core_->marketState; }
 SimListControl& Simulator::lists() { return *core_->listControl; }
@@ -248,6 +259,7 @@ SimPushService& Simulator::push() { return *core_->pushState; }
 SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
 SimCreditLedger& Simulator::creditLedger() { return *core_->creditLedgerState; }
+SimFundLedger& Simulator::fundLedger() { return *core_->fundLedgerState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }
 
 SimNews& Simulator::news() { return core_->news; }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/engine/sim_addresses.h"
 #include "sim/engine/sim_balancing.h"
 #include "sim/engine/sim_faults.h"
 #include "sim/engine/sim_handlers.h"
@@ -25,6 +26,7 @@
 #include "sim/engine/sim_web_download.h"
 #include "sim/engine/sim_mobile_login.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 
@@ -38,8 +40,9 @@ public:
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Starts a listener on 127.0.0.1 for each role given (port 0 picks a free one). On
-  // failure nothing listens and *error says why.
+  // Starts a listener for each role given on each of addresses().hosts() (127.0.0.1 unless
+  // set), all on one port per role (port 0 picks a free one). On failure nothing listens and
+  // *error says why.
   bool start(const std::vector<std::pair<Role, int>>& ports, std::string* error = nullptr);
   // Every role on a port of its own choosing.
   bool startAllRoles(std::string* error = nullptr);
@@ -57,6 +60,8 @@ public:
   // Adds a handler row, replacing the row of the same action.
   void addHandler(SimHandlerRow row);
 
+  // The loopback addresses start() listens on and how each answers the speed-test probe.
+  SimAddresses& addresses();
   // Fault rules (global, per role, per connection).
   FaultBook& faults();
   // The market this simulator serves (clock, bar order); tests set and advance its clock.
@@ -73,6 +78,8 @@ public:
   SimTradeOrders& tradeOrders();
   // The credit accounts' ledger (margin orders, debts, fills, day end).
   SimCreditLedger& creditLedger();
+  // The fund ledger beside the book (products, fund accounts, holdings, orders, settlement).
+  SimFundLedger& fundLedger();
   // The web files the info and web-download roles serve, with the test controls (a new
   // version of a file, slow, cut-short and 5-byte answers).
   SimWebFiles& webFiles();

@@ -105,7 +105,7 @@ void qzrTechSetting::ReadData() {
   }
 }
 
-void qzrTechSetting::SaveData() const {
+bool qzrTechSetting::SaveData() const {
   sys::Value dict = sys::Value::object();
   dict["RequestTimer"] = std::to_string(nRequestTimer_);
   dict["AutoTestServer"] = std::to_string(nAutoTestServer_);
@@ -118,7 +118,7 @@ void qzrTechSetting::SaveData() const {
   sys::Value sets = sys::Value::object();
   for (const auto& [key, set] : techParamSetting_) sets[key] = set.GetJsonData();
   dict["TechParamSetting"] = std::move(sets);
-  qzrSaveDictionaryPlist(dict, kSettingsName);
+  return qzrSaveDictionaryPlist(dict, kSettingsName);
 }
 
 std::optional<qzrtechParamSet> qzrTechSetting::paramSet(int32_t id) const {

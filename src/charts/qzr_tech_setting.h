@@ -28,7 +28,8 @@ public:
 
   // Overlays the saved values; SaveData writes them. Colours and sizes are never saved.
   void ReadData();
-  void SaveData() const;
+  // Answers whether the file was written.
+  bool SaveData() const;
 
   // Parameter sets by indicator ID ("1902").
   const std::map<std::string, qzrtechParamSet>& techParamSetting() const { return techParamSetting_; }

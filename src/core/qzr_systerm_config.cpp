@@ -1,5 +1,9 @@
 #include "core/qzr_systerm_config.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_device_facts.h"
@@ -231,15 +235,31 @@ bool QZRCSystermConfig::IsFundCompany(std::string_view code) const {
 
 bool QZRCSystermConfig::IsFundCode(std::string_view code) const { return matchesPrefixList(code, nsFundCode_); }
 
+namespace {
+
+// The wealth-product lists whose rows the configured prefixes filter.
+bool configIsFilteredFundList(int64_t nMsgType) {
+  static constexpr int64_t kFundLists[] = {50122, 50123, 50124, 50125, 50126, 50128, 50129, 50132, 50133, 50137};
+  return std::find(std::begin(kFundLists), std::end(kFundLists), nMsgType) != std::end(kFundLists);
+}
+
+}  // namespace
+
 int QZRCSystermConfig::CheckValidRow(const sys::Value* row, int64_t nRowIndex, int64_t nComIndex,
                                      int64_t nMsgType, bool bCodeCheck) const {
-  static constexpr int64_t kFundLists[] = {50122, 50123, 50124, 50125, 50126, 50128, 50129, 50132, 50133, 50137};
-  if (nRowIndex < 1 || std::find(std::begin(kFundLists), std::end(kFundLists), nMsgType) == std::end(kFundLists)) {
-    return 1;
-  }
+  if (nRowIndex < 1 || !configIsFilteredFundList(nMsgType)) return 1;
   if (!row || !row->is_array() || nComIndex < 0 || nComIndex >= static_cast<int64_t>(row->size())) return 1;
   const sys::Value& cell = (*row)[static_cast<std::size_t>(nComIndex)];
   const std::string text = cell.is_string() ? cell.get<std::string>() : std::string();
+  if (text.empty()) return 0;
+  return (bCodeCheck ? IsFundCode(text) : IsFundCompany(text)) ? 1 : 0;
+}
+
+int QZRCSystermConfig::CheckValidRow(const std::vector<std::string>* row, int64_t nRowIndex, int64_t nComIndex,
+                                     int64_t nMsgType, bool bCodeCheck) const {
+  if (nRowIndex < 1 || !configIsFilteredFundList(nMsgType)) return 1;
+  if (!row || nComIndex < 0 || nComIndex >= static_cast<int64_t>(row->size())) return 1;
+  const std::string& text = (*row)[static_cast<std::size_t>(nComIndex)];
   if (text.empty()) return 0;
   return (bCodeCheck ? IsFundCode(text) : IsFundCompany(text)) ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
@@ -111,6 +112,9 @@ public:
   bool IsFundCode(std::string_view code) const;
   // The fund-list row filter: 1 keeps the row, 0 drops it.
   int CheckValidRow(const sys::Value* row, int64_t nRowIndex, int64_t nComIndex, int64_t nMsgType,
+                    bool bCodeCheck) const;
+  // The same over a row of texts, as answers give their grids.
+  int CheckValidRow(const std::vector<std::string>* row, int64_t nRowIndex, int64_t nComIndex, int64_t nMsgType,
                     bool bCodeCheck) const;
 
 

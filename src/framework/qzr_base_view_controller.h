@@ -211,6 +211,8 @@ public:
   static std::vector<std::string> takeListenersLeftByClosedPages();
 
 protected:
+  // The ID alone, for pages whose show type the hub's row fixes.
+  void storeNMsgType(int64_t msgType) { nMsgType_ = msgType; }
   // Records qzrFrame / qzrBounds: the page view's on a tablet pop-over page, else the base
   // view's.
   void recordContentRect();

@@ -7,13 +7,19 @@
 #include "core/qzr_app_obj.h"
 #include "platform/sys/class_registry.h"
 #include "quotes/qzr_quotes_registration.h"
+#include "shell/qzr_add_or_delet_server_view.h"
 #include "shell/qzr_app_obj_service.h"
+#include "shell/qzr_base_set_view_controller.h"
+#include "shell/qzr_check_server_list_view.h"
+#include "shell/qzr_hq_set_view.h"
 #include "shell/qzr_home_page_info_view.h"
 #include "shell/qzr_home_page_view_controller.h"
 #include "shell/qzr_init_report_market_menu.h"
 #include "shell/qzr_init_view_controller.h"
 #include "shell/qzr_main_view_controller.h"
 #include "shell/qzr_send_to_friend_view.h"
+#include "shell/qzr_server_setting_view.h"
+#include "shell/qzr_system_setting_view.h"
 #include "shell/qzr_ui_base_set_view.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell/qzr_ui_sys_login_view_controller.h"
@@ -29,6 +35,7 @@
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
 #include "shell/qzr_zx_center_view_controller_iphone.h"
+#include "fund/qzr_fund_registration.h"
 #include "margin/qzr_margin_registration.h"
 #include "trade/qzr_trade_registration.h"
 #include "web/qzr_web_registration.h"
@@ -76,6 +83,18 @@ void registerShellLoginAndSettings() {
   registry.addBuiltin("qzrSendToFriendView",
                       [] { return std::static_pointer_cast<sys::Object>(qzrSendToFriendView::create()); },
                       "qzrUIBaseSetView");
+  registry.addBuiltin("qzrBaseSetViewController", shellPageFactory<qzrBaseSetViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrSystemSettingView", shellPageFactory<qzrSystemSettingView>(), "qzrUIBaseSetView");
+  registry.addBuiltin("qzrServerSettingView", shellPageFactory<qzrServerSettingView>(), "qzrUIBaseSetView");
+  registry.addBuiltin("qzrHQSetView", shellPageFactory<qzrHQSetView>(), "qzrUIBaseSetView");
+  registry.addBuiltin("qzrKLineSetView", shellPageFactory<qzrKLineSetView>(), "qzrUIBaseSetView");
+  registry.addBuiltin("qzrCheckServerListView", shellPageFactory<qzrCheckServerListView>(), "qzrUIBaseSetView");
+  registry.addBuiltin("qzrUIAddOrDelectServerViewController", shellPageFactory<qzrUIAddOrDelectServerViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrAddOrDeletServerView",
+                      [] { return std::static_pointer_cast<sys::Object>(qzrAddOrDeletServerView::create()); },
+                      "QZRUIBaseView");
 }
 
 void registerShellOwnClasses() {
@@ -126,6 +145,7 @@ void qzrRegisterShellClasses() {
     qzrRegisterWebClasses();
     qzrRegisterTradeClasses();
     qzrRegisterMarginClasses();
+    qzrRegisterFundClasses();
     registerShellOwnClasses();
   });
 }

@@ -2,7 +2,8 @@
 // page definition (tableConfig) fills the view, and one hook, onReadWriteSettingValue, reads
 // the stored values into the form (YES) or writes the form back (NO); the base stores
 // nothing. The settings host page calls the hook as it shows and hides; a view whose values
-// must also be written when it goes calls the hook with NO from its own destructor.
+// must also be written when it goes (the tablet places some without a host page) writes
+// them from its own destructor unless the host page already did.
 #pragma once
 #include <memory>
 #include <string>
@@ -31,7 +32,15 @@ public:
   const std::shared_ptr<qzrUIVCBaseView>& qzrTableView() const { return qzrTableView_; }
   const std::string& tableConfig() const { return tableConfig_; }
 
+protected:
+  // The values were written as the host page left and nothing was read since: a view's own
+  // write when it goes is then left out, so a form shown long ago never overwrites values
+  // changed elsewhere meanwhile.
+  bool writtenOnLeaving() const { return writtenOnLeaving_; }
+  void setWrittenOnLeaving(bool v) { writtenOnLeaving_ = v; }
+
 private:
+  bool writtenOnLeaving_ = false;
   std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
   std::string tableConfig_;
 };

@@ -12,6 +12,7 @@
 #include "trade/qzr_add_account_view.h"
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
@@ -20,6 +21,7 @@
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_bank_dealer_view_controller.h"
+#include "trade/qzr_ui_change_pw_view_controller.h"
 #include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
@@ -94,6 +96,14 @@ void registerTradeQueryPages() {
   qzrUITradeWithDrawViewController::registerHooks();
 }
 
+// The change-password page and its form.
+void registerChangePasswordPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrChangePWView", tradeFactoryOf<qzrChangePWView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUIChangePWViewController", tradeFactoryOf<qzrUIChangePWViewController>(),
+                      "QZRUIBaseViewController");
+}
+
 // The date-range page the hub opens before a history query (trade, margin and fund ids).
 void registerHistoryDatePages() {
   sys::ClassRegistry::shared().addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(),
@@ -121,5 +131,6 @@ void qzrRegisterTradeClasses() {
     registerTradeQueryPages();
     registerHistoryDatePages();
     registerBankTransferPages();
+    registerChangePasswordPages();
   });
 }

@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUIChangePWViewController", "trade"},
       {"qzrUISBTradeBuySellViewController", "trade"},
       {"qzrUISBTradeWithDrawViewController", "trade"},
       {"qzrUISBTradeHQSelectViewController", "trade"},
@@ -43,7 +42,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFoundSGOrRG", "fund"},
       {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
@@ -57,9 +55,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrBaseSetViewController", "shell"},
       {"qzrCommRequstViewController", "shell"},
-      {"qzrUIAddOrDelectServerViewController", "shell"},
   };
   return pending;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "sim/engine/sim_options.h"
 
@@ -226,5 +228,30 @@ TEST(SimOptions, TradeEndLoginAndDelay) {
   }
   for (const char* wrong : {"", "0", "-1", "x", "1.2345", "3601", "1,0", "1,x"}) {
     EXPECT_FALSE(sim::parseSimOptions({"--trade-delay", wrong}, nullptr)) << wrong;
+  }
+}
+
+TEST(SimOptions, LoopbackHostsAndProbeAnswers) {
+  auto plain = sim::parseSimOptions({}, nullptr);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
+  EXPECT_TRUE(plain->probeRules.empty());
+  auto options = sim::parseSimOptions(
+      {"--hosts", "127.0.0.1,127.0.0.9,127.0.0.1", "--probe", "127.0.0.9=150", "--probe", "127.0.0.1=silent"}, nullptr);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.9"}));
+  ASSERT_EQ(options->probeRules.size(), 2u);
+  EXPECT_EQ(options->probeRules[0].first, "127.0.0.9");
+  EXPECT_DOUBLE_EQ(options->probeRules[0].second.delaySeconds, 0.150);
+  EXPECT_FALSE(options->probeRules[0].second.silent);
+  EXPECT_TRUE(options->probeRules[1].second.silent);
+  // Only loopback addresses, and delays of at most a minute.
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"--hosts", "0.0.0.0"}, {"--hosts", "10.0.0.1"}, {"--hosts", "127.0.0.1,"},
+        {"--hosts", "localhost"}, {"--probe", "192.168.1.1=10"}, {"--probe", "127.0.0.2=60001"},
+        {"--probe", "127.0.0.2=-5"}, {"--probe", "127.0.0.2"}}) {
+    std::string error;
+    EXPECT_FALSE(sim::parseSimOptions(wrong, &error).has_value()) << wrong[1];
+    EXPECT_FALSE(error.empty());
   }
 }

@@ -109,6 +109,40 @@ TEST_F(SimTradeBookTest, LoginAnswersTheFieldsUpperCasedWithTheBankGrid) {
   EXPECT_EQ(book_->logins().begin()->second.tokenKind, 0);
 }
 
+TEST_F(SimTradeBookTest, ChangePasswordChecksTheOldOneAndChangesThePasswordOfItsKind) {
+  const std::string tok = token(login(100, "10880001", "111111"));
+  const auto before = *book_->customer("10880001");
+  auto change = [&](const std::string& kind, const std::string& old, const std::string& fresh) {
+    return ask(112, {{"Token", tok}, {"PASSWORDTYPE", kind}, {"password", old}, {"NewPassword", fresh}});
+  };
+  // Refusals change nothing.
+  const struct {
+    std::string kind, old, fresh, message;
+  } refusals[] = {{"2", "000000", "222222", "原密码错误"},
+                  {"1", before.tradePassword + "x", "222222", "原密码错误"},
+                  {"2", "111111", "", "新密码不能为空"},
+                  {"9", "111111", "222222", "密码类型不正确"}};
+  for (const auto& c : refusals) {
+    const SimAnswer answer = change(c.kind, c.old, c.fresh);
+    EXPECT_LT(errorNo(answer), 0) << c.message;
+    EXPECT_EQ(field(answer, "ERRORMESSAGE"), c.message);
+  }
+  EXPECT_EQ(book_->customer("10880001")->tradePassword, before.tradePassword);
+  EXPECT_LT(errorNo(ask(112, {{"Token", tok}, {"PASSWORDTYPE", "2"}, {"password", "111111"}})), 0) << "missing field";
+  EXPECT_LT(errorNo(ask(112, {{"PASSWORDTYPE", "2"}, {"password", "111111"}, {"NewPassword", "2"}})), 0) << "no login";
+  // Each kind changes its own password.
+  EXPECT_EQ(errorNo(change("1", before.fundsPassword, "f-new")), 0);
+  EXPECT_EQ(errorNo(change("0", before.comPassword, "c-new")), 0);
+  EXPECT_EQ(errorNo(change("2", "111111", "t-new")), 0);
+  const auto after = *book_->customer("10880001");
+  EXPECT_EQ(after.fundsPassword, "f-new");
+  EXPECT_EQ(after.comPassword, "c-new");
+  EXPECT_EQ(after.tradePassword, "t-new");
+  // The next login needs the new trade password.
+  EXPECT_LT(errorNo(login(100, "10880001", "111111")), 0);
+  EXPECT_EQ(errorNo(login(100, "10880001", "t-new")), 0);
+}
+
 TEST_F(SimTradeBookTest, RefusedLoginsAnswerNegativeNonEndingNumbersWithAMessage) {
   struct Case {
     int action;

@@ -271,6 +271,23 @@ std::string SimTradeBook::newToken(int tokenKind) {
   return fmt::format("K{}-{:08x}{:04}", tokenKind, static_cast<uint32_t>(serial * 2654435761u), serial % 10000);
 }
 
+bool SimTradeBook::changePassword(const std::string& account, const std::string& kind, const std::string& oldPassword,
+                                  const std::string& newPassword, std::string* reason) {
+  auto refuse = [reason](const char* text) {
+    if (reason) *reason = text;
+    return false;
+  };
+  std::lock_guard lock(mutex_);
+  auto c = std::find_if(customers_.begin(), customers_.end(), [&](const SimTradeCustomer& x) { return x.account == account; });
+  if (c == customers_.end()) return refuse("资金账号不存在");
+  std::string* password = kind == "2" ? &c->tradePassword : kind == "1" ? &c->fundsPassword : kind == "0" ? &c->comPassword : nullptr;
+  if (!password) return refuse("密码类型不正确");
+  if (*password != oldPassword) return refuse("原密码错误");
+  if (newPassword.empty()) return refuse("新密码不能为空");
+  *password = newPassword;
+  return true;
+}
+
 std::optional<std::string> SimTradeBook::login(const std::string& account, const std::string& password,
                                                const std::string& branch, int tokenKind, std::string* reason) {
   std::lock_guard lock(mutex_);

@@ -123,6 +123,13 @@ public:
   bool removeAddedAccount(const std::string& account, const std::string& accountType, const std::string& branch,
                           std::string* reason);
 
+  // Changes one password of a customer after checking the old one: kind "2" the trade
+  // password (the next login needs the new one), "1" the funds password (bank transfers
+  // check it), "0" the communication password. False, with *reason, for an unknown account
+  // or kind, a wrong old password or an empty new one.
+  bool changePassword(const std::string& account, const std::string& kind, const std::string& oldPassword,
+                      const std::string& newPassword, std::string* reason);
+
   // Logs a customer in; the token or nothing (wrong account, type or password).
   // *reason says which.
   std::optional<std::string> login(const std::string& account, const std::string& password,

@@ -21,6 +21,17 @@ std::string tradeCurrencyName(const std::string& code) {
   return "人民币";
 }
 
+// 112: the password of the kind changes when the old one is right.
+SimAnswer tradeChangePassword(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+  if (auto missing = simTradeMissingField(request, {"PASSWORDTYPE", "password", "NewPassword"})) return *missing;
+  std::string reason;
+  if (!book.changePassword(login.account, request.field("PASSWORDTYPE"), request.field("password"),
+                           request.field("NewPassword"), &reason)) {
+    return SimAnswer().set("ErrorNo", "-112001").set("ErrorMessage", reason);
+  }
+  return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "密码修改成功");
+}
+
 // 100 / 104: the login. `credit` is true for 104 (credit token kind).
 SimAnswer tradeLoginAnswer(SimTradeBook& book, const SimRequest& request, bool credit) {
   if (auto missing = simTradeMissingField(request, {"YybCode", "account", "password"})) return *missing;
@@ -271,6 +282,9 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std
                   })});
   rows.push_back({209, "remove account", simTradeGuarded(book, 209, [book](const SimRequest& r, const SimTradeLogin*) {
                     return tradeRemoveAccount(*book, r);
+                  })});
+  rows.push_back({112, "change password", simTradeGuarded(book, 112, [book](const SimRequest& r, const SimTradeLogin* login) {
+                    return tradeChangePassword(*book, *login, r);
                   })});
   rows.push_back({116, "funds", simTradeGuarded(book, 116, [book, market](const SimRequest& r, const SimTradeLogin* login) {
                     return tradeFunds(*book, *login, r, *market);

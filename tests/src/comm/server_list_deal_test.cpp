@@ -302,7 +302,8 @@ TEST_F(ServerListTest, SavedFileOfAnotherVersionIsIgnored) {
 
 TEST_F(ServerListTest, StartUpSeedsFromTheSampleConfiguration) {
   auto l = QZRServerListDeal::getShareClass();
-  EXPECT_EQ(l->ayAddList(), (Strings{"127.0.0.1"}));
+  // The local server group: the loopback addresses qzr-sim listens on; the first is used.
+  EXPECT_EQ(l->ayAddList(), (Strings{"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
   EXPECT_EQ(l->GetJYAddress(), "127.0.0.1");
   EXPECT_EQ(l->GetHQAddress(), "127.0.0.1");
   EXPECT_EQ(l->GetZXAddress(), "127.0.0.1");

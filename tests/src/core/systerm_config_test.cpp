@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_app_obj.h"
@@ -68,6 +70,12 @@ TEST_F(ConfigTest, EmptyCFromAndEmptyOrZeroPorts) {
   EXPECT_EQ(c->nKHServerPort(), 7778);
 }
 
+TEST_F(ConfigTest, BothPasswordKindSwitchesOff) {
+  auto c = loadFixture("no_password_kinds.plist");
+  EXPECT_FALSE(c->bSupportChangeFundPW());
+  EXPECT_FALSE(c->bSupportChangeTXPW());
+}
+
 TEST_F(ConfigTest, ForcedAndConditionalFlags) {
   auto c = loadFixture("forced_flags.plist");
   EXPECT_FALSE(c->bShowbottomTool());    // YES in the file, NO after every load
@@ -119,6 +127,7 @@ TEST_F(ConfigTest, FundPrefixTests) {
 TEST_F(ConfigTest, FundRowFilter) {
   auto c = loadFixture("fund_prefixes.plist");
   const sys::Value row = sys::Value::array({"x", "600000", "", "500001"});
+  const std::vector<std::string> texts = {"x", "600000", "", "500001"};
   struct Case {
     int64_t rowIndex, column, msg;
     bool codeCheck;
@@ -137,8 +146,11 @@ TEST_F(ConfigTest, FundRowFilter) {
   for (const auto& k : cases) {
     EXPECT_EQ(c->CheckValidRow(&row, k.rowIndex, k.column, k.msg, k.codeCheck), k.keep)
         << k.rowIndex << "/" << k.column << "/" << k.msg;
+    EXPECT_EQ(c->CheckValidRow(&texts, k.rowIndex, k.column, k.msg, k.codeCheck), k.keep)
+        << "texts " << k.rowIndex << "/" << k.column << "/" << k.msg;
   }
-  EXPECT_EQ(c->CheckValidRow(nullptr, 3, 0, 50122, true), 1);
+  EXPECT_EQ(c->CheckValidRow(static_cast<const sys::Value*>(nullptr), 3, 0, 50122, true), 1);
+  EXPECT_EQ(c->CheckValidRow(static_cast<const std::vector<std::string>*>(nullptr), 3, 0, 50122, true), 1);
 }
 
 TEST_F(ConfigTest, LoadedOnceAndSettersStayInMemory) {
@@ -161,7 +173,8 @@ TEST_F(ConfigTest, SampleConfigurationPointsEveryLinkAtTheSimulator) {
   auto c = QZRCSystermConfig::getShareClass();
   ASSERT_FALSE(c->pDict().empty());
   EXPECT_EQ(c->strDefURLSTR(), "127.0.0.1");
-  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1");
+  // The local server group: the three loopback addresses qzr-sim listens on.
+  EXPECT_EQ(c->strDefWAPURL(), "127.0.0.1&127.0.0.2&127.0.0.3");
   EXPECT_EQ(c->strKHURL(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHServer(), "127.0.0.1");
   EXPECT_EQ(c->qzrJHPort(), 17700);

@@ -1,0 +1,512 @@
+#include "sim/engine/fund/sim_fund_ledger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "platform/sys/resources.h"
+#include "platform/sys/value.h"
+#include "sim/engine/trade/sim_trade_handlers.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char* kFundCurrency = "RMB";
+// Most integer digits an amount may have: keeps every product of amounts and net values
+// far inside 128-bit arithmetic and every amount inside int64.
+constexpr std::size_t kFundMaxIntegerDigits = 13;
+
+SimAnswer fundRefusal(int errorNo, const std::string& message) {
+  return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
+}
+
+std::string fundText(const sys::Value& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+// Decimal text with at most `decimals` decimals as an integer of that scale; nothing for
+// anything else (signs, exponents, more decimals, no digits, too many digits).
+std::optional<int64_t> fundUnits(const std::string& text, int decimals) {
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
+  if ((whole.empty() && part.empty()) || part.size() > static_cast<std::size_t>(decimals)) return std::nullopt;
+  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  if (!digits(whole) || !digits(part)) return std::nullopt;
+  const std::size_t first = whole.find_first_not_of('0');
+  if (first != std::string::npos && whole.size() - first > kFundMaxIntegerDigits) return std::nullopt;
+  int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  for (int i = 0; i < decimals; ++i) value = value * 10 + (i < static_cast<int>(part.size()) ? part[static_cast<std::size_t>(i)] - '0' : 0);
+  return value;
+}
+
+std::string fundFormat(int64_t units, int decimals) {
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const bool negative = units < 0;
+  const uint64_t magnitude = negative ? static_cast<uint64_t>(-(units + 1)) + 1 : static_cast<uint64_t>(units);
+  return fmt::format("{}{}.{:0{}}", negative ? "-" : "", magnitude / static_cast<uint64_t>(scale),
+                     magnitude % static_cast<uint64_t>(scale), decimals);
+}
+
+std::string fundMoney(int64_t cents) { return fundFormat(cents, 2); }
+std::string fundNav(int64_t units) { return fundFormat(units, 4); }
+
+int64_t fundCentsOf(double money) { return std::llround(money * 100); }
+
+SimFundKind fundKindOf(const std::string& text) {
+  if (text == "wealth") return SimFundKind::Wealth;
+  if (text == "exchange") return SimFundKind::Exchange;
+  if (text == "graded") return SimFundKind::Graded;
+  if (text == "money") return SimFundKind::Money;
+  return SimFundKind::Counter;
+}
+
+// FNV-1a: the same net values on every build and platform.
+uint64_t fundHash(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+SimFundProduct fundProductFromJson(const sys::Value& p) {
+  SimFundProduct product;
+  product.code = fundText(p, "code");
+  product.name = fundText(p, "name");
+  product.company = fundText(p, "company");
+  product.kind = fundKindOf(fundText(p, "kind"));
+  for (const auto& sub : p.value("subCodes", sys::Value::array()))
+    if (sub.is_string()) product.subCodes.push_back(sub.get<std::string>());
+  product.state = fundText(p, "state");
+  product.nav = fundUnits(fundText(p, "nav"), 4).value_or(10000);
+  product.risk = p.value("risk", 0);
+  product.minSubscribe = fundUnits(fundText(p, "minSubscribe"), 2).value_or(0);
+  product.minPurchase = fundUnits(fundText(p, "minPurchase"), 2).value_or(0);
+  product.minRedeem = fundUnits(fundText(p, "minRedeem"), 2).value_or(0);
+  for (const auto& op : p.value("operations", sys::Value::array())) {
+    const std::string name = op.is_string() ? op.get<std::string>() : std::string();
+    product.subscribe |= name == "subscribe";
+    product.purchase |= name == "purchase";
+    product.redeem |= name == "redeem";
+  }
+  return product;
+}
+
+SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
+  SimFundCustomer customer;
+  customer.account = fundText(c, "account");
+  for (const auto& a : c.value("fundAccounts", sys::Value::array()))
+    customer.fundAccounts.push_back({fundText(a, "company"), fundText(a, "account")});
+  for (const auto& h : c.value("holdings", sys::Value::array())) {
+    SimFundHolding holding;
+    holding.code = fundText(h, "code");
+    holding.shares = fundUnits(fundText(h, "shares"), 2).value_or(0);
+    if (const std::string dividend = fundText(h, "dividend"); !dividend.empty()) holding.dividend = dividend;
+    customer.holdings.push_back(holding);
+  }
+  for (const auto& p : c.value("plans", sys::Value::array()))
+    customer.plans.push_back({fundText(p, "code"), fundText(p, "day"), fundUnits(fundText(p, "amount"), 2).value_or(0)});
+  customer.riskLevel = c.value("riskLevel", -1);
+  customer.riskName = fundText(c, "riskName");
+  customer.riskAssessed = c.value("riskAssessed", false);
+  return customer;
+}
+
+const char* fundOperationName(SimFundOperation op) {
+  switch (op) {
+    case SimFundOperation::Subscribe: return "认购";
+    case SimFundOperation::Purchase: return "申购";
+    case SimFundOperation::Redeem: return "赎回";
+  }
+  return "";
+}
+
+// Rows from StartPos ("0" or "1": from the first) up to MaxCount; nothing when the paging
+// fields are not as the fund forms send them.
+std::optional<SimAnswer> fundPagingRefusal(const SimRequest& request, const char* countName) {
+  if (auto missing = simTradeMissingField(request, {"StartPos", countName})) return missing;
+  const std::string start = request.field("StartPos");
+  if (start != "0" && start != "1") return fundRefusal(-1, "StartPos 不正确");
+  const std::string count = request.field(countName);
+  if (count.empty() || std::atoi(count.c_str()) <= 0) return fundRefusal(-1, std::string(countName) + " 不正确");
+  return std::nullopt;
+}
+
+std::size_t fundMaxRows(const SimRequest& request, const char* countName) {
+  return static_cast<std::size_t>(std::max(1, std::atoi(request.field(countName).c_str())));
+}
+
+}  // namespace
+
+const SimFundHolding* SimFundCustomer::holding(const std::string& code) const {
+  for (const auto& h : holdings)
+    if (h.code == code) return &h;
+  return nullptr;
+}
+
+const SimFundAccount* SimFundCustomer::accountAt(const std::string& company) const {
+  for (const auto& a : fundAccounts)
+    if (a.company == company) return &a;
+  return nullptr;
+}
+
+std::string simFundLedgerPath() { return (sys::Resources::root() / "sim" / "funds.json").string(); }
+
+SimFundLedger::SimFundLedger(std::shared_ptr<SimTradeBook> book) : book_(std::move(book)) {
+  std::string ignored;
+  load(simFundLedgerPath(), &ignored);
+}
+
+bool SimFundLedger::load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  sys::Value root = sys::Value::parse(in, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "not a fund file: " + path;
+    return false;
+  }
+  std::vector<SimFundCompany> companies;
+  for (const auto& c : root.value("companies", sys::Value::array()))
+    companies.push_back({fundText(c, "code"), fundText(c, "name")});
+  std::vector<SimFundProduct> products;
+  for (const auto& p : root.value("products", sys::Value::array())) products.push_back(fundProductFromJson(p));
+  std::vector<SimFundCustomer> customers;
+  for (const auto& c : root.value("customers", sys::Value::array())) customers.push_back(fundCustomerFromJson(c));
+  {
+    std::lock_guard lock(mutex_);
+    companies_ = std::move(companies);
+    products_ = std::move(products);
+    authored_ = std::move(customers);
+  }
+  reset();
+  return true;
+}
+
+void SimFundLedger::reset() {
+  std::lock_guard lock(mutex_);
+  customers_ = authored_;
+  orders_.clear();
+  day_.clear();
+  contractSerial_ = 0;
+}
+
+SimFundCustomer* SimFundLedger::customerLocked(const std::string& account) {
+  for (auto& c : customers_)
+    if (c.account == account) return &c;
+  // A customer of the book without authored funds: no fund accounts, nothing held.
+  if (!book_->customer(account)) return nullptr;
+  customers_.push_back(SimFundCustomer{account});
+  return &customers_.back();
+}
+
+const SimFundProduct* SimFundLedger::productLocked(const std::string& code) const {
+  for (const auto& p : products_)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+int64_t SimFundLedger::navLocked(const SimFundProduct& product, const std::string& day) const {
+  if (product.kind == SimFundKind::Money) return product.nav;
+  const int64_t basisPoints = static_cast<int64_t>(fundHash(product.code + "|" + day) % 401) - 200;
+  return product.nav + product.nav * basisPoints / 10000;
+}
+
+// ---- days and settlement
+
+void SimFundLedger::rollDayLocked() {
+  const std::string today = SimTradeBook::today();
+  if (day_ == today) return;
+  day_ = today;
+  settleLocked(true);
+}
+
+int SimFundLedger::settleLocked(bool onlyBeforeToday) {
+  int settled = 0;
+  for (SimFundOrder& o : orders_) {
+    if (o.confirmed() || (onlyBeforeToday && o.date >= day_)) continue;
+    const SimFundProduct* product = productLocked(o.code);
+    SimFundCustomer* customer = customerLocked(o.account);
+    if (!product || !customer) continue;
+    o.nav = navLocked(*product, o.date);
+    if (o.operation == SimFundOperation::Redeem) {
+      const auto paid = static_cast<__int128>(o.frozenShares) * o.nav / 10000;
+      o.confirmedShares = o.frozenShares;
+      o.confirmedCash = static_cast<int64_t>(paid);
+      for (auto it = customer->holdings.begin(); it != customer->holdings.end(); ++it) {
+        if (it->code != o.code) continue;
+        it->shares -= o.frozenShares;
+        it->frozen -= o.frozenShares;
+        if (it->shares == 0 && it->frozen == 0) customer->holdings.erase(it);
+        break;
+      }
+      const int64_t cash = o.confirmedCash;
+      book_->updateCustomer(o.account, [cash](SimTradeCustomer& c) {
+        c.cash[kFundCurrency] = static_cast<double>(fundCentsOf(c.cash[kFundCurrency]) + cash) / 100;
+      });
+    } else {
+      const auto shares = static_cast<__int128>(o.frozenCash) * 10000 / std::max<int64_t>(1, o.nav);
+      o.confirmedShares = static_cast<int64_t>(shares);
+      o.confirmedCash = o.frozenCash;
+      const int64_t cash = o.frozenCash;
+      book_->updateCustomer(o.account, [cash](SimTradeCustomer& c) {
+        c.cash[kFundCurrency] = static_cast<double>(fundCentsOf(c.cash[kFundCurrency]) - cash) / 100;
+        c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) - cash) / 100;
+      });
+      auto it = std::find_if(customer->holdings.begin(), customer->holdings.end(),
+                             [&](const SimFundHolding& h) { return h.code == o.code; });
+      if (it == customer->holdings.end()) {
+        customer->holdings.push_back(SimFundHolding{o.code});
+        it = customer->holdings.end() - 1;
+      }
+      it->shares += o.confirmedShares;
+    }
+    o.frozenCash = 0;
+    o.frozenShares = 0;
+    o.state = "已确认";
+    ++settled;
+  }
+  return settled;
+}
+
+int SimFundLedger::settle() {
+  std::lock_guard lock(mutex_);
+  if (day_.empty()) day_ = SimTradeBook::today();
+  return settleLocked(false);
+}
+
+// ---- rows
+
+SimAnswer SimFundLedger::productList(const SimRequest& request, const SimTradeLogin&, int action) {
+  if (auto refusal = fundPagingRefusal(request, "MaxCount")) return *refusal;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const bool wealth = action == 353 || action == 354;
+  const bool subscription = action == 664 || action == 353;
+  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "基金状态", "基金净值"}};
+  const std::size_t most = fundMaxRows(request, "MaxCount");
+  for (const auto& p : products_) {
+    if (rows.size() > most) break;
+    if ((p.kind == SimFundKind::Wealth) != wealth || p.kind == SimFundKind::Exchange) continue;
+    if (subscription ? !p.subscribe : !p.purchase) continue;
+    rows.push_back({p.code, p.name, p.company, p.state, fundNav(navLocked(p, day_))});
+  }
+  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
+  if (rows.size() == 1)
+    answer.set("ErrorMessage", std::string("没有可") + (subscription ? "认购" : "申购") + (wealth ? "的产品" : "的基金"));
+  return answer.set("JJDMIndex", "0").set("JJMCIndex", "1").set("JJGSDM", "2").set("Grid", simTradeGrid(rows));
+}
+
+SimAnswer SimFundLedger::holdingList(const SimRequest& request, const SimTradeLogin& login) {
+  if (auto refusal = fundPagingRefusal(request, "MaxCount")) return *refusal;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const SimFundCustomer* customer = customerLocked(login.account);
+  if (!customer) return fundRefusal(-1, "客户不存在");
+  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "可用份额", "分红方式", "基金净值", "基金份额"}};
+  const std::size_t most = fundMaxRows(request, "MaxCount");
+  for (const auto& h : customer->holdings) {
+    if (rows.size() > most) break;
+    const SimFundProduct* p = productLocked(h.code);
+    if (!p || h.shares <= 0) continue;
+    rows.push_back({h.code, p->name, p->company, fundMoney(h.usable()), h.dividend, fundNav(navLocked(*p, day_)),
+                    fundMoney(h.shares)});
+  }
+  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
+  if (rows.size() == 1) answer.set("ErrorMessage", "没有持仓基金");
+  return answer.set("JJDMIndex", "0")
+      .set("JJMCIndex", "1")
+      .set("JJGSDM", "2")
+      .set("JJKYIndex", "3")
+      .set("currentset", "4")
+      .set("PriceIndex", "5")
+      .set("Grid", simTradeGrid(rows));
+}
+
+SimAnswer SimFundLedger::information(const SimRequest& request, const SimTradeLogin& login, bool shares) {
+  if (auto missing = simTradeMissingField(request, {"FUNDCODE"})) return *missing;
+  if (auto refusal = fundPagingRefusal(request, "Maxcount")) return *refusal;
+  const std::optional<SimTradeCustomer> money = book_->customer(login.account);
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const std::string code = request.field("FUNDCODE");
+  const SimFundProduct* p = productLocked(code);
+  if (!p) return fundRefusal(-1, "基金代码不存在");
+  const SimFundCustomer* customer = customerLocked(login.account);
+  if (!customer || !money) return fundRefusal(-1, "客户不存在");
+  const auto cash = money->cash.find(kFundCurrency);
+  const auto frozen = money->frozenCash.find(kFundCurrency);
+  const int64_t usable = (cash == money->cash.end() ? 0 : fundCentsOf(cash->second)) -
+                         (frozen == money->frozenCash.end() ? 0 : fundCentsOf(frozen->second));
+  std::vector<std::vector<std::string>> rows = {
+      {"基金代码", "基金名称", "基金状态", "基金净值", "基金公司", "收费方式", "风险等级"},
+      {p->code, p->name, p->state, fundNav(navLocked(*p, day_)), p->company, "前端", std::to_string(p->risk)}};
+  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
+  answer.set("JJDMINDEX", "0")
+      .set("JJMCINDEX", "1")
+      .set("JJSTATEINDEX", "2")
+      .set("PRICEINDEX", "3")
+      .set("JJGSDM", "4")
+      .set("JJSFFSINDEX", "5")
+      .set("RiskLevelIndex", "6")
+      .set("Grid", simTradeGrid(rows))
+      .set("Usable", fundMoney(usable));
+  if (shares) {
+    const SimFundHolding* h = customer->holding(code);
+    answer.set("StockNum", fundMoney(h ? h->usable() : 0));
+  }
+  return answer;
+}
+
+SimAnswer SimFundLedger::customerRisk(const SimRequest&, const SimTradeLogin& login) {
+  std::lock_guard lock(mutex_);
+  const SimFundCustomer* customer = customerLocked(login.account);
+  if (!customer) return fundRefusal(-1, "客户不存在");
+  if (!customer->riskAssessed) return fundRefusal(-1, "客户尚未进行风险评估");
+  const std::vector<std::vector<std::string>> rows = {{"风险名称", "风险等级"},
+                                                      {customer->riskName, std::to_string(customer->riskLevel)}};
+  return SimAnswer().set("ErrorNo", "0").set("KHFXJBIndex", "1").set("Grid", simTradeGrid(rows));
+}
+
+SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation) {
+  if (auto missing = simTradeMissingField(request, {"Money", "FUNDCODE"})) return *missing;
+  const std::string amountText = request.field("Money");
+  const std::string priceText = request.field("Price");
+  if (!priceText.empty() && priceText != amountText) return fundRefusal(-1, "委托金额不一致");
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const std::string code = request.field("FUNDCODE");
+  const SimFundProduct* p = productLocked(code);
+  if (!p) return fundRefusal(-1, "基金代码不存在");
+  const std::string company = request.field("JJDJGSDM");
+  if (!company.empty() && company != p->company) return fundRefusal(-1, "基金公司代码不符");
+  const bool accepted = operation == SimFundOperation::Subscribe ? p->subscribe
+                        : operation == SimFundOperation::Purchase ? p->purchase
+                                                                  : p->redeem;
+  const std::string verb = fundOperationName(operation);
+  if (!accepted) return fundRefusal(-1, fmt::format("该基金当前状态为{},不接受{}", p->state, verb));
+  SimFundCustomer* customer = customerLocked(login.account);
+  if (!customer) return fundRefusal(-1, "客户不存在");
+  if (!customer->accountAt(p->company)) return fundRefusal(-1, "未开立该基金公司的基金账户");
+  const std::optional<int64_t> amount = fundUnits(amountText, 2);
+  if (!amount || *amount <= 0) return fundRefusal(-1, operation == SimFundOperation::Redeem ? "赎回份额不正确" : "委托金额不正确");
+
+  SimFundOrder order;
+  order.account = login.account;
+  order.code = code;
+  order.company = p->company;
+  order.operation = operation;
+  order.amount = *amount;
+  order.date = day_;
+  order.state = "已报";
+  if (operation == SimFundOperation::Redeem) {
+    auto it = std::find_if(customer->holdings.begin(), customer->holdings.end(),
+                           [&](const SimFundHolding& h) { return h.code == code; });
+    const int64_t usable = it == customer->holdings.end() ? 0 : it->usable();
+    if (*amount > usable) return fundRefusal(-1, "可用份额不足");
+    if (*amount < p->minRedeem && *amount != usable)
+      return fundRefusal(-1, fmt::format("低于最低赎回份额{}份", fundMoney(p->minRedeem)));
+    it->frozen += *amount;
+    order.frozenShares = *amount;
+  } else {
+    const int64_t minimum = operation == SimFundOperation::Subscribe ? p->minSubscribe : p->minPurchase;
+    if (*amount < minimum) return fundRefusal(-1, fmt::format("低于最低{}金额{}元", verb, fundMoney(minimum)));
+    bool enough = false;
+    const int64_t cents = *amount;
+    // The check and the freeze happen under the book's lock in one step.
+    book_->updateCustomer(login.account, [&](SimTradeCustomer& c) {
+      const int64_t usable = fundCentsOf(c.cash[kFundCurrency]) - fundCentsOf(c.frozenCash[kFundCurrency]);
+      enough = usable >= cents;
+      if (enough) c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) + cents) / 100;
+    });
+    if (!enough) return fundRefusal(-1, "可用资金不足");
+    order.frozenCash = cents;
+  }
+  order.contract = std::to_string(++contractSerial_);
+  orders_.push_back(order);
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ErrorMessage", fmt::format("{}委托已提交，合同号:{}", verb, order.contract))
+      .set("ContactID", order.contract);
+}
+
+// ---- state
+
+std::vector<SimFundCompany> SimFundLedger::companies() const {
+  std::lock_guard lock(mutex_);
+  return companies_;
+}
+
+std::optional<SimFundProduct> SimFundLedger::product(const std::string& code) const {
+  std::lock_guard lock(mutex_);
+  const SimFundProduct* p = productLocked(code);
+  return p ? std::optional<SimFundProduct>(*p) : std::nullopt;
+}
+
+std::optional<SimFundCustomer> SimFundLedger::customer(const std::string& account) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& c : customers_)
+    if (c.account == account) return c;
+  return std::nullopt;
+}
+
+std::vector<SimFundOrder> SimFundLedger::orders() const {
+  std::lock_guard lock(mutex_);
+  return orders_;
+}
+
+std::optional<SimFundOrder> SimFundLedger::order(const std::string& contract) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& o : orders_)
+    if (o.contract == contract) return o;
+  return std::nullopt;
+}
+
+std::optional<int64_t> SimFundLedger::nav(const std::string& code, const std::string& day) const {
+  std::lock_guard lock(mutex_);
+  const SimFundProduct* p = productLocked(code);
+  return p ? std::optional<int64_t>(navLocked(*p, day)) : std::nullopt;
+}
+
+std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger) {
+  std::vector<SimHandlerRow> rows;
+  auto add = [&](int action, const char* name, std::function<SimAnswer(const SimRequest&, const SimTradeLogin&)> work) {
+    rows.push_back({action, name, simTradeGuarded(book, action, [work](const SimRequest& r, const SimTradeLogin* login) {
+                      return work(r, *login);
+                    })});
+  };
+  for (int action : {664, 665, 353, 354}) {
+    add(action, action == 664 ? "funds open for subscription" : action == 665 ? "funds open for purchase"
+                : action == 353 ? "products open for subscription" : "products open for purchase",
+        [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->productList(r, l, action); });
+  }
+  add(137, "fund holdings", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->holdingList(r, l); });
+  add(145, "fund information", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, false); });
+  add(666, "fund information with shares",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, true); });
+  add(189, "customer risk level", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->customerRisk(r, l); });
+  add(144, "fund subscription", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return ledger->placeOrder(r, l, SimFundOperation::Subscribe);
+  });
+  add(139, "fund purchase", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return ledger->placeOrder(r, l, SimFundOperation::Purchase);
+  });
+  add(140, "fund redemption", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return ledger->placeOrder(r, l, SimFundOperation::Redeem);
+  });
+  return rows;
+}
+
+}  // namespace sim

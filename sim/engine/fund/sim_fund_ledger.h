@@ -1,0 +1,145 @@
+// qzr-sim's fund ledger, beside the trading book and keyed by its customers: the fund
+// companies, the products (over-the-counter funds, wealth products, on-exchange, graded
+// and money-market funds) with their state, net value, risk level, minimum amounts and the
+// operations each accepts, and per customer the fund accounts held at companies, holdings
+// (shares, frozen shares, dividend mode), orders, plans and the risk assessment.
+//
+// Fund codes are not in the sim's stock universe: the ledger carries their prices. The
+// customer's money is the ordinary account's cash in the trading book (RMB). An order
+// checks and freezes cash (subscription, purchase) or shares (redemption) and stays
+// unconfirmed until the settlement, which runs at each new sim day and on settle(); it
+// confirms at the order day's net value: shares = amount / net value cut to two decimals, a
+// redemption pays shares x net value cut to cents. All amounts are integers (cents of money,
+// hundredths of shares, ten-thousandths of net value), never floats.
+//
+// One object per simulator; rows run on the handler threads, so all state is under the
+// ledger's lock (it takes the book's lock inside its own, never the other way).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/engine/sim_handlers.h"
+#include "sim/engine/trade/sim_trade_book.h"
+
+namespace sim {
+
+struct SimFundCompany {
+  std::string code, name;
+};
+
+enum class SimFundKind { Counter, Wealth, Exchange, Graded, Money };
+
+struct SimFundProduct {
+  std::string code, name, company;
+  SimFundKind kind = SimFundKind::Counter;
+  std::vector<std::string> subCodes;  // a graded fund's two sub-codes
+  std::string state;                  // "正常", "认购期", "暂停申购", ...
+  int64_t nav = 10000;                // net value in ten-thousandths (1.2345 -> 12345)
+  int risk = 0;                       // 0-5
+  int64_t minSubscribe = 0, minPurchase = 0;  // cents
+  int64_t minRedeem = 0;                      // hundredths of a share
+  bool subscribe = false, purchase = false, redeem = false;
+};
+
+struct SimFundHolding {
+  std::string code;
+  int64_t shares = 0;  // hundredths
+  int64_t frozen = 0;  // held by unconfirmed redemptions
+  std::string dividend = "红利再投资";
+  int64_t usable() const { return shares - frozen; }
+};
+
+struct SimFundAccount {
+  std::string company, account;
+};
+
+struct SimFundPlan {
+  std::string code, day;
+  int64_t amount = 0;  // cents
+};
+
+enum class SimFundOperation { Subscribe, Purchase, Redeem };
+
+struct SimFundOrder {
+  std::string contract, date, account, code, company;
+  SimFundOperation operation = SimFundOperation::Purchase;
+  int64_t amount = 0;        // cents of money, or hundredths of shares for a redemption
+  int64_t frozenCash = 0;    // cents held until the settlement
+  int64_t frozenShares = 0;  // hundredths held until the settlement
+  std::string state;         // "已报" until settled, then "已确认"
+  int64_t nav = 0;           // the net value it settled at
+  int64_t confirmedShares = 0, confirmedCash = 0;
+  bool confirmed() const { return state == "已确认"; }
+};
+
+struct SimFundCustomer {
+  std::string account;
+  std::vector<SimFundAccount> fundAccounts;
+  std::vector<SimFundHolding> holdings;
+  std::vector<SimFundPlan> plans;
+  int riskLevel = -1;  // -1: not assessed
+  std::string riskName;
+  bool riskAssessed = false;
+
+  const SimFundHolding* holding(const std::string& code) const;
+  const SimFundAccount* accountAt(const std::string& company) const;
+};
+
+class SimFundLedger {
+public:
+  explicit SimFundLedger(std::shared_ptr<SimTradeBook> book);
+
+  // Reads a fund file (simFundLedgerPath() by default); false and *error when it cannot.
+  bool load(const std::string& path, std::string* error = nullptr);
+  // The authored state again, no orders.
+  void reset();
+
+  // ---- the rows' work (the login is the token's)
+  SimAnswer productList(const SimRequest& request, const SimTradeLogin& login, int action);  // 664 665 353 354
+  SimAnswer holdingList(const SimRequest& request, const SimTradeLogin& login);              // 137
+  SimAnswer information(const SimRequest& request, const SimTradeLogin& login, bool shares);  // 145, 666
+  SimAnswer customerRisk(const SimRequest& request, const SimTradeLogin& login);             // 189
+  SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation);  // 144 139 140
+
+  // ---- state and controls
+  std::vector<SimFundCompany> companies() const;
+  std::optional<SimFundProduct> product(const std::string& code) const;
+  std::optional<SimFundCustomer> customer(const std::string& account) const;
+  std::vector<SimFundOrder> orders() const;
+  std::optional<SimFundOrder> order(const std::string& contract) const;
+  // The net value of a product on a day ("YYYYMMDD"), in ten-thousandths: the authored value
+  // moved by at most 2% by the code and the day (money-market funds stay at theirs).
+  std::optional<int64_t> nav(const std::string& code, const std::string& day) const;
+  // Confirms every unconfirmed order now; answers how many.
+  int settle();
+
+private:
+  SimFundCustomer* customerLocked(const std::string& account);
+  const SimFundProduct* productLocked(const std::string& code) const;
+  void rollDayLocked();
+  int settleLocked(bool onlyBeforeToday);
+  int64_t navLocked(const SimFundProduct& product, const std::string& day) const;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<SimTradeBook> book_;
+  std::vector<SimFundCompany> companies_;
+  std::vector<SimFundProduct> products_;
+  std::vector<SimFundCustomer> authored_;
+  std::vector<SimFundCustomer> customers_;
+  std::vector<SimFundOrder> orders_;
+  std::string day_;
+  int contractSerial_ = 0;
+};
+
+// The default fund file (resources folder).
+std::string simFundLedgerPath();
+
+// The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139 and 140, guarded as every
+// trading row.
+std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+
+}  // namespace sim

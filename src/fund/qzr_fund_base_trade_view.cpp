@@ -1,0 +1,64 @@
+#include "fund/qzr_fund_base_trade_view.h"
+
+#include <memory>
+#include <utility>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "core/qzr_view_ext.h"
+#include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_navigation.h"
+#include "platform/sys/format.h"
+#include "platform/sys/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+
+int64_t qzrFundBaseTradeView::SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit) {
+  fields["Reqno"] = nextReqno(limit);
+  return qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
+}
+
+bool qzrFundBaseTradeView::TakeFundAnswer(qzrNewMSParse& answer) {
+  const qzrTradeAnswer result = TakeAnswer(answer);
+  if (result == qzrTradeAnswer::LoginEnded) ShowFundMessage(answer.GetErrorMessage().value_or(std::string()));
+  return result == qzrTradeAnswer::Take;
+}
+
+void qzrFundBaseTradeView::ShowFundMessage(const std::string& text) {
+  if (!text.empty()) showMessageBox(*this, text, 0, 0);
+}
+
+void qzrFundBaseTradeView::ShowFundConfirm(const std::string& text, const std::string& title, const std::string& ok,
+                                           const std::string& cancel) {
+  ShowConfirm(*this, text, kConfirmTag, title, ok, cancel);
+}
+
+void qzrFundBaseTradeView::OnFundBack() {
+  auto nav = qzrCurrentNavigationController();
+  if (!nav) return;
+  nav->popViewControllerAnimated(false);
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  if (dynamic_cast<QZRUIBaseViewController*>(nav->topViewController())) return;
+  nav->setNavigationBarHidden(false);
+  qzrSetMenuBarHidden(false, true);
+}
+
+int qzrFundBaseTradeView::FundIndexField(qzrNewMSParse& answer, std::string_view name) {
+  const std::string text = answer.GetByName(name).value_or(std::string());
+  return text.empty() ? -1 : sys::intValue(text);
+}
+
+const std::string* qzrFundBaseTradeView::FundCell(const std::vector<std::string>& row, int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= row.size()) return nullptr;
+  return &row[static_cast<std::size_t>(column)];
+}
+
+std::string qzrFundBaseTradeView::FundListEntry(const std::string& code, const std::string& name) {
+  return sys::sprintf("%@(%@)", code, name);
+}
+
+std::optional<std::string> qzrFundBaseTradeView::FundCodeOfEntry(const std::string& entry) {
+  const std::size_t paren = entry.find('(');
+  if (paren == std::string::npos || paren < 1) return std::nullopt;
+  return entry.substr(0, paren);
+}

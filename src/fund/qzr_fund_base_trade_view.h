@@ -1,0 +1,67 @@
+// qzrFundBaseTradeView: the base of the fund order forms. Every request goes on the trading
+// link with the form's next request number, wrapping after the limit the request names
+// (65534 or 65535); an answer counts only when it is the form's latest (the shared answer
+// rule), a session-ended answer logs out and shows its message, any other failure shows its
+// message. Lists come as grids whose columns answer fields name ("JJDMIndex"); drop-list
+// entries are "code(name)"; confirmations are boxes of type 3 with the tag 4369; the back
+// button pops the current stack.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/value.h"
+#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_trade_confirm_box.h"
+
+class qzrNewMSParse;
+
+class qzrFundBaseTradeView : public qzrBaseTradeView, public qzrTradeConfirmBoxes {
+public:
+  using qzrBaseTradeView::OnCommNotify;
+  using qzrBaseTradeView::OnRequestData;
+  using qzrTradeConfirmBoxes::clickedButtonAtIndex;
+
+  // The confirmation tag of the fund forms.
+  static constexpr int32_t kConfirmTag = 4369;
+  // The limit of requests numbered 1 .. 65535 (the others wrap after kReqnoLimit, 65534).
+  static constexpr uint16_t kWideReqnoLimit = 65535;
+
+  std::string className() const override { return "qzrFundBaseTradeView"; }
+
+  // ---- what the page hands a new form
+  // The code the opener preset (the page passes it only when non-empty).
+  virtual void setCurStockCode(const std::string& code) {}
+  // Fills the form once it is made; empty here.
+  virtual void SetDefaultData() {}
+
+  // ---- requests and answers
+  // Adds Reqno (counter advanced within the limit) and sends the action on the trading
+  // link; answers the link's result (0: the socket refused it).
+  int64_t SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
+  // The answer rule; a session-ended answer also shows its message. YES when the form
+  // should use the answer.
+  bool TakeFundAnswer(qzrNewMSParse& answer);
+  // A message box of the form over the top page; nothing for an empty text.
+  void ShowFundMessage(const std::string& text);
+  // The OK/cancel box with the confirmation tag, this form its delegate.
+  void ShowFundConfirm(const std::string& text, const std::string& title, const std::string& ok,
+                       const std::string& cancel);
+
+  // ---- the back button
+  // Pops the current stack without animation and turns the network indicator off; when the
+  // page now on top is no base page, the navigation bar and the menu bar show again.
+  static void OnFundBack();
+
+  // ---- answer grids and drop lists
+  // The column an index field names: -1 when the field is absent or empty.
+  static int FundIndexField(qzrNewMSParse& answer, std::string_view name);
+  // The cell at a column, or nullptr when the column lies outside the row.
+  static const std::string* FundCell(const std::vector<std::string>& row, int column);
+  // A drop-list entry: "code(name)".
+  static std::string FundListEntry(const std::string& code, const std::string& name);
+  // The code of an entry: the text before "(" when "(" occurs after the first character.
+  static std::optional<std::string> FundCodeOfEntry(const std::string& entry);
+};

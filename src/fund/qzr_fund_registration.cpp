@@ -1,0 +1,30 @@
+#include "fund/qzr_fund_registration.h"
+
+#include <memory>
+#include <mutex>
+
+#include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/object.h"
+#include "trade/qzr_trade_registration.h"
+
+namespace {
+
+template <class T>
+sys::ClassRegistry::Factory fundFactoryOf() {
+  return [] { return std::static_pointer_cast<sys::Object>(std::make_shared<T>()); };
+}
+
+}  // namespace
+
+void qzrRegisterFundClasses() {
+  qzrRegisterTradeClasses();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& registry = sys::ClassRegistry::shared();
+    registry.addBuiltin("qzrUIFundTradeRGSGView", fundFactoryOf<qzrUIFundTradeRGSGView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFoundSGOrRG", fundFactoryOf<qzrUIFoundSGOrRG>(), "QZRUIBaseViewController");
+    qzrUIFoundSGOrRG::registerHooks();
+  });
+}

@@ -1,0 +1,133 @@
+#include "fund/qzr_ui_fund_base_view_controller.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/qzr_base_exten.h"
+#include "core/qzr_systerm_config.h"
+#include "framework/qzr_bar_button_item.h"
+#include "framework/qzr_base_title_view.h"
+#include "framework/qzr_base_view.h"
+#include "fund/qzr_fund_base_trade_view.h"
+#include "platform/sys/format.h"
+#include "platform/sys/value.h"
+#include "platform/ui/control.h"
+
+namespace {
+
+bool fundPageBottomTool() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  return config && config->bShowbottomTool();
+}
+
+}  // namespace
+
+void qzrUIFundBaseViewController::viewDidLoad() {
+  QZRUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+void qzrUIFundBaseViewController::setNMsgType(int64_t msgType) {
+  const bool changed = msgType != nMsgType();
+  QZRUIBaseViewController::setNMsgType(msgType);
+  auto form = form_.lock();
+  if (!changed || !form) return;
+  form->removeFromSuperview();
+  form_.reset();
+  CurStockCode_.clear();
+  if (isViewLoaded()) LoadLayoutView();
+}
+
+void qzrUIFundBaseViewController::setCurStockCode(std::string code) {
+  CurStockCode_ = std::move(code);
+  auto form = form_.lock();
+  if (!form || CurStockCode_.empty()) return;
+  form->setCurStockCode(CurStockCode_);
+  form->SetDefaultData();
+}
+
+std::string qzrUIFundBaseViewController::GetTitle(int64_t id) const {
+  if (auto name = qzrLocalizedFunctionName(id); name && !name->empty()) return *name;
+  return FixedTitle(id);
+}
+
+gfx::Rect qzrUIFundBaseViewController::FormFrame() const {
+  const gfx::Rect b = qzrBounds();
+  auto title = qzrTitleView();
+  const double titleHeight = title ? title->frame().size.height : 0;
+  double height = b.size.height - titleHeight;
+  if (fundPageBottomTool()) height -= kBottomToolHeight;
+  return gfx::Rect(b.origin.x, b.origin.y + titleHeight, b.size.width, std::max(0.0, height));
+}
+
+void qzrUIFundBaseViewController::LoadLayoutView() {
+  const std::string title = sys::sprintf("%@", GetTitle(nMsgType()));
+  setNsTitle(title);
+  recordContentRect();
+  onSetQzrTitleView(title, TitleBarType());
+  if (auto bar = qzrTitleView(); bar && TitleHasCloseButton()) {
+    bar->setBHasCloseBtn(true);
+    // Set again so the bar lays itself out with the close button.
+    bar->setFrame(bar->frame());
+  }
+  const gfx::Rect frame = FormFrame();
+  // A page definition lays its controls out for the width it is built at, so a form whose
+  // width changes (a tablet page laid out before its pop-over sized it) is made again.
+  if (auto form = form_.lock(); form && form->frame().size.width != frame.size.width) {
+    form->removeFromSuperview();
+    form_.reset();
+  }
+  if (auto form = form_.lock()) {
+    form->setFrame(frame);
+  } else if (auto base = qzrBaseView()) {
+    if (auto made = MakeForm()) {
+      made->setNMsgType(nMsgType());
+      made->setDelegate(weak_from_this());
+      made->setFrame(frame);
+      if (!CurStockCode_.empty()) made->setCurStockCode(CurStockCode_);
+      made->SetDefaultData();
+      base->addSubview(made);
+      form_ = made;
+      FormMade(*made);
+    }
+  }
+  if (auto bar = qzrTitleView()) {
+    if (auto* parent = bar->superview()) parent->bringSubviewToFront(bar.get());
+  }
+  CreateToolBar();
+  if (auto bar = qzrTitleView()) {
+    auto config = QZRCSystermConfig::existingShareClass();
+    if (config && config->bNSearchFuncJY()) {
+      if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);
+    }
+  }
+}
+
+void qzrUIFundBaseViewController::CreateToolBar() {
+  if (!HasToolBar() || !fundPageBottomTool()) return;
+  std::weak_ptr<qzrUIFundBaseViewController> weak =
+      std::static_pointer_cast<qzrUIFundBaseViewController>(shared_from_this());
+  auto action = [weak](ui::Control& sender) {
+    if (auto page = weak.lock()) page->OnToolbarMenuClick(&sender);
+  };
+  if (!BottomButtonRow()) {
+    QZRUIBaseViewController::CreateToolBar();
+    qzrUIBarButtonItem::GetToolBarItemByKey(std::string_view(kToolBarSet), weak, action, toolBar().get());
+    return;
+  }
+  auto config = QZRCSystermConfig::existingShareClass();
+  auto base = qzrBaseView();
+  if (!config || !base) return;
+  const sys::Value& dict = config->pDict();
+  const std::vector<std::string> texts = dict.is_object() && dict.contains(kToolBarSet)
+                                             ? qzrUIBarButtonItem::textsOf(dict.at(kToolBarSet))
+                                             : std::vector<std::string>();
+  if (!texts.empty()) qzrUIBarButtonItem::getTradeBottomItemByArray(texts, weak, action, *base);
+}
+
+bool qzrUIFundBaseViewController::OnToolbarMenuClick(ui::View* sender) {
+  if (auto form = form_.lock(); form && form->OnToolbarMenuClick(sender)) return true;
+  return QZRUIBaseViewController::OnToolbarMenuClick(sender);
+}

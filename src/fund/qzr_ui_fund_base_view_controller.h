@@ -1,0 +1,72 @@
+// qzrUIFundBaseViewController: the base of the fund pages. One page hosts one fund form (a
+// qzrFundBaseTradeView) under its title bar: the title from the strings table or the
+// page's fixed title, the form made on the first layout with the page's ID, the page as
+// delegate, its frame and the preset code, then filled (SetDefaultData), and only moved
+// after; 44 points left free at the bottom for the configuration's bottom tool bar, whose
+// buttons come from the configuration set "QZRToolTradeFundKH"; tool-bar taps go to the
+// form first, then to the base page. What differs between the fund pages is data their
+// subclass answers.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/qzr_base_view_controller.h"
+
+class qzrFundBaseTradeView;
+
+class qzrUIFundBaseViewController : public QZRUIBaseViewController {
+public:
+  static constexpr double kBottomToolHeight = 44;
+  // The configuration set of the fund pages' bottom buttons.
+  static constexpr const char* kToolBarSet = "QZRToolTradeFundKH";
+
+  std::string className() const override { return "qzrUIFundBaseViewController"; }
+
+  // The base, then LoadLayoutView.
+  void viewDidLoad() override;
+  // Title, form frame (the form made once), the title bar in front, the tool bar (where
+  // the page has one), the fourth title button hidden with bNSearchFuncJY.
+  void LoadLayoutView() override;
+  // Nothing unless the configuration's bShowbottomTool; then the base bar filled from the
+  // set, or the page's row of trade bottom buttons from it.
+  void CreateToolBar() override;
+  // The form first; when it answers NO, the base page (3599, 3310, the hub).
+  bool OnToolbarMenuClick(ui::View* sender) override;
+
+  // The title for a page ID: the strings table's non-empty name, else the fixed title.
+  std::string GetTitle(int64_t id) const;
+  // The frame the form gets inside qzrBounds.
+  gfx::Rect FormFrame() const;
+  // The hosted form, while the base view holds it.
+  std::shared_ptr<qzrFundBaseTradeView> pForm() const { return form_.lock(); }
+
+  // A page the hub reuses for another ID drops its form and makes the form of the new ID
+  // (a purchase form must not stay under a redemption message).
+  void setNMsgType(int64_t msgType) override;
+  // The fund code the opener presets (the hub's "setCurStockCode:"); a form already made
+  // takes a non-empty code at once, as a new form would.
+  const std::string& CurStockCode() const { return CurStockCode_; }
+  void setCurStockCode(std::string code);
+
+protected:
+  // ---- what a fund page states
+  // The fixed title of an ID ("" when none).
+  virtual std::string FixedTitle(int64_t id) const = 0;
+  // The title bar type (257 on the fund pages).
+  virtual int32_t TitleBarType() const { return 257; }
+  // The title bar shows a close button.
+  virtual bool TitleHasCloseButton() const { return false; }
+  // Makes the form (ID, delegate, frame and preset code are set by the base afterwards).
+  virtual std::shared_ptr<qzrFundBaseTradeView> MakeForm() = 0;
+  // Called once the new form is filled and in the base view.
+  virtual void FormMade(qzrFundBaseTradeView& form) {}
+  // The page builds a tool bar (every device unless the page says otherwise).
+  virtual bool HasToolBar() const { return true; }
+  // The row of trade bottom buttons in the base view instead of the base tool bar.
+  virtual bool BottomButtonRow() const { return false; }
+
+private:
+  std::weak_ptr<qzrFundBaseTradeView> form_;
+  std::string CurStockCode_;
+};
