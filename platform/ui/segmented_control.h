@@ -26,6 +26,8 @@ public:
   std::string titleForSegmentAtIndex(std::size_t i) const;
   void setTitle(const std::string& title, std::size_t i);
   void setImage(gfx::ImagePtr image, std::size_t i);
+  // One segment; setEnabled(bool) still enables or disables the whole control.
+  using Control::setEnabled;
   void setEnabled(bool enabled, std::size_t i);
   void setWidth(double width, std::size_t i);
   long selectedSegmentIndex() const { return selected_; }

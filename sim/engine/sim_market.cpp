@@ -22,6 +22,7 @@
 #include "platform/sys/text.h"
 #include "sim/engine/sim_fund_flow.h"
 #include "sim/engine/sim_price.h"
+#include "sim/engine/sim_home_ranking.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
@@ -579,7 +580,12 @@ std::vector<SimHandlerRow> marketHandlers(std::shared_ptr<const SimMarket> marke
       {43, "price panel quote", [market](const SimRequest& request) { return simPriceAnswer(request, *market); }},
       {35, "volume by price", [market](const SimRequest& request) { return simPriceLevelAnswer(request, *market); }},
       {20119, "large orders", [market](const SimRequest& request) { return simLargeOrderAnswer(request, *market); }},
-      {20401, "index ticker", [market](const SimRequest& request) { return simIndexTickerAnswer(request, *market); }},
+      {20401, "index ticker / home ranking",
+       [market](const SimRequest& request) {
+         // Without a code list the home page's strip asks for a window of the ranking.
+         if (request.field("Grid").empty()) return simHomeRankingAnswer(request, *market);
+         return simIndexTickerAnswer(request, *market);
+       }},
       {37, "finance figures", [](const SimRequest& request) { return simFinanceAnswer(request); }},
       {32, "stock search", [](const SimRequest& request) { return simStockSearchAnswer(request); }},
   };

@@ -17,6 +17,7 @@
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_queries.h"
+#include "sim/engine/trade/sim_trade_third_board.h"
 
 namespace sim {
 
@@ -55,6 +56,9 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : tradeHandlers(tradeBookState, marketState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeOrderHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : tradeQueryHandlers(tradeBookState, tradeOrdersState)) handlers[row.action] = std::move(row);
+    // The third board answers its own rows, and the stock information of its codes.
+    for (SimHandlerRow& row : thirdBoardHandlers(tradeBookState, tradeOrdersState, thirdBoardState))
+      handlers[row.action] = std::move(row);
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The fund rows answer from the fund ledger, whose money is the book's cash.
@@ -162,6 +166,7 @@ struct Simulator::Core final : SimServices {
   std::shared_ptr<SimOwnStocks> ownStockState = std::make_shared<SimOwnStocks>();
   std::shared_ptr<SimTradeBook> tradeBookState = std::make_shared<SimTradeBook>();
   std::shared_ptr<SimTradeOrders> tradeOrdersState = std::make_shared<SimTradeOrders>(tradeBookState, marketState);
+  std::shared_ptr<SimThirdBoard> thirdBoardState = std::make_shared<SimThirdBoard>(tradeBookState);
   std::shared_ptr<SimCreditLedger> creditLedgerState = std::make_shared<SimCreditLedger>(tradeBookState, tradeOrdersState);
   std::shared_ptr<SimFundLedger> fundLedgerState = std::make_shared<SimFundLedger>(tradeBookState);
   std::shared_ptr<SimPushService> pushState = std::make_shared<SimPushService>();
@@ -248,6 +253,12 @@ void Simulator::addHandler(SimHandlerRow row) {
   core_->handlers[row.action] = std::move(row);
 }
 
+SimHandler Simulator::handlerOf(int action) const {
+  std::lock_guard lock(core_->mutex);
+  auto it = core_->handlers.find(action);
+  return it == core_->handlers.end() ? SimHandler() : it->second.handler;
+}
+
 FaultBook& Simulator::faults() { return core_->faultBook; }
 SimAddresses& Simulator::addresses() { return core_->addressBook; }
 
@@ -258,6 +269,7 @@ SimTradeBook& Simulator::tradeBook() { return *core_->tradeBookState; }
 SimPushService& Simulator::push() { return *core_->pushState; }
 SimMobileLogins& Simulator::mobileLogins() { return *core_->mobileLoginState; }
 SimTradeOrders& Simulator::tradeOrders() { return *core_->tradeOrdersState; }
+SimThirdBoard& Simulator::thirdBoard() { return *core_->thirdBoardState; }
 SimCreditLedger& Simulator::creditLedger() { return *core_->creditLedgerState; }
 SimFundLedger& Simulator::fundLedger() { return *core_->fundLedgerState; }
 SimWebFiles& Simulator::webFiles() { return core_->web; }

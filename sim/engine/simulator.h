@@ -29,6 +29,7 @@
 #include "sim/engine/fund/sim_fund_ledger.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_orders.h"
+#include "sim/engine/trade/sim_trade_third_board.h"
 
 namespace sim {
 
@@ -59,6 +60,9 @@ public:
 
   // Adds a handler row, replacing the row of the same action.
   void addHandler(SimHandlerRow row);
+  // The answer function of an action's row (empty when no row has it), to answer another
+  // action number the same way.
+  SimHandler handlerOf(int action) const;
 
   // The loopback addresses start() listens on and how each answers the speed-test probe.
   SimAddresses& addresses();
@@ -76,6 +80,8 @@ public:
   SimMobileLogins& mobileLogins();
   // The day's stock orders over the book (fills, last prices, closing the market, day end).
   SimTradeOrders& tradeOrders();
+  // The third board: offers, positions, the day's third-board orders and trades.
+  SimThirdBoard& thirdBoard();
   // The credit accounts' ledger (margin orders, debts, fills, day end).
   SimCreditLedger& creditLedger();
   // The fund ledger beside the book (products, fund accounts, holdings, orders, settlement).

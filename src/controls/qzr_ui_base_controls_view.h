@@ -149,5 +149,4 @@ private:
   std::weak_ptr<qzrSysKeyboardDelegate> delegate_;
   gfx::Color background_;
   bool detailShow_ = false;
-  bool building_ = false;
 };

@@ -143,5 +143,4 @@ private:
   std::string tagcode_;
   std::weak_ptr<qzrUIDroplistViewDelegate> delegate_;
   std::weak_ptr<QZRUIMessageBox> confirm_;
-  bool settingUp_ = false;
 };

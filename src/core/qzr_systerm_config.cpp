@@ -125,6 +125,7 @@ const std::vector<Row>& plainRows() {
       textRow("ThemeColor", &C::setThemeColor),
       textRow("HasServiceTool", &C::setHasServiceTool),
       intRow("SecLength", &C::setNSecLength),
+      flagRow("DeveloperCommands", Rule::Bool, &C::setBDeveloperCommands),
   };
   return rows;
 }

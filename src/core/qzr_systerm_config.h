@@ -21,6 +21,9 @@ void qzrSetSysFromVer(std::string version);
 // The internal version text put into the About text (a build setting).
 inline constexpr std::string_view kQzrInternalVersion = "20150528[001]";
 
+// The configuration key of the application's own URL scheme (read from pDict()).
+inline constexpr const char* kQzrOwnSchemeKey = "qzrAppURLScheme";
+
 // Every typed setting: (getter, setter) for texts, (type, getter, setter, default) for
 // numbers and flags. Expanded into the accessors and into the reset of the defaults.
 #define QZR_CONFIG_PROPERTIES(TEXT, VALUE) \
@@ -78,7 +81,9 @@ inline constexpr std::string_view kQzrInternalVersion = "20150528[001]";
   TEXT(themeColor, setThemeColor) \
   TEXT(hasServiceTool, setHasServiceTool) \
   TEXT(nsOrderIconString, setNsOrderIconString) \
-  VALUE(int32_t, nSecLength, setNSecLength, 0)
+  VALUE(int32_t, nSecLength, setNSecLength, 0) \
+  /* "DeveloperCommands": the search field's maintenance words (off by default) */ \
+  VALUE(bool, bDeveloperCommands, setBDeveloperCommands, false)
 
 class QZRCSystermConfig : public sys::Object {
 public:

@@ -59,7 +59,8 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUIRZRQBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
       // (the date page hands the margin and fund query pages their dates)
       {"qzrUIRZRQSearchViewController", {"setNsBeginDate:", "setNsEndDate:"}},
-      {"qzrUISBTradeBuySellViewController", {"setCurStockCode:", "setBBuyFlag:"}},
+      {"qzrUISBTradeBuySellViewController",
+       {"setCurStockCode:", "setBBuyFlag:", "setCurtradeUnit:", "setCurAppointmentSerial:"}},
       {"qzrUISBTradeWithDrawViewController", {"LoadLayoutView"}},
       {"qzrUISBTradeHQSelectViewController", {"LoadLayoutView"}},
       // ---- pages and objects: fund
@@ -80,7 +81,7 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUserStock", {"AddRecentStock:", "UploadUserStock:", "DownloadUserStock", "MergerUserStock"}},
       {"QZRInitReportMarketMenu", {"GetSubMenuById:nsID_:"}},
       {"qzrJYLoginInfo", {"SetLoginAllOut"}},
-      {"QZRAppObj", {"qzrDownloadFile:"}},
+      {"QZRAppObj", {"qzrDownloadFile:", "qzrHandleOpenURL:"}},
   };
   return table;
 }

@@ -58,8 +58,19 @@ const std::vector<PageRow>& sbRows() {
   static const std::vector<PageRow> rows = [] {
     std::vector<PageRow> r;
     {
+      // The third-board order page also takes the record's trade unit and appointment serial
+      // (a quote row's counterparty seat and agreed serial number), each only when it has one.
+      auto setCodeAndSide = orderSetup({3901, 3903, 3905, 13010, 13012, 13014, 13016});
       PageRow order = row({{3901, 3906}, {13010, 13017}}, "qzrUISBTradeBuySellViewController", "-2", true,
-                          orderSetup({3901, 3903, 3905, 13010, 13012, 13014, 13016}));
+                          [setCodeAndSide](const RowCall& c) {
+                            setCodeAndSide(c);
+                            auto stock = stockOf(c.w);
+                            if (!stock) return;
+                            if (auto unit = stock->tradeUnit(); unit && !unit->empty())
+                              set(c.page, "setCurtradeUnit:", *unit);
+                            if (auto serial = stock->appointmentSerial(); serial && !serial->empty())
+                              set(c.page, "setCurAppointmentSerial:", *serial);
+                          });
       order.foundOnPhone = [](const RowCall&) {};
       r.push_back(order);
     }

@@ -5,6 +5,7 @@
 
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
@@ -29,7 +30,12 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQBuySellViewController", marginFactoryOf<qzrUIRZRQBuySellViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQBuySellViewController::registerHooks();
+    registry.addBuiltin("qzrRZRQSearchView", marginFactoryOf<qzrRZRQSearchView>(), "qzrTradeSearchView");
+    registry.addBuiltin("qzrRZRQTradeWithDrawView", marginFactoryOf<qzrRZRQTradeWithDrawView>(), "qzrRZRQSearchView");
+    registry.addBuiltin("qzrRZRQXQHQView", marginFactoryOf<qzrRZRQXQHQView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIRZRQSearchViewController", marginFactoryOf<qzrUIRZRQSearchViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrUIRZRQWithDrawViewController", marginFactoryOf<qzrUIRZRQWithDrawViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQSearchViewController::registerHooks();
   });

@@ -40,8 +40,12 @@ gfx::Rect qzrUIRZRQBaseViewController::FormFrame() const {
   auto title = qzrTitleView();
   const double titleHeight = title ? title->frame().size.height : 0;
   double height = b.size.height - titleHeight;
-  if (rzrqPageBottomTool() && (!BottomToolOnPhoneOnly() || !ui::isPad())) height -= kBottomToolHeight;
+  if (ReservesBottomTool()) height -= kBottomToolHeight;
   return gfx::Rect(b.origin.x, b.origin.y + titleHeight, b.size.width, std::max(0.0, height));
+}
+
+bool qzrUIRZRQBaseViewController::ReservesBottomTool() const {
+  return rzrqPageBottomTool() && (!BottomToolOnPhoneOnly() || !ui::isPad());
 }
 
 void qzrUIRZRQBaseViewController::LoadLayoutView() {

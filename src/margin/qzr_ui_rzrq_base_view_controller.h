@@ -59,6 +59,9 @@ protected:
   virtual std::vector<std::string> ToolBarItems() const { return {}; }
   // The 44 points of the bottom tool bar are left free on a phone only.
   virtual bool BottomToolOnPhoneOnly() const { return false; }
+  // The 44 points are left free: with the configuration's bShowbottomTool (on a phone only
+  // where BottomToolOnPhoneOnly); the query pages always keep them.
+  virtual bool ReservesBottomTool() const;
   // Every orientation on a tablet (else portrait only).
   virtual bool RotatesOnPad() const { return false; }
   // A tool-bar tag of the page's own; YES when handled.

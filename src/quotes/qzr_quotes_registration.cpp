@@ -15,11 +15,13 @@
 #include "platform/sys/value.h"
 #include "quotes/qzr_price_view.h"
 #include "quotes/qzr_report_list_view.h"
+#include "quotes/qzr_report_page.h"
 #include "quotes/qzr_ui_fen_shi_view_controller_iphone.h"
 #include "quotes/qzr_ui_his_trend_view_controller.h"
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller.h"
 #include "quotes/qzr_ui_report_view_controller_iphone.h"
+#include "quotes/qzr_ui_search_stock_view_controller.h"
 #include "quotes/qzr_ui_trend_view_iphone.h"
 #include "quotes/qzr_user_stock.h"
 #include "quotes/qzr_user_stock_edit.h"
@@ -95,5 +97,7 @@ void qzrRegisterQuotesClasses() {
     qzrRegisterFenShiPageClass();
     qzrRegisterHQHoriPageClass();
     qzrRegisterTabletQuotePageClass();
+    qzrRegisterSearchStockPageClasses();
+    qzrRegisterReportPageStrip();
   });
 }

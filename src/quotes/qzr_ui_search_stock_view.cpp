@@ -10,13 +10,18 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/image_ext.h"
 #include "core/qzr_device_facts.h"
+#include "core/qzr_keychain.h"
 #include "core/qzr_skin.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/font.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/sys/value_text.h"
 #include "quotes/qzr_user_stock.h"
 
 namespace {
@@ -254,7 +259,43 @@ void qzrUISearchStockView::qzrUIBaseView_textchange(ui::View& control, const std
   if (field->maxlen() > 0 && static_cast<int64_t>(text.size()) >= field->maxlen()) {
     field->resignFirstResponder();
   }
+  const std::string word = sys::toLower(text);
+  // The maintenance words redirect links or wipe the stored login: only on a build whose
+  // developer setting is on; otherwise they are searched like any text.
+  if (qzrSearchDeveloperWordsOn()) {
+    if (word == kQzrSearchWordServers || word == kQzrSearchWordTestPage) {
+      field->setText(std::string());
+      qzrPageHub::OnMsg(word == kQzrSearchWordServers ? 5812 : 3101, sys::Param(), sys::Param());
+      return;
+    }
+    if (word == kQzrSearchWordWipe) {
+      qzrmsg::showQuestion(kQzrSearchWipeQuestion, [](long index) {
+        if (index == 0) qzrSearchWipeStoredLogin();
+      });
+      return;
+    }
+  }
+  if (word.size() == 6 && word.compare(0, 5, "hovbe") == 0 && word[5] >= '0' && word[5] <= '2') {
+    qzrSearchApplySkin(word[5] - '0');
+  }
   RequestStock(text);
+}
+
+bool qzrSearchDeveloperWordsOn() {
+  auto config = QZRCSystermConfig::existingShareClass();
+  return config && config->bDeveloperCommands();
+}
+
+void qzrSearchWipeStoredLogin() {
+  qzrKeyChain::save(qzrKeyChainMobileCodeName(), sys::Value(std::string()));
+  qzrKeyChain::save(kQzrKeyChainUserData, sys::Value::object());
+  QZRUserInfoDeal::SaveAndLoadLogin(true, 1);
+}
+
+void qzrSearchApplySkin(int skin) {
+  std::string scheme;
+  if (auto config = QZRCSystermConfig::existingShareClass()) scheme = sys::dictText(config->pDict(), kQzrOwnSchemeKey);
+  qzrmsg::classCall("QZRAppObj", "qzrHandleOpenURL:", {sys::Param(scheme + "://ui=" + std::to_string(skin))});
 }
 
 void qzrUISearchStockView::OnBtnAddOrDelStock(ui::Button* button) {

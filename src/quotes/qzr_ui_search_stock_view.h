@@ -29,6 +29,23 @@ inline constexpr const char* kQzrSearchStockForm = "qzrUIStockSearch";
 inline constexpr int64_t kQzrSearchStockField = 2000;
 inline constexpr const char* kQzrSearchStockNotFound = "    股票代码不存在";
 
+// Words typed into the phone's search field that open maintenance functions when the
+// developer setting is on (compared without regard to case): the server-address editor
+// (hub 5812), the local test page (hub 3101), and the wipe of the stored mobile number and
+// user record (after a confirmation). "hovbe0" to "hovbe2" switch the skin and are searched.
+inline constexpr const char* kQzrSearchWordServers = ".kwpmv";
+inline constexpr const char* kQzrSearchWordTestPage = "..fobr";
+inline constexpr const char* kQzrSearchWordWipe = ".wunsi";
+inline constexpr const char* kQzrSearchWipeQuestion = "确定要清除保存的手机号码和用户信息吗？";
+
+// The configuration's developer setting (off without a configuration).
+bool qzrSearchDeveloperWordsOn();
+// The stored mobile number becomes empty and the stored user record an empty dictionary;
+// the user record is read again.
+void qzrSearchWipeStoredLogin();
+// Skin n through the application's own URL handler ("<own scheme>://ui=n").
+void qzrSearchApplySkin(int skin);
+
 // The fields of a search answer the results are made from.
 struct qzrSearchStockAnswer {
   std::string binData;                     // "code|name|code|name|..."

@@ -11,12 +11,15 @@
 #include "core/color_ext.h"
 #include "core/image_ext.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/sys/class_registry.h"
 #include "platform/sys/format.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "quotes/qzr_user_stock.h"
 
@@ -27,6 +30,8 @@ constexpr const char* kDetailPanelButtonBg = "QZRButton.png";
 constexpr const char* kDetailPanelAddStock = "QZRNavAddStock.png";
 constexpr const char* kDetailPanelDelStock = "QZRNavDelStock.png";
 constexpr const char* kDetailPanelKLineTitle = "K线";
+// The F10 item viewer lives in the information library above: made by name.
+constexpr const char* kDetailPanelF10ViewerClass = "qzrStockF10ViewController";
 constexpr const char* kDetailPanelTrendTitle = "分时";
 constexpr double kDetailPanelButtonStep = 57;
 constexpr double kDetailPanelButtonWidth = 55;
@@ -201,6 +206,13 @@ void QZRUIStockDetailView::makeTitleRow(gfx::Rect rect) {
   pBtnBuy_ = makeActionButton("买入", &QZRUIStockDetailView::OnBuy);
   pBtnSell_ = makeActionButton("卖出", &QZRUIStockDetailView::OnSell);
   pBtnKLine_ = makeActionButton(kDetailPanelKLineTitle, &QZRUIStockDetailView::OnKLine);
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>();
+  std::weak_ptr<QZRUIStockDetailView> weakPanel = self();
+  press->addTarget(std::weak_ptr<void>(self()), [weakPanel](ui::GestureRecognizer& g) {
+    if (g.state() != ui::GestureState::Began) return;
+    if (auto panel = weakPanel.lock()) panel->OnF10Items();
+  });
+  pBtnF10_->addGestureRecognizer(press);
   pBtnF10_->setHidden(true);
   pBtnF9_->setHidden(true);
   pBtnYuJing_->setHidden(true);
@@ -337,6 +349,25 @@ void QZRUIStockDetailView::sendAction(int64_t msg) {
 void QZRUIStockDetailView::OnYuJing() { sendAction(kMsgAlert); }
 void QZRUIStockDetailView::OnF9() { sendAction(kMsgF9); }
 void QZRUIStockDetailView::OnF10() { sendAction(kMsgF10); }
+void QZRUIStockDetailView::OnF10Items() {
+  if (nsStockCode().empty()) return;
+  auto page = std::dynamic_pointer_cast<QZRUIBaseViewController>(
+      sys::ClassRegistry::shared().create(kDetailPanelF10ViewerClass));
+  auto top = std::dynamic_pointer_cast<QZRUIBaseViewController>(qzrmsg::topPage());
+  if (!page || !top) return;
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode(nsStockCode());
+  stock->setStockName(m_nsStockName());
+  if (pStockInfo()) stock->setStockType(pStockInfo()->stockType());
+  page->setPStockInfo(stock);
+  gfx::Rect anchor = pBtnF10_->frame();
+  if (auto* topView = top->viewIfLoaded(); topView && pBtnF10_->superview()) {
+    anchor = pBtnF10_->superview()->convertRectTo(anchor, topView);
+  }
+  // The pop-over's rectangle: its point at the button's centre, the viewer's size.
+  top->PopViewController(page, gfx::Rect(anchor.midX(), anchor.midY(), 600, 680));
+}
+
 void QZRUIStockDetailView::OnBuy() { sendAction(kMsgBuy); }
 void QZRUIStockDetailView::OnSell() { sendAction(kMsgSell); }
 

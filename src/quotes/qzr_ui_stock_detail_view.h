@@ -73,6 +73,10 @@ public:
   void OnYuJing();
   void OnF9();
   void OnF10();
+  // A long press on the F10 button: the F10 item viewer of the stock (class
+  // "qzrStockF10ViewController", made by name) in a pop-over of the top page; nothing
+  // without a code or without that class.
+  void OnF10Items();
   void OnBuy();
   void OnSell();
   // Lays the visible action buttons out right to left against the rect's right edge.

@@ -102,6 +102,7 @@ std::shared_ptr<qzrAddOrDeletTableCell> qzrAddOrDeletTableCell::create(const std
   cell->field_->setKeyboardType(section == 0 ? ui::KeyboardType::URL : ui::KeyboardType::NumberPad);
   cell->field_->setReturnKeyType(ui::ReturnKeyType::Join);
   cell->field_->setBorderStyle(ui::TextBorderStyle::None);
+  cell->field_->layer().borderWidth = 0;
   cell->field_->setTextColor(gfx::Color::black());
   cell->field_->setFont(gfx::Font::named("HelveticaNeue-Bold", 15));
   cell->field_->setBackgroundColor(gfx::Color::clear());

@@ -150,6 +150,10 @@ void QZRAppObjService::install() {
   sys::Hooks::addBuiltin("QZRAppObj", "qzrDownloadFile:", [](sys::Object&, const sys::Param& text) {
     getShareInstance()->qzrDownloadFile(text.isText() ? text.asText() : std::string());
   });
+  // The application's own URL handler, for lower libraries (the search field's skin words).
+  sys::Hooks::addBuiltin("QZRAppObj", "qzrHandleOpenURL:", [](sys::Object&, const sys::Param& url) {
+    QZRAppObjShell::qzrHandleOpenURL(url.isText() ? url.asText() : std::string());
+  });
 }
 
 // ---- creation

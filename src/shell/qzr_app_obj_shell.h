@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/qzr_systerm_config.h"
 #include "platform/sys/notification_center.h"
 
 struct QZRAppObjShell {
@@ -16,7 +17,7 @@ struct QZRAppObjShell {
   static constexpr const char* kBgColorFile = "BackgroundColorSet";
   static constexpr const char* kBgColorKey = "BgColorIndex";
   // The configuration key of the application's own URL scheme.
-  static constexpr const char* kOwnSchemeKey = "qzrAppURLScheme";
+  static constexpr const char* kOwnSchemeKey = kQzrOwnSchemeKey;
 
   // Writes {"BgColorIndex": value} to "BackgroundColorSet" and applies its integer: 0 the
   // dark skin with the black-title flag, 1 the light skin without it; another value

@@ -35,6 +35,8 @@ public:
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   // A grid cell: its message ID with no stock.
+  // The grid's cell choice; the page's own overload (by message ID) stays callable.
+  using QZRUIBaseViewController::qzrNineGridView_clickCellData;
   void qzrNineGridView_clickCellData(ui::View* grid, const std::shared_ptr<qzrNineCellData>& data) override;
   // A ranking row: the stock detail page (3300) of the stock.
   void qzrhqView_setStockCode(qzrHqBaseView& view, const std::shared_ptr<qzrStockInfo>& stock) override;

@@ -24,6 +24,8 @@ public:
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   // A tapped cell: its child grid page, or its message ID to the hub.
+  // The grid's cell choice; the page's own overload (by message ID) stays callable.
+  using QZRUIBaseViewController::qzrNineGridView_clickCellData;
   void qzrNineGridView_clickCellData(ui::View* grid, const std::shared_ptr<qzrNineCellData>& data) override;
 
   // The child page a cell text opens, when its fourth field names a non-empty configured

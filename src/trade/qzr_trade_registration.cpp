@@ -15,6 +15,11 @@
 #include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_sb_trade_buy_sell_view.h"
+#include "trade/qzr_sb_trade_hq_pages.h"
+#include "trade/qzr_sb_trade_hq_view.h"
+#include "trade/qzr_sb_trade_search_view.h"
+#include "trade/qzr_sb_trade_with_draw_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_trade_with_draw_view.h"
@@ -24,6 +29,7 @@
 #include "trade/qzr_ui_change_pw_view_controller.h"
 #include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
+#include "trade/qzr_ui_sb_trade_buy_sell_view_controller.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_search_view_controller.h"
@@ -96,6 +102,27 @@ void registerTradeQueryPages() {
   qzrUITradeWithDrawViewController::registerHooks();
 }
 
+// The third-board order form, quote lists and cancel list with their pages.
+void registerThirdBoardPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrSBTradeBuySellView", tradeFactoryOf<qzrSBTradeBuySellView>(), "qzrStockBuySellView");
+  registry.addBuiltin("qzrUISBTradeBuySellViewController", tradeFactoryOf<qzrUISBTradeBuySellViewController>(),
+                      "QZRUIBaseViewController");
+  qzrUISBTradeBuySellViewController::registerHooks();
+  registry.addBuiltin("qzrSBTradeSearchView", tradeFactoryOf<qzrSBTradeSearchView>(), "qzrTradeSearchView");
+  registry.addBuiltin("qzrSBTradeWithDrawView", tradeFactoryOf<qzrSBTradeWithDrawView>(), "qzrTradeWithDrawView");
+  registry.addBuiltin("qzrSBTradeHQView", tradeFactoryOf<qzrSBTradeHQView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrSBTradeHQSelectView", tradeFactoryOf<qzrSBTradeHQSelectView>(), "QZRUIBaseView");
+  registry.addBuiltin("qzrSBTradeTopHQSelectView", tradeFactoryOf<qzrSBTradeTopHQSelectView>(), "UIView");
+  registry.addBuiltin("qzrUISBTradeHQSelectViewController", tradeFactoryOf<qzrUISBTradeHQSelectViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrUISBTradeSearchViewController", tradeFactoryOf<qzrUISBTradeSearchViewController>(),
+                      "QZRUIBaseViewController");
+  registry.addBuiltin("qzrUISBTradeWithDrawViewController", tradeFactoryOf<qzrUISBTradeWithDrawViewController>(),
+                      "QZRUIBaseViewController");
+  qzrSBTradeHQView::registerHooks();
+}
+
 // The change-password page and its form.
 void registerChangePasswordPages() {
   auto& registry = sys::ClassRegistry::shared();
@@ -129,6 +156,7 @@ void qzrRegisterTradeClasses() {
     registerTradeLoginPages();
     registerOrderEntryPages();
     registerTradeQueryPages();
+    registerThirdBoardPages();
     registerHistoryDatePages();
     registerBankTransferPages();
     registerChangePasswordPages();

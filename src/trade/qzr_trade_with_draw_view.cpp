@@ -1,5 +1,7 @@
 #include "trade/qzr_trade_with_draw_view.h"
 
+#include <utility>
+
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "core/qzr_view_ext.h"
@@ -57,15 +59,25 @@ void qzrTradeWithDrawView::checkWithDraw() {
     showMessageBox(*this, kWithDrawRefused, 0, 0, none, kWithDrawTitle);
     return;
   }
-  pending_ = Pending{*account, *contract};
+  confirmWithDraw(Pending{*account, *contract});
+}
+
+void qzrTradeWithDrawView::confirmWithDraw(Pending order) {
+  pending_ = std::move(order);
   showMessageBox(*this, "确定要对该委托进行撤单处理么?", 3, static_cast<int32_t>(kQzrWithDrawConfirmTag),
                  std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), kWithDrawTitle);
 }
 
-void qzrTradeWithDrawView::OnWithDraw() {
-  if (!pending_) return;
-  const Pending order = *pending_;
+std::optional<qzrTradeWithDrawView::Pending> qzrTradeWithDrawView::takePendingWithDraw() {
+  std::optional<Pending> order = std::move(pending_);
   pending_.reset();
+  return order;
+}
+
+void qzrTradeWithDrawView::OnWithDraw() {
+  const std::optional<Pending> pending = takePendingWithDraw();
+  if (!pending) return;
+  const Pending& order = *pending;
   sys::Value request = sys::Value::object();
   request["Reqno"] = nextReqno();
   request["CommBatchEntrustInfo"] = "," + order.account + "," + order.contract + ";";

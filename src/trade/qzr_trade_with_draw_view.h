@@ -1,5 +1,5 @@
 // qzrTradeWithDrawView: the cancel list. A query list (today's cancellable orders 3805 and
-// 12340, today's orders 3823 and 12341; the third-board list derives with 3907 and 13040)
+// 12340, today's orders 3823 and 12341; the third-board list derives from it)
 // with the cancel button 6807: the row is checked, confirmed in the box tagged 4369 and the
 // order cancelled with action 120. The account and contract number are taken when the
 // confirmation is shown, so a list refreshed before OK still cancels the order confirmed.
@@ -33,13 +33,17 @@ public:
   const std::string& nMarketIndexName() const { return nMarketIndexName_; }
 
 protected:
-  // The cancel check of the current row: the confirmation, "该委托不可撤!", or nothing.
-  virtual void checkWithDraw();
-
-private:
   struct Pending {
     std::string account, contract;
   };
+  // The cancel check of the current row: the confirmation, "该委托不可撤!", or nothing.
+  virtual void checkWithDraw();
+  // Remembers the order and shows the confirmation (box 4369, "撤单提示").
+  void confirmWithDraw(Pending order);
+  // The order confirmed, taken (nothing when none is pending).
+  std::optional<Pending> takePendingWithDraw();
+
+private:
   int32_t nContactIDIndex_ = -1;
   int32_t nMarketIndex_ = -1;
   std::string nMarketIndexName_;

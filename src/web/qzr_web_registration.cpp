@@ -13,6 +13,7 @@
 #include "web/qzr_info_table_view.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_zx_center_view_controller.h"
+#include "web/qzr_stock_f10_view_controller.h"
 #include "web/qzr_zx_content_view_controller.h"
 
 namespace {
@@ -42,6 +43,7 @@ void qzrRegisterWebClasses() {
     qzrRegisterHTTPWebViewClasses();
     qzrRegisterWebViewClass();
     qzrRegisterZXContentHooks();
+    qzrRegisterStockF10PageClass();
     qzrRegisterHTTPDataHooks();
   });
   // The shared web-data object lives for the process; making it offers it to the lower

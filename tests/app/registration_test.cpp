@@ -25,19 +25,13 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // quotes
       {"qzrUIServiceCenterViewController", "shell"},
-      {"qzrUISearchStockViewController", "quotes"},
-      {"qzrUISearchStockViewController_iPad", "quotes"},
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUISBTradeBuySellViewController", "trade"},
-      {"qzrUISBTradeWithDrawViewController", "trade"},
-      {"qzrUISBTradeHQSelectViewController", "trade"},
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
-      {"qzrUIRZRQWithDrawViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/sys/value.h"
+#include "sim/engine/margin/sim_credit_queries.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -25,7 +26,6 @@ double creditRound(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 double creditCents(double value) { return creditRound(value, 2); }
-std::string creditMoney(double value) { return fmt::format("{:.2f}", value); }
 std::string creditNumber(double value, int decimals) { return fmt::format("{:.{}f}", value, decimals); }
 
 SimAnswer creditRefusal(int errorNo, const std::string& message) {
@@ -66,6 +66,8 @@ SimCreditAccount creditAccountFromJson(const std::string& account, const sys::Va
   for (const auto& l : c.value("lendingContracts", sys::Value::array()))
     a.lending.push_back({creditText(l, "contract"), creditText(l, "code"), creditText(l, "date"),
                          l.value("quantity", int64_t{0}), l.value("price", 0.0), l.value("interest", 0.0)});
+  for (auto& f : a.financing) f.opened = f.quantity, f.openedAmount = f.amount;
+  for (auto& l : a.lending) l.opened = l.quantity;
   a.financingTargets = creditTargets(c.value("financingTargets", sys::Value::array()), "ratio");
   a.lendingTargets = creditTargets(c.value("lendingTargets", sys::Value::array()), "ratio");
   a.collateral = creditTargets(c.value("collateral", sys::Value::array()), "rate");
@@ -214,19 +216,30 @@ void SimCreditLedger::reset(uint32_t seed) {
   orders_.clear();
   day_.clear();
   contractSerial_ = 0;
+  seed_ = seed;
   generateHistoryLocked(seed);
 }
 
-// A seeded history before the book's day: orders with their trades and the cash flows of
-// the credit account's past business, so the history queries have rows.
+// A seeded history before the book's day: orders with their trades, cash and debt flows of
+// the credit account's past business, new-share allotments and winnings,
+// settled collateral transfers and non-trade transfer orders, and one of each still pending
+// today, so the history queries and the transfer cancels have rows.
 void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
-  const auto today = creditDay(SimTradeBook::today());
+  const std::string todayText = SimTradeBook::today();
+  seededFor_ = todayText;
+  const auto today = creditDay(todayText);
   if (!today) return;
   for (SimCreditAccount& a : accounts_) {
     std::mt19937 random(seed + static_cast<uint32_t>(std::hash<std::string>{}(a.account) & 0xFFFF));
     std::vector<std::string> codes;
     for (const auto& t : a.financingTargets) codes.push_back(t.code);
     if (codes.empty()) continue;
+    const auto holderOf = [&a](const std::string& code) {
+      const SimStock* stock = findSimStock(code);
+      const auto it = stock ? a.shareholders.find(simTradeAccountType(*stock)) : a.shareholders.end();
+      return it == a.shareholders.end() ? std::string() : it->second;
+    };
+    int serial = 0;
     for (int day = kCreditHistoryDays; day >= 1; day -= 1 + static_cast<int>(random() % 5)) {
       const std::string date = creditDate(*today - std::chrono::days{day});
       const std::string& code = codes[random() % codes.size()];
@@ -238,7 +251,30 @@ void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
       a.history.push_back({"trade", date, code, creditType, quantity, price, amount, creditKindName(creditType)});
       a.history.push_back({"flow", date, code, creditType, 0, 0, creditIsBuy(creditType) ? -amount : amount,
                            creditKindName(creditType)});
+      if (creditType >= 3)
+        a.history.push_back({"debt", date, code, creditType, quantity, price, amount, creditKindName(creditType)});
+      switch (random() % 3) {
+        case 0: {
+          const std::string first = fmt::format("{:08}", random() % 100000000);
+          a.history.push_back({"allot", date, code, 0, 2 + static_cast<int64_t>(random() % 8), 0, 0, first});
+          if (random() % 3 == 0) a.history.push_back({"win", date, code, 0, 500, price, creditCents(price * 500), "中签"});
+          break;
+        }
+        case 1:
+          a.transfers.push_back({fmt::format("H{}{:03}", date, ++serial), date, code, holderOf(code),
+                                 random() % 2 ? "担保品划入" : "担保品划出", quantity, "已成"});
+          break;
+        default:
+          a.nonTrade.push_back({fmt::format("F{}{:03}", date, ++serial), date, code, holderOf(code), "非交易过户",
+                                quantity, "已成"});
+          break;
+      }
     }
+    const std::string& code = codes[random() % codes.size()];
+    a.transfers.push_back({fmt::format("H{}{:03}", todayText, ++serial), todayText, code, holderOf(code), "担保品划入",
+                           500, "已报"});
+    a.nonTrade.push_back({fmt::format("F{}{:03}", todayText, ++serial), todayText, code, holderOf(code), "非交易过户",
+                          300, "已报"});
   }
 }
 
@@ -247,6 +283,12 @@ void SimCreditLedger::generateHistoryLocked(uint32_t seed) {
 void SimCreditLedger::rollDayLocked() {
   const std::string today = SimTradeBook::today();
   if (day_.empty()) {
+    // The first request after a reset: the seeded history ends the day before this one
+    // (the clock may have been set since it was made).
+    if (seededFor_ != today) {
+      accounts_ = authored_;
+      generateHistoryLocked(seed_);
+    }
     day_ = today;
     return;
   }
@@ -276,6 +318,20 @@ void SimCreditLedger::endDayLocked(int days) {
   orders_.clear();
   contractSerial_ = 0;
   for (SimCreditAccount& a : accounts_) {
+    // Pending transfers settle: shares moved in arrive at the day's last price.
+    for (auto* list : {&a.transfers, &a.nonTrade}) {
+      for (SimCreditTransfer& t : *list) {
+        if (!t.pending()) continue;
+        t.state = "已成";
+        if (t.business == "担保品划入") {
+          const auto q = quotes_->quote(t.code);
+          SimCreditHolding& h = creditHoldingFor(a, t.code);
+          const double total = h.cost * static_cast<double>(h.quantity) + (q ? q->last : 0) * static_cast<double>(t.quantity);
+          h.quantity += t.quantity;
+          h.cost = h.quantity > 0 ? creditRound(total / static_cast<double>(h.quantity), 3) : 0;
+        }
+      }
+    }
     for (auto& h : a.holdings) h.boughtToday = 0;
     for (auto& f : a.financing) f.interest = creditCents(f.interest + f.amount * a.financingRate / 360 * days);
     for (auto& l : a.lending)
@@ -369,179 +425,6 @@ SimAnswer SimCreditLedger::stockInfo(const SimRequest& request, const SimTradeLo
       .set("ContactID", opposite.empty() ? std::string() : creditNumber(opposite.front().first, decimals))
       .set("buysell", simTradeBuySellRecord(*q, decimals));
   return answer;
-}
-
-// ---- 402
-
-SimAnswer SimCreditLedger::funds(const SimRequest&, const SimTradeLogin& login) {
-  std::lock_guard lock(mutex_);
-  rollDayLocked();
-  SimCreditAccount* a = accountLocked(login.account);
-  if (!a) return creditRefusal(-402001, "非信用账户");
-  double value = 0;
-  for (const auto& h : a->holdings) {
-    const auto q = quotes_->quote(h.code);
-    value += static_cast<double>(h.quantity) * (q ? q->last : h.cost);
-  }
-  const double available = creditCents(std::max(0.0, a->available()));
-  const double drawable = available;
-  std::vector<std::vector<std::string>> rows = {
-      {"币种", "资金余额", "可用资金", "冻结资金", "可取资金", "证券市值", "总资产"},
-      {"人民币", creditMoney(a->cash), creditMoney(available), creditMoney(a->frozenCash), creditMoney(drawable),
-       creditMoney(value), creditMoney(a->cash + value)}};
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid(rows))
-      .set("UsableIndex", "2")
-      .set("AvailableIndex", "4")
-      .set("MaxCount", "1");
-}
-
-// ---- 406
-
-SimAnswer SimCreditLedger::debts(const SimRequest&, const SimTradeLogin& login) {
-  std::lock_guard lock(mutex_);
-  rollDayLocked();
-  std::vector<std::string> titles = {"币种代码", "币种",     "可用资金", "负债总额", "融资负债", "融资利息", "可直接还款",
-                                     "融券负债", "担保比例", "可转出担保", "费用负债", "其他负债", "信用余额", "融资本金"};
-  std::vector<std::string> row;
-  const SimCreditAccount* a = accountLocked(login.account);
-  if (a) {
-    double lendingValue = 0, holdingValue = 0;
-    for (const auto& l : a->lending) {
-      const auto q = quotes_->quote(l.code);
-      lendingValue += static_cast<double>(l.quantity) * (q ? q->last : l.price);
-    }
-    for (const auto& h : a->holdings) {
-      const auto q = quotes_->quote(h.code);
-      holdingValue += static_cast<double>(h.quantity) * (q ? q->last : h.cost);
-    }
-    const double financingTotal = a->financingDebt() + a->financingInterest();
-    const double debt = creditCents(financingTotal + lendingValue + a->lendingInterest());
-    const double assets = a->cash + holdingValue;
-    const double ratio = debt > 0 ? assets / debt * 100 : 0;
-    const double usable = std::max(0.0, a->available());
-    const double repayable = std::min(usable, financingTotal);
-    row = {"RMB",
-           "人民币",
-           creditMoney(usable),
-           creditMoney(debt),
-           creditMoney(financingTotal),
-           creditMoney(a->financingInterest()),
-           creditMoney(repayable),
-           creditMoney(lendingValue),
-           debt > 0 ? creditMoney(ratio) + "%" : "",
-           creditMoney(std::max(0.0, a->available())),
-           "0.00",
-           "0.00",
-           creditMoney(a->restrictedProceeds),
-           creditMoney(a->financingDebt())};
-  } else if (auto c = book_->customer(login.account)) {
-    // An ordinary login: its cash, no debt.
-    const double cash = c->cash.contains("RMB") ? c->cash.at("RMB") : 0.0;
-    const double frozen = c->frozenCash.contains("RMB") ? c->frozenCash.at("RMB") : 0.0;
-    row = {"RMB", "人民币", creditMoney(cash - frozen), "0.00", "0.00", "0.00", "0.00", "0.00", "", creditMoney(cash - frozen),
-           "0.00", "0.00", "0.00", "0.00"};
-  } else {
-    return creditRefusal(-406001, "客户不存在");
-  }
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid({titles, row}))
-      .set("ZJKYINDEX", "2")
-      .set("MoneyTypeIndex", "0")
-      .set("MoneyNameIndex", "1")
-      .set("UsableIndex", "2")
-      .set("fzzjeindex", "3")
-      .set("fzjeindex", "4")
-      .set("fzlxindex", "5")
-      .set("ZJHKIndex", "6")
-      .set("RZRQIndex", "7")
-      .set("DBBLIndex", "8")
-      .set("KZCDBIndex", "9")
-      .set("FareDebitIndex", "10")
-      .set("OtherDebitIndex", "11")
-      .set("CreditBalanceIndex", "12")
-      .set("FinanceDebitIndex", "13")
-      .set("MaxCount", "1");
-}
-
-// ---- 408
-
-SimAnswer SimCreditLedger::lendingDebts(const SimRequest& request, const SimTradeLogin& login) {
-  std::lock_guard lock(mutex_);
-  rollDayLocked();
-  const SimCreditAccount* a = accountLocked(login.account);
-  if (!a) return creditRefusal(-408001, "非信用账户");
-  const std::string code = request.field("StockCode");
-  std::vector<std::vector<std::string>> data;
-  for (const auto& l : a->lending) {
-    if (!code.empty() && l.code != code) continue;
-    const SimStock* stock = findSimStock(l.code);
-    data.push_back({l.code, stock ? stock->name : l.code, std::to_string(l.quantity), l.contract, l.date,
-                    creditMoney(l.interest), creditNumber(l.price, 2)});
-  }
-  const int total = static_cast<int>(data.size());
-  const int start = std::clamp(std::atoi(request.field("StartPos").c_str()), 0, total);
-  const std::string maxText = request.field("MaxCount");
-  const int count = maxText.empty() ? total - start : std::clamp(std::atoi(maxText.c_str()), 0, total - start);
-  std::vector<std::vector<std::string>> rows = {{"证券代码", "证券名称", "负债数量", "合同号", "开仓日期", "融券利息", "融券价格"}};
-  rows.insert(rows.end(), data.begin() + start, data.begin() + start + count);
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid(rows))
-      .set("stockindex", "0")
-      .set("StockCodeIndex", "0")
-      .set("StockNameIndex", "1")
-      .set("DebitaMountIndex", "2")
-      .set("ContactIndex", "3")
-      .set("MaxCount", std::to_string(total));
-}
-
-// ---- 403 / 415 / 416
-
-SimAnswer SimCreditLedger::codeList(const SimRequest&, const SimTradeLogin& login, int action) {
-  std::lock_guard lock(mutex_);
-  rollDayLocked();
-  const SimCreditAccount* a = accountLocked(login.account);
-  if (!a) return creditRefusal(-action * 1000 - 1, "非信用账户");
-  auto nameOf = [](const std::string& code) {
-    const SimStock* stock = findSimStock(code);
-    return stock ? stock->name : code;
-  };
-  std::vector<std::vector<std::string>> rows;
-  if (action == 403) {
-    rows.push_back({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号"});
-    for (const auto& h : a->holdings) {
-      if (h.quantity <= 0) continue;
-      const SimStock* stock = findSimStock(h.code);
-      const auto q = quotes_->quote(h.code);
-      const double last = q ? q->last : h.cost;
-      const double value = creditCents(last * static_cast<double>(h.quantity));
-      const auto holder = stock ? a->shareholders.find(simTradeAccountType(*stock)) : a->shareholders.end();
-      rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(std::max<int64_t>(0, h.sellable())),
-                      creditNumber(h.cost, 3), creditNumber(last, 2), creditMoney(value),
-                      creditMoney(value - h.cost * static_cast<double>(h.quantity)),
-                      holder == a->shareholders.end() ? std::string() : holder->second});
-    }
-    return SimAnswer()
-        .set("ErrorNo", "0")
-        .set("Grid", simTradeGrid(rows))
-        .set("StockCodeIndex", "0")
-        .set("StockNameIndex", "1")
-        .set("YKIndex", "7")
-        .set("AccountIndex", "8")
-        .set("MaxCount", std::to_string(rows.size() - 1));
-  }
-  const auto& targets = action == 415 ? a->financingTargets : a->lendingTargets;
-  rows.push_back({"证券代码", "证券名称", action == 415 ? "融资保证金比例" : "融券保证金比例", "状态"});
-  for (const auto& t : targets) rows.push_back({t.code, nameOf(t.code), creditNumber(t.ratio, 2), "正常"});
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("Grid", simTradeGrid(rows))
-      .set("StockCodeIndex", "0")
-      .set("StockNameIndex", "1")
-      .set("MaxCount", std::to_string(targets.size()));
 }
 
 // ---- 400
@@ -683,12 +566,12 @@ void SimCreditLedger::fillLocked(SimCreditOrder& o, int64_t quantity, double pri
     case 3:
       release(o.frozenFinancing, a->financingFrozen);
       a->financing.push_back({fmt::format("R{}{:03}", o.date, ++contractSerial_), o.code, o.date, quantity,
-                              creditCents(amount + fee), 0});
+                              creditCents(amount + fee), 0, quantity, creditCents(amount + fee)});
       addHolding(quantity, amount + fee);
       break;
     case 4:
       release(o.frozenLending, a->lendingFrozen);
-      a->lending.push_back({fmt::format("L{}{:03}", o.date, ++contractSerial_), o.code, o.date, quantity, price, 0});
+      a->lending.push_back({fmt::format("L{}{:03}", o.date, ++contractSerial_), o.code, o.date, quantity, price, 0, quantity});
       a->cash = creditCents(a->cash + amount - fee - duty);
       a->restrictedProceeds = creditCents(a->restrictedProceeds + amount - fee - duty);
       break;
@@ -708,9 +591,7 @@ void SimCreditLedger::fillLocked(SimCreditOrder& o, int64_t quantity, double pri
           l.interest = 0;
         }
       }
-      a->lending.erase(std::remove_if(a->lending.begin(), a->lending.end(),
-                                      [](const SimCreditLending& l) { return l.quantity <= 0; }),
-                       a->lending.end());
+      closeContractsLocked(*a, o.date);
       if (left > 0) addHolding(left, creditCents(price * static_cast<double>(left)));
       break;
     }
@@ -726,9 +607,7 @@ void SimCreditLedger::fillLocked(SimCreditOrder& o, int64_t quantity, double pri
         f.amount = creditCents(f.amount - principal);
         money = creditCents(money - principal);
       }
-      a->financing.erase(std::remove_if(a->financing.begin(), a->financing.end(),
-                                        [](const SimCreditFinancing& f) { return f.amount <= 0 && f.interest <= 0; }),
-                         a->financing.end());
+      closeContractsLocked(*a, o.date);
       a->cash = creditCents(a->cash + money);
       break;
     }
@@ -737,9 +616,28 @@ void SimCreditLedger::fillLocked(SimCreditOrder& o, int64_t quantity, double pri
   creditDropEmptyHoldings(*a);
   o.filled += quantity;
   o.state = o.filled >= o.quantity ? "已成" : "部成";
-  a->history.push_back({"trade", o.date, o.code, o.creditType, quantity, price, amount, creditKindName(o.creditType)});
+  a->history.push_back({"trade", o.date, o.code, o.creditType, quantity, price, amount, creditKindName(o.creditType),
+                        o.contract});
+  if (o.creditType >= 3)
+    a->history.push_back({"debt", o.date, o.code, o.creditType, quantity, price, amount, creditKindName(o.creditType),
+                          o.contract});
   a->history.push_back({"flow", o.date, o.code, o.creditType, 0, 0, o.direction == 'B' ? -(amount + fee) : amount - fee - duty,
                         creditKindName(o.creditType)});
+}
+
+// Contracts repaid in full leave the debts for the closed list.
+void SimCreditLedger::closeContractsLocked(SimCreditAccount& a, const std::string& date) {
+  for (const SimCreditFinancing& f : a.financing)
+    if (f.amount <= 0 && f.interest <= 0)
+      a.closed.push_back({"financing", f.contract, f.code, f.date, date, f.opened ? f.opened : f.quantity, f.openedAmount, 0});
+  a.financing.erase(std::remove_if(a.financing.begin(), a.financing.end(),
+                                   [](const SimCreditFinancing& f) { return f.amount <= 0 && f.interest <= 0; }),
+                    a.financing.end());
+  for (const SimCreditLending& l : a.lending)
+    if (l.quantity <= 0)
+      a.closed.push_back({"lending", l.contract, l.code, l.date, date, l.opened, creditCents(l.price * static_cast<double>(l.opened)), 0});
+  a.lending.erase(std::remove_if(a.lending.begin(), a.lending.end(), [](const SimCreditLending& l) { return l.quantity <= 0; }),
+                  a.lending.end());
 }
 
 bool SimCreditLedger::fill(const std::string& contract, int64_t quantity) {
@@ -758,13 +656,85 @@ bool SimCreditLedger::cancel(const std::string& contract) {
   for (SimCreditOrder& o : orders_) {
     if (o.contract != contract || !o.open()) continue;
     releaseLocked(o);
-    o.state = "已撤";
+    o.state = o.filled > 0 ? "部撤" : "已撤";
     return true;
   }
   return false;
 }
 
+// ---- 401 / 431
+
+namespace {
+
+// The account and contract a cancel names: wtaccount and contactid, which the batch text
+// ",account,contract;" must repeat exactly; nothing (and *refusal) when they disagree.
+std::optional<std::pair<std::string, std::string>> creditCancelTarget(const SimRequest& request, int action,
+                                                                      SimAnswer* refusal) {
+  if (auto missing = simTradeMissingField(request, {"wtaccount", "contactid", "CommBatchEntrustInfo"})) {
+    *refusal = *missing;
+    return std::nullopt;
+  }
+  const std::string account = request.field("wtaccount"), contract = request.field("contactid");
+  if (request.field("CommBatchEntrustInfo") != "," + account + "," + contract + ";") {
+    *refusal = creditRefusal(-action * 1000 - 2, "撤单信息与委托账号、合同号不符");
+    return std::nullopt;
+  }
+  return std::make_pair(account, contract);
+}
+
+}  // namespace
+
+SimAnswer SimCreditLedger::cancelOrder(const SimRequest& request, const SimTradeLogin& login) {
+  SimAnswer refusal;
+  const auto target = creditCancelTarget(request, 401, &refusal);
+  if (!target) return refusal;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  if (!accountLocked(login.account)) return creditRefusal(-401001, "非信用账户");
+  const auto& [shareholder, contract] = *target;
+  for (SimCreditOrder& o : orders_) {
+    if (o.contract != contract || o.account != login.account || o.shareholder != shareholder) continue;
+    if (!o.open()) return creditRefusal(-401003, fmt::format("合同号{}:委托{}，不能撤单", contract, o.state));
+    releaseLocked(o);
+    o.state = o.filled > 0 ? "部撤" : "已撤";
+    return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("撤单成功，合同号:{}", contract));
+  }
+  return creditRefusal(-401004, fmt::format("合同号{}:无此委托", contract));
+}
+
+SimAnswer SimCreditLedger::cancelTransfer(const SimRequest& request, const SimTradeLogin& login) {
+  SimAnswer refusal;
+  const auto target = creditCancelTarget(request, 431, &refusal);
+  if (!target) return refusal;
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  SimCreditAccount* a = accountLocked(login.account);
+  if (!a) return creditRefusal(-431001, "非信用账户");
+  const auto& [shareholder, serial] = *target;
+  for (auto* list : {&a->transfers, &a->nonTrade}) {
+    for (SimCreditTransfer& t : *list) {
+      if (t.serial != serial || t.shareholder != shareholder) continue;
+      if (!t.pending()) return creditRefusal(-431003, fmt::format("流水号{}:{}，不能撤单", serial, t.state));
+      t.state = "已撤";
+      return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("撤单成功，流水号:{}", serial));
+    }
+  }
+  return creditRefusal(-431004, fmt::format("流水号{}:无此委托", serial));
+}
+
 // ---- state
+
+std::optional<SimCreditLedger::View> SimCreditLedger::view(const std::string& account) {
+  std::lock_guard lock(mutex_);
+  rollDayLocked();
+  const SimCreditAccount* a = accountLocked(account);
+  if (!a) return std::nullopt;
+  View v{*a, {}, day_};
+  for (const auto& o : orders_)
+    if (o.account == account) v.orders.push_back(o);
+  return v;
+}
+
 
 std::optional<SimCreditAccount> SimCreditLedger::account(const std::string& account) const {
   std::lock_guard lock(mutex_);
@@ -798,14 +768,11 @@ std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, st
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, true); });
   add(429, "credit stock information, selling",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, false); });
-  add(402, "credit funds", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->funds(r, l); });
-  add(406, "credit debts", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->debts(r, l); });
-  add(408, "lending debts", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->lendingDebts(r, l); });
-  for (int action : {403, 415, 416}) {
-    add(action, action == 403 ? "credit holdings" : action == 415 ? "financing targets" : "lending targets",
-        [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->codeList(r, l, action); });
-  }
   add(400, "credit order", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->placeOrder(r, l); });
+  add(401, "credit order cancel", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelOrder(r, l); });
+  add(431, "credit transfer cancel",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelTransfer(r, l); });
+  for (SimHandlerRow& row : creditQueryHandlers(book, ledger)) rows.push_back(std::move(row));
   return rows;
 }
 

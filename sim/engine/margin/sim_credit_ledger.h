@@ -3,9 +3,9 @@
 // accounts, cash, financing and lending limits, holdings, financing contracts (amount,
 // interest) and lending contracts (shares), the day's orders, the history of orders, trades
 // and flows, the financing-target, lending-target and collateral lists and the stocks with a
-// delisting notice. It answers the margin order form's requests (code information with the
-// largest quantity per order kind, funds, debts, lending debts, code lists, orders) and keeps
-// the state consistent across them.
+// delisting notice, collateral transfers, non-trade transfer orders and repaid contracts. It
+// answers the margin order form's code information (the largest quantity per order kind) and
+// orders, the cancels, and gives the query rows (sim_credit_queries.h) a consistent view.
 //
 // Orders follow the stock orders' rules (price band, lots of 100, a limit through the best
 // opposite price fills at once at that price, otherwise it rests as "已报"; bought shares are
@@ -47,6 +47,8 @@ struct SimCreditFinancing {
   int64_t quantity = 0;
   double amount = 0;    // principal still owed
   double interest = 0;  // interest still owed
+  int64_t opened = 0;   // shares bought when it was opened
+  double openedAmount = 0;
 };
 
 struct SimCreditLending {
@@ -54,6 +56,7 @@ struct SimCreditLending {
   int64_t quantity = 0;  // shares still owed
   double price = 0;      // the lending sell's price (for the quota)
   double interest = 0;
+  int64_t opened = 0;    // shares lent when it was opened
 };
 
 struct SimCreditTarget {
@@ -67,14 +70,33 @@ struct SimCreditDelisting {
   std::string notice;
 };
 
-// One past record: "order", "trade" or "flow" (cash movement).
+// One past record: "order", "trade", "flow" (cash movement), "debt" (a debt opened or repaid),
+// "allot" (new-share allotment numbers: quantity numbers from the one in remark) or "win"
+// (new shares won: quantity shares at price).
 struct SimCreditRecord {
   std::string kind, date, code;
   int creditType = 0;
   int64_t quantity = 0;
   double price = 0, amount = 0;
   std::string remark;
+  std::string contract{};
   bool operator==(const SimCreditRecord&) const = default;
+};
+
+// A collateral transfer or a non-trade transfer order: pending ("已报") until the day ends,
+// then "已成"; "已撤" once cancelled.
+struct SimCreditTransfer {
+  std::string serial, date, code, shareholder, business;
+  int64_t quantity = 0;
+  std::string state;
+  bool pending() const { return state == "已报"; }
+};
+
+// A financing ("financing") or lending ("lending") contract repaid in full.
+struct SimCreditClosed {
+  std::string kind, contract, code, openDate, closeDate;
+  int64_t quantity = 0;
+  double amount = 0, interest = 0;
 };
 
 struct SimCreditOrder {
@@ -84,7 +106,7 @@ struct SimCreditOrder {
   double price = 0;
   int64_t quantity = 0, filled = 0;
   double frozenCash = 0, frozenFinancing = 0, frozenLending = 0;
-  std::string state;  // "已报", "部成", "已成", "已撤", "已过期"
+  std::string state;  // "已报", "部成", "已成", "已撤", "部撤", "已过期"
   bool open() const { return state == "已报" || state == "部成"; }
 };
 
@@ -102,6 +124,9 @@ struct SimCreditAccount {
   std::vector<SimCreditTarget> financingTargets, lendingTargets, collateral;
   std::vector<SimCreditDelisting> delisting;
   std::vector<SimCreditRecord> history;
+  std::vector<SimCreditTransfer> transfers;  // collateral transfers
+  std::vector<SimCreditTransfer> nonTrade;   // non-trade transfer orders
+  std::vector<SimCreditClosed> closed;
 
   // Cash for orders: lending proceeds are restricted to buying securities back (kind 5).
   double available() const { return cash - frozenCash - restrictedProceeds; }
@@ -132,14 +157,26 @@ public:
 
   // ---- the rows' work (the login is the token's; a login without a credit account is refused)
   SimAnswer stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy);  // 428, 429
-  SimAnswer funds(const SimRequest& request, const SimTradeLogin& login);                 // 402
-  SimAnswer debts(const SimRequest& request, const SimTradeLogin& login);                 // 406
-  SimAnswer lendingDebts(const SimRequest& request, const SimTradeLogin& login);          // 408
-  SimAnswer codeList(const SimRequest& request, const SimTradeLogin& login, int action);  // 403, 415, 416
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
   // A bank transfer of the credit account: cash in (positive) or out (negative, within the
   // cash free for return). False, with *reason, for an unknown account or too much.
   bool moveCash(const std::string& account, double amount, std::string* reason);
+
+  // Cancels (401: a resting order; 431: a pending collateral transfer or non-trade transfer
+  // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.
+  SimAnswer cancelOrder(const SimRequest& request, const SimTradeLogin& login);     // 401
+  SimAnswer cancelTransfer(const SimRequest& request, const SimTradeLogin& login);  // 431
+
+  // One account with the day's orders, read under one lock after the day has rolled; nothing
+  // for an account without credit.
+  struct View {
+    SimCreditAccount account;
+    std::vector<SimCreditOrder> orders;
+    std::string day;
+  };
+  std::optional<View> view(const std::string& account);
+  // The quotes the ledger values holdings at.
+  const SimTradeOrders& quotes() const { return *quotes_; }
 
   // ---- state and controls
   std::optional<SimCreditAccount> account(const std::string& account) const;
@@ -149,6 +186,8 @@ public:
   int64_t largest(const std::string& account, const std::string& code, int creditType, double price) const;
   // Fills quantity (0: the rest) of a resting order at its price; false when it is not open.
   bool fill(const std::string& contract, int64_t quantity = 0);
+  // Cancels a resting order ("已撤", or "部撤" when part of it was filled); false when it is
+  // not open.
   bool cancel(const std::string& contract);
   // Ends the sim day now (as a new day does).
   void endDay();
@@ -161,6 +200,7 @@ private:
   void releaseLocked(SimCreditOrder& o);
   void fillLocked(SimCreditOrder& o, int64_t quantity, double price);
   void generateHistoryLocked(uint32_t seed);
+  void closeContractsLocked(SimCreditAccount& a, const std::string& date);
 
   mutable std::mutex mutex_;
   std::shared_ptr<SimTradeBook> book_;
@@ -169,11 +209,13 @@ private:
   std::vector<SimCreditAccount> accounts_;
   std::vector<SimCreditOrder> orders_;
   std::string day_;
+  std::string seededFor_;  // the day the seeded history was made for
+  uint32_t seed_ = 1;
   int contractSerial_ = 0;
 };
 
-// The credit rows 428, 429, 402, 406, 408, 403, 415, 416 and 400, guarded as every trading
-// row. 406 answers ordinary logins too (their cash, no debt).
+// The credit order rows 428, 429 and 400, the query rows (sim_credit_queries.h) and the
+// cancels 401 and 431, guarded as every trading row.
 std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimCreditLedger> ledger);
 
 }  // namespace sim

@@ -336,6 +336,10 @@ SimAnswer queryContract(const SimTradeOrders& orders, const SimTradeLogin& login
 
 }  // namespace
 
+SimTradeList simTradeStatementList(const SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+  return queryFundDetail(book, login, request, true);
+}
+
 SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request) {
   const int total = static_cast<int>(list.rows.size());
   const std::string startText = request.field("StartPos");

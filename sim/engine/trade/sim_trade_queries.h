@@ -34,6 +34,10 @@ struct SimTradeList {
 // StartPos "0" or empty), MaxCount = the number of records, the index fields.
 SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request);
 
+// The ordinary account's statement (463), for the row that answers the credit ledger and the
+// book alike.
+SimTradeList simTradeStatementList(const SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request);
+
 // The query and cancel rows, guarded as every trading row.
 std::vector<SimHandlerRow> tradeQueryHandlers(std::shared_ptr<SimTradeBook> book,
                                               std::shared_ptr<SimTradeOrders> orders);

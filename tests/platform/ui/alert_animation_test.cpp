@@ -14,6 +14,8 @@ class AlertTest : public qzrtest::UiTest {};
 class AlertLog : public AlertViewDelegate, public ActionSheetDelegate {
 public:
   void clickedButtonAtIndex(AlertView& a, long i) override { calls.push_back("clicked " + std::to_string(a.tag()) + ":" + std::to_string(i)); }
+  using ActionSheetDelegate::willDismissWithButtonIndex;
+  using ActionSheetDelegate::didDismissWithButtonIndex;
   void willDismissWithButtonIndex(AlertView&, long i) override { calls.push_back("willDismiss " + std::to_string(i)); }
   void didDismissWithButtonIndex(AlertView&, long i) override { calls.push_back("didDismiss " + std::to_string(i)); }
   void clickedButtonAtIndex(ActionSheet& s, long i) override { calls.push_back("sheet " + s.buttonTitleAtIndex(i)); }

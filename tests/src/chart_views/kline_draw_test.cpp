@@ -737,13 +737,13 @@ TEST_F(KLineDrawTest, CursorLabelsStayInsideTheRectangle) {
     const gfx::Rect r = drawRect();
     ctx.clear();
     pane->onDrawYAxis(ctx, 3);
-    const Op& valueText = opsOf(Op::Kind::Text).back();
+    const Op valueText = opsOf(Op::Kind::Text).back();
     EXPECT_EQ(valueText.text, pane->getValueString(pane->KLineCursorValue()));
     EXPECT_GE(valueText.rect.minY(), r.minY());
     EXPECT_LE(valueText.rect.minY(), r.maxY() - kRowH);
     EXPECT_EQ(valueText.textOptions.minimumFontSize, 8);
     EXPECT_EQ(valueText.textOptions.lineBreak, gfx::LineBreakMode::TruncatingMiddle);
-    const Op& box = opsOf(Op::Kind::Stroke).back();
+    const Op box = opsOf(Op::Kind::Stroke).back();
     EXPECT_EQ(box.bounds.minX(), r.minX() - 50);
     EXPECT_EQ(box.bounds.width(), 50);
     EXPECT_EQ(box.bounds.minY(), valueText.rect.minY() - 1);
@@ -756,11 +756,11 @@ TEST_F(KLineDrawTest, CursorLabelsStayInsideTheRectangle) {
     pane->onDrawXAxis(ctx);
     const int32_t clamped = std::clamp(c.curIndex, 0, 4);
     EXPECT_EQ(pane->KLineCurIndex(), clamped);
-    const Op& timeText = opsOf(Op::Kind::Text).back();
+    const Op timeText = opsOf(Op::Kind::Text).back();
     EXPECT_EQ(timeText.text, pane->getTimeString(owner->bars[clamped].ulTime));
     EXPECT_GE(timeText.rect.minX(), r.minX());
     EXPECT_LE(timeText.rect.minX(), r.maxX() - 62.5);
-    const Op& timeBox = opsOf(Op::Kind::Stroke).back();
+    const Op timeBox = opsOf(Op::Kind::Stroke).back();
     EXPECT_EQ(timeBox.bounds, gfx::Rect(timeText.rect.minX() - 1, timeText.rect.minY() - 1, 64.5, kRowH + 2));
     EXPECT_FALSE(pr.isEmpty());
   }
@@ -772,7 +772,7 @@ TEST_F(KLineDrawTest, CursorValueTextShrinksInANarrowAxis) {
   pane->setYAxisWidth(30);
   ctx.clear();
   pane->onDrawYAxis(ctx, 0);
-  const Op& valueText = opsOf(Op::Kind::Text).back();
+  const Op valueText = opsOf(Op::Kind::Text).back();
   EXPECT_EQ(valueText.rect.width(), 30);
   EXPECT_LT(valueText.font.size, 12.5);
   EXPECT_GE(valueText.font.size, 8);

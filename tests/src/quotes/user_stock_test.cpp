@@ -153,8 +153,8 @@ TEST_F(UserStockTest, RecentStocksByCodeAndMarketType) {
        {"600000/2", "000001/1"}},
       {"type 0 replaced", sys::Value{e("000001", "1"), e("600000", "0")}, "600000", 7, {"600000/7", "000001/1"}},
       {"same type replaced", sys::Value{e("000001", "1"), e("600000", "2")}, "600000", 2, {"600000/2", "000001/1"}},
-      {"other type kept", sys::Value{e("600000", "1")}, "600000", 2, {"600000/2", "600000/1"}},
-      {"blank differs", sys::Value{e("600000", std::nullopt)}, " 600000", 1, {" 600000/1", "600000/"}},
+      {"other type kept", sys::Value::array({e("600000", "1")}), "600000", 2, {"600000/2", "600000/1"}},
+      {"blank differs", sys::Value::array({e("600000", std::nullopt)}), " 600000", 1, {" 600000/1", "600000/"}},
       {"only the first match goes", sys::Value{e("600000", "0"), e("600000", std::nullopt)}, "600000", 3,
        {"600000/3", "600000/"}},
   };
@@ -421,7 +421,7 @@ TEST_F(UserStockTest, DownloadAnswersRebuildTheListFromTheLastRow) {
        sys::Value{{{"Name", "平安银行"}, {"Code", "000001"}}, {{"Name", "浦发银行"}, {"Code", "600000"}}}},
       {"negative and empty indices fall back",
        {{"stocknameindex", "-1"}, {"stockcodeindex", ""}, {"Grid", "A|1|2\r\n"}},
-       sys::Value{entry("1", "A", "2")}},
+       sys::Value::array({entry("1", "A", "2")})},
       {"no rows empties the list", {{"Grid", ""}}, sys::Value::array()},
   };
   for (const auto& c : cases) {

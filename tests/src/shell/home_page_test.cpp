@@ -9,9 +9,11 @@
 #include "framework/qzr_base_title_view.h"
 #include "function_pages_fixture.h"
 #include "platform/gfx/image.h"
+#include "platform/sys/class_registry.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
+#include "quotes/qzr_report_page.h"
 #include "shell/qzr_home_page_view_controller.h"
 #include "shell/qzr_nine_grid_view.h"
 #include "controls/qzr_ui_check_button.h"
@@ -207,9 +209,27 @@ TEST_F(HomePageTest, TheStripRefreshesOnlyWhileThePageIsVisible) {
   page->viewDidDisappear(false);
 }
 
-TEST_F(HomePageTest, WithoutTheStripClassNothingIsDrawnInItsPlace) {
+TEST_F(HomePageTest, TheRealStripSitsUnderTheTitleAndAsksForTheRanking) {
   config({{"QZRMainGrid", cellTexts(4)}});
   auto page = showAsRoot(std::make_shared<qzrHomePageViewController_iphone>(), kQzrTabHome);
+  auto strip = std::dynamic_pointer_cast<qzrReportPage>(page->pReportPageView());
+  ASSERT_TRUE(strip);
+  const double T = titleHeight(*page);
+  EXPECT_EQ(strip->frame().origin.y, T);
+  EXPECT_EQ(strip->frame().size.height, 48);
+  auto request = link_->last("20401");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->field("StartPos"), "1");
+  EXPECT_EQ(request->field("MaxCount"), "2");
+  page->viewDidDisappear(false);
+  strip->removeFromSuperview();
+}
+
+TEST_F(HomePageTest, WithoutTheStripClassNothingIsDrawnInItsPlace) {
+  sys::ClassRegistry::shared().remove(qzrReportPage::kClassName);
+  config({{"QZRMainGrid", cellTexts(4)}});
+  auto page = showAsRoot(std::make_shared<qzrHomePageViewController_iphone>(), kQzrTabHome);
+  qzrRegisterReportPageStrip();
   EXPECT_FALSE(page->pReportPageView());
   const double T = titleHeight(*page);
   EXPECT_EQ(page->pNineGridView()->frame().origin.y, T + 48);

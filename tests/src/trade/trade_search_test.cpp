@@ -603,7 +603,7 @@ TEST_F(TradeSearchTest, TheTradeMenusNameTheirQueryPagesRight) {
       ASSERT_GE(fields.size(), 3u);
       const int64_t id = sys::intValue(fields[2]);
       const std::string title = qzrTradeSearchView::TitleForPage(id);
-      if (!qzrTradeSearchView::ActionForPage(id) || title.empty() || fields.size() > 3 && !fields[3].empty()) continue;
+      if (!qzrTradeSearchView::ActionForPage(id) || title.empty() || (fields.size() > 3 && !fields[3].empty())) continue;
       // The function list says "委托撤单" where the page says it too; the grid says "撤单".
       EXPECT_NE(fields[1].find(title.substr(title.size() - 6)), std::string::npos)
           << menu.key << ": " << fields[1] << " opens " << id << " (" << title << ")";

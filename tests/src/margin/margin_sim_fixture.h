@@ -1,0 +1,123 @@
+// The margin end-to-end tests' fixture: the hub's window on phone or tablet with qzr-sim
+// in-process behind the real trading link; helpers log the credit customer in through the
+// hub's credit-login gate, open the order page, wait for its code information and place
+// orders, and read the simulator's requests of an action.
+#pragma once
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_harness.h"
+#include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/control.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/sim_trade_link.h"
+#include "support/pump.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace margintest {
+
+using qzrtest::pumpUntil;
+
+inline constexpr const char* kSimCreditAccount = "20880001";
+
+class MarginOrderSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    qzrSetBundleName("WKVN_iphone");
+    ASSERT_TRUE(startTradeSimulator());
+    configure();
+    ASSERT_TRUE(openTradeLink());
+  }
+  void TearDown() override {
+    stopSimulator();
+    HubTest::TearDown();
+  }
+  void configure() {
+    setConfig(sys::Value::object());
+    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
+    QZRCSystermConfig::getShareClass()->setSRZRQYYBCode("0001");
+  }
+  void usePad(bool pad) {
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setLogin(0);
+    configure();
+  }
+  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
+  // 3922 with the stock through the credit-login gate; logs the credit customer in on the
+  // login page it opens; the order page the held message then opens.
+  std::shared_ptr<qzrUIRZRQBuySellViewController> openAfterCreditLogin(const std::string& code) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    QZRUIBaseVCMsg::OnMsg(3922, sys::Param(stock));
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    EXPECT_EQ(logins.size(), 1u);
+    if (logins.empty()) return nullptr;
+    EXPECT_EQ(logins.back()->nLoginType(), 1);
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQBuySellViewController>().empty());
+    sys::MainLoop::shared().drain();
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText(kSimCreditAccount, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText("333333", std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin); })) return nullptr;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQBuySellViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  std::shared_ptr<qzrUIRZRQBuySellViewController> open(int64_t id, const std::string& code) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    QZRUIBaseVCMsg::OnMsg(id, sys::Param(stock));
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQBuySellViewController>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // The code information and the funds taken.
+  bool filled(qzrRZRQBuySellView& form) {
+    return pumpUntil([&] {
+      return !form.ayAccount().empty() && !form.qzrTradeView()->GetLabelText(kRZRQName).value_or("").empty() &&
+             !form.qzrTradeView()->GetLabelText(kRZRQFunds).value_or("").empty();
+    });
+  }
+  static std::string text(qzrRZRQBuySellView& form, int64_t tag) {
+    return form.qzrTradeView()->GetEidtorText(tag).value_or("");
+  }
+  // Price and quantity entered, confirmed with OK; the order's answer shown.
+  void order(qzrRZRQBuySellView& form, const std::string& price, const std::string& volume) {
+    form.qzrTradeView()->setEditorText(price, std::nullopt, kRZRQPrice, false);
+    form.qzrTradeView()->setEditorText(volume, std::nullopt, kRZRQVolume, false);
+    const std::size_t before = requestsOf(400).size();
+    ASSERT_TRUE(form.CheckInput());
+    ASSERT_TRUE(answerMessage(0));
+    ASSERT_TRUE(pumpUntil([&] { return requestsOf(400).size() > before && !shownMessage().empty(); }));
+  }
+
+};
+
+}  // namespace margintest
