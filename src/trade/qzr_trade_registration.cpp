@@ -21,6 +21,7 @@
 #include "trade/qzr_sb_trade_search_view.h"
 #include "trade/qzr_sb_trade_with_draw_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
+#include "trade/qzr_trade_search_date_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_trade_with_draw_view.h"
 #include "trade/qzr_trade_login_view.h"
@@ -133,8 +134,10 @@ void registerChangePasswordPages() {
 
 // The date-range page the hub opens before a history query (trade, margin and fund ids).
 void registerHistoryDatePages() {
-  sys::ClassRegistry::shared().addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(),
-                                          "QZRUIBaseViewController");
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(), "QZRUIBaseViewController");
+  // The tablet's dated history list (a date bar over a query list).
+  registry.addBuiltin("qzrTradeSearchDateView", tradeFactoryOf<qzrTradeSearchDateView>(), "qzrBaseTradeView");
 }
 
 // The bank transfer form and the page the hub's bank ids open.

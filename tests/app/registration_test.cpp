@@ -37,7 +37,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFundCNTradeVC", "fund"},
-      {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundFHVC", "fund"},
       {"qzrUIFundZHVC", "fund"},
