@@ -143,6 +143,35 @@ def bank(direction):
     ]
 
 
+def bank_money():
+    # The bank balance: currency and bank, the passwords the bank's flag asks for; no amount.
+    return [
+        table(FORM,
+              row("QZRBZ", label("币    种"), combo(1000, "人民币", "title=币种|")),
+              row("QZRYH", label("查询银行"), combo(1001, "请选择银行", "title=银行|")),
+              row("QZRZJZH", label("资金账号"), value_label(3001)),
+              row("QZRKYJE", label("可用金额"), value_label(3000)),
+              row("QZRYHMM", label("银行密码"), edit(2001, "请输入银行密码", "password=1|keyboardtype=number|maxlen=6|")),
+              row("QZRZJMM", label("资金密码"), edit(2002, "请输入资金密码", "password=1|keyboardtype=number|"), show="0")),
+        table(BUTTONS, row("QZRQD", big_button(4000, "确 定 (查询余额)", "218,48,48"))),
+    ]
+
+
+def bank_between_accounts():
+    # Between two fund accounts of one customer: the paying account (1003) with its available
+    # amount, the receiving account (1002), the amount and the funds password.
+    return [
+        table(FORM,
+              row("QZRBZ", label("币    种"), combo(1000, "人民币", "title=币种|")),
+              row("QZRZCZH", label("转出账号"), combo(1003, "请选择转出账号", "title=转出账号|")),
+              row("QZRKYJE", label("可用金额"), value_label(3000)),
+              row("QZRZRZH", label("转入账号"), combo(1002, "请选择转入账号", "title=转入账号|")),
+              row("QZRZZJE", label("转账金额"), edit(2000, "请输入转账金额", "type=isnumber|keyboardtype=number|checkdata=1|")),
+              row("QZRZJMM", label("资金密码"), edit(2002, "请输入资金密码", "password=1|keyboardtype=number|"))),
+        table(BUTTONS, row("QZRQD", big_button(4000, "确 定 (资金内转)", "218,48,48"))),
+    ]
+
+
 def user_regist():
     # The mobile-number login in 150 points: compact rows. The user-type segment is placed by
     # the form's view in the first row; the code button over the right end of the number.
@@ -251,6 +280,8 @@ DEFINITIONS = {
     "qzrUITradeSaleStock_NewVersion_ipad": buy_sell_tablet(False),
     "qzrUITradeBankDealer_NewVersion": bank("bank"),
     "qzrUITradeDealerBank_NewVersion": bank("dealer"),
+    "qzrUITradeBankMoney_NewVersion": bank_money(),
+    "qzrUITradeBankNeiZhuan_NewVersion": bank_between_accounts(),
     "qzrUIUserRegist": user_regist(),
     "qzrUISendToFriend": send_to_friend(),
     "qzrUISendMsgSetting": send_msg_setting(),

@@ -1,5 +1,10 @@
 #include "platform/sys/url.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstdint>
+
 #include "platform/sys/encoding.h"
 #include "platform/sys/text.h"
 
@@ -192,6 +197,44 @@ std::optional<UrlParts> parseUrl(std::string_view text) {
   }
   parts.path = std::string(rest);
   return parts;
+}
+
+bool isLoopbackHost(std::string_view rawHost) {
+  std::string host = toLower(percentDecode(rawHost).value_or(std::string(rawHost)));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  if (host.empty()) return false;
+  if (host == "localhost" || (host.size() > 10 && host.ends_with(".localhost"))) return true;
+  if (host.find(':') != std::string::npos) {
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_UNSPECIFIED(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && (v6.s6_addr[12] == 127 || (v6.s6_addr[12] | v6.s6_addr[13] | v6.s6_addr[14] | v6.s6_addr[15]) == 0);
+  }
+  in_addr v4{};
+  if (::inet_aton(host.c_str(), &v4) == 0) return false;
+  const uint32_t address = ntohl(v4.s_addr);
+  return (address >> 24) == 127 || address == 0;
+}
+
+bool urlTargetsLoopback(std::string_view url) {
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos) return false;
+  // Only the schemes whose URLs name a host.
+  const std::string scheme = toLower(url.substr(0, colon));
+  if (scheme != "http" && scheme != "https" && scheme != "ws" && scheme != "wss" && scheme != "ftp") return false;
+  std::string_view rest = url.substr(colon + 1);
+  while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    host = close == std::string_view::npos ? authority : authority.substr(0, close + 1);
+  } else if (const auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
+    host = authority.substr(0, portColon);
+  }
+  return isLoopbackHost(host);
 }
 
 std::string urlWithoutQueryParameter(std::string_view url, std::string_view name) {

@@ -47,4 +47,13 @@ bool isValidUrl(std::string_view text);
 // The parts of a valid absolute URL ("scheme:..."); nothing otherwise.
 std::optional<UrlParts> parseUrl(std::string_view text);
 
+// Whether a host names this machine: "localhost" (and names under ".localhost"), any
+// 127.x.x.x or 0.0.0.0 address in the forms browsers accept (decimal, octal, hexadecimal,
+// fewer than four parts), "::1" and IPv4-mapped loopback addresses. Percent escapes, a
+// trailing dot, brackets and letter case are allowed for.
+bool isLoopbackHost(std::string_view host);
+// Whether a URL text points at this machine, read as leniently as a browser reads it: the
+// scheme's slashes may be missing or backslashes, user information is skipped.
+bool urlTargetsLoopback(std::string_view url);
+
 }  // namespace sys

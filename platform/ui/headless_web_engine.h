@@ -46,7 +46,8 @@ public:
   std::string evaluateScript(const std::string& script) override;
 
   // ---- test side
-  // A link tap in the page: asks the web view (should-start-load); true when it loads.
+  // A link tap in the page shown: asks the web view (should-start-load) with a request
+  // marked as the page's own navigation; true when it loads.
   bool tapLink(const std::string& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
   // Canned answer for a script the engine does not understand.
   void setScriptAnswer(const std::string& script, std::string answer) { answers_[script] = std::move(answer); }

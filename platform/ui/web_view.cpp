@@ -85,6 +85,8 @@ void WebView::start(const URLRequest& request, bool html, const std::string& htm
   auto keep = weak_from_this().lock();
   if (loading_ && engine_) engine_->stop();
   current_ = request;
+  current_.pageInitiated = false;
+  currentHTML_ = html;
   loading_ = true;
   if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
   if (!engine_) return;
@@ -95,6 +97,7 @@ void WebView::start(const URLRequest& request, bool html, const std::string& htm
 void WebView::loadRequest(const URLRequest& request) {
   URLRequest r = request;
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
+  r.pageInitiated = false;
   if (!ask(r, WebViewNavigationType::Other)) return;
   if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
   history_.push_back({r, false, {}});
@@ -121,14 +124,16 @@ void WebView::stopLoading() {
 
 void WebView::reload() {
   if (index_ < 0) return;
-  const Entry e = history_[static_cast<std::size_t>(index_)];
+  Entry e = history_[static_cast<std::size_t>(index_)];
+  e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::Reload)) return;
   start(e.request, e.isHTML, e.html);
 }
 
 void WebView::goBack() {
   if (!canGoBack()) return;
-  const Entry e = history_[static_cast<std::size_t>(index_ - 1)];
+  Entry e = history_[static_cast<std::size_t>(index_ - 1)];
+  e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::BackForward)) return;
   --index_;
   start(e.request, e.isHTML, e.html);
@@ -136,7 +141,8 @@ void WebView::goBack() {
 
 void WebView::goForward() {
   if (!canGoForward()) return;
-  const Entry e = history_[static_cast<std::size_t>(index_ + 1)];
+  Entry e = history_[static_cast<std::size_t>(index_ + 1)];
+  e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::BackForward)) return;
   ++index_;
   start(e.request, e.isHTML, e.html);
@@ -157,6 +163,7 @@ bool WebView::pageConfirm(const std::string& message) {
 bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
   URLRequest r = request;
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
+  r.pageInitiated = true;
   if (!ask(r, type)) return false;
   if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
   history_.push_back({r, false, {}});
@@ -169,6 +176,9 @@ void WebView::engineDidFinish(const std::string& url) {
   auto keep = weak_from_this().lock();
   loading_ = false;
   if (!url.empty()) current_.url = url;
+  committed_ = current_;
+  committedHTML_ = currentHTML_;
+  hasCommitted_ = true;
   setNeedsDisplay();
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }

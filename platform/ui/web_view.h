@@ -28,6 +28,9 @@ struct URLRequest {
   double timeoutSeconds = 60;
   // The page the request belongs to (the main document's address).
   std::string mainDocumentURL;
+  // A navigation the page shown started itself (a link, a form, a script), not a load the
+  // application asked for; the page it came from is the web view's committed page.
+  bool pageInitiated = false;
 };
 
 struct WebError {
@@ -102,6 +105,12 @@ public:
   bool isLoading() const { return loading_; }
   // The request of the page shown (or loading).
   const URLRequest& request() const { return current_; }
+  // The page shown: the last load that finished (one still loading does not count), and
+  // whether it came from loadHTMLString (the application's own text). Nothing before a
+  // first load finished.
+  bool hasCommittedPage() const { return hasCommitted_; }
+  const URLRequest& committedRequest() const { return committed_; }
+  bool committedFromHTMLString() const { return committedHTML_; }
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
   std::string title() { return stringByEvaluatingJavaScriptFromString("document.title"); }
 
@@ -136,6 +145,10 @@ private:
   std::vector<Entry> history_;
   long index_ = -1;
   URLRequest current_;
+  bool currentHTML_ = false;
+  URLRequest committed_;
+  bool committedHTML_ = false;
+  bool hasCommitted_ = false;
   bool loading_ = false;
   bool scalesPageToFit_ = false;
   std::function<void(const std::string&)> alertHandler_;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -26,5 +27,7 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundTradeRGSGView", fundFactoryOf<qzrUIFundTradeRGSGView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFoundSGOrRG", fundFactoryOf<qzrUIFoundSGOrRG>(), "QZRUIBaseViewController");
     qzrUIFoundSGOrRG::registerHooks();
+    registry.addBuiltin("qzrUIFountSearchWTVC", fundFactoryOf<qzrUIFountSearchWTVC>(), "QZRUIBaseViewController");
+    qzrUIFountSearchWTVC::registerHooks();
   });
 }

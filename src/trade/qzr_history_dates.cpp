@@ -9,6 +9,8 @@ constexpr int32_t kHistoryFallbackMargin = 30;
 constexpr double kHistorySecondsPerDay = 86400;
 }  // namespace
 
+const char* qzrHistoryTimeZone() { return qzrUIVCBaseView::kTimeZone; }
+
 int32_t qzrHistoryDateMargin() {
   const int32_t margin = qzrTechSetting::getInstance().nDateMargin();
   return margin >= 1 ? margin : kHistoryFallbackMargin;

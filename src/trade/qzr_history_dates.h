@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+// The zone every history date is read and written in.
+const char* qzrHistoryTimeZone();
 // Days of the default range: the chart settings' nDateMargin, 30 when it is below 1.
 int32_t qzrHistoryDateMargin();
 // The moment N days of the default range before `now`.

@@ -10,6 +10,7 @@
 #include "platform/sys/object.h"
 #include "platform/sys/param.h"
 #include "trade/qzr_add_account_view.h"
+#include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_jy_login_records.h"
@@ -20,10 +21,12 @@
 #include "trade/qzr_sb_trade_search_view.h"
 #include "trade/qzr_sb_trade_with_draw_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
+#include "trade/qzr_trade_search_date_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_trade_with_draw_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_bank_dealer_view_controller.h"
 #include "trade/qzr_ui_change_pw_view_controller.h"
 #include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_list_detail_view_controller.h"
@@ -131,8 +134,18 @@ void registerChangePasswordPages() {
 
 // The date-range page the hub opens before a history query (trade, margin and fund ids).
 void registerHistoryDatePages() {
-  sys::ClassRegistry::shared().addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(),
-                                          "QZRUIBaseViewController");
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("QZRUIDateViewController", tradeFactoryOf<QZRUIDateViewController>(), "QZRUIBaseViewController");
+  // The tablet's dated history list (a date bar over a query list).
+  registry.addBuiltin("qzrTradeSearchDateView", tradeFactoryOf<qzrTradeSearchDateView>(), "qzrBaseTradeView");
+}
+
+// The bank transfer form and the page the hub's bank ids open.
+void registerBankTransferPages() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrBankDealerView", tradeFactoryOf<qzrBankDealerView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUIBankDealerViewController", tradeFactoryOf<qzrUIBankDealerViewController>(),
+                      "QZRUIBaseViewController");
 }
 
 }  // namespace
@@ -148,6 +161,7 @@ void qzrRegisterTradeClasses() {
     registerTradeQueryPages();
     registerThirdBoardPages();
     registerHistoryDatePages();
+    registerBankTransferPages();
     registerChangePasswordPages();
   });
 }

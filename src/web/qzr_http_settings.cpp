@@ -11,6 +11,7 @@
 #include "platform/sys/random.h"
 #include "platform/sys/secret_store.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/sys/text.h"
 
 namespace {
 
@@ -67,4 +68,20 @@ std::string qzrHttpLocalFileKey() {
     state.key = made;
   }
   return state.key;
+}
+
+std::string qzrPartnerSiteAddress() {
+  std::string site = sys::toLower(httpConfigText("qzrPartnerSite").value_or(""));
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  return site;
+}
+
+bool qzrPartnerMayReceive(std::string_view name) {
+  const std::string lower = sys::toLower(name);
+  if (lower.empty() || lower == "checkkey" || lower.find("token") != std::string::npos ||
+      lower.find("password") != std::string::npos)
+    return false;
+  for (const std::string& allowed : sys::split(httpConfigText("qzrPartnerValueNames").value_or(""), "|"))
+    if (sys::equalsIgnoreCase(sys::trimWhitespace(allowed), lower)) return true;
+  return false;
 }

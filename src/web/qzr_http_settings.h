@@ -1,7 +1,9 @@
-// Settings of the loopback server's routes: the host web files are downloaded from when the
-// server list has no address, and the key of the private files pages store.
+// Settings of the web layer: the host web files are downloaded from when the server list has
+// no address, the key of the private files pages store, and the partner site whose links
+// may carry local values.
 #pragma once
 #include <string>
+#include <string_view>
 
 // A download port below 1 becomes this.
 inline constexpr int kQzrHttpDefaultDownloadPort = 7778;
@@ -13,3 +15,12 @@ std::string qzrHttpDefaultDownloadHost();
 // configuration's "qzrLocalFileKey" when it is such a text; else the one kept in the secret
 // store, made from the system's random source at first use.
 std::string qzrHttpLocalFileKey();
+
+// The partner site whose links may carry local values: the configuration's "qzrPartnerSite"
+// (an address such as "https://partner.example.com"), lower-cased, without a trailing "/";
+// "" when none is set.
+std::string qzrPartnerSiteAddress();
+// Whether a partner link may receive the local value of a name: the configuration's
+// "qzrPartnerValueNames" ("|"-separated) lists it (ignoring case), and it is not "checkkey"
+// and holds neither "token" nor "password", whatever the list says.
+bool qzrPartnerMayReceive(std::string_view name);

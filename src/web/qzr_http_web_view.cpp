@@ -10,19 +10,23 @@
 #include "core/qzr_http_private.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scroll_view.h"
+#include "web/qzr_http_secret.h"
 
 namespace {
 
@@ -63,6 +67,32 @@ std::string httpWebValueIgnoringCase(const sys::Value& dict, std::string_view ke
   return {};
 }
 
+// Whether a file path lies inside the application's resource or home folder (after
+// decoding, "." and ".." resolved, symbolic links followed).
+bool httpWebIsApplicationFile(std::string_view urlPath) {
+  const std::string decoded = sys::percentDecode(urlPath).value_or(std::string(urlPath));
+  if (decoded.empty() || decoded.front() != '/') return false;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(decoded, ec);
+  if (ec) return false;
+  for (const std::filesystem::path& root : {sys::Resources::root(), sys::Home::root(false)}) {
+    if (root.empty()) continue;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+    if (ec) continue;
+    const std::filesystem::path inside = file.lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return true;
+  }
+  return false;
+}
+
+// The special links: page messages and the container's actions.
+bool httpWebIsSpecialLink(std::string_view url) {
+  const std::string lower = sys::toLower(url);
+  for (std::string_view special : {"http://action:", "http://tel:", "tel:", "http://stock:"})
+    if (httpWebStartsWith(lower, special)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<qzrHTTPWebView> qzrHTTPWebView::initWithFrame(gfx::Rect frame) {
@@ -92,6 +122,34 @@ std::string qzrHTTPWebView::urlWithCheck(std::string_view url) {
   return std::string(url) + sep + "QZRREQUESTCRC=" + sum;
 }
 
+std::string qzrHTTPWebView::urlWithSecret(std::string_view url) {
+  const int32_t port = qzrmsg::localServerPort();
+  if (port <= 0) return std::string(url);
+  const auto parts = sys::parseUrl(url);
+  if (!parts || parts->scheme != "http" || parts->host != "127.0.0.1" || parts->port != port) return std::string(url);
+  for (const std::string& item : sys::split(parts->query, "&")) {
+    if (sys::equalsIgnoreCase(item.substr(0, item.find('=')), kQzrHttpSecretName)) return std::string(url);
+  }
+  return qzrHTTPAddSecret(url);
+}
+
+bool qzrHTTPWebView::isTrustedPage(const ui::WebView& web) {
+  if (!web.hasCommittedPage()) return false;
+  if (web.committedFromHTMLString()) return true;
+  const auto parts = sys::parseUrl(web.committedRequest().url);
+  if (!parts) return false;
+  if (parts->scheme == "file") return httpWebIsApplicationFile(parts->path);
+  const int32_t port = qzrmsg::localServerPort();
+  return parts->scheme == "http" && parts->host == "127.0.0.1" && port > 0 && parts->port == port;
+}
+
+bool qzrHTTPWebView::isPrivilegedLink(std::string_view url) {
+  if (httpWebIsSpecialLink(url)) return true;
+  // The final check's own test for the loopback server, then any other way to name it.
+  if (sys::toLower(url).find("127.0.0.1:") != std::string::npos) return true;
+  return sys::urlTargetsLoopback(url);
+}
+
 // ---- loading
 
 void qzrHTTPWebView::setWebURL(std::optional<std::string_view> url) {
@@ -104,7 +162,7 @@ void qzrHTTPWebView::setWebURL(std::optional<std::string_view> url) {
 void qzrHTTPWebView::setLocalWebURL(std::string_view url) {
   if (url.empty()) return;
   if (setWebView(url)) return;
-  if (auto top = getCurWebView()) top->loadRequest(ui::URLRequest{urlWithCheck(url)});
+  if (auto top = getCurWebView()) top->loadRequest(ui::URLRequest{urlWithSecret(urlWithCheck(url))});
 }
 
 void qzrHTTPWebView::LoadHtmlData(std::string_view html) {
@@ -120,6 +178,8 @@ void qzrHTTPWebView::setWebViewRequest(ui::WebView& web, std::string_view url) {
   };
   std::string text = form(url);
   if (!sys::isValidUrl(text)) text = form(qzrencodeURLString(url));
+  // Pages of the loopback server work before its cookie is set.
+  text = urlWithSecret(text);
   auto keep = web.shared_from_this();
   web.stopLoading();
   web.loadRequest(ui::URLRequest{text});
@@ -421,9 +481,7 @@ int qzrHTTPWebView::onqzrWebURL(ui::WebView*, const std::string&, const ui::URLR
 
 int qzrHTTPWebView::onfinishqzrWebURL(ui::WebView* web, const std::string& url, const ui::URLRequest&,
                                       ui::WebViewNavigationType type) {
-  const std::string lower = sys::toLower(url);
-  for (std::string_view special : {"http://action:", "http://tel:", "tel:", "http://stock:"})
-    if (httpWebStartsWith(lower, special)) return kQzrLinkRefuse;
+  if (httpWebIsSpecialLink(url)) return kQzrLinkRefuse;
   if (hasCheckParameter(url) || url.find("127.0.0.1:") == std::string::npos) {
     if (type == ui::WebViewNavigationType::BackForward) bGoBack = true;
     return kQzrLinkLoad;
@@ -441,6 +499,12 @@ std::optional<bool> qzrHTTPWebView::shouldStartLoadWithRequest(ui::WebView& web,
   if (qzrCommLogOn(kHttpWebLogTraffic)) qzrCommLog(kHttpWebLogTraffic, request.url);
   std::string url = request.mainDocumentURL.empty() ? request.url : request.mainDocumentURL;
   if (!url.empty() && url.back() == '/') url.pop_back();
+  // A page that is not the application's own drives neither the hub nor the loopback server.
+  if (request.pageInitiated && (isPrivilegedLink(url) || isPrivilegedLink(request.url)) && !isTrustedPage(web)) {
+    qzrCommLogAlways("web container: refused a link of an outside page: " + url + " (shown: " +
+                     (web.hasCommittedPage() ? web.committedRequest().url : std::string("nothing")) + ")");
+    return false;
+  }
   int verdict = onPreqzrWebURL(&web, url, request, type);
   if (verdict & 8) return (verdict & 1) != 0;
   if (auto d = delegate_.lock()) {

@@ -4,6 +4,9 @@
 // link hook, the final check), marks loopback URLs with the check parameter "QZRREQUESTCRC"
 // and reports titles and the back state to its owner.
 // qzrBaseUIWebView adds the page messages: telephone, stock and action links to the hub.
+// Only trusted pages (this process's loopback server, the application's files, HTML text it
+// loads itself) may drive the hub or reach the loopback server through their links; such a
+// link of any other page is refused and logged.
 #pragma once
 #include <memory>
 #include <optional>
@@ -124,6 +127,16 @@ public:
 
   // The URL with "&" (or "?") "QZRREQUESTCRC=" and the MD5 of the URL appended.
   static std::string urlWithCheck(std::string_view url);
+  // The URL with the loopback server's secret appended when it points at that server
+  // (127.0.0.1 at its port) and carries no secret yet; other URLs unchanged.
+  static std::string urlWithSecret(std::string_view url);
+  // Whether the page a web view shows may drive the hub and the loopback server: a page
+  // served by this process's loopback server (127.0.0.1 at its port), a file under the
+  // application's resource or home folder, or HTML text the application loaded itself.
+  static bool isTrustedPage(const ui::WebView& web);
+  // Whether a link acts on the hub or the loopback server: "http://action:", "http://tel:",
+  // "tel:" and "http://stock:" links, and links to any loopback address.
+  static bool isPrivilegedLink(std::string_view url);
   // Whether the URL holds the check parameter ("&" or "?" then "QZRREQUESTCRC=", any case).
   static bool hasCheckParameter(std::string_view url);
 

@@ -29,7 +29,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
-      {"qzrUIBankDealerViewController", "trade"},
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
@@ -38,7 +37,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFundCNTradeVC", "fund"},
-      {"qzrUIFountSearchWTVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundFHVC", "fund"},
       {"qzrUIFundZHVC", "fund"},

@@ -255,6 +255,17 @@ SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTr
   };
 }
 
+namespace {
+
+// Action 41047: the inbox page's "clear" ("id" "!" for every message). The messages live
+// on the server with the login; the guard has checked the login, so the answer confirms.
+SimAnswer tradeClearInbox(const SimRequest& request) {
+  if (auto missing = simTradeMissingField(request, {"id"})) return *missing;
+  return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "收件箱已清空");
+}
+
+}  // namespace
+
 std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book) {
   return tradeHandlers(std::move(book), std::make_shared<const SimMarket>());
 }
@@ -288,6 +299,9 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std
                   })});
   rows.push_back({116, "funds", simTradeGuarded(book, 116, [book, market](const SimRequest& r, const SimTradeLogin* login) {
                     return tradeFunds(*book, *login, r, *market);
+                  })});
+  rows.push_back({41047, "clear the inbox", simTradeGuarded(book, 41047, [](const SimRequest& r, const SimTradeLogin*) {
+                    return tradeClearInbox(r);
                   })});
   return rows;
 }

@@ -136,4 +136,48 @@ TEST_F(WebViewTest, TheHeadlessEngineOnlyReachesLoopbackAndFiles) {
   EXPECT_EQ(r.error.code, -1003);
 }
 
+class OriginLog : public WebViewDelegate {
+public:
+  std::optional<bool> shouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType) override {
+    fromPage.push_back(r.pageInitiated);
+    return std::nullopt;
+  }
+  std::vector<bool> fromPage;
+};
+
+TEST_F(WebViewTest, TheCommittedPageIsTheLastThatFinishedAndPageLinksAreMarked) {
+  qzrtest::TempDir dir;
+  std::ofstream(dir.path() / "a.html") << kPage;
+  const std::string a = "file://" + (dir.path() / "a.html").string();
+  auto web = makeWebView();
+  auto log = std::make_shared<OriginLog>();
+  web->setDelegate(log);
+  EXPECT_FALSE(web->hasCommittedPage());
+  web->loadHTMLString("<title>x</title>");
+  EXPECT_FALSE(web->hasCommittedPage());  // still loading
+  drain();
+  ASSERT_TRUE(web->hasCommittedPage());
+  EXPECT_TRUE(web->committedFromHTMLString());
+  EXPECT_EQ(web->committedRequest().url, "about:blank");
+  web->loadRequest(a);
+  // The page loading is not the page shown.
+  EXPECT_EQ(web->request().url, a);
+  EXPECT_TRUE(web->committedFromHTMLString());
+  drain();
+  EXPECT_FALSE(web->committedFromHTMLString());
+  EXPECT_EQ(web->committedRequest().url, a);
+  // A failed navigation leaves the shown page committed.
+  EXPECT_TRUE(engine->tapLink("file:///no/such/page.html"));
+  drain();
+  EXPECT_EQ(web->committedRequest().url, a);
+  // Back asked by the application is no page navigation; the HTML text is shown again.
+  web->goBack();
+  drain();
+  EXPECT_EQ(web->committedRequest().url, a);
+  web->goBack();
+  drain();
+  EXPECT_TRUE(web->committedFromHTMLString());
+  EXPECT_EQ(log->fromPage, (std::vector<bool>{false, false, true, false, false}));
+}
+
 }  // namespace

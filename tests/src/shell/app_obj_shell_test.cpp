@@ -222,7 +222,9 @@ protected:
     auto top = bar->leftPage()->webView()->getCurWebView();
     auto* engine = top ? dynamic_cast<ui::HeadlessWebEngine*>(top->engine()) : nullptr;
     if (!engine || engine->loadedURLs().empty()) return {};
-    return sys::urlWithoutQueryParameter(engine->loadedURLs().back(), "QZRREQUESTCRC");
+    // Without the container's check parameter and the loopback server's secret.
+    return sys::urlWithoutQueryParameter(sys::urlWithoutQueryParameter(engine->loadedURLs().back(), "QZRREQUESTCRC"),
+                                         "qzrsecret");
   }
   static std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(kAppShellPort) + path; }
 

@@ -119,7 +119,7 @@ TEST_F(NineGridRenderTest, HomeTradeAndChildGrids) {
 
   show("查询");
   auto child = gridOf("QZRTradeQueryGrid", 3, 3, 0, 270, 0);
-  EXPECT_EQ(child->aycelldata().size(), 8u);
+  EXPECT_EQ(child->aycelldata().size(), 9u);
   EXPECT_FALSE(write("nine_grid_trade_query_child.png").empty());
 }
 

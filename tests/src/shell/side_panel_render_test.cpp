@@ -33,6 +33,7 @@
 #include "support/home_fixture.h"
 #include "support/local_http_server.h"
 #include "support/pump.h"
+#include "web/qzr_http_secret.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ protected:
     for (const char* page : {"/left/index.htm", "/left/logined.htm"}) {
       auto body = sys::readFile(std::filesystem::path(QZR_RESOURCE_DIR) / "web" / std::string(page).substr(1));
       ASSERT_TRUE(body) << page;
-      // The web container asks for a local page with its check parameter (MD5 of the URL).
-      server_.set(std::string(page) + "?QZRREQUESTCRC=" + sys::md5Hex(server_.url(page)),
+      // The web container asks for a local page with its check parameter (MD5 of the URL)
+      // and the loopback server's secret.
+      server_.set(std::string(page) + "?QZRREQUESTCRC=" + sys::md5Hex(server_.url(page)) + "&qzrsecret=" + qzrHTTPSecret(),
                   std::string(body->begin(), body->end()));
     }
     qzrmsg::setLocalServerPort(server_.port());

@@ -78,7 +78,9 @@ ui::HeadlessWebEngine* engineOf(qzr_vb_km_LeftViewController& page) {
 std::vector<std::string> plainLoads(const ui::HeadlessWebEngine* engine) {
   std::vector<std::string> out;
   if (!engine) return out;
-  for (const auto& u : engine->loadedURLs()) out.push_back(sys::urlWithoutQueryParameter(u, "QZRREQUESTCRC"));
+  // Without the container's check parameter and the loopback server's secret.
+  for (const auto& u : engine->loadedURLs())
+    out.push_back(sys::urlWithoutQueryParameter(sys::urlWithoutQueryParameter(u, "QZRREQUESTCRC"), "qzrsecret"));
   return out;
 }
 

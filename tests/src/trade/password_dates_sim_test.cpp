@@ -27,6 +27,7 @@
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
@@ -37,6 +38,7 @@
 #include "support/pump.h"
 #include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_trade_search_date_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_ui_change_pw_view_controller.h"
 #include "trade/qzr_ui_date_view.h"
@@ -208,6 +210,57 @@ TEST_F(PasswordDatesSimTest, HistoryTradesOverThirtyDaysListTheBooksTradesOfTheR
   };
   take();
   shot("history_3826_phone.png");
+  const int64_t total = list->valuecount();
+  for (int moves = 0; moves < 100 && list->nStartIndex() < total - list->nMaxCount() + 1; ++moves) {
+    const int64_t was = list->nStartIndex();
+    list->qzrGridView_pageNextAtPage(list->pGridView().get(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return list->reqchange() == 0; }));
+    ASSERT_GT(list->nStartIndex(), was);
+    take();
+  }
+  std::multiset<std::string> seen;
+  for (const auto& [position, date] : byPosition) seen.insert(date);
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(PasswordDatesSimTest, OnATabletTheDatedDeliveryListShowsTheRangeAndPages) {
+  ASSERT_TRUE(logInThrough(3821, "111111"));
+  window_->setHidden(true);
+  useDevice(true);
+  QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock);
+  auto page = std::make_shared<QZRUIBaseViewController>();
+  current()->pushViewController(page, false);
+  sys::MainLoop::shared().drain();
+  auto view = std::make_shared<qzrTradeSearchDateView>();
+  view->setNMsgType(3829);
+  const gfx::Rect b = page->view()->bounds();
+  view->setFrame(gfx::Rect(0, 64, b.size.width, b.size.height - 64));
+  page->view()->addSubview(view);
+  auto list = view->pSearchView();
+  list->setNMaxCount(2);
+  list->setReqAdd(1);
+  // Twenty days back from today (the bar's first range is the default one).
+  const std::string end = view->pDateView()->GetEndDate();
+  const double endDay = *qzrUIBaseDateView::NSStringToDate(
+      view->pDateView()->pBtnEndDate()->titleForState(ui::ControlStateNormal).value_or(""));
+  view->pDateView()->pBtnBegDate()->setTitle(qzrUIBaseDateView::DateToNSString(endDay - 20 * 86400.0, "yyyy-MM-dd"),
+                                            ui::ControlStateNormal);
+  const std::string begin = view->pDateView()->GetBegDate();
+  view->pDateView()->OnButton(view->pDateView()->pBtnOnOK().get());
+  ASSERT_TRUE(pumpUntil([&] { return list->valuecount() > 0 && !list->ayTitle().empty(); }));
+  std::multiset<std::string> expected;
+  for (const auto& e : simulator.tradeBook().history())
+    if (e.kind == "delivery" && e.account == kPasswordSimAccount && e.date >= begin && e.date <= end) expected.insert(e.date);
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(list->valuecount(), static_cast<int64_t>(expected.size()));
+  std::map<int64_t, std::string> byPosition;
+  auto take = [&] {
+    const int64_t first = std::max<int64_t>(list->nStartIndex(), 1);
+    const auto r = rows(*list);
+    for (std::size_t i = 0; i < r.size(); ++i) byPosition[first + static_cast<int64_t>(i)] = r[i][0];
+  };
+  take();
+  shot("deliveries_3829_tablet.png");
   const int64_t total = list->valuecount();
   for (int moves = 0; moves < 100 && list->nStartIndex() < total - list->nMaxCount() + 1; ++moves) {
     const int64_t was = list->nStartIndex();

@@ -5,6 +5,7 @@
 // whose title is the URL's path, synchronously.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,24 +13,32 @@
 
 #include "core/qzr_http_file_path.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_navigation.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/resources.h"
 #include "platform/sys/url.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/headless_web_engine.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "web/qzr_http_data.h"
+#include "web/qzr_http_secret.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
 
@@ -94,6 +103,8 @@ protected:
     window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
     window->makeKeyAndVisible();
     qzrRegisterWebClasses();
+    // The pages at kPortBase are this process's loopback server's.
+    qzrmsg::setLocalServerPort(9000);
     ui::WebView::setDefaultEngineFactory([] {
       auto engine = std::make_unique<ui::HeadlessWebEngine>(webViewTestFetch);
       engine->setSynchronous(true);
@@ -114,6 +125,8 @@ protected:
   void TearDown() override {
     web.reset();
     qzrtest::settle();
+    // The recorder writes into this fixture: it must not outlive it.
+    qzrPageHub::setOnMsg(nullptr);
     ui::WebView::setDefaultEngineFactory(nullptr);
     window.reset();
     metrics_.reset();
@@ -140,6 +153,7 @@ protected:
 };
 
 const std::string kPortBase = "http://127.0.0.1:9000/";
+std::string secretTail() { return "&qzrsecret=" + qzrHTTPSecret(); }
 
 TEST_F(HttpWebViewTest, LinkDecisionFromALocalPage) {
   struct Case {
@@ -197,12 +211,13 @@ TEST_F(HttpWebViewTest, LinkDecisionFromALocalPage) {
 
 TEST_F(HttpWebViewTest, NewLocalPageOpensInAStackedViewWithTheCheckParameter) {
   open(kPortBase + "a.htm");
-  // The root itself was loaded with the check (MD5 of the URL, computed by Python's hashlib).
-  EXPECT_EQ(topURL(), kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B");
+  // The root itself was loaded with the check (MD5 of the URL, computed by Python's hashlib)
+  // and the server's secret.
+  EXPECT_EQ(topURL(), kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B" + secretTail());
   EXPECT_FALSE(top().tapLink(kPortBase + "b.htm?x=1"));
   ASSERT_EQ(web->GetAyWebViews().size(), 2u);
   EXPECT_EQ(web->GetAyWebUrls(), (std::vector<std::string>{kPortBase + "a.htm", kPortBase + "b.htm"}));
-  EXPECT_EQ(topURL(), kPortBase + "b.htm?x=1&QZRREQUESTCRC=0140A815BFA67B79AEC74DC23DD4280A");
+  EXPECT_EQ(topURL(), kPortBase + "b.htm?x=1&QZRREQUESTCRC=0140A815BFA67B79AEC74DC23DD4280A" + secretTail());
   qzrtest::settle();
   EXPECT_EQ(owner->titles.back(), "/b.htm");
 }
@@ -353,7 +368,7 @@ TEST_F(HttpWebViewTest, RefreshReloadsFromTheKeys) {
   open(kPortBase + "b.htm");
   auto root = web->GetAyWebViews()[0];
   auto second = web->GetAyWebViews()[1];
-  const std::string rootReload = kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B";
+  const std::string rootReload = kPortBase + "a.htm?QZRREQUESTCRC=31DF4D50BF774B60FAEA4D404F22BA2B" + secretTail();
   web->RefreshWebView(7);  // beyond the stack: the root
   EXPECT_EQ(engineOf(root).loadedURLs().back(), rootReload);
   const std::size_t secondLoads = engineOf(second).loadedURLs().size();
@@ -463,6 +478,292 @@ TEST_F(HttpWebViewTest, HubScriptsAndPagesReachTheRealView) {
   EXPECT_EQ(web->GetAyWebUrls().back(), kPortBase + "x/b.htm");
   EXPECT_EQ(web->webURL(), kPortBase + "x/b.htm");
   qzrtest::settle();
+}
+
+// ---- trusted pages
+
+// Where the page shown comes from.
+enum class PageOrigin { LoopbackPage, ResourceFile, HomeFile, HtmlText, OutsideSite, OtherPort, LocalhostName, FileElsewhere, OutsideAfterHtml };
+
+TEST_F(HttpWebViewTest, OnlyTrustedPagesDriveTheHubAndTheLoopbackServer) {
+  const std::string resourceFile = "file://" + (sys::Resources::root() / "qzr.bundle" / "web" / "a.htm").string();
+  const std::string homeFile = "file://" + (sys::Home::root() / "Library" / "Documents" / "HttpServer" / "b.htm").string();
+  struct Show {
+    PageOrigin origin;
+    const char* name;
+    bool trusted;
+  };
+  const Show shows[] = {
+      {PageOrigin::LoopbackPage, "loopback page", true},   {PageOrigin::ResourceFile, "resource file", true},
+      {PageOrigin::HomeFile, "home file", true},           {PageOrigin::HtmlText, "HTML text", true},
+      {PageOrigin::OutsideSite, "outside site", false},    {PageOrigin::OtherPort, "other loopback port", false},
+      {PageOrigin::LocalhostName, "localhost", false},     {PageOrigin::FileElsewhere, "file out of the folders", false},
+      {PageOrigin::OutsideAfterHtml, "outside after HTML", false},
+  };
+  struct Link {
+    const char* url;
+    int64_t msg;   // the hub message a trusted page's link sends (0: none)
+    bool newView;  // a trusted page opens it in a new stacked view
+  };
+  const Link links[] = {
+      {"http://action:3303/?a=1", 3100, false},
+      {"tel:95555", 3217, false},
+      {"http://tel:95555", 3217, false},
+      {"http://stock:600000", 3300, false},
+      {"http://action:1964/?x=1", 3100, false},
+      {"http://127.0.0.1:9000/reqsofttodo?qzrdeljyaccount=1", 0, true},
+      {"http://127.0.0.1:9000/b.htm?QZRREQUESTCRC=ABC", 0, false},
+      {"http://example.com/?u=127.0.0.1:9000", 0, true},
+      {"http://localhost:9000/b.htm", 0, false},
+      {"http://2130706433:9000/b.htm", 0, false},
+      {"http://0x7f.1:9000/b.htm", 0, false},
+      {"http://[::1]:9000/b.htm", 0, false},
+      {"HTTP://user@LOCALHOST.:9000/b.htm", 0, false},
+  };
+  auto showPage = [&](PageOrigin origin) {
+    web->closeAllHTTPWebView();
+    switch (origin) {
+      case PageOrigin::LoopbackPage: open(kPortBase + "a.htm"); break;
+      case PageOrigin::ResourceFile: web->setLocalWebURL(resourceFile); break;
+      case PageOrigin::HomeFile: web->setLocalWebURL(homeFile); break;
+      case PageOrigin::HtmlText: web->LoadHtmlData("<html><title>t</title><body>x</body></html>"); break;
+      case PageOrigin::OutsideSite: open("http://example.com/a.htm"); break;
+      case PageOrigin::OtherPort: open("http://127.0.0.1:9001/a.htm"); break;
+      case PageOrigin::LocalhostName: open("http://localhost:9000/a.htm"); break;
+      case PageOrigin::FileElsewhere: web->setLocalWebURL(resourceFile + "/../../../../x.htm"); break;
+      case PageOrigin::OutsideAfterHtml:
+        web->LoadHtmlData("<html><title>t</title></html>");
+        qzrtest::settle();
+        EXPECT_TRUE(top().tapLink("http://example.com/next.htm"));
+        break;
+    }
+    qzrtest::settle();
+  };
+  for (const Show& show : shows) {
+    for (const Link& link : links) {
+      SCOPED_TRACE(std::string(show.name) + " -> " + link.url);
+      showPage(show.origin);
+      ASSERT_EQ(web->GetAyWebViews().size(), 1u);
+      sent.clear();
+      indicator.clear();
+      owner->linkHook.clear();
+      auto shown = web->getCurWebView();
+      const std::size_t loads = engineOf(shown).loadedURLs().size();
+      testing::internal::CaptureStderr();
+      const bool loaded = engineOf(shown).tapLink(link.url);
+      const std::string log = testing::internal::GetCapturedStderr();
+      if (show.trusted) {
+        ASSERT_EQ(sent.size(), link.msg ? 1u : 0u);
+        if (link.msg) EXPECT_EQ(sent[0].id, link.msg);
+        if (std::string(link.url).find("1964") == std::string::npos)
+          EXPECT_EQ(web->GetAyWebViews().size(), link.newView ? 2u : 1u);
+        EXPECT_EQ(log.find("refused"), std::string::npos);
+        continue;
+      }
+      // Refused: not loaded, no hub message, no hook asked, no new view, logged.
+      EXPECT_FALSE(loaded);
+      EXPECT_TRUE(sent.empty());
+      EXPECT_TRUE(indicator.empty());
+      EXPECT_TRUE(owner->linkHook.empty());
+      EXPECT_EQ(engineOf(shown).loadedURLs().size(), loads);
+      EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+      EXPECT_NE(log.find("refused a link of an outside page"), std::string::npos);
+    }
+    // Every page may still follow an ordinary outside link.
+    SCOPED_TRACE(show.name);
+    showPage(show.origin);
+    EXPECT_TRUE(top().tapLink("http://example.com/plain.htm"));
+  }
+}
+
+TEST_F(HttpWebViewTest, AnOutsidePageReachesNoActionButTheContainersOwnLinksGoOn) {
+  open("http://example.com/a.htm");
+  // The tab-bar action would write a file and pass its url on.
+  EXPECT_FALSE(top().tapLink("http://action:1901/?show=1&&url=tel:95555"));
+  EXPECT_FALSE(std::filesystem::exists(qzrHttpfilepath("qzrTabbarStatusFile")));
+  // The confirmation box is not shown.
+  EXPECT_FALSE(top().tapLink("http://action:3413/?title=t&&content=c"));
+  EXPECT_TRUE(QZRUIMessageBox::openBoxes().empty());
+  EXPECT_TRUE(sent.empty());
+  // The indicator of the container's own loads still reaches the hub.
+  indicator.clear();
+  EXPECT_TRUE(top().tapLink("http://example.com/b.htm"));
+  qzrtest::settle();
+  EXPECT_EQ(indicator, (std::vector<std::string>{"10049?show=2", "10049?show=1", "10049?show=2"}));
+  // Going back through the application's own back button is no page link.
+  EXPECT_TRUE(web->OnReturnBack());
+}
+
+TEST_F(HttpWebViewTest, LoopbackPagesOfThisServerCarryItsSecret) {
+  // A URL that has the secret already keeps just that one.
+  const std::string withSecret = qzrHTTPAddSecret(kPortBase + "c.htm");
+  open(withSecret);
+  EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(withSecret));
+  // Another port or host never gets it.
+  for (const std::string url : {"http://127.0.0.1:9001/d.htm", "http://example.com/e.htm", "http://localhost:9000/f.htm"}) {
+    SCOPED_TRACE(url);
+    open(url);
+    EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(url));
+  }
+  web->setLocalWebURL(kPortBase + "g.htm");
+  EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(kPortBase + "g.htm") + secretTail());
+  // Without a running server nothing is added.
+  qzrmsg::setLocalServerPort(0);
+  open(kPortBase + "h.htm");
+  EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(kPortBase + "h.htm"));
+  qzrtest::settle();
+}
+
+TEST_F(HttpWebViewTest, LoopbackHostsInEveryForm) {
+  for (const char* url : {"http://127.0.0.1/", "http://127.1.2.3:80/x", "https://LocalHost/x", "http://a.localhost/",
+                          "http://2130706433/", "http://0177.0.0.1/", "http://0x7f000001/", "http://[::1]/",
+                          "http://[::ffff:127.0.0.1]/", "http://0.0.0.0:9000/", "http:\\\\127.0.0.1\\x",
+                          "http:127.0.0.1/x", "http://%31%32%37.0.0.1/", "ws://localhost./"}) {
+    EXPECT_TRUE(sys::urlTargetsLoopback(url)) << url;
+  }
+  for (const char* url : {"http://example.com/", "http://127.0.0.1.example.com/", "http://localhost.example.com/",
+                          "http://user:127.0.0.1@example.com/", "file:///127.0.0.1/x", "tel:2130706433",
+                          "http://[::2]/", "http://128.0.0.1/"}) {
+    EXPECT_FALSE(sys::urlTargetsLoopback(url)) << url;
+  }
+}
+
+// ---- the application web view
+
+class WebViewOwner : public qzrWebViewDelegate {
+public:
+  bool takesScore = true;
+  std::vector<int64_t> scores;
+  int toolClicks = 0;
+  std::size_t stackWhenScored = 0;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::optional<bool> DealToolClick(qzrWebView&) override {
+    ++toolClicks;
+    return true;
+  }
+  bool answersDoSendFXCP() const override { return takesScore; }
+  void DoSendFXCP(int64_t score) override {
+    scores.push_back(score);
+    stackWhenScored = nav ? nav->viewControllers().size() : 0;
+  }
+};
+
+class WebViewPageTest : public HttpWebViewTest {
+protected:
+  void SetUp() override {
+    HttpWebViewTest::SetUp();
+    viewOwner = std::make_shared<WebViewOwner>();
+    web->setQzrDelegate(viewOwner);
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    viewOwner->nav = nav;
+    qzrSetCurrentNavigationController(nav);
+  }
+  void setPartner(const char* site, const char* names) {
+    sys::Value config = sys::Value::object();
+    config["qzrPartnerSite"] = site;
+    config["qzrPartnerValueNames"] = names;
+    QZRCSystermConfig::getShareClass()->setPDict(config);
+  }
+  std::shared_ptr<WebViewOwner> viewOwner;
+  std::shared_ptr<ui::NavigationController> nav;
+};
+
+TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyOverHttpsWithAllowedNames) {
+  setPartner("https://Partner.example.com/", "account| custno |usertoken|checkkey|password");
+  qzrHTTPData::getShareInstance()->setlocalValue("account", "10880001");
+  qzrHTTPData::getShareInstance()->setlocalValue("custno", "C42");
+  qzrHTTPData::getShareInstance()->setlocalValue("usertoken", "T0KEN");
+  qzrHTTPData::getShareInstance()->setlocalValue("checkkey", "CK");
+  qzrHTTPData::getShareInstance()->setlocalValue("self", "($self)x");
+  struct Case {
+    const char* link;
+    const char* loaded;  // what the view loads in the end, less the check parameter
+  };
+  const Case cases[] = {
+      // Filled, keys lower-cased in key order, the item with two "=" dropped.
+      {"https://partner.example.com/p?B=($account)&a=1=2&m=($CustNo)",
+       "https://partner.example.com/p?b=10880001&m=C42"},
+      // The http form of the site is recognised but never filled.
+      {"http://partner.example.com/p?b=($account)", "http://partner.example.com/p?b=($account)"},
+      // Without placeholders: unchanged.
+      {"https://partner.example.com/p?a=1=2&b=2", "https://partner.example.com/p?a=1=2&b=2"},
+      // Names the partner may not receive stay in place, whatever the setting says.
+      {"https://partner.example.com/p?t=($usertoken)&k=($checkkey)&w=($password)&u=($unlisted)&a=($account)",
+       "https://partner.example.com/p?a=10880001&k=($checkkey)&t=($usertoken)&u=($unlisted)&w=($password)"},
+      {"https://partner.example.com/p?t=($usertoken)", "https://partner.example.com/p?t=($usertoken)"},
+      // A "($" without ")" leaves its item out.
+      {"https://partner.example.com/p?a=($account)&x=($open", "https://partner.example.com/p?a=10880001"},
+      // Another site is not the partner.
+      {"https://other.example.com/p?a=($account)", "https://other.example.com/p?a=($account)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    web->closeAllHTTPWebView();
+    open(kPortBase + "a.htm");
+    top().tapLink(c.link);
+    qzrtest::settle();
+    const std::string loaded = sys::urlWithoutQueryParameter(top().loadedURLs().back(), "QZRREQUESTCRC");
+    EXPECT_EQ(loaded, c.loaded);
+  }
+  // A value holding its own placeholder ends.
+  setPartner("https://partner.example.com", "self");
+  web->closeAllHTTPWebView();
+  open(kPortBase + "a.htm");
+  top().tapLink("https://partner.example.com/p?s=($self)");
+  qzrtest::settle();
+  EXPECT_EQ(top().loadedURLs().back().rfind("https://partner.example.com/p?s=", 0), 0u);
+}
+
+TEST_F(WebViewPageTest, QuestionnaireScoreGoesToTheOwner) {
+  web->setTag(kQzrWebRiskQuestionnaireTag);
+  open(kPortBase + "risk.htm");
+  EXPECT_TRUE(top().tapLink("http://example.com/risk.htm?sum="));
+  EXPECT_TRUE(viewOwner->scores.empty());
+  EXPECT_FALSE(top().tapLink("http://example.com/risk.htm?sum=35"));
+  EXPECT_EQ(viewOwner->scores, (std::vector<int64_t>{35}));
+  // The top page was popped before the score went on.
+  EXPECT_EQ(viewOwner->stackWhenScored, 1u);
+  // An owner that takes no score gets nothing; the load is refused all the same.
+  viewOwner->takesScore = false;
+  EXPECT_FALSE(top().tapLink("http://example.com/risk.htm?sum=40"));
+  EXPECT_EQ(viewOwner->scores.size(), 1u);
+  web->setTag(0);
+  EXPECT_TRUE(top().tapLink("http://example.com/risk.htm?sum=50"));
+}
+
+TEST_F(WebViewPageTest, ToolBarTags) {
+  open(kPortBase + "a.htm");
+  EXPECT_TRUE(web->OnToolbarMenuClick(kQzrWebToolSign));
+  EXPECT_EQ(viewOwner->toolClicks, 1);
+  web->nWebType = 3;
+  EXPECT_TRUE(web->OnToolbarMenuClick(kQzrWebToolClear));
+  EXPECT_TRUE(QZRUIMessageBox::openBoxes().empty());
+  EXPECT_FALSE(web->OnToolbarMenuClick(3200));
+  EXPECT_TRUE(web->OnToolbarMenuClick(kQzrWebToolClose));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(WebViewPageTest, ClearingTheFavourites) {
+  open(kPortBase + "collect.htm");
+  web->nWebType = kQzrWebTypeCollect;
+  const std::filesystem::path file = qzrHttpfilepath("InfoCenterMyNews");
+  std::filesystem::create_directories(file.parent_path());
+  sys::writeFileAtomic(file, "[1,2]");
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    const std::size_t loads = top().loadedURLs().size();
+    EXPECT_TRUE(web->OnToolbarMenuClick(kQzrWebToolClear));
+    ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+    auto box = QZRUIMessageBox::openBoxes().back();
+    EXPECT_EQ(box->m_nsContent(), "确定清空收藏夹记录？ ");
+    EXPECT_EQ(box->m_nsTitle(), "清空收藏夹");
+    EXPECT_EQ(box->tag(), kQzrWebClearCollectBox);
+    ui::EventInjector::tapView(ok ? *box->ButtonOK() : *box->ButtonCancel());
+    qzrtest::settle();
+    EXPECT_EQ(sys::readFile(file).value_or("?"), ok ? "" : "[1,2]");
+    EXPECT_EQ(top().loadedURLs().size(), loads + (ok ? 1 : 0));
+  }
 }
 
 }  // namespace
