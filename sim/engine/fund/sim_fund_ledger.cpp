@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 #include <fmt/format.h>
@@ -168,16 +167,8 @@ SimFundLedger::SimFundLedger(std::shared_ptr<SimTradeBook> book) : book_(std::mo
 }
 
 bool SimFundLedger::load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  sys::Value root = sys::Value::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    if (error) *error = "not a fund file: " + path;
-    return false;
-  }
+  sys::Value root;
+  if (!simReadJsonObject(path, "fund file", root, error)) return false;
   std::vector<SimFundCompany> companies;
   for (const auto& c : root.value("companies", sys::Value::array()))
     companies.push_back({fundText(c, "code"), fundText(c, "name")});

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <utility>
 
@@ -185,16 +184,8 @@ SimCreditLedger::SimCreditLedger(std::shared_ptr<SimTradeBook> book, std::shared
 }
 
 bool SimCreditLedger::load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  sys::Value root = sys::Value::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    if (error) *error = "not a trading book: " + path;
-    return false;
-  }
+  sys::Value root;
+  if (!simReadJsonObject(path, "trading book", root, error)) return false;
   std::vector<SimCreditAccount> accounts;
   for (const auto& row : root.value("customers", sys::Value::array())) {
     if (creditText(row, "accountType") != "RZRQZJACCOUNT") continue;

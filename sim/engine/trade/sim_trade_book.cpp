@@ -72,22 +72,28 @@ std::chrono::sys_days tradeBookDay() {
 
 std::string simTradeBookPath() { return (sys::Resources::root() / "sim" / "trading-book.json").string(); }
 
+bool simReadJsonObject(const std::string& path, const std::string& what, sys::Value& root, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  root = sys::Value::parse(in, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    if (error) *error = "not a " + what + ": " + path;
+    return false;
+  }
+  return true;
+}
+
 SimTradeBook::SimTradeBook() {
   std::string ignored;
   load(simTradeBookPath(), &ignored);
 }
 
 bool SimTradeBook::load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  sys::Value root = sys::Value::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    if (error) *error = "not a trading book: " + path;
-    return false;
-  }
+  sys::Value root;
+  if (!simReadJsonObject(path, "trading book", root, error)) return false;
   std::vector<SimTradeCustomer> rows;
   for (const auto& row : root.value("customers", sys::Value::array())) rows.push_back(tradeCustomerFromJson(row));
   std::vector<SimTradeCompany> companies;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/value.h"
+
 namespace sim {
 
 struct SimTradeBank {
@@ -192,5 +194,8 @@ private:
 
 // The default book file (resources folder).
 std::string simTradeBookPath();
+// Reads a JSON file whose top level is an object into `root`; otherwise false, and `error`
+// says why ("cannot read PATH", or "not a WHAT: PATH").
+bool simReadJsonObject(const std::string& path, const std::string& what, sys::Value& root, std::string* error);
 
 }  // namespace sim
