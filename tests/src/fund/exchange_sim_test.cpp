@@ -23,6 +23,7 @@
 #include "fund/qzr_ui_fund_fh_vc.h"
 #include "fund/qzr_ui_fund_fh_view.h"
 #include "fund/qzr_ui_fund_zh_vc.h"
+#include "exchange_fixture.h"
 #include "fund_sim_fixture.h"
 #include "platform/ui/popover_controller.h"
 
@@ -87,17 +88,6 @@ protected:
     Strings sent = sim::simFieldNames(record);
     for (const std::string& name : names)
       EXPECT_NE(std::find(sent.begin(), sent.end(), name), sent.end()) << name << " spelt as sent";
-  }
-  void closePage(qzrUIFundBaseViewController& page, bool pad) {
-    if (pad) {
-      if (auto* popover = page.popoverController()) {
-        popover->dismissPopoverAnimated(false);
-        sys::MainLoop::shared().drain();
-        return;
-      }
-    }
-    qzrFundBaseTradeView::OnFundBack();
-    sys::MainLoop::shared().drain();
   }
   int64_t cashCents(bool frozen = false) {
     auto c = simulator.tradeBook().customer(kSimFundAccount);
@@ -167,7 +157,7 @@ TEST_F(ExchangeSimTest, OnExchangePurchaseAndRedemptionMoveCashAndHoldings) {
     EXPECT_EQ(onExchange("161725"), std::make_pair(123456 + bought, int64_t{0}));
     EXPECT_EQ(cashCents(), 10000000 - bought * navLof / 100);
     EXPECT_EQ(cashCents(true), 0);
-    closePage(*page, pad);
+    fundtest::closeFundPage(*page, pad);
 
     // The redemption, opened with the fund's record: the holding shortened in 5000.
     QZRUIBaseVCMsg::OnMsg(4006, sys::Param([] {
@@ -195,7 +185,7 @@ TEST_F(ExchangeSimTest, OnExchangePurchaseAndRedemptionMoveCashAndHoldings) {
     EXPECT_EQ(simulator.fundLedger().settle(), 1);
     EXPECT_EQ(onExchange("161725"), std::make_pair(123456 + bought - 3456, int64_t{0}));
     EXPECT_EQ(cashCents(), cashBefore + int64_t{3456} * navLof / 100);
-    closePage(*page, pad);
+    fundtest::closeFundPage(*page, pad);
   }
 }
 
@@ -240,7 +230,7 @@ TEST_F(ExchangeSimTest, ConversionMovesTheValueBetweenTwoFundsOfOneCompany) {
     EXPECT_EQ(simulator.fundLedger().settle(), 1);
     EXPECT_EQ(held("000003"), 500000 - 120050);
     EXPECT_EQ(held("000001"), int64_t{120050} * from / 10000 * 10000 / to);
-    closePage(*page, pad);
+    fundtest::closeFundPage(*page, pad);
   }
 }
 
@@ -274,7 +264,7 @@ TEST_F(ExchangeSimTest, DividendModeChangeShowsInTheCurrentSetting) {
     ASSERT_TRUE(openAndWait(*form, kFundFHList));
     ASSERT_TRUE(choose(*form, kFundFHList, "青岚稳健债券(000003)"));
     EXPECT_EQ(label(*form, kFundFHCurrent), "红利再投资");
-    closePage(*page, false);
+    fundtest::closeFundPage(*page, false);
   }
 }
 
