@@ -5,6 +5,7 @@
 // with a recording hub and a recording web engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_tech_setting.h"
+#include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_keychain.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_skin.h"
@@ -35,6 +39,8 @@
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/web_view.h"
+#include "shell/qzr_chart_setting_form.h"
+#include "shell/qzr_hq_set_view.h"
 #include "shell/qzr_main_view_controller.h"
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
@@ -42,6 +48,7 @@
 #include "shell/qzr_ui_service_center_view_controller_ipad.h"
 #include "shell/qzr_ui_sys_login_view_controller.h"
 #include "shell/qzr_ui_tool_bar_view.h"
+#include "support/comm/sim_quote_link.h"
 #include "trade/qzr_trade_search_view.h"
 #include "web/qzr_http_web_view.h"
 
@@ -680,5 +687,60 @@ TEST_P(ServiceCentreRenderTest, TheServiceCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ServiceCentreRenderTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
+
+// End to end on the tablet against qzr-sim in-process, the quote link open: the quote
+// settings chosen from the menu change the refresh interval (the chart settings file is
+// written), the about entry loads the configured page of the loopback server, and a
+// confirmed re-activation shows the mobile-number login page.
+class ServiceCentreSimTest : public ServiceCentreTest, public qzrtest::SimQuoteLink {
+protected:
+  void SetUp() override {
+    ServiceCentreTest::SetUp();
+    ASSERT_TRUE(startSimulatorWithQuoteLink());
+  }
+  void TearDown() override {
+    stopSimulator();
+    ServiceCentreTest::TearDown();
+  }
+};
+
+TEST_F(ServiceCentreSimTest, QuoteSettingsAboutAndReactivation) {
+  auto page = showPadPage();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(comm && comm->dataSocket());
+  const auto settingsFile = [] { return qzrDocumentPlistPath("qzrCustomSetting", false); };
+  ASSERT_FALSE(settingsFile());
+
+  page->pTableView()->SetMsgType(5802);
+  drain();
+  auto view = std::dynamic_pointer_cast<qzrHQSetView>(page->currentContent());
+  ASSERT_TRUE(view && view->qzrTableView());
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(view->qzrTableView()->getViewWithTag(kQzrSetIntervalTag));
+  ASSERT_TRUE(list && list->ayValue);
+  const auto items = *list->ayValue;
+  const auto at = std::find(items.begin(), items.end(), "30");
+  ASSERT_NE(at, items.end());
+  const auto index = static_cast<int64_t>(at - items.begin());
+  view->qzrTableView()->setComBoxData(items, items, index, kQzrSetIntervalTag);
+  view->qzrDroplistView_didSelectIndex(*list, index);
+  EXPECT_EQ(qzrTechSetting::getInstance().nRequestTimer(), 30);
+  EXPECT_TRUE(settingsFile());
+
+  engineLoads().clear();
+  page->pTableView()->SetMsgType(10315);
+  drain();
+  ASSERT_FALSE(engineLoads().empty());
+  EXPECT_EQ(engineLoads().back().url.rfind("http://127.0.0.1:17778/service/about.htm?", 0), 0u) << engineLoads().back().url;
+
+  page->pTableView()->SetMsgType(10314);
+  drain();
+  EXPECT_EQ(shownMessage(), "您确定要重新激活吗?");
+  answerMessage(0);
+  drain();
+  auto login = loginPage();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(shownOf(*login), hubtest::Shown::Popover);
+  EXPECT_TRUE(qzrUserData::getShareClass()->nsMobileCode().empty());
+}
 
 }  // namespace
