@@ -1,6 +1,7 @@
 #include "shell/qzr_ui_service_center_view_controller.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/qzr_base_exten.h"
