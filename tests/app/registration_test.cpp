@@ -34,10 +34,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
-      {"qzrUIFundFHVC", "fund"},
-      {"qzrUIFundZHVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
