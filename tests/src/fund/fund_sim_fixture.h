@@ -13,25 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qzr_ui_button.h"
-#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "fund_sim_login.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
-#include "support/pump.h"
-#include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
 namespace fundtest {
@@ -80,16 +76,7 @@ protected:
     EXPECT_EQ(logins.size(), 1u);
     if (logins.empty()) return false;
     EXPECT_EQ(logins.back()->nLoginType(), 0);
-    sys::MainLoop::shared().drain();
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText(kSimFundAccount, kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!qzrtest::pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return false;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
-    return true;
+    return logInOnPage(*logins.back(), kSimFundAccount, "111111");
   }
 };
 
