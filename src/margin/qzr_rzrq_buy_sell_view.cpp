@@ -51,11 +51,6 @@ std::size_t rzrqLength(const std::string& text) { return sys::utf16Length(text);
 
 double rzrqNumber(const std::string& text) { return std::atof(text.c_str()); }
 
-int64_t rzrqTagOf(ui::View& control) {
-  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
-}
-
 std::string rzrqButtonTitle(ui::View& button) {
   if (auto* form = dynamic_cast<qzrUIButton*>(&button)) return form->titleForState(ui::ControlStateNormal);
   if (auto* plain = dynamic_cast<ui::Button*>(&button)) return plain->titleForState(ui::ControlStateNormal).value_or("");
@@ -139,7 +134,7 @@ void qzrRZRQBuySellView::setStockCode(const std::string& code) {
 }
 
 void qzrRZRQBuySellView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
-  const int64_t tag = rzrqTagOf(control);
+  const int64_t tag = TagCodeOf(control);
   if (tag != kRZRQCode && tag != kRZRQCodeList) return;
   if (text.empty() && (tag == kRZRQCode || !CurStockCode_.empty())) {
     CurStockCode_.clear();
@@ -158,7 +153,7 @@ void qzrRZRQBuySellView::qzrUIBaseView_textchange(ui::View& control, const std::
 }
 
 void qzrRZRQBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const std::string&) {
-  if (rzrqTagOf(control) != kRZRQPrice || !qzrTradeView_) return;
+  if (TagCodeOf(control) != kRZRQPrice || !qzrTradeView_) return;
   const int64_t id = nMsgType();
   if (id == 3923 || id == 15011 || id == 3927 || id == 15015) return;
   if (const auto ticks = priceTicks(); ticks && *ticks >= 1) {
@@ -169,11 +164,11 @@ void qzrRZRQBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const st
 }
 
 void qzrRZRQBuySellView::qzrDroplistViewGetData(qzrUIDroplistView& list) {
-  if (rzrqTagOf(list) == kRZRQCodeList) OnSendRequestData();
+  if (TagCodeOf(list) == kRZRQCodeList) OnSendRequestData();
 }
 
 void qzrRZRQBuySellView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
-  if (rzrqTagOf(list) != kRZRQCodeList) return;
+  if (TagCodeOf(list) != kRZRQCodeList) return;
   nCurrentSel_ = static_cast<int32_t>(index);
   const auto* entries = list.dataList();
   if (!entries || index < 0 || index >= static_cast<int64_t>(entries->size())) return;
@@ -413,7 +408,7 @@ void qzrRZRQBuySellView::stepPrice(int direction) {
 }
 
 void qzrRZRQBuySellView::OnButton(ui::View& button) {
-  const int64_t tag = rzrqTagOf(button);
+  const int64_t tag = TagCodeOf(button);
   if (tag == kRZRQLastPrice || (tag >= 5002 && tag <= 5013)) {
     if (qzrTradeView_) qzrTradeView_->setEditorText(rzrqButtonTitle(button), std::nullopt, kRZRQPrice, false);
     if (bBuyFlag_) OnRefresh();
