@@ -26,6 +26,36 @@ void qzrRZRQBaseTradeView::OnCreditLoginEnded(const std::string& message) {
   if (!message.empty()) showMessageBox(*this, message, 0, 0);
 }
 
+std::optional<std::string> qzrRZRQBaseTradeView::TakeStockTitle(qzrNewMSParse& answer, const std::string& currentCode) {
+  const std::string code = answer.GetByName("StockCode").value_or("");
+  if (code.empty() || code != currentCode) return std::nullopt;
+  const std::string title = answer.GetByNameUnicode("Title").value_or("");
+  if (title.empty()) {
+    showMessageBox(*this, "该股票代码不存在!", 0, 0);
+    return std::nullopt;
+  }
+  return title;
+}
+
+void qzrRZRQBaseTradeView::ReadAccountRows(qzrNewMSParse& answer, std::vector<std::string>& accounts,
+                                           std::vector<std::string>& types, std::vector<std::string>& quantities) {
+  accounts.clear();
+  types.clear();
+  quantities.clear();
+  for (const auto& row : answer.GetArrayByName("Grid")) {
+    if (row.size() < 3 || row[0].empty()) continue;
+    accounts.push_back(row[0]);
+    types.push_back(row[1]);
+    quantities.push_back(row[2]);
+  }
+}
+
+void qzrRZRQBaseTradeView::ShowResultAndClear(qzrNewMSParse& answer) {
+  const std::string message = answer.GetErrorMessage().value_or("");
+  if (!message.empty()) showMessageBox(*this, message, 0, 0);
+  ClearData();
+}
+
 int64_t qzrRZRQBaseTradeView::TagCodeOf(ui::View& control) {
   auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
   return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();

@@ -6,6 +6,7 @@
 // own tags.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ public:
   // The answer rule; a session-ended answer also shows its message (OnCreditLoginEnded).
   // YES when the form should use the answer.
   bool TakeCreditAnswer(qzrNewMSParse& answer);
+
+  // The name a code-information answer (428, 429) gives for the current code: nothing when
+  // it answers another code, or has no Title ("该股票代码不存在!" is shown then).
+  std::optional<std::string> TakeStockTitle(qzrNewMSParse& answer, const std::string& currentCode);
+  // The shareholder rows of a code-information answer, from row 0: account, account type and
+  // quantity of every row with at least three cells and an account.
+  static void ReadAccountRows(qzrNewMSParse& answer, std::vector<std::string>& accounts, std::vector<std::string>& types,
+                              std::vector<std::string>& quantities);
+
+  // An order or return answer: its message (the success text) when it has one, then ClearData.
+  void ShowResultAndClear(qzrNewMSParse& answer);
 
   // A control's tag code from its page definition, else its view tag.
   static int64_t TagCodeOf(ui::View& control);

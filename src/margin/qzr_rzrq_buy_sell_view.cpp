@@ -233,41 +233,22 @@ std::optional<uint64_t> qzrRZRQBuySellView::OnCommNotify(qzrNewMSParse* answer, 
     case 415:
     case 416: takeCodeList(*answer); break;
     case 400:
-    case 422: {
-      const std::string message = answer->GetErrorMessage().value_or("");
-      if (!message.empty()) showMessageBox(*this, message, 0, 0);
-      ClearData();
-      break;
-    }
+    case 422: ShowResultAndClear(*answer); break;
     default: break;
   }
   return 0;
 }
 
 void qzrRZRQBuySellView::takeStockInfo(qzrNewMSParse& answer) {
-  const std::string code = answer.GetByName("StockCode").value_or("");
-  if (code.empty() || code != CurStockCode_) return;
-  const std::string title = answer.GetByNameUnicode("Title").value_or("");
-  if (title.empty()) {
-    showMessageBox(*this, "该股票代码不存在!", 0, 0);
-    return;
-  }
-  CurStockName_ = title;
+  const auto title = TakeStockTitle(answer, CurStockCode_);
+  if (!title) return;
+  CurStockName_ = *title;
   if (!qzrTradeView_) return;
-  qzrTradeView_->setLabelText(title, kRZRQName);
+  qzrTradeView_->setLabelText(*title, kRZRQName);
   const std::string flag = answer.GetByName("CommBatchEntrustInfo").value_or("");
   nLeadTSFlag_ = flag.empty() ? 1 : sys::intValue(flag);
   nsTSInfo_ = answer.GetByNameUnicode("BankMoney").value_or("");
-
-  ayAccount_.clear();
-  ayType_.clear();
-  ayStockNum_.clear();
-  for (const auto& row : answer.GetArrayByName("Grid")) {
-    if (row.size() < 3 || row[0].empty()) continue;
-    ayAccount_.push_back(row[0]);
-    ayType_.push_back(row[1]);
-    ayStockNum_.push_back(row[2]);
-  }
+  ReadAccountRows(answer, ayAccount_, ayType_, ayStockNum_);
   qzrTradeView_->setComBoxData(ayType_, ayAccount_, 0, kRZRQAccount);
   setButton(kRZRQLargest, ayStockNum_.empty() ? std::string() : qzrFormatLargeNumber(ayStockNum_.front(), 2),
             SkinTextColor());

@@ -114,37 +114,19 @@ std::optional<uint64_t> qzrRZRQCrashRetuen::OnCommNotify(qzrNewMSParse* answer, 
     case 429: takeStockInfo(*answer); break;
     case 403: takeHoldings(*answer); break;
     case 408: takeDebt(*answer); break;
-    case 422: {
-      const std::string message = answer->GetErrorMessage().value_or("");
-      if (!message.empty()) showMessageBox(*this, message, 0, 0);
-      ClearData();
-      break;
-    }
+    case 422: ShowResultAndClear(*answer); break;
     default: break;
   }
   return 0;
 }
 
 void qzrRZRQCrashRetuen::takeStockInfo(qzrNewMSParse& answer) {
-  const std::string code = answer.GetByName("StockCode").value_or("");
-  if (code.empty() || code != CurStockCode_) return;
-  const std::string title = answer.GetByNameUnicode("Title").value_or("");
-  if (title.empty()) {
-    showMessageBox(*this, "该股票代码不存在!", 0, 0);
-    return;
-  }
-  CurStockName_ = title;
+  const auto title = TakeStockTitle(answer, CurStockCode_);
+  if (!title) return;
+  CurStockName_ = *title;
   if (!pCrashReturn_) return;
-  pCrashReturn_->setLabelText(title, kRZRQReturnName);
-  ayAccount_.clear();
-  ayType_.clear();
-  ayStockNum_.clear();
-  for (const auto& row : answer.GetArrayByName("Grid")) {
-    if (row.size() < 3 || row[0].empty()) continue;
-    ayAccount_.push_back(row[0]);
-    ayType_.push_back(row[1]);
-    ayStockNum_.push_back(row[2]);
-  }
+  pCrashReturn_->setLabelText(*title, kRZRQReturnName);
+  ReadAccountRows(answer, ayAccount_, ayType_, ayStockNum_);
   pCrashReturn_->setComBoxData(ayAccount_, ayAccount_, 0, kRZRQReturnAccount);
   if (!ayStockNum_.empty()) pCrashReturn_->setLabelText(ayStockNum_.front(), kRZRQReturnable);
 }
