@@ -48,6 +48,8 @@ void qzrRZRQCrashRetuen::setFrame(gfx::Rect frame) {
   } else {
     pCrashReturn_->setFrame(formFrame);
   }
+  // The form covers the bar's area, but the bar stays on top, where its buttons can be tapped.
+  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
 }
 
 std::string qzrRZRQCrashRetuen::editorText(int64_t tag) const {

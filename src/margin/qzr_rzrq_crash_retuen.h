@@ -38,7 +38,8 @@ public:
   ~qzrRZRQCrashRetuen() override;
   std::string className() const override { return "qzrRZRQCrashRetuen"; }
 
-  // The form over the full bounds, the tablet trade tool bar's area included.
+  // The form over the full bounds, the tablet trade tool bar's area included; the bar stays
+  // in front so that its buttons take taps.
   void setFrame(gfx::Rect frame) override;
 
   // ---- code entry

@@ -23,6 +23,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -474,6 +475,23 @@ TEST_F(MarginRepayTest, ButtonAndToolBarBothConfirmBeforeTheReturn) {
     EXPECT_EQ(label(table, kRZRQReturnable), "");
     EXPECT_EQ(table->getComBoxSelctedIndex(kRZRQReturnAccount), -1);
   }
+}
+
+TEST_F(MarginRepayTest, TheTabletBarsOkIsTappableAndConfirmsFirst) {
+  usePad(true);
+  auto form = readyReturn();
+  ASSERT_TRUE(form);
+  form->pCrashReturn()->setEditorText("100", std::nullopt, kRZRQReturnVolume, false);
+  window_->layoutNow();
+  ASSERT_TRUE(form->pTradeToolBar());
+  const auto buttons = form->pTradeToolBar()->buttons();
+  ASSERT_EQ(buttons.size(), 3u);
+  ASSERT_TRUE(ui::EventInjector::tapView(*buttons[0]));
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(shownMessageTitle(), "现券还券") << "the bar's 确定 reaches the form";
+  EXPECT_EQ(link_->count("422"), 0u);
+  answerMessage(0);
+  EXPECT_EQ(link_->count("422"), 1u);
 }
 
 TEST_F(MarginRepayTest, QuantityChecksBeforeTheConfirmationAndAtSending) {
