@@ -99,8 +99,7 @@ TEST_F(SimCreditRepayTest, CashRepaymentPaysInterestFirstThenPrincipalAndClosesT
 
 TEST_F(SimCreditRepayTest, CashRepaymentRefusesWhatIsNotAPayableAmount) {
   std::string reason;
-  ASSERT_EQ(list(406)->GetErrorNo(), 0);  // the ledger's day has begun
-  // Leave 50.00 of usable cash.
+  // Leave 50.00 of usable cash (a transfer before any other request of the day).
   ASSERT_TRUE(simulator_.creditLedger().moveCash(kCreditAccount, -(account().available() - 50), &reason)) << reason;
   struct Case {
     const char* volume;

@@ -332,6 +332,9 @@ void SimCreditLedger::endDayLocked(int days) {
 
 bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
   std::lock_guard lock(mutex_);
+  // The day begins first: a first request's roll would otherwise put the authored accounts
+  // back over this transfer.
+  rollDayLocked();
   SimCreditAccount* a = accountLocked(account);
   if (!a) {
     if (reason) *reason = "信用账户不存在";
