@@ -75,10 +75,10 @@ TEST_F(TabletFundViewsTest, TheSplitViewPutsTheFormOfTheIdBesideItsList) {
   };
   const std::vector<Case> cases = {
       {4001, "qzrUIFundTradeRGSGView", 4066, true}, {4002, "qzrUIFundTradeRGSGView", 4067, true},
-      {4003, "qzrUIFundTradeRGSGView", 4011, true}, {4004, "", 3822, true},
-      {4005, "", 3822, true},                       {4006, "", 3822, true},
-      {4014, "", 4014, false},                      {4015, "", 4015, false},
-      {12713, "", 12713, false},
+      {4003, "qzrUIFundTradeRGSGView", 4011, true}, {4004, "qzrUIFundCNTradeView", 3822, true},
+      {4005, "qzrUIFundCNTradeView", 3822, true},   {4006, "qzrUIFundCNTradeView", 3822, true},
+      {4014, "", 4014, false},                      {4015, "qzrUIFundFHView", 4015, false},
+      {12713, "qzrUIFundFHView", 12713, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
