@@ -3,9 +3,11 @@
 #include <memory>
 #include <mutex>
 
+#include "margin/qzr_rzrq_bank_dealer_view.h"
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
 #include "margin/qzr_rzrq_search_view.h"
+#include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
@@ -38,5 +40,8 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQWithDrawViewController", marginFactoryOf<qzrUIRZRQWithDrawViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQSearchViewController::registerHooks();
+    registry.addBuiltin("qzrRZRQBankDealerView", marginFactoryOf<qzrRZRQBankDealerView>(), "qzrBankDealerView");
+    registry.addBuiltin("qzrUIRZRQBankDealerViewController", marginFactoryOf<qzrUIRZRQBankDealerViewController>(),
+                        "QZRUIBaseViewController");
   });
 }

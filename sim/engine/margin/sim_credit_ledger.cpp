@@ -330,8 +330,10 @@ void SimCreditLedger::endDayLocked(int days) {
   }
 }
 
-bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
+bool SimCreditLedger::moveCash(const std::string& account, double amount, const std::string& remark,
+                               std::string* reason) {
   std::lock_guard lock(mutex_);
+  rollDayLocked();
   SimCreditAccount* a = accountLocked(account);
   if (!a) {
     if (reason) *reason = "信用账户不存在";
@@ -342,6 +344,7 @@ bool SimCreditLedger::moveCash(const std::string& account, double amount, std::s
     return false;
   }
   a->cash += amount;
+  a->history.push_back({"flow", day_, "", 0, 0, 0, amount, remark});
   return true;
 }
 

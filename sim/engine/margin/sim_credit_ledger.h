@@ -159,8 +159,9 @@ public:
   SimAnswer stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy);  // 428, 429
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
   // A bank transfer of the credit account: cash in (positive) or out (negative, within the
-  // cash free for return). False, with *reason, for an unknown account or too much.
-  bool moveCash(const std::string& account, double amount, std::string* reason);
+  // cash free for return), listed among the day's fund flows (411) under the remark. False,
+  // with *reason, for an unknown account or too much.
+  bool moveCash(const std::string& account, double amount, const std::string& remark, std::string* reason);
 
   // Cancels (401: a resting order; 431: a pending collateral transfer or non-trade transfer
   // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.
