@@ -6,9 +6,11 @@
 #include "margin/qzr_rzrq_bank_dealer_view.h"
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_change_pw_view.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -42,6 +44,9 @@ void qzrRegisterMarginClasses() {
     qzrUIRZRQSearchViewController::registerHooks();
     registry.addBuiltin("qzrRZRQBankDealerView", marginFactoryOf<qzrRZRQBankDealerView>(), "qzrBankDealerView");
     registry.addBuiltin("qzrUIRZRQBankDealerViewController", marginFactoryOf<qzrUIRZRQBankDealerViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQChangePWView", marginFactoryOf<qzrRZRQChangePWView>(), "qzrChangePWView");
+    registry.addBuiltin("qzrUIRZRQChangePWViewController", marginFactoryOf<qzrUIRZRQChangePWViewController>(),
                         "QZRUIBaseViewController");
   });
 }
