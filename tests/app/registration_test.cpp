@@ -32,9 +32,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       {"qzrUIRZRQFundReturnViewController", "margin"},
       {"qzrUIRZRQCrashRetuenViewController", "margin"},
-      {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
-      {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
