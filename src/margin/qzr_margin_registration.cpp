@@ -7,10 +7,14 @@
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
 #include "margin/qzr_rzrq_change_pw_view.h"
+#include "margin/qzr_rzrq_crash_retuen.h"
+#include "margin/qzr_rzrq_fund_return.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
+#include "margin/qzr_ui_rzrq_crash_retuen_view_controller.h"
+#include "margin/qzr_ui_rzrq_fund_return_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -47,6 +51,11 @@ void qzrRegisterMarginClasses() {
                         "QZRUIBaseViewController");
     registry.addBuiltin("qzrRZRQChangePWView", marginFactoryOf<qzrRZRQChangePWView>(), "qzrChangePWView");
     registry.addBuiltin("qzrUIRZRQChangePWViewController", marginFactoryOf<qzrUIRZRQChangePWViewController>(),
+    registry.addBuiltin("qzrRZRQFundReturn", marginFactoryOf<qzrRZRQFundReturn>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQFundReturnViewController", marginFactoryOf<qzrUIRZRQFundReturnViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQCrashRetuen", marginFactoryOf<qzrRZRQCrashRetuen>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQCrashRetuenViewController", marginFactoryOf<qzrUIRZRQCrashRetuenViewController>(),
                         "QZRUIBaseViewController");
   });
 }
