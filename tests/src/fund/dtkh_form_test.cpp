@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,9 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/param.h"
 #include "platform/sys/value_text.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/ui/button.h"
+#include "platform/ui/renderer.h"
 
 namespace {
 
@@ -383,6 +386,46 @@ TEST_F(PlanTest, FieldsOfTheFundRequestAndThePlan) {
     answerMessage(0);
     EXPECT_EQ(editorOf(*form, kFundDTAmount), "300") << "the form keeps its content";
     form->removeFromSuperview();
+  }
+}
+
+// ---- pictures
+
+TEST_F(PlanTest, PicturesOfANewPlanAndAChange) {
+  const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
+  // Laid out and drawn with the real font metrics, as the screen shows it.
+  metrics_.reset();
+  for (bool pad : {false, true}) {
+    for (int64_t id : {4024, 4039}) {
+      SCOPED_TRACE(id);
+      usePad(pad);
+      QZRCSystermConfig::getShareClass()->setBShowbottomTool(true);
+      const sys::Value dict = id == 4024 ? plan({{"qzrJJDM", "000001"}})
+                                         : plan({{"qzrJJDM", "000001"},
+                                                 {"qzrKKZQ", "3"},
+                                                 {"qzrKKRQ", "4"},
+                                                 {"qzrBeginDate", "20260312"},
+                                                 {"qzrEndDate", "20281231"},
+                                                 {"qzrTZYT", "子女教育"},
+                                                 {"qzrTZJE", "800"},
+                                                 {"qzrSENDSN", "SQ000001"},
+                                                 {"qzrSNO", "DT000001"}});
+      auto page = openPlan(id, dict);
+      ASSERT_TRUE(page);
+      link_->answerNow(*link_->last("616"), fundAnswer("000001"));
+      link_->answerNow(*link_->last("132"), {{"ErrorNo", "0"}, {"usableindex", "2"}, {"currencyindex", "0"},
+                                             {"Grid", "币种|余额|可用|\r\n人民币|100000.00|98800.00|\r\n"}});
+      sys::MainLoop::shared().drain();
+      auto form = page->pFundTradeDTKH();
+      EXPECT_EQ(labelOf(*form, kFundDTUsable), "98800.00");
+      EXPECT_TRUE(page->toolBar()) << "the bottom tool bar shows when configured";
+      auto ctx = ui::Renderer::renderScreen();
+      ASSERT_TRUE(ctx);
+      if (dir)
+        ctx->writePng(std::filesystem::path(dir) /
+                      (std::string("fund_plan_") + (id == 4024 ? "new" : "change") + (pad ? "_pad" : "_phone") + ".png"));
+      fundtest::closeFundPage(*page, pad);
+    }
   }
 }
 
