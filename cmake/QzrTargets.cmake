@@ -141,9 +141,11 @@ function(qzr_add_suite_tests target)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   string(REGEX REPLACE "^test_" "" prefix "${target}")
   file(GENERATE OUTPUT "${include_file}" CONTENT
-"if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${target}>]==] IS_NEWER_THAN [==[${list_file}]==])
+"if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${target}>]==] IS_NEWER_THAN [==[${list_file}]==]
+   OR [==[${CMAKE_SOURCE_DIR}/tests/suite_costs.cmake]==] IS_NEWER_THAN [==[${list_file}]==])
   execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DEXE=$<TARGET_FILE:${target}> -DOUT=${list_file}
                           -DPREFIX=${prefix}. -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+                          -DCOSTS=${CMAKE_SOURCE_DIR}/tests/suite_costs.cmake
                           -P [==[${CMAKE_SOURCE_DIR}/cmake/QzrSuiteTests.cmake]==]
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
