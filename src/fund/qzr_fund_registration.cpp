@@ -5,6 +5,7 @@
 
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
+#include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -29,5 +30,6 @@ void qzrRegisterFundClasses() {
     qzrUIFoundSGOrRG::registerHooks();
     registry.addBuiltin("qzrUIFountSearchWTVC", fundFactoryOf<qzrUIFountSearchWTVC>(), "QZRUIBaseViewController");
     qzrUIFountSearchWTVC::registerHooks();
+    registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
   });
 }
