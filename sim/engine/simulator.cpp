@@ -12,6 +12,7 @@
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/fund/sim_fund_ledger.h"
+#include "sim/engine/fund/sim_fund_queries.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
@@ -63,6 +64,7 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The fund rows answer from the fund ledger, whose money is the book's cash.
     for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : fundQueryHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);

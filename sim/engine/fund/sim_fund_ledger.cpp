@@ -227,7 +227,7 @@ void SimFundLedger::rollDayLocked() {
 int SimFundLedger::settleLocked(bool onlyBeforeToday) {
   int settled = 0;
   for (SimFundOrder& o : orders_) {
-    if (o.confirmed() || (onlyBeforeToday && o.date >= day_)) continue;
+    if (o.confirmed() || o.cancelled() || (onlyBeforeToday && o.date >= day_)) continue;
     const SimFundProduct* product = productLocked(o.code);
     SimFundCustomer* customer = customerLocked(o.account);
     if (!product || !customer) continue;
@@ -368,7 +368,11 @@ SimAnswer SimFundLedger::customerRisk(const SimRequest&, const SimTradeLogin& lo
   if (!customer->riskAssessed) return fundRefusal(-1, "客户尚未进行风险评估");
   const std::vector<std::vector<std::string>> rows = {{"风险名称", "风险等级"},
                                                       {customer->riskName, std::to_string(customer->riskLevel)}};
-  return SimAnswer().set("ErrorNo", "0").set("KHFXJBIndex", "1").set("Grid", simTradeGrid(rows));
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ErrorMessage", fmt::format("您的风险承受能力等级为:{}({}级)", customer->riskName, customer->riskLevel))
+      .set("KHFXJBIndex", "1")
+      .set("Grid", simTradeGrid(rows));
 }
 
 SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation) {
