@@ -8,6 +8,7 @@
 
 #include "platform/sys/resources.h"
 #include "platform/sys/value.h"
+#include "sim/engine/fund/sim_fund_queries.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
 namespace sim {
@@ -488,7 +489,9 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
         [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->productList(r, l, action); });
   }
   add(137, "fund holdings", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->holdingList(r, l); });
-  add(145, "fund information", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, false); });
+  add(145, "fund information, or the fund list without a code", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return r.field("FUNDCODE").empty() ? simFundList(*ledger, r, l) : ledger->information(r, l, false);
+  });
   add(666, "fund information with shares",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, true); });
   add(189, "customer risk level", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->customerRisk(r, l); });

@@ -372,6 +372,13 @@ SimAnswer simFundListWindow(const SimTradeList& list, const SimRequest& request)
   return answer;
 }
 
+SimAnswer simFundList(SimFundLedger& ledger, const SimRequest& request, const SimTradeLogin& login) {
+  const auto view = ledger.customerView(login.account);
+  if (!view) return fundQueryRefusal(-1, "客户不存在");
+  return simFundListWindow(
+      fundQueryProducts(*view, [](const SimFundProduct& p) { return p.kind != SimFundKind::Wealth; }), request);
+}
+
 std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger) {
   using Builder = std::function<SimTradeList(const View&, const SimRequest&)>;
   std::vector<SimHandlerRow> rows;

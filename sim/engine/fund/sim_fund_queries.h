@@ -28,6 +28,9 @@ namespace sim {
 // The window of a fund list: the title row for StartPos "0", "1" or none.
 SimAnswer simFundListWindow(const SimTradeList& list, const SimRequest& request);
 
+// 145 without a fund code: every product but the wealth products, as a list.
+SimAnswer simFundList(SimFundLedger& ledger, const SimRequest& request, const SimTradeLogin& login);
+
 // The query and cancel rows, guarded as every trading row.
 std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 
