@@ -73,6 +73,8 @@ public:
   virtual std::string GetReqAction(int64_t pageId);
   // The query of the page id from the current start position; nothing without an action.
   void OnRequestData() override;
+  // A refresh (the host choosing the list again) asks again for the current window.
+  void OnRefresh() override { OnRequestData(); }
   // The catalogue's extra fields of the page id.
   virtual void AddSearchInfo(sys::Value& request);
 
