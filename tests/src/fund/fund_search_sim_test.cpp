@@ -18,6 +18,7 @@
 #include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
@@ -35,6 +36,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
+#include "sim/engine/sim_request_log.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
@@ -265,6 +267,39 @@ TEST_P(FundSearchSimTest, ALongHistoryPagesThroughEveryRowExactlyOnce) {
   EXPECT_EQ(static_cast<int64_t>(positions.size()), total);
   EXPECT_EQ(positions.size(), seen.size()) << "no position with two different rows";
   EXPECT_EQ(static_cast<int64_t>(contracts.size()), total) << "every order once";
+}
+
+TEST_P(FundSearchSimTest, TheCardCheckAndAConfiguredEtfWithdrawAction) {
+  ASSERT_TRUE(logInToPurchase());
+  // 50135 sends the card handed over at start-up; the password never shows in the sim's log.
+  QZRAppObj::setCardAccount(kAccount);
+  QZRAppObj::setCardPassword("111111");
+  auto card = showList(50135);
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(until(*card->list(), [](const Rows& r) { return r.size() == 1; }));
+  EXPECT_EQ(rows(*card->list())[0][0], kAccount);
+  const auto checks = requestsOf(10);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].request.field("Account"), kAccount);
+  EXPECT_EQ(checks[0].request.field("password"), "111111");
+  const std::string line = sim::requestLogLine(checks[0]);
+  EXPECT_EQ(line.find("111111"), std::string::npos) << line;
+  // A wrong password: the server's message, no rows.
+  QZRAppObj::setCardPassword("222222");
+  card->list()->OnRequestData();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "客户账号或密码错误");
+  answerMessage(0);
+
+  // The configured ETF withdraw action, answered as 522.
+  QZRCSystermConfig::getShareClass()->setEtfWithdrawAction("7020");
+  simulator.addHandler({7020, "configured ETF withdraw list", simulator.handlerOf(522)});
+  auto etf = showList(4348);
+  ASSERT_TRUE(etf);
+  ASSERT_TRUE(pumpUntil([&] { return !etf->list()->aytitle().empty(); }));
+  EXPECT_EQ(etf->list()->aytitle()[1]->text, "合同号");
+  EXPECT_EQ(requestsOf(7020).size(), 1u);
+  EXPECT_TRUE(requestsOf(522).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FundSearchSimTest, ::testing::Values(false, true),
