@@ -13,8 +13,12 @@
 
 #include "controls/qzr_report_grid_view.h"
 #include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_view_controller.h"
+#include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_search_view.h"
+#include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund_search_host.h"
 #include "fund_fixture.h"
 #include "hub_harness.h"
 #include "platform/sys/main_loop.h"
@@ -194,6 +198,68 @@ TEST_F(FundSearchActionTest, PlanAndDividendActionsReachTheirPagesThroughTheHub)
   // The record reached the page while the message was on its way (the page keeps it; the
   // recording page only notes the call).
   EXPECT_TRUE(dividend->called("setPStock:"));
+}
+
+// ---- row taps
+
+TEST_F(FundSearchActionTest, TheBrandsSixCellRowsOrderTheirFundOnADoubleTap) {
+  QZRCSystermConfig::getShareClass()->setStrMainTitle("澄岭宝利通");
+  const AnswerFields columns = {{"JJDMINDEX", "0"}};
+  // Cell 5 "0": the purchase (12711) through the hub.
+  recordHub();
+  auto purchase = listWith(4063, columns, "500002|青岚理财二号|1.0150|2|82|0");
+  purchase->qzrGridView_didSelectRowAtIndex(purchase->pGridView().get(), 0, 2, purchase->pGridView()->ayData()[0].get());
+  ASSERT_EQ(recorded_.size(), 1u);
+  EXPECT_EQ(recorded_[0].id, 12711);
+  EXPECT_EQ(recorded_[0].w, "stock:500002");
+  EXPECT_EQ(purchase->pGridView()->backgroundColor(), gfx::Color::blue());
+  // Any other cell 5: nothing.
+  recorded_.clear();
+  auto other = listWith(4063, columns, "500002|青岚理财二号|1.0150|2|82|7");
+  other->qzrGridView_didSelectRowAtIndex(other->pGridView().get(), 0, 2, other->pGridView()->ayData()[0].get());
+  EXPECT_TRUE(recorded_.empty());
+  // A single tap on 12830 does the same; a row without the order kind goes to the host.
+  auto single = listWith(12830, columns, "500002|青岚理财二号|1.0150|2|82|0");
+  single->qzrGridView_didSelectRowAtIndex(single->pGridView().get(), 0, 1, single->pGridView()->ayData()[0].get());
+  ASSERT_EQ(recorded_.size(), 1u);
+  EXPECT_EQ(recorded_[0].id, 12711);
+  qzrPageHub::setOnMsg(nullptr);
+
+  // Cell 5 "1": the subscription (12710) straight through the hub's fund handler.
+  auto subscribe = listWith(4063, columns, "500001|青岚理财一号|1.0000|2|82|1");
+  subscribe->qzrGridView_didSelectRowAtIndex(subscribe->pGridView().get(), 0, 2,
+                                             subscribe->pGridView()->ayData()[0].get());
+  sys::MainLoop::shared().drain();
+  auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->nMsgType(), 12710);
+  ASSERT_TRUE(pages[0]->pFundTradeRGSG());
+  EXPECT_EQ(pages[0]->pFundTradeRGSG()->CurStockCode(), "500001");
+}
+
+TEST_F(FundSearchActionTest, ADoubleTapOpensTheRowDetailAndASingleTapGoesToTheHost) {
+  recordHub();
+  // Five cells, or another brand: the row detail (a page of its own through 6808, or the
+  // view over the grid).
+  auto view = listWith(4011, kWideColumns, kWideRow);
+  view->qzrGridView_didSelectRowAtIndex(view->pGridView().get(), 0, 2, view->pGridView()->ayData()[0].get());
+  const bool detailPage = !recorded_.empty() && recorded_[0].id == 6808;
+  EXPECT_TRUE(detailPage || view->detailView());
+  qzrPageHub::setOnMsg(nullptr);
+
+  auto host = std::make_shared<fundtest::FundSearchTestHost>();
+  host->setNMsgType(12830);
+  current()->pushViewController(host, false);
+  sys::MainLoop::shared().drain();
+  link_->answerNow(*link_->last("6020"), {{"ErrorNo", "0"}, {"JJDMINDEX", "0"}, {"Grid", "代码|名称\r\n500002|二号"}});
+  auto list = host->list();
+  list->qzrGridView_didSelectRowAtIndex(list->pGridView().get(), 0, 1, list->pGridView()->ayData()[0].get());
+  ASSERT_EQ(host->selected.size(), 1u);
+  EXPECT_EQ(host->selected[0].cells, (std::vector<std::string>{"500002", "二号"}));
+  EXPECT_EQ(host->selected[0].codeIndex, 0);
+  // Tap counts other than 1 and 2: nothing.
+  list->qzrGridView_didSelectRowAtIndex(list->pGridView().get(), 0, 3, list->pGridView()->ayData()[0].get());
+  EXPECT_EQ(host->selected.size(), 1u);
 }
 
 // ---- cancels
