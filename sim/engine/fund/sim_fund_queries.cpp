@@ -17,7 +17,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 using View = SimFundLedger::CustomerView;
-constexpr const char* kFundQueryCurrency = "RMB";
 
 SimAnswer fundQueryRefusal(int errorNo, const std::string& message) {
   return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
@@ -31,15 +30,6 @@ std::string fundQueryDecimal(int64_t units, int decimals) {
   return fmt::format("{}{}.{:0{}}", sign, magnitude / scale, magnitude % scale, decimals);
 }
 std::string fundQueryMoney(int64_t cents) { return fundQueryDecimal(cents, 2); }
-
-const char* fundQueryOperation(SimFundOperation op) {
-  switch (op) {
-    case SimFundOperation::Subscribe: return "认购";
-    case SimFundOperation::Purchase: return "申购";
-    case SimFundOperation::Redeem: return "赎回";
-  }
-  return "";
-}
 
 const char* fundQueryKind(SimFundKind kind) {
   switch (kind) {
@@ -98,7 +88,7 @@ SimTradeList fundQueryOrders(const View& v, const SimRequest& request, OrderList
     }
     if (!keep) continue;
     const SimFundAccount* account = v.customer.accountAt(o.company);
-    list.rows.push_back({o.date, o.contract, o.code, p ? p->name : o.code, fundQueryOperation(o.operation),
+    list.rows.push_back({o.date, o.contract, o.code, p ? p->name : o.code, fundOperationName(o.operation),
                          fundQueryMoney(o.amount), o.state, o.company, open ? "1" : "0",
                          account ? account->account : std::string(), "1",
                          o.confirmed() ? fundQueryMoney(o.confirmedShares) : std::string(),
@@ -322,6 +312,7 @@ SimAnswer SimFundLedger::cancelOrder(const SimTradeLogin& login, const std::stri
   if (it == orders_.end()) return fundQueryRefusal(-1, "委托不存在");
   const SimFundProduct* product = productLocked(it->code);
   if (moneyOnly && (!product || product->kind != SimFundKind::Money)) return fundQueryRefusal(-1, "该委托不是货币基金委托");
+  if (it->exchange) return fundQueryRefusal(-1, "场内委托不能在此撤单");
   if (it->confirmed()) return fundQueryRefusal(-1, "该委托已确认,不能撤单");
   if (it->cancelled()) return fundQueryRefusal(-1, "该委托已撤单");
   SimFundCustomer* customer = customerLocked(login.account);
@@ -329,13 +320,7 @@ SimAnswer SimFundLedger::cancelOrder(const SimTradeLogin& login, const std::stri
     for (auto& h : customer->holdings)
       if (h.code == it->code) h.frozen -= it->frozenShares;
   }
-  if (it->frozenCash > 0) {
-    const int64_t cents = it->frozenCash;
-    book_->updateCustomer(login.account, [cents](SimTradeCustomer& c) {
-      const int64_t held = std::llround(c.frozenCash[kFundQueryCurrency] * 100) - cents;
-      c.frozenCash[kFundQueryCurrency] = static_cast<double>(held) / 100;
-    });
-  }
+  if (it->frozenCash > 0) moveCash(login.account, 0, -it->frozenCash);
   it->frozenCash = 0;
   it->frozenShares = 0;
   it->state = "已撤";
