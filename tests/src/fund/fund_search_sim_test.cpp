@@ -27,6 +27,7 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund_sim_login.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_search_host.h"
@@ -81,15 +82,7 @@ protected:
     QZRUIBaseVCMsg::OnMsg(4002);
     auto logins = shownPagesOf<qzrUITradeLogindViewController>();
     if (logins.empty()) return nullptr;
-    sys::MainLoop::shared().drain();
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText(kAccount, kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return nullptr;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
+    if (!fundtest::logInOnPage(*logins.back(), kAccount, "111111")) return nullptr;
     auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
     return pages.empty() ? nullptr : pages.back();
   }

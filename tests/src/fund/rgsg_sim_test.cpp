@@ -25,6 +25,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund_sim_login.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
@@ -89,15 +90,7 @@ protected:
     if (logins.empty()) return nullptr;
     EXPECT_EQ(logins.back()->nLoginType(), 0);
     EXPECT_TRUE(shownPagesOf<qzrUIFoundSGOrRG>().empty());
-    sys::MainLoop::shared().drain();
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText(kSimFundAccount, kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return nullptr;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
+    if (!fundtest::logInOnPage(*logins.back(), kSimFundAccount, "111111")) return nullptr;
     auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
     return pages.empty() ? nullptr : pages.back();
   }
