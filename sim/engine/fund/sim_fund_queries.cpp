@@ -63,7 +63,12 @@ bool fundQueryInRange(const std::string& date, const SimRequest& request) {
 
 // ---- lists from the ledger
 
-enum class OrderList { Today, Cancellable, History, Confirmed, Money, Wealth, WealthCancellable };
+enum class OrderList {
+  Today, Cancellable, History, Confirmed,  // over the counter
+  Money,                                   // every order of a money-market fund
+  Wealth, WealthCancellable,               // wealth products, today
+  ExchangeToday, ExchangeCancellable, ExchangeHistory, ExchangeTrades, ExchangeHistoryTrades,  // on the exchange
+};
 
 SimTradeList fundQueryOrders(const View& v, const SimRequest& request, OrderList which) {
   SimTradeList list;
@@ -76,21 +81,33 @@ SimTradeList fundQueryOrders(const View& v, const SimRequest& request, OrderList
     const bool money = p && p->kind == SimFundKind::Money;
     const bool wealth = p && p->kind == SimFundKind::Wealth;
     const bool open = !o.confirmed() && !o.cancelled();
+    const bool today = o.date == v.day;
+    const bool counter = !wealth && !o.exchange;
+    const bool lof = o.exchange && !money;
+    const bool inRange = fundQueryInRange(o.date, request);
     bool keep = false;
     switch (which) {
-      case OrderList::Today: keep = o.date == v.day && !wealth; break;
-      case OrderList::Cancellable: keep = o.date == v.day && open && !wealth; break;
-      case OrderList::History: keep = fundQueryInRange(o.date, request) && !wealth; break;
-      case OrderList::Confirmed: keep = o.confirmed() && fundQueryInRange(o.date, request) && !wealth; break;
+      case OrderList::Today: keep = counter && today; break;
+      case OrderList::Cancellable: keep = counter && today && open; break;
+      case OrderList::History: keep = counter && inRange; break;
+      case OrderList::Confirmed: keep = counter && o.confirmed() && inRange; break;
       case OrderList::Money: keep = money; break;
-      case OrderList::Wealth: keep = wealth && o.date == v.day; break;
-      case OrderList::WealthCancellable: keep = wealth && o.date == v.day && open; break;
+      case OrderList::Wealth: keep = wealth && today; break;
+      case OrderList::WealthCancellable: keep = wealth && today && open; break;
+      case OrderList::ExchangeToday: keep = lof && today; break;
+      case OrderList::ExchangeCancellable: keep = lof && today && open; break;
+      case OrderList::ExchangeHistory: keep = lof && inRange; break;
+      case OrderList::ExchangeTrades: keep = lof && today && o.confirmed(); break;
+      case OrderList::ExchangeHistoryTrades: keep = lof && inRange && o.confirmed(); break;
     }
     if (!keep) continue;
     const SimFundAccount* account = v.customer.accountAt(o.company);
-    list.rows.push_back({o.date, o.contract, o.code, p ? p->name : o.code, fundOperationName(o.operation),
-                         fundQueryMoney(o.amount), o.state, o.company, open ? "1" : "0",
-                         account ? account->account : std::string(), "1",
+    const std::string amount = o.exchange && o.operation == SimFundOperation::Redeem ? std::to_string(o.amount)
+                                                                                    : fundQueryMoney(o.amount);
+    list.rows.push_back({o.date, o.contract, o.code, p ? p->name : o.code, fundOperationName(o.operation), amount,
+                         o.state, o.company, open ? "1" : "0",
+                         o.exchange ? o.shareholder : account ? account->account : std::string(),
+                         o.exchange ? (o.code.rfind('5', 0) == 0 ? "SHACCOUNT" : "SZACCOUNT") : "1",
                          o.confirmed() ? fundQueryMoney(o.confirmedShares) : std::string(),
                          o.confirmed() ? fundQueryMoney(o.confirmedCash) : std::string(),
                          o.confirmed() ? fundQueryDecimal(o.nav, 4) : std::string()});
@@ -183,18 +200,6 @@ std::vector<FixedList> fundQueryFixedLists() {
       {558, "transfer records", {"转账日期", "产品代码", "产品名称", "转账金额", "状态"},
        {{"DATEINDEX", "0"}, {"JJDMINDEX", "1"}, {"JJMCINDEX", "2"}},
        {{"20261105", "000009", "青岚货币A", "2000.00", "成功"}, {"20261205", "000009", "青岚货币A", "2000.00", "成功"}}},
-      {634, "LOF history trades", {"成交日期", "基金代码", "基金名称", "买卖", "成交价格", "成交数量", "成交金额"},
-       {{"DATEINDEX", "0"}, {"JJDMINDEX", "1"}, {"JJMCINDEX", "2"}},
-       {{"20261120", "161725", "白石白酒指数", "买入", "1.298", "1000", "1298.00"}}},
-      {635, "LOF trades", {"成交时间", "基金代码", "基金名称", "买卖", "成交价格", "成交数量", "成交金额"},
-       {{"JJDMINDEX", "1"}, {"JJMCINDEX", "2"}}, {}},
-      {636, "LOF history orders", {"委托日期", "合同号", "基金代码", "基金名称", "买卖", "委托价格", "委托数量", "状态"},
-       {{"DATEINDEX", "0"}, {"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"}},
-       {{"20261120", "L1001", "161725", "白石白酒指数", "买入", "1.298", "1000", "已成"}}},
-      {637, "LOF orders", {"委托时间", "合同号", "基金代码", "基金名称", "买卖", "委托价格", "委托数量", "状态", "可撤"},
-       {{"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"}, {"DrawIndex", "8"}}, {}},
-      {639, "today's trades", {"成交时间", "基金代码", "基金名称", "买卖", "成交价格", "成交数量"},
-       {{"JJDMINDEX", "1"}, {"JJMCINDEX", "2"}}, {}},
       {522, "ETF orders", {"委托时间", "合同号", "证券代码", "证券名称", "业务", "委托数量", "状态", "可撤"},
        {{"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"}, {"DrawIndex", "7"}}, {}},
       {530, "cash reserve", {"产品代码", "产品名称", "保留额度", "有效期", "基金公司"},
@@ -312,13 +317,17 @@ SimAnswer SimFundLedger::cancelOrder(const SimTradeLogin& login, const std::stri
   if (it == orders_.end()) return fundQueryRefusal(-1, "委托不存在");
   const SimFundProduct* product = productLocked(it->code);
   if (moneyOnly && (!product || product->kind != SimFundKind::Money)) return fundQueryRefusal(-1, "该委托不是货币基金委托");
-  if (it->exchange) return fundQueryRefusal(-1, "场内委托不能在此撤单");
   if (it->confirmed()) return fundQueryRefusal(-1, "该委托已确认,不能撤单");
   if (it->cancelled()) return fundQueryRefusal(-1, "该委托已撤单");
   SimFundCustomer* customer = customerLocked(login.account);
   if (it->frozenShares > 0 && customer) {
-    for (auto& h : customer->holdings)
-      if (h.code == it->code) h.frozen -= it->frozenShares;
+    if (it->exchange) {
+      for (auto& h : customer->exchangeHoldings)
+        if (h.code == it->code) h.frozen -= it->frozenShares;
+    } else {
+      for (auto& h : customer->holdings)
+        if (h.code == it->code) h.frozen -= it->frozenShares;
+    }
   }
   if (it->frozenCash > 0) moveCash(login.account, 0, -it->frozenCash);
   it->frozenCash = 0;
@@ -388,6 +397,13 @@ std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book,
   list(356, "wealth orders", [](const View& v, const SimRequest& r) {
     return fundQueryOrders(v, r, r.field("Direction") == "1" ? OrderList::WealthCancellable : OrderList::Wealth);
   });
+  list(637, "today's LOF orders", [](const View& v, const SimRequest& r) {
+    return fundQueryOrders(v, r, r.field("Direction") == "1" ? OrderList::ExchangeCancellable : OrderList::ExchangeToday);
+  });
+  list(636, "history LOF orders", orders(OrderList::ExchangeHistory));
+  list(635, "today's LOF trades", orders(OrderList::ExchangeTrades));
+  list(639, "today's LOF trades", orders(OrderList::ExchangeTrades));
+  list(634, "history LOF trades", orders(OrderList::ExchangeHistoryTrades));
   list(149, "opened fund accounts", [](const View& v, const SimRequest&) { return fundQueryAccounts(v); });
   list(154, "fund companies", [](const View& v, const SimRequest&) { return fundQueryCompanies(v); });
   list(191, "funds within the risk level", [](const View& v, const SimRequest&) {

@@ -6,14 +6,15 @@
 // ...; HideSegmentIndex on the wide reports).
 //
 // From the fund ledger: 134 today's orders, 157 the cancellable ones, 135 history orders,
-// 136 confirmations, 145 without a code (the fund list), 149 opened fund accounts, 154
+// 136 confirmations (over the counter), 637 / 636 / 635 / 639 / 634 the on-exchange (LOF)
+// orders and trades, 145 without a code (the fund list), 149 opened fund accounts, 154
 // companies, 191 funds within the customer's risk level, 352 / 355 / 356 wealth products,
 // holdings and orders, 553 plans, 593 money-fund orders, 616 plan funds, 10213 the product
 // search, 10 the card account check. From small fixed tables: the cash-product and transfer
-// lists 554 / 556 / 558, the LOF lists 634-637 and 639, the ETF withdraw list 522, the cash
-// reserve 530 and participation 541, the reserved withdrawals 536, 571 and 581, the reports
-// 674, 677, 678 and 6015-6017, 6020. Cancels: 141 and 592 (an unconfirmed order; the freeze
-// is released), 552 (a plan), 537 and 576 (a reserved withdrawal).
+// lists 554 / 556 / 558, the ETF withdraw list 522, the cash reserve 530 and participation
+// 541, the reserved withdrawals 536, 571 and 581, the reports 674, 677, 678 and 6015-6017,
+// 6020. Cancels: 141 (any unconfirmed order) and 592 (a money-market fund's), which release
+// what the order froze, 552 (a plan), 537 and 576 (a reserved withdrawal).
 #pragma once
 #include <memory>
 #include <vector>
