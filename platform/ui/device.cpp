@@ -1,6 +1,7 @@
 #include "platform/ui/device.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace ui {
 
@@ -19,6 +20,8 @@ Device& Device::current() {
 }
 
 void Device::reset() { current() = Device(); }
+
+double Device::systemVersionNumber() const { return std::strtod(systemVersion_.c_str(), nullptr); }
 
 void Device::setIdiom(Idiom idiom) {
   idiom_ = idiom;

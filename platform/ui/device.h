@@ -58,8 +58,11 @@ public:
   // Screen mode in pixels, portrait (640 x 1136 on the phone).
   gfx::Size screenModeSize() const;
 
-  std::string systemVersion() const { return "9.0"; }
-  double systemVersionNumber() const { return 9.0; }
+  std::string systemVersion() const { return systemVersion_; }
+  // The leading number of the version text ("9.0" -> 9).
+  double systemVersionNumber() const;
+  // Another system version, for the branches that older systems take (tests).
+  void setSystemVersion(std::string text) { systemVersion_ = std::move(text); }
   // "iPad" or "iPhone" by idiom unless a model text was set (a simulator profile, for one).
   std::string model() const { return !model_.empty() ? model_ : isPad() ? "iPad" : "iPhone"; }
   void setModel(std::string text) { model_ = std::move(text); }
@@ -78,6 +81,7 @@ private:
   Idiom idiom_ = Idiom::Phone;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   std::string model_;
+  std::string systemVersion_ = "9.0";
   std::string pushToken_ = "<3f9a0c12 7be45d60 a1c2e3f4 05162738 495a6b7c 8d9eafb0 c1d2e3f4 05a6b7c8>";
 };
 

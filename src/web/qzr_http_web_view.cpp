@@ -25,6 +25,7 @@
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/ui/application.h"
+#include "platform/ui/device.h"
 #include "platform/ui/scroll_view.h"
 #include "web/qzr_http_secret.h"
 
@@ -84,6 +85,9 @@ bool httpWebIsApplicationFile(std::string_view urlPath) {
   }
   return false;
 }
+
+// Whether the web view offers its scroll view (system version 5 on).
+bool httpWebScrollViewReachable() { return ui::Device::current().systemVersionNumber() >= 5; }
 
 // The special links: page messages and the container's actions.
 bool httpWebIsSpecialLink(std::string_view url) {
@@ -224,7 +228,14 @@ void qzrHTTPWebView::CreateWebView(std::string key) {
   web->setDelegate(std::weak_ptr<ui::WebViewDelegate>(selfPtr()));
   web->setScalesPageToFit(bScalesPageToFit);
   web->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-  if (auto* scroll = web->scrollView()) scroll->setBounces(bounces);
+  if (auto* scroll = web->scrollView(); scroll && httpWebScrollViewReachable()) scroll->setBounces(bounces);
+  // Scroll views inside the first sub-view (older engines nest theirs there).
+  if (!web->subviews().empty()) {
+    for (const auto& inner : web->subviews().front()->subviews()) {
+      if (inner->className() != "UIScrollView") continue;
+      if (auto* scroll = dynamic_cast<ui::ScrollView*>(inner.get())) scroll->setBounces(bounces);
+    }
+  }
   if (clBackground) {
     web->setBackgroundColor(*clBackground);
   } else if (bblackground) {
@@ -385,7 +396,15 @@ void qzrHTTPWebView::stopLoad() {
 void qzrHTTPWebView::scrollToTop() {
   auto top = getCurWebView();
   if (!top) return;
-  if (auto* scroll = top->scrollView()) scroll->setContentOffset({0, 0}, false);
+  // Before system version 5 the web view has no scroll-view accessor: its first sub-view is
+  // the scroll view when it has at least two.
+  ui::ScrollView* scroll = nullptr;
+  if (httpWebScrollViewReachable()) scroll = top->scrollView();
+  else if (top->subviews().size() >= 2) scroll = dynamic_cast<ui::ScrollView*>(top->subviews().front().get());
+  if (!scroll) return;
+  scroll->setContentOffset({0, 0}, false);
+  // The web view (the scroll view's delegate) is told, as a tap on the status bar would.
+  if (auto d = scroll->delegate()) d->scrollViewDidScrollToTop(*scroll);
 }
 
 void qzrHTTPWebView::RefreshWebView(long index) {
@@ -410,7 +429,7 @@ void qzrHTTPWebView::RefreshWebView(long index) {
 void qzrHTTPWebView::layoutSubviews() {
   for (auto& web : ayWebView_) {
     web->setFrame(gfx::Rect(0, 0, bounds().size.width, bounds().size.height));
-    if (auto* scroll = web->scrollView()) scroll->setBounces(bounces);
+    if (auto* scroll = web->scrollView(); scroll && httpWebScrollViewReachable()) scroll->setBounces(bounces);
   }
 }
 

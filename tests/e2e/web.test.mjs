@@ -7,6 +7,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createServer, request as httpRequest } from 'node:http';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -121,8 +122,9 @@ async function startHost(sim, warm) {
   host.origin = new URL(host.url).origin;
   host.port = Number(new URL(host.url).port);
   let next = index + 1;
+  // A command name, or a command object with its fields.
   host.command = async (cmd) => {
-    host.child.stdin.write(JSON.stringify({ cmd }) + '\n');
+    host.child.stdin.write(JSON.stringify(typeof cmd === 'string' ? { cmd } : cmd) + '\n');
     const answer = await host.line((l) => l.startsWith('{'), next);
     next = answer.index + 1;
     return JSON.parse(answer.line);
@@ -343,7 +345,7 @@ test('store pages: the page map across pages, a private file, loaded files and n
 
 // ---- links ------------------------------------------------------------------------------
 
-test('actions.htm: every link leaves with its exact text', async () => {
+test('actions.htm: every link leaves with its exact text and gets the container\'s verdict', async () => {
   const { host, context } = cold;
   const page = await openPage(context, host, '/pub/sample/actions.htm');
   const expected = {
@@ -383,6 +385,74 @@ test('actions.htm: every link leaves with its exact text', async () => {
   for (const [id, url] of Object.entries(unparsed)) {
     assert.equal(await page.getAttribute(`#${id}`, 'href'), url, id);
   }
+
+  // Each link as Chromium left with it, through the container's real decision in qzr-webhost
+  // with the page it came from as the page shown.
+  const source = page.url();
+  const links = { ...expected, ...unparsed };
+  for (const [id, url] of Object.entries(expected)) links[id] = seen[Object.keys(expected).indexOf(id)] ?? url;
+  const decide = (from, target) => host.command({ cmd: 'link', source: from, target, type: 0 });
+  const action = (text) => [{ id: 3100, wParam: text, lParam: '<qzrWebView>' }];
+  const local = links['a-local'];
+  const check = createHash('md5').update(local).digest('hex').toUpperCase();
+  const verdicts = {
+    'a-1901': { load: false, hub: [] },
+    'a-3413': { load: false, hub: [], boxes: [{ title: '提示', content: '确定返回上一页？' }] },
+    'a-1964': { load: false, hub: action(links['a-1964'].slice('http://action:'.length)), views: 0 },
+    'a-10021': { load: false, hub: [], riskSigns: ['risk=3'] },
+    'a-10061': { load: false, hub: action(links['a-10061'].slice('http://action:'.length)) },
+    'a-10054': { load: false, hub: action(links['a-10054'].slice('http://action:'.length)) },
+    'a-2103': { load: false, hub: action('2103/?stockcode=600000') },
+    'a-local': { load: false, hub: [], views: 2 },
+    'a-outside': { load: true, hub: [] },
+    'a-stock': { load: false, hub: [{ id: 3300, wParam: { stockCode: '600000' }, lParam: 0 }] },
+    'a-tel': { load: false, hub: [{ id: 3217, wParam: '95555', lParam: 5 }] },
+  };
+  assert.deepEqual(Object.keys(verdicts).sort(), Object.keys(links).sort());
+  const tabBarPosts = async () =>
+    (await host.state()).notifications.filter((n) => n.name === 'QZRNotifi_ChangeTabBarStatus').length;
+  const postsBefore = await tabBarPosts();
+  for (const [id, want] of Object.entries(verdicts)) {
+    const got = await decide(source, links[id]);
+    assert.equal(got.ok, true, `${id}: ${JSON.stringify(got)}`);
+    assert.equal(got.load, want.load, id);
+    assert.deepEqual(got.hub, want.hub, id);
+    assert.deepEqual(got.boxes, want.boxes ?? [], id);
+    assert.deepEqual(got.riskSigns, want.riskSigns ?? [], id);
+    assert.equal(got.views, want.views ?? 1, id);
+    if (id === 'a-local') {
+      // Reopened in a new stacked view with the check parameter, the MD5 of the link computed here.
+      assert.equal(got.loaded.length, 1, JSON.stringify(got.loaded));
+      assert.ok(got.loaded[0].startsWith(`${local}&QZRREQUESTCRC=${check}`), got.loaded[0]);
+    } else {
+      // The outside address loads in the view that shows the page; the rest load nothing.
+      assert.deepEqual(got.loaded, id === 'a-outside' ? [links[id]] : [], id);
+    }
+  }
+  assert.equal(await tabBarPosts(), postsBefore + 1, '1901 posted the tab-bar status once');
+
+  // The same links from a page of another server on this machine: refused, nothing sent,
+  // nothing loaded; only the outside address still loads.
+  const html = await page.evaluate(async () => (await fetch('/pub/sample/actions.htm')).text());
+  const stranger = createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(html);
+  });
+  await new Promise((r) => stranger.listen(0, '127.0.0.1', r));
+  try {
+    const foreign = `http://127.0.0.1:${stranger.address().port}/actions.htm`;
+    for (const id of Object.keys(verdicts)) {
+      const got = await decide(foreign, links[id]);
+      assert.equal(got.ok, true, `${id}: ${JSON.stringify(got)}`);
+      const outside = id === 'a-outside';
+      assert.equal(got.load, outside, id);
+      assert.deepEqual([got.hub, got.boxes, got.riskSigns, got.loaded, got.views],
+        [[], [], [], outside ? [links[id]] : [], 1], id);
+    }
+  } finally {
+    stranger.close();
+  }
+  assert.equal(await tabBarPosts(), postsBefore + 1, 'no tab-bar post from the other server\'s page');
   await page.close();
 });
 

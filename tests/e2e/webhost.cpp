@@ -10,6 +10,13 @@
 //                    and the CRC list under "HttpServer", the page map
 //   {"cmd":"login"}  records an ordinary trading session of the sample customer, so that the
 //                    session's values answer
+//   {"cmd":"link","source":URL,"target":URL,"type":N}
+//                    runs the container's real link decision: a qzrWebView loads the source
+//                    page, then the page shown navigates to the target (navigation type N,
+//                    0 a link by default); answers whether the target loads, the URLs the
+//                    stacked views were asked to load afterwards, the stack's size, the hub
+//                    messages (the busy indicator's 10049 counted apart), the owner's risk
+//                    signs and the message boxes shown
 //   {"cmd":"quit"}   closes everything and ends (so does the end of the input)
 //
 // --warm fills the web-file cache with the first-start copy of the shipped folders before the
@@ -43,7 +50,9 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_zj_account_info.h"
+#include "core/qzr_message_box.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/net/io_threads.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
@@ -54,11 +63,16 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/value.h"
+#include "platform/ui/device.h"
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
 #include "quotes/qzr_user_stock.h"
 #include "sim/engine/sim_roles.h"
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_server.h"
 #include "web/qzr_web_registration.h"
+#include "web/qzr_web_view.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +189,7 @@ sys::Value paramJson(const sys::Param& param) {
       return value ? *value : sys::Value();
     }
     case sys::Param::Kind::Object: {
+      if (auto stock = param.asObject<qzrStockInfo>()) return sys::Value{{"stockCode", stock->stockCode().value_or("")}};
       auto object = param.asObject<sys::Object>();
       return object ? "<" + object->className() + ">" : std::string("<gone>");
     }
@@ -194,6 +209,16 @@ sys::Value webHostFiles() {
   return files;
 }
 
+// The owner of the link command's web view: what the container hands it.
+class WebHostLinkOwner : public qzrWebViewDelegate {
+public:
+  std::vector<std::string> riskSigns;
+  std::optional<bool> setRiskSign(const std::string& sign) override {
+    riskSigns.push_back(sign);
+    return true;
+  }
+};
+
 class WebHost {
 public:
   explicit WebHost(WebHostOptions options) : options_(std::move(options)) {}
@@ -206,6 +231,7 @@ private:
   void command(const std::string& line);
   sys::Value state() const;
   void login();
+  sys::Value link(const sys::Value& request);
   void quit();
   void answer(const sys::Value& value) {
     std::printf("%s\n", value.dump().c_str());
@@ -215,6 +241,7 @@ private:
   WebHostOptions options_;
   bool madeHome_ = false;
   std::shared_ptr<qzrlocalHTTPServer> server_;
+  std::shared_ptr<ui::Window> window_;
   std::vector<sys::ObserverToken> observers_;
   sys::Value notifications_ = sys::Value::array();
   sys::Value hubMessages_ = sys::Value::array();
@@ -233,6 +260,9 @@ bool WebHost::setUp() {
     return false;
   }
   qzrRegisterWebClasses();
+  // The window the link command's web views and message boxes go on.
+  window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+  window_->makeKeyAndVisible();
   // The sample device: a saved mobile number, the configured own stocks.
   qzrKeyChain::save(qzrKeyChainMobileCodeName(), sys::Value(kWebHostMobileCode));
   qzrUserStock::GetNSUserStock();
@@ -311,8 +341,72 @@ void WebHost::login() {
   QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock);
 }
 
+sys::Value WebHost::link(const sys::Value& request) {
+  auto text = [&](const char* key) {
+    return request.contains(key) && request[key].is_string() ? request[key].get<std::string>() : std::string();
+  };
+  const std::string source = text("source");
+  const std::string target = text("target");
+  const int type = request.contains("type") && request["type"].is_number_integer() ? request["type"].get<int>() : 0;
+  if (source.empty() || target.empty() || type < 0 || type > 5)
+    return sys::Value{{"ok", false}, {"error", "link needs a source, a target and a type 0-5"}};
+
+  auto web = qzrWebView::initWithFrame(gfx::Rect(0, 0, 320, 460));
+  auto owner = std::make_shared<WebHostLinkOwner>();
+  web->setQzrDelegate(owner);
+  window_->addSubview(web);
+  auto done = [&web] { web->closeAllHTTPWebView(); web->removeFromSuperview(); };
+  web->setWebURL(source);
+  auto shown = web->getCurWebView();
+  sys::MainLoop::shared().runUntil([&shown] { return !shown || !shown->isLoading(); }, 10);
+  auto* engine = shown ? dynamic_cast<ui::HeadlessWebEngine*>(shown->engine()) : nullptr;
+  if (!engine || !shown->hasCommittedPage()) {
+    done();
+    return sys::Value{{"ok", false}, {"error", "the source page did not load"}};
+  }
+
+  // What each stacked view had been asked to load before the tap.
+  std::map<const ui::WebView*, std::size_t> loadsBefore;
+  for (const auto& view : web->GetAyWebViews())
+    if (auto* e = dynamic_cast<ui::HeadlessWebEngine*>(view->engine())) loadsBefore[view.get()] = e->loadedURLs().size();
+  const std::size_t hubBefore = hubMessages_.size();
+  const std::size_t boxesBefore = QZRUIMessageBox::openBoxes().size();
+
+  const bool loads = engine->tapLink(target, static_cast<ui::WebViewNavigationType>(type));
+
+  sys::Value loaded = sys::Value::array();
+  for (const auto& view : web->GetAyWebViews()) {
+    auto* e = dynamic_cast<ui::HeadlessWebEngine*>(view->engine());
+    if (!e) continue;
+    const auto it = loadsBefore.find(view.get());
+    for (std::size_t i = it == loadsBefore.end() ? 0 : it->second; i < e->loadedURLs().size(); ++i)
+      loaded.push_back(e->loadedURLs()[i]);
+  }
+  sys::Value hub = sys::Value::array();
+  int indicator = 0;
+  for (std::size_t i = hubBefore; i < hubMessages_.size(); ++i) {
+    const sys::Value& m = hubMessages_[i];
+    if (m["id"] == 3100 && m["wParam"].is_string() && m["wParam"].get<std::string>().rfind("10049", 0) == 0) ++indicator;
+    else hub.push_back(m);
+  }
+  sys::Value boxes = sys::Value::array();
+  const auto open = QZRUIMessageBox::openBoxes();
+  for (std::size_t i = boxesBefore; i < open.size(); ++i) {
+    boxes.push_back(sys::Value{{"title", open[i]->m_nsTitle()}, {"content", open[i]->m_nsContent()}});
+    open[i]->hide();
+  }
+  sys::Value signs = sys::Value::array();
+  for (const auto& sign : owner->riskSigns) signs.push_back(sign);
+  sys::Value answer{{"ok", true},    {"load", loads},         {"loaded", loaded},
+                    {"hub", hub},    {"indicator", indicator}, {"riskSigns", signs},
+                    {"boxes", boxes}, {"views", web->GetAyWebViews().size()}};
+  done();
+  return answer;
+}
+
 void WebHost::quit() {
   observers_.clear();
+  window_.reset();
   qzrPageHub::setOnMsg(nullptr);
   server_.reset();
   qzrlocalHTTPServer::freeShareInstance();
@@ -330,6 +424,8 @@ void WebHost::command(const std::string& line) {
   } else if (cmd == "login") {
     login();
     answer(sys::Value{{"ok", true}});
+  } else if (cmd == "link") {
+    answer(link(request));
   } else if (cmd == "quit") {
     answer(sys::Value{{"ok", true}});
     quit();

@@ -32,6 +32,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
@@ -379,6 +380,46 @@ TEST_F(HttpWebViewTest, RefreshReloadsFromTheKeys) {
   EXPECT_EQ(engineOf(root).loadedURLs().size(), rootLoads + 1);
   EXPECT_EQ(engineOf(second).loadedURLs().size(), secondLoads + 2);
   qzrtest::settle();
+}
+
+// The scroll view's delegate stands for the web view being told.
+class ScrolledToTop : public ui::ScrollViewDelegate {
+public:
+  int told = 0;
+  void scrollViewDidScrollToTop(ui::ScrollView&) override { ++told; }
+};
+
+TEST_F(HttpWebViewTest, ScrollToTopAndBouncesByTheSystemVersion) {
+  struct Case {
+    const char* version;
+    bool secondSubview;  // the web view has a second sub-view
+    bool scrolls;
+    bool bounceFollows;
+  };
+  const Case cases[] = {{"9.0", false, true, true},
+                        {"5.0", false, true, true},
+                        {"4.3", false, false, false},
+                        {"4.3", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + (c.secondSubview ? " two sub-views" : ""));
+    ui::Device::current().setSystemVersion(c.version);
+    web->closeAllHTTPWebView();
+    const bool platformDefault = ui::ScrollView().bounces();
+    web->bounces = !platformDefault;
+    open(kPortBase + "a.htm");
+    auto page = web->getCurWebView();
+    auto* scroll = page->scrollView();
+    EXPECT_EQ(scroll->bounces(), c.bounceFollows ? web->bounces : platformDefault);
+    if (c.secondSubview) page->addSubview(std::make_shared<ui::View>(gfx::Rect(0, 0, 1, 1)));
+    auto told = std::make_shared<ScrolledToTop>();
+    scroll->setDelegate(told);
+    scroll->setContentSize({320, 2000});
+    scroll->setContentOffset({0, 300}, false);
+    web->scrollToTop();
+    EXPECT_EQ(scroll->contentOffset().y, c.scrolls ? 0 : 300);
+    EXPECT_EQ(told->told, c.scrolls ? 1 : 0);
+  }
+  web->bounces = false;
 }
 
 TEST_F(HttpWebViewTest, FailedLoadIsReportedAndTheStackStays) {
