@@ -5,6 +5,8 @@
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_control_contract.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
@@ -61,4 +63,22 @@ std::optional<std::string> qzrFundBaseTradeView::FundCodeOfEntry(const std::stri
   const std::size_t paren = entry.find('(');
   if (paren == std::string::npos || paren < 1) return std::nullopt;
   return entry.substr(0, paren);
+}
+
+int64_t qzrFundBaseTradeView::FundTagOf(ui::View& control) {
+  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
+  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
+}
+
+std::string qzrFundBaseTradeView::FundValueOf(ui::View& control) {
+  auto* valued = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
+  return valued ? valued->getqzrUIBaseViewValue() : std::string();
+}
+
+std::string qzrFundBaseTradeView::FundEditorText(const qzrUIVCBaseView* table, int64_t tag) {
+  return table ? table->GetEidtorText(tag).value_or("") : std::string();
+}
+
+std::string qzrFundBaseTradeView::FundLabelText(const qzrUIVCBaseView* table, int64_t tag) {
+  return table ? table->GetLabelText(tag).value_or("") : std::string();
 }

@@ -17,6 +17,7 @@
 #include "trade/qzr_trade_confirm_box.h"
 
 class qzrNewMSParse;
+class qzrUIVCBaseView;
 
 class qzrFundBaseTradeView : public qzrBaseTradeView, public qzrTradeConfirmBoxes {
 public:
@@ -64,4 +65,13 @@ public:
   static std::string FundListEntry(const std::string& code, const std::string& name);
   // The code of an entry: the text before "(" when "(" occurs after the first character.
   static std::optional<std::string> FundCodeOfEntry(const std::string& entry);
+
+  // ---- form controls
+  // The tag code of a control (its qzrtagcode, else its view tag).
+  static int64_t FundTagOf(ui::View& control);
+  // The value a control holds (empty for a view that is no form control).
+  static std::string FundValueOf(ui::View& control);
+  // Text of a form's text field or label by tag: empty when there is no form or no such control.
+  static std::string FundEditorText(const qzrUIVCBaseView* table, int64_t tag);
+  static std::string FundLabelText(const qzrUIVCBaseView* table, int64_t tag);
 };

@@ -25,16 +25,6 @@ constexpr std::size_t kFundCodeLength = 6;
 
 std::size_t rgsgLength(const std::string& text) { return sys::utf16Length(text); }
 
-int64_t rgsgTagOf(ui::View& control) {
-  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
-}
-
-std::string rgsgValueOf(ui::View& control) {
-  auto* valued = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return valued ? valued->getqzrUIBaseViewValue() : std::string();
-}
-
 bool rgsgRowEmpty(const std::vector<std::string>& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
 }
@@ -54,13 +44,9 @@ bool qzrUIFundTradeRGSGView::riskBrand() const {
   return config && config->strMainTitle() == kRiskBrand;
 }
 
-std::string qzrUIFundTradeRGSGView::editorText(int64_t tag) const {
-  return qzrTradeTable_ ? qzrTradeTable_->GetEidtorText(tag).value_or("") : std::string();
-}
+std::string qzrUIFundTradeRGSGView::editorText(int64_t tag) const { return FundEditorText(qzrTradeTable_.get(), tag); }
 
-std::string qzrUIFundTradeRGSGView::labelText(int64_t tag) const {
-  return qzrTradeTable_ ? qzrTradeTable_->GetLabelText(tag).value_or("") : std::string();
-}
+std::string qzrUIFundTradeRGSGView::labelText(int64_t tag) const { return FundLabelText(qzrTradeTable_.get(), tag); }
 
 // ---- layout
 
@@ -117,7 +103,7 @@ void qzrUIFundTradeRGSGView::DealWithStockCode(const std::optional<std::string>&
 }
 
 void qzrUIFundTradeRGSGView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
-  if (rgsgTagOf(control) != kFundRGSGCode) return;
+  if (FundTagOf(control) != kFundRGSGCode) return;
   if (rgsgLength(text) != kFundCodeLength) {
     CurStockCode_.clear();
     ClearDataEx();
@@ -129,27 +115,27 @@ void qzrUIFundTradeRGSGView::qzrUIBaseView_textchange(ui::View& control, const s
 }
 
 void qzrUIFundTradeRGSGView::inputFieldDidChangeValue(ui::View& field) {
-  if (rgsgTagOf(field) == kFundRGSGCode) DealWithStockCode(rgsgValueOf(field));
+  if (FundTagOf(field) == kFundRGSGCode) DealWithStockCode(FundValueOf(field));
 }
 
 void qzrUIFundTradeRGSGView::DealWithSysTextField(ui::View& field) {
-  if (rgsgTagOf(field) != kFundRGSGCode) return;
-  CurStockCode_ = rgsgValueOf(field);
+  if (FundTagOf(field) != kFundRGSGCode) return;
+  CurStockCode_ = FundValueOf(field);
   OnRefresh();
 }
 
 // ---- the drop list
 
 void qzrUIFundTradeRGSGView::qzrDroplistViewBeginShowData(qzrUIDroplistView& list) {
-  if (rgsgTagOf(list) == kFundRGSGList) ClearData();
+  if (FundTagOf(list) == kFundRGSGList) ClearData();
 }
 
 void qzrUIFundTradeRGSGView::qzrDroplistViewGetData(qzrUIDroplistView& list) {
-  if (rgsgTagOf(list) == kFundRGSGList) OnSendRequest();
+  if (FundTagOf(list) == kFundRGSGList) OnSendRequest();
 }
 
 void qzrUIFundTradeRGSGView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t) {
-  if (rgsgTagOf(list) != kFundRGSGList) return;
+  if (FundTagOf(list) != kFundRGSGList) return;
   const std::string chosen = list.text();
   if (chosen.empty()) return;
   ClearData();
@@ -393,7 +379,7 @@ bool qzrUIFundTradeRGSGView::OnToolbarMenuClick(ui::View* sender) {
   }
 }
 
-void qzrUIFundTradeRGSGView::OnButtonClick(qzrUIButton& button) { OnButton(rgsgTagOf(button)); }
+void qzrUIFundTradeRGSGView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 
 void qzrUIFundTradeRGSGView::OnButton(int64_t tag) {
   if (tag == kFundRGSGOk) {

@@ -23,8 +23,6 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // quotes
-      {"qzrUIServiceCenterViewController", "shell"},
       // web and information
       {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
@@ -36,10 +34,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
-      {"qzrUIFundFHVC", "fund"},
-      {"qzrUIFundZHVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
