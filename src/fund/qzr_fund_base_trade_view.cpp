@@ -1,5 +1,6 @@
 #include "fund/qzr_fund_base_trade_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/sys/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 int64_t qzrFundBaseTradeView::SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit) {
   fields["Reqno"] = nextReqno(limit);
@@ -75,10 +77,45 @@ std::string qzrFundBaseTradeView::FundValueOf(ui::View& control) {
   return valued ? valued->getqzrUIBaseViewValue() : std::string();
 }
 
-std::string qzrFundBaseTradeView::FundEditorText(const qzrUIVCBaseView* table, int64_t tag) {
-  return table ? table->GetEidtorText(tag).value_or("") : std::string();
+std::string qzrFundBaseTradeView::FundEditorText(int64_t tag) const {
+  return qzrTradeTable_ ? qzrTradeTable_->GetEidtorText(tag).value_or("") : std::string();
 }
 
-std::string qzrFundBaseTradeView::FundLabelText(const qzrUIVCBaseView* table, int64_t tag) {
-  return table ? table->GetLabelText(tag).value_or("") : std::string();
+std::string qzrFundBaseTradeView::FundLabelText(int64_t tag) const {
+  return qzrTradeTable_ ? qzrTradeTable_->GetLabelText(tag).value_or("") : std::string();
+}
+
+std::optional<bool> qzrFundBaseTradeView::SetFundFrame(gfx::Rect frame, const std::string& tableConfig,
+                                                       bool wholeBounds) {
+  if (frame.isEmpty() || frame.isNull()) return std::nullopt;
+  qzrBaseTradeView::setFrame(frame);
+  const bool bar = !wholeBounds && pTradeToolBar() && !pTradeToolBar()->isHidden();
+  const gfx::Rect b = bounds();
+  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
+  const bool made = !qzrTradeTable_;
+  if (made) {
+    qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
+    qzrTradeTable_->setQzrDelegate(weak_from_this());
+    qzrTradeTable_->setTableConfig(tableConfig);
+    addSubview(qzrTradeTable_);
+  } else {
+    qzrTradeTable_->setFrame(formFrame);
+  }
+  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
+  return made;
+}
+
+bool qzrFundBaseTradeView::OnToolbarMenuClick(ui::View* sender) {
+  if (!sender) return false;
+  const int64_t tag = sender->tag();
+  if (tag == 6801) return qzrTradeTable_ ? CheckInput() : false;
+  if (FundRefreshAndClear() && tag == 6802) {
+    OnRefresh();
+    return true;
+  }
+  if (FundRefreshAndClear() && tag == 6803) {
+    ClearData();
+    return true;
+  }
+  return qzrBaseTradeView::OnToolbarMenuClick(sender);
 }

@@ -8,7 +8,6 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
-#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -19,21 +18,7 @@ constexpr std::size_t kZHCodeLength = 6;
 qzrFundZHView::qzrFundZHView() = default;
 qzrFundZHView::~qzrFundZHView() = default;
 
-void qzrFundZHView::setFrame(gfx::Rect frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  qzrBaseTradeView::setFrame(frame);
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, b.size.height);
-  if (!qzrTradeTable_) {
-    qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
-    qzrTradeTable_->setQzrDelegate(weak_from_this());
-    qzrTradeTable_->setTableConfig(kTableConfig);
-    addSubview(qzrTradeTable_);
-  } else {
-    qzrTradeTable_->setFrame(formFrame);
-  }
-  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
-}
+void qzrFundZHView::setFrame(gfx::Rect frame) { SetFundFrame(frame, kTableConfig, true); }
 
 // ---- requests
 
@@ -85,7 +70,7 @@ bool qzrFundZHView::CheckInput() {
     ShowFundMessage("转入基金代码不能为空！");
     return false;
   }
-  const std::string shares = FundEditorText(qzrTradeTable_.get(), kFundZHShares);
+  const std::string shares = FundEditorText(kFundZHShares);
   if (shares.empty()) {
     ShowFundMessage("转换份额不能为空！");
     return false;
@@ -105,7 +90,7 @@ void qzrFundZHView::OnSend() {
   if (source < 0 || target < 0) return;
   sys::Value fields = sys::Value::object();
   fields["OFUNDCODE"] = ayZHCode_[static_cast<std::size_t>(source)];
-  fields["VOLUME"] = FundEditorText(qzrTradeTable_.get(), kFundZHShares);
+  fields["VOLUME"] = FundEditorText(kFundZHShares);
   fields["IFUNDCODE"] = ayZRCode_[static_cast<std::size_t>(target)];
   SendFundRequest("143", std::move(fields));
 }
@@ -206,11 +191,6 @@ void qzrFundZHView::qzrUIBaseView_textchange(ui::View& control, const std::strin
 }
 
 // ---- buttons
-
-bool qzrFundZHView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender || sender->tag() != 6801) return false;
-  return qzrTradeTable_ ? CheckInput() : false;
-}
 
 void qzrFundZHView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 

@@ -49,7 +49,7 @@ public:
   void OnRefresh() override;
   // The company's conversion targets (10109).
   void getListByCompany(const std::string& company);
-  bool CheckInput();
+  bool CheckInput() override;
   void OnSend();
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 
@@ -61,12 +61,10 @@ public:
 
   // ---- buttons: 5000 confirms; the clear button and ClearData do nothing
   void ClearData() override {}
-  bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   void OnButton(int64_t tag);
 
   // ---- accessors
-  const std::shared_ptr<qzrUIVCBaseView>& qzrTradeTable() const { return qzrTradeTable_; }
   const std::vector<std::string>& ayZHCode() const { return ayZHCode_; }
   const std::map<std::string, std::string>& ayKYFenE() const { return ayKYFenE_; }
   const std::map<std::string, std::string>& ayZHCompany() const { return ayZHCompany_; }
@@ -82,7 +80,6 @@ private:
   void takeInformation(qzrNewMSParse& answer);
   void takeList(qzrNewMSParse& answer, bool holdings);
 
-  std::shared_ptr<qzrUIVCBaseView> qzrTradeTable_;
   std::vector<std::string> ayZHCode_;
   std::map<std::string, std::string> ayKYFenE_;
   std::map<std::string, std::string> ayZHCompany_;

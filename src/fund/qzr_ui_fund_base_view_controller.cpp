@@ -14,6 +14,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/value.h"
 #include "platform/ui/control.h"
+#include "platform/ui/device.h"
 #include "platform/ui/popover_controller.h"
 
 namespace {
@@ -142,6 +143,13 @@ void qzrUIFundBaseViewController::CreateToolBar() {
   };
   if (!BottomButtonRow()) {
     QZRUIBaseViewController::CreateToolBar();
+    // The base places a tablet's bar under the page's last view (here the title bar, over
+    // the form); a fund page keeps it along the bottom, in the 44 points the form leaves.
+    if (auto bar = toolBar(); bar && ui::isPad()) {
+      if (auto base = qzrBaseView(); base && viewIfLoaded())
+        bar->setFrame(gfx::Rect(0, base->frame().maxY() - kBottomToolHeight, viewIfLoaded()->frame().size.width,
+                                kBottomToolHeight));
+    }
     qzrUIBarButtonItem::GetToolBarItemByKey(std::string_view(kToolBarSet), weak, action, toolBar().get());
     return;
   }

@@ -1,6 +1,5 @@
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
@@ -11,7 +10,6 @@
 #include "fund/qzr_fund_kinds.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
-#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -28,22 +26,7 @@ const qzrFundCNKind* qzrUIFundCNTradeView::kind() const { return qzrFundCNKindOf
 
 // ---- layout
 
-void qzrUIFundCNTradeView::setFrame(gfx::Rect frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  qzrBaseTradeView::setFrame(frame);
-  const bool bar = pTradeToolBar() && !pTradeToolBar()->isHidden();
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
-  if (!qzrTradeTable_) {
-    qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
-    qzrTradeTable_->setQzrDelegate(weak_from_this());
-    qzrTradeTable_->setTableConfig(kTableConfig);
-    addSubview(qzrTradeTable_);
-  } else {
-    qzrTradeTable_->setFrame(formFrame);
-  }
-  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
-}
+void qzrUIFundCNTradeView::setFrame(gfx::Rect frame) { SetFundFrame(frame, kTableConfig); }
 
 // ---- the code
 
@@ -134,7 +117,7 @@ int64_t qzrUIFundCNTradeView::selectedAccount() const {
 bool qzrUIFundCNTradeView::CheckInput() {
   const int64_t row = selectedAccount();
   if (row < 0) return false;
-  const std::string code = FundEditorText(qzrTradeTable_.get(), kFundCNCode);
+  const std::string code = FundEditorText(kFundCNCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码不能为空！");
     return false;
@@ -151,7 +134,7 @@ bool qzrUIFundCNTradeView::CheckInput() {
   }
   const qzrFundCNKind* k = kind();
   const std::string caption = qzrFundCNAmountCaption(k ? k->operation : qzrFundCNOperation::None);
-  const std::string amount = FundEditorText(qzrTradeTable_.get(), kFundCNAmount);
+  const std::string amount = FundEditorText(kFundCNAmount);
   if (amount.empty()) {
     ShowFundMessage(sys::sprintf("%@不能为空！", caption));
     return false;
@@ -169,12 +152,12 @@ void qzrUIFundCNTradeView::OnConfirmed(int32_t tag) {
 void qzrUIFundCNTradeView::OnSend() {
   const int64_t row = selectedAccount();
   if (row < 0) return;
-  const std::string code = FundEditorText(qzrTradeTable_.get(), kFundCNCode);
+  const std::string code = FundEditorText(kFundCNCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码不能为空！");
     return;
   }
-  const std::string amount = FundEditorText(qzrTradeTable_.get(), kFundCNAmount);
+  const std::string amount = FundEditorText(kFundCNAmount);
   const qzrFundCNKind* k = kind();
   if (amount.empty() || !k || !k->orderAction) return;
   sys::Value fields = sys::Value::object();
@@ -182,7 +165,7 @@ void qzrUIFundCNTradeView::OnSend() {
   fields["VOLUME"] = amount;
   fields["WTACCOUNT"] = ayAccount_[static_cast<std::size_t>(row)];
   fields["WTACCOUNTTYPE"] = ayType_[static_cast<std::size_t>(row)];
-  if (k->withPrice) fields["PRICE"] = FundLabelText(qzrTradeTable_.get(), kFundCNPrice);
+  if (k->withPrice) fields["PRICE"] = FundLabelText(kFundCNPrice);
   SendFundRequest(k->orderAction, std::move(fields));
 }
 
@@ -263,16 +246,6 @@ void qzrUIFundCNTradeView::ClearDataWithOutCode() {
 }
 
 // ---- buttons
-
-bool qzrUIFundCNTradeView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender) return false;
-  switch (sender->tag()) {
-    case 6801: return qzrTradeTable_ ? CheckInput() : false;
-    case 6802: OnRefresh(); return true;
-    case 6803: ClearData(); return true;
-    default: return qzrFundBaseTradeView::OnToolbarMenuClick(sender);
-  }
-}
 
 void qzrUIFundCNTradeView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 

@@ -67,7 +67,7 @@ public:
 
   // ---- requests and answers
   void OnRefresh() override;
-  bool CheckInput();
+  bool CheckInput() override;
   void OnSend();
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 
@@ -76,12 +76,10 @@ public:
   void ClearDataWithOutCode();
 
   // ---- buttons
-  bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   void OnButton(int64_t tag);
 
   // ---- accessors
-  const std::shared_ptr<qzrUIVCBaseView>& qzrTradeTable() const { return qzrTradeTable_; }
   const std::string& CurStockCode() const { return CurStockCode_; }
   const std::shared_ptr<qzrStockInfo>& pStock() const { return pStock_; }
   void setPStock(std::shared_ptr<qzrStockInfo> stock) { pStock_ = std::move(stock); }
@@ -91,6 +89,7 @@ public:
 
 protected:
   void OnConfirmed(int32_t tag) override;
+  bool FundRefreshAndClear() const override { return true; }
 
 private:
   const qzrFundCNKind* kind() const;
@@ -98,7 +97,6 @@ private:
   int64_t selectedAccount() const;
   void takeInformation(qzrNewMSParse& answer);
 
-  std::shared_ptr<qzrUIVCBaseView> qzrTradeTable_;
   std::string CurStockCode_;
   std::shared_ptr<qzrStockInfo> pStock_;
   std::vector<std::string> ayAccount_, ayType_, ayStockNum_;

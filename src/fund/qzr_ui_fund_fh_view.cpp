@@ -9,7 +9,6 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/sys/format.h"
-#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -27,24 +26,12 @@ qzrUIFundFHView::~qzrUIFundFHView() = default;
 bool qzrUIFundFHView::wealth() const { return nMsgType() == 18001 || nMsgType() == 18002; }
 
 void qzrUIFundFHView::setFrame(gfx::Rect frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  qzrBaseTradeView::setFrame(frame);
-  const bool bar = pTradeToolBar() && !pTradeToolBar()->isHidden();
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
-  if (!qzrTradeTable_) {
-    qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
-    qzrTradeTable_->setQzrDelegate(weak_from_this());
-    qzrTradeTable_->setTableConfig(wealth() ? kWealthTableConfig : kTableConfig);
-    addSubview(qzrTradeTable_);
-    if (ayType_.empty() || ayTypeData_.empty()) {
-      ayType_ = {"现金分红", "份额分红"};
-      ayTypeData_ = {"1", "0"};
-    }
-  } else {
-    qzrTradeTable_->setFrame(formFrame);
+  const std::optional<bool> made = SetFundFrame(frame, wealth() ? kWealthTableConfig : kTableConfig);
+  if (!made) return;
+  if (*made && (ayType_.empty() || ayTypeData_.empty())) {
+    ayType_ = {"现金分红", "份额分红"};
+    ayTypeData_ = {"1", "0"};
   }
-  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
   // The modes again; a choice already made stays (a new layout does not drop it).
   const int64_t chosen = selectedMode();
   qzrTradeTable_->setComBoxData(ayType_, ayType_, chosen, kFundFHMode);
@@ -83,7 +70,7 @@ bool qzrUIFundFHView::CheckInput() {
   }
   const int64_t mode = selectedMode();
   if (mode < 0) return false;
-  const std::string code = FundLabelText(qzrTradeTable_.get(), kFundFHCode);
+  const std::string code = FundLabelText(kFundFHCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码有误，请刷新重试！");
     return false;
@@ -98,7 +85,7 @@ void qzrUIFundFHView::OnConfirmed(int32_t tag) {
 }
 
 void qzrUIFundFHView::OnSendFH() {
-  const std::string code = FundLabelText(qzrTradeTable_.get(), kFundFHCode);
+  const std::string code = FundLabelText(kFundFHCode);
   const int64_t mode = selectedMode();
   if (code.empty() || mode < 0) return;
   sys::Value fields = sys::Value::object();
@@ -182,11 +169,6 @@ void qzrUIFundFHView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, in
 }
 
 // ---- buttons
-
-bool qzrUIFundFHView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender || sender->tag() != 6801) return false;
-  return qzrTradeTable_ ? CheckInput() : false;
-}
 
 void qzrUIFundFHView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 

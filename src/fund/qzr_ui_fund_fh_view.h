@@ -48,7 +48,7 @@ public:
   void OnSendRequestData();
   // Shows the chosen fund's code, net value and current setting.
   void setSelectData(int64_t index);
-  bool CheckInput();
+  bool CheckInput() override;
   void OnSendFH();
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   // Empties the chosen fund's labels and the two lists' texts (and the mode's choice).
@@ -60,12 +60,10 @@ public:
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
 
   // ---- buttons
-  bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   void OnButton(int64_t tag);
 
   // ---- accessors
-  const std::shared_ptr<qzrUIVCBaseView>& qzrTradeTable() const { return qzrTradeTable_; }
   const std::vector<std::string>& ayType() const { return ayType_; }
   const std::vector<std::string>& ayTypeData() const { return ayTypeData_; }
   const std::vector<std::map<std::string, std::string>>& ayFundData() const { return ayFundData_; }
@@ -79,7 +77,6 @@ private:
   int64_t selectedMode() const;
   void takeList(qzrNewMSParse& answer);
 
-  std::shared_ptr<qzrUIVCBaseView> qzrTradeTable_;
   std::vector<std::string> ayType_, ayTypeData_;
   std::vector<std::map<std::string, std::string>> ayFundData_;
 };

@@ -17,7 +17,6 @@
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/control.h"
-#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -44,28 +43,11 @@ bool qzrUIFundTradeRGSGView::riskBrand() const {
   return config && config->strMainTitle() == kRiskBrand;
 }
 
-std::string qzrUIFundTradeRGSGView::editorText(int64_t tag) const { return FundEditorText(qzrTradeTable_.get(), tag); }
-
-std::string qzrUIFundTradeRGSGView::labelText(int64_t tag) const { return FundLabelText(qzrTradeTable_.get(), tag); }
-
 // ---- layout
 
 void qzrUIFundTradeRGSGView::setFrame(gfx::Rect frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  qzrBaseTradeView::setFrame(frame);
-  const bool bar = pTradeToolBar() && !pTradeToolBar()->isHidden();
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
-  if (qzrTradeTable_) {
-    qzrTradeTable_->setFrame(formFrame);
-    if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
-    return;
-  }
-  qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
-  qzrTradeTable_->setQzrDelegate(weak_from_this());
-  qzrTradeTable_->setTableConfig(isFullWidth_ ? kTableConfigFull : kTableConfig);
-  addSubview(qzrTradeTable_);
-  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
+  const std::optional<bool> made = SetFundFrame(frame, isFullWidth_ ? kTableConfigFull : kTableConfig);
+  if (!made || !*made) return;
   const qzrFundRGSGKind* k = kind();
   if (!k) return;
   if (k->redemption) {
@@ -180,12 +162,12 @@ void qzrUIFundTradeRGSGView::fundCustomerInqireLevel() {
 }
 
 bool qzrUIFundTradeRGSGView::CheckInput() {
-  const std::string code = editorText(kFundRGSGCode);
+  const std::string code = FundEditorText(kFundRGSGCode);
   if (code.empty()) {
     ShowFundMessage("请输入基金代码！");
     return false;
   }
-  const std::string amount = editorText(kFundRGSGAmount);
+  const std::string amount = FundEditorText(kFundRGSGAmount);
   if (amount.empty()) {
     ShowFundMessage("请输入金额！");
     return false;
@@ -198,7 +180,7 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
     return false;
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n%@:%@\r\n\r\n确认%@该基金？\r\n\r\n", code,
-                                        labelText(kFundRGSGName), caption, amount, verb);
+                                        FundLabelText(kFundRGSGName), caption, amount, verb);
   ShowFundConfirm(text, verb, verb, "取消");
   return true;
 }
@@ -209,8 +191,8 @@ void qzrUIFundTradeRGSGView::OnConfirmed(int32_t tag) {
 
 void qzrUIFundTradeRGSGView::OnSendBuySell() {
   const qzrFundRGSGKind* k = kind();
-  const std::string amount = editorText(kFundRGSGAmount);
-  const std::string code = editorText(kFundRGSGCode);
+  const std::string amount = FundEditorText(kFundRGSGAmount);
+  const std::string code = FundEditorText(kFundRGSGCode);
   if (!k || amount.empty() || code.empty()) return;
   sys::Value fields = sys::Value::object();
   fields["Price"] = amount;
@@ -275,8 +257,8 @@ void qzrUIFundTradeRGSGView::takeInformation(qzrNewMSParse& answer) {
   }
   const bool shares = answer.GetAction() == 666;
   qzrTradeTable_->setLabelText(answer.GetByName(shares ? "StockNum" : "Usable").value_or(""), kFundRGSGUsable);
-  const std::string fundName = labelText(kFundRGSGName);
-  const std::string typed = editorText(kFundRGSGCode);
+  const std::string fundName = FundLabelText(kFundRGSGName);
+  const std::string typed = FundEditorText(kFundRGSGCode);
   if (!fundName.empty() && rgsgLength(typed) == kFundCodeLength)
     qzrTradeTable_->setComBoxText(FundListEntry(typed, fundName), kFundRGSGList);
   if (answer.GetAction() == 145 && riskBrand()) takeFundRisk(answer);
@@ -344,8 +326,8 @@ void qzrUIFundTradeRGSGView::takeList(qzrNewMSParse& answer) {
   }
   if (!qzrTradeTable_) return;
   qzrTradeTable_->setComBoxData(entries, entries, -1, kFundRGSGList, true);
-  const std::string fundName = labelText(kFundRGSGName);
-  const std::string typed = editorText(kFundRGSGCode);
+  const std::string fundName = FundLabelText(kFundRGSGName);
+  const std::string typed = FundEditorText(kFundRGSGCode);
   if (!fundName.empty() && rgsgLength(typed) == kFundCodeLength)
     qzrTradeTable_->setComBoxText(FundListEntry(typed, fundName), kFundRGSGList);
 }
@@ -355,7 +337,7 @@ void qzrUIFundTradeRGSGView::takeList(qzrNewMSParse& answer) {
 void qzrUIFundTradeRGSGView::ClearData() {
   if (qzrTradeTable_) {
     qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGAmount, false);
-    if (!editorText(kFundRGSGCode).empty()) qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGCode);
+    if (!FundEditorText(kFundRGSGCode).empty()) qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGCode);
   }
   CurStockCode_.clear();
   if (qzrTradeTable_) qzrTradeTable_->setComBoxText("", kFundRGSGList);
@@ -368,16 +350,6 @@ void qzrUIFundTradeRGSGView::ClearDataEx() {
 }
 
 // ---- buttons
-
-bool qzrUIFundTradeRGSGView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender) return false;
-  switch (sender->tag()) {
-    case 6801: return qzrTradeTable_ ? CheckInput() : false;
-    case 6802: OnRefresh(); return true;
-    case 6803: ClearData(); return true;
-    default: return qzrFundBaseTradeView::OnToolbarMenuClick(sender);
-  }
-}
 
 void qzrUIFundTradeRGSGView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 

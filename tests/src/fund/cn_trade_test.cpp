@@ -29,19 +29,6 @@ using fundtest::ExchangeTest;
 using fundtest::Strings;
 using qzrtest::AnswerFields;
 
-// Closes a page as the user would: the pop-over on a tablet, back on a phone.
-void closeShown(qzrUIFundBaseViewController& page, bool pad) {
-  if (pad) {
-    if (auto* popover = page.popoverController()) {
-      popover->dismissPopoverAnimated(false);
-      sys::MainLoop::shared().drain();
-      return;
-    }
-  }
-  qzrFundBaseTradeView::OnFundBack();
-  sys::MainLoop::shared().drain();
-}
-
 TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
@@ -62,7 +49,7 @@ TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
       EXPECT_EQ(info->field("StockCode"), "161725");
       EXPECT_EQ(shownOf(*page), pad ? hubtest::Shown::Popover : hubtest::Shown::Pushed);
       if (pad) EXPECT_EQ(popoverSize(*page), gfx::Size(500, 400));
-      closeShown(*page, pad);
+      fundtest::closeFundPage(*page, pad);
     }
     for (int64_t id : {4021, 12714}) {
       SCOPED_TRACE(id);
@@ -75,7 +62,7 @@ TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
       EXPECT_EQ(page->pFundTradeZH()->nsCurStock(), "") << "nor the code";
       EXPECT_EQ(shownOf(*page), pad ? hubtest::Shown::Popover : hubtest::Shown::Pushed);
       if (pad) EXPECT_EQ(popoverSize(*page), gfx::Size(500, 400));
-      closeShown(*page, pad);
+      fundtest::closeFundPage(*page, pad);
     }
     for (int64_t id : {4015, 12713, 4035}) {
       SCOPED_TRACE(id);
@@ -96,7 +83,7 @@ TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
       EXPECT_EQ(labelOf(*form, kFundFHCode), "") << "the fund is not preselected";
       EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundFHList), -1);
       EXPECT_TRUE(link_->sent().empty()) << "nothing asked before the list opens";
-      closeShown(*page, false);
+      fundtest::closeFundPage(*page, false);
     }
   }
 }
@@ -119,7 +106,7 @@ TEST_F(ExchangeTest, PagesTitlesAndTheirBars) {
     ASSERT_TRUE(page->qzrTitleView());
     EXPECT_EQ(page->qzrTitleView()->nsTitle(), c.bar);
     EXPECT_EQ(page->qzrTitleView()->nType(), 257);
-    closeShown(*page, false);
+    fundtest::closeFundPage(*page, false);
   }
 }
 

@@ -15,10 +15,23 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "fund/qzr_fund_base_trade_view.h"
+#include "fund/qzr_ui_fund_base_view_controller.h"
 #include "fund_fixture.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/popover_controller.h"
 
 namespace fundtest {
+
+// Closes a fund page as the user would: its pop-over on a tablet, back otherwise.
+inline void closeFundPage(qzrUIFundBaseViewController& page, bool pad) {
+  if (auto* popover = pad ? page.popoverController() : nullptr) {
+    popover->dismissPopoverAnimated(false);
+  } else {
+    qzrFundBaseTradeView::OnFundBack();
+  }
+  sys::MainLoop::shared().drain();
+}
 
 class ExchangeTest : public FundTest {
 protected:

@@ -31,6 +31,7 @@
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_search_host.h"
+#include "fund_sim_fixture.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
@@ -51,38 +52,22 @@ using fundtest::FundSearchTestHost;
 using qzrtest::pumpUntil;
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr const char* kAccount = "10880001";
+using fundtest::kSimFundAccount;
+constexpr const char* kAccount = kSimFundAccount;
 
-class FundSearchSimTest : public hubtest::HubTest,
-                          public qzrtest::SimTradeLink,
-                          public ::testing::WithParamInterface<bool> {
+class FundSearchSimTest : public fundtest::FundSimTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
-    HubTest::SetUp();
-    if (pad()) useDevice(true);
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startTradeSimulator());
-    setConfig(sys::Value::object());
-    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
-    ASSERT_TRUE(openTradeLink());
+    FundSimTest::SetUp();
+    if (pad()) usePad(true);
     simulator.tradeBook().reset();
     simulator.fundLedger().reset();
-  }
-  void TearDown() override {
-    stopSimulator();
-    HubTest::TearDown();
   }
   static bool pad() { return GetParam(); }
 
   // The purchase page after the trading login through the gate.
   std::shared_ptr<qzrUIFoundSGOrRG> logInToPurchase() {
-    qzrJYLoginInfo::clearAllLogins();
-    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
-    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
-    QZRUIBaseVCMsg::OnMsg(4002);
-    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
-    if (logins.empty()) return nullptr;
-    if (!fundtest::logInOnPage(*logins.back(), kAccount, "111111")) return nullptr;
+    if (!logInThroughGate(4002)) return nullptr;
     auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
     return pages.empty() ? nullptr : pages.back();
   }
@@ -136,14 +121,11 @@ protected:
     const auto frozen = c->frozenCash.find("RMB");
     return c->cash.at("RMB") - (frozen == c->frozenCash.end() ? 0.0 : frozen->second);
   }
-  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
-  void shot(const std::string& stem) {
+  // The screen after the list has settled, as <stem>_phone.png or <stem>_tablet.png.
+  void picture(const std::string& stem) {
     sys::Clock::advance(0.5);
     sys::MainLoop::shared().drain();
-    gfx::ScopedFontMetrics pango(nullptr);
-    auto ctx = ui::Renderer::renderScreen();
-    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
-      ctx->writePng(std::filesystem::path(dir) / (stem + (pad() ? "_tablet.png" : "_phone.png")));
+    shot(stem + (pad() ? "_tablet.png" : "_phone.png"));
   }
 };
 
@@ -170,7 +152,7 @@ TEST_P(FundSearchSimTest, PurchaseListedCancelledAndSettledIntoHistoryAndHolding
   ASSERT_TRUE(until(*list, [](const Rows& r) { return r.size() == 1; }));
   EXPECT_EQ(requestsOf(157).back().request.field("Direction"), "1");
   list->pGridView()->setSelectRow(0);
-  shot("fund_query_4008");
+  picture("fund_query_4008");
 
   // The cancel: confirmed, sent with the row's fields, answered, the list asked again.
   EXPECT_TRUE(press(*cancels, 6807));
@@ -210,7 +192,7 @@ TEST_P(FundSearchSimTest, PurchaseListedCancelledAndSettledIntoHistoryAndHolding
     return std::any_of(r.begin(), r.end(), [](const auto& row) { return !row.empty() && row[0] == "000001"; });
   }));
   EXPECT_EQ(holdings->list()->columns().nStockCodeIndex, 0);
-  shot("fund_query_4011");
+  picture("fund_query_4011");
 }
 
 TEST_P(FundSearchSimTest, ALongHistoryPagesThroughEveryRowExactlyOnce) {
