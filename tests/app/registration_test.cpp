@@ -28,8 +28,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
-      {"qzrUIRZRQFundReturnViewController", "margin"},
-      {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},

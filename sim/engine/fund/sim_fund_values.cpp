@@ -6,17 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "sim/engine/sim_decimal.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
 namespace sim {
-
-namespace {
-
-// Most integer digits an amount may have: keeps every product of amounts and net values
-// far inside 128-bit arithmetic and every amount inside int64.
-constexpr std::size_t kFundMaxIntegerDigits = 13;
-
-}  // namespace
 
 SimAnswer fundRefusal(int errorNo, const std::string& message) {
   return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
@@ -28,20 +21,7 @@ std::string fundText(const sys::Value& object, const char* key) {
   return it->get<std::string>();
 }
 
-std::optional<int64_t> fundUnits(const std::string& text, int decimals) {
-  const std::size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  const std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
-  if ((whole.empty() && part.empty()) || part.size() > static_cast<std::size_t>(decimals)) return std::nullopt;
-  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
-  if (!digits(whole) || !digits(part)) return std::nullopt;
-  const std::size_t first = whole.find_first_not_of('0');
-  if (first != std::string::npos && whole.size() - first > kFundMaxIntegerDigits) return std::nullopt;
-  int64_t value = 0;
-  for (char c : whole) value = value * 10 + (c - '0');
-  for (int i = 0; i < decimals; ++i) value = value * 10 + (i < static_cast<int>(part.size()) ? part[static_cast<std::size_t>(i)] - '0' : 0);
-  return value;
-}
+std::optional<int64_t> fundUnits(const std::string& text, int decimals) { return simDecimalUnits(text, decimals); }
 
 std::string fundFormat(int64_t units, int decimals) {
   int64_t scale = 1;
