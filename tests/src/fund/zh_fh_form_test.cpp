@@ -2,7 +2,8 @@
 // asked once while it has entries, its rows and company-column fallback, the company's
 // targets, the checks, the conversion's fields and the form left filled; the two dividend
 // modes, the name-first fund list, the labels of a chosen fund, the checks, the setting's
-// fields, the clearing after it, and the wealth funds' list and definition.
+// fields, the clearing after it, and the wealth funds' list and definition; a login-ending
+// answer logs out, with its message on the dividend form and without on the conversion form.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_user_info_deal.h"
 #include "exchange_fixture.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_fund_fh_view.h"
@@ -284,6 +286,33 @@ TEST_F(ExchangeTest, WealthFundsUseTheirListAndDefinition) {
     EXPECT_EQ(link_->sent()[0].action, wealth ? "355" : "137");
     link_->answerNow(link_->sent()[0], fhList("500002|青岚理财二号|82|20000.00|红利再投资|1.0150|\r\n"));
     EXPECT_EQ(entriesOf(*form, kFundFHList), Strings{"青岚理财二号(500002)"});
+    form->removeFromSuperview();
+  }
+}
+
+TEST_F(ExchangeTest, LoginEndingAnswersLogOutWithTheirMessageExceptOnConversion) {
+  struct Case {
+    const char* name;
+    bool conversion;
+    const char* shown;
+  } cases[] = {{"conversion: no message of the form", true, ""}, {"dividend mode: the message", false, "会话已失效"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logIn();
+    std::shared_ptr<qzrFundBaseTradeView> form;
+    if (c.conversion) {
+      auto zh = makeFormOf<qzrFundZHView>(0, false);
+      openList(*zh, kFundZHSource);
+      form = zh;
+    } else {
+      auto fh = makeFormOf<qzrUIFundFHView>(4015);
+      openList(*fh, kFundFHList);
+      form = fh;
+    }
+    link_->answerNow(*link_->last("137"), {{"ErrorNo", "-204009"}, {"ErrorMessage", "会话已失效"}});
+    EXPECT_EQ(shownMessage(), c.shown);
+    EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock)) << "logged out";
+    if (!shownMessage().empty()) answerMessage(0);
     form->removeFromSuperview();
   }
 }
