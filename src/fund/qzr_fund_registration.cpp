@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_search_date_view.h"
+#include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
@@ -45,6 +47,9 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
     qzrUIFundFHVC::registerHooks();
+    // The fund views the tablet trade page puts into its content area by name.
     registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchView", fundFactoryOf<qzrFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchDateView", fundFactoryOf<qzrFundSearchDateView>(), "qzrBaseTradeView");
   });
 }
