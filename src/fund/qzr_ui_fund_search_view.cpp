@@ -116,6 +116,7 @@ void qzrUIFundSearchView::setFrame(gfx::Rect frame) {
     pGridView_ = std::make_shared<QZRUIReportGridView>();
     if (!qzrBlackTitle()) pGridView_->setNsBackBg("1");
     pGridView_->setNGridType(1);
+    pGridView_->setBGridLines(true);
     pGridView_->setFrame(gridFrame);
     nMaxCount_ = pGridView_->rowCount();
     reqAdd_ = pGridView_->reqAdd();

@@ -30,6 +30,8 @@
 #include "fund_sim_login.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "../trade/tablet_trade_fixture.h"
+#include "fund/qzr_fund_search_date_view.h"
 #include "fund_search_host.h"
 #include "fund_sim_fixture.h"
 #include "hub_harness.h"
@@ -37,7 +39,10 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/class_registry.h"
 #include "platform/ui/renderer.h"
+#include "trade/qzr_ui_base_date_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
@@ -275,6 +280,54 @@ TEST_P(FundSearchSimTest, TheCardCheckAndAConfiguredEtfWithdrawAction) {
   EXPECT_EQ(etf->list()->aytitle()[1]->text, "合同号");
   EXPECT_EQ(requestsOf(7020).size(), 1u);
   EXPECT_TRUE(requestsOf(522).empty());
+}
+
+TEST_P(FundSearchSimTest, TheTabletTradePageShowsTheFundListsAndTheirRows) {
+  if (!pad()) GTEST_SKIP() << "the trade page is the tablet's";
+  tablettest::registerChartStandIns();
+  auto purchasePage = logInToPurchase();
+  ASSERT_TRUE(purchasePage);
+  ASSERT_TRUE(purchase(*purchasePage->pFundTradeRGSG(), "000001", "1000.00"));
+  qzrmsg::popoverDismiss(*current()->topViewController());
+  auto page = std::dynamic_pointer_cast<qzrUITradeViewController_iPad>(
+      sys::ClassRegistry::shared().create("qzrUITradeViewController_iPad"));
+  ASSERT_TRUE(page);
+  tab(kQzrTabTrade)->setViewControllers({page}, false);
+  root_->bar->setSelectedIndex(3);
+  qzrmsg::didSelectNavController(kQzrTabTrade);
+  window_->layoutNow();
+  sys::MainLoop::shared().drain();
+
+  // 4008: the cancel list in the content area; a tapped row loads its fund into the charts.
+  page->DealWithMenu(4008, "", std::nullopt);
+  auto list = std::dynamic_pointer_cast<qzrUIFundSearchView>(page->pBaseView());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.size() == 1; }));
+  list->pGridView()->setSelectRow(0);
+  auto& trend = dynamic_cast<tablettest::ChartStandIn&>(*page->pTrendView());
+  ASSERT_FALSE(trend.loads.empty());
+  EXPECT_EQ(trend.loads.back(), "000001");
+  picture("fund_trade_page_4008");
+  // Its tool bar's cancel: confirmed, sent, the list empties.
+  ui::View cancel;
+  cancel.setTag(6807);
+  EXPECT_TRUE(list->OnToolbarMenuClick(&cancel));
+  ASSERT_TRUE(answerMessage(0));
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(141).empty() && !shownMessage().empty(); }));
+  answerMessage(0);
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.empty(); }));
+
+  // 4011 the holdings, and 4010 the dated history with the bar's dates.
+  page->DealWithMenu(4011, "", std::nullopt);
+  auto holdings = std::dynamic_pointer_cast<qzrUIFundSearchView>(page->pBaseView());
+  ASSERT_TRUE(holdings);
+  ASSERT_TRUE(until(*holdings, [](const Rows& r) { return r.size() == 2; }));
+  picture("fund_trade_page_4011");
+  page->DealWithMenu(4010, "", std::nullopt);
+  auto dated = std::dynamic_pointer_cast<qzrFundSearchDateView>(page->pBaseView());
+  ASSERT_TRUE(dated);
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(136).empty(); }));
+  EXPECT_EQ(requestsOf(136).back().request.field("EndDate"), dated->pDateView()->GetEndDate());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FundSearchSimTest, ::testing::Values(false, true),
