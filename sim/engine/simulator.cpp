@@ -67,6 +67,10 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState, handlers[150].handler, handlers[151].handler))
       handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : fundQueryHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    // The holdings list (117) shows the listed funds held on the exchange after the stocks.
+    tradeOrdersState->setExtraHoldings([ledger = fundLedgerState, book = tradeBookState](const std::string& account) {
+      return simFundExchangeHoldingRows(*ledger, *book, account);
+    });
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);

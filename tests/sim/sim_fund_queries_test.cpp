@@ -2,6 +2,7 @@
 // cancellable and on-exchange lists, the cancels that release what an order froze (and
 // refuse what is confirmed or not a money-market fund's), plans, reserved withdrawals, the
 // card check and the fund list without a code.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,23 @@ TEST_F(SimFundQueriesTest, OnExchangeAndMoneyMarketOrdersAreListedAndCancelled) 
   EXPECT_EQ(ask(141, {{"ContactID", "1"}, {"FUNDCODE", "161725"}})->GetErrorNo(), 0);
   EXPECT_EQ(cash(), before);
   EXPECT_EQ(codes(ask(637, {{"StartPos", "0"}, {"MaxCount", "10"}, {"Direction", "1"}}), 2), "");
+}
+
+TEST_F(SimFundQueriesTest, TheHoldingsListShowsListedFundsHeldOnTheExchange) {
+  ask(147, {{"FUNDCODE", "161725"}, {"VOLUME", "2000"}, {"WTACCOUNT", "0100000001"}, {"WTACCOUNTTYPE", "SZACCOUNT"},
+            {"PRICE", "1.3050"}});
+  const int64_t before = exchangeShares("161725").first;
+  simulator_.fundLedger().settle();
+  ASSERT_GT(exchangeShares("161725").first, before);
+  auto holdings = ask(117, {{"StartPos", "0"}, {"MaxCount", "50"}});
+  EXPECT_EQ(holdings->GetByName("JJDMINDEX").value_or(""), "0");
+  const auto rows = grid(holdings);
+  auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return !r.empty() && r[0] == "161725"; });
+  ASSERT_NE(it, rows.end());
+  EXPECT_EQ((*it)[2], std::to_string(exchangeShares("161725").first));
+  EXPECT_EQ((*it)[8], "0100000001");
+  EXPECT_EQ((*it)[9], "深圳A股");
+  EXPECT_EQ(holdings->GetByName("MaxCount").value_or(""), std::to_string(rows.size() - 1));
 }
 
 TEST_F(SimFundQueriesTest, PlansReservationsCardCheckAndTheFundList) {

@@ -373,6 +373,26 @@ SimAnswer simFundList(SimFundLedger& ledger, const SimRequest& request, const Si
       fundQueryProducts(*view, [](const SimFundProduct& p) { return p.kind != SimFundKind::Wealth; }), request);
 }
 
+std::vector<std::vector<std::string>> simFundExchangeHoldingRows(SimFundLedger& ledger, const SimTradeBook& book,
+                                                                 const std::string& account) {
+  std::vector<std::vector<std::string>> rows;
+  const auto view = ledger.customerView(account);
+  const auto customer = book.customer(account);
+  if (!view || !customer) return rows;
+  for (const auto& h : view->customer.exchangeHoldings) {
+    if (h.shares <= 0) continue;
+    const SimFundProduct* p = fundQueryProduct(*view, h.code);
+    const int64_t nav = ledger.nav(h.code, view->day).value_or(p ? p->nav : 0);
+    const std::string type = h.code.rfind('5', 0) == 0 ? "SHACCOUNT" : "SZACCOUNT";
+    const auto holder = customer->shareholders.find(type);
+    rows.push_back({h.code, p ? p->name : h.code, std::to_string(h.shares), std::to_string(h.usable()),
+                    fundQueryDecimal(nav / 10, 3), fundQueryDecimal(nav / 100, 2), fundQueryMoney(h.shares * nav / 100),
+                    "0.00", holder == customer->shareholders.end() ? std::string() : holder->second,
+                    type == "SHACCOUNT" ? "上海A股" : "深圳A股"});
+  }
+  return rows;
+}
+
 std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger) {
   using Builder = std::function<SimTradeList(const View&, const SimRequest&)>;
   std::vector<SimHandlerRow> rows;

@@ -32,6 +32,12 @@ SimAnswer simFundListWindow(const SimTradeList& list, const SimRequest& request)
 // 145 without a fund code: every product but the wealth products, as a list.
 SimAnswer simFundList(SimFundLedger& ledger, const SimRequest& request, const SimTradeLogin& login);
 
+// The holdings list's (117) rows of the listed funds the customer holds on the exchange:
+// code, name, shares, usable shares, net value as cost and price, value, no profit, the
+// shareholder account and its market.
+std::vector<std::vector<std::string>> simFundExchangeHoldingRows(SimFundLedger& ledger, const SimTradeBook& book,
+                                                                 const std::string& account);
+
 // The query and cancel rows, guarded as every trading row.
 std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 
