@@ -28,9 +28,7 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
-      {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
-      {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
