@@ -158,8 +158,6 @@ SimTradeList fundQueryWealthHoldings(const View& v) {
   return list;
 }
 
-// A plan's number: the fund and the deduction day.
-std::string fundQueryPlanSerial(const SimFundPlan& plan) { return "DT" + plan.code + plan.day; }
 
 SimTradeList fundQueryPlans(const View& v) {
   SimTradeList list;
@@ -171,10 +169,9 @@ SimTradeList fundQueryPlans(const View& v) {
                       {"PRODUCTTYPEINDEX", "12"}, {"DATEINDEX", "13"}, {"HideSegmentIndex", "8"}};
   for (const auto& plan : v.customer.plans) {
     const SimFundProduct* p = fundQueryProduct(v, plan.code);
-    const std::string company = p ? p->company : std::string();
-    list.rows.push_back({plan.code, p ? p->name : plan.code, plan.day, fundQueryMoney(plan.amount),
-                         "SQ" + plan.code + plan.day, fundQueryPlanSerial(plan), company,
-                         fundQueryCompanyName(v, company), "20260101", "20291231", "月", "长期投资", "0", "20260101"});
+    list.rows.push_back({plan.code, p ? p->name : plan.code, plan.day, fundQueryMoney(plan.amount), plan.sendSn,
+                         plan.sno, plan.company, fundQueryCompanyName(v, plan.company), plan.begin, plan.end,
+                         plan.weekly ? "周" : "月", plan.title, "0", plan.date});
   }
   return list;
 }
@@ -341,7 +338,7 @@ SimAnswer SimFundLedger::endPlan(const SimTradeLogin& login, const std::string& 
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer) return fundQueryRefusal(-1, "客户不存在");
   auto it = std::find_if(customer->plans.begin(), customer->plans.end(), [&](const SimFundPlan& p) {
-    return p.code == code && (serial.empty() || fundQueryPlanSerial(p) == serial);
+    return p.code == code && (serial.empty() || p.sno == serial);
   });
   if (it == customer->plans.end()) return fundQueryRefusal(-1, "定投计划不存在");
   customer->plans.erase(it);
