@@ -81,6 +81,13 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
   customer.riskLevel = c.value("riskLevel", -1);
   customer.riskName = fundText(c, "riskName");
   customer.riskAssessed = c.value("riskAssessed", false);
+  customer.riskSigned = customer.riskAssessed && c.value("riskSigned", false);
+  const sys::Value contact = c.value("contact", sys::Value::object());
+  customer.address = fundText(contact, "address");
+  customer.post = fundText(contact, "post");
+  customer.telephone = fundText(contact, "telephone");
+  customer.mobile = fundText(contact, "mobile");
+  customer.email = fundText(contact, "email");
   return customer;
 }
 
@@ -497,6 +504,7 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->conversionTargets(r, l); });
   add(143, "fund conversion", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->convert(r, l); });
   add(142, "fund dividend mode", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->setDividend(r, l); });
+  for (SimHandlerRow& row : fundRiskHandlers(book, ledger)) rows.push_back(std::move(row));
 
   // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
   // every other code goes on to the stock rows.

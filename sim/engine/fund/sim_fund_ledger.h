@@ -108,6 +108,9 @@ struct SimFundCustomer {
   int riskLevel = -1;  // -1: not assessed
   std::string riskName;
   bool riskAssessed = false;
+  bool riskSigned = false;  // the risk disclosure is signed
+  // Contact details on file (187): address, post code, telephone, mobile phone, e-mail.
+  std::string address, post, telephone, mobile, email;
 
   const SimFundHolding* holding(const std::string& code) const;
   const SimFundExchangeHolding* exchangeHolding(const std::string& code) const;
@@ -158,6 +161,13 @@ public:
   // as some servers do (off after reset()).
   void setHoldingCompanyIndexOnly(bool on);
 
+  // ---- suitability and fund accounts (sim_fund_risk.cpp)
+  SimAnswer riskStatus(const SimRequest& request, const SimTradeLogin& login);        // 188
+  SimAnswer riskQuestionnaire(const SimRequest& request, const SimTradeLogin& login);  // 560
+  SimAnswer riskSign(const SimRequest& request, const SimTradeLogin& login);          // 510
+  SimAnswer openAccount(const SimRequest& request, const SimTradeLogin& login);       // 153
+  SimAnswer contactDetails(const SimRequest& request, const SimTradeLogin& login);    // 187
+
 private:
   SimFundCustomer* customerLocked(const std::string& account);
   const SimFundProduct* productLocked(const std::string& code) const;
@@ -186,11 +196,22 @@ private:
   bool companyIndexOnly_ = false;
 };
 
+// The risk level of a questionnaire score (0-100): level 1 (保守型) to 5 (激进型); nothing
+// for a score outside that range.
+struct SimFundRiskLevel {
+  int level = 0;
+  const char* name = "";
+};
+std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score);
+
+// The rows 188, 560, 510, 153 and 187, guarded as every trading row.
+std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+
 // The default fund file (resources folder).
 std::string simFundLedgerPath();
 
 // The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139, 140, 146-148, 590, 591,
-// 10109, 143 and 142, guarded as every trading row; and 150 and 151, which answer listed
+// 10109, 143, 142 and the suitability and account rows (188, 560, 510, 153, 187), guarded as every trading row; and 150 and 151, which answer listed
 // funds (and unknown codes of the fund forms) from the ledger and pass every other code to
 // the stock-information rows given.
 std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,
