@@ -3,7 +3,10 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_fx_vc.h"
 #include "fund/qzr_fund_zh_view.h"
+#include "fund/qzr_ui_found_hk_vc.h"
+#include "fund/qzr_ui_fund_kh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
@@ -44,5 +47,12 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
     qzrUIFundFHVC::registerHooks();
+    registry.addBuiltin("qzrUIFundKHView", fundFactoryOf<qzrUIFundKHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFoundHKVC", fundFactoryOf<qzrUIFoundHKVC>(), "QZRUIBaseViewController");
+    qzrUIFoundHKVC::registerHooks();
+    // The risk check is no page: the hub makes it by name and starts it through its hooks.
+    registry.addBuiltin(qzrFundFxVC::kClassName,
+                        [] { return std::static_pointer_cast<sys::Object>(qzrFundFxVC::create()); }, "qzrBaseTradeView");
+    qzrFundFxVC::registerHooks();
   });
 }
