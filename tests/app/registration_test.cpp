@@ -32,14 +32,12 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},
       {"qzrUIFundZHInfoViewController", "fund"},
-      {"qzrFundFxVC", "fund"},
       // shell
       {"qzrCommRequstViewController", "shell"},
   };
