@@ -135,7 +135,7 @@ void qzrUIFundKHView::takeCompanies(qzrNewMSParse& answer) {
   ayCompanyData_.clear();
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (config && config->CheckValidRow(&row, static_cast<int64_t>(r), code, nMsgType(), true) < 1) continue;
+    if (config && config->CheckValidRow(&row, static_cast<int64_t>(r), code, nMsgType(), false) < 1) continue;
     const std::string* codeCell = FundCell(row, code);
     const std::string* nameCell = FundCell(row, name);
     if (!codeCell || !nameCell) continue;
