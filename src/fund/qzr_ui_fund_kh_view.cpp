@@ -189,7 +189,12 @@ void qzrUIFundKHView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, in
     const bool keep = company < 0 || company < static_cast<int64_t>(ayCompanyData_.size());
     std::vector<std::string> names;
     for (const auto& c : ayCompanyData_) names.push_back(companyValue(c, kCompanyName));
-    qzrTradeTable_->setComBoxData(names, names, keep ? company : 0, kFundKHCompany);
+    const int64_t chosen = keep ? company : 0;
+    qzrTradeTable_->setComBoxData(names, names, chosen, kFundKHCompany);
+    // The rebuilt form shows the chosen company's code again.
+    if (chosen >= 0 && chosen < static_cast<int64_t>(ayCompanyData_.size()))
+      qzrTradeTable_->setLabelText(companyValue(ayCompanyData_[static_cast<std::size_t>(chosen)], kCompanyCode),
+                                   kFundKHCode);
   } else if (tag == kFundKHCompany && index >= 0 && index < static_cast<int64_t>(ayCompanyData_.size())) {
     qzrTradeTable_->setLabelText(companyValue(ayCompanyData_[static_cast<std::size_t>(index)], kCompanyCode),
                                  kFundKHCode);

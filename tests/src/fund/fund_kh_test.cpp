@@ -97,6 +97,7 @@ TEST_F(FundKHTest, AccountKindShowsTheRegistrarAccountAndKeepsTheCompany) {
   EXPECT_TRUE(accountCellsShown(*form));
   EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundKHCompany), 1);
   EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundKHKind), 1);
+  EXPECT_EQ(form->FundLabelText(kFundKHCode), "81") << "the rebuilt form shows the code again";
   choose(*form, kFundKHKind, 0);
   EXPECT_FALSE(accountCellsShown(*form));
   EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundKHCompany), 1);
