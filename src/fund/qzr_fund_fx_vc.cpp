@@ -171,12 +171,10 @@ std::optional<uint64_t> qzrFundFxVC::OnCommNotify(qzrNewMSParse* answer, const q
     finish();
     return 0;
   }
-  auto body = std::dynamic_pointer_cast<qzrFundFxVC>(requestBody_.lock());
-  if (std::to_string(answer->GetAction()) == requestID_ && body) {
-    body->doGetReturnBackData(*answer);
-  } else {
-    finish();
-  }
+  // An answer of another action is not the one the flow waits for.
+  if (std::to_string(answer->GetAction()) != requestID_) return 1;
+  if (auto body = std::dynamic_pointer_cast<qzrFundFxVC>(requestBody_.lock())) body->doGetReturnBackData(*answer);
+  else finish();
   return 1;
 }
 
