@@ -4,16 +4,21 @@
 #include <mutex>
 
 #include "fund/qzr_fund_fx_vc.h"
+#include "fund/qzr_fund_search_date_view.h"
+#include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_found_hk_vc.h"
 #include "fund/qzr_ui_fund_kh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund/qzr_ui_fund_dtkh_vc.h"
+#include "fund/qzr_ui_fund_dtkh_view.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_fh_vc.h"
 #include "fund/qzr_ui_fund_fh_view.h"
 #include "fund/qzr_ui_fund_zh_vc.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
+#include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -47,6 +52,13 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
     qzrUIFundFHVC::registerHooks();
+    registry.addBuiltin("qzrUIFundDTKHView", fundFactoryOf<qzrUIFundDTKHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("QZRUIFundDTKHVC", fundFactoryOf<QZRUIFundDTKHVC>(), "QZRUIBaseViewController");
+    QZRUIFundDTKHVC::registerHooks();
+    // The fund views the tablet trade page puts into its content area by name.
+    registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchView", fundFactoryOf<qzrFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchDateView", fundFactoryOf<qzrFundSearchDateView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundKHView", fundFactoryOf<qzrUIFundKHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFoundHKVC", fundFactoryOf<qzrUIFoundHKVC>(), "QZRUIBaseViewController");
     qzrUIFoundHKVC::registerHooks();

@@ -28,12 +28,9 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
-      {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
-      {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFundCFVC", "fund"},
-      {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},

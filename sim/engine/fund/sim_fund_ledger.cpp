@@ -154,7 +154,9 @@ void SimFundLedger::reset() {
   orders_.clear();
   day_.clear();
   contractSerial_ = 0;
+  planSerial_ = 0;
   companyIndexOnly_ = false;
+  for (auto& c : customers_) numberPlansLocked(c);
 }
 
 void SimFundLedger::setHoldingCompanyIndexOnly(bool on) {
@@ -188,8 +190,11 @@ int64_t SimFundLedger::navLocked(const SimFundProduct& product, const std::strin
 void SimFundLedger::rollDayLocked() {
   const std::string today = SimTradeBook::today();
   if (day_ == today) return;
+  const bool newDay = !day_.empty();
   day_ = today;
   settleLocked(true);
+  // Plans deduct when the sim's day turns (not on the ledger's first request).
+  if (newDay) runPlansLocked();
 }
 
 int SimFundLedger::settleLocked(bool onlyBeforeToday) {
@@ -265,8 +270,13 @@ bool SimFundLedger::freezeCash(const std::string& account, int64_t cents) {
 
 int SimFundLedger::settle() {
   std::lock_guard lock(mutex_);
-  if (day_.empty()) day_ = SimTradeBook::today();
-  return settleLocked(false);
+  const std::string today = SimTradeBook::today();
+  const bool newDay = !day_.empty() && day_ != today;
+  day_ = today;
+  const int settled = settleLocked(false);
+  // A new day's plans place their purchases after the settlement: they stay unconfirmed.
+  if (newDay) runPlansLocked();
+  return settled;
 }
 
 // ---- rows
@@ -504,6 +514,9 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->conversionTargets(r, l); });
   add(143, "fund conversion", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->convert(r, l); });
   add(142, "fund dividend mode", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->setDividend(r, l); });
+  add(551, "fund plan opening", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->openPlan(r, l); });
+  add(615, "fund plan change", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->changePlan(r, l); });
+  add(132, "money by currency", [book](const SimRequest& r, const SimTradeLogin& l) { return simFundMoneyList(*book, r, l); });
   for (SimHandlerRow& row : fundRiskHandlers(book, ledger)) rows.push_back(std::move(row));
 
   // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
