@@ -15,6 +15,7 @@
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_data_base.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
@@ -390,8 +391,9 @@ int qzrRunHeadless(const QzrAppOptions& options) {
   appRunSay(line);
   run.end();
   loop.runFor(0.05);
-  // The application object's creation prepares the stock database on a thread of its own
-  // (a first start copies it into Documents): it is whole before the run ends.
+  // The application object's creation prepares the stock database and copies the web folders
+  // on workers (a first start): they are whole before the run ends.
   qzrWaitForStockDataBase();
+  QZRAppObj::qzrWaitForWebFolders();
   return 0;
 }

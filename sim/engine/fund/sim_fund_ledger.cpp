@@ -8,6 +8,7 @@
 
 #include "platform/sys/resources.h"
 #include "platform/sys/value.h"
+#include "sim/engine/fund/sim_fund_queries.h"
 #include "sim/engine/fund/sim_fund_values.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -200,7 +201,7 @@ void SimFundLedger::rollDayLocked() {
 int SimFundLedger::settleLocked(bool onlyBeforeToday) {
   int settled = 0;
   for (SimFundOrder& o : orders_) {
-    if (o.confirmed() || (onlyBeforeToday && o.date >= day_)) continue;
+    if (o.confirmed() || o.cancelled() || (onlyBeforeToday && o.date >= day_)) continue;
     const SimFundProduct* product = productLocked(o.code);
     SimFundCustomer* customer = customerLocked(o.account);
     if (!product || !customer) continue;
@@ -369,7 +370,11 @@ SimAnswer SimFundLedger::customerRisk(const SimRequest&, const SimTradeLogin& lo
   if (!customer->riskAssessed) return fundRefusal(-1, "客户尚未进行风险评估");
   const std::vector<std::vector<std::string>> rows = {{"风险名称", "风险等级"},
                                                       {customer->riskName, std::to_string(customer->riskLevel)}};
-  return SimAnswer().set("ErrorNo", "0").set("KHFXJBIndex", "1").set("Grid", simTradeGrid(rows));
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ErrorMessage", fmt::format("您的风险承受能力等级为:{}({}级)", customer->riskName, customer->riskLevel))
+      .set("KHFXJBIndex", "1")
+      .set("Grid", simTradeGrid(rows));
 }
 
 SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation) {
@@ -478,7 +483,9 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
         [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->productList(r, l, action); });
   }
   add(137, "fund holdings", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->holdingList(r, l); });
-  add(145, "fund information", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, false); });
+  add(145, "fund information, or the fund list without a code", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return r.field("FUNDCODE").empty() ? simFundList(*ledger, r, l) : ledger->information(r, l, false);
+  });
   add(666, "fund information with shares",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, true); });
   add(189, "customer risk level", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->customerRisk(r, l); });

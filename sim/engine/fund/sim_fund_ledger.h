@@ -105,6 +105,7 @@ struct SimFundOrder {
   int64_t nav = 0;           // the net value it settled at
   int64_t confirmedShares = 0, confirmedCash = 0;
   bool confirmed() const { return state == "已确认"; }
+  bool cancelled() const { return state == "已撤"; }
 };
 
 struct SimFundCustomer {
@@ -173,6 +174,23 @@ public:
   // The holdings list (137) names its company column by "JJGSDMINDEX" instead of "JJGSDM",
   // as some servers do (off after reset()).
   void setHoldingCompanyIndexOnly(bool on);
+
+  // ---- the query lists and cancels (sim_fund_queries.cpp)
+  // What a customer's lists read, copied under the lock with the day rolled first.
+  struct CustomerView {
+    std::string day;
+    SimFundCustomer customer;
+    std::vector<SimFundOrder> orders;  // the customer's, oldest first
+    std::vector<SimFundProduct> products;
+    std::vector<SimFundCompany> companies;
+  };
+  std::optional<CustomerView> customerView(const std::string& account);
+  // Cancels the customer's unconfirmed order of that contract and releases what it froze
+  // (with `moneyOnly`, only an order of a money-market fund); a refusal otherwise.
+  SimAnswer cancelOrder(const SimTradeLogin& login, const std::string& contract, const std::string& code,
+                        bool moneyOnly);
+  // Ends the customer's plan of that fund and plan number.
+  SimAnswer endPlan(const SimTradeLogin& login, const std::string& code, const std::string& serial);
 
   // ---- suitability and fund accounts (sim_fund_risk.cpp)
   SimAnswer riskStatus(const SimRequest& request, const SimTradeLogin& login);        // 188
