@@ -30,13 +30,11 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       {"qzrUIRZRQVotingViewController", "margin"},
       // fund
-      {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},
       {"qzrUIFundZHInfoViewController", "fund"},
-      {"qzrFundFxVC", "fund"},
       // shell
       {"qzrCommRequstViewController", "shell"},
   };
