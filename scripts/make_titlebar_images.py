@@ -113,6 +113,11 @@ def main():
         (box(1, 7, 44, 37, 5), (56, 117, 197, 200)),
         (d_box_outline(1, 7, 44, 37, 5, 1), (120, 170, 235, 255)),
     ])
+    # The web page's "功能" button (message 13414): a light, outlined key.
+    render("qzrNavBarBtnBg", 45, 44, [
+        (box(2, 8, 43, 36, 6), (255, 255, 255, 40)),
+        (d_box_outline(2, 8, 43, 36, 6, 1), (255, 255, 255, 150)),
+    ])
     # Logo: a red tile with a white ring and tail; "+1" adds a badge dot.
     logo = [
         (box(7, 3, 31, 27, 6), vertical((236, 70, 76, 255), (200, 36, 44, 255), 3, 27)),

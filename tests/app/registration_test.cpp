@@ -26,7 +26,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // quotes
       {"qzrUIServiceCenterViewController", "shell"},
       // web and information
-      {"qzrWebViewController", "web"},
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin

@@ -144,6 +144,9 @@ TEST_F(MainTabFactoryTest, OnlyAProfileEntryWithFlagOneBuilds) {
 }
 
 TEST_F(MainTabFactoryTest, AClassNotBuiltGivesNoTab) {
+  // The tabs' page classes taken out of the registry, as in a build without them.
+  for (const char* name : {"qzrWebViewController", "qzrUIServiceCenterViewController"})
+    sys::ClassRegistry::shared().remove(name);
   useProfile({"10001|a|b|首页", "10006|a|b|设置", "10016|a|b|服务"});
   auto tabs = qzrMainTabFactory::makeTabBarViewController();
   ASSERT_EQ(tabs.size(), 1u);
