@@ -47,7 +47,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHInfoViewController", "fund"},
       {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrCommRequstViewController", "shell"},
   };
   return pending;
 }
