@@ -62,7 +62,9 @@ struct Simulator::Core final : SimServices {
     // The credit rows answer from the credit ledger beside the book.
     for (SimHandlerRow& row : creditHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);
     // The fund rows answer from the fund ledger, whose money is the book's cash.
-    for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    // 150 and 151 answer listed funds from it and pass other codes to the rows above.
+    for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState, handlers[150].handler, handlers[151].handler))
+      handlers[row.action] = std::move(row);
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);

@@ -1,10 +1,13 @@
 #include "fund/qzr_fund_base_trade_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_control_contract.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
@@ -12,6 +15,7 @@
 #include "platform/sys/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 int64_t qzrFundBaseTradeView::SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit) {
   fields["Reqno"] = nextReqno(limit);
@@ -61,4 +65,57 @@ std::optional<std::string> qzrFundBaseTradeView::FundCodeOfEntry(const std::stri
   const std::size_t paren = entry.find('(');
   if (paren == std::string::npos || paren < 1) return std::nullopt;
   return entry.substr(0, paren);
+}
+
+int64_t qzrFundBaseTradeView::FundTagOf(ui::View& control) {
+  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
+  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
+}
+
+std::string qzrFundBaseTradeView::FundValueOf(ui::View& control) {
+  auto* valued = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
+  return valued ? valued->getqzrUIBaseViewValue() : std::string();
+}
+
+std::string qzrFundBaseTradeView::FundEditorText(int64_t tag) const {
+  return qzrTradeTable_ ? qzrTradeTable_->GetEidtorText(tag).value_or("") : std::string();
+}
+
+std::string qzrFundBaseTradeView::FundLabelText(int64_t tag) const {
+  return qzrTradeTable_ ? qzrTradeTable_->GetLabelText(tag).value_or("") : std::string();
+}
+
+std::optional<bool> qzrFundBaseTradeView::SetFundFrame(gfx::Rect frame, const std::string& tableConfig,
+                                                       bool wholeBounds) {
+  if (frame.isEmpty() || frame.isNull()) return std::nullopt;
+  qzrBaseTradeView::setFrame(frame);
+  const bool bar = !wholeBounds && pTradeToolBar() && !pTradeToolBar()->isHidden();
+  const gfx::Rect b = bounds();
+  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
+  const bool made = !qzrTradeTable_;
+  if (made) {
+    qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
+    qzrTradeTable_->setQzrDelegate(weak_from_this());
+    qzrTradeTable_->setTableConfig(tableConfig);
+    addSubview(qzrTradeTable_);
+  } else {
+    qzrTradeTable_->setFrame(formFrame);
+  }
+  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
+  return made;
+}
+
+bool qzrFundBaseTradeView::OnToolbarMenuClick(ui::View* sender) {
+  if (!sender) return false;
+  const int64_t tag = sender->tag();
+  if (tag == 6801) return qzrTradeTable_ ? CheckInput() : false;
+  if (FundRefreshAndClear() && tag == 6802) {
+    OnRefresh();
+    return true;
+  }
+  if (FundRefreshAndClear() && tag == 6803) {
+    ClearData();
+    return true;
+  }
+  return qzrBaseTradeView::OnToolbarMenuClick(sender);
 }

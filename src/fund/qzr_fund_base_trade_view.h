@@ -4,9 +4,11 @@
 // rule), a session-ended answer logs out and shows its message, any other failure shows its
 // message. Lists come as grids whose columns answer fields name ("JJDMIndex"); drop-list
 // entries are "code(name)"; confirmations are boxes of type 3 with the tag 4369; the back
-// button pops the current stack.
+// button pops the current stack. The form's controls are one page definition
+// (qzrTradeTable), made on the first frame.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "trade/qzr_trade_confirm_box.h"
 
 class qzrNewMSParse;
+class qzrUIVCBaseView;
 
 class qzrFundBaseTradeView : public qzrBaseTradeView, public qzrTradeConfirmBoxes {
 public:
@@ -36,6 +39,14 @@ public:
   virtual void setCurStockCode(const std::string& code) {}
   // Fills the form once it is made; empty here.
   virtual void SetDefaultData() {}
+
+  // ---- the form's controls
+  const std::shared_ptr<qzrUIVCBaseView>& qzrTradeTable() const { return qzrTradeTable_; }
+  // The checks and the confirmation; YES when the confirmation box was shown.
+  virtual bool CheckInput() { return false; }
+  // 6801 -> CheckInput (NO without a form); for forms that refresh and clear from the tool
+  // bar, 6802 -> OnRefresh and 6803 -> ClearData (YES); other tags as the base.
+  bool OnToolbarMenuClick(ui::View* sender) override;
 
   // ---- requests and answers
   // Adds Reqno (counter advanced within the limit) and sends the action on the trading
@@ -64,4 +75,24 @@ public:
   static std::string FundListEntry(const std::string& code, const std::string& name);
   // The code of an entry: the text before "(" when "(" occurs after the first character.
   static std::optional<std::string> FundCodeOfEntry(const std::string& entry);
+
+  // ---- form controls
+  // The tag code of a control (its qzrtagcode, else its view tag).
+  static int64_t FundTagOf(ui::View& control);
+  // The value a control holds (empty for a view that is no form control).
+  static std::string FundValueOf(ui::View& control);
+  // Text of the form's text field or label by tag: empty when there is no form or no such
+  // control.
+  std::string FundEditorText(int64_t tag) const;
+  std::string FundLabelText(int64_t tag) const;
+
+protected:
+  // A new frame: ignored when empty or null (nothing); the base view's frame, then the form
+  // made from the definition on the first frame (YES) or only resized (NO). The form leaves
+  // the tablet tool bar's height free while that bar shows, unless it takes the whole bounds.
+  std::optional<bool> SetFundFrame(gfx::Rect frame, const std::string& tableConfig, bool wholeBounds = false);
+  // The form's tool bar also refreshes (6802) and clears (6803).
+  virtual bool FundRefreshAndClear() const { return false; }
+
+  std::shared_ptr<qzrUIVCBaseView> qzrTradeTable_;
 };

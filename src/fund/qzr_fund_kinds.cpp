@@ -1,5 +1,7 @@
 #include "fund/qzr_fund_kinds.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr qzrFundRGSGKind kFundRGSGKinds[] = {
@@ -17,10 +19,38 @@ constexpr qzrFundRGSGKind kFundRGSGKinds[] = {
      true},
 };
 
-}  // namespace
+using CN = qzrFundCNOperation;
 
-const qzrFundRGSGKind* qzrFundRGSGKindOf(int64_t id) {
-  for (const auto& kind : kFundRGSGKinds)
+constexpr qzrFundCNKind kFundCNKinds[] = {
+    {4004, 12720, "场内基金认购", "150", "146", CN::Subscribe, true},
+    {4005, 12721, "场内基金申购", "150", "147", CN::Purchase, true},
+    {4006, 12722, "场内基金赎回", "151", "148", CN::Redeem, true},
+    {50002, 0, "货币基金认购", "150", nullptr, CN::Subscribe, false},
+    {12760, 50003, "货币基金申购", "150", "590", CN::Purchase, false},
+    {12761, 50004, "货币基金赎回", "151", "591", CN::Redeem, false},
+    {12728, 0, "", "150", nullptr, CN::None, false},
+    {12729, 0, "", "151", nullptr, CN::None, false},
+};
+
+template <class Kind, std::size_t N>
+const Kind* fundKindIn(const Kind (&kinds)[N], int64_t id) {
+  for (const auto& kind : kinds)
     if (kind.id == id || (kind.otherId != 0 && kind.otherId == id)) return &kind;
   return nullptr;
 }
+
+}  // namespace
+
+const qzrFundCNKind* qzrFundCNKindOf(int64_t id) { return fundKindIn(kFundCNKinds, id); }
+
+const char* qzrFundCNAmountCaption(qzrFundCNOperation operation) {
+  switch (operation) {
+    case qzrFundCNOperation::Subscribe: return "认购金额";
+    case qzrFundCNOperation::Purchase: return "申购金额";
+    case qzrFundCNOperation::Redeem: return "赎回份额";
+    case qzrFundCNOperation::None: break;
+  }
+  return "";
+}
+
+const qzrFundRGSGKind* qzrFundRGSGKindOf(int64_t id) { return fundKindIn(kFundRGSGKinds, id); }

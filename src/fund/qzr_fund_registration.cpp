@@ -3,7 +3,13 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund/qzr_ui_fund_cn_trade_vc.h"
+#include "fund/qzr_ui_fund_cn_trade_view.h"
+#include "fund/qzr_ui_fund_fh_vc.h"
+#include "fund/qzr_ui_fund_fh_view.h"
+#include "fund/qzr_ui_fund_zh_vc.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "platform/sys/class_registry.h"
@@ -29,5 +35,14 @@ void qzrRegisterFundClasses() {
     qzrUIFoundSGOrRG::registerHooks();
     registry.addBuiltin("qzrUIFountSearchWTVC", fundFactoryOf<qzrUIFountSearchWTVC>(), "QZRUIBaseViewController");
     qzrUIFountSearchWTVC::registerHooks();
+    registry.addBuiltin("qzrUIFundCNTradeView", fundFactoryOf<qzrUIFundCNTradeView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFundCNTradeVC", fundFactoryOf<qzrUIFundCNTradeVC>(), "QZRUIBaseViewController");
+    qzrUIFundCNTradeVC::registerHooks();
+    registry.addBuiltin("qzrFundZHView", fundFactoryOf<qzrFundZHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFundZHVC", fundFactoryOf<qzrUIFundZHVC>(), "QZRUIBaseViewController");
+    qzrUIFundZHVC::registerHooks();
+    registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
+    qzrUIFundFHVC::registerHooks();
   });
 }

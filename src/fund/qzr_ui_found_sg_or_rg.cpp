@@ -6,7 +6,6 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/ui/device.h"
-#include "platform/ui/popover_controller.h"
 
 namespace {
 
@@ -37,34 +36,7 @@ std::shared_ptr<qzrUIFundTradeRGSGView> qzrUIFoundSGOrRG::pFundTradeRGSG() const
   return std::dynamic_pointer_cast<qzrUIFundTradeRGSGView>(pForm());
 }
 
-void qzrUIFoundSGOrRG::LoadLayoutView() {
-  // In a pop-over the content fills the pop-over.
-  if (auto* popover = popoverController(); popover && popover->isPopoverVisible()) {
-    if (auto base = qzrBaseView(); base && viewIfLoaded()) base->setFrame(viewIfLoaded()->bounds());
-  }
-  qzrUIFundBaseViewController::LoadLayoutView();
-}
-
-void qzrUIFoundSGOrRG::viewDidAppear(bool animated) {
-  qzrUIFundBaseViewController::viewDidAppear(animated);
-  auto* popover = popoverController();
-  if (!popover || !popover->isPopoverVisible()) return;
-  // A size set while the pop-over was still appearing takes effect now that it shows, and the
-  // page keeps to the pop-over (the base page sizes a page to the screen area).
-  const gfx::Size size(kPopoverWidth, kPopoverHeight);
-  if (popover->panelFrame().size != size) popover->setPopoverContentSize(size);
-  if (auto* v = viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), size));
-  LoadLayoutView();
-}
-
-void qzrUIFoundSGOrRG::viewWillAppear(bool animated) {
-  qzrUIFundBaseViewController::viewWillAppear(animated);
-  auto* popover = popoverController();
-  if (!popover) return;
-  popover->setPopoverContentSize(gfx::Size(kPopoverWidth, kPopoverHeight));
-  // The page was laid out before the pop-over gave it its size.
-  LoadLayoutView();
-}
+std::optional<gfx::Size> qzrUIFoundSGOrRG::PopoverContentSize() const { return gfx::Size(kPopoverWidth, kPopoverHeight); }
 
 bool qzrUIFoundSGOrRG::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
   return ui::isPad() || o == ui::InterfaceOrientation::Portrait;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fund/qzr_ui_fund_base_view_controller.h"
@@ -19,11 +20,6 @@ public:
 
   std::string className() const override { return "qzrUIFoundSGOrRG"; }
 
-  // The base layout; in a pop-over the base view first takes the pop-over's size.
-  void LoadLayoutView() override;
-  // The pop-over content size on a tablet, and the layout in it.
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   std::shared_ptr<qzrUIFundTradeRGSGView> pFundTradeRGSG() const;
@@ -39,4 +35,6 @@ protected:
   void FormMade(qzrFundBaseTradeView& form) override;
   bool HasToolBar() const override;
   bool BottomButtonRow() const override { return true; }
+  // 500 x 580 in the hub's pop-over.
+  std::optional<gfx::Size> PopoverContentSize() const override;
 };

@@ -14,6 +14,8 @@
 #include "platform/sys/format.h"
 #include "platform/sys/value.h"
 #include "platform/ui/control.h"
+#include "platform/ui/device.h"
+#include "platform/ui/popover_controller.h"
 
 namespace {
 
@@ -26,6 +28,27 @@ bool fundPageBottomTool() {
 
 void qzrUIFundBaseViewController::viewDidLoad() {
   QZRUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+void qzrUIFundBaseViewController::viewWillAppear(bool animated) {
+  QZRUIBaseViewController::viewWillAppear(animated);
+  auto* popover = popoverController();
+  if (!popover) return;
+  if (auto size = PopoverContentSize()) popover->setPopoverContentSize(*size);
+  // The page was laid out before the pop-over gave it its size.
+  LoadLayoutView();
+}
+
+void qzrUIFundBaseViewController::viewDidAppear(bool animated) {
+  QZRUIBaseViewController::viewDidAppear(animated);
+  auto* popover = popoverController();
+  if (!popover || !popover->isPopoverVisible()) return;
+  // A size set while the pop-over was still appearing takes effect now that it shows, and the
+  // page keeps to the pop-over (the base page sizes a page to the screen area).
+  const gfx::Size size = PopoverContentSize().value_or(popover->popoverContentSize());
+  if (popover->panelFrame().size != size) popover->setPopoverContentSize(size);
+  if (auto* v = viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), size));
   LoadLayoutView();
 }
 
@@ -43,7 +66,7 @@ void qzrUIFundBaseViewController::setNMsgType(int64_t msgType) {
 void qzrUIFundBaseViewController::setCurStockCode(std::string code) {
   CurStockCode_ = std::move(code);
   auto form = form_.lock();
-  if (!form || CurStockCode_.empty()) return;
+  if (!form || CurStockCode_.empty() || !FormTakesPreset()) return;
   form->setCurStockCode(CurStockCode_);
   form->SetDefaultData();
 }
@@ -63,10 +86,14 @@ gfx::Rect qzrUIFundBaseViewController::FormFrame() const {
 }
 
 void qzrUIFundBaseViewController::LoadLayoutView() {
+  // In a pop-over the content fills the pop-over.
+  if (auto* popover = popoverController(); popover && popover->isPopoverVisible()) {
+    if (auto base = qzrBaseView(); base && viewIfLoaded()) base->setFrame(viewIfLoaded()->bounds());
+  }
   const std::string title = sys::sprintf("%@", GetTitle(nMsgType()));
   setNsTitle(title);
   recordContentRect();
-  onSetQzrTitleView(title, TitleBarType());
+  onSetQzrTitleView(TitleBarText(title), TitleBarType());
   if (auto bar = qzrTitleView(); bar && TitleHasCloseButton()) {
     bar->setBHasCloseBtn(true);
     // Set again so the bar lays itself out with the close button.
@@ -83,11 +110,13 @@ void qzrUIFundBaseViewController::LoadLayoutView() {
     form->setFrame(frame);
   } else if (auto base = qzrBaseView()) {
     if (auto made = MakeForm()) {
-      made->setNMsgType(nMsgType());
+      if (FormTakesMsgType()) made->setNMsgType(nMsgType());
       made->setDelegate(weak_from_this());
       made->setFrame(frame);
-      if (!CurStockCode_.empty()) made->setCurStockCode(CurStockCode_);
-      made->SetDefaultData();
+      if (FormTakesPreset()) {
+        if (!CurStockCode_.empty()) made->setCurStockCode(CurStockCode_);
+        made->SetDefaultData();
+      }
       base->addSubview(made);
       form_ = made;
       FormMade(*made);
@@ -114,6 +143,13 @@ void qzrUIFundBaseViewController::CreateToolBar() {
   };
   if (!BottomButtonRow()) {
     QZRUIBaseViewController::CreateToolBar();
+    // The base places a tablet's bar under the page's last view (here the title bar, over
+    // the form); a fund page keeps it along the bottom, in the 44 points the form leaves.
+    if (auto bar = toolBar(); bar && ui::isPad()) {
+      if (auto base = qzrBaseView(); base && viewIfLoaded())
+        bar->setFrame(gfx::Rect(0, base->frame().maxY() - kBottomToolHeight, viewIfLoaded()->frame().size.width,
+                                kBottomToolHeight));
+    }
     qzrUIBarButtonItem::GetToolBarItemByKey(std::string_view(kToolBarSet), weak, action, toolBar().get());
     return;
   }

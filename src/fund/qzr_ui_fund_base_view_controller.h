@@ -4,11 +4,13 @@
 // delegate, its frame and the preset code, then filled (SetDefaultData), and only moved
 // after; 44 points left free at the bottom for the configuration's bottom tool bar, whose
 // buttons come from the configuration set "QZRToolTradeFundKH"; tool-bar taps go to the
-// form first, then to the base page. What differs between the fund pages is data their
-// subclass answers.
+// form first, then to the base page. In a pop-over (the hub's on a tablet) the page fills the
+// pop-over, at the page's own content size when it has one. What differs between the fund
+// pages is data their subclass answers.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/qzr_base_view_controller.h"
@@ -25,6 +27,9 @@ public:
 
   // The base, then LoadLayoutView.
   void viewDidLoad() override;
+  // In a pop-over: the page's content size (when it has one), and the layout in it.
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   // Title, form frame (the form made once), the title bar in front, the tool bar (where
   // the page has one), the fourth title button hidden with bNSearchFuncJY.
   void LoadLayoutView() override;
@@ -55,6 +60,14 @@ protected:
   virtual std::string FixedTitle(int64_t id) const = 0;
   // The title bar type (257 on the fund pages).
   virtual int32_t TitleBarType() const { return 257; }
+  // The text the title bar shows (the page title unless the page fixes it).
+  virtual std::string TitleBarText(const std::string& title) const { return title; }
+  // The form gets the page's message ID.
+  virtual bool FormTakesMsgType() const { return true; }
+  // The form gets the opener's code and SetDefaultData.
+  virtual bool FormTakesPreset() const { return true; }
+  // The size the page asks of a pop-over it shows in (nothing: the opener's).
+  virtual std::optional<gfx::Size> PopoverContentSize() const { return std::nullopt; }
   // The title bar shows a close button.
   virtual bool TitleHasCloseButton() const { return false; }
   // Makes the form (ID, delegate, frame and preset code are set by the base afterwards).

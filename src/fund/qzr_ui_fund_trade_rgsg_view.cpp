@@ -17,23 +17,12 @@
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/control.h"
-#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
 constexpr std::size_t kFundCodeLength = 6;
 
 std::size_t rgsgLength(const std::string& text) { return sys::utf16Length(text); }
-
-int64_t rgsgTagOf(ui::View& control) {
-  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
-}
-
-std::string rgsgValueOf(ui::View& control) {
-  auto* valued = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return valued ? valued->getqzrUIBaseViewValue() : std::string();
-}
 
 bool rgsgRowEmpty(const std::vector<std::string>& row) {
   return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
@@ -54,32 +43,11 @@ bool qzrUIFundTradeRGSGView::riskBrand() const {
   return config && config->strMainTitle() == kRiskBrand;
 }
 
-std::string qzrUIFundTradeRGSGView::editorText(int64_t tag) const {
-  return qzrTradeTable_ ? qzrTradeTable_->GetEidtorText(tag).value_or("") : std::string();
-}
-
-std::string qzrUIFundTradeRGSGView::labelText(int64_t tag) const {
-  return qzrTradeTable_ ? qzrTradeTable_->GetLabelText(tag).value_or("") : std::string();
-}
-
 // ---- layout
 
 void qzrUIFundTradeRGSGView::setFrame(gfx::Rect frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  qzrBaseTradeView::setFrame(frame);
-  const bool bar = pTradeToolBar() && !pTradeToolBar()->isHidden();
-  const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
-  if (qzrTradeTable_) {
-    qzrTradeTable_->setFrame(formFrame);
-    if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
-    return;
-  }
-  qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
-  qzrTradeTable_->setQzrDelegate(weak_from_this());
-  qzrTradeTable_->setTableConfig(isFullWidth_ ? kTableConfigFull : kTableConfig);
-  addSubview(qzrTradeTable_);
-  if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
+  const std::optional<bool> made = SetFundFrame(frame, isFullWidth_ ? kTableConfigFull : kTableConfig);
+  if (!made || !*made) return;
   const qzrFundRGSGKind* k = kind();
   if (!k) return;
   if (k->redemption) {
@@ -117,7 +85,7 @@ void qzrUIFundTradeRGSGView::DealWithStockCode(const std::optional<std::string>&
 }
 
 void qzrUIFundTradeRGSGView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
-  if (rgsgTagOf(control) != kFundRGSGCode) return;
+  if (FundTagOf(control) != kFundRGSGCode) return;
   if (rgsgLength(text) != kFundCodeLength) {
     CurStockCode_.clear();
     ClearDataEx();
@@ -129,27 +97,27 @@ void qzrUIFundTradeRGSGView::qzrUIBaseView_textchange(ui::View& control, const s
 }
 
 void qzrUIFundTradeRGSGView::inputFieldDidChangeValue(ui::View& field) {
-  if (rgsgTagOf(field) == kFundRGSGCode) DealWithStockCode(rgsgValueOf(field));
+  if (FundTagOf(field) == kFundRGSGCode) DealWithStockCode(FundValueOf(field));
 }
 
 void qzrUIFundTradeRGSGView::DealWithSysTextField(ui::View& field) {
-  if (rgsgTagOf(field) != kFundRGSGCode) return;
-  CurStockCode_ = rgsgValueOf(field);
+  if (FundTagOf(field) != kFundRGSGCode) return;
+  CurStockCode_ = FundValueOf(field);
   OnRefresh();
 }
 
 // ---- the drop list
 
 void qzrUIFundTradeRGSGView::qzrDroplistViewBeginShowData(qzrUIDroplistView& list) {
-  if (rgsgTagOf(list) == kFundRGSGList) ClearData();
+  if (FundTagOf(list) == kFundRGSGList) ClearData();
 }
 
 void qzrUIFundTradeRGSGView::qzrDroplistViewGetData(qzrUIDroplistView& list) {
-  if (rgsgTagOf(list) == kFundRGSGList) OnSendRequest();
+  if (FundTagOf(list) == kFundRGSGList) OnSendRequest();
 }
 
 void qzrUIFundTradeRGSGView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t) {
-  if (rgsgTagOf(list) != kFundRGSGList) return;
+  if (FundTagOf(list) != kFundRGSGList) return;
   const std::string chosen = list.text();
   if (chosen.empty()) return;
   ClearData();
@@ -194,12 +162,12 @@ void qzrUIFundTradeRGSGView::fundCustomerInqireLevel() {
 }
 
 bool qzrUIFundTradeRGSGView::CheckInput() {
-  const std::string code = editorText(kFundRGSGCode);
+  const std::string code = FundEditorText(kFundRGSGCode);
   if (code.empty()) {
     ShowFundMessage("请输入基金代码！");
     return false;
   }
-  const std::string amount = editorText(kFundRGSGAmount);
+  const std::string amount = FundEditorText(kFundRGSGAmount);
   if (amount.empty()) {
     ShowFundMessage("请输入金额！");
     return false;
@@ -212,7 +180,7 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
     return false;
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n%@:%@\r\n\r\n确认%@该基金？\r\n\r\n", code,
-                                        labelText(kFundRGSGName), caption, amount, verb);
+                                        FundLabelText(kFundRGSGName), caption, amount, verb);
   ShowFundConfirm(text, verb, verb, "取消");
   return true;
 }
@@ -223,8 +191,8 @@ void qzrUIFundTradeRGSGView::OnConfirmed(int32_t tag) {
 
 void qzrUIFundTradeRGSGView::OnSendBuySell() {
   const qzrFundRGSGKind* k = kind();
-  const std::string amount = editorText(kFundRGSGAmount);
-  const std::string code = editorText(kFundRGSGCode);
+  const std::string amount = FundEditorText(kFundRGSGAmount);
+  const std::string code = FundEditorText(kFundRGSGCode);
   if (!k || amount.empty() || code.empty()) return;
   sys::Value fields = sys::Value::object();
   fields["Price"] = amount;
@@ -289,8 +257,8 @@ void qzrUIFundTradeRGSGView::takeInformation(qzrNewMSParse& answer) {
   }
   const bool shares = answer.GetAction() == 666;
   qzrTradeTable_->setLabelText(answer.GetByName(shares ? "StockNum" : "Usable").value_or(""), kFundRGSGUsable);
-  const std::string fundName = labelText(kFundRGSGName);
-  const std::string typed = editorText(kFundRGSGCode);
+  const std::string fundName = FundLabelText(kFundRGSGName);
+  const std::string typed = FundEditorText(kFundRGSGCode);
   if (!fundName.empty() && rgsgLength(typed) == kFundCodeLength)
     qzrTradeTable_->setComBoxText(FundListEntry(typed, fundName), kFundRGSGList);
   if (answer.GetAction() == 145 && riskBrand()) takeFundRisk(answer);
@@ -358,8 +326,8 @@ void qzrUIFundTradeRGSGView::takeList(qzrNewMSParse& answer) {
   }
   if (!qzrTradeTable_) return;
   qzrTradeTable_->setComBoxData(entries, entries, -1, kFundRGSGList, true);
-  const std::string fundName = labelText(kFundRGSGName);
-  const std::string typed = editorText(kFundRGSGCode);
+  const std::string fundName = FundLabelText(kFundRGSGName);
+  const std::string typed = FundEditorText(kFundRGSGCode);
   if (!fundName.empty() && rgsgLength(typed) == kFundCodeLength)
     qzrTradeTable_->setComBoxText(FundListEntry(typed, fundName), kFundRGSGList);
 }
@@ -369,7 +337,7 @@ void qzrUIFundTradeRGSGView::takeList(qzrNewMSParse& answer) {
 void qzrUIFundTradeRGSGView::ClearData() {
   if (qzrTradeTable_) {
     qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGAmount, false);
-    if (!editorText(kFundRGSGCode).empty()) qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGCode);
+    if (!FundEditorText(kFundRGSGCode).empty()) qzrTradeTable_->setEditorText("", std::nullopt, kFundRGSGCode);
   }
   CurStockCode_.clear();
   if (qzrTradeTable_) qzrTradeTable_->setComBoxText("", kFundRGSGList);
@@ -383,17 +351,7 @@ void qzrUIFundTradeRGSGView::ClearDataEx() {
 
 // ---- buttons
 
-bool qzrUIFundTradeRGSGView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender) return false;
-  switch (sender->tag()) {
-    case 6801: return qzrTradeTable_ ? CheckInput() : false;
-    case 6802: OnRefresh(); return true;
-    case 6803: ClearData(); return true;
-    default: return qzrFundBaseTradeView::OnToolbarMenuClick(sender);
-  }
-}
-
-void qzrUIFundTradeRGSGView::OnButtonClick(qzrUIButton& button) { OnButton(rgsgTagOf(button)); }
+void qzrUIFundTradeRGSGView::OnButtonClick(qzrUIButton& button) { OnButton(FundTagOf(button)); }
 
 void qzrUIFundTradeRGSGView::OnButton(int64_t tag) {
   if (tag == kFundRGSGOk) {

@@ -75,7 +75,7 @@ public:
   void OnRefresh() override;
   void OnSendRequest();
   void fundCustomerInqireLevel();
-  bool CheckInput();
+  bool CheckInput() override;
   void OnSendBuySell();
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 
@@ -84,7 +84,6 @@ public:
   void ClearDataEx();
 
   // ---- buttons
-  bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   void OnButton(int64_t tag);
 
@@ -92,7 +91,6 @@ public:
   static bool fundRisk(double fundLevel, double customerLevel);
 
   // ---- accessors
-  const std::shared_ptr<qzrUIVCBaseView>& qzrTradeTable() const { return qzrTradeTable_; }
   const std::string& CurStockCode() const { return CurStockCode_; }
   const std::string& nsJJGSCode() const { return nsJJGSCode_; }
   const std::vector<std::map<std::string, std::string>>& ayFundData() const { return ayFundData_; }
@@ -105,18 +103,16 @@ public:
 
 protected:
   void OnConfirmed(int32_t tag) override;
+  bool FundRefreshAndClear() const override { return true; }
 
 private:
   const qzrFundRGSGKind* kind() const;
   bool riskBrand() const;
-  std::string editorText(int64_t tag) const;
-  std::string labelText(int64_t tag) const;
   void takeInformation(qzrNewMSParse& answer);
   void takeFundRisk(qzrNewMSParse& answer);
   void takeCustomerRisk(qzrNewMSParse& answer);
   void takeList(qzrNewMSParse& answer);
 
-  std::shared_ptr<qzrUIVCBaseView> qzrTradeTable_;
   std::string CurStockCode_;
   std::string nsJJGSCode_;
   std::vector<std::map<std::string, std::string>> ayFundData_;

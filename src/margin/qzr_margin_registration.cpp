@@ -5,8 +5,12 @@
 
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_crash_retuen.h"
+#include "margin/qzr_rzrq_fund_return.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_crash_retuen_view_controller.h"
+#include "margin/qzr_ui_rzrq_fund_return_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -38,5 +42,11 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQWithDrawViewController", marginFactoryOf<qzrUIRZRQWithDrawViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQSearchViewController::registerHooks();
+    registry.addBuiltin("qzrRZRQFundReturn", marginFactoryOf<qzrRZRQFundReturn>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQFundReturnViewController", marginFactoryOf<qzrUIRZRQFundReturnViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQCrashRetuen", marginFactoryOf<qzrRZRQCrashRetuen>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQCrashRetuenViewController", marginFactoryOf<qzrUIRZRQCrashRetuenViewController>(),
+                        "QZRUIBaseViewController");
   });
 }

@@ -5,7 +5,10 @@
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_control_contract.h"
 #include "core/qzr_view_ext.h"
+#include "platform/sys/text.h"
+#include "platform/ui/view.h"
 
 int64_t qzrRZRQBaseTradeView::SendCreditRequest(const std::string& action, sys::Value fields, uint16_t limit) {
   fields["Reqno"] = nextReqno(limit);
@@ -15,9 +18,54 @@ int64_t qzrRZRQBaseTradeView::SendCreditRequest(const std::string& action, sys::
 
 bool qzrRZRQBaseTradeView::TakeCreditAnswer(qzrNewMSParse& answer) {
   const qzrTradeAnswer result = TakeAnswer(answer);
-  if (result == qzrTradeAnswer::LoginEnded) {
-    const std::string message = answer.GetErrorMessage().value_or(std::string());
-    if (!message.empty()) showMessageBox(*this, message, 0, 0);
-  }
+  if (result == qzrTradeAnswer::LoginEnded) OnCreditLoginEnded(answer.GetErrorMessage().value_or(std::string()));
   return result == qzrTradeAnswer::Take;
+}
+
+void qzrRZRQBaseTradeView::OnCreditLoginEnded(const std::string& message) {
+  if (!message.empty()) showMessageBox(*this, message, 0, 0);
+}
+
+std::optional<std::string> qzrRZRQBaseTradeView::TakeStockTitle(qzrNewMSParse& answer, const std::string& currentCode) {
+  const std::string code = answer.GetByName("StockCode").value_or("");
+  if (code.empty() || code != currentCode) return std::nullopt;
+  const std::string title = answer.GetByNameUnicode("Title").value_or("");
+  if (title.empty()) {
+    showMessageBox(*this, "该股票代码不存在!", 0, 0);
+    return std::nullopt;
+  }
+  return title;
+}
+
+void qzrRZRQBaseTradeView::ReadAccountRows(qzrNewMSParse& answer, std::vector<std::string>& accounts,
+                                           std::vector<std::string>& types, std::vector<std::string>& quantities) {
+  accounts.clear();
+  types.clear();
+  quantities.clear();
+  for (const auto& row : answer.GetArrayByName("Grid")) {
+    if (row.size() < 3 || row[0].empty()) continue;
+    accounts.push_back(row[0]);
+    types.push_back(row[1]);
+    quantities.push_back(row[2]);
+  }
+}
+
+void qzrRZRQBaseTradeView::ShowResultAndClear(qzrNewMSParse& answer) {
+  const std::string message = answer.GetErrorMessage().value_or("");
+  if (!message.empty()) showMessageBox(*this, message, 0, 0);
+  ClearData();
+}
+
+int64_t qzrRZRQBaseTradeView::TagCodeOf(ui::View& control) {
+  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
+  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
+}
+
+int32_t qzrRZRQBaseTradeView::IndexField(qzrNewMSParse& answer, const char* name) {
+  const std::string text = answer.GetByName(name).value_or("");
+  return text.empty() ? -1 : static_cast<int32_t>(sys::intValue(text));
+}
+
+const std::string* qzrRZRQBaseTradeView::CellAt(const std::vector<std::string>& row, int32_t index) {
+  return index >= 0 && index < static_cast<int64_t>(row.size()) ? &row[static_cast<std::size_t>(index)] : nullptr;
 }

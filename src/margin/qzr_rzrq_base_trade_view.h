@@ -6,13 +6,18 @@
 // own tags.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sys/value.h"
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_trade_confirm_box.h"
 
 class qzrNewMSParse;
+namespace ui {
+class View;
+}
 
 class qzrRZRQBaseTradeView : public qzrBaseTradeView, public qzrTradeConfirmBoxes {
 public:
@@ -30,7 +35,30 @@ public:
   // Adds Reqno (counter advanced within the limit) and tokentype "1" and sends the action
   // on the trading link; answers the link's result (0: the socket refused it).
   int64_t SendCreditRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
-  // The answer rule; a session-ended answer also shows its message. YES when the form
-  // should use the answer.
+  // The answer rule; a session-ended answer also shows its message (OnCreditLoginEnded).
+  // YES when the form should use the answer.
   bool TakeCreditAnswer(qzrNewMSParse& answer);
+
+  // The name a code-information answer (428, 429) gives for the current code: nothing when
+  // it answers another code, or has no Title ("该股票代码不存在!" is shown then).
+  std::optional<std::string> TakeStockTitle(qzrNewMSParse& answer, const std::string& currentCode);
+  // The shareholder rows of a code-information answer, from row 0: account, account type and
+  // quantity of every row with at least three cells and an account.
+  static void ReadAccountRows(qzrNewMSParse& answer, std::vector<std::string>& accounts, std::vector<std::string>& types,
+                              std::vector<std::string>& quantities);
+
+  // An order or return answer: its message (the success text) when it has one, then ClearData.
+  void ShowResultAndClear(qzrNewMSParse& answer);
+
+  // A control's tag code from its page definition, else its view tag.
+  static int64_t TagCodeOf(ui::View& control);
+  // A column index an answer field gives: -1 when absent or empty, else its integer value.
+  static int32_t IndexField(qzrNewMSParse& answer, const char* name);
+  // The cell of a row at a column index; nothing when the index is negative or beyond it.
+  static const std::string* CellAt(const std::vector<std::string>& row, int32_t index);
+
+protected:
+  // The message of a session-ended answer, after the log-out has begun: in a message box
+  // (the order form); the repayment and return forms differ.
+  virtual void OnCreditLoginEnded(const std::string& message);
 };

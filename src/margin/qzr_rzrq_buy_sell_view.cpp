@@ -51,11 +51,6 @@ std::size_t rzrqLength(const std::string& text) { return sys::utf16Length(text);
 
 double rzrqNumber(const std::string& text) { return std::atof(text.c_str()); }
 
-int64_t rzrqTagOf(ui::View& control) {
-  auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
-  return tagged && !tagged->qzrtagcode().empty() ? sys::intValue(tagged->qzrtagcode()) : control.tag();
-}
-
 std::string rzrqButtonTitle(ui::View& button) {
   if (auto* form = dynamic_cast<qzrUIButton*>(&button)) return form->titleForState(ui::ControlStateNormal);
   if (auto* plain = dynamic_cast<ui::Button*>(&button)) return plain->titleForState(ui::ControlStateNormal).value_or("");
@@ -139,7 +134,7 @@ void qzrRZRQBuySellView::setStockCode(const std::string& code) {
 }
 
 void qzrRZRQBuySellView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
-  const int64_t tag = rzrqTagOf(control);
+  const int64_t tag = TagCodeOf(control);
   if (tag != kRZRQCode && tag != kRZRQCodeList) return;
   if (text.empty() && (tag == kRZRQCode || !CurStockCode_.empty())) {
     CurStockCode_.clear();
@@ -158,7 +153,7 @@ void qzrRZRQBuySellView::qzrUIBaseView_textchange(ui::View& control, const std::
 }
 
 void qzrRZRQBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const std::string&) {
-  if (rzrqTagOf(control) != kRZRQPrice || !qzrTradeView_) return;
+  if (TagCodeOf(control) != kRZRQPrice || !qzrTradeView_) return;
   const int64_t id = nMsgType();
   if (id == 3923 || id == 15011 || id == 3927 || id == 15015) return;
   if (const auto ticks = priceTicks(); ticks && *ticks >= 1) {
@@ -169,11 +164,11 @@ void qzrRZRQBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const st
 }
 
 void qzrRZRQBuySellView::qzrDroplistViewGetData(qzrUIDroplistView& list) {
-  if (rzrqTagOf(list) == kRZRQCodeList) OnSendRequestData();
+  if (TagCodeOf(list) == kRZRQCodeList) OnSendRequestData();
 }
 
 void qzrRZRQBuySellView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
-  if (rzrqTagOf(list) != kRZRQCodeList) return;
+  if (TagCodeOf(list) != kRZRQCodeList) return;
   nCurrentSel_ = static_cast<int32_t>(index);
   const auto* entries = list.dataList();
   if (!entries || index < 0 || index >= static_cast<int64_t>(entries->size())) return;
@@ -238,41 +233,22 @@ std::optional<uint64_t> qzrRZRQBuySellView::OnCommNotify(qzrNewMSParse* answer, 
     case 415:
     case 416: takeCodeList(*answer); break;
     case 400:
-    case 422: {
-      const std::string message = answer->GetErrorMessage().value_or("");
-      if (!message.empty()) showMessageBox(*this, message, 0, 0);
-      ClearData();
-      break;
-    }
+    case 422: ShowResultAndClear(*answer); break;
     default: break;
   }
   return 0;
 }
 
 void qzrRZRQBuySellView::takeStockInfo(qzrNewMSParse& answer) {
-  const std::string code = answer.GetByName("StockCode").value_or("");
-  if (code.empty() || code != CurStockCode_) return;
-  const std::string title = answer.GetByNameUnicode("Title").value_or("");
-  if (title.empty()) {
-    showMessageBox(*this, "该股票代码不存在!", 0, 0);
-    return;
-  }
-  CurStockName_ = title;
+  const auto title = TakeStockTitle(answer, CurStockCode_);
+  if (!title) return;
+  CurStockName_ = *title;
   if (!qzrTradeView_) return;
-  qzrTradeView_->setLabelText(title, kRZRQName);
+  qzrTradeView_->setLabelText(*title, kRZRQName);
   const std::string flag = answer.GetByName("CommBatchEntrustInfo").value_or("");
   nLeadTSFlag_ = flag.empty() ? 1 : sys::intValue(flag);
   nsTSInfo_ = answer.GetByNameUnicode("BankMoney").value_or("");
-
-  ayAccount_.clear();
-  ayType_.clear();
-  ayStockNum_.clear();
-  for (const auto& row : answer.GetArrayByName("Grid")) {
-    if (row.size() < 3 || row[0].empty()) continue;
-    ayAccount_.push_back(row[0]);
-    ayType_.push_back(row[1]);
-    ayStockNum_.push_back(row[2]);
-  }
+  ReadAccountRows(answer, ayAccount_, ayType_, ayStockNum_);
   qzrTradeView_->setComBoxData(ayType_, ayAccount_, 0, kRZRQAccount);
   setButton(kRZRQLargest, ayStockNum_.empty() ? std::string() : qzrFormatLargeNumber(ayStockNum_.front(), 2),
             SkinTextColor());
@@ -413,7 +389,7 @@ void qzrRZRQBuySellView::stepPrice(int direction) {
 }
 
 void qzrRZRQBuySellView::OnButton(ui::View& button) {
-  const int64_t tag = rzrqTagOf(button);
+  const int64_t tag = TagCodeOf(button);
   if (tag == kRZRQLastPrice || (tag >= 5002 && tag <= 5013)) {
     if (qzrTradeView_) qzrTradeView_->setEditorText(rzrqButtonTitle(button), std::nullopt, kRZRQPrice, false);
     if (bBuyFlag_) OnRefresh();

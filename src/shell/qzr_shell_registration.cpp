@@ -22,6 +22,7 @@
 #include "shell/qzr_system_setting_view.h"
 #include "shell/qzr_ui_base_set_view.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
+#include "shell/qzr_ui_service_center_view_controller_ipad.h"
 #include "shell/qzr_ui_sys_login_view_controller.h"
 #include "shell/qzr_menu_view_controller.h"
 #include "shell/qzr_nine_cell_view_controller.h"
@@ -125,6 +126,7 @@ void registerShellOwnClasses() {
   qzrRegisterInitReportMarketMenuHooks();
   registerShellFunctionPages();
   registerShellLoginAndSettings();
+  qzrRegisterServiceCenterClasses();
   // The server-list step of start-up makes the start-up request object and loads the
   // tab-bar profile.
   QZRAppObj::setStartupRequestMaker([] {

@@ -33,6 +33,14 @@ constexpr const char* kBankRowFundAccount = "QZRZJZH";
 constexpr const char* kBankRowAvailable = "QZRKYJE";
 constexpr const char* kBankRowBankPassword = "QZRYHMM";
 constexpr const char* kBankRowFundsPassword = "QZRZJMM";
+constexpr const char* kBankRowOK = "QZRQD";
+
+// Whether a tablet's trade tool bar offers OK (6801) for the form.
+bool bankToolBarConfirms(const std::shared_ptr<qzrUITradeToolBarView>& bar) {
+  if (!bar || bar->isHidden()) return false;
+  return std::any_of(bar->pBtnArray().begin(), bar->pBtnArray().end(),
+                     [](const std::string& entry) { return entry.ends_with("|6801"); });
+}
 
 std::shared_ptr<qzrCardBankTransform>& bankCurrentModelSlot() {
   static std::shared_ptr<qzrCardBankTransform> model;
@@ -107,6 +115,11 @@ void qzrBankDealerView::setFrame(gfx::Rect frame) {
   qzrTableView_ = qzrUIVCBaseView::create(area);
   qzrTableView_->setQzrDelegate(weak_from_this());
   qzrTableView_->setTableConfig(DefinitionForKind(nTransferType_));
+  // On a tablet the trade tool bar's OK confirms; the definition's own OK row would repeat it.
+  if (bankToolBarConfirms(pTradeToolBar())) {
+    qzrTableView_->SetImageHidenFlag(kBankRowOK, false);
+    qzrTableView_->OnRefreshTableView();
+  }
   addSubview(qzrTableView_);
   SetDefaultData();
   if (bankQueriesOnOpen(nTransferType_)) doQueryBalance();
@@ -410,6 +423,8 @@ void qzrBankDealerView::doOK() {
     if (!model->IsShowBankPW(model->GetBankName())) model->SetBankPassword("");
     action = model->MakeStrBankToDealer(&request);
   } else if (IsDealerToBank(nTransferType_)) {
+    // The bank password goes only to a bank whose flag asks for it this way.
+    if (!model->IsShowBankPW(model->GetBankName(), nTransferType_)) model->SetBankPassword("");
     action = model->MakeStrDealerToBank(&request);
   } else if (IsBalance(nTransferType_)) {
     action = model->MakeStrQueryBalance(&request);

@@ -381,6 +381,9 @@ std::optional<std::string> qzrCardBankTransform::MakeStrDealerToBank(sys::Value*
   setQzrValue(d, "ENCRYPT", "1");
   setQzrValue(d, "PASSWORD", sAccountPW_);
   setQzrValue(d, "BANKDIRECTION", "1");
+  // A bank whose flag asks for its password on the way to the bank ("1") gets it: the form
+  // asks for it, and a transfer without it is refused.
+  if (!sBankPW_.empty()) setQzrValue(d, "BANKPASSWORD", sBankPW_);
   setQzrValue(d, "FETCHPASSWORD", sDealerPW_);
   setQzrValue(d, "BANKVOLUME", fTranseVolume_.text());
   setQzrValue(d, "BANKINDENT", sBankNo_);

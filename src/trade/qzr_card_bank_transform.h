@@ -139,6 +139,8 @@ public:
   // text; with no request it adds nothing and answers nothing. The caller adds Reqno (and
   // tokentype for credit kinds) and sends it on the trading link.
   std::optional<std::string> MakeStrBankToDealer(sys::Value* strSend) const;
+  // Securities to bank carries the bank password only when one was given (the form empties
+  // it unless the bank's flag asks for it).
   std::optional<std::string> MakeStrDealerToBank(sys::Value* strSend) const;
   std::optional<std::string> MakeStrQueryBalance(sys::Value* strSend) const;
   // Transfer history: the flag selects the other numbering of actions, in which a given

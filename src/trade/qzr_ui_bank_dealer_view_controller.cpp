@@ -5,6 +5,7 @@
 #include "core/qzr_base_exten.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_title_view.h"
+#include "platform/ui/device.h"
 #include "platform/ui/view.h"
 
 std::string qzrUIBankDealerViewController::TitleForKind(int64_t kind) {
@@ -23,7 +24,8 @@ void qzrUIBankDealerViewController::viewWillAppear(bool animated) {
 void qzrUIBankDealerViewController::LoadLayoutView() {
   const std::string title = TitleForKind(nMsgType());
   setNsTitle(title);
-  onSetQzrTitleView(title, 257);
+  // A tablet's title bar shows the title only with its centre field (0x1000) set.
+  onSetQzrTitleView(title, ui::isPad() ? 257 | 0x1000 : 257);
   const gfx::Rect b = view()->bounds();
   const double top = titleBarBottom();
   const gfx::Rect frame(0, top, b.size.width, std::max(0.0, b.size.height - top));

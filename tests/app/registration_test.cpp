@@ -23,22 +23,15 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // quotes
-      {"qzrUIServiceCenterViewController", "shell"},
       // web and information
       {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
-      {"qzrUIRZRQFundReturnViewController", "margin"},
-      {"qzrUIRZRQCrashRetuenViewController", "margin"},
       {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
       {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
-      {"qzrUIFundCNTradeVC", "fund"},
       {"qzrUIFoundHKVC", "fund"},
-      {"qzrUIFundFHVC", "fund"},
-      {"qzrUIFundZHVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},

@@ -1,7 +1,8 @@
 // qzr-sim's bank side: transfers both ways with the passwords the bank's flag asks for, the
 // amount rule (two decimals at most), the limits of bank balance and drawable cash, the
 // balance form, the transfer log and its serial numbers, the fund balances per fund account,
-// transfers between two fund accounts, and that every transfer shows in 116 and 125.
+// transfers between two fund accounts, the fund collection into the first fund account, and
+// that every transfer shows in 116 and 125.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -227,6 +228,18 @@ TEST_F(SimTradeBankTest, FundBalancesAndTransfersBetweenFundAccounts) {
   EXPECT_EQ(balances()["30880002"], "2600.50");
   // A bank of the other fund account is not this one's.
   EXPECT_LT(errorNo(transfer(345, "0", "1001", "100", "111222", "666666", {{"FUNDACCOUNT", "30880002"}})), 0);
+
+  // 343 collects the second account's RMB into the first; the total stays, HKD is untouched.
+  const double hkd = book_->customer("30880001")->cash.at("HKD");
+  const SimAnswer collected = ask(343, {{"MONEYTYPE", "0"}});
+  EXPECT_EQ(errorNo(collected), 0);
+  EXPECT_EQ(message(collected), "资金归集成功:人民币2600.50元归集到主资金账号30880001");
+  EXPECT_EQ(balances(), (std::map<std::string, std::string>{{"30880001", "60100.00"}, {"30880002", "0.00"}}));
+  EXPECT_DOUBLE_EQ(cash("30880001"), 60100.00);
+  EXPECT_DOUBLE_EQ(book_->customer("30880001")->cash.at("HKD"), hkd);
+  EXPECT_EQ(message(ask(343, {{"MONEYTYPE", "0"}})), "没有可归集的资金");
+  logIn("10880001", "111111");
+  EXPECT_EQ(message(ask(343, {{"MONEYTYPE", "0"}})), "只有一个资金账号，无需归集");
 }
 
 TEST_F(SimTradeBankTest, CreditTransfersMoveTheLedgersCashAnd406NamesItsColumn) {

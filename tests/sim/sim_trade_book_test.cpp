@@ -309,15 +309,16 @@ TEST_F(SimTradeBookTest, EndRuleEndsEachLoginAfterItsAnswers) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(errorNo(ask(116, {{"Token", free}})), 0);
 }
 
-TEST_F(SimTradeBookTest, MoreAccountsListEveryFundAccountWithoutTitle) {
+TEST_F(SimTradeBookTest, MoreAccountsListEveryFundAccountAfterATitleRow) {
   const std::string t = token(login(100, "30880001", "555555"));
   const SimAnswer answer = ask(340, {{"Token", t}, {"tokentype", "0"}});
   EXPECT_EQ(errorNo(answer), 0);
   const auto rows = grid(answer);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][0], "30880001");
-  EXPECT_EQ(rows[1][0], "30880002");
-  EXPECT_EQ(rows[1][5], "34");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], "资金账号");
+  EXPECT_EQ(rows[1][0], "30880001");
+  EXPECT_EQ(rows[2][0], "30880002");
+  EXPECT_EQ(rows[2][5], "34");
   EXPECT_EQ(field(answer, "PASSWORDIDENTIFYINDEX"), "5");
   EXPECT_EQ(field(answer, "FUNDACCOUNTINDEX"), "0");
 }

@@ -232,18 +232,13 @@ TEST_F(SimTradeQueriesTest, EveryListAnswersATitledGrid) {
   EXPECT_EQ(holders[1][0], "A100000001");
 }
 
-TEST_F(SimTradeQueriesTest, FundCollectionAndContractQuestion) {
-  EXPECT_EQ(message(ask(343, {{"MONEYTYPE", "0"}})), "只有一个资金账号，无需归集");
+TEST_F(SimTradeQueriesTest, ContractQuestion) {
   const auto q = orders_->quote("600000");
   ASSERT_EQ(errorNo(buy(price2(q->bids.front().first - 0.10), "100")), 0);
   const SimAnswer about = ask(7017, {{"ContactID", "1"}});
   EXPECT_EQ(errorNo(about), 0);
   EXPECT_NE(message(about).find("已报"), std::string::npos);
   EXPECT_LT(errorNo(ask(7017, {{"ContactID", "9"}})), 0);
-  logIn("30880001", "555555");
-  const SimAnswer collected = ask(343, {{"MONEYTYPE", "0"}});
-  EXPECT_EQ(errorNo(collected), 0);
-  EXPECT_NE(message(collected).find("30880001"), std::string::npos);
 }
 
 }  // namespace

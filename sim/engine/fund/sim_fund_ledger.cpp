@@ -8,57 +8,12 @@
 
 #include "platform/sys/resources.h"
 #include "platform/sys/value.h"
+#include "sim/engine/fund/sim_fund_values.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
 namespace sim {
 
 namespace {
-
-constexpr const char* kFundCurrency = "RMB";
-// Most integer digits an amount may have: keeps every product of amounts and net values
-// far inside 128-bit arithmetic and every amount inside int64.
-constexpr std::size_t kFundMaxIntegerDigits = 13;
-
-SimAnswer fundRefusal(int errorNo, const std::string& message) {
-  return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", message);
-}
-
-std::string fundText(const sys::Value& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
-// Decimal text with at most `decimals` decimals as an integer of that scale; nothing for
-// anything else (signs, exponents, more decimals, no digits, too many digits).
-std::optional<int64_t> fundUnits(const std::string& text, int decimals) {
-  const std::size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  const std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
-  if ((whole.empty() && part.empty()) || part.size() > static_cast<std::size_t>(decimals)) return std::nullopt;
-  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
-  if (!digits(whole) || !digits(part)) return std::nullopt;
-  const std::size_t first = whole.find_first_not_of('0');
-  if (first != std::string::npos && whole.size() - first > kFundMaxIntegerDigits) return std::nullopt;
-  int64_t value = 0;
-  for (char c : whole) value = value * 10 + (c - '0');
-  for (int i = 0; i < decimals; ++i) value = value * 10 + (i < static_cast<int>(part.size()) ? part[static_cast<std::size_t>(i)] - '0' : 0);
-  return value;
-}
-
-std::string fundFormat(int64_t units, int decimals) {
-  int64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const bool negative = units < 0;
-  const uint64_t magnitude = negative ? static_cast<uint64_t>(-(units + 1)) + 1 : static_cast<uint64_t>(units);
-  return fmt::format("{}{}.{:0{}}", negative ? "-" : "", magnitude / static_cast<uint64_t>(scale),
-                     magnitude % static_cast<uint64_t>(scale), decimals);
-}
-
-std::string fundMoney(int64_t cents) { return fundFormat(cents, 2); }
-std::string fundNav(int64_t units) { return fundFormat(units, 4); }
-
-int64_t fundCentsOf(double money) { return std::llround(money * 100); }
 
 SimFundKind fundKindOf(const std::string& text) {
   if (text == "wealth") return SimFundKind::Wealth;
@@ -97,7 +52,9 @@ SimFundProduct fundProductFromJson(const sys::Value& p) {
     product.subscribe |= name == "subscribe";
     product.purchase |= name == "purchase";
     product.redeem |= name == "redeem";
+    product.convert |= name == "convert";
   }
+  product.listed = product.kind == SimFundKind::Exchange || p.value("listed", false);
   return product;
 }
 
@@ -113,6 +70,12 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
     if (const std::string dividend = fundText(h, "dividend"); !dividend.empty()) holding.dividend = dividend;
     customer.holdings.push_back(holding);
   }
+  for (const auto& h : c.value("exchangeHoldings", sys::Value::array())) {
+    SimFundExchangeHolding holding;
+    holding.code = fundText(h, "code");
+    holding.shares = fundUnits(fundText(h, "shares"), 0).value_or(0);
+    customer.exchangeHoldings.push_back(holding);
+  }
   for (const auto& p : c.value("plans", sys::Value::array()))
     customer.plans.push_back({fundText(p, "code"), fundText(p, "day"), fundUnits(fundText(p, "amount"), 2).value_or(0)});
   customer.riskLevel = c.value("riskLevel", -1);
@@ -121,34 +84,26 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
   return customer;
 }
 
+}  // namespace
+
 const char* fundOperationName(SimFundOperation op) {
   switch (op) {
     case SimFundOperation::Subscribe: return "认购";
     case SimFundOperation::Purchase: return "申购";
     case SimFundOperation::Redeem: return "赎回";
+    case SimFundOperation::Convert: return "转换";
   }
   return "";
 }
 
-// Rows from StartPos ("0" or "1": from the first) up to MaxCount; nothing when the paging
-// fields are not as the fund forms send them.
-std::optional<SimAnswer> fundPagingRefusal(const SimRequest& request, const char* countName) {
-  if (auto missing = simTradeMissingField(request, {"StartPos", countName})) return missing;
-  const std::string start = request.field("StartPos");
-  if (start != "0" && start != "1") return fundRefusal(-1, "StartPos 不正确");
-  const std::string count = request.field(countName);
-  if (count.empty() || std::atoi(count.c_str()) <= 0) return fundRefusal(-1, std::string(countName) + " 不正确");
-  return std::nullopt;
-}
-
-std::size_t fundMaxRows(const SimRequest& request, const char* countName) {
-  return static_cast<std::size_t>(std::max(1, std::atoi(request.field(countName).c_str())));
-}
-
-}  // namespace
-
 const SimFundHolding* SimFundCustomer::holding(const std::string& code) const {
   for (const auto& h : holdings)
+    if (h.code == code) return &h;
+  return nullptr;
+}
+
+const SimFundExchangeHolding* SimFundCustomer::exchangeHolding(const std::string& code) const {
+  for (const auto& h : exchangeHoldings)
     if (h.code == code) return &h;
   return nullptr;
 }
@@ -192,6 +147,12 @@ void SimFundLedger::reset() {
   orders_.clear();
   day_.clear();
   contractSerial_ = 0;
+  companyIndexOnly_ = false;
+}
+
+void SimFundLedger::setHoldingCompanyIndexOnly(bool on) {
+  std::lock_guard lock(mutex_);
+  companyIndexOnly_ = on;
 }
 
 SimFundCustomer* SimFundLedger::customerLocked(const std::string& account) {
@@ -232,37 +193,12 @@ int SimFundLedger::settleLocked(bool onlyBeforeToday) {
     SimFundCustomer* customer = customerLocked(o.account);
     if (!product || !customer) continue;
     o.nav = navLocked(*product, o.date);
-    if (o.operation == SimFundOperation::Redeem) {
-      const auto paid = static_cast<__int128>(o.frozenShares) * o.nav / 10000;
-      o.confirmedShares = o.frozenShares;
-      o.confirmedCash = static_cast<int64_t>(paid);
-      for (auto it = customer->holdings.begin(); it != customer->holdings.end(); ++it) {
-        if (it->code != o.code) continue;
-        it->shares -= o.frozenShares;
-        it->frozen -= o.frozenShares;
-        if (it->shares == 0 && it->frozen == 0) customer->holdings.erase(it);
-        break;
-      }
-      const int64_t cash = o.confirmedCash;
-      book_->updateCustomer(o.account, [cash](SimTradeCustomer& c) {
-        c.cash[kFundCurrency] = static_cast<double>(fundCentsOf(c.cash[kFundCurrency]) + cash) / 100;
-      });
+    if (o.exchange) {
+      settleExchangeLocked(o, *customer);
+    } else if (o.operation == SimFundOperation::Convert) {
+      settleConversionLocked(o, *customer);
     } else {
-      const auto shares = static_cast<__int128>(o.frozenCash) * 10000 / std::max<int64_t>(1, o.nav);
-      o.confirmedShares = static_cast<int64_t>(shares);
-      o.confirmedCash = o.frozenCash;
-      const int64_t cash = o.frozenCash;
-      book_->updateCustomer(o.account, [cash](SimTradeCustomer& c) {
-        c.cash[kFundCurrency] = static_cast<double>(fundCentsOf(c.cash[kFundCurrency]) - cash) / 100;
-        c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) - cash) / 100;
-      });
-      auto it = std::find_if(customer->holdings.begin(), customer->holdings.end(),
-                             [&](const SimFundHolding& h) { return h.code == o.code; });
-      if (it == customer->holdings.end()) {
-        customer->holdings.push_back(SimFundHolding{o.code});
-        it = customer->holdings.end() - 1;
-      }
-      it->shares += o.confirmedShares;
+      settleOrderLocked(o, *customer);
     }
     o.frozenCash = 0;
     o.frozenShares = 0;
@@ -270,6 +206,54 @@ int SimFundLedger::settleLocked(bool onlyBeforeToday) {
     ++settled;
   }
   return settled;
+}
+
+// An over-the-counter order at its day's net value: a redemption pays shares x net value,
+// a subscription or purchase buys amount / net value shares.
+void SimFundLedger::settleOrderLocked(SimFundOrder& o, SimFundCustomer& customer) {
+  if (o.operation == SimFundOperation::Redeem) {
+    const auto paid = static_cast<__int128>(o.frozenShares) * o.nav / 10000;
+    o.confirmedShares = o.frozenShares;
+    o.confirmedCash = static_cast<int64_t>(paid);
+    for (auto it = customer.holdings.begin(); it != customer.holdings.end(); ++it) {
+      if (it->code != o.code) continue;
+      it->shares -= o.frozenShares;
+      it->frozen -= o.frozenShares;
+      if (it->shares == 0 && it->frozen == 0) customer.holdings.erase(it);
+      break;
+    }
+    moveCash(o.account, o.confirmedCash, 0);
+  } else {
+    const auto shares = static_cast<__int128>(o.frozenCash) * 10000 / std::max<int64_t>(1, o.nav);
+    o.confirmedShares = static_cast<int64_t>(shares);
+    o.confirmedCash = o.frozenCash;
+    moveCash(o.account, -o.frozenCash, -o.frozenCash);
+    auto it = std::find_if(customer.holdings.begin(), customer.holdings.end(),
+                           [&](const SimFundHolding& h) { return h.code == o.code; });
+    if (it == customer.holdings.end()) {
+      customer.holdings.push_back(SimFundHolding{o.code});
+      it = customer.holdings.end() - 1;
+    }
+    it->shares += o.confirmedShares;
+  }
+}
+
+void SimFundLedger::moveCash(const std::string& account, int64_t cash, int64_t frozen) {
+  book_->updateCustomer(account, [cash, frozen](SimTradeCustomer& c) {
+    c.cash[kFundCurrency] = static_cast<double>(fundCentsOf(c.cash[kFundCurrency]) + cash) / 100;
+    c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) + frozen) / 100;
+  });
+}
+
+bool SimFundLedger::freezeCash(const std::string& account, int64_t cents) {
+  bool enough = false;
+  // The check and the freeze happen under the book's lock in one step.
+  book_->updateCustomer(account, [&](SimTradeCustomer& c) {
+    const int64_t usable = fundCentsOf(c.cash[kFundCurrency]) - fundCentsOf(c.frozenCash[kFundCurrency]);
+    enough = usable >= cents;
+    if (enough) c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) + cents) / 100;
+  });
+  return enough;
 }
 
 int SimFundLedger::settle() {
@@ -290,7 +274,7 @@ SimAnswer SimFundLedger::productList(const SimRequest& request, const SimTradeLo
   const std::size_t most = fundMaxRows(request, "MaxCount");
   for (const auto& p : products_) {
     if (rows.size() > most) break;
-    if ((p.kind == SimFundKind::Wealth) != wealth || p.kind == SimFundKind::Exchange) continue;
+    if ((p.kind == SimFundKind::Wealth) != wealth || p.listed) continue;
     if (subscription ? !p.subscribe : !p.purchase) continue;
     rows.push_back({p.code, p.name, p.company, p.state, fundNav(navLocked(p, day_))});
   }
@@ -319,7 +303,7 @@ SimAnswer SimFundLedger::holdingList(const SimRequest& request, const SimTradeLo
   if (rows.size() == 1) answer.set("ErrorMessage", "没有持仓基金");
   return answer.set("JJDMIndex", "0")
       .set("JJMCIndex", "1")
-      .set("JJGSDM", "2")
+      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", "2")
       .set("JJKYIndex", "3")
       .set("currentset", "4")
       .set("PriceIndex", "5")
@@ -414,18 +398,10 @@ SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLog
   } else {
     const int64_t minimum = operation == SimFundOperation::Subscribe ? p->minSubscribe : p->minPurchase;
     if (*amount < minimum) return fundRefusal(-1, fmt::format("低于最低{}金额{}元", verb, fundMoney(minimum)));
-    bool enough = false;
-    const int64_t cents = *amount;
-    // The check and the freeze happen under the book's lock in one step.
-    book_->updateCustomer(login.account, [&](SimTradeCustomer& c) {
-      const int64_t usable = fundCentsOf(c.cash[kFundCurrency]) - fundCentsOf(c.frozenCash[kFundCurrency]);
-      enough = usable >= cents;
-      if (enough) c.frozenCash[kFundCurrency] = static_cast<double>(fundCentsOf(c.frozenCash[kFundCurrency]) + cents) / 100;
-    });
-    if (!enough) return fundRefusal(-1, "可用资金不足");
-    order.frozenCash = cents;
+    if (!freezeCash(login.account, *amount)) return fundRefusal(-1, "可用资金不足");
+    order.frozenCash = *amount;
   }
-  order.contract = std::to_string(++contractSerial_);
+  order.contract = nextContractLocked();
   orders_.push_back(order);
   return SimAnswer()
       .set("ErrorNo", "0")
@@ -471,7 +447,8 @@ std::optional<int64_t> SimFundLedger::nav(const std::string& code, const std::st
   return p ? std::optional<int64_t>(navLocked(*p, day)) : std::nullopt;
 }
 
-std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger) {
+std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,
+                                        SimHandler stockInfoBuying, SimHandler stockInfoSelling) {
   std::vector<SimHandlerRow> rows;
   auto add = [&](int action, const char* name, std::function<SimAnswer(const SimRequest&, const SimTradeLogin&)> work) {
     rows.push_back({action, name, simTradeGuarded(book, action, [work](const SimRequest& r, const SimTradeLogin* login) {
@@ -497,6 +474,47 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
   add(140, "fund redemption", [ledger](const SimRequest& r, const SimTradeLogin& l) {
     return ledger->placeOrder(r, l, SimFundOperation::Redeem);
   });
+  const struct {
+    int action;
+    const char* name;
+    SimFundOperation operation;
+    bool moneyMarket;
+  } exchangeOrders[] = {
+      {146, "on-exchange fund subscription", SimFundOperation::Subscribe, false},
+      {147, "on-exchange fund purchase", SimFundOperation::Purchase, false},
+      {148, "on-exchange fund redemption", SimFundOperation::Redeem, false},
+      {590, "money-market fund purchase", SimFundOperation::Purchase, true},
+      {591, "money-market fund redemption", SimFundOperation::Redeem, true},
+  };
+  for (const auto& o : exchangeOrders) {
+    const SimFundOperation operation = o.operation;
+    const bool money = o.moneyMarket;
+    add(o.action, o.name, [ledger, operation, money](const SimRequest& r, const SimTradeLogin& l) {
+      return ledger->placeExchangeOrder(r, l, operation, money);
+    });
+  }
+  add(10109, "funds open for conversion",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->conversionTargets(r, l); });
+  add(143, "fund conversion", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->convert(r, l); });
+  add(142, "fund dividend mode", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->setDividend(r, l); });
+
+  // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
+  // every other code goes on to the stock rows.
+  for (const auto& [actionOf, stockRowOf] : {std::pair{150, stockInfoBuying}, std::pair{151, stockInfoSelling}}) {
+    const int action = actionOf;
+    const SimHandler stockRow = stockRowOf;
+    SimHandler fundRow = simTradeGuarded(book, action, [ledger](const SimRequest& r, const SimTradeLogin* login) {
+      if (auto missing = simTradeMissingField(r, {"StockCode"})) return *missing;
+      if (auto answer = ledger->exchangeInformation(r, *login)) return *answer;
+      return SimFundLedger::unknownExchangeCode(r);
+    });
+    rows.push_back({action, action == 150 ? "stock information, buying" : "stock information, selling",
+                    [ledger, fundRow, stockRow](const SimRequest& r) {
+                      const bool fundForm = r.field("NeedCheck") == "0";
+                      if (fundForm || ledger->isListed(r.field("StockCode")) || !stockRow) return fundRow(r);
+                      return stockRow(r);
+                    }});
+  }
   return rows;
 }
 

@@ -12,6 +12,12 @@
 // redemption pays shares x net value cut to cents. All amounts are integers (cents of money,
 // hundredths of shares, ten-thousandths of net value), never floats.
 //
+// Funds listed on the exchange (on-exchange funds, and money-market funds marked "listed")
+// are held on the customer's shareholder account of the code's market (5... Shanghai, else
+// Shenzhen) in whole shares, and ordered through it (146-148, 590, 591). Holdings of one
+// company convert into its other funds open for conversion (143); a holding's dividend mode
+// is the customer's choice (142).
+//
 // One object per simulator; rows run on the handler threads, so all state is under the
 // ledger's lock (it takes the book's lock inside its own, never the other way).
 #pragma once
@@ -43,6 +49,8 @@ struct SimFundProduct {
   int64_t minSubscribe = 0, minPurchase = 0;  // cents
   int64_t minRedeem = 0;                      // hundredths of a share
   bool subscribe = false, purchase = false, redeem = false;
+  bool convert = false;  // open for conversion into it and out of it
+  bool listed = false;   // traded on the exchange (every on-exchange fund; money funds marked so)
 };
 
 struct SimFundHolding {
@@ -50,6 +58,14 @@ struct SimFundHolding {
   int64_t shares = 0;  // hundredths
   int64_t frozen = 0;  // held by unconfirmed redemptions
   std::string dividend = "红利再投资";
+  int64_t usable() const { return shares - frozen; }
+};
+
+// An on-exchange fund held on the shareholder account of its market, in whole shares.
+struct SimFundExchangeHolding {
+  std::string code;
+  int64_t shares = 0;
+  int64_t frozen = 0;  // held by unconfirmed redemptions
   int64_t usable() const { return shares - frozen; }
 };
 
@@ -62,12 +78,19 @@ struct SimFundPlan {
   int64_t amount = 0;  // cents
 };
 
-enum class SimFundOperation { Subscribe, Purchase, Redeem };
+enum class SimFundOperation { Subscribe, Purchase, Redeem, Convert };
+
+// 认购, 申购, 赎回 or 转换.
+const char* fundOperationName(SimFundOperation op);
 
 struct SimFundOrder {
   std::string contract, date, account, code, company;
   SimFundOperation operation = SimFundOperation::Purchase;
-  int64_t amount = 0;        // cents of money, or hundredths of shares for a redemption
+  int64_t amount = 0;        // cents of money, or hundredths of shares for a redemption or
+                             // a conversion (whole shares on the exchange)
+  bool exchange = false;     // ordered on the exchange through a shareholder account
+  std::string shareholder;   // that account
+  std::string target;        // a conversion's target fund
   int64_t frozenCash = 0;    // cents held until the settlement
   int64_t frozenShares = 0;  // hundredths held until the settlement
   std::string state;         // "已报" until settled, then "已确认"
@@ -80,12 +103,14 @@ struct SimFundCustomer {
   std::string account;
   std::vector<SimFundAccount> fundAccounts;
   std::vector<SimFundHolding> holdings;
+  std::vector<SimFundExchangeHolding> exchangeHoldings;
   std::vector<SimFundPlan> plans;
   int riskLevel = -1;  // -1: not assessed
   std::string riskName;
   bool riskAssessed = false;
 
   const SimFundHolding* holding(const std::string& code) const;
+  const SimFundExchangeHolding* exchangeHolding(const std::string& code) const;
   const SimFundAccount* accountAt(const std::string& company) const;
 };
 
@@ -104,6 +129,19 @@ public:
   SimAnswer information(const SimRequest& request, const SimTradeLogin& login, bool shares);  // 145, 666
   SimAnswer customerRisk(const SimRequest& request, const SimTradeLogin& login);             // 189
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation);  // 144 139 140
+  // 150 / 151 for a listed fund: name, the shareholder account of its market with the holding
+  // on it, usable cash and the net value; nothing when the code is no listed fund.
+  std::optional<SimAnswer> exchangeInformation(const SimRequest& request, const SimTradeLogin& login);
+  // 150 / 151 of the fund forms (NeedCheck "0") for a code that is no listed fund: an empty
+  // Title.
+  static SimAnswer unknownExchangeCode(const SimRequest& request);
+  bool isListed(const std::string& code) const;
+  // 146 147 148 (on-exchange funds, with PRICE) and 590 591 (listed money-market funds).
+  SimAnswer placeExchangeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation,
+                               bool moneyMarket);
+  SimAnswer conversionTargets(const SimRequest& request, const SimTradeLogin& login);  // 10109
+  SimAnswer convert(const SimRequest& request, const SimTradeLogin& login);            // 143
+  SimAnswer setDividend(const SimRequest& request, const SimTradeLogin& login);        // 142
 
   // ---- state and controls
   std::vector<SimFundCompany> companies() const;
@@ -116,6 +154,9 @@ public:
   std::optional<int64_t> nav(const std::string& code, const std::string& day) const;
   // Confirms every unconfirmed order now; answers how many.
   int settle();
+  // The holdings list (137) names its company column by "JJGSDMINDEX" instead of "JJGSDM",
+  // as some servers do (off after reset()).
+  void setHoldingCompanyIndexOnly(bool on);
 
 private:
   SimFundCustomer* customerLocked(const std::string& account);
@@ -123,6 +164,15 @@ private:
   void rollDayLocked();
   int settleLocked(bool onlyBeforeToday);
   int64_t navLocked(const SimFundProduct& product, const std::string& day) const;
+  void settleOrderLocked(SimFundOrder& order, SimFundCustomer& customer);
+  void settleExchangeLocked(SimFundOrder& order, SimFundCustomer& customer);
+  void settleConversionLocked(SimFundOrder& order, SimFundCustomer& customer);
+  // Adds cents to the customer's cash and frozen cash in the book.
+  void moveCash(const std::string& account, int64_t cash, int64_t frozen);
+  // Freezes cents of usable cash; false when there is not enough.
+  bool freezeCash(const std::string& account, int64_t cents);
+  // The next contract number.
+  std::string nextContractLocked() { return std::to_string(++contractSerial_); }
 
   mutable std::mutex mutex_;
   std::shared_ptr<SimTradeBook> book_;
@@ -133,13 +183,17 @@ private:
   std::vector<SimFundOrder> orders_;
   std::string day_;
   int contractSerial_ = 0;
+  bool companyIndexOnly_ = false;
 };
 
 // The default fund file (resources folder).
 std::string simFundLedgerPath();
 
-// The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139 and 140, guarded as every
-// trading row.
-std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+// The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139, 140, 146-148, 590, 591,
+// 10109, 143 and 142, guarded as every trading row; and 150 and 151, which answer listed
+// funds (and unknown codes of the fund forms) from the ledger and pass every other code to
+// the stock-information rows given.
+std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,
+                                        SimHandler stockInfoBuying = {}, SimHandler stockInfoSelling = {});
 
 }  // namespace sim

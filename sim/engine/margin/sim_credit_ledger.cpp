@@ -332,6 +332,9 @@ void SimCreditLedger::endDayLocked(int days) {
 
 bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
   std::lock_guard lock(mutex_);
+  // The day begins first: a first request's roll would otherwise put the authored accounts
+  // back over this transfer.
+  rollDayLocked();
   SimCreditAccount* a = accountLocked(account);
   if (!a) {
     if (reason) *reason = "信用账户不存在";
@@ -757,9 +760,14 @@ std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, st
   };
   add(428, "credit stock information, buying",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, true); });
-  add(429, "credit stock information, selling",
-      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, false); });
+  add(429, "credit stock information, selling or returning",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) {
+        return r.field("CREDITTYPE") == "0" ? ledger->returnInfo(r, l) : ledger->stockInfo(r, l, false);
+      });
   add(400, "credit order", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->placeOrder(r, l); });
+  add(421, "direct cash repayment", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->repayCash(r, l); });
+  add(422, "direct securities return",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->returnShares(r, l); });
   add(401, "credit order cancel", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelOrder(r, l); });
   add(431, "credit transfer cancel",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelTransfer(r, l); });

@@ -162,6 +162,16 @@ public:
   // cash free for return). False, with *reason, for an unknown account or too much.
   bool moveCash(const std::string& account, double amount, std::string* reason);
 
+  // Direct repayment (sim_credit_repay.cpp). 429 with CREDITTYPE "0": the stock's credit
+  // shareholder account with the quantity that can be returned directly (the smaller of the
+  // usable credit holding and the stock's lending debt). 421: cash repays the financing
+  // debt, interest first, then the oldest contracts, within the debt and the usable cash.
+  // 422 (Direction "B"): shares of the credit holding repay the stock's oldest lending
+  // contracts, within the returnable quantity.
+  SimAnswer returnInfo(const SimRequest& request, const SimTradeLogin& login);    // 429, CREDITTYPE "0"
+  SimAnswer repayCash(const SimRequest& request, const SimTradeLogin& login);     // 421
+  SimAnswer returnShares(const SimRequest& request, const SimTradeLogin& login);  // 422
+
   // Cancels (401: a resting order; 431: a pending collateral transfer or non-trade transfer
   // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.
   SimAnswer cancelOrder(const SimRequest& request, const SimTradeLogin& login);     // 401
@@ -214,8 +224,8 @@ private:
   int contractSerial_ = 0;
 };
 
-// The credit order rows 428, 429 and 400, the query rows (sim_credit_queries.h) and the
-// cancels 401 and 431, guarded as every trading row.
+// The credit order rows 428, 429 and 400, the direct repayments 421 and 422, the query rows
+// (sim_credit_queries.h) and the cancels 401 and 431, guarded as every trading row.
 std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimCreditLedger> ledger);
 
 }  // namespace sim

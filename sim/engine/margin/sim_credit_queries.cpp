@@ -121,11 +121,13 @@ SimTradeList cqFunds(const SimCreditLedger::View& v, const SimTradeOrders& quote
                 {{"UsableIndex", "2"}, {"AvailableIndex", "4"}});
 }
 
-SimTradeList cqHoldings(const SimCreditLedger::View& v, const SimTradeOrders& quotes) {
+// StockCode, when given, keeps that stock's row (the securities return's narrowing).
+SimTradeList cqHoldings(const SimCreditLedger::View& v, const SimTradeOrders& quotes, const SimRequest& request) {
   const SimCreditAccount& a = v.account;
+  const std::string code = request.field("StockCode");
   CqRows rows;
   for (const auto& h : a.holdings) {
-    if (h.quantity <= 0) continue;
+    if (h.quantity <= 0 || (!code.empty() && h.code != code)) continue;
     const double last = cqLast(quotes, h.code, h.cost);
     const double value = last * static_cast<double>(h.quantity);
     rows.push_back({h.code, cqName(h.code), std::to_string(h.quantity), std::to_string(std::max<int64_t>(0, h.sellable())),
@@ -134,7 +136,7 @@ SimTradeList cqHoldings(const SimCreditLedger::View& v, const SimTradeOrders& qu
   }
   return cqList({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号"},
                 std::move(rows),
-                {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "7"}, {"AccountIndex", "8"}});
+                {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"KYIndex", "3"}, {"YKIndex", "7"}, {"AccountIndex", "8"}});
 }
 
 const std::vector<std::string>& cqDebtTitles() {
@@ -243,8 +245,8 @@ SimTradeList cqFlows(const SimCreditLedger::View& v, const SimRequest& request, 
 SimTradeList cqDebtFlows(const SimCreditLedger::View& v, const SimRequest& request, CqWhen when) {
   CqRows rows;
   for (const SimCreditRecord& r : cqRecords(v, request, "debt", when))
-    rows.push_back({r.date, r.contract, r.code, cqName(r.code), cqKind(r.creditType), std::to_string(r.quantity),
-                    cqMoney(r.amount)});
+    rows.push_back({r.date, r.contract, r.code, cqName(r.code), r.creditType ? cqKind(r.creditType) : r.remark,
+                    std::to_string(r.quantity), cqMoney(r.amount)});
   return cqList({"日期", "合同号", "证券代码", "证券名称", "业务名称", "数量", "金额"}, std::move(rows),
                 {{"ContactIndex", "1"}, {"StockCodeIndex", "2"}, {"StockNameIndex", "3"}});
 }
@@ -513,7 +515,7 @@ std::optional<SimTradeList> simCreditList(int action, const SimCreditLedger::Vie
   const bool direction = r.field("Direction") == "1";
   switch (action) {
     case 402: return cqFunds(v, quotes);
-    case 403: return cqHoldings(v, quotes);
+    case 403: return cqHoldings(v, quotes, r);
     case 404: return cqOrders(v, direction);
     case 405: return cqTrades(v, r, CqWhen::Today, false);
     case 406: return cqDebts(v, quotes);

@@ -5,9 +5,9 @@
 // EndDate), with the index fields the client's lists read (StockCodeIndex, StockNameIndex,
 // AccountIndex, ContactIndex, DrawIndex, YKIndex, and the order form's own).
 //
-// 402 funds, 403 holdings, 404 today's orders (Direction "1": the cancellable ones), 405
-// today's trades, 406 debts, 407 financing contracts, 408 lending contracts (StockCode
-// filters), 411 fund flows (today's, or those of the dates given), 412 deliveries, 413
+// 402 funds, 403 holdings (StockCode filters), 404 today's orders (Direction "1": the
+// cancellable ones), 405 today's trades, 406 debts, 407 financing contracts, 408 lending
+// contracts (StockCode filters), 411 fund flows (today's, or those of the dates given), 412 deliveries, 413
 // collateral transfers (Direction "1": the pending ones), 414 collateral, 415 / 416
 // financing and lending targets, 417 / 418 their contracts in detail, 419 debt flows, 420
 // today's non-trade transfer orders, 433 history trades, 434 history fund flows, 437 credit

@@ -264,6 +264,40 @@ SimAnswer bankBetweenAccounts(SimTradeBook& book, const SimRequest& request, con
   return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("资金内转成功:{}转入{} {}元", out, in, bankMoney(amount)));
 }
 
+// The currency a collection names: "0" RMB, "1" USD, "2" HKD, or the code itself.
+std::string bankCollectCurrency(const std::string& moneyType) {
+  if (moneyType.empty() || moneyType == "0") return "RMB";
+  if (moneyType == "1") return "USD";
+  if (moneyType == "2") return "HKD";
+  return moneyType;
+}
+
+// 343: every fund account after the first hands its cash of the currency to the first.
+SimAnswer bankCollect(SimTradeBook& book, const SimRequest& request, const SimTradeLogin& login) {
+  const std::string currency = bankCollectCurrency(request.field("MONEYTYPE"));
+  std::string main;
+  double collected = 0;
+  bool single = false;
+  const bool found = book.updateCustomer(login.account, [&](SimTradeCustomer& c) {
+    if (c.fundAccounts.size() < 2) {
+      single = true;
+      return;
+    }
+    main = c.fundAccounts.front();
+    for (auto& [account, parts] : c.fundAccountCash) {
+      const auto part = parts.find(currency);
+      if (part == parts.end()) continue;
+      collected += part->second;
+      parts.erase(part);
+    }
+  });
+  if (!found) return bankRefusal(-343001, "客户不存在");
+  if (single) return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "只有一个资金账号，无需归集");
+  if (collected < 0.005) return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "没有可归集的资金");
+  return SimAnswer().set("ErrorNo", "0").set(
+      "ErrorMessage", fmt::format("资金归集成功:{}{}元归集到主资金账号{}", bankCurrencyName(currency), bankMoney(collected), main));
+}
+
 }  // namespace
 
 bool simBankAmountValid(const std::string& text) {
@@ -315,6 +349,7 @@ std::vector<SimHandlerRow> tradeBankHandlers(std::shared_ptr<SimTradeBook> book,
   add(194, "fund balances", [state](const SimRequest&, const SimTradeLogin& l) { return bankFundBalances(*state->book, l); });
   add(344, "between fund accounts",
       [state](const SimRequest& r, const SimTradeLogin& l) { return bankBetweenAccounts(*state->book, r, l); });
+  add(343, "fund collection", [state](const SimRequest& r, const SimTradeLogin& l) { return bankCollect(*state->book, r, l); });
   return rows;
 }
 

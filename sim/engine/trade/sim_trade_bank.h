@@ -18,6 +18,8 @@
 //   `CURRENCYINDEX`, `AVAILABLEINDEX`, `USABLEINDEX`).
 // - 344: between two fund accounts of the customer (`OUTFUNDACCOUNT`, `INFUNDACCOUNT`, funds
 //   password, an amount within the paying account's available cash).
+// - 343: the fund collection: the cash of `MONEYTYPE` ("0" RMB, "1" USD, "2" HKD) in every
+//   fund account after the first moves to the first; 194 shows it.
 // Every transfer shows in 116 (funds), 125 (fund detail) and 127 (transfer log).
 #pragma once
 #include <memory>

@@ -80,10 +80,11 @@ SimAnswer tradeLoginAnswer(SimTradeBook& book, const SimRequest& request, bool c
   return answer;
 }
 
-// 340: the customer's fund accounts with their banks (every row is data).
+// 340: the customer's fund accounts with their banks, after a title row (the client reads
+// the rows from row 1 on).
 SimAnswer tradeMoreAccounts(SimTradeBook& book, const SimTradeLogin& login) {
   auto c = book.customer(login.account);
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<std::string>> rows = {{"资金账号", "银行代码", "银行名称", "币种代码", "币种", "密码标志"}};
   for (const SimTradeBank& bank : c->banks) {
     rows.push_back({bank.fundAccount, bank.code, bank.name, bank.currency, tradeCurrencyName(bank.currency),
                     bank.flag});

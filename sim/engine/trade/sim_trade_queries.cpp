@@ -313,18 +313,6 @@ SimAnswer queryCancel(SimTradeOrders& orders, const SimTradeLogin& login, const 
   return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", message);
 }
 
-SimAnswer queryCollect(SimTradeBook& book, const SimTradeLogin& login) {
-  const auto c = book.customer(login.account);
-  if (!c) return queryRefusal(-343001, "客户不存在");
-  if (c->fundAccounts.size() < 2) return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "只有一个资金账号，无需归集");
-  // The book keeps one cash figure per currency: collecting moves nothing between accounts
-  // it could show, so the answer names the main account that now holds the cash.
-  const auto cash = c->cash.find("RMB");
-  return SimAnswer().set("ErrorNo", "0").set(
-      "ErrorMessage", fmt::format("资金已归集到主资金账号{}，可用{}元", c->fundAccounts[0],
-                                  queryMoney(cash == c->cash.end() ? 0.0 : cash->second)));
-}
-
 SimAnswer queryContract(const SimTradeOrders& orders, const SimTradeLogin& login, const SimRequest& request) {
   const std::string contract = request.field("ContactID");
   const auto o = orders.order(contract);
@@ -396,9 +384,6 @@ std::vector<SimHandlerRow> tradeQueryHandlers(std::shared_ptr<SimTradeBook> book
   list(10125, "fund detail", [book](const SimRequest& r, const SimTradeLogin& l) { return queryFundDetail(*book, l, r, false); });
   rows.push_back({120, "order cancel", simTradeGuarded(book, 120, [orders](const SimRequest& r, const SimTradeLogin* l) {
                     return queryCancel(*orders, *l, r);
-                  })});
-  rows.push_back({343, "fund collection", simTradeGuarded(book, 343, [book](const SimRequest&, const SimTradeLogin* l) {
-                    return queryCollect(*book, *l);
                   })});
   rows.push_back({7017, "contract question", simTradeGuarded(book, 7017, [orders](const SimRequest& r, const SimTradeLogin* l) {
                     return queryContract(*orders, *l, r);

@@ -10,8 +10,8 @@
 // shareholder accounts, 123 allotment numbers, 125 fund detail (with the bank transfers;
 // the transfer log 127 is the bank side's, sim_trade_bank.h), and the
 // small lists 349, 463, 511, 631, 651, 652, 5001, 5013, 5014, 5017, 7006, 10125. Requests:
-// 120 cancels resting orders (",account,contract;" entries), 343 collects a customer's cash
-// into the main fund account, 7017 answers a contract question.
+// 120 cancels resting orders (",account,contract;" entries), 7017 answers a contract
+// question (343, the fund collection, is the bank side's: sim_trade_bank.h).
 #pragma once
 #include <memory>
 #include <string>

@@ -776,6 +776,7 @@ TEST_F(HubDispatchTest, VersionPageFillsTheSkinTemplateByItsMarks) {
   qzrSetBundleName("WKVN_iphone");
   const std::string copyright = QZRCSystermConfig::getShareClass()->strAboutCopyright();
   ASSERT_FALSE(copyright.empty());
+  setConfig({{"qzrAboutURL", ""}});  // the sample configuration names a page instead
   for (int skin : {0, 1}) {
     SCOPED_TRACE(skin);
     qzrSetSkinIndex(skin);

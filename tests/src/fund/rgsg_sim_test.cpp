@@ -43,61 +43,13 @@
 namespace {
 
 using qzrtest::pumpUntil;
+using fundtest::kSimFundAccount;
 
-constexpr const char* kSimFundAccount = "10880001";
-
-class FundOrderSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+class FundOrderSimTest : public fundtest::FundSimTest {
 protected:
-  void SetUp() override {
-    HubTest::SetUp();
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startTradeSimulator());
-    configure();
-    ASSERT_TRUE(openTradeLink());
-  }
-  void TearDown() override {
-    stopSimulator();
-    HubTest::TearDown();
-  }
-  void configure() {
-    setConfig(sys::Value::object());
-    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
-    QZRCSystermConfig::getShareClass()->setBShowbottomTool(true);
-  }
-  void usePad(bool pad) {
-    if (window_) window_->setHidden(true);
-    useDevice(pad);
-    setLogin(0);
-    configure();
-  }
-  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
-  static std::string shot(const std::string& file) {
-    gfx::ScopedFontMetrics pango(nullptr);
-    auto ctx = ui::Renderer::renderScreen();
-    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
-    return ctx->pngBytes().value_or("");
-  }
-  // 4002 through the trading-login gate; logs the customer in on the login page it opens;
-  // the page the held message then opens.
+  // 4002 through the trading-login gate; the page the held message then opens.
   std::shared_ptr<qzrUIFoundSGOrRG> openAfterLogin() {
-    qzrJYLoginInfo::clearAllLogins();
-    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
-    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
-    QZRUIBaseVCMsg::OnMsg(4002);
-    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
-    EXPECT_EQ(logins.size(), 1u);
-    if (logins.empty()) return nullptr;
-    EXPECT_EQ(logins.back()->nLoginType(), 0);
-    EXPECT_TRUE(shownPagesOf<qzrUIFoundSGOrRG>().empty());
-    sys::MainLoop::shared().drain();
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText(kSimFundAccount, kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return nullptr;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
+    if (!logInThroughGate(4002)) return nullptr;
     auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
     return pages.empty() ? nullptr : pages.back();
   }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
@@ -31,6 +32,7 @@
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
 namespace margintest {
@@ -97,6 +99,29 @@ protected:
     sys::MainLoop::shared().drain();
     auto pages = shownPagesOf<qzrUIRZRQBuySellViewController>();
     return pages.empty() ? nullptr : pages.back();
+  }
+  template <class Page>
+  std::shared_ptr<Page> openPage(int64_t id) {
+    QZRUIBaseVCMsg::OnMsg(id);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<Page>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // Waits until the list shows the answer to its latest request.
+  bool answered(qzrTradeSearchView& view, std::size_t before) {
+    return pumpUntil([&] { return simulator.requestCount() > before && !view.ayTitle().empty(); });
+  }
+  static std::vector<std::string> texts(const QZRGridRowPtr& row) {
+    std::vector<std::string> out;
+    if (row)
+      for (const auto& cell : *row) out.push_back(cell ? cell->text : "");
+    return out;
+  }
+  static int titleColumn(const qzrTradeSearchView& view, const std::string& title) {
+    const auto& titles = view.ayTitle();
+    for (std::size_t i = 0; i < titles.size(); ++i)
+      if (titles[i]->text == title) return static_cast<int>(i);
+    return -1;
   }
   // The code information and the funds taken.
   bool filled(qzrRZRQBuySellView& form) {

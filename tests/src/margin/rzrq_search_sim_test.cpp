@@ -41,29 +41,6 @@ protected:
     b->setTag(tag);
     return b;
   }
-  template <class Page>
-  std::shared_ptr<Page> openPage(int64_t id) {
-    QZRUIBaseVCMsg::OnMsg(id);
-    sys::MainLoop::shared().drain();
-    auto pages = shownPagesOf<Page>();
-    return pages.empty() ? nullptr : pages.back();
-  }
-  // Waits until the list shows the answer to its latest request.
-  bool answered(qzrTradeSearchView& view, std::size_t before) {
-    return pumpUntil([&] { return simulator.requestCount() > before && !view.ayTitle().empty(); });
-  }
-  static std::vector<std::string> texts(const QZRGridRowPtr& row) {
-    std::vector<std::string> out;
-    if (row)
-      for (const auto& cell : *row) out.push_back(cell ? cell->text : "");
-    return out;
-  }
-  static int titleColumn(const qzrTradeSearchView& view, const std::string& title) {
-    const auto& titles = view.ayTitle();
-    for (std::size_t i = 0; i < titles.size(); ++i)
-      if (titles[i]->text == title) return static_cast<int>(i);
-    return -1;
-  }
   // The row of the grid whose first cell is text; -1 when none.
   static int64_t rowOf(const qzrTradeSearchView& view, const std::string& text) {
     const auto& rows = view.pGridView()->ayData();

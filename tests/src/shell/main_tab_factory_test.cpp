@@ -144,13 +144,15 @@ TEST_F(MainTabFactoryTest, OnlyAProfileEntryWithFlagOneBuilds) {
 }
 
 TEST_F(MainTabFactoryTest, AClassNotBuiltGivesNoTab) {
-  // The tabs' page classes taken out of the registry, as in a build without them.
-  for (const char* name : {"qzrWebViewController", "qzrUIServiceCenterViewController"})
-    sys::ClassRegistry::shared().remove(name);
+  // The web page of 0x10006 taken out of the registry, as in a build without it; the
+  // service centre of 0x10016 is built.
+  sys::ClassRegistry::shared().remove("qzrWebViewController");
   useProfile({"10001|a|b|首页", "10006|a|b|设置", "10016|a|b|服务"});
   auto tabs = qzrMainTabFactory::makeTabBarViewController();
-  ASSERT_EQ(tabs.size(), 1u);
+  ASSERT_EQ(tabs.size(), 2u);
   EXPECT_EQ(qzrPageIDOf(tabs[0].get()), 0x10001);
+  ASSERT_FALSE(tabs[1]->viewControllers().empty());
+  EXPECT_EQ(tabs[1]->viewControllers().front()->className(), "qzrUIServiceCenterViewController");
 }
 
 TEST_F(MainTabFactoryTest, PushedPagesFollowTheirOwnTable) {

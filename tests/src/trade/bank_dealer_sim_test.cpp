@@ -2,25 +2,33 @@
 // trading login (through the gate of 3808), 1000.00 moves into the securities account with
 // the passwords the bank's flag asks for, and back with 3809; 3811 shows the bank balance; a
 // wrong bank password is refused by the sim; 3810 lists both transfers. With every log bit
-// on, no password text reaches the log file or the console. The pages are drawn to QZR_UI_SAMPLE_DIR when
-// set.
+// on, no password text reaches the log file or the console. The customer with two fund
+// accounts fills its more-accounts model from a 340 answer and moves money between them
+// (3845), into the second from its own bank (3847) and back with the fund collection (343);
+// the credit customer's 3951 shows its 406 funds and sends its transfer on the credit
+// session. The pages are drawn to QZR_UI_SAMPLE_DIR when set.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_new_reqno.h"
 #include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_systerm_config.h"
@@ -34,9 +42,13 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
+#include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
 #include "support/pump.h"
 #include "trade/qzr_bank_dealer_view.h"
+#include "trade/qzr_card_bank_transform.h"
+#include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_ui_bank_dealer_view_controller.h"
@@ -47,6 +59,28 @@ namespace {
 
 using qzrtest::pumpUntil;
 using sim::Role;
+
+// The more-accounts request as a test sends it (no page sends 340): its answer fills the
+// current ordinary record's more-accounts model, as the trade login form does with it.
+struct MoreAccountsFetch : qzrSocketDataDelegate {
+  using qzrSocketDataDelegate::OnCommNotify;
+  void send(qzrMoblieStockComm& comm) {
+    sys::Value fields = sys::Value::object();
+    fields["Reqno"] = qzrMakeReqno(key, 1);
+    fields["tokentype"] = "0";
+    comm.onSendDataAction("340", fields);
+  }
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
+    if (!answer || !answer->IsIphoneKey(key.qzrListenerKey(), 1)) return 0;
+    errorNo = static_cast<int>(answer->GetErrorNo());
+    if (errorNo >= 0) qzrJYLoginSaveMoreAccountToDealerInfoWithData(*answer);
+    done = true;
+    return 0;
+  }
+  QzrListenerKey key;
+  bool done = false;
+  int errorNo = 0;
+};
 
 class BankDealerSimTest : public hubtest::HubTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -79,26 +113,54 @@ protected:
   }
   static bool pad() { return GetParam(); }
   // The page of a bank id, after the trading login the gate asks for the first time.
-  std::shared_ptr<qzrUIBankDealerViewController> openBank(int64_t id) {
+  std::shared_ptr<qzrUIBankDealerViewController> openBank(int64_t id, const std::string& account = "10880001",
+                                                          const std::string& password = "111111") {
     if (auto nav = current()) nav->popToRootViewControllerAnimated(false);
     qzrUserData::getShareClass()->setNsMobileCode("13800000001");
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
     QZRUIBaseVCMsg::OnMsg(id);
     sys::MainLoop::shared().drain();
-    if (!qzrJYLoginInfo::HaveLoginAccount()) {
-      auto logins = shownPagesOf<qzrUITradeLogindViewController>();
-      if (logins.empty()) return nullptr;
-      auto form = logins.back()->pTradeLoginView();
-      form->qzrTableView()->setComBoxText("10880001", kQzrTradeLoginAccount);
-      form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-      auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-      form->OnButtonClick(*button);
-      if (!pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); })) return nullptr;
-      sys::Clock::advance(0.1);
-      sys::MainLoop::shared().drain();
-    }
+    if (!qzrJYLoginInfo::HaveLoginAccount() && !logInOnTheLoginPage(account, password, kQzrLoginStock)) return nullptr;
     auto pages = shownPagesOf<qzrUIBankDealerViewController>();
     return pages.empty() ? nullptr : pages.back();
+  }
+  // Logs in on the login page the gate opened; false when there is none or the login fails.
+  bool logInOnTheLoginPage(const std::string& account, const std::string& password, uint64_t loginBit) {
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    if (logins.empty()) return false;
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(loginBit); })) return false;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    return true;
+  }
+  // A bank page for a kind no hub row opens (the more-accounts and credit kinds), pushed as the
+  // hub pushes the bank page.
+  std::shared_ptr<qzrUIBankDealerViewController> pushBank(int64_t kind) {
+    auto page = std::make_shared<qzrUIBankDealerViewController>();
+    page->setNMsgType(kind);
+    current()->pushViewController(page, false);
+    sys::MainLoop::shared().drain();
+    return page->pBankDealerView() ? page : nullptr;
+  }
+  // Chooses an item of a drop list as a tap would.
+  static void choose(qzrBankDealerView& form, int64_t tag, const std::string& text, int64_t index) {
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(tag));
+    ASSERT_TRUE(list);
+    form.qzrTableView()->setComBoxText(text, tag);
+    form.qzrDroplistView_didSelectIndex(*list, index);
+  }
+  static std::string label(qzrBankDealerView& form, int64_t tag) {
+    return form.qzrTableView()->GetLabelText(tag).value_or("");
+  }
+  // The balances 194 gave the model, RMB per fund account.
+  static std::string shownBalance(const std::string& account) {
+    auto model = qzrBankDealerView::CurrentModel();
+    return model ? model->getAvailableVolumeByAccount(account, "人民币").value_or("-") : "no model";
   }
   // Types into the form, confirms and waits for the answer's message.
   std::string transfer(qzrBankDealerView& form, const std::string& amount, const std::string& bankPassword,
@@ -115,7 +177,7 @@ protected:
     answerMessage(0);
     return message;
   }
-  double cash() { return simulator.tradeBook().customer("10880001")->cash.at("RMB"); }
+  double cash(const std::string& account = "10880001") { return simulator.tradeBook().customer(account)->cash.at("RMB"); }
   void shot(const std::string& stem) {
     sys::Clock::advance(0.5);
     sys::MainLoop::shared().drain();
@@ -194,6 +256,106 @@ TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
     return false;
   };
   for (const char* secret : {"123456", "222222", "000000", "111111"}) EXPECT_FALSE(standsAlone(secret)) << secret;
+}
+
+TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
+  ASSERT_TRUE(openBank(3808, "30880001", "555555"));
+  auto fetch = std::make_shared<MoreAccountsFetch>();
+  comm->addObj(fetch);
+  fetch->send(*comm);
+  ASSERT_TRUE(pumpUntil([&] { return fetch->done; }));
+  comm->removeObj(fetch.get());
+  ASSERT_EQ(fetch->errorNo, 0);
+  auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(qzrJYLoginInfo::GetCurJYLoginInfo(0)->pMoreAccountTranseInfo());
+  ASSERT_TRUE(more);
+  EXPECT_TRUE(more->HaveBankInfo());
+  EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"30880001", "30880002"})) << "both fund accounts, the first too";
+
+  // 3845: the balances at once, both accounts in both lists, the paying account's amount shown.
+  auto page = pushBank(3845);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  EXPECT_EQ(qzrBankDealerView::CurrentModel(), more);
+  EXPECT_EQ(form->ayAccount(), (std::vector<std::string>{"(30880001)工商银行", "(30880002)农业银行"}));
+  ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "0.00"; }));
+  EXPECT_EQ(shownBalance("30880001"), "60000.00");
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00");
+  choose(*form, kQzrBankOutAccountList, "(30880001)工商银行", 0);
+  choose(*form, kQzrBankInAccountList, "(30880002)农业银行", 1);
+  EXPECT_EQ(form->qzrTableView()->getViewWithTag(kQzrBankOK)->isHidden(), pad()) << "one OK: the tool bar's on a tablet";
+  shot("bank_3845");
+  const std::string moved = transfer(*form, "2500.50", "", "666666");
+  EXPECT_NE(moved.find("资金内转成功"), std::string::npos) << moved;
+  // The balances again 0.1 s after the answer: both changed.
+  sys::Clock::advance(0.1);
+  ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "2500.50"; }));
+  EXPECT_EQ(shownBalance("30880001"), "57499.50");
+  choose(*form, kQzrBankOutAccountList, "(30880002)农业银行", 1);
+  choose(*form, kQzrBankInAccountList, "(30880001)工商银行", 0);
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "2500.50");
+  // A wrong funds password is refused by the sim and moves nothing.
+  EXPECT_EQ(transfer(*form, "1.00", "", "000000"), "资金密码错误");
+  EXPECT_DOUBLE_EQ(cash("30880001"), 60000.00);
+
+  // 3847: into the second fund account from its own bank (农业银行, flag "34").
+  page = pushBank(3847);
+  ASSERT_TRUE(page);
+  form = page->pBankDealerView();
+  ASSERT_TRUE(pumpUntil([&] { return !form->ayBank().empty(); }));
+  choose(*form, kQzrBankBankList, "农业银行", 1);
+  EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880002");
+  const std::string in = transfer(*form, "100", "333444", "666666");
+  EXPECT_NE(in.find("银行转证券成功"), std::string::npos) << in;
+  sys::Clock::advance(0.1);
+  ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "2600.50"; }));
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "2600.50");
+
+  // The fund collection (the query list's 6817) brings the second account's cash to the first.
+  auto list = std::make_shared<qzrTradeSearchView>();
+  list->setNMsgType(3844);
+  window_->addSubview(list);
+  list->setFrame(gfx::Rect(0, 0, 320, 200));
+  auto button = std::make_shared<ui::View>();
+  button->setTag(6817);
+  EXPECT_TRUE(list->OnToolbarMenuClick(button.get()));
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "资金归集成功:人民币2600.50元归集到主资金账号30880001");
+  answerMessage(0);
+  list->removeFromSuperview();
+  form->doQueryBalance();
+  ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "0.00"; }));
+  EXPECT_EQ(shownBalance("30880001"), "60100.00");
+}
+
+TEST_P(BankDealerSimTest, CreditKindShowsItsFundsAndTransfersOnTheCreditSession) {
+  // The credit-login gate of a credit bank id logs the credit customer in; the page itself is
+  // the margin library's, so the form is shown here on the bank page.
+  qzrUserData::getShareClass()->setNsMobileCode("13800000002");
+  QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+  QZRCSystermConfig::getShareClass()->setSRZRQYYBCode("0001");
+  QZRUIBaseVCMsg::OnMsg(3951);
+  sys::MainLoop::shared().drain();
+  ASSERT_TRUE(logInOnTheLoginPage("20880001", "333333", kQzrLoginMargin));
+  const auto before = simulator.creditLedger().account("20880001");
+  ASSERT_TRUE(before);
+  auto page = pushBank(3951);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  const std::string usable = fmt::format("{:.2f}", before->available());
+  ASSERT_TRUE(pumpUntil([&] { return form->nsKYMoney() == usable; }));
+  EXPECT_EQ(label(*form, kQzrBankAvailable), usable);
+  EXPECT_EQ(form->qzrTableView()->getComBoxText(kQzrBankBankList), "招商银行");
+  EXPECT_TRUE(form->qzrTableView()->getViewWithTag(kQzrBankBankPassword)) << "flag \"1\": the bank password to the bank";
+  shot("bank_3951");
+  const double bankBefore = simulator.tradeBook().customer("20880001")->banks.front().balance;
+  const std::string out = transfer(*form, "100.00", "654321", "");
+  EXPECT_NE(out.find("证券转银行成功"), std::string::npos) << out;
+  EXPECT_DOUBLE_EQ(simulator.creditLedger().account("20880001")->cash, before->cash - 100.00);
+  EXPECT_DOUBLE_EQ(simulator.tradeBook().customer("20880001")->banks.front().balance, bankBefore + 100.00);
+  auto sent = sim::simRequestsOf(simulator.requests(), 425);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().request.field("tokentype"), "1");
+  EXPECT_EQ(form->nsKYMoney(), usable) << "3951 asks its funds only on opening";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BankDealerSimTest, ::testing::Values(false, true),

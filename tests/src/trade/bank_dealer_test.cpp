@@ -27,6 +27,8 @@
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_ui_bank_dealer_view_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
+#include "framework/qzr_base_title_view.h"
 
 namespace {
 
@@ -176,6 +178,28 @@ TEST_P(BankDealerTest, PasswordRowsFollowTheBanksFlag) {
   EXPECT_EQ(sent->field("BANKPASSWORD"), "123456");
   EXPECT_EQ(sent->field("FETCHPASSWORD"), "222222");
   EXPECT_EQ(sent->field("BANKDIRECTION"), "0");
+}
+
+TEST_P(BankDealerTest, SecuritiesToBankCarriesTheBankPasswordOnlyWhereTheFlagAsks) {
+  const struct {
+    const char* bank;
+    int64_t index;
+    bool asked;  // the flag holds "1"
+  } cases[] = {{"农业银行", 2, true}, {"工商银行", 0, false}};
+  for (const auto& c : cases) {
+    auto form = makeForm(3809);
+    choose(*form, kQzrBankBankList, c.bank, c.index);
+    EXPECT_EQ(shown(*form, kQzrBankBankPassword), c.asked) << c.bank;
+    type(*form, kQzrBankAmount, "10");
+    type(*form, kQzrBankBankPassword, "123456");
+    link_->clear();
+    confirm(*form);
+    auto sent = link_->last("126");
+    ASSERT_TRUE(sent) << c.bank;
+    EXPECT_EQ(sent->has("BANKPASSWORD"), c.asked) << c.bank;
+    if (c.asked) EXPECT_EQ(sent->field("BANKPASSWORD"), "123456");
+    form->removeFromSuperview();
+  }
 }
 
 TEST_P(BankDealerTest, BankListDefaults) {
@@ -397,7 +421,26 @@ TEST_P(BankDealerTest, HubOpensThePageWithItsKindAndTitle) {
     EXPECT_EQ(page->pBankDealerView()->nTransferType(), c.id);
     EXPECT_EQ(page->pBankDealerView()->qzrTableView()->tableConfig(), c.definition);
     EXPECT_FALSE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    // The title is drawn on both devices; one OK: the form's own on a phone, the tool bar's on
+    // a tablet.
+    auto bar = page->qzrTitleView();
+    ASSERT_TRUE(bar && bar->titlelabel()) << c.id;
+    EXPECT_FALSE(bar->titlelabel()->isHidden()) << c.id;
+    EXPECT_EQ(bar->titlelabel()->text(), c.title);
+    EXPECT_EQ(shown(*page->pBankDealerView(), kQzrBankOK), !pad()) << c.id;
+    auto toolBar = page->pBankDealerView()->pTradeToolBar();
+    EXPECT_EQ(toolBar != nullptr, pad());
+    if (toolBar) EXPECT_EQ(toolBar->pBtnArray(), std::vector<std::string>{"确定|6801"});
   }
+}
+
+TEST_P(BankDealerTest, WithoutAToolBarOKTheFormKeepsItsOwn) {
+  // 12510-12513 have no OK in the tablet's tool-bar sets: the form's own button stays.
+  auto more = model({{"工商银行", "1001", "3"}});
+  qzrJYLoginInfo::GetCurJYLoginInfo(0)->setPMoreAccountTranseInfo(more);
+  auto form = makeForm(12510);
+  EXPECT_TRUE(shown(*form, kQzrBankOK));
+  EXPECT_TRUE(shown(*makeForm(3847), kQzrBankOK) != pad());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BankDealerTest, ::testing::Values(false, true),

@@ -408,8 +408,8 @@ Golden goldenBankToDealer(KindClass c) {
 Golden goldenDealerToBank(KindClass c) {
   const Request base = {{"Direction", "B"},   {"ACCOUNTTYPE", "ZJACCOUNT"}, {"ACCOUNT", "A100"},
                         {"ENCRYPT", "1"},     {"PASSWORD", "trade-pw"},     {"BANKDIRECTION", "1"},
-                        {"FETCHPASSWORD", "fund-pw"}, {"BANKVOLUME", "1000.01"}, {"BANKINDENT", "002"},
-                        {"MONEYTYPE", "0"}};
+                        {"BANKPASSWORD", "bank-pw"}, {"FETCHPASSWORD", "fund-pw"}, {"BANKVOLUME", "1000.01"},
+                        {"BANKINDENT", "002"}, {"MONEYTYPE", "0"}};
   if (c == KindClass::Credit) return {"425", base};
   if (c == KindClass::Multi) return {"345", with(base, {{"FUNDACCOUNT", "F200"}})};
   return {"126", base};
@@ -533,6 +533,7 @@ TEST(BankRequestBuilders, EmptyChoicesAreSentEmptyExceptTheFundAccountOfBankToSe
   EXPECT_EQ(b2s.size(), 12u);
   m.MakeStrDealerToBank(&s2b);
   EXPECT_EQ(s2b.at("FUNDACCOUNT").get<std::string>(), "");
+  EXPECT_FALSE(s2b.contains("BANKPASSWORD")) << "no bank password given, none sent";
   m.MakeStrQueryBalance(&balance);
   EXPECT_EQ(balance.at("FUNDACCOUNT").get<std::string>(), "");
   EXPECT_EQ(balance.at("BANKPASSWORD").get<std::string>(), "");

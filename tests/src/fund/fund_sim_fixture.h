@@ -1,0 +1,83 @@
+// The fund tests against qzr-sim in-process: the hub's window on phone or tablet behind the
+// client's real trading link to the simulator, the bottom tool bar configured, the requests
+// the simulator received, a trading login made on the login page the hub's gate opens, and
+// the screen rendered to a PNG file under QZR_UI_SAMPLE_DIR when it is set.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "fund_sim_login.h"
+#include "hub_harness.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/renderer.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/sim_trade_link.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace fundtest {
+
+inline constexpr const char* kSimFundAccount = "10880001";
+
+class FundSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    qzrSetBundleName("WKVN_iphone");
+    ASSERT_TRUE(startTradeSimulator());
+    configure();
+    ASSERT_TRUE(openTradeLink());
+  }
+  void TearDown() override {
+    stopSimulator();
+    HubTest::TearDown();
+  }
+  void configure() {
+    setConfig(sys::Value::object());
+    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
+    QZRCSystermConfig::getShareClass()->setBShowbottomTool(true);
+  }
+  void usePad(bool pad) {
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setLogin(0);
+    configure();
+  }
+  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
+  static std::string shot(const std::string& file) {
+    gfx::ScopedFontMetrics pango(nullptr);
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
+    return ctx->pngBytes().value_or("");
+  }
+  // Sends the message without a trading login; logs the customer in on the login page the
+  // gate opens; the held message then runs. NO when the login did not happen.
+  bool logInThroughGate(int64_t id) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    QZRUIBaseVCMsg::OnMsg(id);
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    EXPECT_EQ(logins.size(), 1u);
+    if (logins.empty()) return false;
+    EXPECT_EQ(logins.back()->nLoginType(), 0);
+    return logInOnPage(*logins.back(), kSimFundAccount, "111111");
+  }
+};
+
+}  // namespace fundtest
