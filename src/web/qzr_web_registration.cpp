@@ -12,6 +12,7 @@
 #include "web/qzr_http_web_view.h"
 #include "web/qzr_info_table_view.h"
 #include "web/qzr_web_view.h"
+#include "web/qzr_web_info_content_view_controller.h"
 #include "web/qzr_web_view_controller.h"
 #include "web/qzr_zx_center_view_controller.h"
 #include "web/qzr_stock_f10_view_controller.h"
@@ -44,6 +45,7 @@ void qzrRegisterWebClasses() {
     qzrRegisterHTTPWebViewClasses();
     qzrRegisterWebViewClass();
     qzrRegisterWebViewControllerClasses();
+    qzrWebInfoContentViewController::registerClass();
     qzrRegisterZXContentHooks();
     qzrRegisterStockF10PageClass();
     qzrRegisterHTTPDataHooks();

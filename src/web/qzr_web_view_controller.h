@@ -120,9 +120,11 @@ protected:
   gfx::Rect webViewFrame() const;
   // Shows a title in the title bar (the configuration's main title for an empty one).
   void showTitle(const std::string& title);
+  // Makes the web view with the frame, this page as its owner, the page's tag, flag and
+  // type, and adds it to the base view.
+  void makeWebView(gfx::Rect frame);
 
 private:
-  void makeWebView(gfx::Rect frame);
   void setFunctionButton();
 
   std::weak_ptr<qzrWebView> pWebView_;

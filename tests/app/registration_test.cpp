@@ -23,8 +23,6 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // web and information
-      {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
       {"qzrUIRZRQBankDealerViewController", "margin"},

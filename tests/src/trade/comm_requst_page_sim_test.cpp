@@ -27,6 +27,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
+#include "src/fund/fund_sim_login.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
@@ -56,24 +57,14 @@ protected:
     setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
     QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
   }
-  // The trading login through the gate of the funds query (3821).
+  // The trading login through the gate of the funds query (3821), on the login page it opens.
   bool logIn() {
     qzrJYLoginInfo::clearAllLogins();
     qzrUserData::getShareClass()->setNsMobileCode("13800000003");
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
     QZRUIBaseVCMsg::OnMsg(3821);
     auto logins = shownPagesOf<qzrUITradeLogindViewController>();
-    if (logins.empty()) return false;
-    sys::MainLoop::shared().drain();
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText("10880001", kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return false;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
-    return true;
+    return !logins.empty() && fundtest::logInOnPage(*logins.back(), "10880001", "111111");
   }
 };
 
