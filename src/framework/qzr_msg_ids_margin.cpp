@@ -93,7 +93,7 @@ const std::vector<PageRow>& sbRows() {
 
 bool QZRUIBaseVCMsg::OnTradeRZRQMsg(int64_t id, const Param& w, const Param& l) {
   using namespace qzrmsg;
-  if (id == 3999 || id == 15499) {
+  if (id == 3999 || id == 10407 || id == 15499) {
     qzrUserData::getShareClass()->setNsDBPLoginToken("");
     showMessage(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginMargin) ? "融资融券登录已经退出！"
                                                                    : "当前没有融资融券账号登录!");

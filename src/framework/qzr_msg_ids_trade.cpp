@@ -114,8 +114,9 @@ bool logout(const Param& w) {
 }  // namespace
 
 bool QZRUIBaseVCMsg::OnTradeMsg(int64_t id, const Param& w, const Param& l) {
-  if (inRanges({{3920, 3999}, {15000, 15499}}, id)) {
-    if (!inRanges({3921, 3999, 15001, 15499}, id) && !qzrTradeLogin(id, w, l, 1)) return true;
+  // 10407 is the credit log-out of the system range, handled as 3999.
+  if (inRanges({{3920, 3999}, {15000, 15499}}, id) || id == 10407) {
+    if (!inRanges({3921, 3999, 10407, 15001, 15499}, id) && !qzrTradeLogin(id, w, l, 1)) return true;
     return OnTradeRZRQMsg(id, w, l);
   }
   if (inRanges({{3800, 4800}, {12301, 20099}}, id) && !inRanges({3801, 3802, 3818, 3841, 3842, 4000, 4199}, id) &&

@@ -3,12 +3,16 @@
 #include <memory>
 #include <mutex>
 
+#include "margin/qzr_rzrq_bank_dealer_view.h"
 #include "margin/qzr_rzrq_base_trade_view.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_change_pw_view.h"
 #include "margin/qzr_rzrq_crash_retuen.h"
 #include "margin/qzr_rzrq_fund_return.h"
 #include "margin/qzr_rzrq_search_view.h"
+#include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
 #include "margin/qzr_ui_rzrq_crash_retuen_view_controller.h"
 #include "margin/qzr_ui_rzrq_fund_return_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
@@ -42,6 +46,12 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrUIRZRQWithDrawViewController", marginFactoryOf<qzrUIRZRQWithDrawViewController>(),
                         "QZRUIBaseViewController");
     qzrUIRZRQSearchViewController::registerHooks();
+    registry.addBuiltin("qzrRZRQBankDealerView", marginFactoryOf<qzrRZRQBankDealerView>(), "qzrBankDealerView");
+    registry.addBuiltin("qzrUIRZRQBankDealerViewController", marginFactoryOf<qzrUIRZRQBankDealerViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQChangePWView", marginFactoryOf<qzrRZRQChangePWView>(), "qzrChangePWView");
+    registry.addBuiltin("qzrUIRZRQChangePWViewController", marginFactoryOf<qzrUIRZRQChangePWViewController>(),
+                        "QZRUIBaseViewController");
     registry.addBuiltin("qzrRZRQFundReturn", marginFactoryOf<qzrRZRQFundReturn>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIRZRQFundReturnViewController", marginFactoryOf<qzrUIRZRQFundReturnViewController>(),
                         "QZRUIBaseViewController");

@@ -60,18 +60,23 @@ void qzrChangePWView::ClearData() {
 // ---- kinds
 
 void qzrChangePWView::OnSetPicker() {
-  ayPWData_ = {"交易密码"};
-  ayPWType_ = {"1"};
+  std::vector<std::string> names = {"交易密码"}, codes = {"1"};
   auto config = QZRCSystermConfig::getShareClass();
   if (config->bSupportChangeFundPW()) {
-    ayPWData_.push_back("资金密码");
-    ayPWType_.push_back("2");
+    names.push_back("资金密码");
+    codes.push_back("2");
   }
   if (config->bSupportChangeTXPW()) {
-    ayPWData_.push_back("通讯密码");
-    ayPWType_.push_back("3");
+    names.push_back("通讯密码");
+    codes.push_back("3");
   }
-  nPWType_ = 1;
+  SetKinds(std::move(names), std::move(codes), 1);
+}
+
+void qzrChangePWView::SetKinds(std::vector<std::string> names, std::vector<std::string> codes, int32_t initial) {
+  ayPWData_ = std::move(names);
+  ayPWType_ = std::move(codes);
+  nPWType_ = initial;
   if (qzrTableView_) qzrTableView_->setComBoxData(ayPWData_, ayPWData_, 0, kKindList);
 }
 
@@ -141,21 +146,22 @@ void qzrChangePWView::OnChangePW() {
   if (!CheckInputPW()) return;
   sys::Value fields = sys::Value::object();
   fields["Reqno"] = nextReqno();
-  fields["PASSWORDTYPE"] = PasswordTypeForKind(nPWType_);
+  fields["PASSWORDTYPE"] = PasswordTypeSent();
   fields["password"] = editorText(kOldPassword);
   fields["NewPassword"] = editorText(kNewPassword);
-  if (IsCreditPage(nMsgType())) fields["tokentype"] = "1";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("112", fields);
+  if (SendsCreditToken()) fields["tokentype"] = "1";
+  qzrMoblieStockComm::getShareInstance()->onSendDataAction(ChangeAction(), fields);
 }
 
 std::optional<uint64_t> qzrChangePWView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer) return 0;
   const qzrTradeAnswer judged = TakeAnswer(*answer);
-  if (judged == qzrTradeAnswer::NotMine || judged == qzrTradeAnswer::Outdated || !answer->IsAction("112")) return 0;
+  if (judged == qzrTradeAnswer::NotMine || judged == qzrTradeAnswer::Outdated || !answer->IsAction(ChangeAction()))
+    return 0;
   // The passwords are not kept past the answer, whatever it says.
   ClearData();
   if (judged != qzrTradeAnswer::Take) return 0;
-  if (nPWType_ == 2) {
+  if (KeepsSessions()) {
     showMessageBox(*this, "资金密码修改成功!", 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), "提示");
   } else {
     showMessageBox(*this, "密码修改成功，请重新登录!", 1, kReloginTag, boxDelegate(), "提示");

@@ -76,6 +76,15 @@ public:
   int32_t nPWType() const { return nPWType_; }
 
 protected:
+  // What the credit variant changes: its kinds (names, codes, the kind chosen first), its
+  // action, the PASSWORDTYPE it sends, whether it sends the credit token kind, and the kind
+  // whose change keeps the sessions.
+  void SetKinds(std::vector<std::string> names, std::vector<std::string> codes, int32_t initial);
+  virtual std::string ChangeAction() const { return "112"; }
+  virtual std::string PasswordTypeSent() const { return PasswordTypeForKind(nPWType_); }
+  virtual bool SendsCreditToken() const { return IsCreditPage(nMsgType()); }
+  virtual bool KeepsSessions() const { return nPWType_ == 2; }
+
   void OnConfirmed(int32_t tag) override;
   std::weak_ptr<QZRUIMessageBoxDelegate> boxDelegate();
   std::string editorText(int64_t tag) const;

@@ -25,9 +25,7 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // trade and third board
       // margin
-      {"qzrUIRZRQBankDealerViewController", "margin"},
       {"qzrUIRZRQVotingViewController", "margin"},
-      {"qzrUIRZRQChangePWViewController", "margin"},
       // fund
       {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},

@@ -100,7 +100,7 @@ TEST_F(SimCreditRepayTest, CashRepaymentPaysInterestFirstThenPrincipalAndClosesT
 TEST_F(SimCreditRepayTest, CashRepaymentRefusesWhatIsNotAPayableAmount) {
   std::string reason;
   // Leave 50.00 of usable cash (a transfer before any other request of the day).
-  ASSERT_TRUE(simulator_.creditLedger().moveCash(kCreditAccount, -(account().available() - 50), &reason)) << reason;
+  ASSERT_TRUE(simulator_.creditLedger().moveCash(kCreditAccount, -(account().available() - 50), "证券转银行", &reason)) << reason;
   struct Case {
     const char* volume;
     const char* currency;

@@ -251,9 +251,26 @@ TEST_F(SimTradeBankTest, CreditTransfersMoveTheLedgersCashAnd406NamesItsColumn) 
     return index >= 0 && rows.size() > 1 ? rows.back()[static_cast<std::size_t>(index)] : std::string("?");
   };
   const std::string before = usable();
+  const double ordinaryCash = cash("20880001");
   // 招商银行's flag "1": the bank password to the bank; none to securities.
   ASSERT_EQ(errorNo(transfer(425, "0", "1003", "1000", "", "")), 0);
   EXPECT_NE(usable(), before);
+  EXPECT_DOUBLE_EQ(cash("20880001"), ordinaryCash) << "the credit account's cash moved, not the ordinary one";
+  EXPECT_DOUBLE_EQ(bankBalance("20880001", "1003"), 79000.00);
+  // The day's credit fund flows (411) list it; the credit log (426) has it, the ordinary one (127) not.
+  const auto flows = grid(ask(411, {{"StartPos", "0"}, {"MaxCount", "10"}}));
+  ASSERT_EQ(flows.size(), 2u);
+  EXPECT_EQ(flows[1][1], "银行转证券");
+  EXPECT_EQ(flows[1].back(), "1000.00");
+  EXPECT_EQ(grid(ask(426, {{"StartPos", "0"}, {"MaxCount", "10"}})).size(), 2u);
+  tokenType_ = "0";
+  std::size_t ordinaryToday = 0;
+  for (const auto& row : grid(ask(127, {{"StartPos", "0"}, {"MaxCount", "100"}})))
+    if (row.size() > 6 && !row[6].empty() && row[6] != "流水号") ++ordinaryToday;
+  EXPECT_EQ(ordinaryToday, 0u);
+  tokenType_ = "1";
+  // More than the credit account may draw is refused by the ledger.
+  EXPECT_LT(errorNo(transfer(425, "1", "1003", "100000000", "654321", "")), 0);
   EXPECT_LT(errorNo(transfer(425, "1", "1003", "1000", "000000", "")), 0);
   ASSERT_EQ(errorNo(transfer(425, "1", "1003", "1000", "654321", "")), 0);
   EXPECT_EQ(usable(), before);

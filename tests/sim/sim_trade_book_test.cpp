@@ -143,6 +143,29 @@ TEST_F(SimTradeBookTest, ChangePasswordChecksTheOldOneAndChangesThePasswordOfIts
   EXPECT_EQ(errorNo(login(100, "10880001", "t-new")), 0);
 }
 
+TEST_F(SimTradeBookTest, CreditPasswordChangeNeedsTheCreditLogin) {
+  const std::string ordinary = token(login(100, "10880001", "111111"));
+  auto change = [&](const std::string& tok, const std::string& kind, const std::string& old, const std::string& fresh) {
+    return ask(432, {{"Token", tok}, {"tokentype", "1"}, {"PASSWORDTYPE", kind}, {"password", old}, {"NewPassword", fresh}});
+  };
+  EXPECT_EQ(field(ask(432, {{"Token", ordinary}, {"tokentype", "0"}, {"PASSWORDTYPE", "2"}, {"password", "111111"},
+                            {"NewPassword", "x"}}),
+                  "ERRORMESSAGE"),
+            "非信用账户");
+  EXPECT_EQ(book_->customer("10880001")->tradePassword, "111111");
+  const std::string credit = token(login(104, "20880001", "333333", "RZRQZJACCOUNT"));
+  ASSERT_FALSE(credit.empty());
+  EXPECT_EQ(field(change(credit, "0", "333333", "x"), "ERRORMESSAGE"), "密码类型不正确") << "no communication password";
+  EXPECT_EQ(field(change(credit, "2", "000000", "x"), "ERRORMESSAGE"), "原密码错误");
+  const std::string funds = book_->customer("20880001")->fundsPassword;
+  EXPECT_EQ(errorNo(change(credit, "1", funds, "f-new")), 0);
+  EXPECT_EQ(book_->customer("20880001")->fundsPassword, "f-new");
+  EXPECT_EQ(errorNo(change(credit, "2", "333333", "t-new")), 0);
+  // A later credit login with the old trade password is refused.
+  EXPECT_LT(errorNo(login(104, "20880001", "333333", "RZRQZJACCOUNT")), 0);
+  EXPECT_EQ(errorNo(login(104, "20880001", "t-new", "RZRQZJACCOUNT")), 0);
+}
+
 TEST_F(SimTradeBookTest, RefusedLoginsAnswerNegativeNonEndingNumbersWithAMessage) {
   struct Case {
     int action;

@@ -330,7 +330,8 @@ void SimCreditLedger::endDayLocked(int days) {
   }
 }
 
-bool SimCreditLedger::moveCash(const std::string& account, double amount, std::string* reason) {
+bool SimCreditLedger::moveCash(const std::string& account, double amount, const std::string& remark,
+                               std::string* reason) {
   std::lock_guard lock(mutex_);
   // The day begins first: a first request's roll would otherwise put the authored accounts
   // back over this transfer.
@@ -345,6 +346,7 @@ bool SimCreditLedger::moveCash(const std::string& account, double amount, std::s
     return false;
   }
   a->cash += amount;
+  a->history.push_back({"flow", day_, "", 0, 0, 0, amount, remark});
   return true;
 }
 

@@ -159,8 +159,9 @@ public:
   SimAnswer stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy);  // 428, 429
   SimAnswer placeOrder(const SimRequest& request, const SimTradeLogin& login);            // 400
   // A bank transfer of the credit account: cash in (positive) or out (negative, within the
-  // cash free for return). False, with *reason, for an unknown account or too much.
-  bool moveCash(const std::string& account, double amount, std::string* reason);
+  // cash free for return), listed among the day's fund flows (411) under the remark. False,
+  // with *reason, for an unknown account or too much.
+  bool moveCash(const std::string& account, double amount, const std::string& remark, std::string* reason);
 
   // Direct repayment (sim_credit_repay.cpp). 429 with CREDITTYPE "0": the stock's credit
   // shareholder account with the quantity that can be returned directly (the smaller of the

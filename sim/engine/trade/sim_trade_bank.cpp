@@ -18,6 +18,10 @@ namespace sim {
 
 namespace {
 
+// The log entries of credit transfers: listed by the credit log (426, 427), not by the
+// ordinary one or the ordinary fund detail.
+constexpr const char* kSimCreditTransferKind = "credit transfer";
+
 SimAnswer bankRefusal(int errorNo, std::string message) {
   return SimAnswer().set("ErrorNo", std::to_string(errorNo)).set("ErrorMessage", std::move(message));
 }
@@ -130,33 +134,38 @@ SimAnswer bankTransfer(SimBankState& state, const SimRequest& request, const Sim
       refusal = bankRefusal(-1, "资金密码错误");
       return;
     }
+    // A credit transfer moves the credit account's cash (the ledger checks what may be
+    // drawn); the ordinary cash stays.
+    const bool onLedger = credit && state.ledger;
     if (toSecurities) {
       if (amount > bank->balance + 1e-9) {
         refusal = bankRefusal(-1, "银行可用余额不足");
         return;
       }
-    } else {
+    } else if (!onLedger) {
       const double drawable = bankAccountCash(c, fundAccount, currency) - bankFrozen(c, fundAccount, currency);
       if (amount > drawable + 1e-9) {
         refusal = bankRefusal(-1, "可取资金不足");
         return;
       }
     }
-    if (credit && state.ledger) {
+    if (onLedger) {
       std::string reason;
-      if (!state.ledger->moveCash(login.account, toSecurities ? amount : -amount, &reason)) {
+      if (!state.ledger->moveCash(login.account, toSecurities ? amount : -amount, toSecurities ? "银行转证券" : "证券转银行",
+                                  &reason)) {
         refusal = bankRefusal(-1, reason);
         return;
       }
+    } else {
+      bankAddCash(c, fundAccount, currency, toSecurities ? amount : -amount);
     }
     bank->balance += toSecurities ? -amount : amount;
-    bankAddCash(c, fundAccount, currency, toSecurities ? amount : -amount);
   });
   if (!found) return bankRefusal(-1, "客户不存在");
   if (refusal) return *refusal;
   // The log: the bank's code, the signed amount (negative to the bank), the serial number.
-  SimTradeHistoryEntry entry{"transfer", login.account, SimTradeBook::today(), code, serial, 0,
-                             toSecurities ? amount : -amount};
+  SimTradeHistoryEntry entry{credit ? kSimCreditTransferKind : "transfer", login.account, SimTradeBook::today(), code,
+                             serial, 0, toSecurities ? amount : -amount};
   entry.currency = currency;
   state.book->addHistory({entry});
   return SimAnswer()
@@ -179,7 +188,8 @@ SimAnswer bankBalance(SimBankState& state, const SimRequest& request, const SimT
 
 // 127 / 341 / 426 / 182 / 427 (history form): the transfer log, newest first.
 SimTradeList bankTransferLog(const SimTradeBook& book, const SimRequest& request, const SimTradeLogin& login,
-                             bool oneSerial) {
+                             bool oneSerial, bool credit) {
+  const std::string kind = credit ? kSimCreditTransferKind : "transfer";
   const auto c = book.customer(login.account);
   const std::string begin = request.field("BANKBEGINDATE").empty() ? request.field("BeginDate")
                                                                    : request.field("BANKBEGINDATE");
@@ -187,7 +197,7 @@ SimTradeList bankTransferLog(const SimTradeBook& book, const SimRequest& request
   const std::string serial = request.field("errorno");
   std::vector<SimTradeHistoryEntry> entries;
   for (const SimTradeHistoryEntry& e : book.history()) {
-    if (e.account != login.account || e.kind != "transfer") continue;
+    if (e.account != login.account || e.kind != kind) continue;
     if (oneSerial) {
       if (serial.empty() || std::to_string(e.quantity) != serial) continue;
     } else if ((!begin.empty() && e.date < begin) || (!end.empty() && e.date > end)) {
@@ -325,9 +335,9 @@ std::vector<SimHandlerRow> tradeBankHandlers(std::shared_ptr<SimTradeBook> book,
                       return work(r, *login);
                     })});
   };
-  auto log = [state](bool oneSerial) {
-    return [state, oneSerial](const SimRequest& r, const SimTradeLogin& l) {
-      return simTradeListWindow(bankTransferLog(*state->book, r, l, oneSerial), r);
+  auto log = [state](bool oneSerial, bool credit) {
+    return [state, oneSerial, credit](const SimRequest& r, const SimTradeLogin& l) {
+      return simTradeListWindow(bankTransferLog(*state->book, r, l, oneSerial, credit), r);
     };
   };
   add(126, "bank transfer", [state](const SimRequest& r, const SimTradeLogin& l) { return bankTransfer(*state, r, l, false); });
@@ -339,13 +349,13 @@ std::vector<SimHandlerRow> tradeBankHandlers(std::shared_ptr<SimTradeBook> book,
       [state](const SimRequest& r, const SimTradeLogin& l) { return bankBalance(*state, r, l); });
   // 427 is the credit balance form, or the credit transfer history when it names Diretction.
   add(427, "credit bank balance or transfer history", [state, log](const SimRequest& r, const SimTradeLogin& l) {
-    if (!r.field("Diretction").empty()) return log(!r.field("errorno").empty())(r, l);
+    if (!r.field("Diretction").empty()) return log(!r.field("errorno").empty(), true)(r, l);
     return bankBalance(*state, r, l);
   });
-  add(127, "transfer log", log(false));
-  add(341, "transfer log, several fund accounts", log(false));
-  add(426, "credit transfer log", log(false));
-  add(182, "transfer by serial number", log(true));
+  add(127, "transfer log", log(false, false));
+  add(341, "transfer log, several fund accounts", log(false, false));
+  add(426, "credit transfer log", log(false, true));
+  add(182, "transfer by serial number", log(true, false));
   add(194, "fund balances", [state](const SimRequest&, const SimTradeLogin& l) { return bankFundBalances(*state->book, l); });
   add(344, "between fund accounts",
       [state](const SimRequest& r, const SimTradeLogin& l) { return bankBetweenAccounts(*state->book, r, l); });

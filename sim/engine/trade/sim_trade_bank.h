@@ -8,7 +8,9 @@
 //   ask for are checked ("3" bank / "4" funds password to securities, "1" / "2" to the bank);
 //   `BANKVOLUME` must be a positive decimal with at most two decimals (trailing zeros
 //   allowed) within the bank balance or the cash that may be drawn. Cash and bank balance
-//   move, and the transfer log gets an entry with a serial number.
+//   move, and the transfer log gets an entry with a serial number. A credit transfer moves
+//   the credit ledger's cash (listed in its fund flows, 411), not the ordinary cash, and is
+//   logged for the credit log (426) only.
 // - 128, 346 and 427 without `Diretction` (balance form): the bank password when the flag has
 //   "5"; the balance is the answer's message ("银行余额:12345.67元").
 // - 127, 341, 426, 182, and 427 with `Diretction`: the transfer log in the query shape
@@ -37,8 +39,8 @@ class SimCreditLedger;
 // after them allowed): "1000.01", "1000.0100", "5" yes; "1000.010010", "-1", "1e3", "" no.
 bool simBankAmountValid(const std::string& text);
 
-// The bank rows of a book; the credit transfers (425, 427) also move the ledger's cash when
-// the ledger keeps the account.
+// The bank rows of a book; a credit transfer (425) moves the ledger's cash instead of the
+// book's (without a ledger, the book's).
 std::vector<SimHandlerRow> tradeBankHandlers(std::shared_ptr<SimTradeBook> book,
                                              std::shared_ptr<SimCreditLedger> ledger);
 

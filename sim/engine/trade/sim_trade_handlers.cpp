@@ -21,14 +21,17 @@ std::string tradeCurrencyName(const std::string& code) {
   return "人民币";
 }
 
-// 112: the password of the kind changes when the old one is right.
-SimAnswer tradeChangePassword(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request) {
+// 112 (ordinary) and 432 (credit login only, "2" trade / "1" funds password): the password of
+// the kind changes when the old one is right.
+SimAnswer tradeChangePassword(SimTradeBook& book, const SimTradeLogin& login, const SimRequest& request, int action) {
   if (auto missing = simTradeMissingField(request, {"PASSWORDTYPE", "password", "NewPassword"})) return *missing;
+  const std::string failed = std::to_string(-action * 1000 - 1);
+  const std::string kind = request.field("PASSWORDTYPE");
+  if (action == 432 && (login.tokenKind != 1 || (kind != "1" && kind != "2")))
+    return SimAnswer().set("ErrorNo", failed).set("ErrorMessage", login.tokenKind != 1 ? "非信用账户" : "密码类型不正确");
   std::string reason;
-  if (!book.changePassword(login.account, request.field("PASSWORDTYPE"), request.field("password"),
-                           request.field("NewPassword"), &reason)) {
-    return SimAnswer().set("ErrorNo", "-112001").set("ErrorMessage", reason);
-  }
+  if (!book.changePassword(login.account, kind, request.field("password"), request.field("NewPassword"), &reason))
+    return SimAnswer().set("ErrorNo", failed).set("ErrorMessage", reason);
   return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "密码修改成功");
 }
 
@@ -295,9 +298,12 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std
   rows.push_back({209, "remove account", simTradeGuarded(book, 209, [book](const SimRequest& r, const SimTradeLogin*) {
                     return tradeRemoveAccount(*book, r);
                   })});
-  rows.push_back({112, "change password", simTradeGuarded(book, 112, [book](const SimRequest& r, const SimTradeLogin* login) {
-                    return tradeChangePassword(*book, *login, r);
-                  })});
+  for (int action : {112, 432}) {
+    rows.push_back({action, action == 112 ? "change password" : "change credit password",
+                    simTradeGuarded(book, action, [book, action](const SimRequest& r, const SimTradeLogin* login) {
+                      return tradeChangePassword(*book, *login, r, action);
+                    })});
+  }
   rows.push_back({116, "funds", simTradeGuarded(book, 116, [book, market](const SimRequest& r, const SimTradeLogin* login) {
                     return tradeFunds(*book, *login, r, *market);
                   })});

@@ -45,8 +45,8 @@ using SimTradeWork = std::function<SimAnswer(const SimRequest&, const SimTradeLo
 SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTradeWork work);
 
 // The trading rows of a book: 100, 104 (logins), 340 (more accounts), 200, 201, 208, 209
-// (companies, branches and account types, adding and removing accounts), 112 (change
-// password), 116 (funds), 41047 (clearing the inbox). Holdings are valued at the market's
+// (companies, branches and account types, adding and removing accounts), 112 and 432 (change
+// the ordinary or credit password), 116 (funds), 41047 (clearing the inbox). Holdings are valued at the market's
 // current quote (the latest price of the day as the market's clock stands).
 std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<const SimMarket> market);
 // The same with a market that stays at its default clock.

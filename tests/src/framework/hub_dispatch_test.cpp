@@ -611,7 +611,7 @@ TEST_F(HubDispatchTest, DispatcherTakesFunctionListsBeforeTheGates) {
 // ---- log-outs ------------------------------------------------------------------------------
 
 // Every log-out row (trading log-out with and without a login, silent log-out, credit log-out
-// with and without a credit login), on phone and tablet, from a page pushed on the trading
+// (3999, 15499, 10407) with and without a credit login), on phone and tablet, from a page pushed on the trading
 // stack: the login bits, the message, the credit token, the stack, the trading sessions and
 // the tablet's tab.
 TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
@@ -633,6 +633,8 @@ TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
       {3999, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
       {15499, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
       {15499, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
+      {10407, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
+      {10407, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
   };
   int sessionsEnded = 0;
   sys::Hooks::add("qzrJYLoginInfo", "SetLoginAllOut", [&sessionsEnded](sys::Object&) { ++sessionsEnded; });
