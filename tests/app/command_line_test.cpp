@@ -349,18 +349,20 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 // at once, and write a picture for each of their shots. Its own suite, so that it runs beside
 // the other program runs.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
-  sim::Simulator simulator;
-  ASSERT_TRUE(simulator.startAllRoles());
+  // Each device has a simulator of its own: both walks trade on the sample account, and an
+  // order or cancel of one must not show in the other's lists.
   struct DeviceWalk {
     std::string device;
     std::string home = freshHome();
     std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
     std::string out = home + "/out";
+    std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
     std::unique_ptr<RunningClient> client;
   };
   DeviceWalk walks[] = {{"phone"}, {"tablet"}};
   for (auto& w : walks) {
-    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(simulator)));
+    ASSERT_TRUE(w.simulator->startAllRoles());
+    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(*w.simulator)));
     w.client = std::make_unique<RunningClient>(std::vector<std::string>{
         "--headless", "--device", w.device, "--home", w.home, "--walk", w.walk.string(), "--out", w.out});
     ASSERT_TRUE(w.client->started());
