@@ -347,16 +347,15 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 
 // The walks shipped in resources/walks run headless against the simulator, phone and tablet
 // at once, and write a picture for each of their shots. Its own suite, so that it runs beside
-// the other program runs.
+// the other program runs. Each walk has a simulator of its own: both place and cancel orders,
+// and a walk waits for the contract numbers its own orders get.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
-  // Each device has a simulator of its own: both walks trade on the sample account, and an
-  // order or cancel of one must not show in the other's lists.
   struct DeviceWalk {
     std::string device;
+    std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
     std::string home = freshHome();
     std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
     std::string out = home + "/out";
-    std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
     std::unique_ptr<RunningClient> client;
   };
   DeviceWalk walks[] = {{"phone"}, {"tablet"}};
