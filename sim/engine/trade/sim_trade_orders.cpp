@@ -499,7 +499,8 @@ SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogi
   SimTradeList list;
   list.titles = {"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"};
   list.rows = std::move(data);
-  list.indexFields = {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "7"}, {"AccountIndex", "8"}};
+  list.indexFields = {{"StockCodeIndex", "0"}, {"StockIndex", "0"}, {"StockNameIndex", "1"}, {"KYIndex", "3"},
+                      {"YKIndex", "7"},        {"AccountIndex", "8"}};
   return simTradeListWindow(list, request);
 }
 
