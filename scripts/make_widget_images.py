@@ -85,6 +85,9 @@ def tab_strip():
     # Strip background, tiled: 33 points high.
     band("filetab-bg", 4, 33, (60, 64, 74, 255), (36, 38, 45, 255),
          [(0, 0.5, (80, 85, 97, 255)), (32.5, 33, (18, 19, 23, 255))])
+    # The vertical rule between panes (the tablet's two-pane views take its colour for their
+    # border), tiled.
+    band("filetab-bg_shu", 2, 4, (60, 64, 74, 255), (60, 64, 74, 255))
     # Shading left and right of the active tab (stretched): translucent dark.
     for side in ("left", "right"):
         render("filetab-gradient-" + side, 45, 33, [(full, vertical((0, 0, 0, 70), (0, 0, 0, 120), 0, 33))])

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_search_date_view.h"
+#include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
@@ -11,6 +13,7 @@
 #include "fund/qzr_ui_fund_fh_view.h"
 #include "fund/qzr_ui_fund_zh_vc.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
+#include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -44,5 +47,9 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
     qzrUIFundFHVC::registerHooks();
+    // The fund views the tablet trade page puts into its content area by name.
+    registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchView", fundFactoryOf<qzrFundSearchView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrFundSearchDateView", fundFactoryOf<qzrFundSearchDateView>(), "qzrBaseTradeView");
   });
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chart_views/qzr_price_panel.h"
+#include "chart_views/qzr_tech_view.h"
 #include "chart_views/qzr_trend_view.h"
 #include "framework/qzr_framework_registration.h"
 #include "platform/gfx/geometry.h"
@@ -55,8 +56,14 @@ void registerQuotesPriceView() {
       kQzrPriceViewClass, [] { return std::static_pointer_cast<sys::Object>(qzrPriceView::create()); }, "qzrHqBaseView");
 }
 
-// The intraday chart that the order form puts under its form by name, with its price style.
+// The intraday chart that the order form and the tablet trade page put under their forms
+// by name, with its price style and cursor; the K-line chart of the tablet trade page.
 void registerQuotesTrendChart() {
+  sys::ClassRegistry::shared().addBuiltin(
+      "qzrTechView", [] { return std::static_pointer_cast<sys::Object>(qzrTechView::create(gfx::Rect())); },
+      "qzrHqBaseView");
+  sys::Hooks::addBuiltin<qzrTrendView>("qzrTrendView", "bTrendDrawCursor",
+                                       [](qzrTrendView& chart) { return sys::Param(chart.bTrendDrawCursor()); });
   sys::ClassRegistry::shared().addBuiltin(
       "qzrTrendView", [] { return std::static_pointer_cast<sys::Object>(qzrTrendView::create(gfx::Rect())); },
       "qzrHqBaseView");

@@ -64,6 +64,10 @@ public:
   virtual void OnRefresh() {}
   virtual void ClearData() {}
   virtual void setStockCode(const std::string& code) {}
+  // The two-pane views of the tablet trade page: the form of the page id on the left, and
+  // the right-hand list shown or hidden.
+  virtual void SetLeftViewByPageType() {}
+  virtual void ShowRightView(bool show) {}
 
   // ---- the trading link: joined while in a view tree
   void didMoveToSuperview() override;

@@ -35,6 +35,8 @@
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_search_view_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
+#include "trade/qzr_ui_right_search_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
 
@@ -148,6 +150,14 @@ void registerBankTransferPages() {
                       "QZRUIBaseViewController");
 }
 
+// The tablet's trading tab page (made by name for page 256) and its two-pane order view.
+void registerTabletTradePage() {
+  auto& registry = sys::ClassRegistry::shared();
+  registry.addBuiltin("qzrUIRightSearchView", tradeFactoryOf<qzrUIRightSearchView>(), "qzrBaseTradeView");
+  registry.addBuiltin("qzrUITradeViewController_iPad", tradeFactoryOf<qzrUITradeViewController_iPad>(),
+                      "QZRUIBaseViewController");
+}
+
 }  // namespace
 
 void qzrRegisterTradeClasses() {
@@ -163,5 +173,6 @@ void qzrRegisterTradeClasses() {
     registerHistoryDatePages();
     registerBankTransferPages();
     registerChangePasswordPages();
+    registerTabletTradePage();
   });
 }

@@ -1,0 +1,113 @@
+#include "fund/qzr_fund_search_view.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "fund/qzr_fund_base_trade_view.h"
+#include "fund/qzr_ui_fund_search_view.h"
+#include "platform/sys/class_registry.h"
+
+namespace {
+
+struct FundSplitRow {
+  std::initializer_list<int64_t> ids;
+  const char* leftClass;
+  int64_t listPage;  // 0: the list keeps the view's id
+};
+
+// The form and the list by page id.
+const std::array<FundSplitRow, 6> kFundSplitRows{{
+    {{4001, 12710}, "qzrUIFundTradeRGSGView", 4066},
+    {{4002, 12711}, "qzrUIFundTradeRGSGView", 4067},
+    {{4003, 12712}, "qzrUIFundTradeRGSGView", 4011},
+    {{4004, 4005, 4006, 12720, 12721, 12722}, "qzrUIFundCNTradeView", 3822},
+    {{4014, 12715}, "qzrUIFundKHView", 0},
+    {{4015, 12713}, "qzrUIFundFHView", 0},
+}};
+
+const FundSplitRow* fundSplitRow(int64_t pageId) {
+  for (const auto& row : kFundSplitRows)
+    if (std::find(row.ids.begin(), row.ids.end(), pageId) != row.ids.end()) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string qzrFundSearchView::LeftClassFor(int64_t pageId) {
+  const FundSplitRow* row = fundSplitRow(pageId);
+  return row ? row->leftClass : "";
+}
+
+int64_t qzrFundSearchView::ListPageFor(int64_t pageId) {
+  const FundSplitRow* row = fundSplitRow(pageId);
+  return row && row->listPage != 0 ? row->listPage : pageId;
+}
+
+void qzrFundSearchView::setFrame(gfx::Rect frame) {
+  qzrBaseTradeView::setFrame(frame);
+  if (frame.isEmpty()) return;
+  ShowTool(false);
+  const gfx::Size size = frame.size;
+  const gfx::Rect left(0, 0, pLeftWidth_, size.height);
+  if (!pBaseView_) {
+    pBaseView_ = std::make_shared<qzrBaseTradeView>(left);
+    pBaseView_->setDelegate(weak_from_this());
+    addSubview(pBaseView_);
+  } else {
+    pBaseView_->setFrame(left);
+  }
+  const gfx::Rect right(left.maxX(), 0, std::max(0.0, size.width - pLeftWidth_), size.height);
+  if (!pFundSearch_) {
+    pFundSearch_ = std::make_shared<qzrUIFundSearchView>();
+    pFundSearch_->setDelegate(weak_from_this());
+    addSubview(pFundSearch_);
+  }
+  pFundSearch_->setNMsgType(ListPageFor(nMsgType()));
+  pFundSearch_->setFrame(right);
+  pFundSearch_->setHidden(!bShowRight_);
+}
+
+void qzrFundSearchView::SetLeftViewByPageType() {
+  gfx::Rect old;
+  if (pBaseView_) {
+    old = pBaseView_->frame();
+    pBaseView_->removeFromSuperview();
+    pBaseView_.reset();
+  }
+  const std::string className = LeftClassFor(nMsgType());
+  if (className.empty()) return;
+  pBaseView_ = std::dynamic_pointer_cast<qzrBaseTradeView>(sys::ClassRegistry::shared().create(className));
+  if (!pBaseView_) return;
+  pBaseView_->setNMsgType(nMsgType());
+  pBaseView_->setFrame(old);
+  pBaseView_->setDelegate(weak_from_this());
+  addSubview(pBaseView_);
+}
+
+void qzrFundSearchView::ShowRightView(bool show) {
+  if (show) return;
+  bShowRight_ = false;
+  if (pFundSearch_) pFundSearch_->setHidden(true);
+  pLeftWidth_ = kLeftWidth;
+  setFrame(frame());
+}
+
+void qzrFundSearchView::OnRequestData() {
+  if (auto* form = dynamic_cast<qzrFundBaseTradeView*>(pBaseView_.get())) form->SetDefaultData();
+  if (pFundSearch_) pFundSearch_->OnRequestData();
+}
+
+void qzrFundSearchView::OnRefresh() {
+  qzrBaseTradeView::OnRefresh();
+  if (pBaseView_) pBaseView_->OnRefresh();
+  if (pFundSearch_) pFundSearch_->OnRefresh();
+}
+
+void qzrFundSearchView::DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) {
+  qzrTwoPaneSelectRow(delegate(), pBaseView_.get(), row, stockCodeIndex);
+}
+
+void qzrFundSearchView::SetStockBySelectStock(const std::string& code, const std::string& name) {
+  qzrTwoPaneSelectStock(delegate(), code, name);
+}

@@ -1,0 +1,293 @@
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+#include "framework/qzr_base_title_view.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/shared_instance.h"
+#include "platform/ui/table_view.h"
+#include "trade/qzr_bank_dealer_view.h"
+#include "trade/qzr_base_trade_view.h"
+
+namespace {
+
+constexpr int32_t kTradeTitleType = 4096;
+constexpr double kChartGap = 8;
+constexpr double kChartsBottom = 20;
+// The trend chart answers whether it shows its cross-hair cursor through this hook.
+constexpr const char* kTrendCursorHook = "bTrendDrawCursor";
+
+// What the page does to a new content view beyond the common steps.
+enum TradeContentStep : unsigned {
+  kStepNone = 0,
+  kStepLeftPane = 1,      // SetLeftViewByPageType
+  kStepHideRight = 2,     // ShowRightView NO
+  kStepTransferType = 4,  // the transfer kind = the ID
+};
+
+struct TradeContentRow {
+  const char* className;
+  unsigned steps;
+  std::initializer_list<int64_t> ids;
+  // Inclusive ranges of IDs, in pairs.
+  std::initializer_list<std::pair<int64_t, int64_t>> ranges = {};
+};
+
+// The content view by message ID. 3802 (the log-out) and every other ID have none.
+const std::array<TradeContentRow, 12> kTradeContent{{
+    {"qzrUIRightSearchView", kStepLeftPane, {3803, 3804, 3808, 3809, 3811}, {{3901, 3906}, {13010, 13015}}},
+    {"qzrTradeWithDrawView", kStepNone, {3805, 3823}},
+    {"qzrChangePWView", kStepNone, {3807}},
+    {"qzrTradeSearchView", kStepNone, {3810, 3821, 3822, 3824, 3825, 12336, 12360, 12366}},
+    {"qzrTradeSearchDateView", kStepNone, {3827, 3828, 3829}},
+    {"qzrBankDealerView", kStepTransferType, {3845, 3847, 3848, 3850}},
+    {"qzrSBTradeWithDrawView", kStepNone, {3907, 3908, 13040, 13041}},
+    {"qzrSBTradeHQView", kStepNone, {3909}},
+    {"qzrFundSearchView", kStepLeftPane, {}, {{4001, 4006}}},
+    {"qzrFundSearchView", kStepLeftPane | kStepHideRight, {4014, 4015, 12713}},
+    {"qzrUIFundSearchView", kStepNone, {4007, 4008, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 12801}},
+    {"qzrFundSearchDateView", kStepNone, {4010, 4020}},
+}};
+
+// IDs whose content view is 400 points wide.
+constexpr std::array<int64_t, 5> kNarrowContent{3807, 3845, 3847, 3848, 3850};
+
+const TradeContentRow* tradeContentRow(int64_t msgType) {
+  for (const auto& row : kTradeContent) {
+    if (std::find(row.ids.begin(), row.ids.end(), msgType) != row.ids.end()) return &row;
+    for (const auto& [first, last] : row.ranges)
+      if (msgType >= first && msgType <= last) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+qzrUITradeViewController_iPad::qzrUITradeViewController_iPad() = default;
+
+qzrUITradeViewController_iPad::~qzrUITradeViewController_iPad() {
+  // The charts listen to the quote link; they leave it with the page.
+  if (pTrendView_) pTrendView_->onSetViewRequest(false);
+  if (pTechView_) pTechView_->onSetViewRequest(false);
+}
+
+std::shared_ptr<qzrUITradeViewController_iPad> qzrUITradeViewController_iPad::selfPage() {
+  return std::static_pointer_cast<qzrUITradeViewController_iPad>(shared_from_this());
+}
+
+std::string qzrUITradeViewController_iPad::ContentClassFor(int64_t msgType) {
+  const TradeContentRow* row = tradeContentRow(msgType);
+  return row ? row->className : "";
+}
+
+bool& qzrUITradeViewController_iPad::firstSectionOpened() {
+  static sys::SharedState<bool> opened("qzrUITradeViewController_iPad.firstSectionOpened");
+  return opened.get();
+}
+
+// ---- page protocol -------------------------------------------------------------------------
+
+void qzrUITradeViewController_iPad::viewDidAppear(bool animated) {
+  QZRUIBaseViewController::viewDidAppear(animated);
+  LoadLayoutView();
+  // Only the first appearance after creation or a log-out chooses the first function; later
+  // appearances keep the one the customer chose.
+  if (!bIsFirst_ || !pTableView_) return;
+  openFirstSection();
+  firstSectionOpened() = true;
+  bIsFirst_ = false;
+}
+
+void qzrUITradeViewController_iPad::SetDefaultData() {
+  if (!pTableView_) return;
+  if (!firstSectionOpened()) openFirstSection();
+  firstSectionOpened() = true;
+  bIsFirst_ = false;
+}
+
+void qzrUITradeViewController_iPad::openFirstSection() {
+  if (!pTableView_ || pTableView_->aylist().empty()) return;
+  auto header = pTableView_->viewForHeaderInSection(*pTableView_->tableview(), 0);
+  auto* section = header ? dynamic_cast<qzrUITableListSectionView*>(header->get()) : nullptr;
+  if (section) pTableView_->sectionHeaderView_sectionOpened(*section, 0);
+}
+
+void qzrUITradeViewController_iPad::OnShowOrHiden(int32_t kind) {
+  if (!pTableView_) return;
+  pTableView_->setPlistfile(kind == 1 ? kStockMenu : kFundMenu, kMenuList);
+  openFirstSection();
+}
+
+void qzrUITradeViewController_iPad::LoadLayoutView() {
+  auto base = qzrBaseView();
+  const gfx::Rect B = qzrBounds();
+  if (!base || B.isNull() || B.isEmpty()) return;
+  setNsTitle("委托交易");
+  onSetQzrTitleView(nsTitle(), kTradeTitleType);
+  if (auto bar = qzrTitleView()) bar->setNLeftViewWidth(static_cast<int32_t>(kListWidth));
+  const double T = std::max(0.0, titleBarBottom() - B.origin.y);
+  const double x = B.origin.x, y = B.origin.y, w = B.size.width, h = B.size.height;
+
+  const gfx::Rect listFrame(x, y + T, kListWidth, std::max(0.0, h - T));
+  if (!pTableView_) {
+    pTableView_ = qzrUITableListView::create(listFrame);
+    // The titles of the menu file name the functions as this page shows them.
+    pTableView_->setBLocalTitle(false);
+    pTableView_->setPlistfile(kStockMenu, kMenuList);
+    pTableView_->setQzrdelegate(std::static_pointer_cast<qzrUITableListViewDelegate>(selfPage()));
+    pTableView_->setBExpandALL(true);
+    base->addSubview(pTableView_);
+  } else {
+    pTableView_->setFrame(listFrame);
+    pTableView_->reloadData();
+  }
+
+  const double contentHeight = std::max(0.0, h - kChartsHeight);
+  const gfx::Rect contentFrame(x + kListWidth, y + T, std::max(0.0, w - kListWidth), contentHeight);
+  if (!pBaseView_) {
+    // Kept off screen: it only holds the content area's place until a function is chosen.
+    pBaseView_ = std::make_shared<qzrBaseTradeView>(contentFrame);
+  } else {
+    gfx::Rect frame = pBaseView_->frame();
+    frame.origin = contentFrame.origin;
+    frame.size.height = contentFrame.size.height;
+    pBaseView_->setFrame(frame);
+  }
+  layoutCharts(gfx::Rect(x + kListWidth, y + T + contentHeight + kChartGap, std::max(0.0, w - kListWidth),
+                         std::max(0.0, h - T - contentHeight - kChartsBottom)));
+}
+
+// ---- charts --------------------------------------------------------------------------------
+
+std::shared_ptr<qzrHqBaseView> qzrUITradeViewController_iPad::makeChart(const char* className, gfx::Rect frame) {
+  auto chart = std::dynamic_pointer_cast<qzrHqBaseView>(sys::ClassRegistry::shared().create(className));
+  if (!chart) return nullptr;
+  auto me = selfPage();
+  chart->setFrame(frame);
+  chart->setQzrdelegate(std::static_pointer_cast<qzrHqBaseViewDelegate>(me));
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  std::weak_ptr<qzrUITradeViewController_iPad> weak = me;
+  tap->addTarget(me, [weak](ui::GestureRecognizer&) {
+    if (auto page = weak.lock()) page->OnButton();
+  });
+  tap->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(me));
+  chart->addGestureRecognizer(tap);
+  chartTaps_.push_back(tap);
+  if (auto base = qzrBaseView()) base->addSubview(chart);
+  chart->setStockCode(std::string_view(kStartStock), 1);
+  return chart;
+}
+
+void qzrUITradeViewController_iPad::layoutCharts(gfx::Rect frame) {
+  if (!pTrendView_ && !pTechView_) {
+    pTrendView_ = makeChart("qzrTrendView", frame);
+    pTechView_ = makeChart("qzrTechView", frame);
+    if (pTechView_) pTechView_->setHidden(true);
+    return;
+  }
+  if (pTrendView_) pTrendView_->setFrame(frame);
+  if (pTechView_) pTechView_->setFrame(frame);
+}
+
+void qzrUITradeViewController_iPad::loadCharts(const std::string& code) {
+  auto stock = qzrStockInfo::create();
+  stock->setStockCode(code);
+  if (pTechView_) pTechView_->setStockInfo(stock, 1);
+  if (pTrendView_) pTrendView_->setStockInfo(stock, 1);
+}
+
+void qzrUITradeViewController_iPad::OnButton() {
+  if (!pTrendView_) return;
+  const bool trendHidden = !pTrendView_->isHidden();
+  pTrendView_->setHidden(trendHidden);
+  if (pTechView_) pTechView_->setHidden(!trendHidden);
+}
+
+std::optional<bool> qzrUITradeViewController_iPad::gestureRecognizerShouldBegin(ui::GestureRecognizer&) {
+  if (!pTrendView_) return true;
+  auto cursor = sys::perform(*pTrendView_, kTrendCursorHook);
+  return !(cursor && cursor->asInt() != 0);
+}
+
+void qzrUITradeViewController_iPad::DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) {
+  if (row.empty() || stockCodeIndex < 0 || stockCodeIndex >= static_cast<int64_t>(row.size())) return;
+  const auto& cell = row[static_cast<std::size_t>(stockCodeIndex)];
+  loadCharts(cell ? cell->text : std::string());
+}
+
+void qzrUITradeViewController_iPad::SetStockBySelectStock(const std::string& code, const std::string& name) {
+  if (code.empty() || name.empty()) return;
+  loadCharts(code);
+}
+
+// ---- functions -----------------------------------------------------------------------------
+
+std::optional<bool> qzrUITradeViewController_iPad::qzrUITableListView_withMsgType(qzrUITableListView& list,
+                                                                                   int64_t msgType,
+                                                                                   const std::optional<std::string>&) {
+  if (&list == pTableView_.get() && msgType != kNoFunction) DealWithMenu(msgType, {}, std::nullopt);
+  return true;
+}
+
+bool qzrUITradeViewController_iPad::RemoveView(int64_t msgType) {
+  if (!pBaseView_) return false;
+  if (pBaseView_->nMsgType() == msgType) {
+    pBaseView_->OnRefresh();
+    return true;
+  }
+  pBaseView_->removeFromSuperview();
+  return false;
+}
+
+void qzrUITradeViewController_iPad::DealWithMenu(int64_t msgType, const std::string&,
+                                                 const std::optional<std::vector<std::string>>&) {
+  if (msgType == kLogoutId) {
+    logout();
+    return;
+  }
+  gfx::Rect frame = pBaseView_ ? pBaseView_->frame() : gfx::Rect();
+  const bool narrow = std::find(kNarrowContent.begin(), kNarrowContent.end(), msgType) != kNarrowContent.end();
+  frame.size.width = narrow ? kNarrowContentWidth : std::max(0.0, qzrBounds().size.width - kListWidth);
+  if (RemoveView(msgType)) return;
+  auto view = GetBaseView(msgType, pBaseView_);
+  if (!view) {
+    // The area stays empty; an empty view keeps its place for the next function.
+    pBaseView_ = std::make_shared<qzrBaseTradeView>(frame);
+    return;
+  }
+  pBaseView_ = view;
+  view->setFrame(frame);
+  view->OnRequestData();
+  view->setDelegate(weak_from_this());
+  if (auto base = qzrBaseView()) {
+    base->addSubview(view);
+    base->bringSubviewToFront(view.get());
+  }
+}
+
+std::shared_ptr<qzrBaseTradeView> qzrUITradeViewController_iPad::GetBaseView(int64_t msgType,
+                                                                              const std::shared_ptr<qzrBaseTradeView>&) {
+  const TradeContentRow* row = tradeContentRow(msgType);
+  if (!row) return nullptr;
+  auto view = std::dynamic_pointer_cast<qzrBaseTradeView>(sys::ClassRegistry::shared().create(row->className));
+  if (!view) return nullptr;
+  view->setNMsgType(msgType);
+  if (row->steps & kStepTransferType) {
+    if (auto* bank = dynamic_cast<qzrBankDealerView*>(view.get())) bank->setNTransferType(msgType);
+  }
+  if (row->steps & kStepLeftPane) view->SetLeftViewByPageType();
+  if (row->steps & kStepHideRight) view->ShowRightView(false);
+  return view;
+}
+
+void qzrUITradeViewController_iPad::logout() {
+  qzrPageHub::OnMsg(kLogoutId, sys::Param(), sys::Param(int64_t{1}));
+  qzrmsg::selectTabIndex(0);
+  bIsFirst_ = true;
+}

@@ -1,0 +1,164 @@
+// The fund views the tablet trade page embeds: the split view (form by page id, list beside
+// it, rows into the form), the dated view (bar and list, dates into the list), and the fund
+// function list, every entry of which opens a page on the phone and, where the tablet page
+// has one, a content view there.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "controls/qzr_grid_data.h"
+#include "framework/qzr_menu_list_view.h"
+#include "framework/qzr_msg_tables.h"
+#include "fund/qzr_fund_search_date_view.h"
+#include "fund/qzr_fund_search_view.h"
+#include "fund/qzr_ui_fund_search_view.h"
+#include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund_fixture.h"
+#include "platform/sys/class_registry.h"
+#include "trade/qzr_ui_right_search_delegate.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
+
+namespace {
+
+// A host that records the rows and stocks its content views hand it.
+class FundViewHost : public sys::Object, public qzrUIRightSearchDelegate {
+public:
+  std::string className() const override { return "fundtestViewHost"; }
+  void DealSelectRow(const QZRGridRow& row, int64_t column) override { rows.push_back(row[column]->text); }
+  void SetStockBySelectStock(const std::string& code, const std::string& name) override {
+    stocks.push_back(code + "/" + name);
+  }
+  std::vector<std::string> rows, stocks;
+};
+
+class TabletFundViewsTest : public fundtest::FundTest {
+protected:
+  void SetUp() override {
+    FundTest::SetUp();
+    usePad(true);
+  }
+  static QZRGridRow row(const std::vector<std::string>& cells) {
+    QZRGridRow out;
+    for (const auto& text : cells) {
+      auto cell = std::make_shared<QZRGridData>();
+      cell->text = text;
+      out.push_back(cell);
+    }
+    return out;
+  }
+  // The view as the tablet trade page makes it.
+  std::shared_ptr<qzrBaseTradeView> makeAsThePageDoes(int64_t id) {
+    auto view = std::dynamic_pointer_cast<qzrBaseTradeView>(
+        sys::ClassRegistry::shared().create(qzrUITradeViewController_iPad::ContentClassFor(id)));
+    if (!view) return nullptr;
+    view->setNMsgType(id);
+    if (id == 4014 || id == 4015 || id == 12713 || (id >= 4001 && id <= 4006)) view->SetLeftViewByPageType();
+    if (id == 4014 || id == 4015 || id == 12713) view->ShowRightView(false);
+    view->setFrame(gfx::Rect(210, 64, 814, 369));
+    view->OnRequestData();
+    view->setDelegate(host);
+    window_->addSubview(view);
+    return view;
+  }
+  std::shared_ptr<FundViewHost> host = std::make_shared<FundViewHost>();
+};
+
+TEST_F(TabletFundViewsTest, TheSplitViewPutsTheFormOfTheIdBesideItsList) {
+  struct Case {
+    int64_t id;
+    std::string form;  // "" while the form of the id is not built
+    int64_t list;
+    bool listShown;
+  };
+  const std::vector<Case> cases = {
+      {4001, "qzrUIFundTradeRGSGView", 4066, true}, {4002, "qzrUIFundTradeRGSGView", 4067, true},
+      {4003, "qzrUIFundTradeRGSGView", 4011, true}, {4004, "qzrUIFundCNTradeView", 3822, true},
+      {4005, "qzrUIFundCNTradeView", 3822, true},   {4006, "qzrUIFundCNTradeView", 3822, true},
+      {4014, "", 4014, false},                      {4015, "qzrUIFundFHView", 4015, false},
+      {12713, "qzrUIFundFHView", 12713, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto view = std::dynamic_pointer_cast<qzrFundSearchView>(makeAsThePageDoes(c.id));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->pFundSearch());
+    EXPECT_EQ(view->pFundSearch()->nMsgType(), c.list);
+    EXPECT_EQ(view->pFundSearch()->isHidden(), !c.listShown);
+    EXPECT_EQ(view->pFundSearch()->frame(), gfx::Rect(400, 0, 414, 369));
+    ASSERT_TRUE(view->pBaseView());
+    EXPECT_EQ(view->pBaseView()->frame(), gfx::Rect(0, 0, 400, 369));
+    EXPECT_EQ(view->pBaseView()->delegate(), view);
+    if (c.form.empty()) {
+      EXPECT_EQ(view->pBaseView()->className(), "qzrBaseTradeView") << "an empty placeholder";
+    } else {
+      EXPECT_EQ(view->pBaseView()->className(), c.form);
+      EXPECT_EQ(view->pBaseView()->nMsgType(), c.id);
+    }
+    view->removeFromSuperview();
+  }
+}
+
+TEST_F(TabletFundViewsTest, ATappedFundRowGoesToTheHostAndIntoTheForm) {
+  auto view = std::dynamic_pointer_cast<qzrFundSearchView>(makeAsThePageDoes(4002));
+  ASSERT_TRUE(view);
+  auto form = std::dynamic_pointer_cast<qzrUIFundTradeRGSGView>(view->pBaseView());
+  ASSERT_TRUE(form);
+  link_->clear();
+  view->DealSelectRow(row({"110011", "易方达中小盘"}), 0);
+  EXPECT_EQ(host->rows, std::vector<std::string>{"110011"});
+  EXPECT_FALSE(link_->sent().empty()) << "the form asks about the fund";
+  view->DealSelectRow(row({"110011"}), 3);
+  view->DealSelectRow(row({}), 0);
+  EXPECT_EQ(host->rows.size(), 1u);
+  view->SetStockBySelectStock("110011", "易方达中小盘");
+  EXPECT_EQ(host->stocks, std::vector<std::string>{"110011/易方达中小盘"});
+}
+
+TEST_F(TabletFundViewsTest, TheDatedViewHandsTheBarsDatesToItsList) {
+  for (int64_t id : {4010, 4020}) {
+    SCOPED_TRACE(id);
+    auto view = std::dynamic_pointer_cast<qzrFundSearchDateView>(makeAsThePageDoes(id));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->pDateView() && view->pSearchView());
+    EXPECT_EQ(view->pDateView()->frame(), gfx::Rect(0, 0, 814, 40));
+    EXPECT_EQ(view->pSearchView()->frame(), gfx::Rect(0, 40, 814, 329));
+    EXPECT_EQ(view->pSearchView()->nMsgType(), id);
+    EXPECT_EQ(view->pSearchView()->nsBeginDate(), view->pDateView()->GetBegDate());
+    EXPECT_EQ(view->pSearchView()->nsEndDate(), view->pDateView()->GetEndDate());
+    EXPECT_EQ(view->pSearchView()->nsEndDate().size(), 8u);
+    view->OnSetData_NextData("20261101", "20261130");
+    EXPECT_EQ(view->pSearchView()->nsBeginDate(), "20261101");
+    EXPECT_EQ(view->pSearchView()->nsEndDate(), "20261130");
+    view->removeFromSuperview();
+  }
+}
+
+// The message IDs of a menu list and its child lists.
+void collectFundMenuIds(const qzrUITableListInfo& item, std::vector<int64_t>& out) {
+  if (item.hasInfo("qzriconmsgtype")) {
+    const int64_t id = std::stoll(item.infoText("qzriconmsgtype"));
+    if (id != 0) out.push_back(id);
+  }
+  for (const auto& child : item.cellayChild()) collectFundMenuIds(*child, out);
+}
+
+TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTablet) {
+  auto list = qzrUITableListView::create(gfx::Rect(0, 0, 210, 600));
+  list->setPlistfile(qzrUITradeViewController_iPad::kFundMenu, qzrUITradeViewController_iPad::kMenuList);
+  std::vector<int64_t> ids;
+  for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
+  ASSERT_EQ(ids.size(), 12u);
+  // Fund conversion has a page of its own on both devices and no view in the tablet page.
+  const std::vector<int64_t> pageOnly = {4021};
+  for (int64_t id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(qzrmsg::findRow(qzrmsg::fundRows(), id)) << "a hub row opens it";
+    const bool viewless = std::find(pageOnly.begin(), pageOnly.end(), id) != pageOnly.end();
+    EXPECT_EQ(qzrUITradeViewController_iPad::ContentClassFor(id).empty(), viewless);
+  }
+}
+
+}  // namespace
