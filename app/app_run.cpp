@@ -15,6 +15,7 @@
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_data_base.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
@@ -153,18 +154,13 @@ void QzrAppRun::launch() {
   }
   watchStartupScreen();
   // The links and the window's root are looked at when they change: a link's news of a new
-  // state is printed on the next turn of the main loop (several changes at once give one
-  // look), the real root as the window takes it.
+  // state is printed as it arrives on the main loop (a look prints only lines that changed),
+  // the real root as the window takes it.
   observers_.push_back(sys::NotificationCenter::shared().addObserver(
       kQzrLinkStateChangedNotification, [this](const sys::Notification&) {
-        if (linksLookPending_) return;
-        linksLookPending_ = true;
-        sys::MainLoop::shared().postAfter(0, [this] {
-          linksLookPending_ = false;
-          sayLinks();
-          // The loopback server starts in the step that makes the links.
-          sayWebUrl();
-        }, &alive_);
+        sayLinks();
+        // The loopback server starts in the step that makes the links.
+        sayWebUrl();
       }));
   observers_.push_back(sys::NotificationCenter::shared().addObserver(
       ui::WindowRootViewControllerDidChangeNotification, [this](const sys::Notification& n) {
@@ -390,8 +386,9 @@ int qzrRunHeadless(const QzrAppOptions& options) {
   appRunSay(line);
   run.end();
   loop.runFor(0.05);
-  // The application object's creation prepares the stock database on a thread of its own
-  // (a first start copies it into Documents): it is whole before the run ends.
+  // The application object's creation prepares the stock database and copies the web folders
+  // on workers (a first start): they are whole before the run ends.
   qzrWaitForStockDataBase();
+  QZRAppObj::qzrWaitForWebFolders();
   return 0;
 }

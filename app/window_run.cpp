@@ -5,6 +5,7 @@
 
 #include "app_options.h"
 #include "app_run.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_data_base.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
@@ -51,6 +52,7 @@ int qzrRunWindow(const QzrAppOptions& options) {
   runner.reset();
   sys::MainLoop::shared().runFor(0.05);
   qzrWaitForStockDataBase();
+  QZRAppObj::qzrWaitForWebFolders();
   return status;
 }
 
@@ -76,5 +78,6 @@ int qzrRunWalkHeadless(const QzrAppOptions& options) {
   run.end();
   sys::MainLoop::shared().runFor(0.05);
   qzrWaitForStockDataBase();
+  QZRAppObj::qzrWaitForWebFolders();
   return outcome.status == 0 ? 0 : 1;
 }

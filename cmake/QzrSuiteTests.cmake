@@ -2,7 +2,12 @@
 # suites of one GoogleTest program and writes one CTest test per suite. A suite runs in one
 # process, which saves starting the program once per test; GoogleTest's output still names
 # each failing test.
-#   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder
+#   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder [-DCOSTS=file.cmake]
+# COSTS sets QZR_SUITE_COST_<test> for the suites that run long: CTest starts those first, so a
+# fresh build folder (which has no timings of earlier runs) does not end on one long suite.
+if(COSTS)
+  include("${COSTS}")
+endif()
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 0)
@@ -18,6 +23,9 @@ foreach(line IN LISTS lines)
     string(APPEND script
       "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 WORKING_DIRECTORY [==[${DIR}]==])\n")
+    if(DEFINED "QZR_SUITE_COST_${test}")
+      string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST ${QZR_SUITE_COST_${test}})\n")
+    endif()
   endif()
 endforeach()
 file(WRITE "${OUT}" "${script}")

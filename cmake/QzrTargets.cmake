@@ -12,6 +12,7 @@ option(QZR_UNITY "Compile sources in unity batches" ON)
 # 16 files a batch: a clean build takes about a ninth less CPU than with 8 (an edit recompiles a
 # larger batch; -DQZR_UNITY=OFF is the quick way to iterate on a few files).
 set(QZR_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+set(QZR_TEST_UNITY_BATCH 32 CACHE STRING "Source files per unity batch of a test program")
 if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, so GCC would warn about each test fixture
   # in an anonymous namespace as if it were declared in a header.
@@ -127,6 +128,9 @@ function(qzr_test name folder)
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})
   qzr_build_setup(${name})
+  if(QZR_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QZR_TEST_UNITY_BATCH})
+  endif()
   qzr_add_suite_tests(${name})
 endfunction()
 
@@ -137,9 +141,11 @@ function(qzr_add_suite_tests target)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   string(REGEX REPLACE "^test_" "" prefix "${target}")
   file(GENERATE OUTPUT "${include_file}" CONTENT
-"if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${target}>]==] IS_NEWER_THAN [==[${list_file}]==])
+"if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${target}>]==] IS_NEWER_THAN [==[${list_file}]==]
+   OR [==[${CMAKE_SOURCE_DIR}/tests/suite_costs.cmake]==] IS_NEWER_THAN [==[${list_file}]==])
   execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DEXE=$<TARGET_FILE:${target}> -DOUT=${list_file}
                           -DPREFIX=${prefix}. -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+                          -DCOSTS=${CMAKE_SOURCE_DIR}/tests/suite_costs.cmake
                           -P [==[${CMAKE_SOURCE_DIR}/cmake/QzrSuiteTests.cmake]==]
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -10,6 +10,7 @@
 #include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image_pixels.h"
 #include "platform/gfx/pango_text.h"
+#include "platform/sys/thread_owned.h"
 
 namespace gfx {
 
@@ -87,10 +88,7 @@ public:
     bool clipToWidth = false;
   };
 
-  static CairoTextLayouts& ofThread() {
-    thread_local CairoTextLayouts layouts;
-    return layouts;
-  }
+  static CairoTextLayouts& ofThread() { return sys::threadOwned<CairoTextLayouts>(); }
 
   // The layout of a text for the Cairo context's current matrix.
   const Laid& get(cairo_t* cr, std::string_view text, Size box, const Font& font,

@@ -10,6 +10,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "platform/sys/thread_owned.h"
+
 namespace sys {
 namespace {
 
@@ -57,7 +59,7 @@ std::unique_ptr<icu::TimeZone> makeZone(std::string_view requested) {
 // Formatters are costly to build and not safe to share between threads: each thread keeps
 // its own, keyed by pattern and zone text.
 icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view timeZone) {
-  thread_local std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>> cache;
+  auto& cache = threadOwned<std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>>>();
   std::string key(pattern);
   key.push_back('\0');
   if (!timeZone.empty()) {

@@ -12,6 +12,7 @@
 #include "sim/engine/sim_own_stocks.h"
 #include "sim/engine/sim_startup.h"
 #include "sim/engine/fund/sim_fund_ledger.h"
+#include "sim/engine/fund/sim_fund_queries.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_bank.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
@@ -65,6 +66,11 @@ struct Simulator::Core final : SimServices {
     // 150 and 151 answer listed funds from it and pass other codes to the rows above.
     for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState, handlers[150].handler, handlers[151].handler))
       handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : fundQueryHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    // The holdings list (117) shows the listed funds held on the exchange after the stocks.
+    tradeOrdersState->setExtraHoldings([ledger = fundLedgerState, book = tradeBookState](const std::string& account) {
+      return simFundExchangeHoldingRows(*ledger, *book, account);
+    });
     // The bank side: transfers, balances and the transfer log over the same book (the credit
     // transfers move the ledger's cash too).
     for (SimHandlerRow& row : tradeBankHandlers(tradeBookState, creditLedgerState)) handlers[row.action] = std::move(row);

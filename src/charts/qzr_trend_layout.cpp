@@ -108,13 +108,15 @@ std::vector<QzrTrendTimeLabel> qzrTrendTimeLabels(std::string_view periods, int3
     const QzrTrendPeriod& p = list[i];
     const double x = left + step * c;
     const double w = width(p.startText);
-    if (i == 0 || (r <= x && x <= right - 2 * (w + 1))) {
+    // A label clears the one before by a point: at a period boundary the next start label
+    // would begin exactly where the end label ends ("11:3013:00"), so the boundary shows one.
+    if (i == 0 || (r + 1 <= x && x <= right - 2 * (w + 1))) {
       labels.push_back({p.startText, x});
       r = x + w;
     }
     c += p.span;
     const double xEnd = left + step * c - w;
-    if ((r <= xEnd && xEnd <= right - 2 * (w + 1)) || i + 1 == list.size()) {
+    if ((r + 1 <= xEnd && xEnd <= right - 2 * (w + 1)) || i + 1 == list.size()) {
       labels.push_back({p.endText, xEnd});
       r = xEnd + width(p.endText);
     }

@@ -58,8 +58,9 @@ struct QzrTrendTimeLabel {
 };
 // The labels of the time axis between left and right with `step` points per minute: each
 // period's start label (the first always, a later one only where it clears the previous
-// label and leaves room for two labels before the right edge) and its end label, ending at
-// the period's end line (on the same rule; the last one always).
+// label by a point and leaves room for two labels before the right edge) and its end label,
+// ending at the period's end line (on the same rule; the last one always). A boundary between
+// periods thus shows one label, the earlier period's end.
 std::vector<QzrTrendTimeLabel> qzrTrendTimeLabels(std::string_view periods, int32_t slots, double left,
                                                   double right, double step,
                                                   const std::function<double(std::string_view)>& width);

@@ -10,6 +10,7 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_compress.h"
 #include "platform/sys/text.h"
+#include "platform/sys/thread_owned.h"
 
 namespace {
 
@@ -70,10 +71,7 @@ private:
     bool inUse = false;
   };
   static constexpr std::size_t kKeptCapacity = 1u << 20;
-  static Slot& slot() {
-    thread_local Slot s;
-    return s;
-  }
+  static Slot& slot() { return sys::threadOwned<Slot>(); }
   Slot& slot_;
   std::string own_;
   std::string& bytes_;

@@ -117,7 +117,9 @@ void QZRUIHQINTopView::DrawString() {
       order->setHidden(true);
     }
     label->setText(topLeft ? title->text : title->text + "    ");
-    label->setTextAlignment(gfx::TextAlignment::Right);
+    // The first column's values are left-aligned, so is its title (its order icon follows
+    // the text); the other titles sit right as their values do.
+    label->setTextAlignment(topLeft ? gfx::TextAlignment::Left : gfx::TextAlignment::Right);
     label->setBackgroundColor(gfx::Color::clear());
     label->setHidden(false);
   }

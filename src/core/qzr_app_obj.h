@@ -132,6 +132,15 @@ public:
   // tries again. Each copied file's check value enters the check list. Answers whether the
   // folder was copied.
   static bool qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::string_view folder);
+  // Copies each of the folders as above and adds the copied ones to the check list in one
+  // write. Answers how many were copied.
+  static int qzrCopyWebFolders(std::string_view bundleName, const std::vector<std::string>& folders);
+  // The same on a worker, once per process (a later call does nothing): the first start's
+  // copies stay off the path to balancing. What reads the copied folders or the check list
+  // waits for them (qzrWaitForWebFolders; qzrWebFoldersCopied answers without waiting).
+  static void qzrCopyWebFoldersInBackground(std::string bundleName, std::vector<std::string> folders);
+  static bool qzrWebFoldersCopied();
+  static void qzrWaitForWebFolders();
   // Adds the check value of every file below the cache's folder (relative path) to the
   // dictionary, keyed "/<folder>/<name>": the file's last four bytes as a little-endian
   // signed 32-bit integer in decimal. Files shorter than four bytes get no entry.

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/qzr_app_obj.h"
 #include "core/qzr_data_base.h"
@@ -14,7 +19,9 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
+#include "platform/sys/queue.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_instance.h"
 
 namespace fs = std::filesystem;
 
@@ -73,9 +80,10 @@ std::optional<fs::path> webCachePath(std::string_view relative) {
   return sys::confinedPath(qzrHttpfilepath(""), relative);
 }
 
-}  // namespace
 
-bool QZRAppObj::qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::string_view folder) {
+// Copies one web folder into the cache through a staging folder; answers whether it was
+// copied (nothing when it is there already or cannot be).
+bool copyWebFolder(std::string_view bundleName, std::string_view folder) {
   const fs::path bundle = sys::Resources::bundlePath(bundleName);
   if (bundleName.empty() || !sys::isDirectory(bundle)) {
     firstCopyLog(kQzrLogTraffic, "web folder copy: no bundle " + std::string(bundleName));
@@ -104,14 +112,70 @@ bool QZRAppObj::qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::stri
     firstCopyLog(kQzrLogTraffic, "web folder copy failed: " + ec.message());
     return false;
   }
+  return true;
+}
 
+// The check values of the folders copied, added to the check list in one write.
+void recordCopiedFolders(const std::vector<std::string>& copied) {
+  if (copied.empty()) return;
   const fs::path listPath = qzrhttpcrcPath();
   sys::createDirectories(listPath.parent_path());
   sys::Value list = sys::readPlistDictionaryOrEmpty(listPath);
-  qzrGetAjaxFileCrc(folder, list);
+  for (const std::string& folder : copied) QZRAppObj::qzrGetAjaxFileCrc(folder, list);
   if (!sys::writePlist(listPath, list)) firstCopyLog(kQzrLogErrors, "web file check list not written");
   firstCopyLog(kQzrLogTraffic, list.dump());
-  return true;
+}
+
+struct WebFolderCopy {
+  std::mutex mutex;
+  std::shared_future<void> done;  // valid once a background copy was started
+};
+
+sys::SharedInstance<WebFolderCopy>& webFolderCopy() {
+  static sys::SharedInstance<WebFolderCopy> shared("qzrWebFolderCopy");
+  return shared;
+}
+
+}  // namespace
+
+bool QZRAppObj::qzrCopyAjaxDataFromBundle(std::string_view bundleName, std::string_view folder) {
+  return qzrCopyWebFolders(bundleName, {std::string(folder)}) == 1;
+}
+
+int QZRAppObj::qzrCopyWebFolders(std::string_view bundleName, const std::vector<std::string>& folders) {
+  std::vector<std::string> copied;
+  for (const std::string& folder : folders) {
+    if (copyWebFolder(bundleName, folder)) copied.push_back(folder);
+  }
+  recordCopiedFolders(copied);
+  return static_cast<int>(copied.size());
+}
+
+void QZRAppObj::qzrCopyWebFoldersInBackground(std::string bundleName, std::vector<std::string> folders) {
+  auto copy = webFolderCopy().get();
+  std::lock_guard lock(copy->mutex);
+  if (copy->done.valid()) return;
+  auto task = std::make_shared<std::packaged_task<void()>>(
+      [bundleName = std::move(bundleName), folders = std::move(folders)] { qzrCopyWebFolders(bundleName, folders); });
+  copy->done = task->get_future().share();
+  sys::Queue::global()->async([task] { (*task)(); });
+}
+
+bool QZRAppObj::qzrWebFoldersCopied() {
+  auto copy = webFolderCopy().get();
+  std::lock_guard lock(copy->mutex);
+  return !copy->done.valid() ||
+         copy->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void QZRAppObj::qzrWaitForWebFolders() {
+  auto copy = webFolderCopy().get();
+  std::shared_future<void> done;
+  {
+    std::lock_guard lock(copy->mutex);
+    done = copy->done;
+  }
+  if (done.valid()) done.wait();
 }
 
 void QZRAppObj::qzrGetAjaxFileCrc(std::string_view folder, sys::Value& ayFileCrc) {

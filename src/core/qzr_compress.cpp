@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "platform/sys/thread_owned.h"
+
 namespace {
 
 // The blocks one deflate state asks for (state, window, prev, head, pending buffer), kept
@@ -58,10 +60,7 @@ private:
   std::size_t used_ = 0;
 };
 
-ZlibBlockPool& zlibBlockPool() {
-  thread_local ZlibBlockPool pool;
-  return pool;
-}
+ZlibBlockPool& zlibBlockPool() { return sys::threadOwned<ZlibBlockPool>(); }
 
 voidpf zlibPoolAlloc(voidpf, uInt items, uInt size) {
   return zlibBlockPool().take(static_cast<std::size_t>(items) * size);
@@ -128,8 +127,7 @@ int qzrCompressData(uint8_t* dest, unsigned long* destLen, const uint8_t* src, u
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen) {
   if (!src || !dest || srcLen < 1 || expectedLen < 1) return 0;
   std::memset(dest, 0, static_cast<std::size_t>(expectedLen));
-  thread_local ThreadInflater inflater;
-  z_stream* stream = inflater.reset();
+  z_stream* stream = sys::threadOwned<ThreadInflater>().reset();
   if (!stream) return 0;
   // One call with all input and all room: the result is uncompress's, without the window
   // uncompress keeps while it inflates piecewise. Bytes after the end of the stream are

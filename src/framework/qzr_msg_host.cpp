@@ -64,11 +64,8 @@ int32_t pageIdOf(const ui::NavigationController* nav) { return qzrPageIDOf(nav);
 void didSelectNavController(int32_t pageId) { qzrMainViewController::didSelectNavController(pageId); }
 
 void selectTabIndex(long index) {
-  auto root = qzrRootTabBarController();
-  if (!root) return;
-  auto tabs = root->tabNavigationControllers();
-  if (index < 0 || index >= static_cast<long>(tabs.size())) return;
-  didSelectNavController(qzrPageIDOf(tabs[static_cast<std::size_t>(index)].get()));
+  // By index: the tablet's tab stacks carry no page type of their own.
+  if (auto root = qzrRootTabBarController()) root->didSelectItemByIndex(index, {});
 }
 
 int sideToClose() { return qzrSideToClose(); }

@@ -295,6 +295,12 @@ void qzrSetMenuBarHidden(bool hidden, bool animated) {
 }
 void qzrSetMenuBarHandler(std::function<void(bool, bool)> handler) { state().menuBarHandler = std::move(handler); }
 
+void qzrRootTabBar::didSelectItemByIndex(int64_t index, const sys::Param& options) {
+  auto tabs = tabNavigationControllers();
+  if (index < 0 || index >= static_cast<int64_t>(tabs.size())) return;
+  didSelectItemByPageType(qzrPageIDOf(tabs[static_cast<std::size_t>(index)].get()), options);
+}
+
 int32_t qzrPageIDOf(const ui::NavigationController* nav) {
   auto* q = dynamic_cast<const qzrUINavigationController*>(nav);
   return q ? q->nPageID() : 0;

@@ -127,6 +127,9 @@ public:
   // The options are nothing or a dictionary ("MenuID", "JYType", "SearchStock", ...) handed
   // to the page of the new tab.
   virtual void didSelectItemByPageType(int32_t pageType, const sys::Param& options) = 0;
+  // Selects the tab at an index of the tab strip, as a tap on its button does; the default
+  // selects the index's stack by its page type.
+  virtual void didSelectItemByIndex(int64_t index, const sys::Param& options);
   // The top page of the selected tab.
   virtual std::shared_ptr<ui::ViewController> GetTopViewController() const;
   // The platform's "more" navigation controller, when the tab bar has one.

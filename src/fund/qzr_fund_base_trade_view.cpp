@@ -86,12 +86,14 @@ std::string qzrFundBaseTradeView::FundLabelText(int64_t tag) const {
 }
 
 std::optional<bool> qzrFundBaseTradeView::SetFundFrame(gfx::Rect frame, const std::string& tableConfig,
-                                                       bool wholeBounds) {
+                                                       bool wholeBounds, double widthShare) {
   if (frame.isEmpty() || frame.isNull()) return std::nullopt;
   qzrBaseTradeView::setFrame(frame);
   const bool bar = !wholeBounds && pTradeToolBar() && !pTradeToolBar()->isHidden();
   const gfx::Rect b = bounds();
-  const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
+  const double width = b.size.width * std::clamp(widthShare, 0.0, 1.0);
+  const gfx::Rect formFrame((b.size.width - width) / 2, 0, width,
+                            std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
   const bool made = !qzrTradeTable_;
   if (made) {
     qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);

@@ -90,7 +90,9 @@ protected:
   // A new frame: ignored when empty or null (nothing); the base view's frame, then the form
   // made from the definition on the first frame (YES) or only resized (NO). The form leaves
   // the tablet tool bar's height free while that bar shows, unless it takes the whole bounds.
-  std::optional<bool> SetFundFrame(gfx::Rect frame, const std::string& tableConfig, bool wholeBounds = false);
+  // A width share below 1 makes the form that share of the width, centred.
+  std::optional<bool> SetFundFrame(gfx::Rect frame, const std::string& tableConfig, bool wholeBounds = false,
+                                   double widthShare = 1.0);
   // The form's tool bar also refreshes (6802) and clears (6803).
   virtual bool FundRefreshAndClear() const { return false; }
 

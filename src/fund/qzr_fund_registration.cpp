@@ -7,6 +7,8 @@
 #include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund/qzr_ui_fund_dtkh_vc.h"
+#include "fund/qzr_ui_fund_dtkh_view.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_fh_vc.h"
@@ -47,6 +49,9 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundFHView", fundFactoryOf<qzrUIFundFHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFundFHVC", fundFactoryOf<qzrUIFundFHVC>(), "QZRUIBaseViewController");
     qzrUIFundFHVC::registerHooks();
+    registry.addBuiltin("qzrUIFundDTKHView", fundFactoryOf<qzrUIFundDTKHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("QZRUIFundDTKHVC", fundFactoryOf<QZRUIFundDTKHVC>(), "QZRUIBaseViewController");
+    QZRUIFundDTKHVC::registerHooks();
     // The fund views the tablet trade page puts into its content area by name.
     registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrFundSearchView", fundFactoryOf<qzrFundSearchView>(), "qzrBaseTradeView");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "fund/qzr_fund_base_trade_view.h"
 #include "fund/qzr_ui_fund_search_view.h"
@@ -49,65 +50,30 @@ void qzrFundSearchView::setFrame(gfx::Rect frame) {
   if (frame.isEmpty()) return;
   ShowTool(false);
   const gfx::Size size = frame.size;
-  const gfx::Rect left(0, 0, pLeftWidth_, size.height);
-  if (!pBaseView_) {
-    pBaseView_ = std::make_shared<qzrBaseTradeView>(left);
-    pBaseView_->setDelegate(weak_from_this());
-    addSubview(pBaseView_);
-  } else {
-    pBaseView_->setFrame(left);
-  }
-  const gfx::Rect right(left.maxX(), 0, std::max(0.0, size.width - pLeftWidth_), size.height);
+  const gfx::Rect left(0, 0, pLeftWidth(), size.height);
+  layoutLeftPane(left);
   if (!pFundSearch_) {
     pFundSearch_ = std::make_shared<qzrUIFundSearchView>();
     pFundSearch_->setDelegate(weak_from_this());
     addSubview(pFundSearch_);
   }
   pFundSearch_->setNMsgType(ListPageFor(nMsgType()));
-  pFundSearch_->setFrame(right);
-  pFundSearch_->setHidden(!bShowRight_);
+  pFundSearch_->setFrame(gfx::Rect(left.maxX(), 0, std::max(0.0, size.width - pLeftWidth()), size.height));
+  pFundSearch_->setHidden(!bShowRight());
 }
 
 void qzrFundSearchView::SetLeftViewByPageType() {
-  gfx::Rect old;
-  if (pBaseView_) {
-    old = pBaseView_->frame();
-    pBaseView_->removeFromSuperview();
-    pBaseView_.reset();
-  }
   const std::string className = LeftClassFor(nMsgType());
-  if (className.empty()) return;
-  pBaseView_ = std::dynamic_pointer_cast<qzrBaseTradeView>(sys::ClassRegistry::shared().create(className));
-  if (!pBaseView_) return;
-  pBaseView_->setNMsgType(nMsgType());
-  pBaseView_->setFrame(old);
-  pBaseView_->setDelegate(weak_from_this());
-  addSubview(pBaseView_);
-}
-
-void qzrFundSearchView::ShowRightView(bool show) {
-  if (show) return;
-  bShowRight_ = false;
-  if (pFundSearch_) pFundSearch_->setHidden(true);
-  pLeftWidth_ = kLeftWidth;
-  setFrame(frame());
+  auto form = className.empty()
+                  ? nullptr
+                  : std::dynamic_pointer_cast<qzrBaseTradeView>(sys::ClassRegistry::shared().create(className));
+  if (form) form->setNMsgType(nMsgType());
+  replaceLeftPane(std::move(form));
 }
 
 void qzrFundSearchView::OnRequestData() {
-  if (auto* form = dynamic_cast<qzrFundBaseTradeView*>(pBaseView_.get())) form->SetDefaultData();
+  if (auto* form = dynamic_cast<qzrFundBaseTradeView*>(pBaseView().get())) form->SetDefaultData();
   if (pFundSearch_) pFundSearch_->OnRequestData();
 }
 
-void qzrFundSearchView::OnRefresh() {
-  qzrBaseTradeView::OnRefresh();
-  if (pBaseView_) pBaseView_->OnRefresh();
-  if (pFundSearch_) pFundSearch_->OnRefresh();
-}
-
-void qzrFundSearchView::DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) {
-  qzrTwoPaneSelectRow(delegate(), pBaseView_.get(), row, stockCodeIndex);
-}
-
-void qzrFundSearchView::SetStockBySelectStock(const std::string& code, const std::string& name) {
-  qzrTwoPaneSelectStock(delegate(), code, name);
-}
+qzrBaseTradeView* qzrFundSearchView::rightPane() const { return pFundSearch_.get(); }

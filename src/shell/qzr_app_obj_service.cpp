@@ -180,23 +180,23 @@ void QZRAppObjService::init() {
 }
 
 void QZRAppObjService::firstStartCopies() {
-  QZRAppObj::qzrCopyAjaxDataFromBundle(kBrandBundle, "service");
-  QZRAppObj::qzrCopyAjaxDataFromBundle(kBrandBundle, "pub");
-  // The stock database is prepared on a thread of its own (kept once in Documents); its
-  // readers wait for it.
-  qzrPrepareStockDataBaseInBackground([](bool ready) {
-    if (!ready && (qzrLogMask() & kQzrLogErrors)) std::cerr << "no stock database\n";
-  });
+  // The web folders and the stock database are copied on workers (once, into a new home),
+  // off the path to balancing; their readers wait for them.
+  std::vector<std::string> folders = {"service", "pub"};
   if (auto config = QZRCSystermConfig::getShareClass()) {
     const auto it = config->pDict().find(kBrandWebFoldersKey);
     if (it != config->pDict().end() && it->is_array()) {
       for (const auto& folder : *it) {
         const std::string name = appServiceText(folder);
-        if (!name.empty()) QZRAppObj::qzrCopyAjaxDataFromBundle(kBrandBundle, name);
+        if (!name.empty()) folders.push_back(name);
       }
     }
   }
-  QZRAppObj::qzrCopyAjaxDataFromBundle(kBrandBundle, "sjkh");
+  folders.push_back("sjkh");
+  QZRAppObj::qzrCopyWebFoldersInBackground(kBrandBundle, std::move(folders));
+  qzrPrepareStockDataBaseInBackground([](bool ready) {
+    if (!ready && (qzrLogMask() & kQzrLogErrors)) std::cerr << "no stock database\n";
+  });
 }
 
 void QZRAppObjService::watchReachability() {

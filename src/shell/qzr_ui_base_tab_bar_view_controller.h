@@ -37,7 +37,7 @@ public:
   // The strip selects the tab of the first profile entry with the page ID (0x10006 also
   // matches 0x10016; -1 when none), then the tab bar takes touches again.
   void didSelectItemByPageType(int32_t pageType, const sys::Param& options = {}) override;
-  void didSelectItemByIndex(int64_t index, const sys::Param& options = {});
+  void didSelectItemByIndex(int64_t index, const sys::Param& options = {}) override;
   void OnSelectDefault();
   // Back to the strip's previously selected tab (the application's return-back asks it).
   bool OnReturnPreSelect() override;

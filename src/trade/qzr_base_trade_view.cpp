@@ -11,6 +11,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
@@ -22,6 +23,7 @@
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
 
@@ -61,11 +63,30 @@ void tradeCutToColumns(std::vector<T>& items, int64_t n) {
   if (n >= 1 && static_cast<std::size_t>(n) < items.size()) items.resize(static_cast<std::size_t>(n));
 }
 
+// The tablet strip's index of the trading tab: the stack whose root is the tablet trade page
+// (the tablet's stacks carry no page type); -1 when there is none.
+int64_t tabletTradeTabIndex() {
+  auto root = qzrRootTabBarController();
+  if (!root) return -1;
+  auto tabs = root->tabNavigationControllers();
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (!tabs[i]) continue;
+    const auto& stack = tabs[i]->viewControllers();
+    if (!stack.empty() && dynamic_cast<qzrUITradeViewController_iPad*>(stack.front().get())) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
   if (pad) {
-    qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
+    // By index, as the strip's own buttons select; by show kind only when no stack holds
+    // the tablet trade page.
+    if (const int64_t index = tabletTradeTabIndex(); index >= 0)
+      qzrmsg::selectTabIndex(static_cast<long>(index));
+    else
+      qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
     qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), sys::Param());
     return;
   }

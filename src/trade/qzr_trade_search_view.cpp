@@ -21,6 +21,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
+#include "trade/qzr_grid_paging.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -304,16 +305,13 @@ void qzrTradeSearchView::showAnswer(qzrNewMSParse& answer) {
   const std::vector<QZRGridRowPtr> rows = gridRows(answer.GetArrayByName("Grid"));
   if (!pGridView_) return;
   valuecount_ = sys::intValue(answer.GetByName("MaxCount").value_or("0"));
+  const qzrGridPageValues page = qzrGridPageValuesFor(valuecount_, nMaxCount_, nStartIndex_);
   pGridView_->setNValueCount(valuecount_);
-  pGridView_->setNPageCount(nMaxCount_ == 0 ? 1 : (3 * valuecount_ + nMaxCount_ - 1) / nMaxCount_);
-  const int64_t start = nStartIndex_ == 0 ? 1 : nStartIndex_;
+  pGridView_->setNPageCount(nMaxCount_ == 0 ? 1 : page.pageCount);
   if (auto hide = answer.GetByName("HideSegmentIndex"); hide && !hide->empty())
     pGridView_->setNMaxColNum(sys::intValue(*hide));
-  if (nMaxCount_ != 0) {
-    const int64_t third = nMaxCount_ / 3;
-    pGridView_->setNCurPage(third == 0 ? 1 : (start + third - 1) / third);
-  }
-  pGridView_->setIndexStarPos(start);
+  if (nMaxCount_ != 0) pGridView_->setNCurPage(page.curPage);
+  pGridView_->setIndexStarPos(page.startPos);
   pGridView_->CreatePageData(rows, aytitle_, reqchange_);
   reqchange_ = 0;
   auto config = QZRCSystermConfig::existingShareClass();
@@ -327,12 +325,9 @@ std::optional<std::int64_t> qzrTradeSearchView::qzrGridView_pageNextAtPage(QZRUI
     OnRequestData();
     return nStartIndex_;
   }
-  const int64_t s = std::max<int64_t>(nStartIndex_, 1);
-  int64_t n = s + reqAdd_;
-  if (n > valuecount_ - nMaxCount_) n = valuecount_ - nMaxCount_ + 1;
-  if (n < 2) n = 0;
-  reqchange_ = std::max<int64_t>(n, 1) - s;
-  nStartIndex_ = n;
+  const qzrGridPageMove move = qzrGridPageNext(nStartIndex_, reqAdd_, valuecount_, nMaxCount_);
+  reqchange_ = move.change;
+  nStartIndex_ = move.start;
   if (reqchange_ != 0) OnRequestData();
   return nStartIndex_;
 }
@@ -342,15 +337,9 @@ std::optional<std::int64_t> qzrTradeSearchView::qzrGridView_pageBackAtPage(QZRUI
     OnRequestData();
     return nStartIndex_;
   }
-  const int64_t s = std::max<int64_t>(nStartIndex_, 1);
-  const int64_t n = s - reqAdd_;
-  if (n < 2) {
-    reqchange_ = 1 - s;
-    nStartIndex_ = 0;
-  } else {
-    reqchange_ = n - s;
-    nStartIndex_ = n;
-  }
+  const qzrGridPageMove move = qzrGridPageBack(nStartIndex_, reqAdd_);
+  reqchange_ = move.change;
+  nStartIndex_ = move.start;
   if (reqchange_ != 0) OnRequestData();
   return nStartIndex_;
 }

@@ -69,15 +69,9 @@ void qzrUIRightSearchView::setFrame(gfx::Rect frame) {
   ShowTool(false);
   const double bw = layer().borderWidth;
   const gfx::Size size = frame.size;
-  const gfx::Rect left(bw, bw, std::max(0.0, pLeftWidth_ - 2 * bw), std::max(0.0, size.height - 2 * bw));
-  if (!pBaseView_) {
-    pBaseView_ = std::make_shared<qzrBaseTradeView>(left);
-    pBaseView_->setDelegate(weak_from_this());
-    addSubview(pBaseView_);
-  } else {
-    pBaseView_->setFrame(left);
-  }
-  const gfx::Rect right(left.maxX(), bw, std::max(0.0, size.width - pLeftWidth_), std::max(0.0, size.height - 2 * bw));
+  const gfx::Rect left(bw, bw, std::max(0.0, pLeftWidth() - 2 * bw), std::max(0.0, size.height - 2 * bw));
+  layoutLeftPane(left);
+  const gfx::Rect right(left.maxX(), bw, std::max(0.0, size.width - pLeftWidth()), std::max(0.0, size.height - 2 * bw));
   if (!pSearchView_) {
     pSearchView_ = std::make_shared<qzrTradeSearchView>();
     pSearchView_->setNMsgType(kHoldingsPage);
@@ -90,56 +84,9 @@ void qzrUIRightSearchView::setFrame(gfx::Rect frame) {
     pSearchView_->setFrame(right);
     pSearchView_->ShowTool(false);
   }
-  pSearchView_->setHidden(!bShowRight_);
+  pSearchView_->setHidden(!bShowRight());
 }
 
-void qzrUIRightSearchView::SetLeftViewByPageType() {
-  gfx::Rect old;
-  if (pBaseView_) {
-    old = pBaseView_->frame();
-    pBaseView_->removeFromSuperview();
-    pBaseView_.reset();
-  }
-  pBaseView_ = MakeLeftView(nMsgType());
-  if (!pBaseView_) return;
-  pBaseView_->setFrame(old);
-  pBaseView_->setDelegate(weak_from_this());
-  addSubview(pBaseView_);
-}
+void qzrUIRightSearchView::SetLeftViewByPageType() { replaceLeftPane(MakeLeftView(nMsgType())); }
 
-void qzrUIRightSearchView::ShowRightView(bool show) {
-  if (show) return;
-  bShowRight_ = false;
-  if (pSearchView_) pSearchView_->setHidden(true);
-  pLeftWidth_ = kLeftWidth;
-  setFrame(frame());
-}
-
-void qzrUIRightSearchView::OnRefresh() {
-  qzrBaseTradeView::OnRefresh();
-  if (pBaseView_) pBaseView_->OnRefresh();
-  if (pSearchView_) pSearchView_->OnRefresh();
-}
-
-void qzrTwoPaneSelectRow(const std::shared_ptr<sys::Object>& owner, qzrBaseTradeView* form, const QZRGridRow& row,
-                         int64_t stockCodeIndex) {
-  if (row.empty() || stockCodeIndex < 0 || stockCodeIndex >= static_cast<int64_t>(row.size())) return;
-  if (auto taker = std::dynamic_pointer_cast<qzrTradeSearchViewOwner>(owner)) taker->DealSelectRow(row, stockCodeIndex);
-  if (!form) return;
-  const auto& cell = row[static_cast<std::size_t>(stockCodeIndex)];
-  form->ClearData();
-  form->setStockCode(cell ? cell->text : std::string());
-  form->OnRefresh();
-}
-
-void qzrTwoPaneSelectStock(const std::shared_ptr<sys::Object>& owner, const std::string& code, const std::string& name) {
-  if (auto taker = std::dynamic_pointer_cast<qzrUIRightSearchDelegate>(owner)) taker->SetStockBySelectStock(code, name);
-}
-
-void qzrUIRightSearchView::DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) {
-  qzrTwoPaneSelectRow(delegate(), pBaseView_.get(), row, stockCodeIndex);
-}
-
-void qzrUIRightSearchView::SetStockBySelectStock(const std::string& code, const std::string& name) {
-  qzrTwoPaneSelectStock(delegate(), code, name);
-}
+qzrBaseTradeView* qzrUIRightSearchView::rightPane() const { return pSearchView_.get(); }

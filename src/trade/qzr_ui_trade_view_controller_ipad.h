@@ -14,7 +14,7 @@
 #include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_menu_list_view.h"
 #include "platform/ui/gesture_recognizer.h"
-#include "trade/qzr_ui_right_search_delegate.h"
+#include "trade/qzr_two_pane_trade_view.h"
 
 class qzrBaseTradeView;
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/qzr_app_obj.h"
 #include "core/qzr_http_private.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_utility.h"
@@ -244,6 +245,8 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
 }
 
 void qzrHTTPConnection::replyToHTTPRequest() {
+  // A first start copies the web folders on a worker: the files are served once they are in.
+  QZRAppObj::qzrWaitForWebFolders();
   const net::HttpRequest& request = request_;
   // 1. Version.
   if (request.versionMajor != 1 || (request.versionMinor != 0 && request.versionMinor != 1)) {

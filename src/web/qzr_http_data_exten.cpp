@@ -30,6 +30,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/text.h"
+#include "platform/sys/thread_owned.h"
 #include "quotes/qzr_user_stock.h"
 #include "web/qzr_http_data.h"
 
@@ -272,7 +273,7 @@ void qzrRegisterHTTPDataHooks() {
   sys::Hooks::addBuiltin<qzrHTTPData>(cls, "getHTTPJYLoginInfo:", [](qzrHTTPData&, const sys::Param& type) {
     // The answer travels as a weak reference: the common-login session is made for this
     // ask, so the thread keeps it until its next ask.
-    thread_local Session held;
+    Session& held = sys::threadOwned<Session>();
     held = qzrBaseExten::getHTTPJYLoginInfo(type.asInt());
     return held ? sys::Param(held) : sys::Param();
   });

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/qzr_app_obj.h"
 #include "core/qzr_http_private.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_web_stored_form.h"
@@ -104,8 +105,10 @@ std::shared_ptr<qzrHTTPFile> qzrHTTPFile::shareqzrHTTPFile() { return sharedHttp
 
 void qzrHTTPFile::freeShare() { sharedHttpFile().free(); }
 
+// The check list is read once a first start's web folder copy has added to it.
 qzrHTTPFile::qzrHTTPFile()
-    : qzrFileCrc_(loadCrcList(qzrhttpcrcPath())), qzrFileAccountCrc_(loadCrcList(qzrhttpAccountcrcPath())) {}
+    : qzrFileCrc_((QZRAppObj::qzrWaitForWebFolders(), loadCrcList(qzrhttpcrcPath()))),
+      qzrFileAccountCrc_(loadCrcList(qzrhttpAccountcrcPath())) {}
 
 std::string qzrHTTPFile::listText(const sys::Value& list) {
   std::string text;

@@ -86,7 +86,6 @@ void qzrHTTPServer::init() {
   sys::requireMainThread("qzrHTTPServer::init");
   serverQueue_ = sys::Queue::create("qzrHTTPServer.server");
   connectionQueue_ = sys::Queue::create("qzrHTTPServer.connections");
-  qzrHTTPFile::shareqzrHTTPFile();
   acceptSink_ = std::make_shared<AcceptSink>();
   acceptSink_->server = std::static_pointer_cast<qzrHTTPServer>(shared_from_this());
   asyncSocket_ = std::make_unique<net::TcpListener>(acceptSink_, net::onQueue(serverQueue_));
@@ -103,7 +102,18 @@ void qzrHTTPServer::init() {
   listensOnKH_ = QZRAppObj::bKHOpen();
   if (listensOnKH_) qzrMoblieStockComm::getSharekhInstance()->addObj(self);
   qzrMoblieStockComm::getSharezxInstance()->addObj(self);
-  onInitData();
+  // The web-file check needs the check list, which a first start's web folder copy is still
+  // filling on a worker: it is sent when the copy is done, off start-up's path.
+  if (QZRAppObj::qzrWebFoldersCopied()) {
+    onInitData();
+  } else {
+    sys::Queue::global()->async([weak] {
+      QZRAppObj::qzrWaitForWebFolders();
+      sys::MainLoop::shared().post([weak] {
+        if (auto server = weak.lock()) server->onInitData();
+      });
+    });
+  }
   isRunning_ = false;
 }
 

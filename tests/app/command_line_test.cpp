@@ -347,12 +347,12 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 
 // The walks shipped in resources/walks run headless against the simulator, phone and tablet
 // at once, and write a picture for each of their shots. Its own suite, so that it runs beside
-// the other program runs.
+// the other program runs. Each walk has a simulator of its own: both place and cancel orders,
+// and a walk waits for the contract numbers its own orders get.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
-  sim::Simulator simulator;
-  ASSERT_TRUE(simulator.startAllRoles());
   struct DeviceWalk {
     std::string device;
+    std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
     std::string home = freshHome();
     std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
     std::string out = home + "/out";
@@ -360,7 +360,8 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   };
   DeviceWalk walks[] = {{"phone"}, {"tablet"}};
   for (auto& w : walks) {
-    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(simulator)));
+    ASSERT_TRUE(w.simulator->startAllRoles());
+    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(*w.simulator)));
     w.client = std::make_unique<RunningClient>(std::vector<std::string>{
         "--headless", "--device", w.device, "--home", w.home, "--walk", w.walk.string(), "--out", w.out});
     ASSERT_TRUE(w.client->started());

@@ -32,7 +32,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // fund
       {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
-      {"QZRUIFundDTKHVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},

@@ -8,6 +8,7 @@
 
 #include "platform/sys/resources.h"
 #include "platform/sys/value.h"
+#include "sim/engine/fund/sim_fund_queries.h"
 #include "sim/engine/fund/sim_fund_values.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -147,7 +148,9 @@ void SimFundLedger::reset() {
   orders_.clear();
   day_.clear();
   contractSerial_ = 0;
+  planSerial_ = 0;
   companyIndexOnly_ = false;
+  for (auto& c : customers_) numberPlansLocked(c);
 }
 
 void SimFundLedger::setHoldingCompanyIndexOnly(bool on) {
@@ -181,14 +184,17 @@ int64_t SimFundLedger::navLocked(const SimFundProduct& product, const std::strin
 void SimFundLedger::rollDayLocked() {
   const std::string today = SimTradeBook::today();
   if (day_ == today) return;
+  const bool newDay = !day_.empty();
   day_ = today;
   settleLocked(true);
+  // Plans deduct when the sim's day turns (not on the ledger's first request).
+  if (newDay) runPlansLocked();
 }
 
 int SimFundLedger::settleLocked(bool onlyBeforeToday) {
   int settled = 0;
   for (SimFundOrder& o : orders_) {
-    if (o.confirmed() || (onlyBeforeToday && o.date >= day_)) continue;
+    if (o.confirmed() || o.cancelled() || (onlyBeforeToday && o.date >= day_)) continue;
     const SimFundProduct* product = productLocked(o.code);
     SimFundCustomer* customer = customerLocked(o.account);
     if (!product || !customer) continue;
@@ -258,8 +264,13 @@ bool SimFundLedger::freezeCash(const std::string& account, int64_t cents) {
 
 int SimFundLedger::settle() {
   std::lock_guard lock(mutex_);
-  if (day_.empty()) day_ = SimTradeBook::today();
-  return settleLocked(false);
+  const std::string today = SimTradeBook::today();
+  const bool newDay = !day_.empty() && day_ != today;
+  day_ = today;
+  const int settled = settleLocked(false);
+  // A new day's plans place their purchases after the settlement: they stay unconfirmed.
+  if (newDay) runPlansLocked();
+  return settled;
 }
 
 // ---- rows
@@ -352,7 +363,11 @@ SimAnswer SimFundLedger::customerRisk(const SimRequest&, const SimTradeLogin& lo
   if (!customer->riskAssessed) return fundRefusal(-1, "客户尚未进行风险评估");
   const std::vector<std::vector<std::string>> rows = {{"风险名称", "风险等级"},
                                                       {customer->riskName, std::to_string(customer->riskLevel)}};
-  return SimAnswer().set("ErrorNo", "0").set("KHFXJBIndex", "1").set("Grid", simTradeGrid(rows));
+  return SimAnswer()
+      .set("ErrorNo", "0")
+      .set("ErrorMessage", fmt::format("您的风险承受能力等级为:{}({}级)", customer->riskName, customer->riskLevel))
+      .set("KHFXJBIndex", "1")
+      .set("Grid", simTradeGrid(rows));
 }
 
 SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLogin& login, SimFundOperation operation) {
@@ -461,7 +476,9 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
         [ledger, action](const SimRequest& r, const SimTradeLogin& l) { return ledger->productList(r, l, action); });
   }
   add(137, "fund holdings", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->holdingList(r, l); });
-  add(145, "fund information", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, false); });
+  add(145, "fund information, or the fund list without a code", [ledger](const SimRequest& r, const SimTradeLogin& l) {
+    return r.field("FUNDCODE").empty() ? simFundList(*ledger, r, l) : ledger->information(r, l, false);
+  });
   add(666, "fund information with shares",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->information(r, l, true); });
   add(189, "customer risk level", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->customerRisk(r, l); });
@@ -497,6 +514,9 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->conversionTargets(r, l); });
   add(143, "fund conversion", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->convert(r, l); });
   add(142, "fund dividend mode", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->setDividend(r, l); });
+  add(551, "fund plan opening", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->openPlan(r, l); });
+  add(615, "fund plan change", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->changePlan(r, l); });
+  add(132, "money by currency", [book](const SimRequest& r, const SimTradeLogin& l) { return simFundMoneyList(*book, r, l); });
 
   // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
   // every other code goes on to the stock rows.

@@ -73,9 +73,17 @@ struct SimFundAccount {
   std::string company, account;
 };
 
+// A fixed-investment plan: every month (or week) on its deduction day between its begin and
+// end dates, the settlement places a purchase of its amount.
 struct SimFundPlan {
-  std::string code, day;
-  int64_t amount = 0;  // cents
+  std::string code, day;  // day: "1".."31" of the month, or "1".."7" (Monday 1) of the week
+  int64_t amount = 0;     // cents
+  std::string sendSn, sno;        // the application number and the plan number
+  std::string date;               // the day it was applied for ("YYYYMMDD")
+  std::string company;            // the fund's company
+  std::string begin, end, title;  // "YYYYMMDD", "YYYYMMDD", the plan's purpose
+  bool weekly = false;
+  std::string lastRun;            // the last day it placed its purchase
 };
 
 enum class SimFundOperation { Subscribe, Purchase, Redeem, Convert };
@@ -97,6 +105,7 @@ struct SimFundOrder {
   int64_t nav = 0;           // the net value it settled at
   int64_t confirmedShares = 0, confirmedCash = 0;
   bool confirmed() const { return state == "已确认"; }
+  bool cancelled() const { return state == "已撤"; }
 };
 
 struct SimFundCustomer {
@@ -142,6 +151,11 @@ public:
   SimAnswer conversionTargets(const SimRequest& request, const SimTradeLogin& login);  // 10109
   SimAnswer convert(const SimRequest& request, const SimTradeLogin& login);            // 143
   SimAnswer setDividend(const SimRequest& request, const SimTradeLogin& login);        // 142
+  // Fixed-investment plans: 551 opens one, 615 changes the one its numbers name.
+  SimAnswer openPlan(const SimRequest& request, const SimTradeLogin& login);
+  SimAnswer changePlan(const SimRequest& request, const SimTradeLogin& login);
+  // A fund a plan may buy: an over-the-counter fund open for purchase.
+  static bool planEligible(const SimFundProduct& product);
 
   // ---- state and controls
   std::vector<SimFundCompany> companies() const;
@@ -158,11 +172,34 @@ public:
   // as some servers do (off after reset()).
   void setHoldingCompanyIndexOnly(bool on);
 
+  // ---- the query lists and cancels (sim_fund_queries.cpp)
+  // What a customer's lists read, copied under the lock with the day rolled first.
+  struct CustomerView {
+    std::string day;
+    SimFundCustomer customer;
+    std::vector<SimFundOrder> orders;  // the customer's, oldest first
+    std::vector<SimFundProduct> products;
+    std::vector<SimFundCompany> companies;
+  };
+  std::optional<CustomerView> customerView(const std::string& account);
+  // Cancels the customer's unconfirmed order of that contract and releases what it froze
+  // (with `moneyOnly`, only an order of a money-market fund); a refusal otherwise.
+  SimAnswer cancelOrder(const SimTradeLogin& login, const std::string& contract, const std::string& code,
+                        bool moneyOnly);
+  // Ends the customer's plan of that fund and plan number.
+  SimAnswer endPlan(const SimTradeLogin& login, const std::string& code, const std::string& serial);
+
 private:
   SimFundCustomer* customerLocked(const std::string& account);
   const SimFundProduct* productLocked(const std::string& code) const;
   void rollDayLocked();
   int settleLocked(bool onlyBeforeToday);
+  // Places the purchases of the plans due on the ledger's day (once a plan a day).
+  void runPlansLocked();
+  // Numbers the plans that have no numbers yet (the authored ones).
+  void numberPlansLocked(SimFundCustomer& customer);
+  // Checks and reads the plan fields of 551 / 615 into the plan; the refusal when they fail.
+  std::optional<SimAnswer> readPlanLocked(const SimRequest& request, SimFundCustomer& customer, SimFundPlan& plan);
   int64_t navLocked(const SimFundProduct& product, const std::string& day) const;
   void settleOrderLocked(SimFundOrder& order, SimFundCustomer& customer);
   void settleExchangeLocked(SimFundOrder& order, SimFundCustomer& customer);
@@ -183,14 +220,19 @@ private:
   std::vector<SimFundOrder> orders_;
   std::string day_;
   int contractSerial_ = 0;
+  int planSerial_ = 0;
   bool companyIndexOnly_ = false;
 };
+
+// 132: the customer's money by currency (StartPos "0", Maxcount up to 100), with usableindex
+// and currencyindex naming the usable money and the currency ("人民币", "美元", "港币").
+SimAnswer simFundMoneyList(const SimTradeBook& book, const SimRequest& request, const SimTradeLogin& login);
 
 // The default fund file (resources folder).
 std::string simFundLedgerPath();
 
 // The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139, 140, 146-148, 590, 591,
-// 10109, 143 and 142, guarded as every trading row; and 150 and 151, which answer listed
+// 10109, 143, 142, the plan rows 551 and 615 and the money list 132, guarded as every trading row; and 150 and 151, which answer listed
 // funds (and unknown codes of the fund forms) from the ledger and pass every other code to
 // the stock-information rows given.
 std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,

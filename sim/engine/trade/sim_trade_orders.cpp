@@ -476,31 +476,45 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
 
 // ---- 117
 
-SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogin& login) {
+void SimTradeOrders::setExtraHoldings(ExtraHoldings rows) {
   std::lock_guard lock(mutex_);
-  rollDayLocked();
-  auto c = book_->customer(login.account);
-  if (!c) return orderRefusal(-117001, "客户不存在");
+  extraHoldings_ = std::move(rows);
+}
+
+SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogin& login) {
   std::vector<std::vector<std::string>> data;
-  for (const SimTradeHolding& h : c->holdings) {
-    if (h.quantity <= 0) continue;
-    const SimStock* stock = findSimStock(h.code);
-    const auto q = quoteLocked(h.code);
-    const double last = q ? q->last : h.cost;
-    const std::string type = stock ? orderAccountType(*stock) : std::string();
-    const auto holder = c->shareholders.find(type);
-    const double value = orderCents(last * static_cast<double>(h.quantity));
-    data.push_back({h.code, stock ? stock->name : h.code, std::to_string(h.quantity),
-                    std::to_string(std::max<int64_t>(0, h.sellable())), orderNumber(h.cost, 3), orderNumber(last, 2),
-                    orderNumber(value, 2), orderNumber(value - h.cost * static_cast<double>(h.quantity), 2),
-                    holder == c->shareholders.end() ? std::string() : holder->second,
-                    type == "SHACCOUNT" ? "上海A股" : type == "SZACCOUNT" ? "深圳A股" : ""});
+  ExtraHoldings extra;
+  {
+    std::lock_guard lock(mutex_);
+    rollDayLocked();
+    extra = extraHoldings_;
+    auto c = book_->customer(login.account);
+    if (!c) return orderRefusal(-117001, "客户不存在");
+    for (const SimTradeHolding& h : c->holdings) {
+      if (h.quantity <= 0) continue;
+      const SimStock* stock = findSimStock(h.code);
+      const auto q = quoteLocked(h.code);
+      const double last = q ? q->last : h.cost;
+      const std::string type = stock ? orderAccountType(*stock) : std::string();
+      const auto holder = c->shareholders.find(type);
+      const double value = orderCents(last * static_cast<double>(h.quantity));
+      data.push_back({h.code, stock ? stock->name : h.code, std::to_string(h.quantity),
+                      std::to_string(std::max<int64_t>(0, h.sellable())), orderNumber(h.cost, 3), orderNumber(last, 2),
+                      orderNumber(value, 2), orderNumber(value - h.cost * static_cast<double>(h.quantity), 2),
+                      holder == c->shareholders.end() ? std::string() : holder->second,
+                      type == "SHACCOUNT" ? "上海A股" : type == "SZACCOUNT" ? "深圳A股" : ""});
+    }
   }
+  // Outside the lock: the provider takes the fund ledger's lock, which takes the book's.
+  if (extra)
+    for (auto& row : extra(login.account)) data.push_back(std::move(row));
   SimTradeList list;
   list.titles = {"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"};
   list.rows = std::move(data);
-  list.indexFields = {{"StockCodeIndex", "0"}, {"StockIndex", "0"}, {"StockNameIndex", "1"}, {"KYIndex", "3"},
-                      {"YKIndex", "7"},        {"AccountIndex", "8"}};
+  // The fund lists read the code and name columns by their own names; the collateral transfer
+  // its code and quantity columns (StockIndex, KYIndex).
+  list.indexFields = {{"StockCodeIndex", "0"}, {"StockIndex", "0"},  {"StockNameIndex", "1"}, {"KYIndex", "3"},
+                      {"YKIndex", "7"},        {"AccountIndex", "8"}, {"JJDMINDEX", "0"},     {"JJMCINDEX", "1"}};
   return simTradeListWindow(list, request);
 }
 

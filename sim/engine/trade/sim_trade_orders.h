@@ -12,6 +12,7 @@
 // expire and the day's orders and trades move to the book's history.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,6 +112,10 @@ public:
   std::vector<SimTradeRepoLoan> repoLoans() const;
   // The quote the rows use for a code (nothing for an unknown code).
   std::optional<SimTradeQuote> quote(const std::string& code) const;
+  // Rows the holdings list (117) adds after the stocks, in its columns: the listed funds a
+  // customer holds on the exchange (the fund ledger's, installed by the simulator).
+  using ExtraHoldings = std::function<std::vector<std::vector<std::string>>(const std::string& account)>;
+  void setExtraHoldings(ExtraHoldings rows);
 
 private:
   void rollDayLocked();
@@ -129,6 +134,7 @@ private:
   std::map<std::string, double> lastPrices_;
   bool closed_ = false;
   std::vector<std::string> remarks_;
+  ExtraHoldings extraHoldings_;
 };
 
 // The order rows 150, 151, 110, 117 and 41139, guarded as every trading row.

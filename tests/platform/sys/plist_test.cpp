@@ -94,7 +94,7 @@ TEST_P(PlistTest, WrittenValueReadsIdenticallyInPythonPlistlib) {
   fs::path script = dir.path() / "canon.py";
   ASSERT_TRUE(sys::writeFileAtomic(script, kPythonCanon));
   ASSERT_TRUE(sys::writePlist(file, sample(), GetParam()));
-  std::string json = runCommand("python3 '" + script.string() + "' '" + file.string() + "'");
+  std::string json = runCommand(std::string(QZR_PYTHON) + " '" + script.string() + "' '" + file.string() + "'");
   ASSERT_FALSE(json.empty());
   EXPECT_EQ(Value::parse(json), canonical(sample()));
 }
@@ -111,7 +111,7 @@ v = {'Name': '招商银行 <&>', 'Count': 42, 'Negative': -7, 'Big': 5000000000,
      'List': ['行情', 1, 2.5, [], {}], 'Nested': {'children': [{'title': '资讯', 'id': 3}]}}
 plistlib.dump(v, open(sys.argv[1], 'wb'), fmt=getattr(plistlib, sys.argv[2]))
 )PY"));
-  runCommand("python3 '" + script.string() + "' '" + file.string() + "' " + fmt);
+  runCommand(std::string(QZR_PYTHON) + " '" + script.string() + "' '" + file.string() + "' " + fmt);
   auto got = sys::readPlist(file);
   ASSERT_TRUE(got);
   Value expected{

@@ -535,6 +535,34 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_LT(row0.code->font().size, row0.name->font().size);
 }
 
+// The first column's title sits as its values do: left in the pinned pane (trade and quote
+// lists) and left in the scrolling header when nothing is pinned; the other titles stay right.
+TEST_F(PagingTest, TheFirstColumnTitleAlignsAsItsValues) {
+  for (std::int64_t pinned : {1, 0}) {
+    SCOPED_TRACE(pinned);
+    grid->setFixColCount(pinned);
+    auto* header = pinned ? grid->inLeftTopView() : grid->inTopView();
+    gfx::RecordingContext headerCtx;
+    header->drawRect(headerCtx, header->bounds());
+    ASSERT_TRUE(header->labelAt(0, 0));
+    EXPECT_EQ(header->labelAt(0, 0)->textAlignment(), gfx::TextAlignment::Left);
+    if (pinned) {
+      gfx::RecordingContext leftCtx;
+      grid->inLeftView()->drawRect(leftCtx, grid->inLeftView()->bounds());
+      ASSERT_FALSE(grid->inLeftView()->rowViews().empty());
+      EXPECT_EQ(grid->inLeftView()->rowViews()[0].name->textAlignment(), gfx::TextAlignment::Left);
+      continue;
+    }
+    ASSERT_TRUE(header->labelAt(0, 1));
+    EXPECT_EQ(header->labelAt(0, 1)->textAlignment(), gfx::TextAlignment::Right);
+    gfx::RecordingContext ctx;
+    grid->inCenterView()->drawRect(ctx, grid->inCenterView()->bounds());
+    std::vector<gfx::DrawOp> texts = ctx.ops(gfx::DrawOp::Kind::Text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].textOptions.alignment, gfx::TextAlignment::Left);
+  }
+}
+
 TEST_F(PagingTest, ShippedRowPicturesDrawTheBandsAndTheCurrentRow) {
   grid->setSelectRow(1);
   gfx::RecordingContext ctx;

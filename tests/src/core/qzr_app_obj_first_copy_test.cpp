@@ -66,6 +66,28 @@ TEST_F(FirstCopyTest, ACopyThatFailsHalfWayLeavesNothingAndIsTriedAgain) {
   EXPECT_EQ(checkList().size(), 2u);
 }
 
+TEST_F(FirstCopyTest, SeveralFoldersInTheBackgroundEnterOneCheckList) {
+  writeFile(bundle, "pub/skin/qzr.css", std::string("body{}\x02\x00\x00\x00", 10));
+  writeFile(bundle, "pub/tiny.js", "ab");
+  // A folder already in the cache is left as it is, and so are its entries.
+  writeFile(fs::path(qzrHttpfilepath("")), "sjkh/index.htm", "kept");
+  ASSERT_TRUE(sys::createDirectories(fs::path(qzrhttpcrcPath()).parent_path()));
+  ASSERT_TRUE(sys::writePlist(qzrhttpcrcPath(), sys::Value{{"/sjkh/index.htm", "9"}}));
+
+  QZRAppObj::qzrCopyWebFoldersInBackground("WKVN_iphone", {"service", "pub", "missing", "sjkh"});
+  QZRAppObj::qzrCopyWebFoldersInBackground("WKVN_iphone", {"other"});  // one copy per process
+  QZRAppObj::qzrWaitForWebFolders();
+  EXPECT_TRUE(QZRAppObj::qzrWebFoldersCopied());
+  EXPECT_EQ(sys::readFile(qzrHttpfilepath("pub/tiny.js")), "ab");
+  EXPECT_EQ(sys::readFile(qzrHttpfilepath("sjkh/index.htm")), "kept");
+  const sys::Value expected = {{"/service/index.html", "1"},
+                               {"/service/js/app.js", "-1"},
+                               {"/pub/skin/qzr.css", "2"},
+                               {"/sjkh/index.htm", "9"}};
+  EXPECT_EQ(checkList(), expected);
+  EXPECT_FALSE(FileExists(qzrHttpfilepath("other")));
+}
+
 TEST_F(FirstCopyTest, MissingBundleOrFolderAndUnsafeNamesCopyNothing) {
   EXPECT_FALSE(QZRAppObj::qzrCopyAjaxDataFromBundle("nobundle", "service"));
   EXPECT_FALSE(QZRAppObj::qzrCopyAjaxDataFromBundle("WKVN_iphone", "pub"));

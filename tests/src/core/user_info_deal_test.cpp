@@ -244,11 +244,11 @@ TEST_F(UserRecordTest, FailedSaveKeepsThePreviousRecordReadable) {
 
 // ---- login state ----
 
-struct Recorder {
+struct LoginStateRecorder {
   std::vector<std::string> events;
   std::vector<sys::ObserverToken> tokens;
 
-  Recorder() {
+  LoginStateRecorder() {
     for (const char* name : {kQzrNotifiChangeLoginState, kQzrNotifiCheckTradeGrid, kQzrNotifiChangeShortCut}) {
       tokens.push_back(sys::NotificationCenter::shared().addObserver(name, [this](const sys::Notification& n) {
         std::string detail = n.object.isText() ? n.object.asText() : n.object.isDictionary() ? n.object.asValue()->dump() : "";
@@ -302,7 +302,7 @@ TEST_F(LoginStateTest, VerifiedMobileNeedsTheNumberAndTheMobileLogin) {
 }
 
 TEST_F(LoginStateTest, NotificationSequences) {
-  Recorder rec;
+  LoginStateRecorder rec;
   auto host = std::make_shared<HostDelegate>(&rec.events);
   QZRAppObj::setHostDelegate(host);
   const std::string grid = std::string("QZRNotifi_CheckTradeGrid ") + R"({"ShowAll":"1"})";
@@ -337,7 +337,7 @@ TEST_F(LoginStateTest, NotificationSequences) {
 }
 
 TEST_F(LoginStateTest, HostThatDoesNotAnswerIsNotCalled) {
-  Recorder rec;
+  LoginStateRecorder rec;
   auto plainHost = std::make_shared<sys::Object>();
   QZRAppObj::setHostDelegate(plainHost);
   QZRUserInfoDeal::SetTradeLogState(1, 0x1);

@@ -24,15 +24,15 @@ using gfx::Rect;
 
 class TitleBarRender : public qzrtest::HomeTest {};
 
-struct SamplePage {
+struct SampleTitleBar {
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<QZRUIBaseTitleView> bar;
   std::shared_ptr<qzrtest::TitlePage> owner;
 };
 
 // A stock page's bar; with a style text, the styled phone layout with its owner page.
-SamplePage buildSample(const std::string& style = "") {
-  SamplePage p;
+SampleTitleBar buildSample(const std::string& style = "") {
+  SampleTitleBar p;
   const Rect screen = ui::Device::current().screenBounds();
   p.window = std::make_shared<ui::Window>(screen);
   auto base = std::make_shared<qzrBaseViewUIView>(screen);
@@ -77,7 +77,7 @@ TEST_F(TitleBarRender, StockTitleBarRendersOnPhoneAndTablet) {
   for (auto [idiom, name] : {std::pair{ui::Idiom::Phone, "titlebar_phone.png"}, std::pair{ui::Idiom::Pad, "titlebar_tablet.png"}}) {
     SCOPED_TRACE(name);
     ui::Device::current().setIdiom(idiom);
-    SamplePage page = buildSample();
+    SampleTitleBar page = buildSample();
     ASSERT_TRUE(page.bar->secondBtn() && !page.bar->secondBtn()->isHidden());
     ASSERT_TRUE(page.bar->thirdBtn() && !page.bar->thirdBtn()->isHidden());
     EXPECT_TRUE(qzrThemeColor::qzrThemeBackgroundColorTitle().isPattern()) << "the shipped bar picture is found";
@@ -104,7 +104,7 @@ TEST_F(TitleBarRender, StyledStockTitleBarUsesTheShippedSetting) {
                              std::pair{ui::Idiom::Pad, "styled_titlebar_tablet.png"}}) {
     SCOPED_TRACE(name);
     ui::Device::current().setIdiom(idiom);
-    SamplePage page = buildSample("10|11|01|12|00");
+    SampleTitleBar page = buildSample("10|11|01|12|00");
     if (idiom == ui::Idiom::Phone) {
       for (ui::View* button : {page.bar->firstTitleBtn(), page.bar->secondTitleBtn(), page.bar->preTitleBtn(),
                                page.bar->nextTitleBtn()}) {

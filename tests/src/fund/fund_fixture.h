@@ -6,8 +6,10 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ namespace fundtest {
 
 using Strings = std::vector<std::string>;
 using qzrtest::AnswerFields;
+
+// The fields a request's sender set: without the link's common and trading header fields
+// (an empty "Account" is the header's, given when no session is current).
+inline std::map<std::string, std::string> ownFields(const qzrtest::SentRequest& request) {
+  static const std::set<std::string> header = {"Reqno", "Action", "Cfrom", "IMEI", "IphoneKey", "MobileCode",
+                                               "TFrom", "Token", "from", "mobilekind"};
+  std::map<std::string, std::string> out;
+  for (const auto& [k, v] : request.dict.items()) {
+    if (header.count(k) || !v.is_string() || (k == "Account" && v.get<std::string>().empty())) continue;
+    out[k] = v.get<std::string>();
+  }
+  return out;
+}
 
 class FundTest : public hubtest::HubTest {
 protected:

@@ -4,9 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "fund/qzr_fund_registration.h"
+#include "fund_search_host.h"
+#include "platform/sys/class_registry.h"
+
+void fundtest::registerFundSearchTestHost() {
+  sys::ClassRegistry::shared().addBuiltin(
+      FundSearchTestHost::kClassName,
+      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<FundSearchTestHost>()); },
+      "QZRUIBaseViewController");
+}
 
 int main(int argc, char** argv) {
   qzrRegisterFundClasses();
+  fundtest::registerFundSearchTestHost();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

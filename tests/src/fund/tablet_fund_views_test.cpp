@@ -18,7 +18,7 @@
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_fixture.h"
 #include "platform/sys/class_registry.h"
-#include "trade/qzr_ui_right_search_delegate.h"
+#include "trade/qzr_two_pane_trade_view.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {

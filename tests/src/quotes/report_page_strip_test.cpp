@@ -49,7 +49,7 @@ struct RankingAnswer {
   }
 };
 
-class StripOwner : public qzrHqBaseViewDelegate {
+class ReportStripOwner : public qzrHqBaseViewDelegate {
 public:
   void qzrhqView_setStockCode(qzrHqBaseView&, const std::shared_ptr<qzrStockInfo>& stock) override {
     chosen.push_back(stock);
@@ -63,7 +63,7 @@ protected:
     QuoteViewTest::SetUp();
     show([] { return qzrReportPage::create(gfx::Rect(0, 100, 320, 48)); });
     list->layoutIfNeeded();
-    owner = std::make_shared<StripOwner>();
+    owner = std::make_shared<ReportStripOwner>();
     list->setQzrdelegate(owner);
   }
   void answer(const RankingAnswer& a) {
@@ -93,7 +93,7 @@ protected:
     list->touchesEnded({end}, ui::Event{});
   }
 
-  std::shared_ptr<StripOwner> owner;
+  std::shared_ptr<ReportStripOwner> owner;
 };
 
 TEST_F(ReportStripTest, RequestAsksForTheWindowOfTheCurrentPage) {

@@ -234,6 +234,21 @@ TEST_F(RootTabBarTest, SelectionByPageTypeGoesThroughTheStrip) {
   EXPECT_EQ(qzrCurrentNavigationController(), stack(0));
 }
 
+// The tablet's tab stacks carry no page type; the hub's selection by index (a log-out's first
+// tab, 4799's tab after the login) goes through the strip all the same.
+TEST_F(RootTabBarTest, TheHubSelectsATabByIndexWhenItsStackHasNoPageType) {
+  build(kRootTabThree, {});
+  for (std::size_t i = 0; i < 3; ++i) std::dynamic_pointer_cast<qzrUINavigationController>(stack(i))->setNPageID(0);
+  qzrmsg::selectTabIndex(2);
+  EXPECT_EQ(qzrCurrentNavigationController(), stack(2));
+  EXPECT_EQ(bar->selectedIndex(), 2);
+  qzrmsg::selectTabIndex(0);
+  EXPECT_EQ(qzrCurrentNavigationController(), stack(0));
+  EXPECT_EQ(bar->m_pToolBarView()->nSelected(), 0);
+  qzrmsg::selectTabIndex(3);
+  EXPECT_EQ(qzrCurrentNavigationController(), stack(0)) << "an index outside the strip selects nothing";
+}
+
 TEST_F(RootTabBarTest, ReturnToThePreviousTab) {
   build(kRootTabThree, {});
   EXPECT_FALSE(bar->OnReturnPreSelect()) << "no switch yet";

@@ -61,6 +61,10 @@ TEST_F(SettingsPageTest, TheMessageChoosesTheViewTheTitleAndTheTitleButton) {
     hubMessages.push_back(id);
     return true;
   });
+  // The hook captures this test's locals: it must not outlive the test.
+  struct HookReset {
+    ~HookReset() { qzrPageHub::setOnMsg(nullptr); }
+  } hookReset;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     auto page = std::make_shared<qzrBaseSetViewController>();

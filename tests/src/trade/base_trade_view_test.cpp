@@ -20,6 +20,7 @@
 #include "platform/sys/notification_center.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade_form_fixture.h"
 
 namespace {
@@ -214,6 +215,41 @@ TEST_F(TradeReturnTest, TabletSelectsTheTradingTabAndSends4799) {
   ASSERT_EQ(hub.size(), 1u);
   EXPECT_EQ(hub[0].id, 4799);
   EXPECT_EQ(trade->viewControllers().size(), 3u) << "a tablet keeps its stack";
+}
+
+// The tablet's strip: stacks without a page type, selected by index as the strip's buttons do.
+class PadTabBar : public qzrtest::TestTabBar {
+public:
+  void didSelectItemByIndex(int64_t index, const sys::Param&) override {
+    indices.push_back(index);
+    if (index >= 0 && index < static_cast<int64_t>(tabs.size()))
+      qzrSetCurrentNavigationController(tabs[static_cast<std::size_t>(index)]);
+  }
+  std::vector<int64_t> indices;
+};
+
+TEST_F(TradeReturnTest, TabletFindsTheTradingTabByItsPageWhenTheStacksHaveNoPageType) {
+  usePad(true);
+  window = makeKeyWindow();
+  auto bar = std::make_shared<PadTabBar>();
+  qzrSetRootTabBarController(bar);
+  bar->addTab(0, std::make_shared<QZRUIBaseViewController>());
+  bar->addTab(0, std::make_shared<QZRUIBaseViewController>());
+  trade = bar->addTab(0, std::make_shared<qzrUITradeViewController_iPad>());
+  host = std::make_shared<tradetest::FormHostPage>();
+  host->formPageId = 3805;
+  trade->pushViewController(host, false);
+  host->view();
+  ASSERT_TRUE(host->form);
+  host->form->OnNeedLoginOut();
+  hub.clear();
+  sys::Clock::advance(0.8);
+  sys::MainLoop::shared().drain();
+  EXPECT_TRUE(bar->selections.empty()) << "no selection by a page type the strip does not hold";
+  EXPECT_EQ(bar->indices, std::vector<int64_t>{2});
+  EXPECT_EQ(qzrCurrentNavigationController(), trade);
+  ASSERT_EQ(hub.size(), 1u);
+  EXPECT_EQ(hub[0].id, 4799);
 }
 
 TEST_F(TradeReturnTest, ReturnHappensAlsoWhenThePageClosedMeanwhile) {

@@ -256,6 +256,18 @@ TEST_F(TabletTradePageTest, TheFirstAppearanceChoosesTheFirstFunction) {
   EXPECT_EQ(page->pBaseView()->nMsgType(), 3822) << "a later appearance keeps the function";
 }
 
+TEST_F(TabletTradePageTest, TheListShowsTheFundFunctionsOrTheStockFunctionsAndOpensTheFirst) {
+  openPage();
+  page->OnShowOrHiden(2);
+  ASSERT_FALSE(page->pTableView()->aylist().empty());
+  EXPECT_EQ(page->pTableView()->aylist().front()->storedTitle(), "基金认购");
+  EXPECT_EQ(page->pBaseView()->className(), kFundSplit);
+  EXPECT_EQ(page->pBaseView()->nMsgType(), 4001);
+  page->OnShowOrHiden(1);
+  EXPECT_EQ(page->pTableView()->aylist().front()->storedTitle(), "委托买入");
+  EXPECT_EQ(page->pBaseView()->nMsgType(), 3803);
+}
+
 TEST_F(TabletTradePageTest, OnlyTheLandscapeOrientationsOnTheTablet) {
   openPage();
   using O = ui::InterfaceOrientation;

@@ -13,10 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "comm/qzr_gcd_data_socket.h"
-#include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -31,7 +28,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
-#include "sim/engine/simulator.h"
+#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "tablet_trade_fixture.h"
 #include "trade/qzr_bank_dealer_view.h"
@@ -46,28 +43,17 @@
 namespace {
 
 using qzrtest::pumpUntil;
-using sim::Role;
 
-class TabletTradeSimTest : public tablettest::TabletTradeTest {
+class TabletTradeSimTest : public tablettest::TabletTradeTest, public qzrtest::SimTradeLink {
 protected:
   void SetUp() override {
     TabletTradeTest::SetUp();
     useDevice(true);
     tablettest::registerChartStandIns();
-    QzrLinkTokenTable::shared().reset();
     qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));
     setConfig(sys::Value::object());
     QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    comm = qzrMoblieStockComm::getShareInstance();
-    comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen;
-    }));
+    ASSERT_TRUE(startSimulatorWithTradeLink());
     simulator.tradeBook().reset();
     simulator.tradeOrders().endDay();
     qzrJYLoginInfo::clearAllLogins();
@@ -77,10 +63,7 @@ protected:
   void TearDown() override {
     closePage();
     qzrBankDealerView::SetCurrentModel(nullptr);
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
+    stopSimulator();
     TabletTradeTest::TearDown();
   }
   // The trading tab's log-in (hub 4799 with the tab's index): the gate's login page, the
@@ -141,8 +124,6 @@ protected:
     return message;
   }
 
-  sim::Simulator simulator;
-  std::shared_ptr<qzrMoblieStockComm> comm;
 };
 
 TEST_F(TabletTradeSimTest, SwappedOutViewsLeaveTheLinkAndGoSoTicksReachOnlyTheViewsOnScreen) {

@@ -207,7 +207,7 @@ TEST_F(InfoBase, FirstPageCacheReplayAndUnsafeIds) {
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return std::filesystem::exists(file); }, 10));
 
   // A property list other tools read.
-  const std::string check = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+  const std::string check = std::string(QZR_PYTHON) + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                             "sys.exit(0 if d['GRID'].decode().startswith('1|') else 1)\" '" + file.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
   // A second page is not cached.

@@ -314,8 +314,8 @@ TEST_F(HttpFileListTest, CrcListsAreWrittenReportedAndReloaded) {
   EXPECT_FALSE(file->qzrFileCrc().contains("/d.png.d"));
 
   // Python's plistlib reads the list file.
-  if (std::system("python3 -c 'import plistlib' > /dev/null 2>&1") == 0) {
-    const std::string command = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+  if (std::system((std::string(QZR_PYTHON) + " -c 'import plistlib' > /dev/null 2>&1").c_str()) == 0) {
+    const std::string command = std::string(QZR_PYTHON) + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                                 "sys.exit(0 if d['/a/b.htm.d']=='-2147483647' else 1)\" '" + qzrhttpcrcPath() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
   }

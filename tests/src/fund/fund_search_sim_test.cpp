@@ -1,0 +1,336 @@
+// The fund query list end to end against qzr-sim in-process, in the test host page, on phone
+// and tablet: after the trading login a purchase rests unconfirmed; today's orders (4007)
+// and the cancel list (4008) show it; it is cancelled from 4008 with its exact fields and
+// the usable cash returns; a second purchase left to the settlement moves to the history
+// (4010, through its dates) and the holdings (4011); a long history pages through every row
+// exactly once. 4008 and 4011 are drawn to QZR_UI_SAMPLE_DIR when it is set.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_app_obj.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_systerm_config.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "fund/qzr_ui_found_sg_or_rg.h"
+#include "fund_sim_login.h"
+#include "fund/qzr_ui_fund_search_view.h"
+#include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "../trade/tablet_trade_fixture.h"
+#include "fund/qzr_fund_search_date_view.h"
+#include "fund_search_host.h"
+#include "fund_sim_fixture.h"
+#include "hub_harness.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/class_registry.h"
+#include "platform/ui/renderer.h"
+#include "trade/qzr_ui_base_date_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
+#include "sim/engine/sim_request_log.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/sim_trade_link.h"
+#include "support/pump.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace {
+
+using fundtest::FundSearchTestHost;
+using qzrtest::pumpUntil;
+using Rows = std::vector<std::vector<std::string>>;
+
+using fundtest::kSimFundAccount;
+constexpr const char* kAccount = kSimFundAccount;
+
+class FundSearchSimTest : public fundtest::FundSimTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    FundSimTest::SetUp();
+    if (pad()) usePad(true);
+    simulator.tradeBook().reset();
+    simulator.fundLedger().reset();
+  }
+  static bool pad() { return GetParam(); }
+
+  // The purchase page after the trading login through the gate.
+  std::shared_ptr<qzrUIFoundSGOrRG> logInToPurchase() {
+    if (!logInThroughGate(4002)) return nullptr;
+    auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  // A purchase through the form: the code, its information, the amount, the confirmation.
+  bool purchase(qzrUIFundTradeRGSGView& form, const std::string& code, const std::string& amount) {
+    auto table = form.qzrTradeTable();
+    auto field = table->getViewWithTag(kFundRGSGCode);
+    if (!field) return false;
+    table->setEditorText(code, std::nullopt, kFundRGSGCode, false);
+    form.qzrUIBaseView_textchange(*field, code);
+    if (!pumpUntil([&] { return !table->GetLabelText(kFundRGSGName).value_or("").empty(); })) return false;
+    table->setEditorText(amount, std::nullopt, kFundRGSGAmount, false);
+    if (!form.CheckInput() || !answerMessage(0)) return false;
+    const bool answered = pumpUntil([&] { return !shownMessage().empty(); });
+    answerMessage(0);
+    return answered;
+  }
+  // The host page of a list id, on the current stack (a tablet's pop-overs closed first).
+  std::shared_ptr<FundSearchTestHost> showList(int64_t id, const std::string& day = "") {
+    if (pad())
+      if (auto nav = current())
+        if (auto top = nav->topViewController()) qzrmsg::popoverDismiss(*top);
+    auto host = std::make_shared<FundSearchTestHost>();
+    host->setNMsgType(id);
+    host->beginDate = day;
+    host->endDate = day;
+    current()->pushViewController(host, false);
+    sys::MainLoop::shared().drain();
+    return host->list() ? host : nullptr;
+  }
+  static Rows rows(const qzrUIFundSearchView& list) {
+    Rows out;
+    for (const auto& row : list.pGridView()->ayData()) {
+      std::vector<std::string> cells;
+      for (const auto& cell : *row) cells.push_back(cell ? cell->text : "");
+      out.push_back(cells);
+    }
+    return out;
+  }
+  template <class Test>
+  bool until(const qzrUIFundSearchView& list, Test test) {
+    return pumpUntil([&] { return test(rows(list)); });
+  }
+  static bool press(FundSearchTestHost& host, long tag) {
+    ui::View button;
+    button.setTag(tag);
+    return host.OnToolbarMenuClick(&button);
+  }
+  double usable() {
+    const auto c = simulator.tradeBook().customer(kAccount);
+    const auto frozen = c->frozenCash.find("RMB");
+    return c->cash.at("RMB") - (frozen == c->frozenCash.end() ? 0.0 : frozen->second);
+  }
+  // The screen after the list has settled, as <stem>_phone.png or <stem>_tablet.png.
+  void picture(const std::string& stem) {
+    sys::Clock::advance(0.5);
+    sys::MainLoop::shared().drain();
+    shot(stem + (pad() ? "_tablet.png" : "_phone.png"));
+  }
+};
+
+TEST_P(FundSearchSimTest, PurchaseListedCancelledAndSettledIntoHistoryAndHoldings) {
+  auto page = logInToPurchase();
+  ASSERT_TRUE(page);
+  const double before = usable();
+  ASSERT_TRUE(purchase(*page->pFundTradeRGSG(), "000001", "1000.00"));
+  ASSERT_EQ(simulator.fundLedger().order("1")->state, "已报");
+  EXPECT_DOUBLE_EQ(usable(), before - 1000.00);
+  const std::string today = sim::SimTradeBook::today();
+
+  // Today's orders and the cancel list show it, cancellable.
+  auto orders = showList(4007);
+  ASSERT_TRUE(orders);
+  ASSERT_TRUE(until(*orders->list(), [](const Rows& r) { return r.size() == 1; }));
+  EXPECT_EQ(rows(*orders->list())[0][1], "1");
+  EXPECT_EQ(rows(*orders->list())[0][2], "000001");
+  EXPECT_EQ(rows(*orders->list())[0][6], "已报");
+  EXPECT_EQ(rows(*orders->list())[0][8], "是");
+  auto cancels = showList(4008);
+  ASSERT_TRUE(cancels);
+  auto list = cancels->list();
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.size() == 1; }));
+  EXPECT_EQ(requestsOf(157).back().request.field("Direction"), "1");
+  list->pGridView()->setSelectRow(0);
+  picture("fund_query_4008");
+
+  // The cancel: confirmed, sent with the row's fields, answered, the list asked again.
+  EXPECT_TRUE(press(*cancels, 6807));
+  EXPECT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
+  ASSERT_TRUE(answerMessage(0));
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(141).empty() && !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "撤单成功,合同号:1");
+  const auto sent = requestsOf(141).back();
+  EXPECT_EQ(sent.request.field("FUNDCODE"), "000001");
+  EXPECT_EQ(sent.request.field("ContactID"), "1");
+  EXPECT_EQ(sent.request.field("ENTRUSTDATE"), today);
+  answerMessage(0);
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.empty(); }));
+  EXPECT_EQ(simulator.fundLedger().order("1")->state, "已撤");
+  EXPECT_DOUBLE_EQ(usable(), before);
+
+  // A second purchase, settled: in the history of its day and in the holdings.
+  if (pad()) qzrmsg::popoverDismiss(*current()->topViewController());
+  current()->popToRootViewControllerAnimated(false);
+  page = shownPagesOf<qzrUIFoundSGOrRG>().empty() ? nullptr : shownPagesOf<qzrUIFoundSGOrRG>().back();
+  if (!page) {
+    QZRUIBaseVCMsg::OnMsg(4002);
+    sys::MainLoop::shared().drain();
+    page = shownPagesOf<qzrUIFoundSGOrRG>().back();
+  }
+  ASSERT_TRUE(purchase(*page->pFundTradeRGSG(), "000001", "2000.00"));
+  EXPECT_EQ(simulator.fundLedger().settle(), 1);
+  auto history = showList(4010, today);
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(until(*history->list(), [](const Rows& r) { return r.size() == 1; }));
+  EXPECT_EQ(requestsOf(136).back().request.field("BeginDate"), today);
+  EXPECT_EQ(rows(*history->list())[0][1], "2");
+  EXPECT_EQ(rows(*history->list())[0][6], "已确认");
+  auto holdings = showList(4011);
+  ASSERT_TRUE(holdings);
+  ASSERT_TRUE(until(*holdings->list(), [](const Rows& r) {
+    return std::any_of(r.begin(), r.end(), [](const auto& row) { return !row.empty() && row[0] == "000001"; });
+  }));
+  EXPECT_EQ(holdings->list()->columns().nStockCodeIndex, 0);
+  picture("fund_query_4011");
+}
+
+TEST_P(FundSearchSimTest, ALongHistoryPagesThroughEveryRowExactlyOnce) {
+  ASSERT_TRUE(logInToPurchase());
+  sim::SimTradeLogin login;
+  login.account = kAccount;
+  for (int i = 0; i < 40; ++i) {
+    sim::SimRequest request;
+    request.action = 139;
+    request.fields = {{"FUNDCODE", "000003"}, {"Money", fmt::format("{}.00", 100 + i)}};
+    ASSERT_EQ(simulator.fundLedger().placeOrder(request, login, sim::SimFundOperation::Purchase).fields[0].second, "0");
+  }
+  simulator.fundLedger().settle();
+  auto host = showList(4010, sim::SimTradeBook::today());
+  ASSERT_TRUE(host);
+  auto list = host->list();
+  ASSERT_TRUE(pumpUntil([&] { return list->valuecount() > 0 && !list->aytitle().empty(); }));
+  // A small window moved by a third of it, so the rows take several windows.
+  list->setNMaxCount(6);
+  list->setReqAdd(2);
+  list->OnRequestData();
+  ASSERT_TRUE(pumpUntil([&] { return rows(*list).size() == 6; }));
+  const int64_t total = list->valuecount();
+  ASSERT_EQ(total, 40);
+  std::set<std::string> seen;
+  auto take = [&] {
+    const int64_t first = std::max<int64_t>(list->nStartIndex(), 1);
+    const auto r = rows(*list);
+    for (std::size_t i = 0; i < r.size(); ++i) seen.insert(std::to_string(first + static_cast<int64_t>(i)) + ":" + r[i][1]);
+  };
+  take();
+  for (int moves = 0; moves < 100 && list->nStartIndex() < total - 6 + 1; ++moves) {
+    const int64_t was = list->nStartIndex();
+    list->qzrGridView_pageNextAtPage(list->pGridView().get(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return list->reqchange() == 0; }));
+    ASSERT_GT(list->nStartIndex(), was);
+    take();
+    EXPECT_EQ(list->aytitle()[0]->text, "委托日期") << "the titles stay";
+    for (const auto& row : rows(*list)) EXPECT_NE(row[0], "委托日期") << "titles only once";
+  }
+  std::set<int64_t> positions;
+  std::set<std::string> contracts;
+  for (const auto& key : seen) {
+    positions.insert(std::stoll(key.substr(0, key.find(':'))));
+    contracts.insert(key.substr(key.find(':') + 1));
+  }
+  EXPECT_EQ(static_cast<int64_t>(positions.size()), total);
+  EXPECT_EQ(positions.size(), seen.size()) << "no position with two different rows";
+  EXPECT_EQ(static_cast<int64_t>(contracts.size()), total) << "every order once";
+}
+
+TEST_P(FundSearchSimTest, TheCardCheckAndAConfiguredEtfWithdrawAction) {
+  ASSERT_TRUE(logInToPurchase());
+  // 50135 sends the card handed over at start-up; the password never shows in the sim's log.
+  QZRAppObj::setCardAccount(kAccount);
+  QZRAppObj::setCardPassword("111111");
+  auto card = showList(50135);
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(until(*card->list(), [](const Rows& r) { return r.size() == 1; }));
+  EXPECT_EQ(rows(*card->list())[0][0], kAccount);
+  const auto checks = requestsOf(10);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].request.field("Account"), kAccount);
+  EXPECT_EQ(checks[0].request.field("password"), "111111");
+  const std::string line = sim::requestLogLine(checks[0]);
+  EXPECT_EQ(line.find("111111"), std::string::npos) << line;
+  // A wrong password: the server's message, no rows.
+  QZRAppObj::setCardPassword("222222");
+  card->list()->OnRequestData();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "客户账号或密码错误");
+  answerMessage(0);
+
+  // The configured ETF withdraw action, answered as 522.
+  QZRCSystermConfig::getShareClass()->setEtfWithdrawAction("7020");
+  simulator.addHandler({7020, "configured ETF withdraw list", simulator.handlerOf(522)});
+  auto etf = showList(4348);
+  ASSERT_TRUE(etf);
+  ASSERT_TRUE(pumpUntil([&] { return !etf->list()->aytitle().empty(); }));
+  EXPECT_EQ(etf->list()->aytitle()[1]->text, "合同号");
+  EXPECT_EQ(requestsOf(7020).size(), 1u);
+  EXPECT_TRUE(requestsOf(522).empty());
+}
+
+TEST_P(FundSearchSimTest, TheTabletTradePageShowsTheFundListsAndTheirRows) {
+  if (!pad()) GTEST_SKIP() << "the trade page is the tablet's";
+  tablettest::registerChartStandIns();
+  auto purchasePage = logInToPurchase();
+  ASSERT_TRUE(purchasePage);
+  ASSERT_TRUE(purchase(*purchasePage->pFundTradeRGSG(), "000001", "1000.00"));
+  qzrmsg::popoverDismiss(*current()->topViewController());
+  auto page = std::dynamic_pointer_cast<qzrUITradeViewController_iPad>(
+      sys::ClassRegistry::shared().create("qzrUITradeViewController_iPad"));
+  ASSERT_TRUE(page);
+  tab(kQzrTabTrade)->setViewControllers({page}, false);
+  root_->bar->setSelectedIndex(3);
+  qzrmsg::didSelectNavController(kQzrTabTrade);
+  window_->layoutNow();
+  sys::MainLoop::shared().drain();
+
+  // 4008: the cancel list in the content area; a tapped row loads its fund into the charts.
+  page->DealWithMenu(4008, "", std::nullopt);
+  auto list = std::dynamic_pointer_cast<qzrUIFundSearchView>(page->pBaseView());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.size() == 1; }));
+  list->pGridView()->setSelectRow(0);
+  auto& trend = dynamic_cast<tablettest::ChartStandIn&>(*page->pTrendView());
+  ASSERT_FALSE(trend.loads.empty());
+  EXPECT_EQ(trend.loads.back(), "000001");
+  picture("fund_trade_page_4008");
+  // Its tool bar's cancel: confirmed, sent, the list empties.
+  ui::View cancel;
+  cancel.setTag(6807);
+  EXPECT_TRUE(list->OnToolbarMenuClick(&cancel));
+  ASSERT_TRUE(answerMessage(0));
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(141).empty() && !shownMessage().empty(); }));
+  answerMessage(0);
+  ASSERT_TRUE(until(*list, [](const Rows& r) { return r.empty(); }));
+
+  // 4011 the holdings, and 4010 the dated history with the bar's dates.
+  page->DealWithMenu(4011, "", std::nullopt);
+  auto holdings = std::dynamic_pointer_cast<qzrUIFundSearchView>(page->pBaseView());
+  ASSERT_TRUE(holdings);
+  ASSERT_TRUE(until(*holdings, [](const Rows& r) { return r.size() == 2; }));
+  picture("fund_trade_page_4011");
+  page->DealWithMenu(4010, "", std::nullopt);
+  auto dated = std::dynamic_pointer_cast<qzrFundSearchDateView>(page->pBaseView());
+  ASSERT_TRUE(dated);
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(136).empty(); }));
+  EXPECT_EQ(requestsOf(136).back().request.field("EndDate"), dated->pDateView()->GetEndDate());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FundSearchSimTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
+
+}  // namespace
