@@ -9,12 +9,16 @@
 #include "margin/qzr_rzrq_change_pw_view.h"
 #include "margin/qzr_rzrq_crash_retuen.h"
 #include "margin/qzr_rzrq_fund_return.h"
+#include "margin/qzr_rzrq_need_pt_login_view.h"
+#include "margin/qzr_rzrq_stock_hz_view.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
 #include "margin/qzr_ui_rzrq_crash_retuen_view_controller.h"
 #include "margin/qzr_ui_rzrq_fund_return_view_controller.h"
+#include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
+#include "margin/qzr_ui_rzrq_stock_hz_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
@@ -57,6 +61,12 @@ void qzrRegisterMarginClasses() {
                         "QZRUIBaseViewController");
     registry.addBuiltin("qzrRZRQCrashRetuen", marginFactoryOf<qzrRZRQCrashRetuen>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIRZRQCrashRetuenViewController", marginFactoryOf<qzrUIRZRQCrashRetuenViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQNeedPTLoginView", marginFactoryOf<qzrRZRQNeedPTLoginView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQNeedPTLoginViewController", marginFactoryOf<qzrUIRZRQNeedPTLoginViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQStockHzView", marginFactoryOf<qzrRZRQStockHzView>(), "qzrRZRQBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQStockHzViewController", marginFactoryOf<qzrUIRZRQStockHzViewController>(),
                         "QZRUIBaseViewController");
   });
 }

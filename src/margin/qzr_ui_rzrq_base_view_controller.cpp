@@ -77,8 +77,10 @@ void qzrUIRZRQBaseViewController::LoadLayoutView() {
   CreateToolBar();
 }
 
+bool qzrUIRZRQBaseViewController::BuildsBottomTool() const { return rzrqPageBottomTool(); }
+
 void qzrUIRZRQBaseViewController::CreateToolBar() {
-  if (!rzrqPageBottomTool()) return;
+  if (!BuildsBottomTool()) return;
   QZRUIBaseViewController::CreateToolBar();
   std::weak_ptr<qzrUIRZRQBaseViewController> weak =
       std::static_pointer_cast<qzrUIRZRQBaseViewController>(shared_from_this());

@@ -28,8 +28,8 @@ public:
   // Title, form frame (made once), the fourth title button hidden with bNSearchFuncJY, the
   // title bar in front, then CreateToolBar.
   void LoadLayoutView() override;
-  // Nothing unless the configuration's bShowbottomTool; then the base bar filled from the
-  // named set, or the fixed list when the page names none.
+  // Nothing unless BuildsBottomTool; then the base bar filled from the named set, or the
+  // fixed list when the page names none.
   void CreateToolBar() override;
   // The form first, then the page's own tags, then the base (3599, 3310, the hub).
   bool OnToolbarMenuClick(ui::View* sender) override;
@@ -57,6 +57,8 @@ protected:
   // The bottom bar's configuration set, or nothing for the fixed list.
   virtual std::optional<std::string> ToolBarSet() const { return std::nullopt; }
   virtual std::vector<std::string> ToolBarItems() const { return {}; }
+  // The bottom tool bar is built: with the configuration's bShowbottomTool.
+  virtual bool BuildsBottomTool() const;
   // The 44 points of the bottom tool bar are left free on a phone only.
   virtual bool BottomToolOnPhoneOnly() const { return false; }
   // The 44 points are left free: with the configuration's bShowbottomTool (on a phone only

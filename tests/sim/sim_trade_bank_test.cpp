@@ -279,5 +279,57 @@ TEST_F(SimTradeBankTest, CreditTransfersMoveTheLedgersCashAnd406NamesItsColumn) 
   EXPECT_EQ(message(ask(427, {{"BANKINDENT", "1003"}, {"MONEYTYPE", "RMB"}})), "银行余额:80000.00元");
 }
 
+TEST_F(SimTradeBankTest, CollateralTransfersMoveSharesAtOnceAndCancelsRestoreThem) {
+  logIn("20880001", "333333", true);
+  auto ordinary = [&](const std::string& code) {
+    const auto c = book_->customer("20880001");
+    for (const auto& h : c->holdings)
+      if (h.code == code) return h.quantity;
+    return int64_t{0};
+  };
+  auto credit = [&](const std::string& code) {
+    const auto a = ledger_->account("20880001");
+    for (const auto& h : a->holdings)
+      if (h.code == code) return h.quantity;
+    return int64_t{0};
+  };
+  auto move = [&](const std::string& direction, const std::string& volume) {
+    return ask(430, {{"Account", "20880001"}, {"StockCode", "600006"}, {"StartPos", "0"}, {"Maxcount", "100"},
+                     {"Volume", volume}, {"Direction", direction}, {"WTACCOUNT", "E200000001"},
+                     {"WTACCOUNTTYPE", "SHACCOUNT"}, {"PFUNDACCOUNT", "20880001"}, {"PWTACCOUNT", "E200000001"},
+                     {"Lead", "20880001"}});
+  };
+  const int64_t total = ordinary("600006") + credit("600006");
+  // The code information of a transfer in (8, "0s") gives the ordinary side's shares.
+  const auto info = grid(ask(429, {{"StockCode", "600006"}, {"CREDITTYPE", "8"}, {"Direction", "0s"}}));
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0][2], std::to_string(ordinary("600006")));
+  ASSERT_EQ(errorNo(move("1", "1000")), 0);
+  EXPECT_EQ(ordinary("600006"), 1000);
+  EXPECT_EQ(credit("600006"), 3000);
+  ASSERT_EQ(errorNo(move("2", "500")), 0);
+  EXPECT_EQ(ordinary("600006"), 1500);
+  EXPECT_EQ(ordinary("600006") + credit("600006"), total);
+  // More than the usable holding is refused either way.
+  EXPECT_LT(errorNo(move("1", "2000")), 0);
+  EXPECT_LT(errorNo(move("2", "100000")), 0);
+  // Both are pending in 413 and cancelled by 431: the shares go back.
+  std::size_t pending = 0;
+  for (const auto& row : grid(ask(413, {{"StartPos", "0"}, {"MaxCount", "100"}})))
+    for (const auto& cell : row)
+      if (cell == "已报") ++pending;
+  EXPECT_GE(pending, 2u);
+  const auto transfers = ledger_->account("20880001")->transfers;
+  ASSERT_GE(transfers.size(), 2u);
+  for (auto it = transfers.rbegin(); it != transfers.rbegin() + 2; ++it) {
+    const SimAnswer cancelled = ask(431, {{"wtaccount", it->shareholder}, {"contactid", it->serial},
+                                          {"CommBatchEntrustInfo", "," + it->shareholder + "," + it->serial + ";"}});
+    EXPECT_EQ(errorNo(cancelled), 0) << message(cancelled);
+  }
+  EXPECT_EQ(ordinary("600006"), 2000);
+  EXPECT_EQ(credit("600006"), 2000);
+  EXPECT_EQ(ordinary("600006") + credit("600006"), total);
+}
+
 }  // namespace
 }  // namespace sim

@@ -166,6 +166,26 @@ TEST_F(SimTradeBookTest, CreditPasswordChangeNeedsTheCreditLogin) {
   EXPECT_EQ(errorNo(login(104, "20880001", "t-new", "RZRQZJACCOUNT")), 0);
 }
 
+TEST_F(SimTradeBookTest, CollateralPreLoginUnderTheCreditToken) {
+  const std::string credit = token(login(104, "20880001", "333333", "RZRQZJACCOUNT"));
+  auto preLogin = [&](const std::string& tok, const std::string& account, const std::string& password) {
+    return ask(100, {{"Token", tok}, {"tokentype", "1"}, {"accounttype", "ZJACCOUNT"}, {"account", account},
+                     {"password", password}, {"Maxcount", "100"}});
+  };
+  EXPECT_EQ(field(preLogin(credit, "20880001", "000000"), "ERRORMESSAGE"), "交易密码错误");
+  EXPECT_EQ(field(preLogin("nope", "20880001", "333333"), "ERRORMESSAGE"), "信用账户未登录");
+  EXPECT_EQ(field(preLogin(credit, "10880001", "111111"), "ERRORMESSAGE"), "客户号与信用账户不符");
+  const std::string collateral = token(preLogin(credit, "20880001", "333333"));
+  ASSERT_FALSE(collateral.empty());
+  const auto logins = book_->logins();
+  ASSERT_TRUE(logins.contains(collateral));
+  EXPECT_EQ(logins.at(collateral).tokenKind, 0);
+  EXPECT_TRUE(logins.at(collateral).collateral);
+  // The ordinary side answers under it; 117 and 151 renew it, 116 does not.
+  EXPECT_FALSE(field(ask(116, {{"Token", collateral}, {"tokentype", "0"}}), "TOKEN"));
+  EXPECT_EQ(errorNo(ask(116, {{"Token", collateral}, {"tokentype", "0"}})), 0);
+}
+
 TEST_F(SimTradeBookTest, RefusedLoginsAnswerNegativeNonEndingNumbersWithAMessage) {
   struct Case {
     int action;

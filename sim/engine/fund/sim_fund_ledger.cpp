@@ -538,7 +538,8 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
     });
     rows.push_back({action, action == 150 ? "stock information, buying" : "stock information, selling",
                     [ledger, fundRow, stockRow](const SimRequest& r) {
-                      const bool fundForm = r.field("NeedCheck") == "0";
+                      // The collateral transfer's 151 also says NeedCheck "0", with its CREDITTYPE.
+                      const bool fundForm = r.field("NeedCheck") == "0" && r.field("CREDITTYPE").empty();
                       if (fundForm || ledger->isListed(r.field("StockCode")) || !stockRow) return fundRow(r);
                       return stockRow(r);
                     }});

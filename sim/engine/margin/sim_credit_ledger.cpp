@@ -128,6 +128,36 @@ const char* creditKindName(int creditType) {
   }
 }
 
+// The book side of a collateral transfer: shares off (negative) or onto the customer's
+// ordinary holdings; false when the ordinary side cannot give that many.
+bool creditMoveOrdinaryShares(SimTradeBook& book, const std::string& account, const std::string& code, int64_t quantity,
+                              double cost) {
+  bool moved = false;
+  book.updateCustomer(account, [&](SimTradeCustomer& c) {
+    auto h = std::find_if(c.holdings.begin(), c.holdings.end(), [&](const SimTradeHolding& x) { return x.code == code; });
+    if (quantity < 0) {
+      if (h == c.holdings.end() || h->sellable() < -quantity) return;
+      h->quantity += quantity;
+      if (h->quantity <= 0 && h->frozen <= 0) c.holdings.erase(h);
+    } else if (h == c.holdings.end()) {
+      c.holdings.push_back(SimTradeHolding{code, quantity, cost});
+    } else {
+      const double total = h->cost * static_cast<double>(h->quantity) + cost * static_cast<double>(quantity);
+      h->quantity += quantity;
+      h->cost = creditRound(total / static_cast<double>(h->quantity), 3);
+    }
+    moved = true;
+  });
+  return moved;
+}
+
+double creditOrdinaryCost(const SimTradeBook& book, const std::string& account, const std::string& code) {
+  if (auto c = book.customer(account))
+    for (const SimTradeHolding& h : c->holdings)
+      if (h.code == code) return h.cost;
+  return 0;
+}
+
 }  // namespace
 
 // ---- the account's sums
@@ -314,7 +344,7 @@ void SimCreditLedger::endDayLocked(int days) {
       for (SimCreditTransfer& t : *list) {
         if (!t.pending()) continue;
         t.state = "已成";
-        if (t.business == "担保品划入") {
+        if (t.business == "担保品划入" && !t.booked) {
           const auto q = quotes_->quote(t.code);
           SimCreditHolding& h = creditHoldingFor(a, t.code);
           const double total = h.cost * static_cast<double>(h.quantity) + (q ? q->last : 0) * static_cast<double>(t.quantity);
@@ -389,13 +419,23 @@ int64_t SimCreditLedger::largestLocked(const SimCreditAccount& a, const std::str
 
 SimAnswer SimCreditLedger::stockInfo(const SimRequest& request, const SimTradeLogin& login, bool buy) {
   if (auto missing = simTradeMissingField(request, {"StockCode", "CREDITTYPE"})) return *missing;
+  const std::string code = request.field("StockCode");
+  const int creditType = std::atoi(request.field("CREDITTYPE").c_str());
+  // The ordinary side's shares, read before the ledger's lock (the book's is never taken
+  // under it).
+  int64_t ordinarySellable = 0;
+  if (creditType == 8)
+    if (auto c = book_->customer(login.account))
+      for (const SimTradeHolding& h : c->holdings)
+        if (h.code == code) ordinarySellable = std::max<int64_t>(0, h.sellable());
   std::lock_guard lock(mutex_);
   rollDayLocked();
   SimCreditAccount* a = accountLocked(login.account);
   if (!a) return creditRefusal(-428001, "非信用账户");
-  const std::string code = request.field("StockCode");
-  const int creditType = std::atoi(request.field("CREDITTYPE").c_str());
-  if (creditType < 1 || creditType > 6 || creditIsBuy(creditType) != buy)
+  // 8 and 9: a collateral transfer's code information, into ("0s") or out of ("0t") the
+  // credit account; the quantity is the shares the side giving them may move.
+  const bool collateral = !buy && (creditType == 8 || creditType == 9);
+  if (!collateral && (creditType < 1 || creditType > 6 || creditIsBuy(creditType) != buy))
     return creditRefusal(-428002, "信用交易类型不正确");
   const auto q = quotes_->quote(code);
   if (!q) return SimAnswer().set("ErrorNo", "0").set("StockCode", code).set("Title", "");
@@ -405,8 +445,10 @@ SimAnswer SimCreditLedger::stockInfo(const SimRequest& request, const SimTradeLo
   const double price = asked > 0 ? asked : q->last;
 
   std::vector<std::vector<std::string>> rows;
+  const int64_t largest = collateral && creditType == 8 ? ordinarySellable
+                                                        : largestLocked(*a, code, collateral ? 2 : creditType, price);
   if (auto it = a->shareholders.find(type); it != a->shareholders.end() && !it->second.empty())
-    rows.push_back({it->second, type, std::to_string(largestLocked(*a, code, creditType, price))});
+    rows.push_back({it->second, type, std::to_string(largest)});
   const auto& opposite = buy ? q->asks : q->bids;
   SimAnswer answer;
   answer.set("ErrorNo", "0").set("StockCode", code).set("Title", q->stock->name);
@@ -702,20 +744,132 @@ SimAnswer SimCreditLedger::cancelTransfer(const SimRequest& request, const SimTr
   SimAnswer refusal;
   const auto target = creditCancelTarget(request, 431, &refusal);
   if (!target) return refusal;
-  std::lock_guard lock(mutex_);
-  rollDayLocked();
-  SimCreditAccount* a = accountLocked(login.account);
-  if (!a) return creditRefusal(-431001, "非信用账户");
-  const auto& [shareholder, serial] = *target;
-  for (auto* list : {&a->transfers, &a->nonTrade}) {
-    for (SimCreditTransfer& t : *list) {
-      if (t.serial != serial || t.shareholder != shareholder) continue;
-      if (!t.pending()) return creditRefusal(-431003, fmt::format("流水号{}:{}，不能撤单", serial, t.state));
-      t.state = "已撤";
-      return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("撤单成功，流水号:{}", serial));
+  const std::string shareholder = target->first;
+  const std::string serial = target->second;
+  const auto cancelled = [&serial] {
+    return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("撤单成功，流水号:{}", serial));
+  };
+  // A booked transfer moves its shares back; the book's lock is never taken under the
+  // ledger's, so the ordinary side's part happens outside it.
+  std::optional<SimCreditTransfer> booked;
+  double cost = 0;
+  {
+    std::lock_guard lock(mutex_);
+    rollDayLocked();
+    SimCreditAccount* a = accountLocked(login.account);
+    if (!a) return creditRefusal(-431001, "非信用账户");
+    SimCreditTransfer* found = nullptr;
+    for (auto* list : {&a->transfers, &a->nonTrade})
+      for (SimCreditTransfer& t : *list)
+        if (!found && t.serial == serial && t.shareholder == shareholder) found = &t;
+    if (!found) return creditRefusal(-431004, fmt::format("流水号{}:无此委托", serial));
+    if (!found->pending()) return creditRefusal(-431003, fmt::format("流水号{}:{}，不能撤单", serial, found->state));
+    if (!found->booked) {
+      found->state = "已撤";
+      return cancelled();
+    }
+    booked = *found;
+    if (found->business == "担保品划入") {
+      SimCreditHolding* h = nullptr;
+      for (auto& x : a->holdings)
+        if (x.code == found->code) h = &x;
+      if (!h || h->sellable() < found->quantity)
+        return creditRefusal(-431005, fmt::format("流水号{}:股份已不足，不能撤单", serial));
+      cost = h->cost;
+      h->quantity -= found->quantity;
+      creditDropEmptyHoldings(*a);
+      found->state = "已撤";
     }
   }
+  if (booked->business == "担保品划入") {
+    creditMoveOrdinaryShares(*book_, login.account, booked->code, booked->quantity, cost);
+    return cancelled();
+  }
+  const double ordinaryCost = creditOrdinaryCost(*book_, login.account, booked->code);
+  if (!creditMoveOrdinaryShares(*book_, login.account, booked->code, -booked->quantity, 0))
+    return creditRefusal(-431005, fmt::format("流水号{}:股份已不足，不能撤单", serial));
+  {
+    std::lock_guard lock(mutex_);
+    if (SimCreditAccount* a = accountLocked(login.account)) {
+      for (SimCreditTransfer& t : a->transfers) {
+        if (t.serial != serial || !t.pending()) continue;
+        SimCreditHolding& h = creditHoldingFor(*a, t.code);
+        const double total = h.cost * static_cast<double>(h.quantity) + ordinaryCost * static_cast<double>(t.quantity);
+        h.quantity += t.quantity;
+        h.cost = creditRound(total / static_cast<double>(h.quantity), 3);
+        t.state = "已撤";
+        return cancelled();
+      }
+    }
+  }
+  // Cancelled meanwhile: the shares go back to the ordinary side.
+  creditMoveOrdinaryShares(*book_, login.account, booked->code, booked->quantity, ordinaryCost);
   return creditRefusal(-431004, fmt::format("流水号{}:无此委托", serial));
+}
+
+// ---- 430
+
+SimAnswer SimCreditLedger::transferCollateral(const SimRequest& request, const SimTradeLogin& login) {
+  if (auto missing = simTradeMissingField(request, {"StockCode", "Volume", "Direction"})) return *missing;
+  const std::string code = request.field("StockCode");
+  const std::string direction = request.field("Direction");
+  const int64_t quantity = std::atoll(request.field("Volume").c_str());
+  if (direction != "1" && direction != "2") return creditRefusal(-430001, "划转方向有误");
+  if (quantity <= 0) return creditRefusal(-430002, "划转数量有误");
+  const auto q = quotes_->quote(code);
+  if (!q) return creditRefusal(-430003, fmt::format("证券代码不存在:{}", code));
+  const bool in = direction == "1";
+  const std::string type = simTradeAccountType(*q->stock);
+  // Into the credit account: the ordinary side gives first (the book's lock is never taken
+  // under the ledger's).
+  const double ordinaryCost = creditOrdinaryCost(*book_, login.account, code);
+  if (in && !creditMoveOrdinaryShares(*book_, login.account, code, -quantity, 0))
+    return creditRefusal(-430005, "普通账户可划转数量不足");
+  std::unique_lock lock(mutex_);
+  rollDayLocked();
+  SimCreditAccount* a = accountLocked(login.account);
+  if (!a) {
+    lock.unlock();
+    if (in) creditMoveOrdinaryShares(*book_, login.account, code, quantity, ordinaryCost);
+    return creditRefusal(-430004, "非信用账户");
+  }
+  double cost = 0;
+  if (in) {
+    SimCreditHolding& h = creditHoldingFor(*a, code);
+    const double total = h.cost * static_cast<double>(h.quantity) + ordinaryCost * static_cast<double>(quantity);
+    h.quantity += quantity;
+    h.cost = creditRound(total / static_cast<double>(h.quantity), 3);
+  } else {
+    SimCreditHolding* h = nullptr;
+    for (auto& x : a->holdings)
+      if (x.code == code) h = &x;
+    if (!h || h->sellable() < quantity) return creditRefusal(-430006, "信用账户可划转数量不足");
+    double holdings = 0;
+    for (const auto& x : a->holdings) {
+      const auto xq = quotes_->quote(x.code);
+      holdings += static_cast<double>(x.quantity) * (xq ? xq->last : x.cost);
+    }
+    double lent = 0;
+    for (const auto& l : a->lending) {
+      const auto lq = quotes_->quote(l.code);
+      lent += static_cast<double>(l.quantity) * (lq ? lq->last : l.price);
+    }
+    const double debts = a->financingDebt() + a->financingInterest() + lent + a->lendingInterest();
+    const double after = a->cash + holdings - static_cast<double>(quantity) * q->last;
+    if (debts > 0 && after < debts) return creditRefusal(-430007, "划出后担保资产不足以覆盖负债");
+    cost = h->cost;
+    h->quantity -= quantity;
+    creditDropEmptyHoldings(*a);
+  }
+  const auto holder = a->shareholders.find(type);
+  const std::string serial = fmt::format("H{}{:03}", day_, a->transfers.size() + 1);
+  SimCreditTransfer t{serial, day_, code, holder == a->shareholders.end() ? std::string() : holder->second,
+                      in ? "担保品划入" : "担保品划出", quantity, "已报"};
+  t.booked = true;
+  a->transfers.push_back(t);
+  lock.unlock();
+  if (!in) creditMoveOrdinaryShares(*book_, login.account, code, quantity, cost);
+  return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("划转成功，流水号:{}", serial));
 }
 
 // ---- state
@@ -773,6 +927,8 @@ std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, st
   add(401, "credit order cancel", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelOrder(r, l); });
   add(431, "credit transfer cancel",
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->cancelTransfer(r, l); });
+  add(430, "collateral transfer",
+      [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->transferCollateral(r, l); });
   for (SimHandlerRow& row : creditQueryHandlers(book, ledger)) rows.push_back(std::move(row));
   return rows;
 }

@@ -89,6 +89,7 @@ struct SimCreditTransfer {
   std::string serial, date, code, shareholder, business;
   int64_t quantity = 0;
   std::string state;
+  bool booked = false;  // moved on both sides when placed (430): the day's end only settles it
   bool pending() const { return state == "已报"; }
 };
 
@@ -177,6 +178,10 @@ public:
   // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.
   SimAnswer cancelOrder(const SimRequest& request, const SimTradeLogin& login);     // 401
   SimAnswer cancelTransfer(const SimRequest& request, const SimTradeLogin& login);  // 431
+  // 430: shares between the customer's ordinary holdings (the book) and the credit account,
+  // booked on both sides at once and cancellable (431) until the day ends. Refuses more than
+  // the usable holding, and a transfer out that would leave the assets below the debts.
+  SimAnswer transferCollateral(const SimRequest& request, const SimTradeLogin& login);
 
   // One account with the day's orders, read under one lock after the day has rolled; nothing
   // for an account without credit.

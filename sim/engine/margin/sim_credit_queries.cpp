@@ -136,7 +136,13 @@ SimTradeList cqHoldings(const SimCreditLedger::View& v, const SimTradeOrders& qu
   }
   return cqList({"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号"},
                 std::move(rows),
-                {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"KYIndex", "3"}, {"YKIndex", "7"}, {"AccountIndex", "8"}});
+                // StockCodeIndex is also the collateral form's STOCKCODEINDEX (names are upper-cased).
+                {{"StockCodeIndex", "0"},
+                 {"StockNameIndex", "1"},
+                 {"STOCKNAME", "1"},
+                 {"KYIndex", "3"},
+                 {"YKIndex", "7"},
+                 {"AccountIndex", "8"}});
 }
 
 const std::vector<std::string>& cqDebtTitles() {

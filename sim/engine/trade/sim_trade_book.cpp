@@ -353,6 +353,42 @@ std::optional<std::string> SimTradeBook::countAnswer(const std::string& token) {
   return next;
 }
 
+std::optional<std::string> SimTradeBook::collateralLogin(const std::string& creditToken, const std::string& account,
+                                                         const std::string& password, std::string* reason) {
+  std::lock_guard lock(mutex_);
+  auto credit = logins_.find(creditToken);
+  if (creditToken.empty() || credit == logins_.end() || credit->second.tokenKind != 1 ||
+      credit->second.endingError != 0) {
+    if (reason) *reason = "信用账户未登录";
+    return std::nullopt;
+  }
+  if (credit->second.account != account) {
+    if (reason) *reason = "客户号与信用账户不符";
+    return std::nullopt;
+  }
+  auto c = std::find_if(customers_.begin(), customers_.end(), [&](const SimTradeCustomer& x) { return x.account == account; });
+  if (c == customers_.end() || c->tradePassword != password) {
+    if (reason) *reason = "交易密码错误";
+    return std::nullopt;
+  }
+  std::string token = newToken(0);
+  SimTradeLogin login{account, 0, 0, 0, ++sessionSerial_};
+  login.collateral = true;
+  logins_[token] = login;
+  return token;
+}
+
+std::optional<std::string> SimTradeBook::renewCollateral(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  auto it = logins_.find(token);
+  if (it == logins_.end() || !it->second.collateral || it->second.endingError != 0) return std::nullopt;
+  SimTradeLogin fresh = it->second;
+  fresh.answers = 0;
+  std::string next = newToken(0);
+  logins_[next] = fresh;
+  return next;
+}
+
 void SimTradeBook::endLogin(const std::string& account, int errorNo) {
   std::lock_guard lock(mutex_);
   for (auto& [token, login] : logins_)

@@ -66,6 +66,7 @@ struct SimTradeLogin {
   int endingError = 0;  // non-zero: the login was ended; its next request gets this number
   int answers = 0;      // answers given under this token (for the token refresh)
   uint64_t session = 0; // the login this token belongs to (refreshed tokens share it)
+  bool collateral = false;  // the ordinary side of a credit customer, for collateral transfers
 };
 
 // A standing rule: every login of the account ends once this many requests were answered
@@ -142,6 +143,13 @@ public:
   // Counts an answer under the token; a fresh token of the same login when the refresh
   // period is reached (the old token stays valid).
   std::optional<std::string> countAnswer(const std::string& token);
+  // The collateral pre-login: under a live credit token, the customer's ordinary trading
+  // password gives an ordinary token (kind 0) marked collateral; nothing and *reason for a
+  // dead credit token, another customer or a wrong password.
+  std::optional<std::string> collateralLogin(const std::string& creditToken, const std::string& account,
+                                             const std::string& password, std::string* reason);
+  // A fresh token for a live collateral token (the old one stays valid); nothing for others.
+  std::optional<std::string> renewCollateral(const std::string& token);
 
   // Controls.
   // Ends every login of the account: its next request gets errorNo (-204009 by default).

@@ -37,7 +37,16 @@ SimAnswer tradeChangePassword(SimTradeBook& book, const SimTradeLogin& login, co
 
 // 100 / 104: the login. `credit` is true for 104 (credit token kind).
 SimAnswer tradeLoginAnswer(SimTradeBook& book, const SimRequest& request, bool credit) {
-  if (auto missing = simTradeMissingField(request, {"YybCode", "account", "password"})) return *missing;
+  if (auto missing = simTradeMissingField(request, {"account", "password"})) return *missing;
+  // The collateral pre-login: 100 under the credit session's token (tokentype "1") logs the
+  // customer's ordinary side in for collateral transfers only.
+  if (!credit && request.field("tokentype") == "1") {
+    std::string reason;
+    auto token = book.collateralLogin(request.field("Token"), request.field("account"), request.field("password"), &reason);
+    if (!token) return SimAnswer().set("ErrorNo", "-100003").set("ErrorMessage", reason);
+    return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "登录成功").set("Token", *token);
+  }
+  if (auto missing = simTradeMissingField(request, {"YybCode"})) return *missing;
   const std::string account = request.field("account");
   auto found = book.customer(account);
   const std::string type = request.field("accounttype");
@@ -253,6 +262,9 @@ SimHandler simTradeGuarded(std::shared_ptr<SimTradeBook> book, int action, SimTr
     SimAnswer answer = work(request, login ? &*login : nullptr);
     if (!simTradePreLoginActions().contains(action)) {
       if (auto fresh = book->countAnswer(token)) answer.set("Token", *fresh);
+      // A collateral token is renewed by every stock list and shareholder answer.
+      if (login && login->collateral && (action == 117 || action == 151))
+        if (auto fresh = book->renewCollateral(token)) answer.set("Token", *fresh);
     }
     answer.delaySeconds = book->answerDelay(action);
     return simTradeUpper(std::move(answer));

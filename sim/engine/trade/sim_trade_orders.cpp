@@ -511,9 +511,10 @@ SimAnswer SimTradeOrders::holdings(const SimRequest& request, const SimTradeLogi
   SimTradeList list;
   list.titles = {"证券代码", "证券名称", "股份余额", "可卖数量", "成本价", "最新价", "市值", "浮动盈亏", "股东账号", "交易市场"};
   list.rows = std::move(data);
-  // The fund lists read the code and name columns by their own names.
-  list.indexFields = {{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "7"}, {"AccountIndex", "8"},
-                      {"JJDMINDEX", "0"},      {"JJMCINDEX", "1"}};
+  // The fund lists read the code and name columns by their own names; the collateral transfer
+  // its code and quantity columns (StockIndex, KYIndex).
+  list.indexFields = {{"StockCodeIndex", "0"}, {"StockIndex", "0"},  {"StockNameIndex", "1"}, {"KYIndex", "3"},
+                      {"YKIndex", "7"},        {"AccountIndex", "8"}, {"JJDMINDEX", "0"},     {"JJMCINDEX", "1"}};
   return simTradeListWindow(list, request);
 }
 

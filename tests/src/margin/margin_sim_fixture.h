@@ -4,6 +4,8 @@
 // orders, and read the simulator's requests of an action.
 #pragma once
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +27,10 @@
 #include "margin/qzr_rzrq_buy_sell_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "platform/sys/clock.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/control.h"
+#include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
@@ -66,6 +70,34 @@ protected:
     configure();
   }
   std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
+  // The screen drawn to QZR_UI_SAMPLE_DIR (when set) as <stem>_phone.png or _tablet.png.
+  void shot(const std::string& stem, bool pad) {
+    sys::Clock::advance(0.5);
+    sys::MainLoop::shared().drain();
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      ctx->writePng(std::filesystem::path(dir) / (stem + (pad ? "_tablet.png" : "_phone.png")));
+  }
+  // A margin ID through the credit-login gate: the credit customer logs in on the login page
+  // it opens, and the held message runs; false when no login page opened or the login failed.
+  bool logInCreditThroughGate(int64_t id, sys::Param w = sys::Param()) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    QZRUIBaseVCMsg::OnMsg(id, std::move(w));
+    sys::MainLoop::shared().drain();
+    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    if (logins.empty()) return false;
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText(kSimCreditAccount, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText("333333", std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin); })) return false;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    return true;
+  }
   // 3922 with the stock through the credit-login gate; logs the credit customer in on the
   // login page it opens; the order page the held message then opens.
   std::shared_ptr<qzrUIRZRQBuySellViewController> openAfterCreditLogin(const std::string& code) {

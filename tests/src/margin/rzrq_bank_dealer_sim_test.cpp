@@ -36,23 +36,9 @@ protected:
     auto pages = shownPagesOf<Page>();
     return pages.empty() ? nullptr : pages.back();
   }
-  // 3950 through the credit-login gate, the credit customer logged in on the login page.
+  // A credit bank ID through the credit-login gate; the bank page the held message opens.
   std::shared_ptr<qzrUIRZRQBankDealerViewController> openAfterCreditLogin(int64_t id) {
-    qzrJYLoginInfo::clearAllLogins();
-    qzrUserData::getShareClass()->setNsMobileCode("13800000002");
-    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
-    QZRUIBaseVCMsg::OnMsg(id);
-    sys::MainLoop::shared().drain();
-    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
-    if (logins.empty()) return nullptr;
-    auto form = logins.back()->pTradeLoginView();
-    form->qzrTableView()->setComBoxText(kSimCreditAccount, kQzrTradeLoginAccount);
-    form->qzrTableView()->setEditorText("333333", std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
-    form->OnButtonClick(*button);
-    if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin); })) return nullptr;
-    sys::Clock::advance(0.1);
-    sys::MainLoop::shared().drain();
+    if (!logInCreditThroughGate(id)) return nullptr;
     auto pages = shownPagesOf<qzrUIRZRQBankDealerViewController>();
     return pages.empty() ? nullptr : pages.back();
   }
@@ -66,13 +52,6 @@ protected:
     const std::string message = shownMessage();
     answerMessage(0);
     return message;
-  }
-  void shot(const std::string& stem, bool pad) {
-    sys::Clock::advance(0.5);
-    sys::MainLoop::shared().drain();
-    auto ctx = ui::Renderer::renderScreen();
-    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
-      ctx->writePng(std::filesystem::path(dir) / (stem + (pad ? "_tablet.png" : "_phone.png")));
   }
   double ordinaryCash() { return simulator.tradeBook().customer(kSimCreditAccount)->cash.at("RMB"); }
   double creditCash() { return simulator.creditLedger().account(kSimCreditAccount)->cash; }

@@ -1,0 +1,48 @@
+// qzrRZRQNeedPTLoginView: the collateral transfer's pre-login form. It shows the current
+// credit session's customer code (label 3000), takes the ordinary account's trading password
+// (field 2000) and sends login 100 under the credit session (tokentype "1"); the answer's
+// Token becomes the user record's collateral-login token (no session, no login bit), and the
+// hosting page then shows the transfer page. The password reaches only the request.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/qzr_control_contract.h"
+#include "trade/qzr_base_trade_view.h"
+
+class qzrJYLoginInfo;
+class qzrUIVCBaseView;
+
+class qzrRZRQNeedPTLoginView : public qzrBaseTradeView, public qzrUIButtonDelegate {
+public:
+  static constexpr int64_t kAccountLabel = 3000;
+  static constexpr int64_t kPasswordField = 2000;
+  static constexpr int64_t kLoginButton = 5000;
+  static constexpr const char* kDefinition = "qzrRZRQPTJYLoginSetting";
+
+  std::string className() const override { return "qzrRZRQNeedPTLoginView"; }
+
+  // The form at the first non-empty frame, then SetAccountInfo; later only resized.
+  void setFrame(gfx::Rect frame) override;
+  void didMoveToWindow() override;
+  // The current credit session's customer code in label 3000.
+  void SetAccountInfo();
+  bool CheckInput() const;
+  // 100 with accounttype "ZJACCOUNT", YybCode, account, password, Maxcount "100", tokentype "1".
+  void Login();
+  // The transfer page in place of this one (through the page).
+  void OnOK();
+  void ClearData() override;
+  bool OnToolbarMenuClick(ui::View* sender) override;
+  void OnButtonClick(qzrUIButton& button) override;
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+
+  const std::shared_ptr<qzrUIVCBaseView>& qzrTableView() const { return qzrTableView_; }
+  std::shared_ptr<qzrJYLoginInfo> pAccount() const { return pAccount_.lock(); }
+
+private:
+  std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
+  std::weak_ptr<qzrJYLoginInfo> pAccount_;
+};
