@@ -154,18 +154,13 @@ void QzrAppRun::launch() {
   }
   watchStartupScreen();
   // The links and the window's root are looked at when they change: a link's news of a new
-  // state is printed on the next turn of the main loop (several changes at once give one
-  // look), the real root as the window takes it.
+  // state is printed as it arrives on the main loop (a look prints only lines that changed),
+  // the real root as the window takes it.
   observers_.push_back(sys::NotificationCenter::shared().addObserver(
       kQzrLinkStateChangedNotification, [this](const sys::Notification&) {
-        if (linksLookPending_) return;
-        linksLookPending_ = true;
-        sys::MainLoop::shared().postAfter(0, [this] {
-          linksLookPending_ = false;
-          sayLinks();
-          // The loopback server starts in the step that makes the links.
-          sayWebUrl();
-        }, &alive_);
+        sayLinks();
+        // The loopback server starts in the step that makes the links.
+        sayWebUrl();
       }));
   observers_.push_back(sys::NotificationCenter::shared().addObserver(
       ui::WindowRootViewControllerDidChangeNotification, [this](const sys::Notification& n) {

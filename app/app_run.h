@@ -95,7 +95,6 @@ private:
   bool firstTabTaken_ = false;
   bool webUrlSaid_ = false;
   bool ended_ = false;
-  bool linksLookPending_ = false;
   double startedAt_ = 0;
   int alive_ = 0;  // the owner of delayed work on the main loop
 };
