@@ -3,7 +3,8 @@
 // asks with box 4369 and runs the questionnaire (560 with the score), the second offers the
 // disclosure (box 8738) and signs it (510), the third with the follow-up 4002 opens the
 // purchase form; a purchase refused for the missing fund account goes through once the
-// account is opened from 4014. The web pages are recording pages here (this program does not
+// account is opened from 4014, and the query list of opened accounts (4012, 149) shows it.
+// The web pages are recording pages here (this program does not
 // link the web library): the test calls the names the web view calls. The account opening
 // page is written as PNG files (both account kinds) to QZR_UI_SAMPLE_DIR when it is set.
 #include <algorithm>
@@ -20,7 +21,10 @@
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_kh_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund/qzr_ui_fund_search_view.h"
+#include "fund_search_host.h"
 #include "fund_sim_fixture.h"
+#include "controls/qzr_report_grid_view.h"
 #include "platform/sys/hooks.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/popover_controller.h"
@@ -172,6 +176,24 @@ TEST_F(FundRiskSimTest, AssessSignThenOpenAnAccountAndBuy) {
     EXPECT_EQ(purchase(*order->pFundTradeRGSG(), "000003(青岚稳健债券)", "100"), "申购委托已提交，合同号:1");
     if (auto* popover = order->popoverController()) popover->dismissPopoverAnimated(false);
     EXPECT_EQ(qzrFundFxVC::runningCount(), 0u);
+
+    // 4012: the opened accounts (149) in the query list list the new one.
+    fundtest::registerFundSearchTestHost();
+    auto host = std::make_shared<fundtest::FundSearchTestHost>();
+    host->setNMsgType(4012);
+    current()->pushViewController(host, false);
+    sys::MainLoop::shared().drain();
+    ASSERT_TRUE(host->list());
+    auto listed = [&] {
+      for (const auto& row : host->list()->pGridView()->ayData()) {
+        std::vector<std::string> cells;
+        for (const auto& cell : *row) cells.push_back(cell ? cell->text : "");
+        if (std::find(cells.begin(), cells.end(), "F8040880001") != cells.end()) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(pumpUntil(listed));
+    EXPECT_FALSE(requestsOf(149).empty());
   }
 }
 
