@@ -26,20 +26,23 @@ bool qzrIsValidMobileCode(std::string_view text) {
   return true;
 }
 
-std::optional<std::string> qzrLocalizedFunctionName(int64_t msgId) {
-  const std::string key = sys::sprintf("Fuction:%ld", static_cast<long>(msgId));
+std::optional<std::string> qzrLocalizedString(std::string_view key) {
   std::filesystem::path bundle = sys::Resources::bundlePath(sys::Resources::brandBundleName());
   if (!sys::isDirectory(bundle)) {
     bundle = sys::Resources::bundlePath(sys::Resources::kGenericBundle);
-    if (!sys::isDirectory(bundle)) return key;
+    if (!sys::isDirectory(bundle)) return std::string(key);
   }
   const auto table = sys::readStringsTable(bundle / "qzrLocalizable.strings");
   if (!table || !table->is_object()) return std::nullopt;
-  const auto it = table->find(key);
+  const auto it = table->find(std::string(key));
   if (it == table->end() || !it->is_string()) return std::nullopt;
   std::string text = it->get<std::string>();
   if (text == key) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> qzrLocalizedFunctionName(int64_t msgId) {
+  return qzrLocalizedString(sys::sprintf("Fuction:%ld", static_cast<long>(msgId)));
 }
 
 namespace {

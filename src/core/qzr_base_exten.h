@@ -19,6 +19,8 @@ bool qzrIsValidMobileCode(std::string_view text);
 // the classic text form (UTF-8); a property-list table reads as well. Nothing when the
 // table has no entry for the ID; the key text itself when neither bundle exists.
 std::optional<std::string> qzrLocalizedFunctionName(int64_t msgId);
+// Any text of that table by its key, on the same rules.
+std::optional<std::string> qzrLocalizedString(std::string_view key);
 
 // The number shortened with a unit: from 100000000 divided by 100000000 with "亿", from
 // 10000 divided by 10000 with "万", with exactly `decimals` decimals (padded or cut, never

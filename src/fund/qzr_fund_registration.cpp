@@ -3,9 +3,12 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_fx_vc.h"
 #include "fund/qzr_fund_search_date_view.h"
 #include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
+#include "fund/qzr_ui_found_hk_vc.h"
+#include "fund/qzr_ui_fund_kh_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_dtkh_view.h"
@@ -56,5 +59,12 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundSearchView", fundFactoryOf<qzrUIFundSearchView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrFundSearchView", fundFactoryOf<qzrFundSearchView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrFundSearchDateView", fundFactoryOf<qzrFundSearchDateView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFundKHView", fundFactoryOf<qzrUIFundKHView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFoundHKVC", fundFactoryOf<qzrUIFoundHKVC>(), "QZRUIBaseViewController");
+    qzrUIFoundHKVC::registerHooks();
+    // The risk check is no page: the hub makes it by name and starts it through its hooks.
+    registry.addBuiltin(qzrFundFxVC::kClassName,
+                        [] { return std::static_pointer_cast<sys::Object>(qzrFundFxVC::create()); }, "qzrBaseTradeView");
+    qzrFundFxVC::registerHooks();
   });
 }

@@ -23,22 +23,16 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // web and information
-      {"qzrWebViewController", "web"},
-      {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
       {"qzrUIRZRQVotingViewController", "margin"},
       // fund
-      {"qzrUIFoundHKVC", "fund"},
       {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},
       {"qzrUIFundZHInfoViewController", "fund"},
-      {"qzrFundFxVC", "fund"},
       // shell
-      {"qzrCommRequstViewController", "shell"},
   };
   return pending;
 }

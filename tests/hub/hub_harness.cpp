@@ -53,7 +53,7 @@ const std::vector<std::string>& recordedOperations() {
       "setNSecondType:", "setNFirstType:", "setNFullScreen:", "setNsCurrenctURL:", "setNsSecondURL:",
       "setNsFirstURL:", "setPInfoItem:", "setNsTitle:", "setPAyInfo:", "OnSelectHQData:", "OnShowPhoneList:",
       "OnWebReturnBack", "nWebType", "IsHaveWebView", "pWithDrawView", "pSearchView", "setProfileName:",
-      "setNsMobileCode:", "setPCurZJAccount:", "setCurtradeUnit:", "setCurAppointmentSerial:",
+      "setNsMobileCode:", "setPCurZJAccount:", "setCurtradeUnit:", "setCurAppointmentSerial:", "setViewTag:",
   };
   return ops;
 }

@@ -82,6 +82,13 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
   customer.riskLevel = c.value("riskLevel", -1);
   customer.riskName = fundText(c, "riskName");
   customer.riskAssessed = c.value("riskAssessed", false);
+  customer.riskSigned = customer.riskAssessed && c.value("riskSigned", false);
+  const sys::Value contact = c.value("contact", sys::Value::object());
+  customer.address = fundText(contact, "address");
+  customer.post = fundText(contact, "post");
+  customer.telephone = fundText(contact, "telephone");
+  customer.mobile = fundText(contact, "mobile");
+  customer.email = fundText(contact, "email");
   return customer;
 }
 
@@ -517,6 +524,7 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
   add(551, "fund plan opening", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->openPlan(r, l); });
   add(615, "fund plan change", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->changePlan(r, l); });
   add(132, "money by currency", [book](const SimRequest& r, const SimTradeLogin& l) { return simFundMoneyList(*book, r, l); });
+  for (SimHandlerRow& row : fundRiskHandlers(book, ledger)) rows.push_back(std::move(row));
 
   // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
   // every other code goes on to the stock rows.

@@ -117,6 +117,9 @@ struct SimFundCustomer {
   int riskLevel = -1;  // -1: not assessed
   std::string riskName;
   bool riskAssessed = false;
+  bool riskSigned = false;  // the risk disclosure is signed
+  // Contact details on file (187): address, post code, telephone, mobile phone, e-mail.
+  std::string address, post, telephone, mobile, email;
 
   const SimFundHolding* holding(const std::string& code) const;
   const SimFundExchangeHolding* exchangeHolding(const std::string& code) const;
@@ -189,6 +192,13 @@ public:
   // Ends the customer's plan of that fund and plan number.
   SimAnswer endPlan(const SimTradeLogin& login, const std::string& code, const std::string& serial);
 
+  // ---- suitability and fund accounts (sim_fund_risk.cpp)
+  SimAnswer riskStatus(const SimRequest& request, const SimTradeLogin& login);        // 188
+  SimAnswer riskQuestionnaire(const SimRequest& request, const SimTradeLogin& login);  // 560
+  SimAnswer riskSign(const SimRequest& request, const SimTradeLogin& login);          // 510
+  SimAnswer openAccount(const SimRequest& request, const SimTradeLogin& login);       // 153
+  SimAnswer contactDetails(const SimRequest& request, const SimTradeLogin& login);    // 187
+
 private:
   SimFundCustomer* customerLocked(const std::string& account);
   const SimFundProduct* productLocked(const std::string& code) const;
@@ -228,11 +238,23 @@ private:
 // and currencyindex naming the usable money and the currency ("人民币", "美元", "港币").
 SimAnswer simFundMoneyList(const SimTradeBook& book, const SimRequest& request, const SimTradeLogin& login);
 
+// The risk level of a questionnaire score (0-100): level 1 (保守型) to 5 (激进型); nothing
+// for a score outside that range.
+struct SimFundRiskLevel {
+  int level = 0;
+  const char* name = "";
+};
+std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score);
+
+// The rows 188, 560, 510, 153 and 187, guarded as every trading row.
+std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+
 // The default fund file (resources folder).
 std::string simFundLedgerPath();
 
 // The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139, 140, 146-148, 590, 591,
-// 10109, 143, 142, the plan rows 551 and 615 and the money list 132, guarded as every trading row; and 150 and 151, which answer listed
+// 10109, 143, 142, the plan rows 551 and 615, the money list 132 and the suitability and
+// account rows (188, 560, 510, 153, 187), guarded as every trading row; and 150 and 151, which answer listed
 // funds (and unknown codes of the fund forms) from the ledger and pass every other code to
 // the stock-information rows given.
 std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,

@@ -77,7 +77,7 @@ TEST_F(TabletFundViewsTest, TheSplitViewPutsTheFormOfTheIdBesideItsList) {
       {4001, "qzrUIFundTradeRGSGView", 4066, true}, {4002, "qzrUIFundTradeRGSGView", 4067, true},
       {4003, "qzrUIFundTradeRGSGView", 4011, true}, {4004, "qzrUIFundCNTradeView", 3822, true},
       {4005, "qzrUIFundCNTradeView", 3822, true},   {4006, "qzrUIFundCNTradeView", 3822, true},
-      {4014, "", 4014, false},                      {4015, "qzrUIFundFHView", 4015, false},
+      {4014, "qzrUIFundKHView", 4014, false},       {4015, "qzrUIFundFHView", 4015, false},
       {12713, "qzrUIFundFHView", 12713, false},
   };
   for (const auto& c : cases) {
