@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "controls/qzr_grid_data.h"
+#include "controls/qzr_report_grid_view.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_base_view_controller.h"
 #include "fund/qzr_ui_fund_search_view.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/navigation_controller.h"
 #include "trade/qzr_trade_search_view.h"
 
 namespace fundtest {
@@ -68,5 +72,32 @@ private:
 
 // Registers the host page (once per process; it survives the resets between tests).
 void registerFundSearchTestHost();
+
+// Pushes a host page of a list ID with the dates given on the navigation stack (a tablet's
+// pop-over over it closed first); nothing when the list was not made.
+inline std::shared_ptr<FundSearchTestHost> showFundSearchHost(const qzrmsg::NavPtr& nav, int64_t id, bool pad,
+                                                              const std::string& day = "") {
+  if (!nav) return nullptr;
+  if (pad)
+    if (auto top = nav->topViewController()) qzrmsg::popoverDismiss(*top);
+  auto host = std::make_shared<FundSearchTestHost>();
+  host->setNMsgType(id);
+  host->beginDate = day;
+  host->endDate = day;
+  nav->pushViewController(host, false);
+  sys::MainLoop::shared().drain();
+  return host->list() ? host : nullptr;
+}
+
+// The texts of a list's rows.
+inline std::vector<std::vector<std::string>> fundSearchRows(const qzrUIFundSearchView& list) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& row : list.pGridView()->ayData()) {
+    std::vector<std::string> cells;
+    for (const auto& cell : *row) cells.push_back(cell ? cell->text : "");
+    out.push_back(cells);
+  }
+  return out;
+}
 
 }  // namespace fundtest

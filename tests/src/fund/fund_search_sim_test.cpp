@@ -92,26 +92,9 @@ protected:
   }
   // The host page of a list id, on the current stack (a tablet's pop-overs closed first).
   std::shared_ptr<FundSearchTestHost> showList(int64_t id, const std::string& day = "") {
-    if (pad())
-      if (auto nav = current())
-        if (auto top = nav->topViewController()) qzrmsg::popoverDismiss(*top);
-    auto host = std::make_shared<FundSearchTestHost>();
-    host->setNMsgType(id);
-    host->beginDate = day;
-    host->endDate = day;
-    current()->pushViewController(host, false);
-    sys::MainLoop::shared().drain();
-    return host->list() ? host : nullptr;
+    return fundtest::showFundSearchHost(current(), id, pad(), day);
   }
-  static Rows rows(const qzrUIFundSearchView& list) {
-    Rows out;
-    for (const auto& row : list.pGridView()->ayData()) {
-      std::vector<std::string> cells;
-      for (const auto& cell : *row) cells.push_back(cell ? cell->text : "");
-      out.push_back(cells);
-    }
-    return out;
-  }
+  static Rows rows(const qzrUIFundSearchView& list) { return fundtest::fundSearchRows(list); }
   template <class Test>
   bool until(const qzrUIFundSearchView& list, Test test) {
     return pumpUntil([&] { return test(rows(list)); });

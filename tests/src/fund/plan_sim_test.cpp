@@ -32,31 +32,13 @@ class PlanSimTest : public fundtest::FundSimTest, public ::testing::WithParamInt
 protected:
   void SetUp() override {
     FundSimTest::SetUp();
-    fundtest::registerFundSearchTestHost();
     if (pad()) usePad(true);
     simulator.tradeBook().reset();
     simulator.fundLedger().reset();
   }
   static bool pad() { return GetParam(); }
-  std::shared_ptr<FundSearchTestHost> showList(int64_t id) {
-    if (pad())
-      if (auto nav = current())
-        if (auto top = nav->topViewController()) qzrmsg::popoverDismiss(*top);
-    auto host = std::make_shared<FundSearchTestHost>();
-    host->setNMsgType(id);
-    current()->pushViewController(host, false);
-    sys::MainLoop::shared().drain();
-    return host->list() ? host : nullptr;
-  }
-  static Rows rows(const qzrUIFundSearchView& list) {
-    Rows out;
-    for (const auto& row : list.pGridView()->ayData()) {
-      std::vector<std::string> cells;
-      for (const auto& cell : *row) cells.push_back(cell ? cell->text : "");
-      out.push_back(cells);
-    }
-    return out;
-  }
+  std::shared_ptr<FundSearchTestHost> showList(int64_t id) { return fundtest::showFundSearchHost(current(), id, pad()); }
+  static Rows rows(const qzrUIFundSearchView& list) { return fundtest::fundSearchRows(list); }
   // Selects the first row whose cell 0 is the code; its index, or -1.
   static long selectCode(qzrUIFundSearchView& list, const std::string& code) {
     const Rows r = rows(list);
