@@ -113,6 +113,22 @@ def main():
         (box(1, 7, 44, 37, 5), (56, 117, 197, 200)),
         (d_box_outline(1, 7, 44, 37, 5, 1), (120, 170, 235, 255)),
     ])
+    # The web page's "功能" button (message 13414): a light, outlined key.
+    render("qzrNavBarBtnBg", 45, 44, [
+        (box(2, 8, 43, 36, 6), (255, 255, 255, 40)),
+        (d_box_outline(2, 8, 43, 36, 6, 1), (255, 255, 255, 150)),
+    ])
+    # Edit (the web info page's "modify" button): a pencil over a line, in a ring.
+    render("qzrNavBarModify", 30, 30, [(ring(15, 15, 11, 1.6), LIGHT)] +
+           [(polygon([(x + 3, y + 3) for x, y in body]), SOFT_WHITE),
+            (polygon([(x + 3, y + 3) for x, y in tip]), SOFT_WHITE)])
+    # Text sizes of the web info page's menu: a letter "A" in three sizes.
+    for name, height in (("qzrFontSmall", 12), ("qzrFontMiddle", 18), ("qzrFontBig", 24)):
+        top, base, half = 20 - height / 2, 20 + height / 2, height * 0.38
+        render(name, 40, 40, [
+            (polyline([(20 - half, base), (20, top), (20 + half, base)], 2.2), SOFT_WHITE),
+            (segment(20 - half * 0.55, top + height * 0.62, 20 + half * 0.55, top + height * 0.62, 2), SOFT_WHITE),
+        ])
     # Logo: a red tile with a white ring and tail; "+1" adds a badge dot.
     logo = [
         (box(7, 3, 31, 27, 6), vertical((236, 70, 76, 255), (200, 36, 44, 255), 3, 27)),

@@ -336,5 +336,6 @@ void qzrUIFundSearchView::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& 
 }
 
 void qzrUIFundSearchView::clickedButtonAtIndex(ui::AlertView& alert, long index) {
-  if (alert.tag() == kWithDrawTag) onBoxButton(alert.tag(), index);
+  // A tablet shows the confirmations as system alerts: the plan cancel is confirmed there too.
+  if (alert.tag() == kWithDrawTag || alert.tag() == kPlanCancelTag) onBoxButton(alert.tag(), index);
 }

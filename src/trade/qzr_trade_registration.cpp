@@ -9,6 +9,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/object.h"
 #include "platform/sys/param.h"
+#include "trade/qzr_comm_requst_view_controller.h"
 #include "trade/qzr_add_account_view.h"
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
@@ -103,6 +104,8 @@ void registerTradeQueryPages() {
                                              [](qzrTradeSearchView& list) { list.OnRequestData(); });
   qzrUITradeSearchViewController::registerHooks();
   qzrUITradeWithDrawViewController::registerHooks();
+  // The validity query page of message 5808.
+  qzrCommRequstViewController::registerClass();
 }
 
 // The third-board order form, quote lists and cancel list with their pages.

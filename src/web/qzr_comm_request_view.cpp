@@ -1,15 +1,27 @@
 #include "web/qzr_comm_request_view.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <optional>
 
+#include "comm/comm_log.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_http_private.h"
+#include "core/qzr_notification_names.h"
+#include "core/qzr_view_ext.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_popup_pages.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/sys/file.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
+#include "web/qzr_http_data.h"
 
 namespace {
 
@@ -34,14 +46,29 @@ bool commRequestIsWebURL(std::string_view url) {
 
 }  // namespace
 
+std::string qzrCommRequestView::safeFileType(std::string_view type) {
+  if (type.empty() || type.size() > 8 || sys::equalsIgnoreCase(type, "undefined")) return kDefaultFileType;
+  for (char c : type) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return kDefaultFileType;
+  }
+  return std::string(type);
+}
+
+std::string qzrCommRequestView::documentPath(std::string_view type) {
+  return qzrHttpfilepath("/查看资讯." + safeFileType(type));
+}
+
 void qzrCommRequestView::DownloadFile(const std::string& text) {
   nsQzrFileType_.clear();
   nsQzrFileData_.clear();
   if (text.empty()) return;
   const sys::Value pairs = qzrNSMutableDictionarySeparatedByString(text, "&&");
   nsQzrFileData_ = sys::dictText(pairs, "qzrfiledata");
-  nsQzrFileType_ = sys::dictText(pairs, "qzrfiletype");
-  if (nsQzrFileType_.empty() || sys::toLower(nsQzrFileType_) == "undefined") nsQzrFileType_ = kDefaultFileType;
+  const std::string asked = sys::dictText(pairs, "qzrfiletype");
+  nsQzrFileType_ = safeFileType(asked);
+  if (nsQzrFileType_ != asked && !asked.empty() && !sys::equalsIgnoreCase(asked, "undefined"))
+    qzrCommLogAlways("document request: file type \"" + asked + "\" not taken, stored as " + nsQzrFileType_);
   const std::string encoded = sys::dictText(pairs, "url");
   if (encoded.empty()) return;
   const std::string url = qzrdecodeURLString(encoded).value_or(std::string());
@@ -52,6 +79,54 @@ void qzrCommRequestView::DownloadFile(const std::string& text) {
     page->OpenDocumentWithURL(url);
     return;
   }
-  if (request.empty()) return;
-  pendingRequest_ = request;
+  if (!request.is_object() || request.empty()) return;
+
+  // The request as the ajax bridge builds one: filtered keys dropped, placeholders filled.
+  sys::Value dict = sys::Value::object();
+  qzrHTTPData::replaceValue(dict, request, sys::intValue(sys::dictText(request, "tokentype")));
+  nsReqAction_ = sys::dictText(dict, "Action");
+  if (nsReqAction_.empty()) nsReqAction_ = sys::dictText(request, "Action");
+  if (nsReqAction_.empty()) return;
+  setNqzrReqNo(qzrNextRequestCounter(nqzrReqNo()));
+  const auto funcId = static_cast<std::int32_t>(sys::intValue(sys::dictText(request, "funcId")));
+  dict["Reqno"] = qzrMakeReqnoEx(key_, nqzrReqNo(), 0, 1, funcId);
+  auto comm = sys::dictText(request, "ReqLinkType") == "2" ? qzrMoblieStockComm::getSharezxInstance()
+                                                          : qzrMoblieStockComm::getShareInstance();
+  auto self = std::dynamic_pointer_cast<qzrCommRequestView>(shared_from_this());
+  if (!comm->hasListener(self.get())) comm->addObj(self);
+  comm->onSendDataAction(nsReqAction_, dict);
+  bCancel_ = false;
+  qzrUIProgressView::showWithMsg(kWaitDownload, std::weak_ptr<qzrUIProgressViewDelegate>(self));
+}
+
+std::optional<uint64_t> qzrCommRequestView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
+  if (!answer || !answer->IsIphoneKey(key_.qzrListenerKey(), nqzrReqNo())) return 0;
+  if (std::to_string(answer->GetAction()) != nsReqAction_ || bCancel_) return 1;
+  if (answer->GetErrorNo() < 0) {
+    bCancel_ = false;
+    qzrUIProgressView::hidden();
+    showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+    return 0;
+  }
+  std::optional<std::string> data;
+  if (!nsQzrFileData_.empty()) data = answer->GetNSDataBase64(nsQzrFileData_);
+  if (data && !data->empty()) {
+    qzrUIProgressView::showWithMsg(kWaitOpen);
+    const std::string path = documentPath(nsQzrFileType_);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    sys::writeFileAtomic(path, *data);
+    sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
+    bCancel_ = false;
+    qzrUIProgressView::hidden();
+    return 1;
+  }
+  bCancel_ = false;
+  qzrUIProgressView::hidden();
+  return 0;
+}
+
+void qzrCommRequestView::qzrUIProgressViewCancel(qzrUIProgressView&) {
+  bCancel_ = true;
+  qzrUIProgressView::hidden();
 }

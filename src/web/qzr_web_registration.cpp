@@ -12,6 +12,8 @@
 #include "web/qzr_http_web_view.h"
 #include "web/qzr_info_table_view.h"
 #include "web/qzr_web_view.h"
+#include "web/qzr_web_info_content_view_controller.h"
+#include "web/qzr_web_view_controller.h"
 #include "web/qzr_zx_center_view_controller.h"
 #include "web/qzr_stock_f10_view_controller.h"
 #include "web/qzr_zx_content_view_controller.h"
@@ -42,6 +44,8 @@ void qzrRegisterWebClasses() {
     registerWebPageClasses();
     qzrRegisterHTTPWebViewClasses();
     qzrRegisterWebViewClass();
+    qzrRegisterWebViewControllerClasses();
+    qzrWebInfoContentViewController::registerClass();
     qzrRegisterZXContentHooks();
     qzrRegisterStockF10PageClass();
     qzrRegisterHTTPDataHooks();

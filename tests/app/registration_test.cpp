@@ -23,9 +23,6 @@ namespace {
 // fails until the entry is removed, and from then on its names are checked.
 const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
-      // web and information
-      {"qzrWebViewController", "web"},
-      {"qzrWebInfoContentViewController", "web"},
       // trade and third board
       // margin
       {"qzrUIRZRQVotingViewController", "margin"},
@@ -36,7 +33,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIFundZHSGSearchViewController", "fund"},
       {"qzrUIFundZHInfoViewController", "fund"},
       // shell
-      {"qzrCommRequstViewController", "shell"},
   };
   return pending;
 }

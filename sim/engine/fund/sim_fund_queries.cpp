@@ -169,10 +169,24 @@ SimTradeList fundQueryPlans(const View& v) {
                       {"PRODUCTTYPEINDEX", "12"}, {"DATEINDEX", "13"}, {"HideSegmentIndex", "8"}};
   for (const auto& plan : v.customer.plans) {
     const SimFundProduct* p = fundQueryProduct(v, plan.code);
+    // The cycle as the plan form sends it: "3" weekly, "0" monthly.
     list.rows.push_back({plan.code, p ? p->name : plan.code, plan.day, fundQueryMoney(plan.amount), plan.sendSn,
                          plan.sno, plan.company, fundQueryCompanyName(v, plan.company), plan.begin, plan.end,
-                         plan.weekly ? "周" : "月", plan.title, "0", plan.date});
+                         plan.weekly ? "3" : "0", plan.title, "0", plan.date});
   }
+  return list;
+}
+
+// The funds a plan may buy, or the one FUNDCODE names (the plan form asks for its fund).
+SimTradeList fundQueryPlanFunds(const View& v, const SimRequest& request) {
+  SimTradeList list;
+  list.titles = {"基金代码", "基金名称", "基金公司", "基金公司名称", "基金状态", "基金净值"};
+  list.indexFields = {{"JJDMIndex", "0"}, {"JJMCIndex", "1"}, {"JJGSDM", "2"}, {"JJGSMC", "3"}};
+  const std::string code = request.field("FUNDCODE");
+  for (const auto& p : v.products)
+    if (SimFundLedger::planEligible(p) && (code.empty() || p.code == code))
+      list.rows.push_back({p.code, p.name, p.company, fundQueryCompanyName(v, p.company), p.state,
+                           fundQueryDecimal(p.nav, 4)});
   return list;
 }
 
@@ -432,9 +446,7 @@ std::vector<SimHandlerRow> fundQueryHandlers(std::shared_ptr<SimTradeBook> book,
        [](const View& v, const SimRequest&) { return fundQueryProducts(v, [](const SimFundProduct& p) { return p.kind == SimFundKind::Wealth; }); });
   list(355, "wealth holdings", [](const View& v, const SimRequest&) { return fundQueryWealthHoldings(v); });
   list(553, "fund plans", [](const View& v, const SimRequest&) { return fundQueryPlans(v); });
-  list(616, "plan funds", [](const View& v, const SimRequest&) {
-    return fundQueryProducts(v, [](const SimFundProduct& p) { return p.kind == SimFundKind::Counter && p.purchase; });
-  });
+  list(616, "plan funds", [](const View& v, const SimRequest& r) { return fundQueryPlanFunds(v, r); });
   list(10213, "product search", [](const View& v, const SimRequest& r) { return fundQuerySearch(v, r); });
 
   for (FixedList& fixed : fundQueryFixedLists()) {

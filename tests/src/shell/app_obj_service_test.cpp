@@ -467,7 +467,7 @@ TEST_F(AppServiceTest, WebAction10054HandsTheTextToTheDocumentRequestView) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->nsQzrFileType(), "pdf");
   EXPECT_EQ(view->nsQzrFileData(), "FileData");
-  EXPECT_EQ(view->pendingRequest(), (sys::Value{{"funcId", "7"}, {"Action", "41040"}}));
+  EXPECT_EQ(view->nsReqAction(), "41040") << "sent as the document request";
 }
 
 TEST_F(AppServiceTest, TheDefaultStartIndex) {
@@ -613,7 +613,7 @@ TEST_F(AppServiceTest, AWebDocumentOpensByItsURLFromTheStackOnScreen) {
   EXPECT_EQ(page->pWebView()->request().url, url);
   auto view = std::dynamic_pointer_cast<qzrCommRequestView>(QZRAppObjService::existing()->pCommRequest());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->pendingRequest(), sys::Value::object()) << "a web document is no request";
+  EXPECT_EQ(view->nsReqAction(), "") << "a web document is no request";
   page->OnReturnBack();
   ui::EventInjector::settle(1);
 }

@@ -144,7 +144,9 @@ TEST_F(MainTabFactoryTest, OnlyAProfileEntryWithFlagOneBuilds) {
 }
 
 TEST_F(MainTabFactoryTest, AClassNotBuiltGivesNoTab) {
-  // The web page of 0x10006 is not built yet; the service centre of 0x10016 is.
+  // The web page of 0x10006 taken out of the registry, as in a build without it; the
+  // service centre of 0x10016 is built.
+  sys::ClassRegistry::shared().remove("qzrWebViewController");
   useProfile({"10001|a|b|首页", "10006|a|b|设置", "10016|a|b|服务"});
   auto tabs = qzrMainTabFactory::makeTabBarViewController();
   ASSERT_EQ(tabs.size(), 2u);

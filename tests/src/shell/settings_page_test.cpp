@@ -40,6 +40,11 @@ protected:
                                      [] { return std::static_pointer_cast<sys::Object>(std::make_shared<CountingSetView>()); },
                                      "qzrUIBaseSetView");
   }
+  // The hub's slot outlives the test: a recorder writing into a test's locals goes with it.
+  void TearDown() override {
+    qzrPageHub::setOnMsg(nullptr);
+    SettingsTest::TearDown();
+  }
 };
 
 TEST_F(SettingsPageTest, TheMessageChoosesTheViewTheTitleAndTheTitleButton) {

@@ -1,0 +1,294 @@
+// The web info page (qzrWebInfoContentViewController) opened by hub 10061 with the real
+// classes: its title bar and buttons from the parameters, the right button's actions and
+// the left button's return, the text-size menu and the kept text size. Pages come from a
+// fake fetcher whose title is the URL's path.
+#include "web/qzr_web_info_content_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qzr_http_file_path.h"
+#include "core/qzr_skin.h"
+#include "core/qzr_ui_message.h"
+#include "framework/qzr_base_title_view.h"
+#include "framework/qzr_msg_host.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "framework/qzr_ui_base_vc_other_msg.h"
+#include "hub_harness.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/file.h"
+#include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/url.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/renderer.h"
+#include "web/qzr_web_registration.h"
+
+namespace {
+
+using Info = qzrWebInfoContentViewController;
+
+ui::HeadlessWebEngine::FetchResult infoPageFetch(const ui::URLRequest& r) {
+  ui::HeadlessWebEngine::FetchResult res;
+  std::string path = r.url;
+  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
+  res.ok = true;
+  res.status = 200;
+  res.finalURL = r.url;
+  res.body = "<html><head><title>" + path + "</title></head><body></body></html>";
+  return res;
+}
+
+// The menu view of the shell, standing in: a plain view made by name.
+class MenuStandIn : public ui::View {
+public:
+  std::string className() const override { return "qzrToolbarMoreView"; }
+};
+
+class InfoPageTest : public hubtest::HubTest {
+protected:
+  void SetUp() override {
+    qzrRegisterWebClasses();
+    HubTest::SetUp();
+    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
+    ui::WebView::setDefaultEngineFactory([] {
+      auto engine = std::make_unique<ui::HeadlessWebEngine>(infoPageFetch);
+      engine->setSynchronous(true);
+      return engine;
+    });
+    prepare(false);
+  }
+  void TearDown() override {
+    ui::WebView::setDefaultEngineFactory(nullptr);
+    HubTest::TearDown();
+    metrics_.reset();
+  }
+  void prepare(bool pad) {
+    useDevice(pad);
+    qzrmsg::setLocalServerPort(9000);
+    setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
+    recordSentMessages();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      window_->layoutNow();
+      sys::MainLoop::shared().drain();
+    }
+  }
+  std::shared_ptr<Info> open(const std::string& params) {
+    QZRUIBaseVCMsg::OnMsg(10061, sys::Param(params), {});
+    settle();
+    auto pages = shownPagesOf<Info>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  static ui::HeadlessWebEngine& engineOf(Info& page) {
+    return *dynamic_cast<ui::HeadlessWebEngine*>(page.pWebView()->getCurWebView()->engine());
+  }
+  // The hub's messages other than the web views' busy indicator.
+  std::vector<std::string> hub() const {
+    std::vector<std::string> out;
+    for (const auto& m : sent_)
+      if (!(m.id == 3100 && m.w.rfind("text:10049", 0) == 0) && m.id != 1004 && m.id != 10061)
+        out.push_back(std::to_string(m.id) + " " + m.w);
+    return out;
+  }
+
+  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
+};
+
+TEST_F(InfoPageTest, TheHubBuildsThePageFromItsParameters) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    prepare(pad);
+    auto page = open("url=pub/a.htm&&secondtype=1&&firsttype=99&&firsttext=返回首页");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->nSecondType(), 1);
+    EXPECT_EQ(page->nFirstType(), 99);
+    EXPECT_EQ(page->nHasToolbar(), 0);
+    EXPECT_EQ(page->nMsgType(), 10061);
+    auto bar = page->qzrTitleView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->nType(), 769);
+    ASSERT_TRUE(page->pWebView());
+    EXPECT_EQ(page->pWebView()->GetAyWebUrls().back(), "http://127.0.0.1:9000/pub/a.htm");
+    EXPECT_EQ(page->pWebView()->frame().origin.y, bar->frame().maxY());
+    if (ui::Button* left = bar->firstBtn()) {
+      EXPECT_EQ(left->currentTitle(), "返回首页");
+      EXPECT_EQ(left->frame().size.width, 100);
+    } else {
+      ADD_FAILURE() << "no left button";
+    }
+    if (ui::Button* right = bar->fourthBtn()) {
+      EXPECT_FALSE(right->isHidden());
+      EXPECT_EQ(right->tag(), Info::kRightButtonTag);
+    }
+  }
+
+  // The page's own link for a plain URL: kind 769, its right button hidden.
+  prepare(false);
+  auto plain = open("type=9&&fullscreen=1&&url=pub/b.htm");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->nSecondType(), 9);
+  EXPECT_EQ(plain->nFullScreen(), 1);
+  EXPECT_EQ(plain->qzrTitleView()->nType(), 769);
+  ASSERT_TRUE(plain->qzrTitleView()->fourthBtn());
+  EXPECT_TRUE(plain->qzrTitleView()->fourthBtn()->isHidden());
+}
+
+TEST_F(InfoPageTest, ButtonTypes) {
+  struct Case {
+    int32_t second;
+    const char* title;  // of the right button ("" none)
+    double width;       // 0: unchanged
+    bool hidden;
+  };
+  const Case cases[] = {{2, "订阅", 0, false},    {4, "我要开户", 80, false}, {5, "在线客服", 80, false},
+                        {6, "筛选", 0, false},    {8, "", 0, true},          {13, "", 0, true},
+                        {16, "一键清除", 80, false}, {99, "自选", 100, false},  {42, "", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    auto page = open("url=pub/a.htm&&secondtype=" + std::to_string(c.second) + "&&secondtext=自选");
+    ASSERT_TRUE(page);
+    auto bar = page->qzrTitleView();
+    ui::Button* right = bar->fourthBtn();
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->isHidden(), c.hidden);
+    if (c.hidden) continue;
+    EXPECT_EQ(right->currentTitle(), c.title);
+    if (c.width > 0) EXPECT_EQ(right->frame().size.width, c.width);
+    if (c.second == 99) EXPECT_EQ(right->frame().origin.x, bar->frame().size.width - 115);
+    if (c.width == 80) {
+      // The right edge stays where a 48-point button had it.
+      EXPECT_EQ(right->frame().maxX(), bar->frame().size.width - 5);
+    }
+    current()->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(InfoPageTest, RightButtonAndReturn) {
+  // A script without a URL runs in the page.
+  auto script = open("url=pub/a.htm&&secondtype=2&&secondjsfuncname=subscribe()");
+  ASSERT_TRUE(script);
+  sent_.clear();
+  script->OnBtnClickDeal();
+  EXPECT_EQ(engineOf(*script).scripts().back(), "subscribe()");
+  // An action link and a plain URL become the hub's 3100 texts.
+  auto action = open("url=pub/a.htm&&secondtype=2&&secondurl=http://action:3303/?a=1");
+  sent_.clear();
+  action->OnBtnClickDeal();
+  ASSERT_FALSE(hub().empty());
+  EXPECT_EQ(hub().front(), "3100 text:3303/?a=1");  // (then what the hub does with it)
+  auto plain = open("url=pub/a.htm&&secondtype=2&&secondurl=pub/next.htm");
+  sent_.clear();
+  plain->OnBtnClickDeal();
+  ASSERT_FALSE(hub().empty());
+  EXPECT_EQ(hub().front(), "3100 text:10061/?type=9&&fullscreen=1&&url=pub/next.htm");
+  // Type 16 clears only with a second URL.
+  auto clear = open("url=pub/a.htm&&secondtype=16");
+  const std::size_t scripts = engineOf(*clear).scripts().size();
+  clear->OnBtnClickDeal();
+  EXPECT_EQ(engineOf(*clear).scripts().size(), scripts);
+  clear->setNsSecondURL("pub/keys.htm");
+  clear->OnBtnClickDeal();
+  EXPECT_EQ(engineOf(*clear).scripts().back(), "clearKey();");
+
+  // A left type 98 with a script and no URL runs it; the page stays.
+  auto left = open("url=pub/a.htm&&firsttype=98&&firsttext=QZRnavbarbackbg.png&&firstjsfuncname=goHome()");
+  left->OnReturnBack();
+  settle();
+  EXPECT_EQ(engineOf(*left).scripts().back(), "goHome()");
+  EXPECT_EQ(current()->topViewController(), left.get());
+  // A left type 99 with an action link sends it.
+  auto leftAction = open("url=pub/a.htm&&firsttype=99&&firsttext=回&&firsturl=http://action:3213/?x=2");
+  sent_.clear();
+  leftAction->OnReturnBack();
+  ASSERT_FALSE(hub().empty());
+  EXPECT_EQ(hub().front(), "3100 text:3213/?x=2");
+
+  // The replay message of the "client…" parameters reaches a registered qzrDoNextStep:.
+  auto replay = open("url=pub/a.htm&&clientistradelogin=1&&clientmsgid=3803&&clientwparam=5&&clientlparam=6");
+  replay->OnReturnBack();  // nothing registered: nothing happens
+  std::vector<uint64_t> replayed;
+  sys::Hooks::add<sys::Object>("qzrUIBaseVCOtherMsg", "qzrDoNextStep:", [&](sys::Object&, const sys::Param& m) {
+    if (auto message = m.asObject<QZRUIMessage>())
+      replayed.push_back(message->m_nMsgType() * 100 + static_cast<uint64_t>(message->m_wParam().asInt() * 10 +
+                                                                               message->m_lParam().asInt()));
+  });
+  auto again = open("url=pub/a.htm&&clientistradelogin=1&&clientmsgid=3803&&clientwparam=5&&clientlparam=6");
+  again->OnReturnBack();
+  sys::Hooks::remove("qzrUIBaseVCOtherMsg", "qzrDoNextStep:");
+  EXPECT_EQ(replayed, (std::vector<uint64_t>{380356}));
+
+  // OK of box 4369 closes the page.
+  auto boxed = open("url=pub/a.htm");
+  auto box = QZRUIMessageBox::create(gfx::Rect(0, 0, 320, 480));
+  box->setTag(Info::kCloseBox);
+  boxed->QZRUIMessageBox_clickedButtonAtIndex(*box, 1);
+  settle();
+  EXPECT_EQ(current()->topViewController(), boxed.get());
+  boxed->QZRUIMessageBox_clickedButtonAtIndex(*box, 0);
+  ui::EventInjector::settle(1);
+  settle();
+  EXPECT_NE(current()->topViewController(), boxed.get());
+}
+
+TEST_F(InfoPageTest, TextSize) {
+  sys::ClassRegistry::shared().add(
+      "qzrToolbarMoreView", [] { return std::static_pointer_cast<sys::Object>(std::make_shared<MenuStandIn>()); });
+  auto page = open("url=pub/a.htm&&secondtype=1");
+  ASSERT_TRUE(page);
+  page->OnBtnClickDeal();
+  ASSERT_TRUE(page->view()->viewWithTag(kQzrTagMorePanel));
+  page->OnMore();
+  EXPECT_FALSE(page->view()->viewWithTag(kQzrTagMorePanel)) << "a second press removes the menu";
+
+  const std::pair<int64_t, const char*> sizes[] = {{75, "75%"}, {100, "100%"}, {125, "125%"}, {150, "100%"}, {10, "100%"}};
+  for (const auto& [cell, percent] : sizes) {
+    SCOPED_TRACE(cell);
+    page->qzrNineGridView_clickCellData(nullptr, cell);
+    const std::string script =
+        std::string("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '") + percent + "'";
+    EXPECT_EQ(engineOf(*page).scripts().back(), script);
+    EXPECT_EQ(sys::readFile(qzrHttpfilepath("qzrFontSize")).value_or(""), script);
+  }
+  page->qzrNineGridView_clickCellData(nullptr, 125);
+  const std::string kept = sys::readFile(qzrHttpfilepath("qzrFontSize")).value_or("");
+  // The next page's title applies it again, on a text-size page only.
+  auto next = open("url=pub/next.htm&&secondtype=1");
+  EXPECT_EQ(engineOf(*next).scripts().back(), kept);
+  auto other = open("url=pub/other.htm&&secondtype=2");
+  for (const auto& s : engineOf(*other).scripts()) EXPECT_NE(s, kept);
+}
+
+TEST_F(InfoPageTest, Pictures) {
+  const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
+  if (!dir) GTEST_SKIP() << "QZR_UI_SAMPLE_DIR is not set";
+  for (bool pad : {false, true}) {
+    prepare(pad);
+    const std::pair<const char*, const char*> pages[] = {
+        {"web_info_right1", "url=pub/a.htm&&secondtype=1"},
+        {"web_info_right4", "url=pub/a.htm&&secondtype=4"},
+        {"web_info_right99_left99", "url=pub/a.htm&&secondtype=99&&secondtext=自选股&&firsttype=99&&firsttext=返回资讯"},
+    };
+    for (const auto& [name, params] : pages) {
+      auto page = open(params);
+      ASSERT_TRUE(page);
+      page->setTitle("资讯详情");
+      settle();
+      ui::Renderer::renderScreen()->writePng(std::filesystem::path(dir) /
+                                             (std::string(name) + (pad ? "_tablet.png" : "_phone.png")));
+    }
+  }
+}
+
+}  // namespace
