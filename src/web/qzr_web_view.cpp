@@ -178,7 +178,10 @@ std::optional<bool> qzrWebView::shouldStartLoadWithRequest(ui::WebView& web, con
   if (tag() == kQzrWebRiskQuestionnaireTag) {
     const std::size_t at = url.find("sum=");
     if (at != std::string::npos && at != 0) {
-      const std::string score = url.substr(at + 4);
+      // The score ends at the next parameter: a loopback link comes back with the check
+      // parameter appended, which is no part of it.
+      std::string score = url.substr(at + 4);
+      score = score.substr(0, score.find_first_of("&#"));
       if (score.empty()) return true;
       auto owner = std::dynamic_pointer_cast<qzrWebViewDelegate>(qzrDelegate());
       if (owner && owner->answersDoSendFXCP()) {

@@ -305,18 +305,31 @@ void qzrWebViewController::qzrWebViewWithTitle(qzrHTTPWebView& web, const std::s
   setTitle(title);
 }
 
+std::shared_ptr<sys::Object> qzrWebViewController::namedOwner(std::string_view name) const {
+  auto owner = qzrDelegate();
+  if (!owner || owner.get() == static_cast<const sys::Object*>(this)) return nullptr;
+  if (dynamic_cast<qzrWebViewDelegate*>(owner.get())) return nullptr;
+  return sys::Hooks::responds(*owner, name) ? owner : nullptr;
+}
+
 std::optional<bool> qzrWebViewController::DealToolClick(qzrWebView& web) {
   if (auto owner = webOwner()) return owner->DealToolClick(web);
+  // An owner in a library above this one (the fund risk check) answers by name.
+  if (auto owner = namedOwner("DealToolClick:")) {
+    sys::perform(*owner, "DealToolClick:", {sys::Param(web.weak_from_this())});
+    return true;
+  }
   return std::nullopt;
 }
 
 bool qzrWebViewController::answersDoSendFXCP() const {
   auto owner = webOwner();
-  return owner && owner->answersDoSendFXCP();
+  return (owner && owner->answersDoSendFXCP()) || namedOwner("DoSendFXCP:");
 }
 
 void qzrWebViewController::DoSendFXCP(int64_t score) {
   if (auto owner = webOwner(); owner && owner->answersDoSendFXCP()) owner->DoSendFXCP(score);
+  else if (auto named = namedOwner("DoSendFXCP:")) sys::perform(*named, "DoSendFXCP:", {score});
 }
 
 std::optional<bool> qzrWebViewController::setRiskSign(const std::string& sign) {
@@ -447,6 +460,7 @@ void qzrRegisterWebViewControllerClasses() {
   sys::Hooks::addBuiltin<Page>(cls, "setNTitleType:",
                                [number](Page& p, const sys::Param& v) { p.setNTitleType(number(v)); });
   sys::Hooks::addBuiltin<Page>(cls, "setTitle:", [](Page& p, const sys::Param& v) { p.setTitle(v.asText()); });
+  sys::Hooks::addBuiltin<Page>(cls, "setViewTag:", [](Page& p, const sys::Param& v) { p.setViewTag(static_cast<long>(v.asInt())); });
   sys::Hooks::addBuiltin<Page>(cls, "setWebURL:", [](Page& p, const sys::Param& v) {
     p.setWebURL(v.isText() ? std::optional<std::string>(v.asText()) : std::nullopt);
   });

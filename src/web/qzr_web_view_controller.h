@@ -116,6 +116,9 @@ protected:
   std::shared_ptr<qzrWebViewController> webPageSelf();
   // The owner when it answers the web view's owner operations.
   std::shared_ptr<qzrWebViewDelegate> webOwner() const;
+  // The owner when it is no qzrWebViewDelegate but answers the name (an owner in a library
+  // above the web library), else nothing.
+  std::shared_ptr<sys::Object> namedOwner(std::string_view name) const;
   // The web view's frame under the title bar and above the tool bar.
   gfx::Rect webViewFrame() const;
   // Shows a title in the title bar (the configuration's main title for an empty one).
