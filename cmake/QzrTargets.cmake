@@ -9,10 +9,11 @@
 # folder, which scripts/check_layers.py reads to check every #include against them.
 #
 option(QZR_UNITY "Compile sources in unity batches" ON)
-# 16 files a batch: a clean build takes about a ninth less CPU than with 8 (an edit recompiles a
-# larger batch; -DQZR_UNITY=OFF is the quick way to iterate on a few files).
-set(QZR_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
-set(QZR_TEST_UNITY_BATCH 32 CACHE STRING "Source files per unity batch of a test program")
+# 32 files a batch: most of a batch's time is parsing the headers, which a larger batch parses
+# fewer times (a clean build of the libraries takes about a tenth less CPU than with 16, the
+# test programs about a quarter less; an edit recompiles a larger batch, and -DQZR_UNITY=OFF
+# is the quick way to iterate on a few files).
+set(QZR_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
 if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, so GCC would warn about each test fixture
   # in an anonymous namespace as if it were declared in a header.
@@ -128,9 +129,6 @@ function(qzr_test name folder)
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})
   qzr_build_setup(${name})
-  if(QZR_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QZR_TEST_UNITY_BATCH})
-  endif()
   qzr_add_suite_tests(${name})
 endfunction()
 

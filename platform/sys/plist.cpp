@@ -17,7 +17,7 @@
 namespace sys {
 namespace {
 
-constexpr int kMaxDepth = 512;
+constexpr int kMaxPlistDepth = 512;
 constexpr std::size_t kMaxPlistBytes = 256u << 20;
 
 struct PlistFree {
@@ -26,7 +26,7 @@ struct PlistFree {
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 std::optional<Value> toValue(plist_t node, int depth) {
-  if (!node || depth > kMaxDepth) return std::nullopt;
+  if (!node || depth > kMaxPlistDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       uint8_t b = 0;
@@ -112,7 +112,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
 }
 
 plist_t toPlist(const Value& v, int depth) {
-  if (depth > kMaxDepth) return nullptr;
+  if (depth > kMaxPlistDepth) return nullptr;
   switch (v.type()) {
     case Value::value_t::boolean:
       return plist_new_bool(v.get<bool>() ? 1 : 0);

@@ -20,7 +20,7 @@
 
 namespace {
 
-void printLine(std::string_view line) {
+void printUserInfoLine(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
@@ -138,7 +138,7 @@ bool QZRUserInfoDeal::SaveAndLoadLogin(bool bLoad, int) {
 
 bool QZRUserInfoDeal::readQzrUserData() {
   auto record = qzrUserData::getShareClass();
-  if (qzrLogMask() & kQzrLogDetails) printLine("SaveAndLoadLogin -- Read");
+  if (qzrLogMask() & kQzrLogDetails) printUserInfoLine("SaveAndLoadLogin -- Read");
   record->reSetUserData();
 
   std::optional<sys::Value> dict = qzrKeyChain::load(kQzrKeyChainUserData);
@@ -209,7 +209,7 @@ void QZRUserInfoDeal::SetTradeLogState(uint8_t state, uint64_t mask, bool withNo
       auto host = std::dynamic_pointer_cast<qzrHostCallback>(QZRAppObj::hostDelegate());
       if (host) {
         if (qzrLogMask() & kQzrLogDetails) {
-          printLine(IsHaveTradeLogin(kQzrLoginStock) ? "StockTrade_Log Exist ISBUG"
+          printUserInfoLine(IsHaveTradeLogin(kQzrLoginStock) ? "StockTrade_Log Exist ISBUG"
                                                          : "StockTrade_Log NO Exist ISOK!");
         }
         host->callback("QZRUserInfoDeal", sys::Value{{"JYLOGOUT", sys::Value::array({"0"})}});

@@ -73,7 +73,7 @@ struct NavigationState {
   std::function<void(bool, bool)> menuBarHandler;
 };
 
-NavigationState& state() {
+NavigationState& navigationState() {
   static sys::SharedState<NavigationState> s("qzr_navigation.state");
   return s.get();
 }
@@ -164,7 +164,7 @@ std::shared_ptr<qzrUINavigationController> qzrUINavigationController::create(std
   if (ui::Device::current().systemVersionNumber() >= 7) {
     sys::perform(*qzrWebDataHookTarget(), "qzrInitWithRootViewController:", {sys::Param(nav)});
   }
-  nav->setDelegate(state().delegate);
+  nav->setDelegate(navigationState().delegate);
   return nav;
 }
 
@@ -176,9 +176,9 @@ void qzrUINavigationController::pushViewController(std::shared_ptr<ui::ViewContr
     historyRemove(page.get());
     historyAppend(page);
   }
-  const bool once = state().noAnimationOnce;
+  const bool once = navigationState().noAnimationOnce;
   ui::NavigationController::pushViewController(page, animated && !once);
-  state().noAnimationOnce = false;
+  navigationState().noAnimationOnce = false;
 }
 
 std::shared_ptr<ui::ViewController> qzrUINavigationController::popViewControllerAnimated(bool animated) {
@@ -229,24 +229,24 @@ void qzrUINavigationController::OnPush(const sys::Notification* notification) {
   ui::NavigationController::pushViewController(page, animated);
 }
 
-std::vector<std::shared_ptr<ui::ViewController>>& qzrUINavigationController::history() { return state().history; }
+std::vector<std::shared_ptr<ui::ViewController>>& qzrUINavigationController::history() { return navigationState().history; }
 
 void qzrUINavigationController::historyRemove(const ui::ViewController* page) {
-  auto& h = state().history;
+  auto& h = navigationState().history;
   h.erase(std::remove_if(h.begin(), h.end(), [&](const auto& p) { return p.get() == page; }), h.end());
 }
 
 void qzrUINavigationController::historyAppend(std::shared_ptr<ui::ViewController> page) {
-  if (page) state().history.push_back(std::move(page));
+  if (page) navigationState().history.push_back(std::move(page));
 }
 
 bool qzrUINavigationController::historyContains(const ui::ViewController* page) {
-  const auto& h = state().history;
+  const auto& h = navigationState().history;
   return std::any_of(h.begin(), h.end(), [&](const auto& p) { return p.get() == page; });
 }
 
-bool qzrUINavigationController::noAnimationOnce() { return state().noAnimationOnce; }
-void qzrUINavigationController::setNoAnimationOnce(bool v) { state().noAnimationOnce = v; }
+bool qzrUINavigationController::noAnimationOnce() { return navigationState().noAnimationOnce; }
+void qzrUINavigationController::setNoAnimationOnce(bool v) { navigationState().noAnimationOnce = v; }
 
 // ---- parameter text
 
@@ -272,28 +272,28 @@ std::shared_ptr<ui::ViewController> qzrRootTabBar::GetTopViewController() const 
   return std::static_pointer_cast<ui::ViewController>(nav->topViewController()->shared_from_this());
 }
 
-std::shared_ptr<qzrRootTabBar> qzrRootTabBarController() { return state().rootTabBar.lock(); }
-void qzrSetRootTabBarController(std::weak_ptr<qzrRootTabBar> tabBar) { state().rootTabBar = std::move(tabBar); }
+std::shared_ptr<qzrRootTabBar> qzrRootTabBarController() { return navigationState().rootTabBar.lock(); }
+void qzrSetRootTabBarController(std::weak_ptr<qzrRootTabBar> tabBar) { navigationState().rootTabBar = std::move(tabBar); }
 
 int32_t qzrSideToClose() {
   auto root = qzrRootTabBarController();
   return root ? root->getSideToClose() : 0;
 }
 
-std::shared_ptr<ui::NavigationController> qzrCurrentNavigationController() { return state().current.lock(); }
-void qzrSetCurrentNavigationController(std::weak_ptr<ui::NavigationController> nav) { state().current = std::move(nav); }
-std::shared_ptr<ui::NavigationController> qzrHostNavigationController() { return state().host.lock(); }
-void qzrSetHostNavigationController(std::weak_ptr<ui::NavigationController> nav) { state().host = std::move(nav); }
+std::shared_ptr<ui::NavigationController> qzrCurrentNavigationController() { return navigationState().current.lock(); }
+void qzrSetCurrentNavigationController(std::weak_ptr<ui::NavigationController> nav) { navigationState().current = std::move(nav); }
+std::shared_ptr<ui::NavigationController> qzrHostNavigationController() { return navigationState().host.lock(); }
+void qzrSetHostNavigationController(std::weak_ptr<ui::NavigationController> nav) { navigationState().host = std::move(nav); }
 void qzrSetNavigationDelegate(std::weak_ptr<ui::NavigationControllerDelegate> delegate) {
-  state().delegate = std::move(delegate);
+  navigationState().delegate = std::move(delegate);
 }
-int32_t qzrStartPageType() { return state().startPageType; }
-void qzrSetStartPageType(int32_t pageType) { state().startPageType = pageType; }
+int32_t qzrStartPageType() { return navigationState().startPageType; }
+void qzrSetStartPageType(int32_t pageType) { navigationState().startPageType = pageType; }
 
 void qzrSetMenuBarHidden(bool hidden, bool animated) {
-  if (state().menuBarHandler) state().menuBarHandler(hidden, animated);
+  if (navigationState().menuBarHandler) navigationState().menuBarHandler(hidden, animated);
 }
-void qzrSetMenuBarHandler(std::function<void(bool, bool)> handler) { state().menuBarHandler = std::move(handler); }
+void qzrSetMenuBarHandler(std::function<void(bool, bool)> handler) { navigationState().menuBarHandler = std::move(handler); }
 
 void qzrRootTabBar::didSelectItemByIndex(int64_t index, const sys::Param& options) {
   auto tabs = tabNavigationControllers();
