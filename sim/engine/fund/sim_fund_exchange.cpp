@@ -173,15 +173,7 @@ SimAnswer SimFundLedger::conversionTargets(const SimRequest& request, const SimT
     rows.push_back({p.code, p.name, p.company, held ? fundMoney(held->usable()) : std::string(),
                     held ? held->dividend : std::string(), fundNav(navLocked(p, day_))});
   }
-  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
-  if (rows.size() == 1) answer.set("ErrorMessage", "该基金公司没有可转换的基金");
-  return answer.set("JJDMIndex", "0")
-      .set("JJMCIndex", "1")
-      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", "2")
-      .set("JJKYIndex", "3")
-      .set("currentset", "4")
-      .set("PriceIndex", "5")
-      .set("Grid", simTradeGrid(rows));
+  return fundColumnsAnswer(rows, "该基金公司没有可转换的基金");
 }
 
 SimAnswer SimFundLedger::convert(const SimRequest& request, const SimTradeLogin& login) {

@@ -317,15 +317,7 @@ SimAnswer SimFundLedger::holdingList(const SimRequest& request, const SimTradeLo
     rows.push_back({h.code, p->name, p->company, fundMoney(h.usable()), h.dividend, fundNav(navLocked(*p, day_)),
                     fundMoney(h.shares)});
   }
-  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
-  if (rows.size() == 1) answer.set("ErrorMessage", "没有持仓基金");
-  return answer.set("JJDMIndex", "0")
-      .set("JJMCIndex", "1")
-      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", "2")
-      .set("JJKYIndex", "3")
-      .set("currentset", "4")
-      .set("PriceIndex", "5")
-      .set("Grid", simTradeGrid(rows));
+  return fundColumnsAnswer(rows, "没有持仓基金");
 }
 
 SimAnswer SimFundLedger::information(const SimRequest& request, const SimTradeLogin& login, bool shares) {
@@ -545,6 +537,19 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
                     }});
   }
   return rows;
+}
+
+SimAnswer SimFundLedger::fundColumnsAnswer(const std::vector<std::vector<std::string>>& rows,
+                                           const char* emptyMessage) const {
+  SimAnswer answer = SimAnswer().set("ErrorNo", "0");
+  if (rows.size() == 1) answer.set("ErrorMessage", emptyMessage);
+  return answer.set("JJDMIndex", "0")
+      .set("JJMCIndex", "1")
+      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", "2")
+      .set("JJKYIndex", "3")
+      .set("currentset", "4")
+      .set("PriceIndex", "5")
+      .set("Grid", simTradeGrid(rows));
 }
 
 }  // namespace sim

@@ -232,6 +232,10 @@ private:
   int contractSerial_ = 0;
   int planSerial_ = 0;
   bool companyIndexOnly_ = false;
+
+  // A fund list whose columns are code, name, company, usable shares, dividend mode and net
+  // value (137 and 10109): the rows after the title row, or `emptyMessage` when there are none.
+  SimAnswer fundColumnsAnswer(const std::vector<std::vector<std::string>>& rows, const char* emptyMessage) const;
 };
 
 // 132: the customer's money by currency (StartPos "0", Maxcount up to 100), with usableindex

@@ -24,6 +24,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "fund_sim_fixture.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "hub_harness.h"
