@@ -125,18 +125,22 @@ void SimThirdBoard::endDay() {
   endDayLocked();
 }
 
+void SimThirdBoard::closeOpenOrderLocked(SimSBOrder& o, const char* state) {
+  if (o.direction == 'B') {
+    book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
+      c.frozenCash["RMB"] = sbCents(c.frozenCash["RMB"] - o.frozenCash);
+    });
+  } else {
+    positions_[{o.shareholder, o.code}].frozen -= o.quantity;
+  }
+  o.frozenCash = 0;
+  o.state = state;
+}
+
 void SimThirdBoard::endDayLocked() {
   for (SimSBOrder& o : orders_) {
     if (!o.open()) continue;
-    if (o.direction == 'B') {
-      book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
-        c.frozenCash["RMB"] = sbCents(c.frozenCash["RMB"] - o.frozenCash);
-      });
-    } else {
-      positions_[{o.shareholder, o.code}].frozen -= o.quantity;
-    }
-    o.frozenCash = 0;
-    o.state = "已过期";
+    closeOpenOrderLocked(o, "已过期");
   }
   orders_.clear();
   trades_.clear();
@@ -351,15 +355,7 @@ SimAnswer SimThirdBoard::cancel(const SimRequest& request, const SimTradeLogin& 
     if (o.contract != contract || o.customer != login.account) continue;
     if (o.shareholder != request.field("WTAccount")) return sbRefusal(-198002, "股东账号不正确");
     if (!o.open()) return sbRefusal(-198003, "该委托不可撤");
-    if (o.direction == 'B') {
-      book_->updateCustomer(o.customer, [&](SimTradeCustomer& c) {
-        c.frozenCash["RMB"] = sbCents(c.frozenCash["RMB"] - o.frozenCash);
-      });
-    } else {
-      positions_[{o.shareholder, o.code}].frozen -= o.quantity;
-    }
-    o.frozenCash = 0;
-    o.state = "已撤";
+    closeOpenOrderLocked(o, "已撤");
     return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", fmt::format("撤单已提交，合同号:{}", contract));
   }
   return sbRefusal(-198004, fmt::format("无此委托:{}", contract));

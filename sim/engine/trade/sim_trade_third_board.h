@@ -89,6 +89,8 @@ private:
   };
   void rollDayLocked();
   void endDayLocked();
+  // Gives back what an open order froze (cash of a buy, shares of a sale) and closes it as `state`.
+  void closeOpenOrderLocked(SimSBOrder& o, const char* state);
   const SimSBSecurity* securityLocked(const std::string& code) const;
   void fillLocked(SimSBOrder& order, double price, const std::string& serial);
 
