@@ -26,6 +26,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/url.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/button.h"
@@ -367,6 +368,24 @@ TEST_F(InfoPageTest, AHostedPageClosesItsHostOnReturn) {
   EXPECT_EQ(handed, (std::vector<std::string>{"pub/x.htm"}));
   EXPECT_EQ(current()->topViewController()->presentedViewController(), nullptr) << "the host is closed";
   EXPECT_TRUE(hub().empty()) << "its left URL is not followed";
+}
+
+// A page whose right button is type 8 posts its back script when it is left; every page
+// runs its back script when it shows again.
+TEST_F(InfoPageTest, LeavingAShortcutPagePostsItsBackScriptAndComingBackRunsIt) {
+  std::vector<std::string> posted;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      "QZRNotifi_ChangeShortCut", [&](const sys::Notification& n) { posted.push_back(n.object.asText()); });
+  auto page = open("url=pub/a.htm&&secondtype=8");
+  ASSERT_TRUE(page);
+  page->pWebView()->strJsGoBack = "Again();";
+  auto over = open("url=pub/b.htm&&secondtype=2");
+  ASSERT_TRUE(over);
+  EXPECT_EQ(posted, (std::vector<std::string>{"Again();"}));
+  current()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(posted.size(), 1u) << "leaving a page of another type posts nothing";
+  EXPECT_EQ(engineOf(*page).scripts().back(), "Again();");
 }
 
 TEST_F(InfoPageTest, TextSize) {
