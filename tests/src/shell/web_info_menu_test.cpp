@@ -11,76 +11,28 @@
 #include "core/qzr_http_file_path.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
-#include "framework/qzr_msg_host.h"
 #include "framework/qzr_theme_color.h"
-#include "framework/qzr_ui_base_vc_msg.h"
-#include "hub_harness.h"
-#include "platform/gfx/font_metrics.h"
 #include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"
-#include "platform/sys/url.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
-#include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
-#include "platform/ui/web_view.h"
 #include "shell/qzr_toolbar_more_view.h"
-#include "web/qzr_http_web_view.h"
 #include "web/qzr_web_info_content_view_controller.h"
-#include "web/qzr_web_registration.h"
+#include "web_info_page_fixture.h"
 
 namespace {
 
-using Info = qzrWebInfoContentViewController;
-
-ui::HeadlessWebEngine::FetchResult menuPageFetch(const ui::URLRequest& r) {
-  ui::HeadlessWebEngine::FetchResult res;
-  std::string path = r.url;
-  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
-  res.ok = true;
-  res.status = 200;
-  res.finalURL = r.url;
-  res.body = "<html><head><title>" + path + "</title></head><body><p>" + path + "</p></body></html>";
-  return res;
-}
-
-class WebInfoMenuTest : public hubtest::HubTest {
+class WebInfoMenuTest : public hubtest::WebInfoPageTest {
 protected:
   void SetUp() override {
-    qzrRegisterWebClasses();
     qzrRegisterToolbarMoreView();
-    HubTest::SetUp();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    ui::WebView::setDefaultEngineFactory([] {
-      auto engine = std::make_unique<ui::HeadlessWebEngine>(menuPageFetch);
-      engine->setSynchronous(true);
-      return engine;
-    });
-    prepare(false);
-  }
-  void TearDown() override {
-    ui::WebView::setDefaultEngineFactory(nullptr);
-    HubTest::TearDown();
-    metrics_.reset();
-  }
-  void prepare(bool pad) {
-    useDevice(pad);
-    qzrmsg::setLocalServerPort(9000);
-    setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      window_->layoutNow();
-      sys::MainLoop::shared().drain();
-    }
+    WebInfoPageTest::SetUp();
   }
   // A text-size page with its menu open.
   std::shared_ptr<Info> openMenu() {
-    QZRUIBaseVCMsg::OnMsg(10061, sys::Param("url=pub/a.htm&&secondtype=1"), {});
-    settle();
-    auto pages = shownPagesOf<Info>();
-    if (pages.empty()) return nullptr;
-    auto page = pages.back();
+    auto page = open("url=pub/a.htm&&secondtype=1");
+    if (!page) return nullptr;
     page->setTitle("资讯详情");
     page->qzrTitleView()->fourthBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     sys::MainLoop::shared().runFor(0.5);
@@ -90,11 +42,6 @@ protected:
   static qzrToolbarMoreView* menuOf(Info& page) {
     return dynamic_cast<qzrToolbarMoreView*>(page.view()->viewWithTag(kQzrTagMorePanel));
   }
-  static ui::HeadlessWebEngine& engineOf(Info& page) {
-    return *dynamic_cast<ui::HeadlessWebEngine*>(page.pWebView()->getCurWebView()->engine());
-  }
-
-  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
 
 TEST_F(WebInfoMenuTest, TheMenuIsARowOfThreeSizesInTheTitleColour) {

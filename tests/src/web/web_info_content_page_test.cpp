@@ -20,7 +20,6 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_ui_base_vc_other_msg.h"
-#include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/file.h"
@@ -34,22 +33,11 @@
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
-#include "web/qzr_web_registration.h"
+#include "web_info_page_fixture.h"
 
 namespace {
 
 using Info = qzrWebInfoContentViewController;
-
-ui::HeadlessWebEngine::FetchResult infoPageFetch(const ui::URLRequest& r) {
-  ui::HeadlessWebEngine::FetchResult res;
-  std::string path = r.url;
-  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
-  res.ok = true;
-  res.status = 200;
-  res.finalURL = r.url;
-  res.body = "<html><head><title>" + path + "</title></head><body></body></html>";
-  return res;
-}
 
 // The menu view of the shell, standing in: a plain view made by name.
 class MenuStandIn : public ui::View {
@@ -57,56 +45,7 @@ public:
   std::string className() const override { return "qzrToolbarMoreView"; }
 };
 
-class InfoPageTest : public hubtest::HubTest {
-protected:
-  void SetUp() override {
-    qzrRegisterWebClasses();
-    HubTest::SetUp();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    ui::WebView::setDefaultEngineFactory([] {
-      auto engine = std::make_unique<ui::HeadlessWebEngine>(infoPageFetch);
-      engine->setSynchronous(true);
-      return engine;
-    });
-    prepare(false);
-  }
-  void TearDown() override {
-    ui::WebView::setDefaultEngineFactory(nullptr);
-    HubTest::TearDown();
-    metrics_.reset();
-  }
-  void prepare(bool pad) {
-    useDevice(pad);
-    qzrmsg::setLocalServerPort(9000);
-    setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
-    recordSentMessages();
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      window_->layoutNow();
-      sys::MainLoop::shared().drain();
-    }
-  }
-  std::shared_ptr<Info> open(const std::string& params) {
-    QZRUIBaseVCMsg::OnMsg(10061, sys::Param(params), {});
-    settle();
-    auto pages = shownPagesOf<Info>();
-    return pages.empty() ? nullptr : pages.back();
-  }
-  static ui::HeadlessWebEngine& engineOf(Info& page) {
-    return *dynamic_cast<ui::HeadlessWebEngine*>(page.pWebView()->getCurWebView()->engine());
-  }
-  // The hub's messages other than the web views' busy indicator.
-  std::vector<std::string> hub() const {
-    std::vector<std::string> out;
-    for (const auto& m : sent_)
-      if (!(m.id == 3100 && m.w.rfind("text:10049", 0) == 0) && m.id != 1004 && m.id != 10061)
-        out.push_back(std::to_string(m.id) + " " + m.w);
-    return out;
-  }
-
-  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
-};
+class InfoPageTest : public hubtest::WebInfoPageTest {};
 
 TEST_F(InfoPageTest, TheHubBuildsThePageFromItsParameters) {
   for (bool pad : {false, true}) {
