@@ -23,6 +23,7 @@
 namespace {
 
 using margintest::MarginTest;
+using margintest::AnswerFields;
 using margintest::Strings;
 
 class RZRQStockHzTest : public MarginTest {
