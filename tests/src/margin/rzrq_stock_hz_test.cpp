@@ -132,6 +132,38 @@ TEST_F(RZRQStockHzTest, PreLoginSendsItsFieldsAndKeepsTheToken) {
   EXPECT_EQ(form->qzrTableView()->GetEidtorText(qzrRZRQNeedPTLoginView::kPasswordField).value_or(""), "") << "emptied";
 }
 
+// An answer to the pre-login without a Token still puts the transfer page in the pre-login
+// page's place (a tablet too), with no collateral token; a refused login keeps the page.
+TEST_F(RZRQStockHzTest, PreLoginAnswerWithoutATokenStillOpensTheTransferPage) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    qzrUserData::getShareClass()->setNsDBPLoginToken("");
+    QZRUIBaseVCMsg::OnMsg(3930);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
+    ASSERT_EQ(pages.size(), 1u);
+    auto form = pages.back()->pLoginView();
+    ASSERT_TRUE(form);
+    auto ok = std::make_shared<ui::Button>();
+    ok->setTag(6801);
+    form->qzrTableView()->setEditorText("000000", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    ASSERT_TRUE(form->OnToolbarMenuClick(ok.get()));
+    link_->answerNow(*link_->last("100"), {{"ErrorNo", "-100"}, {"ErrorMessage", "交易密码错误"}});
+    EXPECT_EQ(shownMessage(), "交易密码错误");
+    answerMessage(0);
+    EXPECT_EQ(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().size(), 1u) << "refused: the page stays";
+    form->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    ASSERT_TRUE(form->OnToolbarMenuClick(ok.get()));
+    link_->answerNow(*link_->last("100"), {{"ErrorNo", "0"}});
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(token(), "");
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty());
+    EXPECT_EQ(shownPagesOf<qzrUIRZRQStockHzViewController>().size(), 1u);
+    current()->popToRootViewControllerAnimated(false);
+  }
+}
+
 TEST_F(RZRQStockHzTest, TokenRenewalsAndTheRequestsOfADirection) {
   qzrUserData::getShareClass()->setNsDBPLoginToken("T1");
   auto form = makeForm();
