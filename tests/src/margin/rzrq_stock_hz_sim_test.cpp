@@ -62,6 +62,13 @@ protected:
     answerMessage(0);
     return text;
   }
+  // A fresh book and ledger on the device; the total of 600006 over both accounts.
+  int64_t freshStart(bool pad) {
+    usePad(pad);
+    simulator.creditLedger().reset();
+    simulator.tradeBook().reset();
+    return ordinary("600006") + credit("600006");
+  }
   // The row of a list whose cell under title is text; -1 when none.
   static int64_t rowWith(const qzrTradeSearchView& view, const std::string& title, const std::string& text) {
     const int column = titleColumn(view, title);
@@ -112,10 +119,7 @@ protected:
 TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
-    usePad(pad);
-    simulator.creditLedger().reset();
-    simulator.tradeBook().reset();
-    const int64_t total = ordinary("600006") + credit("600006");
+    const int64_t total = freshStart(pad);
     auto page = preLogin(pad, "rzrq_hz_prelogin");
     ASSERT_TRUE(page);
     const auto pre100 = sim::simRequestsOf(simulator.requests(), 100);
@@ -157,14 +161,10 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
   }
 }
 
-
 TEST_F(RZRQStockHzSimTest, APendingTransferIsListedAndCancelledFromItsCancelPage) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
-    usePad(pad);
-    simulator.creditLedger().reset();
-    simulator.tradeBook().reset();
-    const int64_t total = ordinary("600006") + credit("600006");
+    const int64_t total = freshStart(pad);
     auto page = preLogin(pad);
     ASSERT_TRUE(page);
     EXPECT_EQ(shownCreditHolding("600006"), "2000");
