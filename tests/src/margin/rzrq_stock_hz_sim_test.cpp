@@ -47,10 +47,11 @@ protected:
   // Types the code, waits for the available quantity, types the quantity and confirms.
   std::string transfer(qzrRZRQStockHzView& form, const std::string& code, const std::string& available,
                        const std::string& volume) {
-    auto control = form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode);
-    if (!control) return "no code field";
-    form.pStockHz()->setComBoxText(code, qzrRZRQStockHzView::kCode);
-    form.qzrUIBaseView_textchange(*control, code);
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+    if (!list || !list->textfield()) return "no code field";
+    list->textfield()->setText("");
+    if (!list->textfield()->becomeFirstResponder()) return "the code field takes no typing";
+    list->textfield()->insertText(code);
     if (!pumpUntil([&] { return form.pStockHz()->GetLabelText(qzrRZRQStockHzView::kAvailable).value_or("") == available; }))
       return "available " + form.pStockHz()->GetLabelText(qzrRZRQStockHzView::kAvailable).value_or("") + ", " +
              shownMessage();

@@ -49,11 +49,13 @@ protected:
     form->setFrame(gfx::Rect(0, 0, 320, 460));
     return form;
   }
+  // Typed into the code combo box's own text field, as a customer types.
   void typeCode(qzrRZRQStockHzView& form, const std::string& code) {
-    auto control = form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode);
-    ASSERT_TRUE(control);
-    form.pStockHz()->setComBoxText(code, qzrRZRQStockHzView::kCode);
-    form.qzrUIBaseView_textchange(*control, code);
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+    ASSERT_TRUE(list && list->textfield());
+    list->textfield()->setText("");
+    ASSERT_TRUE(list->textfield()->becomeFirstResponder());
+    list->textfield()->insertText(code);
   }
   // 429 and 151 answered for the code: one credit and one ordinary account.
   void answerAccounts(const std::string& code, const std::string& renewed = "") {
