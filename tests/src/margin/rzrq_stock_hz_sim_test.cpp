@@ -156,6 +156,7 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().request.field("Direction"), "2");
     EXPECT_EQ(sent.back().request.field("WTACCOUNT"), "E200000001");
+    EXPECT_EQ(sent.back().request.field("PWTACCOUNT"), "A200000001") << "the ordinary account of 151";
     EXPECT_EQ(sent.back().request.field("PFUNDACCOUNT"), kSimCreditAccount);
     EXPECT_EQ(sent.back().request.field("tokentype"), "1");
     current()->popToRootViewControllerAnimated(false);
