@@ -57,6 +57,12 @@ void qzrUIFundZHSGSearchViewController::LoadLayoutView() {
   const gfx::Rect formFrame(b.origin.x, b.origin.y + t + 5, b.size.width, t + 6);
   const gfx::Rect gridFrame(b.origin.x, b.origin.y + 2 * t + 6, b.size.width,
                             std::max(0.0, b.size.height - (2 * t + 6 + kBottomHeight)));
+  // A page definition lays its controls out for the width it is built at: a new width (the
+  // tablet's pop-over sizing the page) makes the form again.
+  if (pView_ && pView_->frame().size.width != formFrame.size.width) {
+    pView_->removeFromSuperview();
+    pView_.reset();
+  }
   if (!pView_) {
     pView_ = qzrUIVCBaseView::create(formFrame);
     pView_->setQzrDelegate(weak_from_this());

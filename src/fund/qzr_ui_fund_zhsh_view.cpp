@@ -168,11 +168,18 @@ void qzrUIFundZHSHViewController::LoadLayoutView() {
   } else {
     pZHSHView_->setFrame(viewFrame);
   }
+  // A page definition lays its controls out for the width it is built at: a new width (the
+  // tablet's pop-over sizing the page) makes the form again.
+  if (pView_ && pView_->frame().size.width != formFrame.size.width) {
+    pView_->removeFromSuperview();
+    pView_.reset();
+  }
   if (!pView_) {
     pView_ = qzrUIVCBaseView::create(formFrame);
     pView_->setQzrDelegate(weak_from_this());
     pView_->setTableConfig(kTableConfig);
     base->addSubview(pView_);
+    if (!names_.empty()) pView_->setComBoxData(names_, names_, nCurrentSelect_, kZHSHGroupTag);
   } else {
     pView_->setFrame(formFrame);
   }
@@ -212,11 +219,13 @@ bool qzrUIFundZHSHViewController::OnToolbarMenuClick(ui::View* sender) {
 void qzrUIFundZHSHViewController::OnSetViewData(qzrNewMSParse& answer) {
   columns_.Read(answer);
   rows_.clear();
+  names_.clear();
   auto list = qzrFundPortfolioRows(answer, columns_);
   if (!list) return;
   rows_ = std::move(list->rows);
+  names_ = std::move(list->names);
   if (nCurrentSelect_ < 0 || nCurrentSelect_ >= static_cast<int64_t>(rows_.size())) nCurrentSelect_ = 0;
-  if (pView_) pView_->setComBoxData(list->names, list->names, nCurrentSelect_, kZHSHGroupTag);
+  if (pView_) pView_->setComBoxData(names_, names_, nCurrentSelect_, kZHSHGroupTag);
   SetSelectData(nCurrentSelect_);
 }
 

@@ -96,6 +96,7 @@ private:
   std::shared_ptr<qzrUIFundZHSHView> pZHSHView_;
   std::optional<sys::Value> ayFundCode_;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<std::string> names_;
   qzrFundPortfolioColumns columns_;
   int64_t nCurrentSelect_ = 0;
 };

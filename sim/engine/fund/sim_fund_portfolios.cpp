@@ -109,8 +109,9 @@ SimAnswer SimFundLedger::portfolioAccountCheck(const SimRequest& request, const 
   }
   SimAnswer answer = portfolioGridAnswer(rows).set("JJDMINDEX", "0").set("JJMCINDEX", "1").set("JJGSDM", "2").set(
       "JJGSMC", "3");
-  // A positive number: the rows name the members whose company holds no account yet.
-  if (rows.size() > 1) answer.set("ErrorNo", "1").set("ErrorMessage", "以下基金公司尚未开立基金账户");
+  // A positive number (how many): the rows name the members whose company holds no account yet.
+  if (rows.size() > 1)
+    answer.set("ErrorNo", std::to_string(rows.size() - 1)).set("ErrorMessage", "以下基金公司尚未开立基金账户");
   return answer;
 }
 
@@ -148,14 +149,17 @@ SimAnswer SimFundLedger::portfolioOpenAccounts(const SimRequest& request, const 
 SimAnswer SimFundLedger::portfolioMembers(const SimRequest& request, const SimTradeLogin&) {
   if (auto refusal = fundPagingRefusal(request, "MaxCount")) return *refusal;
   std::lock_guard lock(mutex_);
-  rollDayLocked();
-  PortfolioRows rows = {{"基金代码", "基金名称", "基金公司", "基金状态", "基金净值"}};
+  PortfolioRows rows = {{"基金代码", "基金名称"}};
   for (const std::string& code : portfolioCodes(request.field("CommBatchEntrustInfo"))) {
     const SimFundProduct* p = productLocked(code);
     if (!p) return fundRefusal(-1, fmt::format("基金{}不存在", code));
-    rows.push_back({p->code, p->name, p->company, p->state, fundNav(navLocked(*p, day_))});
+    rows.push_back({p->code, p->name});
   }
-  return portfolioGridAnswer(rows).set("JJDMINDEX", "0").set("JJMCINDEX", "1").set("JJGSDM", "2");
+  // The number of members listed, as the client's member page expects before it buys.
+  return portfolioGridAnswer(rows)
+      .set("ErrorNo", std::to_string(rows.size() - 1))
+      .set("JJDMINDEX", "0")
+      .set("JJMCINDEX", "1");
 }
 
 SimAnswer SimFundLedger::portfolioPurchase(const SimRequest& request, const SimTradeLogin& login) {
