@@ -101,14 +101,18 @@ void qzrUIFundZHSGView::ShowColumn(const std::vector<std::string>& row, int64_t 
   if (auto text = qzrFundPortfolioCell(row, column)) qzrTradeTable_->setLabelText(*text, tag);
 }
 
+bool qzrUIFundZHSGView::ShowName(const std::vector<std::string>& row) {
+  if (bShowAll_) return true;
+  const auto name = qzrFundPortfolioCell(row, columns_.nGroupNameIndex);
+  if (!name) return false;
+  qzrTradeTable_->setEditorText(*name, std::nullopt, kFundZHSGGroup, false);
+  return true;
+}
+
 void qzrUIFundZHSGView::SetSelectData(int64_t index) {
   const auto* row = SelectedRow(index);
   if (!row) return;
-  if (!bShowAll_) {
-    const auto name = qzrFundPortfolioCell(*row, columns_.nGroupNameIndex);
-    if (!name) return;
-    qzrTradeTable_->setEditorText(*name, std::nullopt, kFundZHSGGroup, false);
-  }
+  if (!ShowName(*row)) return;
   const auto minimum = qzrFundPortfolioCell(*row, columns_.nAmountIndex);
   if (!minimum) return;
   qzrTradeTable_->setLabelText(*minimum, kFundZHSGMinimum);
@@ -182,11 +186,7 @@ std::optional<uint64_t> qzrUIFundZHInfoView::OnCommNotify(qzrNewMSParse* answer,
 void qzrUIFundZHInfoView::SetSelectData(int64_t index) {
   const auto* row = SelectedRow(index);
   if (!row) return;
-  if (!bShowAll_) {
-    const auto name = qzrFundPortfolioCell(*row, columns_.nGroupNameIndex);
-    if (!name) return;
-    qzrTradeTable_->setEditorText(*name, std::nullopt, kFundZHSGGroup, false);
-  }
+  if (!ShowName(*row)) return;
   ShowColumn(*row, columns_.nAmountIndex, kFundZHSGInfoAmount);
   ShowColumn(*row, columns_.nUpdateDateIndex, kFundZHSGUsable);
   ShowColumn(*row, columns_.nInitDateIndex, kFundZHSGMinimum);

@@ -87,6 +87,8 @@ protected:
   std::string GroupName() const;
   // 4040 with the members and the name.
   void OpenMembers();
+  // Without bShowAll, text field 1000 shows the row's name; NO when the row has none.
+  bool ShowName(const std::vector<std::string>& row);
   // A column's text of the row on a label, an empty text for a missing column.
   void ShowColumn(const std::vector<std::string>& row, int64_t column, int64_t tag);
 

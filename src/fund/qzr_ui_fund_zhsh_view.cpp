@@ -5,30 +5,18 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
-#include "controls/qzr_ui_vc_base_view.h"
-#include "core/qzr_base_exten.h"
-#include "core/qzr_jy_login_info.h"
-#include "core/qzr_systerm_config.h"
-#include "core/qzr_view_ext.h"
-#include "framework/qzr_bar_button_item.h"
-#include "framework/qzr_base_title_view.h"
-#include "framework/qzr_base_view.h"
 #include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_view_ext.h"
 #include "fund/qzr_fund_base_trade_view.h"
-#include "fund/qzr_ui_fund_base_view_controller.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
-#include "platform/ui/control.h"
 
 namespace {
 
-constexpr int64_t kZHSHGroupTag = 1000;
 constexpr const char* kZHSHConfirmTitle = "组合赎回";
-
-gfx::Size zhshPopoverSize() {
-  return gfx::Size(qzrUIFundZHSHViewController::kPopoverWidth, qzrUIFundZHSHViewController::kPopoverHeight);
-}
 
 }  // namespace
 
@@ -129,86 +117,25 @@ void qzrUIFundZHSHView::SendBatch(const std::string& entrust) {
 
 // ---- the page
 
-void qzrUIFundZHSHViewController::viewDidLoad() {
-  QZRUIBaseViewController::viewDidLoad();
-  LoadLayoutView();
+std::shared_ptr<qzrUIFundSearchView> qzrUIFundZHSHViewController::MakeGridView() {
+  auto view = std::make_shared<qzrUIFundZHSHView>();
+  if (ayFundCode_) view->setAyFundCode(ayFundCode_);
+  return view;
 }
 
-void qzrUIFundZHSHViewController::viewWillAppear(bool animated) {
-  QZRUIBaseViewController::viewWillAppear(animated);
-  if (qzrFundPopoverWillAppear(*this, zhshPopoverSize())) LoadLayoutView();
+std::shared_ptr<qzrUIFundZHSHView> qzrUIFundZHSHViewController::pZHSHView() const {
+  return std::dynamic_pointer_cast<qzrUIFundZHSHView>(gridView_);
 }
 
-void qzrUIFundZHSHViewController::viewDidAppear(bool animated) {
-  QZRUIBaseViewController::viewDidAppear(animated);
-  if (qzrFundPopoverDidAppear(*this, zhshPopoverSize())) LoadLayoutView();
-}
-
-void qzrUIFundZHSHViewController::LoadLayoutView() {
-  qzrFundPopoverFill(*this);
-  std::string title = qzrLocalizedFunctionName(nMsgType()).value_or("");
-  setNsTitle(title.empty() ? kTitle : title);
-  recordContentRect();
-  onSetQzrTitleView(std::string(kTitle), kTitleType);
-  auto base = qzrBaseView();
-  if (!base) return;
-  const gfx::Rect b = qzrBounds();
-  auto bar = qzrTitleView();
-  const double t = bar ? bar->frame().size.height : 0;
-  const gfx::Rect viewFrame(b.origin.x, b.origin.y + 2 * t + 6, b.size.width,
-                            std::max(0.0, b.size.height - (2 * t + 6 + kBottomHeight)));
-  const gfx::Rect formFrame(b.origin.x, b.origin.y + t, b.size.width, t + 6);
-  if (!pZHSHView_) {
-    pZHSHView_ = std::make_shared<qzrUIFundZHSHView>();
-    pZHSHView_->setNMsgType(nMsgType());
-    pZHSHView_->setDelegate(weak_from_this());
-    if (ayFundCode_) pZHSHView_->setAyFundCode(ayFundCode_);
-    pZHSHView_->setFrame(viewFrame);
-    base->addSubview(pZHSHView_);
-  } else {
-    pZHSHView_->setFrame(viewFrame);
-  }
-  // A page definition lays its controls out for the width it is built at: a new width (the
-  // tablet's pop-over sizing the page) makes the form again.
-  if (pView_ && pView_->frame().size.width != formFrame.size.width) {
-    pView_->removeFromSuperview();
-    pView_.reset();
-  }
-  if (!pView_) {
-    pView_ = qzrUIVCBaseView::create(formFrame);
-    pView_->setQzrDelegate(weak_from_this());
-    pView_->setTableConfig(kTableConfig);
-    base->addSubview(pView_);
-    if (!names_.empty()) pView_->setComBoxData(names_, names_, nCurrentSelect_, kZHSHGroupTag);
-  } else {
-    pView_->setFrame(formFrame);
-  }
-  if (bar) {
-    if (auto* parent = bar->superview()) parent->bringSubviewToFront(bar.get());
-  }
-  CreateToolBar();
-  pZHSHView_->OnRequestData();
-  if (auto config = QZRCSystermConfig::existingShareClass(); bar && config && config->bNSearchFuncJY()) {
-    if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);
-  }
-}
-
-void qzrUIFundZHSHViewController::CreateToolBar() {
-  auto base = qzrBaseView();
-  if (!base) return;
-  std::weak_ptr<qzrUIFundZHSHViewController> weak =
-      std::static_pointer_cast<qzrUIFundZHSHViewController>(shared_from_this());
-  auto action = [weak](ui::Control& sender) {
-    if (auto page = weak.lock()) page->OnToolbarMenuClick(&sender);
-  };
-  qzrUIBarButtonItem::getTradeBottomItemByArray({"详细|6808", "刷新|6802", "赎回|6801"}, weak, action, *base);
+void qzrUIFundZHSHViewController::FormMade(qzrUIVCBaseView& form) {
+  if (!names_.empty()) form.setComBoxData(names_, names_, nCurrentSelect_, kGroupTag);
 }
 
 bool qzrUIFundZHSHViewController::OnToolbarMenuClick(ui::View* sender) {
   if (!sender) return false;
   switch (sender->tag()) {
     case 6801:
-      if (pZHSHView_) pZHSHView_->OnZHSH();
+      if (auto view = pZHSHView()) view->OnZHSH();
       return true;
     case 6802: SetSelectData(nCurrentSelect_); return true;
     case 6808: return true;
@@ -225,7 +152,7 @@ void qzrUIFundZHSHViewController::OnSetViewData(qzrNewMSParse& answer) {
   rows_ = std::move(list->rows);
   names_ = std::move(list->names);
   if (nCurrentSelect_ < 0 || nCurrentSelect_ >= static_cast<int64_t>(rows_.size())) nCurrentSelect_ = 0;
-  if (pView_) pView_->setComBoxData(names_, names_, nCurrentSelect_, kZHSHGroupTag);
+  if (pView_) pView_->setComBoxData(names_, names_, nCurrentSelect_, kGroupTag);
   SetSelectData(nCurrentSelect_);
 }
 
@@ -236,17 +163,18 @@ void qzrUIFundZHSHViewController::SetSelectData(int64_t index) {
 }
 
 void qzrUIFundZHSHViewController::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
-  if (qzrFundBaseTradeView::FundTagOf(list) != kZHSHGroupTag) return;
+  if (qzrFundBaseTradeView::FundTagOf(list) != kGroupTag) return;
   nCurrentSelect_ = index;
   SetSelectData(index);
 }
 
 void qzrUIFundZHSHViewController::OnRequestFundData() {
-  if (!pZHSHView_ || nCurrentSelect_ < 0 || nCurrentSelect_ >= static_cast<int64_t>(rows_.size())) return;
+  auto view = pZHSHView();
+  if (!view || nCurrentSelect_ < 0 || nCurrentSelect_ >= static_cast<int64_t>(rows_.size())) return;
   const auto text = qzrFundPortfolioCell(rows_[static_cast<std::size_t>(nCurrentSelect_)], columns_.nGroupStockIndex);
   if (!text) return;
-  pZHSHView_->setAyFundCode(qzrFundPortfolioMembers(*text));
-  pZHSHView_->OnRequestFundList();
+  view->setAyFundCode(qzrFundPortfolioMembers(*text));
+  view->OnRequestFundList();
 }
 
 void qzrUIFundZHSHViewController::registerHooks() {

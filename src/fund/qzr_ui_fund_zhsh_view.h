@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controls/qzr_control_contract.h"
-#include "framework/qzr_base_view_controller.h"
 #include "fund/qzr_fund_portfolio.h"
+#include "fund/qzr_ui_fund_zh_grid_page.h"
 #include "fund/qzr_ui_fund_zhsg_search_view.h"
 #include "platform/sys/value.h"
 
@@ -51,23 +51,13 @@ private:
   int64_t nKYIndex_ = -1;
 };
 
-class qzrUIFundZHSHViewController : public QZRUIBaseViewController, public qzrUIDroplistViewDelegate {
+class qzrUIFundZHSHViewController : public qzrUIFundZHGridPage, public qzrUIDroplistViewDelegate {
 public:
   static constexpr const char* kTitle = "组合赎回";
   static constexpr const char* kTableConfig = "qzrUITradeFundZHEX";
-  static constexpr int32_t kTitleType = 257;
-  static constexpr double kBottomHeight = 44;
-  static constexpr double kPopoverWidth = 500;
-  static constexpr double kPopoverHeight = 400;
 
   std::string className() const override { return "qzrUIFundZHSHViewController"; }
 
-  void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewDidAppear(bool animated) override;
-  // Title, the view and the drop-list form (made once), the tool bar and the list request.
-  void LoadLayoutView() override;
-  void CreateToolBar() override;
   // 6801 redeems, 6802 selects the portfolio again, 6808 offers no detail here; other tags
   // go to the base page.
   bool OnToolbarMenuClick(ui::View* sender) override;
@@ -85,15 +75,23 @@ public:
   const std::vector<std::vector<std::string>>& portfolioRows() const { return rows_; }
   int64_t nCurrentSelect() const { return nCurrentSelect_; }
   const qzrFundPortfolioColumns& columns() const { return columns_; }
-  const std::shared_ptr<qzrUIVCBaseView>& pView() const { return pView_; }
-  const std::shared_ptr<qzrUIFundZHSHView>& pZHSHView() const { return pZHSHView_; }
+  std::shared_ptr<qzrUIFundZHSHView> pZHSHView() const;
 
   // The hook the hub calls by name: "setAyFundCode:".
   static void registerHooks();
 
+protected:
+  std::string FixedTitle() const override { return kTitle; }
+  // The title bar always shows the fixed title.
+  std::string TitleBarText(const std::string&) const override { return kTitle; }
+  std::string FormTableConfig() const override { return kTableConfig; }
+  double FormTop(double titleHeight) const override { return titleHeight; }
+  std::vector<std::string> ToolBarItems() const override { return {"详细|6808", "刷新|6802", "赎回|6801"}; }
+  std::shared_ptr<qzrUIFundSearchView> MakeGridView() override;
+  // A new drop list gets the portfolios it had.
+  void FormMade(qzrUIVCBaseView& form) override;
+
 private:
-  std::shared_ptr<qzrUIVCBaseView> pView_;
-  std::shared_ptr<qzrUIFundZHSHView> pZHSHView_;
   std::optional<sys::Value> ayFundCode_;
   std::vector<std::vector<std::string>> rows_;
   std::vector<std::string> names_;

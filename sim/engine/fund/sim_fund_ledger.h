@@ -236,6 +236,10 @@ private:
   void moveCash(const std::string& account, int64_t cash, int64_t frozen);
   // Freezes cents of usable cash; false when there is not enough.
   bool freezeCash(const std::string& account, int64_t cents);
+  // An unconfirmed order of a portfolio batch, its cash (a purchase) or shares (a
+  // redemption) already frozen; its contract number.
+  std::string addBatchOrderLocked(const std::string& account, const SimFundProduct& product, SimFundOperation operation,
+                                  int64_t amount);
   // The next contract number.
   std::string nextContractLocked() { return std::to_string(++contractSerial_); }
 

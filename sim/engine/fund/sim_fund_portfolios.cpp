@@ -59,6 +59,22 @@ std::vector<std::pair<std::string, int>> simFundPortfolioMembers(const std::stri
   return members;
 }
 
+std::string SimFundLedger::addBatchOrderLocked(const std::string& account, const SimFundProduct& product,
+                                               SimFundOperation operation, int64_t amount) {
+  SimFundOrder order;
+  order.account = account;
+  order.code = product.code;
+  order.company = product.company;
+  order.operation = operation;
+  order.amount = amount;
+  (operation == SimFundOperation::Redeem ? order.frozenShares : order.frozenCash) = amount;
+  order.date = day_;
+  order.state = "已报";
+  order.contract = nextContractLocked();
+  orders_.push_back(order);
+  return order.contract;
+}
+
 std::vector<SimFundPortfolio> SimFundLedger::portfolios() const {
   std::lock_guard lock(mutex_);
   return portfolios_;
@@ -187,20 +203,9 @@ SimAnswer SimFundLedger::portfolioPurchase(const SimRequest& request, const SimT
   // The whole batch's money is frozen in one step, or nothing is.
   if (!freezeCash(login.account, total)) return fundRefusal(-1, "可用资金不足");
   PortfolioRows rows = {{"基金代码", "基金名称", "申购金额", "合同号"}};
-  for (const auto& [p, amount] : checked) {
-    SimFundOrder order;
-    order.account = login.account;
-    order.code = p->code;
-    order.company = p->company;
-    order.operation = SimFundOperation::Purchase;
-    order.amount = amount;
-    order.frozenCash = amount;
-    order.date = day_;
-    order.state = "已报";
-    order.contract = nextContractLocked();
-    orders_.push_back(order);
-    rows.push_back({p->code, p->name, fundMoney(amount), order.contract});
-  }
+  for (const auto& [p, amount] : checked)
+    rows.push_back({p->code, p->name, fundMoney(amount),
+                    addBatchOrderLocked(login.account, *p, SimFundOperation::Purchase, amount)});
   return portfolioGridAnswer(rows);
 }
 
@@ -233,18 +238,8 @@ SimAnswer SimFundLedger::portfolioRedeem(const SimRequest& request, const SimTra
   for (const auto& [p, shares] : checked) {
     for (auto& h : customer->holdings)
       if (h.code == p->code) h.frozen += shares;
-    SimFundOrder order;
-    order.account = login.account;
-    order.code = p->code;
-    order.company = p->company;
-    order.operation = SimFundOperation::Redeem;
-    order.amount = shares;
-    order.frozenShares = shares;
-    order.date = day_;
-    order.state = "已报";
-    order.contract = nextContractLocked();
-    orders_.push_back(order);
-    rows.push_back({p->code, p->name, fundMoney(shares), order.contract});
+    rows.push_back({p->code, p->name, fundMoney(shares),
+                    addBatchOrderLocked(login.account, *p, SimFundOperation::Redeem, shares)});
   }
   return portfolioGridAnswer(rows);
 }
