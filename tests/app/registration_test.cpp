@@ -28,10 +28,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       {"qzrUIRZRQVotingViewController", "margin"},
       // fund
       {"qzrUIFundCFVC", "fund"},
-      {"QZRUIFundZHSGViewController", "fund"},
-      {"qzrUIFundZHSHViewController", "fund"},
-      {"qzrUIFundZHSGSearchViewController", "fund"},
-      {"qzrUIFundZHInfoViewController", "fund"},
       // shell
   };
   return pending;
