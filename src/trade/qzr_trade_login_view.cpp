@@ -406,13 +406,16 @@ void qzrTradeLoginView::OnDelAccount() {
   OnRefreshData();
 }
 
-void qzrTradeLoginView::OnAddAccount() {
+void qzrTradeLoginView::OnAddAccount() { OpenAddAccountPage(*this, std::to_string(nMsgType()), nLoginType_, pending_); }
+
+void qzrTradeLoginView::OpenAddAccountPage(qzrBaseTradeView& form, const std::string& showType, int64_t loginType,
+                                           const qzrTradePendingMessage& message) {
   bool isNew = true;
   // Found or made among the presented pages of the current stack (no tab switch).
-  auto page = qzrmsg::findOrCreate(kTradeLoginAddAccountPage, kQzrTabPresented, std::to_string(nMsgType()), isNew, true);
+  auto page = qzrmsg::findOrCreate(kTradeLoginAddAccountPage, kQzrTabPresented, showType, isNew, true);
   if (!page) return;
-  qzrmsg::set(*page, "setNLoginType:", nLoginType_);
-  qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", pending_.nMsgID, pending_.pMsgInfo, pending_.lParam);
+  qzrmsg::set(*page, "setNLoginType:", loginType);
+  qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", message.nMsgID, message.pMsgInfo, message.lParam);
   if (ui::isPad()) {
     qzrmsg::PagePtr top = qzrmsg::topPage();
     if (top) qzrmsg::popoverWithoutArrow(*top, page, qzrmsg::centreRect(*top, {500, 600}));
@@ -421,7 +424,7 @@ void qzrTradeLoginView::OnAddAccount() {
   if (!isNew) return;
   // The login page is presented over the stack; the add-account page takes its place on
   // screen, presented over it, and going back ("账号登录") shows the login again.
-  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(pDelegate());
+  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(form.delegate());
   if (!owner) return;
   qzrmsg::setParentVC(*page, owner.get());
   QZRUIBaseVCMsg::IPadPushViewController(owner, page);

@@ -82,6 +82,13 @@ public:
   void OnOK();
   void OnAddAccount();
   void OnDelAccount();
+  // Opens the add-account page for a login form: found among the presented pages of the
+  // current stack (show type as given) or made, given the login type and the held message;
+  // a 500 x 600 pop-over from the centre of the top page on a tablet; on a phone, when new,
+  // presented over the form's page (which is itself presented), so going back shows the
+  // login again.
+  static void OpenAddAccountPage(qzrBaseTradeView& form, const std::string& showType, int64_t loginType,
+                                 const qzrTradePendingMessage& message);
 
   // ---- accessors
   const std::shared_ptr<qzrUIVCBaseView>& qzrTableView() const { return qzrTableView_; }
