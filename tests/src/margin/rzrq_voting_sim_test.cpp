@@ -19,6 +19,7 @@
 #include "margin_sim_fixture.h"
 #include "platform/sys/clock.h"
 #include "rzrq_login_support.h"
+#include "sim/engine/sim_request_log.h"
 
 namespace {
 
@@ -143,7 +144,12 @@ TEST_F(MarginVotingSimTest, TheCreditLoginFormRunsItsHeldMessageAgainAfterTheLog
     systemLoginOnly();
     ASSERT_TRUE(logInOrdinary());
     ASSERT_TRUE(logInThroughForm(3932, "rzrq_login", pad));
-    const auto login = requestsOf(104).back().request;
+    // The passwords reach the simulator but never its log.
+    const auto record = requestsOf(104).back();
+    EXPECT_EQ(record.request.field("password"), "333333");
+    EXPECT_EQ(sim::requestLogLine(record).find("333333"), std::string::npos);
+    EXPECT_NE(sim::requestLogLine(record).find("ComPassword=***"), std::string::npos);
+    const auto login = record.request;
     EXPECT_EQ(login.field("account"), kSimCreditAccount);
     EXPECT_EQ(login.field("accounttype"), "RZRQZJACCOUNT");
     EXPECT_EQ(login.field("YybCode"), "0001");
