@@ -46,10 +46,7 @@ bool creditLoginIsCreditType(const std::string& accountType) {
 }  // namespace
 
 qzrRZRQLoginView::qzrRZRQLoginView() = default;
-
-qzrRZRQLoginView::~qzrRZRQLoginView() {
-  for (auto& timer : timers_) timer->cancel();
-}
+qzrRZRQLoginView::~qzrRZRQLoginView() = default;
 
 // ---- layout
 
@@ -202,25 +199,6 @@ void qzrRZRQLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, i
   }
 }
 
-std::optional<bool> qzrRZRQLoginView::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
-  qzrZJAccountInfo::setSavedAccountIndex(index);
-  OnDelAccount();
-  return true;
-}
-
-bool qzrRZRQLoginView::OnToolbarMenuClick(ui::View* sender) {
-  switch (sender ? sender->tag() : 0) {
-    case 6801:
-      if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
-      return true;
-    case 6802: OnRefreshData(); return true;
-    case 6803: return true;
-    case 6805: OnAddAccount(); return true;
-    case 6806: OnDelAccount(); return true;
-    default: return false;
-  }
-}
-
 // ---- login
 
 void qzrRZRQLoginView::OnLogin() {
@@ -250,9 +228,7 @@ std::optional<uint64_t> qzrRZRQLoginView::OnCommNotify(qzrNewMSParse* answer, co
   } else if (answer->IsAction("100") || answer->IsAction("104")) {
     takeLogin(*answer);
   } else if (answer->IsAction("209")) {
-    showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
-                   "删除账号");
-    after(kAnswerStepDelay, &qzrRZRQLoginView::OnRefreshData);
+    TakeRemoveAnswer(*answer);
   }
   return 0;
 }
@@ -294,13 +270,7 @@ void qzrRZRQLoginView::OnDelAccount() {
     return;
   }
   if (!record->nsCellName().empty()) {
-    if (record->nsCellIndex().empty() || record->nsAccount().empty() || record->nsAccountType().empty()) return;
-    sys::Value fields = sys::Value::object();
-    fields["Reqno"] = nextReqno(kLoginReqnoLimit);
-    fields["YybCode"] = record->nsCellIndex();
-    fields["account"] = record->nsAccount();
-    fields["accounttype"] = record->nsAccountType();
-    qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
+    SendRemoveAccount(*record, kLoginReqnoLimit);
     return;
   }
   // An account saved on this device only: removed here, from the list and its store.
@@ -316,15 +286,4 @@ void qzrRZRQLoginView::OnDelAccount() {
 
 void qzrRZRQLoginView::OnAddAccount() {
   qzrTradeLoginView::OpenAddAccountPage(*this, kCreditLoginAddAccountType, 1, pending_);
-}
-
-// ---- timers
-
-void qzrRZRQLoginView::after(double seconds, void (qzrRZRQLoginView::*step)()) {
-  std::weak_ptr<qzrRZRQLoginView> weak = std::static_pointer_cast<qzrRZRQLoginView>(shared_from_this());
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
-                timers_.end());
-  timers_.push_back(sys::Timer::once(nullptr, seconds, [weak, step] {
-    if (auto self = weak.lock()) ((*self).*step)();
-  }));
 }

@@ -17,8 +17,7 @@
 
 #include "controls/qzr_control_contract.h"
 #include "platform/sys/param.h"
-#include "platform/sys/timer.h"
-#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_login_form_base.h"
 #include "trade/qzr_trade_pending_message.h"
 
 class qzrUIVCBaseView;
@@ -28,7 +27,7 @@ class SegmentedControl;
 class Toolbar;
 }  // namespace ui
 
-class qzrRZRQLoginView : public qzrBaseTradeView, public qzrUIButtonDelegate, public qzrUIDroplistViewDelegate {
+class qzrRZRQLoginView : public qzrLoginFormBase, public qzrUIButtonDelegate {
 public:
   static constexpr double kBarHeight = 44;
   static constexpr double kSegmentWidth = 200;
@@ -36,7 +35,6 @@ public:
   static constexpr double kSegmentTop = 5;
   static constexpr double kSegmentFontSize = 14;
   static constexpr double kPickerDelay = 0.5;
-  static constexpr double kAnswerStepDelay = 0.1;
   // The request-number limit of this form's requests.
   static constexpr uint16_t kLoginReqnoLimit = 65533;
   // Login type bit of the credit login; the ordinary list serves only type 1.
@@ -55,7 +53,7 @@ public:
 
   // ---- the account list
   // The saved accounts from the server (207).
-  void OnRefreshData();
+  void OnRefreshData() override;
   // Splits the saved-account list into the ordinary and the credit list.
   void setAccountWithType();
   // The list of the login type (ordinary for 1, credit otherwise); nothing when it is empty.
@@ -70,10 +68,6 @@ public:
   // ---- form events
   void OnButtonClick(qzrUIButton& button) override;
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
-  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, int64_t index) override;
-  // 6801 login (after the form's input check; YES also when it fails), 6802 refresh, 6803
-  // nothing, 6805 add account, 6806 delete: YES; other tags NO.
-  bool OnToolbarMenuClick(ui::View* sender) override;
   // The choice: "预设账号" opens the add-account page and "账号登录" is selected again.
   void doSelect(ui::SegmentedControl* control);
   // Each segment's title centred in the 14-point system font.
@@ -81,14 +75,14 @@ public:
 
   // ---- requests and answers
   // The chosen credit account with its password (104); nothing without both.
-  void OnLogin();
+  void OnLogin() override;
   void OnButton(ui::View&) { OnLogin(); }
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   void doInquireMoreAccount() { OnOK(); }
   // Closes the presented page; after a login also runs the held message.
   void OnOK();
-  void OnAddAccount();
-  void OnDelAccount();
+  void OnAddAccount() override;
+  void OnDelAccount() override;
   void OnDealAccount() {}
 
   // ---- accessors
@@ -102,13 +96,15 @@ public:
   void setNLoginType(int64_t v) { nLoginType_ = v; }
   bool bNeedCommPass() const { return bNeedCommPass_; }
 
+protected:
+  qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
+
 private:
   // The record of the current list at an index, or null.
   std::shared_ptr<qzrZJAccountInfo> recordAt(int64_t index) const;
   void takeAccountList(qzrNewMSParse& answer);
   void takeLogin(qzrNewMSParse& answer);
   void showComPassRow(bool show);
-  void after(double seconds, void (qzrRZRQLoginView::*step)());
 
   std::shared_ptr<ui::Toolbar> pView_;
   std::shared_ptr<ui::SegmentedControl> segmentControl_;
@@ -121,5 +117,4 @@ private:
   // The credit record of the login in flight: the one its answer records.
   std::shared_ptr<qzrZJAccountInfo> loginRecord_;
   qzrTradePendingMessage pending_;
-  std::vector<std::shared_ptr<sys::Timer>> timers_;
 };

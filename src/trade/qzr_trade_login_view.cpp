@@ -45,9 +45,7 @@ bool tradeLoginIsCreditType(const std::string& accountType) {
 
 qzrTradeLoginView::qzrTradeLoginView() : pCurZJAccount_(std::make_shared<qzrZJAccountInfo>()) {}
 
-qzrTradeLoginView::~qzrTradeLoginView() {
-  for (auto& timer : timers_) timer->cancel();
-}
+qzrTradeLoginView::~qzrTradeLoginView() = default;
 
 std::string qzrTradeLoginView::helpText() {
   auto config = QZRCSystermConfig::existingShareClass();
@@ -246,25 +244,6 @@ void qzrTradeLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, 
   }
 }
 
-std::optional<bool> qzrTradeLoginView::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
-  qzrZJAccountInfo::setSavedAccountIndex(index);
-  OnDelAccount();
-  return true;
-}
-
-bool qzrTradeLoginView::OnToolbarMenuClick(ui::View* sender) {
-  switch (sender ? sender->tag() : 0) {
-    case 6801:
-      if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
-      return true;
-    case 6802: OnRefreshData(); return true;
-    case 6803: return true;
-    case 6805: OnAddAccount(); return true;
-    case 6806: OnDelAccount(); return true;
-    default: return false;
-  }
-}
-
 // ---- login
 
 void qzrTradeLoginView::OnLogin() {
@@ -311,9 +290,7 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, *answer);
     OnOK();
   } else if (answer->IsAction("209")) {
-    showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
-                   "删除账号");
-    after(kAnswerStepDelay, &qzrTradeLoginView::OnRefreshData);
+    TakeRemoveAnswer(*answer);
   } else if (answer->IsAction("201")) {
     fillAccountTypes(*answer);
   }
@@ -391,13 +368,7 @@ void qzrTradeLoginView::OnDelAccount() {
   }
   auto record = saved[static_cast<std::size_t>(index)];
   if (!record->nsCellName().empty()) {
-    if (record->nsCellIndex().empty() || record->nsAccount().empty() || record->nsAccountType().empty()) return;
-    sys::Value fields = sys::Value::object();
-    fields["Reqno"] = nextReqno();
-    fields["YybCode"] = record->nsCellIndex();
-    fields["account"] = record->nsAccount();
-    fields["accounttype"] = record->nsAccountType();
-    qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
+    SendRemoveAccount(*record, kReqnoLimit);
     return;
   }
   saved.erase(saved.begin() + index);
@@ -428,15 +399,4 @@ void qzrTradeLoginView::OpenAddAccountPage(qzrBaseTradeView& form, const std::st
   if (!owner) return;
   qzrmsg::setParentVC(*page, owner.get());
   QZRUIBaseVCMsg::IPadPushViewController(owner, page);
-}
-
-// ---- timers
-
-void qzrTradeLoginView::after(double seconds, void (qzrTradeLoginView::*step)()) {
-  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
-                timers_.end());
-  timers_.push_back(sys::Timer::once(nullptr, seconds, [weak, step] {
-    if (auto self = weak.lock()) ((*self).*step)();
-  }));
 }
