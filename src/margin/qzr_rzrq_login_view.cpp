@@ -33,16 +33,10 @@ constexpr const char* kCreditLoginTypeRow = "QZRZHLX";
 constexpr const char* kCreditLoginComPassRow = "QZRTXMM";
 constexpr const char* kCreditLoginComCheckRow = "QZRTXMMSZ";
 constexpr const char* kCreditLoginOpenAccountRow = "QZRKH";
-constexpr const char* kCreditLoginAddAccountPage = "qzrUIAddAccountViewController";
 constexpr const char* kCreditLoginAddAccountType = "10401";
 // The form's background: near black on the dark theme, 250/255 grey on the light one.
 constexpr double kCreditLoginDarkGrey = 20 / 255.0;
 constexpr double kCreditLoginLightGrey = 250 / 255.0;
-
-bool creditLoginIsCreditType(const std::string& accountType) {
-  return sys::startsWithIgnoringAsciiCase(accountType, 0, "RZRQ");
-}
-
 }  // namespace
 
 qzrRZRQLoginView::qzrRZRQLoginView() = default;
@@ -112,15 +106,7 @@ void qzrRZRQLoginView::OnRefreshData() {
   qzrMoblieStockComm::getShareInstance()->onSendDataAction("207", fields);
 }
 
-void qzrRZRQLoginView::setAccountWithType() {
-  pickPtData_.clear();
-  pickRZRQData_.clear();
-  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
-    if (!record) continue;
-    if (creditLoginIsCreditType(record->nsAccountType())) pickRZRQData_.push_back(record);
-    else pickPtData_.push_back(record);
-  }
-}
+void qzrRZRQLoginView::setAccountWithType() { SplitSavedAccounts(pickPtData_, pickRZRQData_); }
 
 std::optional<std::vector<std::shared_ptr<qzrZJAccountInfo>>> qzrRZRQLoginView::getCurrentAccountAy() const {
   const auto& list = nLoginType_ == 1 ? pickPtData_ : pickRZRQData_;

@@ -9,6 +9,7 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"
+#include "platform/sys/text.h"
 #include "platform/sys/value.h"
 
 qzrLoginFormBase::~qzrLoginFormBase() {
@@ -32,6 +33,16 @@ std::optional<bool> qzrLoginFormBase::qzrDroplistView_didDeleteIndex(qzrUIDropli
   qzrZJAccountInfo::setSavedAccountIndex(index);
   OnDelAccount();
   return true;
+}
+
+void qzrLoginFormBase::SplitSavedAccounts(AccountList& ordinary, AccountList& credit) {
+  ordinary.clear();
+  credit.clear();
+  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
+    if (!record) continue;
+    if (sys::startsWithIgnoringAsciiCase(record->nsAccountType(), 0, "RZRQ")) credit.push_back(record);
+    else ordinary.push_back(record);
+  }
 }
 
 bool qzrLoginFormBase::SendRemoveAccount(const qzrZJAccountInfo& record, uint16_t reqnoLimit) {

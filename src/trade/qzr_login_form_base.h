@@ -34,6 +34,11 @@ public:
   // A deleted entry of the account list: the saved-account index, then OnDelAccount.
   std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, int64_t index) override;
 
+  using AccountList = std::vector<std::shared_ptr<qzrZJAccountInfo>>;
+  // The saved-account list split: credit accounts (type beginning with "RZRQ" in any case)
+  // and the others (also those without a type), each in list order.
+  static void SplitSavedAccounts(AccountList& ordinary, AccountList& credit);
+
 protected:
   // The form's page definition (null before it is made).
   virtual qzrUIVCBaseView* loginTable() const = 0;

@@ -36,11 +36,6 @@ constexpr const char* kTradeLoginSysLoginPage = "qzrUISysLoginViewController";
 constexpr const char* kTradeLoginAddAccountPage = "qzrUIAddAccountViewController";
 
 int64_t tradeLoginTagOf(const qzrUIBaseViewDelegate& control) { return sys::intValue(control.qzrtagcode()); }
-
-bool tradeLoginIsCreditType(const std::string& accountType) {
-  return sys::startsWithIgnoringAsciiCase(accountType, 0, "RZRQ");
-}
-
 }  // namespace
 
 qzrTradeLoginView::qzrTradeLoginView() : pCurZJAccount_(std::make_shared<qzrZJAccountInfo>()) {}
@@ -123,14 +118,7 @@ void qzrTradeLoginView::OnRefreshData() {
   OnSetPicker();
 }
 
-void qzrTradeLoginView::setAccountWithType() {
-  pickPtData_.clear();
-  pickRZRQData_.clear();
-  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
-    if (tradeLoginIsCreditType(record->nsAccountType())) pickRZRQData_.push_back(record);
-    else pickPtData_.push_back(record);
-  }
-}
+void qzrTradeLoginView::setAccountWithType() { SplitSavedAccounts(pickPtData_, pickRZRQData_); }
 
 std::optional<std::vector<std::shared_ptr<qzrZJAccountInfo>>> qzrTradeLoginView::getCurrentAccountAy() const {
   const auto& list = nLoginType_ == 0 ? pickPtData_ : pickRZRQData_;
