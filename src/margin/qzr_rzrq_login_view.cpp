@@ -73,7 +73,7 @@ void qzrRZRQLoginView::setFrame(gfx::Rect frame) {
     qzrTableView_->OnRefreshTableView();
     const double grey = qzrDarkBackground() ? kCreditLoginDarkGrey : kCreditLoginLightGrey;
     qzrTableView_->setBackgroundColor(gfx::Color::rgba(grey, grey, grey));
-    pView_->setBackgroundColor(gfx::Color::rgba(grey, grey, grey));
+    pView_->setBarTintColor(gfx::Color::rgba(grey, grey, grey));
     addSubview(qzrTableView_);
   } else {
     pView_->setFrame(barFrame);
