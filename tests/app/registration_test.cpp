@@ -25,7 +25,6 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // trade and third board
       // margin
-      {"qzrUIRZRQVotingViewController", "margin"},
       // fund
       {"qzrUIFundCFVC", "fund"},
       // shell

@@ -226,6 +226,7 @@ bool SimCreditLedger::load(const std::string& path, std::string* error) {
   {
     std::lock_guard lock(mutex_);
     authored_ = std::move(accounts);
+    meetings_ = simShareholderMeetingsFromJson(root);
   }
   reset();
   return true;
@@ -235,6 +236,7 @@ void SimCreditLedger::reset(uint32_t seed) {
   std::lock_guard lock(mutex_);
   accounts_ = authored_;
   orders_.clear();
+  votes_.clear();
   day_.clear();
   contractSerial_ = 0;
   seed_ = seed;
@@ -932,8 +934,12 @@ std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, st
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, true); });
   add(429, "credit stock information, selling or returning",
       [ledger](const SimRequest& r, const SimTradeLogin& l) {
-        return r.field("CREDITTYPE") == "0" ? ledger->returnInfo(r, l) : ledger->stockInfo(r, l, false);
+        const std::string kind = r.field("CREDITTYPE");
+        if (kind == "0") return ledger->returnInfo(r, l);
+        if (kind == "4" && ledger->isMeeting(r.field("StockCode"))) return ledger->votingInfo(r, l);
+        return ledger->stockInfo(r, l, false);
       });
+  add(440, "shareholder vote", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->vote(r, l); });
   add(400, "credit order", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->placeOrder(r, l); });
   add(421, "direct cash repayment", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->repayCash(r, l); });
   add(422, "direct securities return",
