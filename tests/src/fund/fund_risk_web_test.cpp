@@ -17,7 +17,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
-#include "support/web_page_fetch.h"
+#include "src/web/web_page_fetch.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_web_view_controller.h"

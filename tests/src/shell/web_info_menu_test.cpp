@@ -19,7 +19,7 @@
 #include "platform/ui/renderer.h"
 #include "shell/qzr_toolbar_more_view.h"
 #include "web/qzr_web_info_content_view_controller.h"
-#include "web_info_page_fixture.h"
+#include "src/web/web_info_page_fixture.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "hub_harness.h"
 #include "http_server_fixture.h"
 #include "support/pump.h"
-#include "support/web_page_fetch.h"
+#include "web_page_fetch.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_utility.h"
 #include "platform/ui/window.h"

@@ -15,7 +15,7 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/headless_web_engine.h"
-#include "support/web_page_fetch.h"
+#include "web_page_fetch.h"
 #include "web/qzr_web_info_content_view_controller.h"
 #include "web/qzr_web_registration.h"
 
