@@ -27,7 +27,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       {"qzrUIRZRQVotingViewController", "margin"},
       // fund
-      {"qzrUIFundCFVC", "fund"},
       {"QZRUIFundZHSGViewController", "fund"},
       {"qzrUIFundZHSHViewController", "fund"},
       {"qzrUIFundZHSGSearchViewController", "fund"},

@@ -15,9 +15,6 @@ namespace sim {
 
 namespace {
 
-// The shareholder account type of a listed fund's market: Shanghai codes start with 5.
-std::string exchangeAccountType(const std::string& code) { return !code.empty() && code[0] == '5' ? "SHACCOUNT" : "SZACCOUNT"; }
-
 // The dividend mode a form sends ("1" cash, "0" shares) as the holding shows it.
 std::optional<std::string> dividendModeOf(const std::string& code) {
   if (code == "1") return std::string("现金红利");
@@ -36,6 +33,7 @@ bool SimFundLedger::isListed(const std::string& code) const {
 // ---- 150 / 151
 
 std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& request, const SimTradeLogin& login) {
+  if (auto graded = gradedInformation(request, login)) return graded;
   const std::string code = request.field("StockCode");
   const std::optional<SimTradeCustomer> money = book_->customer(login.account);
   std::lock_guard lock(mutex_);
@@ -44,7 +42,7 @@ std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& re
   if (!p || !p->listed) return std::nullopt;
   const SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-150003, "客户不存在");
-  const std::string type = exchangeAccountType(code);
+  const std::string type = fundExchangeAccountType(code);
   std::vector<std::vector<std::string>> rows;
   if (auto it = money->shareholders.find(type); it != money->shareholders.end() && !it->second.empty()) {
     const SimFundExchangeHolding* held = customer->exchangeHolding(code);
@@ -90,7 +88,7 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
   if (!accepted) return fundRefusal(-1, fmt::format("该基金当前状态为{},不接受{}", p->state, verb));
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-1, "客户不存在");
-  const std::string type = exchangeAccountType(code);
+  const std::string type = fundExchangeAccountType(code);
   const auto holder = money->shareholders.find(type);
   if (request.field("WTACCOUNTTYPE") != type || holder == money->shareholders.end() || holder->second.empty() ||
       holder->second != request.field("WTACCOUNT"))
