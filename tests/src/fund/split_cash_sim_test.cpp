@@ -1,9 +1,9 @@
 // Graded-fund split and merge, cash products and timed transfers end to end against qzr-sim
 // in-process, on phone and tablet, behind the trading-login gate: a split moves mother shares
 // to the two sub-codes and a merge moves them back, as 151 shows before and after; a
-// cash-product signing shows in the 4027 list, its change of the minimum changes the listed
-// amount and its end removes it; a timed transfer of the default product shows in the 4030
-// list and its end removes it. Requests are checked field by field as the sim received them;
+// cash-product signing shows in the 4027 query page, its change of the minimum changes the
+// listed amount and its end removes it; a timed transfer of the default product shows in the
+// 4030 query page and its end removes it. Requests are checked field by field as the sim received them;
 // the four views are written as PNG files to QZR_UI_SAMPLE_DIR when it is set.
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +28,8 @@
 #include "fund/qzr_ui_fund_cf_vc.h"
 #include "fund/qzr_ui_fund_fc_view.h"
 #include "fund/qzr_ui_fund_search_view.h"
+#include "fund/qzr_ui_fount_search_wtvc.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "fund_search_host.h"
 #include "fund_sim_fixture.h"
 #include "platform/sys/clock.h"
@@ -120,15 +122,19 @@ protected:
     sys::MainLoop::shared().drain();
     return page;
   }
-  // The rows of a fund query list (4027 or 4030) once its answer is in.
+  // The rows of a fund query page (4027 or 4030) the hub opens, once its answer is in.
   Rows listed(int64_t id) {
-    auto host = fundtest::showFundSearchHost(current(), id, pad());
-    if (!host) return {{"<no list>"}};
-    const std::size_t before = requestsOf(id == 4027 ? 554 : 558).size();
-    pumpUntil([&] { return requestsOf(id == 4027 ? 554 : 558).size() > before && !host->list()->aytitle().empty(); });
+    const int action = id == 4027 ? 554 : 558;
+    const std::size_t before = requestsOf(action).size();
+    QZRUIBaseVCMsg::OnMsg(id);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIFountSearchWTVC>();
+    if (pages.empty() || !pages.back()->pSearchView()) return {{"<no page>"}};
+    auto list = pages.back()->pSearchView();
+    pumpUntil([&] { return requestsOf(action).size() > before && !list->aytitle().empty(); });
     sys::Clock::advance(0.01);
     sys::MainLoop::shared().drain();
-    return fundtest::fundSearchRows(*host->list());
+    return fundtest::fundSearchRows(*list);
   }
   std::shared_ptr<QZRFundCashProdSignViewController> cashPage(int32_t type, const std::string& low) {
     return push<QZRFundCashProdSignViewController>("QZRFundCashProdSignViewController", [&](auto& p) {
