@@ -4,6 +4,7 @@
 // or insufficient quantities, while other orders stay stock orders; 555 signs, changes and
 // ends a cash-product agreement listed by 554; 557 sets up and ends a timed transfer listed
 // by 558.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,20 @@ TEST_F(SimFundSplitCashTest, SplitAndMergeMoveSharesAtOnceAndRefuseWhatCannotBeD
   }
   EXPECT_EQ(held("150100"), 19400) << "nothing moved by a refusal";
   EXPECT_EQ(held("150101"), 300);
+
+  // The holdings list shows the sub-shares by their names at the mother's net value.
+  auto holdings = ask(117, {{"StartPos", "0"}, {"MaxCount", "50"}})->GetArrayByName("Grid");
+  const int64_t nav = *simulator_.fundLedger().nav("150100", SimTradeBook::today());
+  bool found = false;
+  for (const auto& row : holdings)
+    if (!row.empty() && row[0] == "150101") {
+      found = true;
+      ASSERT_GE(row.size(), 7u);
+      EXPECT_EQ(row[1], "青岚中证A");
+      EXPECT_EQ(row[2], "300");
+      EXPECT_EQ(row[6], fmt::format("{}.{:02}", 300 * nav / 100 / 100, 300 * nav / 100 % 100));
+    }
+  EXPECT_TRUE(found);
 
   // Merging back all sub-shares leaves no empty holding behind.
   ASSERT_EQ(splitOrMerge("}", "600")->GetErrorNo(), 0);

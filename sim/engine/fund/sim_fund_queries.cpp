@@ -387,10 +387,18 @@ std::vector<std::vector<std::string>> simFundExchangeHoldingRows(SimFundLedger& 
   for (const auto& h : view->customer.exchangeHoldings) {
     if (h.shares <= 0) continue;
     const SimFundProduct* p = fundQueryProduct(*view, h.code);
-    const int64_t nav = ledger.nav(h.code, view->day).value_or(p ? p->nav : 0);
+    // A graded fund's sub-shares: the sub-code's name, valued at the mother's net value.
+    std::string name = p ? p->name : h.code;
+    for (const auto& mother : view->products)
+      for (std::size_t i = 0; !p && i < mother.subCodes.size(); ++i)
+        if (mother.subCodes[i] == h.code) {
+          p = &mother;
+          if (i < mother.subNames.size()) name = mother.subNames[i];
+        }
+    const int64_t nav = ledger.nav(p ? p->code : h.code, view->day).value_or(p ? p->nav : 0);
     const std::string type = h.code.rfind('5', 0) == 0 ? "SHACCOUNT" : "SZACCOUNT";
     const auto holder = customer->shareholders.find(type);
-    rows.push_back({h.code, p ? p->name : h.code, std::to_string(h.shares), std::to_string(h.usable()),
+    rows.push_back({h.code, name, std::to_string(h.shares), std::to_string(h.usable()),
                     fundQueryDecimal(nav / 10, 3), fundQueryDecimal(nav / 100, 2), fundQueryMoney(h.shares * nav / 100),
                     "0.00", holder == customer->shareholders.end() ? std::string() : holder->second,
                     type == "SHACCOUNT" ? "上海A股" : "深圳A股"});
