@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls/qzr_control_contract.h"
+#include "fund/qzr_fund_agreement_values.h"
 #include "fund/qzr_fund_base_trade_view.h"
 
 class qzrUIButton;
@@ -22,7 +23,9 @@ inline constexpr int64_t kFundAgreeCustomer = 4000;
 inline constexpr int64_t kFundAgreeAccount = 5000;
 inline constexpr int64_t kFundAgreeOk = 4001;
 
-class qzrFundAgreementView : public qzrFundBaseTradeView, public qzrUIButtonDelegate {
+class qzrFundAgreementView : public qzrFundBaseTradeView,
+                             public qzrUIButtonDelegate,
+                             public qzrFundAgreementValues {
 public:
   using qzrFundBaseTradeView::OnCommNotify;
   using qzrFundBaseTradeView::OnRequestData;
@@ -46,18 +49,6 @@ public:
   // 4001 confirms.
   void OnButtonClick(qzrUIButton& button) override;
 
-  // ---- the product and the kind, handed by the page before the first frame
-  const std::string& nsCode() const { return nsCode_; }
-  void setNsCode(std::string v) { nsCode_ = std::move(v); }
-  const std::string& nsCodeName() const { return nsCodeName_; }
-  void setNsCodeName(std::string v) { nsCodeName_ = std::move(v); }
-  const std::string& nsGSDM() const { return nsGSDM_; }
-  void setNsGSDM(std::string v) { nsGSDM_ = std::move(v); }
-  const std::string& nsGSMC() const { return nsGSMC_; }
-  void setNsGSMC(std::string v) { nsGSMC_ = std::move(v); }
-  int32_t nType() const { return nType_; }
-  void setNType(int32_t v) { nType_ = v; }
-
 protected:
   // ---- what a form states
   virtual const char* TableConfig() const = 0;
@@ -74,7 +65,4 @@ protected:
   virtual std::string Operation() const = 0;
 
   void OnConfirmed(int32_t tag) override;
-
-  std::string nsCode_, nsCodeName_, nsGSDM_, nsGSMC_;
-  int32_t nType_ = 0;
 };

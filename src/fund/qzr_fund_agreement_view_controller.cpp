@@ -4,11 +4,7 @@
 #include "fund/qzr_fund_search_plans_trans_view.h"
 
 void qzrFundAgreementViewController::HandValues(qzrFundAgreementView& form) const {
-  form.setNsCode(nsCode_);
-  form.setNsCodeName(nsCodeName_);
-  form.setNsGSDM(nsGSDM_);
-  form.setNsGSMC(nsGSMC_);
-  form.setNType(nType_);
+  static_cast<qzrFundAgreementValues&>(form) = *this;
 }
 
 // ---- cash-product signing

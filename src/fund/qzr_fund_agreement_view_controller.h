@@ -8,35 +8,22 @@
 #include <memory>
 #include <string>
 
+#include "fund/qzr_fund_agreement_values.h"
 #include "fund/qzr_ui_fund_base_view_controller.h"
 
 class qzrFundAgreementView;
 class QZRFundCashProdSignView;
 class QZRFundSearchPlansTransView;
 
-class qzrFundAgreementViewController : public qzrUIFundBaseViewController {
+class qzrFundAgreementViewController : public qzrUIFundBaseViewController, public qzrFundAgreementValues {
 public:
   std::string className() const override { return "qzrFundAgreementViewController"; }
-
-  const std::string& nsCode() const { return nsCode_; }
-  void setNsCode(std::string v) { nsCode_ = std::move(v); }
-  const std::string& nsCodeName() const { return nsCodeName_; }
-  void setNsCodeName(std::string v) { nsCodeName_ = std::move(v); }
-  const std::string& nsGSDM() const { return nsGSDM_; }
-  void setNsGSDM(std::string v) { nsGSDM_ = std::move(v); }
-  const std::string& nsGSMC() const { return nsGSMC_; }
-  void setNsGSMC(std::string v) { nsGSMC_ = std::move(v); }
-  int32_t nType() const { return nType_; }
-  void setNType(int32_t v) { nType_ = v; }
 
 protected:
   bool FormTakesMsgType() const override { return false; }
   bool FormTakesPreset() const override { return false; }
   // Hands the product and the kind to a new form.
   void HandValues(qzrFundAgreementView& form) const;
-
-  std::string nsCode_, nsCodeName_, nsGSDM_, nsGSMC_;
-  int32_t nType_ = 0;
 };
 
 class QZRFundCashProdSignViewController : public qzrFundAgreementViewController {

@@ -33,13 +33,15 @@ bool SimFundLedger::isListed(const std::string& code) const {
 // ---- 150 / 151
 
 std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& request, const SimTradeLogin& login) {
-  if (auto graded = gradedInformation(request, login)) return graded;
   const std::string code = request.field("StockCode");
   const std::optional<SimTradeCustomer> money = book_->customer(login.account);
   std::lock_guard lock(mutex_);
   rollDayLocked();
   const SimFundProduct* p = productLocked(code);
-  if (!p || !p->listed) return std::nullopt;
+  std::string title = p ? p->name : std::string();
+  // A graded fund's codes are held on the exchange too; a sub-code at the mother's net value.
+  if (!p || !p->listed) p = gradedLocked(code, &title);
+  if (!p) return std::nullopt;
   const SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-150003, "客户不存在");
   const std::string type = fundExchangeAccountType(code);
@@ -55,7 +57,7 @@ std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& re
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("StockCode", code)
-      .set("Title", p->name)
+      .set("Title", title)
       .set("Grid", simTradeGrid(rows))
       .set("Usable", fundMoney(usable))
       .set("Price", fundNav(navLocked(*p, day_)));

@@ -19,22 +19,6 @@ namespace sim {
 
 namespace {
 
-// The graded fund a code belongs to (its mother or a sub-code) and the code's name.
-struct GradedCode {
-  const SimFundProduct* mother = nullptr;
-  std::string name;
-};
-
-GradedCode gradedCodeIn(const std::vector<SimFundProduct>& products, const std::string& code) {
-  for (const auto& p : products) {
-    if (p.kind != SimFundKind::Graded) continue;
-    if (p.code == code) return {&p, p.name};
-    for (std::size_t i = 0; i < p.subCodes.size(); ++i)
-      if (p.subCodes[i] == code) return {&p, i < p.subNames.size() ? p.subNames[i] : code};
-  }
-  return {};
-}
-
 // The ratio of a graded fund: two positive parts, {1, 1} when the fixture gives none.
 std::pair<int64_t, int64_t> gradedRatio(const SimFundProduct& mother) {
   if (mother.splitRatio.size() == 2 && mother.splitRatio[0] > 0 && mother.splitRatio[1] > 0)
@@ -59,27 +43,20 @@ void gradedDropEmpty(SimFundCustomer& customer) {
 
 }  // namespace
 
-std::optional<SimAnswer> SimFundLedger::gradedInformation(const SimRequest& request, const SimTradeLogin& login) {
-  const std::string code = request.field("StockCode");
-  const std::optional<SimTradeCustomer> money = book_->customer(login.account);
-  std::lock_guard lock(mutex_);
-  const GradedCode graded = gradedCodeIn(products_, code);
-  if (!graded.mother) return std::nullopt;
-  rollDayLocked();
-  const SimFundCustomer* customer = customerLocked(login.account);
-  if (!customer || !money) return fundRefusal(-150003, "客户不存在");
-  const std::string type = fundExchangeAccountType(code);
-  std::vector<std::vector<std::string>> rows;
-  if (auto it = money->shareholders.find(type); it != money->shareholders.end() && !it->second.empty()) {
-    const SimFundExchangeHolding* held = customer->exchangeHolding(code);
-    rows.push_back({it->second, type, std::to_string(held ? held->usable() : 0)});
+const SimFundProduct* SimFundLedger::gradedLocked(const std::string& code, std::string* name) const {
+  for (const auto& p : products_) {
+    if (p.kind != SimFundKind::Graded) continue;
+    if (p.code == code) {
+      if (name) *name = p.name;
+      return &p;
+    }
+    for (std::size_t i = 0; i < p.subCodes.size(); ++i) {
+      if (p.subCodes[i] != code) continue;
+      if (name) *name = i < p.subNames.size() ? p.subNames[i] : code;
+      return &p;
+    }
   }
-  return SimAnswer()
-      .set("ErrorNo", "0")
-      .set("StockCode", code)
-      .set("Title", graded.name)
-      .set("Grid", simTradeGrid(rows))
-      .set("Price", fundNav(navLocked(*graded.mother, day_)));
+  return nullptr;
 }
 
 SimAnswer SimFundLedger::splitOrMerge(const SimRequest& request, const SimTradeLogin& login) {
@@ -92,8 +69,8 @@ SimAnswer SimFundLedger::splitOrMerge(const SimRequest& request, const SimTradeL
   std::lock_guard lock(mutex_);
   rollDayLocked();
   const std::string code = request.field("StockCode");
-  const GradedCode graded = gradedCodeIn(products_, code);
-  if (!graded.mother || graded.mother->code != code || graded.mother->subCodes.size() != 2)
+  const SimFundProduct* mother = gradedLocked(code, nullptr);
+  if (!mother || mother->code != code || mother->subCodes.size() != 2)
     return fundRefusal(-1, "该基金不是分级基金母基金，不能拆分合并");
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-1, "客户不存在");
@@ -104,15 +81,15 @@ SimAnswer SimFundLedger::splitOrMerge(const SimRequest& request, const SimTradeL
     return fundRefusal(-1, "股东账号不正确");
   const std::optional<int64_t> quantity = fundUnits(request.field("VOLUME"), 0);
   if (!quantity || *quantity <= 0) return fundRefusal(-1, "委托数量不正确");
-  const auto [a, b] = gradedRatio(*graded.mother);
+  const auto [a, b] = gradedRatio(*mother);
   if (*quantity % (a + b) != 0) return fundRefusal(-1, fmt::format("拆分合并数量必须为{}的整数倍", a + b));
   const int64_t shareA = *quantity / (a + b) * a;
   const int64_t shareB = *quantity / (a + b) * b;
-  const std::string& subA = graded.mother->subCodes[0];
-  const std::string& subB = graded.mother->subCodes[1];
+  const std::string& subA = mother->subCodes[0];
+  const std::string& subB = mother->subCodes[1];
   if (split) {
-    const SimFundExchangeHolding* mother = customer->exchangeHolding(code);
-    if (!mother || mother->usable() < *quantity) return fundRefusal(-1, "可用份额不足");
+    const SimFundExchangeHolding* held = customer->exchangeHolding(code);
+    if (!held || held->usable() < *quantity) return fundRefusal(-1, "可用份额不足");
     gradedHoldingFor(*customer, code).shares -= *quantity;
     gradedHoldingFor(*customer, subA).shares += shareA;
     gradedHoldingFor(*customer, subB).shares += shareB;

@@ -209,10 +209,7 @@ public:
   // Ends the customer's plan of that fund and plan number.
   SimAnswer endPlan(const SimTradeLogin& login, const std::string& code, const std::string& serial);
 
-  // ---- graded funds (sim_fund_graded.cpp)
-  // 150 / 151 of a graded fund's mother or sub-code: its name and the shareholder account of
-  // its market with the holding on it; nothing for other codes.
-  std::optional<SimAnswer> gradedInformation(const SimRequest& request, const SimTradeLogin& login);
+  // ---- graded funds (sim_fund_graded.cpp; 150 / 151 answer their codes as listed funds)
   // 110 with Direction "{" splits mother shares into the sub-codes by the fund's ratio, "}"
   // merges sub-shares back; the holdings change at once.
   SimAnswer splitOrMerge(const SimRequest& request, const SimTradeLogin& login);
@@ -240,6 +237,9 @@ private:
   // Checks and reads the plan fields of 551 / 615 into the plan; the refusal when they fail.
   std::optional<SimAnswer> readPlanLocked(const SimRequest& request, SimFundCustomer& customer, SimFundPlan& plan);
   int64_t navLocked(const SimFundProduct& product, const std::string& day) const;
+  // The graded fund whose mother or sub-code the code is, and the code's name in *name;
+  // nullptr for other codes.
+  const SimFundProduct* gradedLocked(const std::string& code, std::string* name) const;
   void settleOrderLocked(SimFundOrder& order, SimFundCustomer& customer);
   void settleExchangeLocked(SimFundOrder& order, SimFundCustomer& customer);
   void settleConversionLocked(SimFundOrder& order, SimFundCustomer& customer);
