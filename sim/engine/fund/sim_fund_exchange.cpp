@@ -24,6 +24,13 @@ std::optional<std::string> dividendModeOf(const std::string& code) {
 
 }  // namespace
 
+bool fundShareholderMatches(const SimTradeCustomer& money, const SimRequest& request, const std::string& code) {
+  const std::string type = fundExchangeAccountType(code);
+  const auto holder = money.shareholders.find(type);
+  return request.field("WTACCOUNTTYPE") == type && holder != money.shareholders.end() && !holder->second.empty() &&
+         holder->second == request.field("WTACCOUNT");
+}
+
 bool SimFundLedger::isListed(const std::string& code) const {
   std::lock_guard lock(mutex_);
   const SimFundProduct* p = productLocked(code);
@@ -90,11 +97,8 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
   if (!accepted) return fundRefusal(-1, fmt::format("该基金当前状态为{},不接受{}", p->state, verb));
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-1, "客户不存在");
-  const std::string type = fundExchangeAccountType(code);
-  const auto holder = money->shareholders.find(type);
-  if (request.field("WTACCOUNTTYPE") != type || holder == money->shareholders.end() || holder->second.empty() ||
-      holder->second != request.field("WTACCOUNT"))
-    return fundRefusal(-1, "股东账号不正确");
+  if (!fundShareholderMatches(*money, request, code)) return fundRefusal(-1, "股东账号不正确");
+  const std::string shareholder = request.field("WTACCOUNT");
 
   SimFundOrder order;
   order.account = login.account;
@@ -102,7 +106,7 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
   order.company = p->company;
   order.operation = operation;
   order.exchange = true;
-  order.shareholder = holder->second;
+  order.shareholder = shareholder;
   order.date = day_;
   order.state = "已报";
   if (operation == SimFundOperation::Redeem) {

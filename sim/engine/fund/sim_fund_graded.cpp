@@ -74,11 +74,7 @@ SimAnswer SimFundLedger::splitOrMerge(const SimRequest& request, const SimTradeL
     return fundRefusal(-1, "该基金不是分级基金母基金，不能拆分合并");
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-1, "客户不存在");
-  const std::string type = fundExchangeAccountType(code);
-  const auto holder = money->shareholders.find(type);
-  if (request.field("WTACCOUNTTYPE") != type || holder == money->shareholders.end() || holder->second.empty() ||
-      holder->second != request.field("WTACCOUNT"))
-    return fundRefusal(-1, "股东账号不正确");
+  if (!fundShareholderMatches(*money, request, code)) return fundRefusal(-1, "股东账号不正确");
   const std::optional<int64_t> quantity = fundUnits(request.field("VOLUME"), 0);
   if (!quantity || *quantity <= 0) return fundRefusal(-1, "委托数量不正确");
   const auto [a, b] = gradedRatio(*mother);

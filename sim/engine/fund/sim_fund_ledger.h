@@ -282,6 +282,10 @@ std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score);
 // The rows 188, 560, 510, 153 and 187, guarded as every trading row.
 std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 
+// YES when the request's WTACCOUNT and WTACCOUNTTYPE are the customer's shareholder account
+// of the market of a code traded on the exchange.
+bool fundShareholderMatches(const SimTradeCustomer& money, const SimRequest& request, const std::string& code);
+
 // 110, which splits or merges a graded fund when Direction is "{" or "}" and passes every
 // other order to the stock order row given.
 std::vector<SimHandlerRow> fundGradedHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,
