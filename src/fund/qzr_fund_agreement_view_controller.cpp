@@ -2,6 +2,11 @@
 
 #include "fund/qzr_fund_cash_prod_sign_view.h"
 #include "fund/qzr_fund_search_plans_trans_view.h"
+#include "platform/ui/device.h"
+
+bool qzrFundAgreementViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+  return ui::isPad() || o == ui::InterfaceOrientation::Portrait;
+}
 
 void qzrFundAgreementViewController::HandValues(qzrFundAgreementView& form) const {
   static_cast<qzrFundAgreementValues&>(form) = *this;

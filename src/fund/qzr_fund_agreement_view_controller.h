@@ -19,6 +19,9 @@ class qzrFundAgreementViewController : public qzrUIFundBaseViewController, publi
 public:
   std::string className() const override { return "qzrFundAgreementViewController"; }
 
+  // Any orientation on a tablet, portrait on a phone.
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
+
 protected:
   bool FormTakesMsgType() const override { return false; }
   bool FormTakesPreset() const override { return false; }

@@ -3,11 +3,16 @@
 #include "fund/qzr_ui_fund_fc_view.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
+#include "platform/ui/device.h"
 
 std::shared_ptr<qzrFundBaseTradeView> qzrUIFundCFVC::MakeForm() { return std::make_shared<qzrUIFundFCView>(); }
 
 std::shared_ptr<qzrUIFundFCView> qzrUIFundCFVC::pFundTradeCF() const {
   return std::dynamic_pointer_cast<qzrUIFundFCView>(pForm());
+}
+
+bool qzrUIFundCFVC::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+  return ui::isPad() || o == ui::InterfaceOrientation::Portrait;
 }
 
 void qzrUIFundCFVC::registerHooks() {

@@ -18,6 +18,8 @@ public:
   std::string className() const override { return "qzrUIFundCFVC"; }
 
   std::shared_ptr<qzrUIFundFCView> pFundTradeCF() const;
+  // Any orientation on a tablet, portrait on a phone.
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
   // The hook the hub calls by name: "setCurStockCode:".
   static void registerHooks();

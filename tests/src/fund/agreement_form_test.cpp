@@ -286,11 +286,23 @@ TEST_F(AgreementFormTest, TimedTransferChecksInTheirOrder) {
   }
 }
 
-TEST_F(AgreementFormTest, TheTabletFormTakesThreeFifthsOfTheWidth) {
+TEST_F(AgreementFormTest, PhonePagesStayUpright) {
+  for (const char* className : {"QZRFundCashProdSignViewController", "QZRFundSearchPlansTransVC", "qzrUIFundCFVC"}) {
+    SCOPED_TRACE(className);
+    auto page = qzrmsg::createPage(className);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+    EXPECT_FALSE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
+  }
+}
+
+TEST_F(AgreementFormTest, TheTabletFormTakesThreeFifthsOfTheWidthAndTurns) {
   usePad(true);
   auto page = openCash(0);
   auto form = page->pFundTradeZH();
   ASSERT_TRUE(form);
+  EXPECT_TRUE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+  EXPECT_TRUE(page->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
   const double width = form->bounds().size.width;
   EXPECT_DOUBLE_EQ(form->qzrTradeTable()->frame().size.width, width * 0.6);
   EXPECT_DOUBLE_EQ(form->qzrTradeTable()->frame().origin.x, width * 0.2);
