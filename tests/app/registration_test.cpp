@@ -25,12 +25,7 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // trade and third board
       // margin
-      {"qzrUIRZRQVotingViewController", "margin"},
       // fund
-      {"QZRUIFundZHSGViewController", "fund"},
-      {"qzrUIFundZHSHViewController", "fund"},
-      {"qzrUIFundZHSGSearchViewController", "fund"},
-      {"qzrUIFundZHInfoViewController", "fund"},
       // shell
   };
   return pending;
