@@ -67,6 +67,11 @@ struct Simulator::Core final : SimServices {
     for (SimHandlerRow& row : fundHandlers(tradeBookState, fundLedgerState, handlers[150].handler, handlers[151].handler))
       handlers[row.action] = std::move(row);
     for (SimHandlerRow& row : fundQueryHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
+    // 110 splits and merges graded funds and passes stock orders on; the cash-product and
+    // timed-transfer rows list what they keep.
+    for (SimHandlerRow& row : fundGradedHandlers(tradeBookState, fundLedgerState, handlers[110].handler))
+      handlers[row.action] = std::move(row);
+    for (SimHandlerRow& row : fundCashHandlers(tradeBookState, fundLedgerState)) handlers[row.action] = std::move(row);
     // The holdings list (117) shows the listed funds held on the exchange after the stocks.
     tradeOrdersState->setExtraHoldings([ledger = fundLedgerState, book = tradeBookState](const std::string& account) {
       return simFundExchangeHoldingRows(*ledger, *book, account);

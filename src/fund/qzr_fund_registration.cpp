@@ -3,7 +3,11 @@
 #include <memory>
 #include <mutex>
 
+#include "fund/qzr_fund_agreement_view_controller.h"
+#include "fund/qzr_fund_cash_prod_sign_view.h"
 #include "fund/qzr_fund_fx_vc.h"
+#include "fund/qzr_fund_search_cash_prod.h"
+#include "fund/qzr_fund_search_plans_trans_view.h"
 #include "fund/qzr_fund_search_date_view.h"
 #include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_fund_zh_view.h"
@@ -13,7 +17,9 @@
 #include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_dtkh_view.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
+#include "fund/qzr_ui_fund_cf_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
+#include "fund/qzr_ui_fund_fc_view.h"
 #include "fund/qzr_ui_fund_fh_vc.h"
 #include "fund/qzr_ui_fund_fh_view.h"
 #include "fund/qzr_ui_fund_zh_vc.h"
@@ -77,6 +83,16 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundZHSHViewController", fundFactoryOf<qzrUIFundZHSHViewController>(),
                         "QZRUIBaseViewController");
     qzrUIFundZHSHViewController::registerHooks();
+    registry.addBuiltin("qzrUIFundFCView", fundFactoryOf<qzrUIFundFCView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIFundCFVC", fundFactoryOf<qzrUIFundCFVC>(), "QZRUIBaseViewController");
+    qzrUIFundCFVC::registerHooks();
+    // Pages and views nothing in the system opens: callers make them by name.
+    registry.addBuiltin("QZRFundSearchCashProd", fundFactoryOf<QZRFundSearchCashProd>(), "qzrBaseTradeView");
+    registry.addBuiltin("QZRFundCashProdSignView", fundFactoryOf<QZRFundCashProdSignView>(), "qzrBaseTradeView");
+    registry.addBuiltin("QZRFundCashProdSignViewController", fundFactoryOf<QZRFundCashProdSignViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("QZRFundSearchPlansTransView", fundFactoryOf<QZRFundSearchPlansTransView>(), "qzrBaseTradeView");
+    registry.addBuiltin("QZRFundSearchPlansTransVC", fundFactoryOf<QZRFundSearchPlansTransVC>(), "QZRUIBaseViewController");
     // The risk check is no page: the hub makes it by name and starts it through its hooks.
     registry.addBuiltin(qzrFundFxVC::kClassName,
                         [] { return std::static_pointer_cast<sys::Object>(qzrFundFxVC::create()); }, "qzrBaseTradeView");

@@ -138,7 +138,7 @@ void qzrUIFundBaseViewController::LoadLayoutView() {
     if (auto* parent = bar->superview()) parent->bringSubviewToFront(bar.get());
   }
   CreateToolBar();
-  if (auto bar = qzrTitleView()) {
+  if (auto bar = qzrTitleView(); bar && HidesFourthButton()) {
     auto config = QZRCSystermConfig::existingShareClass();
     if (config && config->bNSearchFuncJY()) {
       if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);

@@ -89,6 +89,8 @@ protected:
   virtual bool ReservesBottomTool() const { return true; }
   // The row of trade bottom buttons in the base view instead of the base tool bar.
   virtual bool BottomButtonRow() const { return false; }
+  // The configuration's bNSearchFuncJY hides the title bar's fourth button.
+  virtual bool HidesFourthButton() const { return true; }
 
 private:
   std::weak_ptr<qzrFundBaseTradeView> form_;

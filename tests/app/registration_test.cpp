@@ -26,7 +26,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // trade and third board
       // margin
       // fund
-      {"qzrUIFundCFVC", "fund"},
       // shell
   };
   return pending;

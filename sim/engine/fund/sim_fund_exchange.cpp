@@ -15,9 +15,6 @@ namespace sim {
 
 namespace {
 
-// The shareholder account type of a listed fund's market: Shanghai codes start with 5.
-std::string exchangeAccountType(const std::string& code) { return !code.empty() && code[0] == '5' ? "SHACCOUNT" : "SZACCOUNT"; }
-
 // The dividend mode a form sends ("1" cash, "0" shares) as the holding shows it.
 std::optional<std::string> dividendModeOf(const std::string& code) {
   if (code == "1") return std::string("现金红利");
@@ -26,6 +23,13 @@ std::optional<std::string> dividendModeOf(const std::string& code) {
 }
 
 }  // namespace
+
+bool fundShareholderMatches(const SimTradeCustomer& money, const SimRequest& request, const std::string& code) {
+  const std::string type = fundExchangeAccountType(code);
+  const auto holder = money.shareholders.find(type);
+  return request.field("WTACCOUNTTYPE") == type && holder != money.shareholders.end() && !holder->second.empty() &&
+         holder->second == request.field("WTACCOUNT");
+}
 
 bool SimFundLedger::isListed(const std::string& code) const {
   std::lock_guard lock(mutex_);
@@ -41,10 +45,13 @@ std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& re
   std::lock_guard lock(mutex_);
   rollDayLocked();
   const SimFundProduct* p = productLocked(code);
-  if (!p || !p->listed) return std::nullopt;
+  std::string title = p ? p->name : std::string();
+  // A graded fund's codes are held on the exchange too; a sub-code at the mother's net value.
+  if (!p || !p->listed) p = gradedLocked(code, &title);
+  if (!p) return std::nullopt;
   const SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-150003, "客户不存在");
-  const std::string type = exchangeAccountType(code);
+  const std::string type = fundExchangeAccountType(code);
   std::vector<std::vector<std::string>> rows;
   if (auto it = money->shareholders.find(type); it != money->shareholders.end() && !it->second.empty()) {
     const SimFundExchangeHolding* held = customer->exchangeHolding(code);
@@ -57,7 +64,7 @@ std::optional<SimAnswer> SimFundLedger::exchangeInformation(const SimRequest& re
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("StockCode", code)
-      .set("Title", p->name)
+      .set("Title", title)
       .set("Grid", simTradeGrid(rows))
       .set("Usable", fundMoney(usable))
       .set("Price", fundNav(navLocked(*p, day_)));
@@ -90,11 +97,8 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
   if (!accepted) return fundRefusal(-1, fmt::format("该基金当前状态为{},不接受{}", p->state, verb));
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer || !money) return fundRefusal(-1, "客户不存在");
-  const std::string type = exchangeAccountType(code);
-  const auto holder = money->shareholders.find(type);
-  if (request.field("WTACCOUNTTYPE") != type || holder == money->shareholders.end() || holder->second.empty() ||
-      holder->second != request.field("WTACCOUNT"))
-    return fundRefusal(-1, "股东账号不正确");
+  if (!fundShareholderMatches(*money, request, code)) return fundRefusal(-1, "股东账号不正确");
+  const std::string shareholder = request.field("WTACCOUNT");
 
   SimFundOrder order;
   order.account = login.account;
@@ -102,7 +106,7 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
   order.company = p->company;
   order.operation = operation;
   order.exchange = true;
-  order.shareholder = holder->second;
+  order.shareholder = shareholder;
   order.date = day_;
   order.state = "已报";
   if (operation == SimFundOperation::Redeem) {

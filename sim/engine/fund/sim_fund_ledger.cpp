@@ -42,6 +42,10 @@ SimFundProduct fundProductFromJson(const sys::Value& p) {
   product.kind = fundKindOf(fundText(p, "kind"));
   for (const auto& sub : p.value("subCodes", sys::Value::array()))
     if (sub.is_string()) product.subCodes.push_back(sub.get<std::string>());
+  for (const auto& sub : p.value("subNames", sys::Value::array()))
+    if (sub.is_string()) product.subNames.push_back(sub.get<std::string>());
+  for (const auto& part : p.value("splitRatio", sys::Value::array()))
+    if (part.is_number_integer()) product.splitRatio.push_back(part.get<int64_t>());
   product.state = fundText(p, "state");
   product.nav = fundUnits(fundText(p, "nav"), 4).value_or(10000);
   product.risk = p.value("risk", 0);

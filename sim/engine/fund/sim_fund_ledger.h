@@ -43,6 +43,8 @@ struct SimFundProduct {
   std::string code, name, company;
   SimFundKind kind = SimFundKind::Counter;
   std::vector<std::string> subCodes;  // a graded fund's two sub-codes
+  std::vector<std::string> subNames;  // and their names
+  std::vector<int64_t> splitRatio;    // sub-shares per mother shares: {a, b} splits a + b into a and b
   std::string state;                  // "正常", "认购期", "暂停申购", ...
   int64_t nav = 10000;                // net value in ten-thousandths (1.2345 -> 12345)
   int risk = 0;                       // 0-5
@@ -108,6 +110,19 @@ struct SimFundOrder {
   bool cancelled() const { return state == "已撤"; }
 };
 
+// A cash-product agreement: idle money above the retained amount sweeps into the product.
+struct SimFundCashSigning {
+  std::string code, company, date, serial;
+  int64_t retained = 0;  // cents
+  std::string mobile, email;
+};
+
+// A timed fixed-amount transfer into a product on a day (1-28) of every month.
+struct SimFundTimedTransfer {
+  std::string code, company, day, date, serial;
+  int64_t amount = 0;  // cents
+};
+
 // A portfolio: a basket of over-the-counter funds with whole-number weights in percent,
 // listed by 25024 and bought or redeemed in one batch.
 struct SimFundPortfolio {
@@ -122,6 +137,8 @@ struct SimFundCustomer {
   std::vector<SimFundHolding> holdings;
   std::vector<SimFundExchangeHolding> exchangeHoldings;
   std::vector<SimFundPlan> plans;
+  std::vector<SimFundCashSigning> cashSignings;
+  std::vector<SimFundTimedTransfer> timedTransfers;
   int riskLevel = -1;  // -1: not assessed
   std::string riskName;
   bool riskAssessed = false;
@@ -200,6 +217,15 @@ public:
   // Ends the customer's plan of that fund and plan number.
   SimAnswer endPlan(const SimTradeLogin& login, const std::string& code, const std::string& serial);
 
+  // ---- graded funds (sim_fund_graded.cpp; 150 / 151 answer their codes as listed funds)
+  // 110 with Direction "{" splits mother shares into the sub-codes by the fund's ratio, "}"
+  // merges sub-shares back; the holdings change at once.
+  SimAnswer splitOrMerge(const SimRequest& request, const SimTradeLogin& login);
+
+  // ---- cash products and timed transfers (sim_fund_cash.cpp)
+  SimAnswer cashSign(const SimRequest& request, const SimTradeLogin& login);        // 555
+  SimAnswer timedTransfer(const SimRequest& request, const SimTradeLogin& login);  // 557
+
   // ---- suitability and fund accounts (sim_fund_risk.cpp)
   SimAnswer riskStatus(const SimRequest& request, const SimTradeLogin& login);        // 188
   SimAnswer riskQuestionnaire(const SimRequest& request, const SimTradeLogin& login);  // 560
@@ -229,6 +255,9 @@ private:
   // Checks and reads the plan fields of 551 / 615 into the plan; the refusal when they fail.
   std::optional<SimAnswer> readPlanLocked(const SimRequest& request, SimFundCustomer& customer, SimFundPlan& plan);
   int64_t navLocked(const SimFundProduct& product, const std::string& day) const;
+  // The graded fund whose mother or sub-code the code is, and the code's name in *name;
+  // nullptr for other codes.
+  const SimFundProduct* gradedLocked(const std::string& code, std::string* name) const;
   void settleOrderLocked(SimFundOrder& order, SimFundCustomer& customer);
   void settleExchangeLocked(SimFundOrder& order, SimFundCustomer& customer);
   void settleConversionLocked(SimFundOrder& order, SimFundCustomer& customer);
@@ -282,6 +311,17 @@ SimHandlerRow fundLedgerRow(std::shared_ptr<SimTradeBook> book, std::shared_ptr<
 // The rows 188, 560, 510, 153 and 187, guarded as every trading row.
 std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 
+// YES when the request's WTACCOUNT and WTACCOUNTTYPE are the customer's shareholder account
+// of the market of a code traded on the exchange.
+bool fundShareholderMatches(const SimTradeCustomer& money, const SimRequest& request, const std::string& code);
+
+// 110, which splits or merges a graded fund when Direction is "{" or "}" and passes every
+// other order to the stock order row given.
+std::vector<SimHandlerRow> fundGradedHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,
+                                              SimHandler stockOrder);
+// 555 and 557 (sign, change or end a cash product; set up or end a timed transfer) and their
+// lists 554 and 558, guarded as every trading row.
+std::vector<SimHandlerRow> fundCashHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 // The portfolio rows 25024, 620, 621, 622, 623, 624 and 625, guarded as every trading row.
 std::vector<SimHandlerRow> fundPortfolioHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
 // A portfolio's member text as (code, weight) pairs; pieces without three "&" parts skipped.

@@ -202,15 +202,9 @@ struct FixedList {
 
 std::vector<FixedList> fundQueryFixedLists() {
   return {
-      {554, "cash products", {"产品代码", "产品名称", "签约状态", "保留金额", "签约日期"},
-       {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"DrawIndex", "2"}, {"DATEINDEX", "4"}},
-       {{"000009", "青岚货币A", "已签约", "10000.00", "20260301"}, {"000019", "青岚现金宝", "不可撤", "0.00", "20250801"}}},
       {556, "timed transfers", {"产品代码", "产品名称", "转账金额", "转账周期", "下次转账日"},
        {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}},
        {{"000009", "青岚货币A", "2000.00", "每月", "20270105"}}},
-      {558, "transfer records", {"转账日期", "产品代码", "产品名称", "转账金额", "状态"},
-       {{"DATEINDEX", "0"}, {"JJDMINDEX", "1"}, {"JJMCINDEX", "2"}},
-       {{"20261105", "000009", "青岚货币A", "2000.00", "成功"}, {"20261205", "000009", "青岚货币A", "2000.00", "成功"}}},
       {522, "ETF orders", {"委托时间", "合同号", "证券代码", "证券名称", "业务", "委托数量", "状态", "可撤"},
        {{"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"}, {"DrawIndex", "7"}}, {}},
       {530, "cash reserve", {"产品代码", "产品名称", "保留额度", "有效期", "基金公司"},
@@ -393,10 +387,18 @@ std::vector<std::vector<std::string>> simFundExchangeHoldingRows(SimFundLedger& 
   for (const auto& h : view->customer.exchangeHoldings) {
     if (h.shares <= 0) continue;
     const SimFundProduct* p = fundQueryProduct(*view, h.code);
-    const int64_t nav = ledger.nav(h.code, view->day).value_or(p ? p->nav : 0);
+    // A graded fund's sub-shares: the sub-code's name, valued at the mother's net value.
+    std::string name = p ? p->name : h.code;
+    for (const auto& mother : view->products)
+      for (std::size_t i = 0; !p && i < mother.subCodes.size(); ++i)
+        if (mother.subCodes[i] == h.code) {
+          p = &mother;
+          if (i < mother.subNames.size()) name = mother.subNames[i];
+        }
+    const int64_t nav = ledger.nav(p ? p->code : h.code, view->day).value_or(p ? p->nav : 0);
     const std::string type = h.code.rfind('5', 0) == 0 ? "SHACCOUNT" : "SZACCOUNT";
     const auto holder = customer->shareholders.find(type);
-    rows.push_back({h.code, p ? p->name : h.code, std::to_string(h.shares), std::to_string(h.usable()),
+    rows.push_back({h.code, name, std::to_string(h.shares), std::to_string(h.usable()),
                     fundQueryDecimal(nav / 10, 3), fundQueryDecimal(nav / 100, 2), fundQueryMoney(h.shares * nav / 100),
                     "0.00", holder == customer->shareholders.end() ? std::string() : holder->second,
                     type == "SHACCOUNT" ? "上海A股" : "深圳A股"});

@@ -10,9 +10,10 @@
 // orders and trades, 145 without a code (the fund list), 149 opened fund accounts, 154
 // companies, 191 funds within the customer's risk level, 352 / 355 / 356 wealth products,
 // holdings and orders, 553 plans, 593 money-fund orders, 616 plan funds, 10213 the product
-// search, 10 the card account check. From small fixed tables: the cash-product and transfer
-// lists 554 / 556 / 558, the ETF withdraw list 522, the cash reserve 530 and participation
-// 541, the reserved withdrawals 536, 571 and 581, the reports 674, 677, 678 and 6015-6017,
+// search, 10 the card account check (the cash-product and timed-transfer lists 554 and 558
+// are in sim_fund_cash.cpp). From small fixed tables: the transfer list 556, the ETF withdraw
+// list 522, the cash reserve 530 and participation 541, the reserved withdrawals 536, 571 and
+// 581, the reports 674, 677, 678 and 6015-6017,
 // 6020. Cancels: 141 (any unconfirmed order) and 592 (a money-market fund's), which release
 // what the order froze, 552 (a plan), 537 and 576 (a reserved withdrawal).
 #pragma once

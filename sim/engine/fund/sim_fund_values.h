@@ -26,6 +26,10 @@ std::optional<int64_t> fundUnits(const std::string& text, int decimals);
 std::string fundFormat(int64_t units, int decimals);
 inline std::string fundMoney(int64_t cents) { return fundFormat(cents, 2); }
 inline std::string fundNav(int64_t units) { return fundFormat(units, 4); }
+// The shareholder account type of a fund traded on the exchange: Shanghai codes start with 5.
+inline std::string fundExchangeAccountType(const std::string& code) {
+  return !code.empty() && code[0] == '5' ? "SHACCOUNT" : "SZACCOUNT";
+}
 // The book's money (a double of yuan) in whole cents.
 int64_t fundCentsOf(double money);
 // Rows from StartPos ("0" or "1": from the first) up to the count field; a refusal when the
