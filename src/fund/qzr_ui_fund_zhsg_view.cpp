@@ -4,6 +4,7 @@
 
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_ui_base_vc_msg.h"
