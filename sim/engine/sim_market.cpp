@@ -184,8 +184,10 @@ std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int64_t customDay
   return slots;
 }
 
-// A stock's price level at a trading minute: slow and faster waves around its previous
-// close, different for every code, with an ex-rights day where the unadjusted price drops.
+// A stock's price level at a trading minute: slow and faster waves, different for every
+// code, with an ex-rights day where the unadjusted price drops. The waves are scaled so the
+// unadjusted close of the day before `today` is the stock's previous close, where the day's
+// minutes start from: the history runs into today's session without a gap.
 struct PriceModel {
   double base;
   double phase[4];
@@ -193,7 +195,7 @@ struct PriceModel {
   double exRightsFactor;   // unadjusted price before it = level / factor
   uint32_t minuteVolume;
 
-  explicit PriceModel(const SimStock& stock) {
+  PriceModel(const SimStock& stock, int64_t todayStart) {
     Rng rng{seedOf(stock.code, 0xA11CE)};
     base = stock.preClose;
     for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
@@ -202,6 +204,10 @@ struct PriceModel {
     exRightsMinute = index ? INT64_MIN : minuteIndex(exDay, 0);
     exRightsFactor = 0.6 + static_cast<double>(rng.next() % 30) / 100;
     minuteVolume = static_cast<uint32_t>(200 + rng.next() % 4000);
+    const int64_t yesterdayClose = todayStart - 1;
+    double close = level(yesterdayClose);
+    if (yesterdayClose < exRightsMinute) close /= exRightsFactor;
+    if (close > 0) base *= stock.preClose / close;
   }
 
   double level(int64_t minute) const {
@@ -209,10 +215,11 @@ struct PriceModel {
     return base * (1 + 0.18 * std::sin(t / 61 + phase[0]) + 0.07 * std::sin(t / 11 + phase[1]) +
                    0.025 * std::sin(t * 1.9 + phase[2]) + 0.006 * std::sin(t * 83 + phase[3]));
   }
+  // In whole fen, the nearest to the level (the previous close lands on itself).
   int32_t price(int64_t minute, bool adjusted) const {
     double p = level(minute);
     if (!adjusted && minute < exRightsMinute) p /= exRightsFactor;
-    return std::max(static_cast<int32_t>(p / 10) * 10, 10);
+    return std::max(static_cast<int32_t>(std::lround(p / 10)) * 10, 10);
   }
 };
 
@@ -242,25 +249,59 @@ struct FundModel {
   }
 };
 
+// Today's minutes up to the clock (see simTrendSoFar) and whether their slots are the bars'
+// minute slots (A shares and their indices: 09:30, then 11:30 and 13:01 to 15:00).
+struct TodayMinutes {
+  const std::vector<SimMinute>* minutes = nullptr;
+  bool slotsAligned = false;
+};
+
+// The figures of a run of minutes: open, high, low, close and volume.
+struct Span {
+  int32_t open = 0, high = 0, low = 0, close = 0;
+  double volume = 0;
+  bool empty = true;
+  void add(const Span& later) {
+    if (later.empty) return;
+    if (empty) {
+      *this = later;
+      return;
+    }
+    high = std::max(high, later.high);
+    low = std::min(low, later.low);
+    close = later.close;
+    volume += later.volume;
+  }
+};
+
 // The bars of one cycle, oldest first, as the market stands at `now`: the newest bar runs
 // up to the clock's minute. Adjusted: prices before the ex-rights day scaled to today's.
 // Funds: net-value bars (a money fund: income per 10,000 units as the close, the seven-day
-// yield as the volume); ex-rights do not apply to them.
+// yield as the volume); ex-rights do not apply to them. Stocks and indices: what a bar holds
+// of today comes from today's minutes (the price panel's and the trend's), what it holds of
+// earlier days from the price model; minute cycles take today's minutes only where their
+// slots line up with the bars'.
 std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
-                          const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle) {
+                          const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle,
+                          TodayMinutes today = {}) {
   const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
                                  day{now.date % 100}};
   const auto slots = barSlots(cycle, cycleMinutes, customDays, count, todayDate, now.slot);
-  const int64_t nowMinute = minuteIndex(tradingIndex(sys_days{todayDate}), now.slot);
-  const PriceModel model(stock);
+  const int64_t todayStart = minuteIndex(tradingIndex(sys_days{todayDate}), 0);
+  const int64_t nowMinute = todayStart + now.slot;
+  const PriceModel model(stock, todayStart);
+  // An ex-rights day after the clock has not happened yet: nothing to adjust for.
+  adjusted = adjusted && model.exRightsMinute <= nowMinute;
   const bool fund = qzrIsFundMarketType(stock.marketType);
   const FundModel fundModel(stock);
+  const bool dayCycle = cycle == 0 || cycle == 5 || cycle == 6 || cycle == 7;
+  const bool todayFromMinutes = !fund && today.minutes && !today.minutes->empty() && (dayCycle || today.slotsAligned);
   const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
                                                  static_cast<uint64_t>(customDays));
   std::vector<Bar> bars;
   bars.reserve(slots.size());
   for (const BarSlot& slot : slots) {
-    const int64_t last = std::min(slot.end - 1, nowMinute);
+    int64_t last = std::min(slot.end - 1, nowMinute);
     const int64_t start = std::min(slot.start, last);
     if (fund) {
       const int32_t open = fundModel.value(start), close = fundModel.value(last);
@@ -273,18 +314,36 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
       }
       continue;
     }
-    // Noise per bar from its own label, so a bar is the same in every answer.
-    Rng rng{series ^ (static_cast<uint64_t>(slot.time) * 0x9E3779B97F4A7C15ULL) ^ slot.year};
-    const int32_t open = model.price(start, adjusted);
-    const int32_t close = model.price(last, adjusted);
-    const int32_t middle = model.price((start + last) / 2, adjusted);
-    const int32_t wick = std::max(open / 200, 10);
-    const int32_t high = std::max({open, close, middle}) + static_cast<int32_t>(rng.next() % wick) / 10 * 10;
-    const int32_t low = std::max(std::min({open, close, middle}) - static_cast<int32_t>(rng.next() % wick) / 10 * 10, 10);
-    const double minutes = static_cast<double>(last - start + 1);
-    const double volume = minutes * model.minuteVolume * (0.6 + static_cast<double>(rng.next() % 80) / 100);
-    bars.push_back({slot.time, slot.year, open, high, low, close,
-                    static_cast<uint32_t>(std::min(volume, 4.0e9))});
+    Span todayPart;
+    if (todayFromMinutes && last >= todayStart) {
+      const std::vector<SimMinute>& minutes = *today.minutes;
+      const auto size = static_cast<int64_t>(minutes.size());
+      const int64_t from = dayCycle ? 0 : std::max(start, todayStart) - todayStart;
+      const int64_t to = dayCycle ? size - 1 : std::min(last - todayStart, size - 1);
+      for (int64_t m = from; m <= to; ++m) {
+        const SimMinute& minute = minutes[static_cast<std::size_t>(m)];
+        todayPart.add({minute.price, minute.price, minute.price, minute.price, static_cast<double>(minute.volume), false});
+      }
+      last = todayStart - 1;  // the model prices the days before, if the bar reaches back
+    }
+    Span span;
+    if (start <= last) {
+      // Noise per bar from its own label, so a bar is the same in every answer.
+      Rng rng{series ^ (static_cast<uint64_t>(slot.time) * 0x9E3779B97F4A7C15ULL) ^ slot.year};
+      const int32_t open = model.price(start, adjusted);
+      const int32_t close = model.price(last, adjusted);
+      const int32_t middle = model.price((start + last) / 2, adjusted);
+      const int32_t wick = std::max(open / 200, 10);
+      const int32_t high = std::max({open, close, middle}) + static_cast<int32_t>(rng.next() % wick) / 10 * 10;
+      const int32_t low = std::max(std::min({open, close, middle}) - static_cast<int32_t>(rng.next() % wick) / 10 * 10, 10);
+      const double minutes = static_cast<double>(last - start + 1);
+      const double volume = minutes * model.minuteVolume * (0.6 + static_cast<double>(rng.next() % 80) / 100);
+      span = {open, high, low, close, volume, false};
+    }
+    span.add(todayPart);
+    if (span.empty) continue;
+    bars.push_back({slot.time, slot.year, span.open, span.high, span.low, span.close,
+                    static_cast<uint32_t>(std::min(span.volume, 4.0e9))});
   }
   return bars;
 }
@@ -440,8 +499,19 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const int64_t count = sys::longLongValue(request.field("Volume"));
   const bool minutes = cycle >= 1 && cycle <= 4;
   static constexpr int64_t kCycleMinutes[] = {0, 5, 15, 30, 60};
+  // Today's part of the bars: the minutes the price panel and the trend show at this moment.
+  // A family whose day runs ahead of the A-share clock (futures at night) has its day bars
+  // end on its own trading day; its minute bars keep the clock's day, whose minutes are over.
+  SimMarketTime now = market.now();
+  SimTrendSoFar soFar = simTrendSoFar(*stock, market);
+  const bool dayCycle = cycle == 0 || (cycle >= 5 && cycle <= 7);
+  if (soFar.date > now.date && dayCycle) now = {soFar.date, kTradingMinutes};
+  if (soFar.date != now.date) soFar = {now.date, simTrendDay(*stock, now.date)};
+  const bool aligned = simTrendSessions(stock->marketType).slots() == kMinutesPerDay &&
+                       soFar.minutes.size() == static_cast<std::size_t>(now.slot + 1);
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
-                             cycle == 7 ? count : 0, market.now(), request.field("BankDirection") == "1");
+                             cycle == 7 ? count : 0, now, request.field("BankDirection") == "1", kBarsPerCycle,
+                             {&soFar.minutes, aligned});
   const auto total = static_cast<int64_t>(bars.size());
   const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
   const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
@@ -473,7 +543,8 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     rows.push_back({b.time, b.open, b.high, b.low, b.close, b.volume});
     years.push_back(b.year);
   }
-  TNewPriceData quote = quoteRecordOf(*stock, makeDay(*stock));
+  // The price panel's record at this moment, the newest bar's figures.
+  TNewPriceData quote = quoteRecordOf(*stock, soFar.minutes);
   if (fund && bars.size() >= 2) {
     // A fund's record in its bars' scale: the newest value against the one before.
     const Bar& last = bars.back();

@@ -17,14 +17,9 @@ SimAnswer simPriceAnswer(const SimRequest& request, const SimMarket& market) {
   if (!stock) {
     return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
   }
-  // The day's minutes up to the clock: the same record the trend (20109) and the ticks (44)
-  // carry at this moment.
-  const SimTrendSessions& sessions = simTrendSessions(stock->marketType);
-  const SimTrendPosition now = simTrendPosition(sessions, market.wallNow());
-  std::vector<SimMinute> soFar = simTrendDay(*stock, now.date);
-  soFar.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(soFar.size()))));
-  // A minute still running has traded half its volume so far, as the trend tells it.
-  if (now.running) soFar.back().volume = (soFar.back().volume + 1) / 2;
+  // The day's minutes up to the clock: the same record the trend (20109), the ticks (44) and
+  // the K-line's newest bar (64) carry at this moment.
+  const std::vector<SimMinute> soFar = simTrendSoFar(*stock, market).minutes;
   const TNewPriceData record = simQuoteRecord(*stock, soFar);
 
   SimAnswer answer;

@@ -145,6 +145,14 @@ std::vector<SimMinute> simTrendDay(const SimStock& stock, uint32_t date) {
   return simSessionMinutes(stock, date, simTrendSessions(stock.marketType).slots());
 }
 
+SimTrendSoFar simTrendSoFar(const SimStock& stock, const SimMarket& market) {
+  const SimTrendPosition now = simTrendPosition(simTrendSessions(stock.marketType), market.wallNow());
+  SimTrendSoFar soFar{now.date, simTrendDay(stock, now.date)};
+  soFar.minutes.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(soFar.minutes.size()))));
+  if (now.running) soFar.minutes.back().volume = (soFar.minutes.back().volume + 1) / 2;
+  return soFar;
+}
+
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot) {
   int left = slot;
   for (const auto& [start, end] : sessions.sessions) {

@@ -41,6 +41,15 @@ SimTrendPosition simTrendPosition(const SimTrendSessions& sessions, SimWallTime 
 // day (the clock decides how many are served).
 std::vector<SimMinute> simTrendDay(const SimStock& stock, uint32_t date);
 
+// A stock's minutes of its current trading day up to the market clock (at least the opening
+// one), as the price panel (43), the trend and the K-line's newest bars carry them: a minute
+// still running has traded half its volume so far.
+struct SimTrendSoFar {
+  uint32_t date = 0;
+  std::vector<SimMinute> minutes;
+};
+SimTrendSoFar simTrendSoFar(const SimStock& stock, const SimMarket& market);
+
 // The clock text ("21:00", "02:30") of a slot of a family's day.
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot);
 

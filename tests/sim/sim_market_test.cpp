@@ -398,6 +398,129 @@ TEST(SimMarket, ExRightsAdjustedBars) {
   EXPECT_EQ(index.front().nClosePrice, indexAdjusted.front().nClosePrice);
 }
 
+// One market: the K-line's newest day bar is the price panel's record (43) at every clock,
+// in both price modes, its bar before closes at the record's previous close, the week and
+// month bars end on it, and today's minute bars are the trend's (20109) points. Funds keep
+// their net-value bars (FundsAnswerNetValueBars).
+TEST(SimMarket, TheKLineTodayIsThePricePanelsDay) {
+  struct Clock {
+    const char* name;
+    SimWallTime wall;
+  };
+  const Clock clocks[] = {
+      {"Fri close", {20261211, 15 * 60}},
+      {"Mon open", {20261214, 9 * 60 + 30}},
+      {"Mon 10:07 running", {20261214, 10 * 60 + 7}},
+      {"Mon lunch", {20261214, 12 * 60 + 10}},
+      {"Wed 14:33", {20261216, 14 * 60 + 33}},
+      {"Fri night", {20261218, 21 * 60 + 40}},  // futures trade Monday's night session
+  };
+  for (const char* code : {"600519", "000001", "999999", "00700", "AU2612"}) {
+    for (const Clock& clock : clocks) {
+      SCOPED_TRACE(std::string(code) + " " + clock.name);
+      auto market = std::make_shared<SimMarket>();
+      market->setWallTime(clock.wall);
+      TNewPriceData record{};
+      qzrParsePriceData(record, field(askMarket(market, 43, {{"StockCode", code}}), "BinData"));
+      for (const char* mode : {"0", "1"}) {
+        const auto answer = klineOn(market, "0", "", mode, code);
+        const auto days = bars(answer);
+        ASSERT_GE(days.size(), 2u);
+        const auto& today = days.back();
+        EXPECT_EQ(today.nOpenPrice, record.nOpenPrice);
+        EXPECT_EQ(today.nHighPrice, record.nHighPrice);
+        EXPECT_EQ(today.nLowPrice, record.nLowPrice);
+        EXPECT_EQ(today.nClosePrice, record.nNewPrice);
+        EXPECT_EQ(today.ulTotal_h, record.ulTotalVolume);
+        EXPECT_EQ(days[days.size() - 2].nClosePrice, record.nPreClosePrice);
+        for (std::size_t i = 0; i + 1 < days.size(); ++i) {
+          ASSERT_EQ(days[i].nClosePrice % 10, 0) << "bar " << i;  // whole fen
+          ASSERT_EQ(days[i].nLowPrice % 10, 0) << "bar " << i;
+          ASSERT_GT(days[i].nLowPrice, 0) << "bar " << i;
+        }
+        TNewPriceData quote{};
+        qzrParsePriceData(quote, field(answer, "WTAccount"));
+        EXPECT_EQ(+quote.nNewPrice, +record.nNewPrice);
+        EXPECT_EQ(+quote.nPreClosePrice, +record.nPreClosePrice);
+        for (const char* cycle : {"5", "6"}) {
+          const auto longer = bars(klineOn(market, cycle, "", mode, code));
+          ASSERT_FALSE(longer.empty());
+          EXPECT_EQ(longer.back().ulTime, today.ulTime);
+          EXPECT_EQ(longer.back().nClosePrice, record.nNewPrice);
+          EXPECT_GE(longer.back().nHighPrice, record.nHighPrice);
+          EXPECT_LE(longer.back().nLowPrice, record.nLowPrice);
+          EXPECT_GE(longer.back().ulTotal_h, record.ulTotalVolume);
+        }
+      }
+    }
+  }
+}
+
+// The trend's points of the day as the market stands: price and volume per slot.
+std::vector<std::pair<int32_t, int32_t>> trendPoints(const std::shared_ptr<SimMarket>& market, const char* code) {
+  const auto answer = askMarket(market, 20109, {{"StockCode", code}, {"StartPos", "0"}});
+  TNewTrendHead head;
+  qzrParseTrendHead(head, field(answer, "BinData"));
+  const std::string grid = sys::base64Decode(field(answer, "Grid")).value_or("");
+  auto at = [&](std::size_t offset) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(grid[offset + static_cast<std::size_t>(k)]);
+    return static_cast<int32_t>(v);
+  };
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (std::size_t p = 0; p + 12 <= grid.size(); p += 12) points.emplace_back(head.nLowPrice + at(p), at(p + 8));
+  return points;
+}
+
+// Today's minute bars of A shares and their indices aggregate the trend's minutes: the
+// slots a bar's label ends (09:30 is slot 0, 13:01 slot 121) back over its length. The
+// one-minute bar before today's first closes at the previous close.
+TEST(SimMarket, TodaysMinuteBarsAreTheTrendsMinutes) {
+  const std::pair<uint32_t, int> clocks[] = {{20261211, 240}, {20261214, 0}, {20261214, 37}, {20261216, 183}};
+  for (const char* code : {"600519", "000001", "999999"}) {
+    for (const auto& [date, slot] : clocks) {
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(date) + " slot " + std::to_string(slot));
+      auto market = std::make_shared<SimMarket>();
+      market->setNow({date, slot});
+      const auto points = trendPoints(market, code);
+      ASSERT_EQ(points.size(), static_cast<std::size_t>(slot + 1));
+      const uint32_t mmdd = date % 10000;
+      for (const auto& [cycle, volume, length] : {std::tuple{"8", "1", 1}, std::tuple{"1", "", 5},
+                                                  std::tuple{"2", "", 15}, std::tuple{"4", "", 60}}) {
+        SCOPED_TRACE(std::string("cycle ") + cycle);
+        const auto page = bars(klineOn(market, cycle, volume, "0", code));
+        int todays = 0;
+        for (std::size_t i = 0; i < page.size(); ++i) {
+          const auto& bar = page[i];
+          if (bar.ulTime / 10000 != mmdd) continue;
+          ++todays;
+          const int clockMinute = static_cast<int>(bar.ulTime % 10000 / 100 * 60 + bar.ulTime % 100);
+          const int end = clockMinute <= 11 * 60 + 30 ? clockMinute - (9 * 60 + 30) : 120 + clockMinute - 13 * 60;
+          // At the open the first bar holds the opening minute alone.
+          const int to = std::min(end, slot), from = std::min(std::max(end - length + 1, 0), to);
+          int32_t high = points[from].first, low = high, hands = 0;
+          for (int m = from; m <= to; ++m) {
+            high = std::max(high, points[m].first);
+            low = std::min(low, points[m].first);
+            hands += points[m].second;
+          }
+          EXPECT_EQ(bar.nOpenPrice, points[from].first) << bar.ulTime;
+          EXPECT_EQ(bar.nClosePrice, points[to].first) << bar.ulTime;
+          EXPECT_EQ(bar.nHighPrice, high) << bar.ulTime;
+          EXPECT_EQ(bar.nLowPrice, low) << bar.ulTime;
+          EXPECT_EQ(bar.ulTotal_h, hands * 100.0) << bar.ulTime;
+          if (length == 1 && todays == 1 && i > 0) {
+            TNewTrendHead head;
+            qzrParseTrendHead(head, field(askMarket(market, 20109, {{"StockCode", code}}), "BinData"));
+            EXPECT_EQ(page[i - 1].nClosePrice, head.nPreClosePrice);
+          }
+        }
+        EXPECT_GT(todays, 0);
+      }
+    }
+  }
+}
+
 // Shuffled answers hold the same bars with their year bytes, in another order; markets
 // are independent of each other.
 TEST(SimMarket, ShuffledBarsKeepTheirYears) {
