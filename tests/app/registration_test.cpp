@@ -27,10 +27,6 @@ const std::map<std::string, std::string>& pendingClasses() {
       // margin
       // fund
       {"qzrUIFundCFVC", "fund"},
-      {"QZRUIFundZHSGViewController", "fund"},
-      {"qzrUIFundZHSHViewController", "fund"},
-      {"qzrUIFundZHSGSearchViewController", "fund"},
-      {"qzrUIFundZHInfoViewController", "fund"},
       // shell
   };
   return pending;
