@@ -222,8 +222,7 @@ std::optional<uint64_t> qzrRZRQLoginView::OnCommNotify(qzrNewMSParse* answer, co
 void qzrRZRQLoginView::takeAccountList(qzrNewMSParse& answer) {
   qzrZJAccountInfo::setSavedAccountIndex(-1);
   qzrJYLoginSetAccountList(answer);
-  setAccountWithType();
-  OnSetPicker();
+  offerAccounts();
   QZRUserInfoDeal::SaveAndLoadJYAccountList(true);
 }
 
@@ -265,8 +264,13 @@ void qzrRZRQLoginView::OnDelAccount() {
   record->DeLAccount(record->nsAccount());
   QZRUserInfoDeal::SaveAndLoadJYAccountList(true);
   qzrZJAccountInfo::setSavedAccountIndex(-1);
+  offerAccounts();
+}
+
+void qzrRZRQLoginView::offerAccounts() {
   setAccountWithType();
   OnSetPicker();
+  // Without credit accounts the combo shows none (not the entries of an earlier list).
   if (pickerData_.empty()) OnDealData();
 }
 

@@ -103,6 +103,8 @@ private:
   // The record of the current list at an index, or null.
   std::shared_ptr<qzrZJAccountInfo> recordAt(int64_t index) const;
   void takeAccountList(qzrNewMSParse& answer);
+  // The saved accounts split and the credit ones offered in the combo.
+  void offerAccounts();
   void takeLogin(qzrNewMSParse& answer);
   void showComPassRow(bool show);
 

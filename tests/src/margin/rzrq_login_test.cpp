@@ -235,6 +235,9 @@ TEST_F(CreditLoginTest, AccountListIsSplitAndTheCreditAccountsOffered) {
   answerAccounts("10880001|ZJACCOUNT|0001|上海营业部|0|10880001|张三|");
   EXPECT_TRUE(form().pickerData().empty());
   EXPECT_TRUE(form().pickRZRQData().empty());
+  EXPECT_TRUE(entries().empty()) << "no entry of the earlier list stays";
+  EXPECT_EQ(list->text(), "");
+  EXPECT_EQ(selection(), -1);
 }
 
 TEST_F(CreditLoginTest, ChoosingAnAccountFollowsTheCreditRecord) {
