@@ -15,6 +15,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/ui/control.h"
+#include "platform/ui/device.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void qzrUIFountSearchWTVC::viewDidLoad() {
 void qzrUIFountSearchWTVC::LoadLayoutView() {
   const std::string title = TitleFor(nMsgType());
   setNsTitle(title);
-  onSetQzrTitleView(title, kTitleType);
+  onSetQzrTitleView(title, ui::isPad() ? kTabletTitleType : kTitleType);
   recordContentRect();
   const gfx::Rect b = qzrBounds();
   auto bar = qzrTitleView();
@@ -92,6 +93,10 @@ void qzrUIFountSearchWTVC::LoadLayoutView() {
     pSearchView_->setDelegate(weak_from_this());
     pSearchView_->setNMsgType(nMsgType());
     pSearchView_->setFrame(frame);
+    if (pSearchView_->pTradeToolBar()) {
+      pSearchView_->ShowTool(false);
+      pSearchView_->setFrame(frame);
+    }
     if (!nsBeginDate_.empty()) pSearchView_->setNsBeginDate(nsBeginDate_);
     if (!nsEndDate_.empty()) pSearchView_->setNsEndDate(nsEndDate_);
     if (!nsJJCode_.empty()) pSearchView_->setNsJJCode(nsJJCode_);

@@ -18,13 +18,17 @@ class qzrUIFundSearchView;
 class qzrUIFountSearchWTVC : public QZRUIBaseViewController {
 public:
   static constexpr int32_t kTitleType = 257;
+  // A tablet's title bar shows the centre title only with its centre field set; the page
+  // adds it there, or the pushed page would have no title.
+  static constexpr int32_t kTabletTitleType = kTitleType | 0x1000;
   static constexpr double kBottomButtonsHeight = 44;
 
   std::string className() const override { return "qzrUIFountSearchWTVC"; }
 
   // The base's, the layout, then the grid's first query.
   void viewDidLoad() override;
-  // Title, the grid (made once with the page's ID, dates and filters; later only moved), the
+  // Title, the grid (made once with the page's ID, dates and filters; later only moved; a
+  // tablet's trade tool bar of the grid hidden, the page's row carries its buttons), the
   // bottom buttons, the fourth title button hidden with bNSearchFuncJY.
   void LoadLayoutView() override;
   // The ID's buttons in a row at the foot of the base view, whatever bShowbottomTool says.

@@ -18,10 +18,12 @@
 #include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund_fixture.h"
+#include "fund_query_ids.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/ui/button.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 #include "trade/qzr_ui_date_view.h"
 #include "trade/qzr_ui_date_view_controller.h"
 
@@ -31,14 +33,6 @@ using fundtest::FundTest;
 using fundtest::Strings;
 using Page = qzrUIFountSearchWTVC;
 
-// The IDs the hub opens the page for, and those it sends through the date page.
-std::vector<int64_t> hubQueryIds() {
-  std::vector<int64_t> ids = {4007, 4008, 4009, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 4043,
-                              4044, 4046, 4048, 4052, 4053, 4054, 4055, 4056, 4057, 4063, 4065, 12800,
-                              12801, 12802, 12823, 12824, 12825, 12828};
-  return ids;
-}
-const std::vector<int64_t> kDatedIds = {4010, 4020, 4045, 4064, 12840, 12841};
 
 class FundQueryPageTest : public FundTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -92,7 +86,7 @@ protected:
 
 TEST_P(FundQueryPageTest, EveryFundQueryIdOpensANewQueryPagePushed) {
   std::weak_ptr<Page> previous;
-  for (int64_t id : hubQueryIds()) {
+  for (int64_t id : fundtest::kHubQueryIds) {
     SCOPED_TRACE(id);
     link_->clear();
     QZRUIBaseVCMsg::OnMsg(id);
@@ -116,7 +110,7 @@ TEST_P(FundQueryPageTest, EveryFundQueryIdOpensANewQueryPagePushed) {
 }
 
 TEST_P(FundQueryPageTest, EveryDatedIdPassesTheDatePageAndQueriesWithBothDates) {
-  for (int64_t id : kDatedIds) {
+  for (int64_t id : fundtest::kDatedQueryIds) {
     SCOPED_TRACE(id);
     QZRUIBaseVCMsg::OnMsg(id);
     sys::MainLoop::shared().drain();
@@ -158,7 +152,9 @@ TEST_P(FundQueryPageTest, TheGridSitsUnderTheTitleAndLeavesTheButtonsTheirRow) {
   EXPECT_EQ(grid->frame(), gfx::Rect(b.origin.x, b.origin.y + title, b.size.width, b.size.height - title - 44));
   EXPECT_EQ(grid->superview(), page->qzrBaseView().get());
   EXPECT_EQ(grid->delegate(), page);
-  EXPECT_EQ(page->qzrTitleView()->nType(), Page::kTitleType);
+  EXPECT_EQ(page->qzrTitleView()->nType(), pad() ? Page::kTabletTitleType : Page::kTitleType);
+  EXPECT_TRUE(!grid->pTradeToolBar() || grid->pTradeToolBar()->isHidden()) << "the page's row has the buttons";
+  EXPECT_EQ(grid->pGridView()->frame(), grid->bounds()) << "the grid fills the view";
   EXPECT_EQ(bottomBar(*page), (Strings{"详细|6808", "刷新|6802", "撤单|6807"})) << "whatever bShowbottomTool says";
   // A later layout only moves the same grid.
   page->LoadLayoutView();
@@ -181,8 +177,8 @@ TEST_P(FundQueryPageTest, TheTitleIsTheStringsTablesElseTheCataloguesAndNeverEmp
     SCOPED_TRACE(id);
     EXPECT_EQ(Page::TitleFor(id), title);
   }
-  for (int64_t id : hubQueryIds()) EXPECT_FALSE(Page::TitleFor(id).empty()) << id;
-  for (int64_t id : kDatedIds) EXPECT_FALSE(Page::TitleFor(id).empty()) << id;
+  for (int64_t id : fundtest::kHubQueryIds) EXPECT_FALSE(Page::TitleFor(id).empty()) << id;
+  for (int64_t id : fundtest::kDatedQueryIds) EXPECT_FALSE(Page::TitleFor(id).empty()) << id;
   auto page = showPage(4027);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->nsTitle(), "现金产品签约查询");

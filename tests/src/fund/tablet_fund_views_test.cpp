@@ -19,6 +19,7 @@
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_fixture.h"
+#include "fund_query_ids.h"
 #include "platform/sys/class_registry.h"
 #include "trade/qzr_two_pane_trade_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
@@ -197,7 +198,7 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
   list->setPlistfile(qzrUITradeViewController_iPad::kFundMenu, qzrUITradeViewController_iPad::kMenuList);
   std::vector<int64_t> ids;
   for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
-  ASSERT_EQ(ids.size(), 12u);
+  ASSERT_EQ(ids.size(), 21u);
   // Fund conversion has a page of its own on both devices and no view in the tablet page.
   const std::vector<int64_t> pageOnly = {4021};
   for (int64_t id : ids) {
@@ -206,6 +207,21 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
     const bool viewless = std::find(pageOnly.begin(), pageOnly.end(), id) != pageOnly.end();
     EXPECT_EQ(qzrUITradeViewController_iPad::ContentClassFor(id).empty(), viewless);
   }
+}
+
+TEST_F(TabletFundViewsTest, TheFundFunctionListsReachEveryFundQuery) {
+  std::vector<int64_t> ids;
+  for (const char* profile : {qzrUITradeViewController_iPad::kFundMenu, "qzrUIFundTradeListSetting"}) {
+    auto list = qzrUITableListView::create(gfx::Rect(0, 0, 320, 600));
+    list->setPlistfile(profile, qzrUITradeViewController_iPad::kMenuList);
+    for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
+  }
+  // The second ID set (12800 on) is the hub's for other openers; the menus use the first.
+  std::vector<int64_t> queries;
+  for (const auto* set : {&fundtest::kHubQueryIds, &fundtest::kDatedQueryIds})
+    for (int64_t id : *set)
+      if (id < 12000) queries.push_back(id);
+  for (int64_t id : queries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 }  // namespace
