@@ -2,9 +2,14 @@
 
 #include <dlfcn.h>
 
+#include "platform/sys/queue.h"
+
 namespace sys {
 
 LoadedLibraries::LoadedLibraries(std::string_view names) {
+  // Making a thread waits while a library is being opened: the workers start-up prepares
+  // are made first.
+  Queue::waitForPreparedWorkers();
   while (!names.empty()) {
     const std::size_t end = names.find(':');
     const std::string name(names.substr(0, end));
