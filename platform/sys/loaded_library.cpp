@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/sys/queue.h"
 
 namespace sys {
@@ -38,6 +41,11 @@ void* LoadedLibraries::optionalSymbol(const char* name) {
     if (void* address = dlsym(handle, name)) return address;
   }
   return nullptr;
+}
+
+void stopForMissingLibrary(const char* what, const std::string& error) {
+  std::fprintf(stderr, "qzr: %s could not be loaded: %s\n", what, error.c_str());
+  std::abort();
 }
 
 }  // namespace sys

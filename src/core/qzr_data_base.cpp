@@ -1,7 +1,6 @@
 #include "core/qzr_data_base.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -52,18 +51,12 @@ struct SqliteCalls {
 };
 
 const SqliteCalls& sqlite() {
-  static const SqliteCalls calls = [] {
-    SqliteCalls loaded;
-    sys::LoadedLibraries library(QZR_SQLITE_LIBRARIES);
+  static const SqliteCalls calls = sys::loadCallsOrStop<SqliteCalls>(
+      QZR_SQLITE_LIBRARIES, "SQLite", [](sys::LoadedLibraries& library, SqliteCalls& loaded) {
 #define QZR_SQLITE_BIND(name) library.bind(loaded.name, #name);
-    QZR_SQLITE_FUNCTIONS(QZR_SQLITE_BIND)
+        QZR_SQLITE_FUNCTIONS(QZR_SQLITE_BIND)
 #undef QZR_SQLITE_BIND
-    if (!library.ok()) {
-      std::fprintf(stderr, "qzr: SQLite could not be loaded: %s\n", library.error().c_str());
-      std::abort();
-    }
-    return loaded;
-  }();
+      });
   return calls;
 }
 
