@@ -45,6 +45,13 @@ qzr_loaded_libraries(QzrLoaded::curl QZR_CURL_LIBRARIES
 qzr_loaded_libraries(QzrLoaded::drawing QZR_DRAWING_LIBRARIES
                      INCLUDES ${pangocairo_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS}
                      LIBRARIES ${pangocairo_LINK_LIBRARIES} ${JPEG_LIBRARIES} ${GIF_LIBRARIES})
+# ICU: opened on the first date format or text conversion (platform/sys/icu_calls.h); its
+# relocations were a fifth of the dynamic loader's work at every start.
+qzr_loaded_libraries(QzrLoaded::icu QZR_ICU_LIBRARIES
+                     INCLUDES ${icu_INCLUDE_DIRS} LIBRARIES ${icu_LINK_LIBRARIES})
+# SQLite: opened on the first call of the stock database (src/core/qzr_data_base.cpp).
+qzr_loaded_libraries(QzrLoaded::sqlite3 QZR_SQLITE_LIBRARIES
+                     INCLUDES ${sqlite3_INCLUDE_DIRS} LIBRARIES ${sqlite3_LINK_LIBRARIES})
 # SDL2 for the desktop window: opened when a window is made, since with its video and audio
 # back ends it is about 50 shared libraries a headless run would otherwise map at start.
 if(sdl2_FOUND)

@@ -5,23 +5,19 @@
 #include <memory>
 #include <unordered_map>
 
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
+#include "platform/sys/icu_calls.h"
+#include "platform/sys/text.h"
 #include "platform/sys/thread_owned.h"
 
 namespace sys {
 namespace {
 
+using icucalls::calls;
+
 // The original built its locale from the Chinese-calendar identifier; ICU reads that as a
 // locale without region data, which gives root formats and Monday-first weeks. The calendar
 // and digits are pinned so the output never depends on the machine.
-const icu::Locale& fixedLocale() {
-  static const icu::Locale locale("chinese@calendar=gregorian;numbers=latn");
-  return locale;
-}
+constexpr const char* kFixedLocale = "chinese@calendar=gregorian;numbers=latn";
 
 // The TZ text as the device's zone name, or nothing when TZ is unset.
 std::optional<std::string> tzSetting() {
@@ -36,30 +32,49 @@ std::optional<std::string> tzSetting() {
   return std::string(name);
 }
 
-bool isUnknown(const icu::TimeZone& zone) {
-  icu::UnicodeString id;
-  zone.getID(id);
-  return id == icu::UnicodeString(u"Etc/Unknown");
+std::u16string toUChars(std::string_view text) { return toUtf16(text); }
+
+const UChar* uchars(const std::u16string& text) { return reinterpret_cast<const UChar*>(text.data()); }
+
+int32_t length(const std::u16string& text) { return static_cast<int32_t>(text.size()); }
+
+// The zone ICU makes of an identifier: the identifier itself, or "Etc/Unknown" when ICU does
+// not know it.
+std::u16string zoneIdOf(const std::u16string& requested) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCalendar* calendar = calls().ucal_open_(uchars(requested), length(requested), kFixedLocale, UCAL_GREGORIAN, &status);
+  if (U_FAILURE(status) || calendar == nullptr) return u"Etc/Unknown";
+  UChar id[128];
+  const int32_t n = calls().ucal_getTimeZoneID_(calendar, id, 128, &status);
+  calls().ucal_close_(calendar);
+  if (U_FAILURE(status) || n > 128) return u"Etc/Unknown";
+  return std::u16string(reinterpret_cast<const char16_t*>(id), static_cast<std::size_t>(n));
 }
 
-std::unique_ptr<icu::TimeZone> makeZone(std::string_view requested) {
-  if (!requested.empty()) {
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(requested.data(),
-                                                      static_cast<int32_t>(requested.size())))));
-  }
+// The zone to use: the one asked for; else the device's (TZ when ICU knows it, otherwise the
+// host's setting).
+std::u16string zoneFor(std::string_view requested) {
+  if (!requested.empty()) return toUChars(requested);
   if (const auto tz = tzSetting()) {
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*tz)));
-    if (!isUnknown(*zone)) return zone;
+    const std::u16string zone = toUChars(*tz);
+    if (zoneIdOf(zone) != u"Etc/Unknown") return zone;
   }
-  return std::unique_ptr<icu::TimeZone>(icu::TimeZone::detectHostTimeZone());
+  UErrorCode status = U_ZERO_ERROR;
+  UChar id[128];
+  const int32_t n = calls().ucal_getHostTimeZone_(id, 128, &status);
+  if (U_FAILURE(status) || n > 128) return u"Etc/Unknown";
+  return std::u16string(reinterpret_cast<const char16_t*>(id), static_cast<std::size_t>(n));
 }
+
+struct FormatCloser {
+  void operator()(UDateFormat* format) const { calls().udat_close_(format); }
+};
+using Formatter = std::unique_ptr<UDateFormat, FormatCloser>;
 
 // Formatters are costly to build and not safe to share between threads: each thread keeps
 // its own, keyed by pattern and zone text.
-icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view timeZone) {
-  auto& cache = threadOwned<std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>>>();
+UDateFormat* formatterFor(std::string_view pattern, std::string_view timeZone) {
+  auto& cache = threadOwned<std::unordered_map<std::string, Formatter>>();
   std::string key(pattern);
   key.push_back('\0');
   if (!timeZone.empty()) {
@@ -71,14 +86,13 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view t
   }
   if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
 
+  const std::u16string zone = zoneFor(timeZone);
+  const std::u16string pattern16 = toUChars(pattern);
   UErrorCode status = U_ZERO_ERROR;
-  auto formatter = std::make_unique<icu::SimpleDateFormat>(
-      icu::UnicodeString::fromUTF8(
-          icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
-      fixedLocale(), status);
-  if (U_FAILURE(status)) return nullptr;
-  formatter->adoptTimeZone(makeZone(timeZone).release());
-  formatter->setLenient(false);
+  Formatter formatter(calls().udat_open_(UDAT_PATTERN, UDAT_PATTERN, kFixedLocale, uchars(zone), length(zone),
+                                         uchars(pattern16), length(pattern16), &status));
+  if (U_FAILURE(status) || !formatter) return nullptr;
+  calls().udat_setLenient_(formatter.get(), false);
   if (cache.size() >= 64) cache.clear();
   return cache.emplace(std::move(key), std::move(formatter)).first->second.get();
 }
@@ -86,36 +100,39 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view t
 }  // namespace
 
 std::string deviceTimeZone() {
-  std::unique_ptr<icu::TimeZone> zone = makeZone({});
-  icu::UnicodeString id;
-  zone->getID(id);
-  std::string out;
-  id.toUTF8String(out);
-  return out;
+  const std::u16string zone = zoneFor({});
+  // TZ's name as ICU spells it; the host's zone comes in that form.
+  const auto tz = tzSetting();
+  return fromUtf16(tz && zone == toUChars(*tz) ? zoneIdOf(zone) : zone);
 }
 
-std::string formatDate(std::string_view pattern, double secondsSince1970,
-                       std::string_view timeZone) {
-  icu::SimpleDateFormat* formatter = formatterFor(pattern, timeZone);
+std::string formatDate(std::string_view pattern, double secondsSince1970, std::string_view timeZone) {
+  UDateFormat* formatter = formatterFor(pattern, timeZone);
   if (formatter == nullptr || !std::isfinite(secondsSince1970)) return {};
-  icu::UnicodeString text;
+  const UDate date = static_cast<UDate>(secondsSince1970 * 1000.0);
+  std::u16string text(64, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  formatter->format(static_cast<UDate>(secondsSince1970 * 1000.0), text, nullptr, status);
+  int32_t n = calls().udat_formatForFields_(formatter, date, reinterpret_cast<UChar*>(text.data()), length(text),
+                                            nullptr, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    text.assign(static_cast<std::size_t>(n), u'\0');
+    status = U_ZERO_ERROR;
+    n = calls().udat_formatForFields_(formatter, date, reinterpret_cast<UChar*>(text.data()), length(text), nullptr,
+                                      &status);
+  }
   if (U_FAILURE(status)) return {};
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  text.resize(static_cast<std::size_t>(n));
+  return fromUtf16(text);
 }
 
-std::optional<double> parseDate(std::string_view pattern, std::string_view text,
-                                std::string_view timeZone) {
-  icu::SimpleDateFormat* formatter = formatterFor(pattern, timeZone);
+std::optional<double> parseDate(std::string_view pattern, std::string_view text, std::string_view timeZone) {
+  UDateFormat* formatter = formatterFor(pattern, timeZone);
   if (formatter == nullptr || text.empty()) return std::nullopt;
-  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  icu::ParsePosition position(0);
-  const UDate date = formatter->parse(input, position);
-  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+  const std::u16string input = toUChars(text);
+  int32_t position = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  const UDate date = calls().udat_parse_(formatter, uchars(input), length(input), &position, &status);
+  if (U_FAILURE(status) || position != length(input)) return std::nullopt;
   return date / 1000.0;
 }
 

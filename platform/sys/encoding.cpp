@@ -2,28 +2,27 @@
 
 #include <memory>
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
+#include "platform/sys/icu_calls.h"
 #include "platform/sys/text.h"
 
 namespace sys {
 namespace {
 
+using icucalls::calls;
+
 struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
+  void operator()(UConverter* c) const { calls().ucnv_close_(c); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // A converter that stops at the first byte or character it cannot convert.
 Converter openStrict(const char* name) {
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(name, &status));
+  Converter converter(calls().ucnv_open_(name, &status));
   if (U_FAILURE(status)) return nullptr;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                      &status);
+  calls().ucnv_setFromUCallBack_(converter.get(), calls().UCNV_FROM_U_CALLBACK_STOP_, nullptr, nullptr, nullptr,
+                                 &status);
+  calls().ucnv_setToUCallBack_(converter.get(), calls().UCNV_TO_U_CALLBACK_STOP_, nullptr, nullptr, nullptr, &status);
   if (U_FAILURE(status)) return nullptr;
   return converter;
 }
@@ -35,13 +34,13 @@ std::optional<std::string> fromUtf8(const char* encoding, std::string_view text)
   const std::u16string units = toUtf16(text);
   std::string out(units.size() * 4 + 16, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                              units.data(), static_cast<int32_t>(units.size()), &status);
+  int32_t n = calls().ucnv_fromUChars_(converter.get(), out.data(), static_cast<int32_t>(out.size()), units.data(),
+                                       static_cast<int32_t>(units.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<std::size_t>(n), '\0');
     status = U_ZERO_ERROR;
-    n = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                        units.data(), static_cast<int32_t>(units.size()), &status);
+    n = calls().ucnv_fromUChars_(converter.get(), out.data(), static_cast<int32_t>(out.size()), units.data(),
+                                 static_cast<int32_t>(units.size()), &status);
   }
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(static_cast<std::size_t>(n));
@@ -53,13 +52,13 @@ std::optional<std::string> toUtf8(const char* encoding, std::string_view bytes) 
   if (!converter) return std::nullopt;
   std::u16string units(bytes.size() + 16, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                            bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+  int32_t n = calls().ucnv_toUChars_(converter.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
+                                     static_cast<int32_t>(bytes.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     units.assign(static_cast<std::size_t>(n), u'\0');
     status = U_ZERO_ERROR;
-    n = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    n = calls().ucnv_toUChars_(converter.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
+                               static_cast<int32_t>(bytes.size()), &status);
   }
   if (U_FAILURE(status)) return std::nullopt;
   units.resize(static_cast<std::size_t>(n));
@@ -81,9 +80,7 @@ std::optional<std::string> encodeGB18030(std::string_view text, std::size_t maxB
   return bytes;
 }
 
-std::optional<std::string> decodeGB18030(std::string_view bytes) {
-  return toUtf8("GB18030", bytes);
-}
+std::optional<std::string> decodeGB18030(std::string_view bytes) { return toUtf8("GB18030", bytes); }
 
 std::optional<std::string> encodeGBK(std::string_view text) { return fromUtf8("GBK", text); }
 
@@ -144,8 +141,6 @@ std::optional<std::string> decodeAscii(std::string_view bytes) {
   return std::string(bytes);
 }
 
-std::optional<std::string> encodeMacRoman(std::string_view text) {
-  return fromUtf8("macintosh", text);
-}
+std::optional<std::string> encodeMacRoman(std::string_view text) { return fromUtf8("macintosh", text); }
 
 }  // namespace sys

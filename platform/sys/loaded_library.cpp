@@ -2,9 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sys/queue.h"
+
 namespace sys {
 
 LoadedLibraries::LoadedLibraries(std::string_view names) {
+  // Making a thread waits while a library is being opened: the workers start-up prepares
+  // are made first.
+  Queue::waitForPreparedWorkers();
   while (!names.empty()) {
     const std::size_t end = names.find(':');
     const std::string name(names.substr(0, end));
@@ -33,6 +41,11 @@ void* LoadedLibraries::optionalSymbol(const char* name) {
     if (void* address = dlsym(handle, name)) return address;
   }
   return nullptr;
+}
+
+void stopForMissingLibrary(const char* what, const std::string& error) {
+  std::fprintf(stderr, "qzr: %s could not be loaded: %s\n", what, error.c_str());
+  std::abort();
 }
 
 }  // namespace sys

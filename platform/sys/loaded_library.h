@@ -42,4 +42,18 @@ class LoadedLibraries {
   std::string error_;
 };
 
+[[noreturn]] void stopForMissingLibrary(const char* what, const std::string& error);
+
+// A table of library functions, filled by `bind(libraries, calls)` from the libraries named
+// (as for LoadedLibraries). A process without them cannot do what they are for, so it stops
+// there with a message naming `what` and what is missing.
+template <typename Calls, typename Bind>
+Calls loadCallsOrStop(std::string_view names, const char* what, Bind bind) {
+  Calls calls;
+  LoadedLibraries libraries(names);
+  bind(libraries, calls);
+  if (!libraries.ok()) stopForMissingLibrary(what, libraries.error());
+  return calls;
+}
+
 }  // namespace sys

@@ -30,7 +30,7 @@ public:
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
-      if (static_cast<int>(jobs_.size()) > idle_ && workers_ < kMaxWorkers) {
+      if (static_cast<int>(jobs_.size()) > idle_ + starting_ && workers_ < kMaxWorkers) {
         ++workers_;
         spawn = true;
       }
@@ -39,22 +39,35 @@ public:
     else cv_.notify_one();
   }
 
+  // The first new worker makes the others, so that the caller goes on at once. Jobs
+  // submitted meanwhile wait for them rather than making more threads.
   void prepare(int count) {
     int spawn = 0;
     {
       std::lock_guard lock(mutex_);
       spawn = std::max(0, std::min(count, kMaxWorkers) - workers_);
       workers_ += spawn;
+      starting_ += spawn;
     }
-    for (int i = 0; i < spawn; ++i) std::thread([this] { work(); }).detach();
+    if (spawn == 0) return;
+    std::thread([this, spawn] {
+      for (int i = 1; i < spawn; ++i) std::thread([this] { work(true); }).detach();
+      work(true);
+    }).detach();
+  }
+
+  void waitUntilPrepared() {
+    std::unique_lock lock(mutex_);
+    prepared_.wait(lock, [this] { return starting_ == 0; });
   }
 
 private:
   static constexpr int kMaxWorkers = 128;
   static constexpr auto kIdleExit = std::chrono::seconds(20);
 
-  void work() {
+  void work(bool starting = false) {
     std::unique_lock lock(mutex_);
+    if (starting && --starting_ == 0) prepared_.notify_all();
     for (;;) {
       while (!jobs_.empty()) {
         auto job = std::move(jobs_.front());
@@ -76,9 +89,11 @@ private:
 
   std::mutex mutex_;
   std::condition_variable cv_;
+  std::condition_variable prepared_;
   std::deque<std::function<void()>> jobs_;
   int idle_ = 0;
   int workers_ = 0;
+  int starting_ = 0;  // prepared workers not made yet
 };
 
 struct SyncState {
@@ -159,6 +174,8 @@ void Queue::async(std::function<void()> fn) {
 }
 
 void Queue::prepareWorkers(int count) { WorkerPool::shared().prepare(count); }
+
+void Queue::waitForPreparedWorkers() { WorkerPool::shared().waitUntilPrepared(); }
 
 void Queue::drainSerial() {
   Queue* outer = t_currentQueue;

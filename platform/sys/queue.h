@@ -41,10 +41,14 @@ public:
   // Runs `fn` on the queue once `seconds` have passed on sys::Clock.
   void after(double seconds, std::function<void()> fn);
 
-  // Makes workers now until at least `count` exist (idle ones leave after a while as
-  // usual). Making a thread waits while another thread is opening a shared library, so a
-  // program that opens libraries on workers early makes the workers its start needs first.
+  // Makes workers until at least `count` exist (idle ones leave after a while as usual).
+  // Making a thread waits while another thread is opening a shared library, so a program
+  // that opens libraries on workers early makes the workers its start needs first. The call
+  // returns at once: one new worker makes the others (each costs the maker about half a
+  // millisecond), and jobs submitted meanwhile wait for them instead of making more.
   static void prepareWorkers(int count);
+  // Waits until the prepared workers exist. sys::LoadedLibraries opens a library only then.
+  static void waitForPreparedWorkers();
 
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;

@@ -8,9 +8,8 @@
 
 #include <locale.h>
 #include <nlohmann/json.hpp>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
+#include "platform/sys/icu_calls.h"
 #include "platform/sys/utf8.h"
 
 namespace sys {
@@ -357,7 +356,7 @@ int compareIgnoreCase(std::string_view a, std::string_view b) {
   const std::u16string ua = toUtf16(a);
   const std::u16string ub = toUtf16(b);
   UErrorCode status = U_ZERO_ERROR;
-  const int r = u_strCaseCompare(ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+  const int r = icucalls::calls().u_strCaseCompare_(ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
                                  static_cast<int32_t>(ub.size()),
                                  U_FOLD_CASE_DEFAULT | U_COMPARE_CODE_POINT_ORDER, &status);
   if (U_FAILURE(status)) return a.compare(b);
@@ -406,7 +405,7 @@ std::string toUpper(std::string_view text) {
     for (char& c : out) c = asciiUpper(c);
     return out;
   }
-  return mapCase(text, &u_strToUpper);
+  return mapCase(text, icucalls::calls().u_strToUpper_);
 }
 
 std::string toLower(std::string_view text) {
@@ -415,7 +414,7 @@ std::string toLower(std::string_view text) {
     for (char& c : out) c = asciiLower(c);
     return out;
   }
-  return mapCase(text, &u_strToLower);
+  return mapCase(text, icucalls::calls().u_strToLower_);
 }
 
 std::string asciiLower(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "core/qzr_utility.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
+#include "platform/sys/loaded_library.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_instance.h"
@@ -22,6 +23,42 @@
 #endif
 
 namespace {
+
+// SQLite is opened on the first database call rather than linked: start-up prepares the
+// stock database on a worker, and the dynamic loader would otherwise map and relocate the
+// library before main(). Each call goes through this table of its functions, filled once.
+#define QZR_SQLITE_FUNCTIONS(X) \
+  X(sqlite3_bind_int64) \
+  X(sqlite3_bind_text) \
+  X(sqlite3_close_v2) \
+  X(sqlite3_column_bytes) \
+  X(sqlite3_column_count) \
+  X(sqlite3_column_double) \
+  X(sqlite3_column_int64) \
+  X(sqlite3_column_text) \
+  X(sqlite3_column_type) \
+  X(sqlite3_exec) \
+  X(sqlite3_finalize) \
+  X(sqlite3_open) \
+  X(sqlite3_prepare_v2) \
+  X(sqlite3_reset) \
+  X(sqlite3_step)
+
+struct SqliteCalls {
+#define QZR_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
+  QZR_SQLITE_FUNCTIONS(QZR_SQLITE_MEMBER)
+#undef QZR_SQLITE_MEMBER
+};
+
+const SqliteCalls& sqlite() {
+  static const SqliteCalls calls = sys::loadCallsOrStop<SqliteCalls>(
+      QZR_SQLITE_LIBRARIES, "SQLite", [](sys::LoadedLibraries& library, SqliteCalls& loaded) {
+#define QZR_SQLITE_BIND(name) library.bind(loaded.name, #name);
+        QZR_SQLITE_FUNCTIONS(QZR_SQLITE_BIND)
+#undef QZR_SQLITE_BIND
+      });
+  return calls;
+}
 
 void logIf(int bit, const std::string& line) {
   if (qzrLogMask() & bit) std::fprintf(stderr, "%s\n", line.c_str());
@@ -70,13 +107,13 @@ bool isIntegerType(std::string_view type) {
 class Statement {
 public:
   Statement(sqlite3* db, std::string_view sql) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+    if (sqlite().sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
-      sqlite3_finalize(stmt_);
+      sqlite().sqlite3_finalize(stmt_);
       stmt_ = nullptr;
     }
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() { sqlite().sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   sqlite3_stmt* get() const { return stmt_; }
@@ -87,17 +124,17 @@ private:
 };
 
 std::string columnText(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
+  switch (sqlite().sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
-      return std::to_string(sqlite3_column_int64(stmt, i));
+      return std::to_string(sqlite().sqlite3_column_int64(stmt, i));
     case SQLITE_FLOAT: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%f", sqlite3_column_double(stmt, i));
+      std::snprintf(buf, sizeof buf, "%f", sqlite().sqlite3_column_double(stmt, i));
       return buf;
     }
     case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      const auto* p = reinterpret_cast<const char*>(sqlite().sqlite3_column_text(stmt, i));
+      return std::string(p, static_cast<std::size_t>(sqlite().sqlite3_column_bytes(stmt, i)));
     }
     default:
       return {};
@@ -132,7 +169,7 @@ std::optional<std::string> qzrDataBase::GetDataBasePath() const {
 bool qzrDataBase::qzrOpenDataBase() {
   if (bOpened_) return true;
   auto path = GetDataBasePath();
-  if (path && sqlite3_open(path->c_str(), &qzrDB_) == SQLITE_OK) {
+  if (path && sqlite().sqlite3_open(path->c_str(), &qzrDB_) == SQLITE_OK) {
     bOpened_ = true;
     return true;
   }
@@ -142,7 +179,7 @@ bool qzrDataBase::qzrOpenDataBase() {
 }
 
 bool qzrDataBase::qzrCloseDataBase() {
-  if (qzrDB_) sqlite3_close_v2(qzrDB_);
+  if (qzrDB_) sqlite().sqlite3_close_v2(qzrDB_);
   qzrDB_ = nullptr;
   bOpened_ = false;
   return true;
@@ -151,7 +188,7 @@ bool qzrDataBase::qzrCloseDataBase() {
 bool qzrDataBase::qzrExecSQL(std::string_view sql) {
   if (!qzrDB_) return false;
   std::string text(sql);
-  return sqlite3_exec(qzrDB_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite().sqlite3_exec(qzrDB_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool qzrDataBase::qzrCreateTable(std::string_view sql) {
@@ -195,9 +232,9 @@ bool qzrDataBase::qzrInserRecord(const Rows& rows, const sys::Value& columns,
     // sqlite_sequence exists only once an AUTOINCREMENT table was made; ignore failure.
     Statement reset(qzrDB_, "update sqlite_sequence set seq=0 where name=?1");
     if (reset) {
-      sqlite3_bind_text(reset.get(), 1, tableName.data(), static_cast<int>(tableName.size()),
+      sqlite().sqlite3_bind_text(reset.get(), 1, tableName.data(), static_cast<int>(tableName.size()),
                         SQLITE_TRANSIENT);
-      sqlite3_step(reset.get());
+      sqlite().sqlite3_step(reset.get());
     }
   }
 
@@ -211,17 +248,17 @@ bool qzrDataBase::qzrInserRecord(const Rows& rows, const sys::Value& columns,
   bool ok = static_cast<bool>(insert);
   for (std::size_t r = 0; ok && r < rows.size(); ++r) {
     const Row& row = rows[r];
-    sqlite3_reset(insert.get());
+    sqlite().sqlite3_reset(insert.get());
     for (std::size_t i = 0; i < cols->size(); ++i) {
       const std::string value = i < row.size() ? row[i] : std::string();
       int idx = static_cast<int>(i) + 1;
       if (isIntegerType((*cols)[i].type))
-        sqlite3_bind_int64(insert.get(), idx, sys::longLongValue(value));
+        sqlite().sqlite3_bind_int64(insert.get(), idx, sys::longLongValue(value));
       else
-        sqlite3_bind_text(insert.get(), idx, value.data(), static_cast<int>(value.size()),
+        sqlite().sqlite3_bind_text(insert.get(), idx, value.data(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT);
     }
-    ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+    ok = sqlite().sqlite3_step(insert.get()) == SQLITE_DONE;
   }
   if (!ok) {
     logIf(kQzrLogErrors, "insert error: " + sql);
@@ -239,11 +276,11 @@ std::optional<qzrDataBase::Rows> qzrDataBase::runQuery(std::string_view sql,
   Statement stmt(qzrDB_, sql);
   if (!stmt) return Rows{};
   for (std::size_t i = 0; i < textArgs.size(); ++i)
-    sqlite3_bind_text(stmt.get(), static_cast<int>(i) + 1, textArgs[i].data(),
+    sqlite().sqlite3_bind_text(stmt.get(), static_cast<int>(i) + 1, textArgs[i].data(),
                       static_cast<int>(textArgs[i].size()), SQLITE_TRANSIENT);
   Rows rows;
-  const int n = sqlite3_column_count(stmt.get());
-  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+  const int n = sqlite().sqlite3_column_count(stmt.get());
+  while (sqlite().sqlite3_step(stmt.get()) == SQLITE_ROW) {
     Row row;
     row.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) row.push_back(columnText(stmt.get(), i));
