@@ -18,10 +18,12 @@
 #include "margin/qzr_ui_rzrq_stock_hz_view_controller.h"
 #include "margin_fixture.h"
 #include "platform/ui/button.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
 
 namespace {
 
 using margintest::MarginTest;
+using margintest::Strings;
 
 class RZRQStockHzTest : public MarginTest {
 protected:
@@ -82,20 +84,27 @@ TEST_F(RZRQStockHzTest, HubEntryByTheFlagAndTheToken) {
       }
     }
   }
-  // The credit log-out empties the token (10407 here; the hub's tests walk 3999 and 15499):
-  // the next 3930 asks for the pre-login again.
-  for (int64_t logout : {10407}) {
-    SCOPED_TRACE(logout);
-    usePad(false);
-    qzrUserData::getShareClass()->setNsDBPLoginToken("T1");
-    QZRUIBaseVCMsg::OnMsg(logout);
-    answerMessage(0);
-    EXPECT_EQ(token(), "");
-    logIn();
-    QZRUIBaseVCMsg::OnMsg(3930);
-    sys::MainLoop::shared().drain();
-    EXPECT_EQ(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().size(), 1u);
-    current()->popToRootViewControllerAnimated(false);
+  // Every credit log-out empties the token, also for a customer logged in to the credit
+  // account only (no ordinary trading login is asked for first): the next 3930 asks for the
+  // pre-login again.
+  for (bool pad : {false, true}) {
+    for (int64_t logout : {3999, 10407, 15499}) {
+      SCOPED_TRACE(::testing::Message() << logout << (pad ? " tablet" : " phone"));
+      usePad(pad);
+      qzrUserData::getShareClass()->setNsDBPLoginToken("T1");
+      QZRUIBaseVCMsg::OnMsg(logout);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(shownPagesOf<qzrUITradeLogindViewController>().size(), 0u) << "no login page for a log-out";
+      EXPECT_EQ(shownMessage(), "融资融券登录已经退出！");
+      answerMessage(0);
+      EXPECT_EQ(token(), "");
+      EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginMargin));
+      logIn();
+      QZRUIBaseVCMsg::OnMsg(3930);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().size(), 1u);
+      current()->popToRootViewControllerAnimated(false);
+    }
   }
 }
 
@@ -214,18 +223,30 @@ TEST_F(RZRQStockHzTest, InputMessagesAndTheMendedFlowWithoutThePreLogin) {
   ASSERT_TRUE(form->CheckInput());
   answerMessage(0);
   ASSERT_TRUE(link_->last("430"));
-  // A code that is not six characters; a code the server does not know.
-  typeCode(*form, "60000");
-  form->OnRefresh();
+  // A code that is not six characters (a list entry with a short code); a code the server
+  // does not know.
+  auto shortCode = makeForm();
+  shortCode->pStockHz()->setComBoxData(Strings{"60000(短代码)"}, Strings{"60000(短代码)"}, 0, qzrRZRQStockHzView::kCode);
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(shortCode->pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+  ASSERT_TRUE(list);
+  shortCode->qzrDroplistView_didSelectIndex(*list, 0);
+  EXPECT_EQ(shownMessage(), "请输入证券代码！");
+  answerMessage(0);
   auto other = makeForm();
   typeCode(*other, "999999");
   link_->answerNow(*link_->last("429"), {{"ErrorNo", "0"}, {"StockCode", "999999"}, {"Title", ""}});
   EXPECT_EQ(shownMessage(), "该股票代码不存在!");
   answerMessage(0);
-  // Confirm without accounts: no code chosen yet, or the accounts missing.
+  // Confirm without accounts: no code chosen yet, or the ordinary accounts never came.
   auto empty = makeForm();
   EXPECT_FALSE(empty->CheckInput());
   EXPECT_EQ(shownMessage(), "请选择证券代码!");
+  answerMessage(0);
+  typeCode(*empty, "600006");
+  answerLast("429", {{"ErrorNo", "0"}, {"StockCode", "600006"}, {"Title", "上海钢铁"}, {"Grid", "E200000001|SHACCOUNT|2000|"}});
+  empty->pStockHz()->setEditorText("100", std::nullopt, qzrRZRQStockHzView::kVolume, false);
+  EXPECT_FALSE(empty->CheckInput());
+  EXPECT_EQ(shownMessage(), "账户信息出错，请重试！");
 }
 
 TEST(RZRQStockHzQuantity, TheAvailableQuantityInYi) {
