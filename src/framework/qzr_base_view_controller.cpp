@@ -89,11 +89,9 @@ struct PageGlobals {
 };
 
 PageGlobals& globals() {
-  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals", [](PageGlobals& page) {
-    // The hub's slots are filled once at start and stay; the rest goes back to start.
-    page.areaWidth = 0;
-    page.areaHeight = 0;
-  });
+  // A reset empties the hub's slots too (back to the real hub): a handler a test filled them
+  // with holds that test's objects, which a later test's pages would otherwise call into.
+  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals");
   return g.get();
 }
 

@@ -14,6 +14,7 @@
 #include "page_fixture.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/shared_reset.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -478,6 +479,18 @@ TEST_F(BasePage, TitleBarTakesTypeTitleAndTheTopSixtyFourPoints) {
   EXPECT_EQ(page->ui::ViewController::title(), "");
   EXPECT_EQ(page->nsTitle(), "资讯");
   EXPECT_EQ(title->nsTitle(), "资讯");
+}
+
+// The hub's slots hold what a test filled them with (its fixture, its locals); the shared
+// reset between tests empties them, so a later test's pages reach the real hub, never a
+// handler whose objects are gone.
+TEST(PageHubSlots, TheSharedResetEmptiesThem) {
+  auto owner = std::make_shared<int>(0);
+  qzrPageHub::setOnMsg([owner](int64_t, const sys::Param&, const sys::Param&) { return true; });
+  qzrPageHub::setIPadPopViewController([owner](std::shared_ptr<ui::ViewController>) {});
+  EXPECT_EQ(owner.use_count(), 3);
+  sys::SharedReset::resetAll();
+  EXPECT_EQ(owner.use_count(), 1);
 }
 
 TEST_F(BackRule, TitleBarCloseButtonClosesThePopoverOrPopsThePage) {
