@@ -73,7 +73,7 @@ TEST_F(CommRequstPageSimTest, OpensOnTheServiceTabAndListsTheAnswer) {
     EXPECT_EQ(tab(kQzrTabService)->topViewController(), page.get());
     EXPECT_EQ(page->nsTitle(), "有效期查询");
     ASSERT_TRUE(page->qzrTitleView());
-    EXPECT_EQ(page->qzrTitleView()->nType(), 257);
+    EXPECT_EQ(page->qzrTitleView()->nType(), pad ? (257 | 0x1000) : 257) << "a tablet shows the title";
     EXPECT_EQ(page->qzrTitleView()->nsTitle(), "有效期查询");
     auto list = page->pCommView();
     ASSERT_TRUE(list);
