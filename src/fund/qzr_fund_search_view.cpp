@@ -14,7 +14,7 @@ namespace {
 struct FundSplitRow {
   std::initializer_list<int64_t> ids;
   const char* leftClass;
-  int64_t listPage;  // 0: the list keeps the view's id
+  int64_t listPage;  // 0: the list keeps the id it has (none: it asks nothing)
 };
 
 // The form and the list by page id.
@@ -42,7 +42,7 @@ std::string qzrFundSearchView::LeftClassFor(int64_t pageId) {
 
 int64_t qzrFundSearchView::ListPageFor(int64_t pageId) {
   const FundSplitRow* row = fundSplitRow(pageId);
-  return row && row->listPage != 0 ? row->listPage : pageId;
+  return row ? row->listPage : 0;
 }
 
 void qzrFundSearchView::setFrame(gfx::Rect frame) {
@@ -57,7 +57,7 @@ void qzrFundSearchView::setFrame(gfx::Rect frame) {
     pFundSearch_->setDelegate(weak_from_this());
     addSubview(pFundSearch_);
   }
-  pFundSearch_->setNMsgType(ListPageFor(nMsgType()));
+  if (const int64_t listPage = ListPageFor(nMsgType())) pFundSearch_->setNMsgType(listPage);
   pFundSearch_->setFrame(gfx::Rect(left.maxX(), 0, std::max(0.0, size.width - pLeftWidth()), size.height));
   pFundSearch_->setHidden(!bShowRight());
 }

@@ -16,7 +16,8 @@ public:
   qzrFundSearchView() = default;
   std::string className() const override { return "qzrFundSearchView"; }
 
-  // The form class of a page id ("" for none) and the page id of the list beside it.
+  // The form class of a page id ("" for none) and the page id of the list beside it (0 for
+  // none: the list keeps its id, and with none asks nothing).
   static std::string LeftClassFor(int64_t pageId);
   static int64_t ListPageFor(int64_t pageId);
 

@@ -336,6 +336,8 @@ void qzrUIFundSearchView::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& 
 }
 
 void qzrUIFundSearchView::clickedButtonAtIndex(ui::AlertView& alert, long index) {
-  // A tablet shows the confirmations as system alerts: the plan cancel is confirmed there too.
-  if (alert.tag() == kWithDrawTag || alert.tag() == kPlanCancelTag) onBoxButton(alert.tag(), index);
+  // A tablet shows the boxes as system alerts: the plan cancel is confirmed there too, and the
+  // risk level's OK closes the page there as well (else a tablet's 4048 page stays empty).
+  if (alert.tag() == kWithDrawTag || alert.tag() == kPlanCancelTag || alert.tag() == kRiskLevelTag)
+    onBoxButton(alert.tag(), index);
 }

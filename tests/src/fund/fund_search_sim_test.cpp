@@ -28,10 +28,15 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund_sim_login.h"
+#include "fund/qzr_fund_query_catalogue.h"
+#include "fund/qzr_fund_search_view.h"
+#include "fund/qzr_ui_fount_search_wtvc.h"
+#include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "../trade/tablet_trade_fixture.h"
 #include "fund/qzr_fund_search_date_view.h"
+#include "fund_query_ids.h"
 #include "fund_search_host.h"
 #include "fund_sim_fixture.h"
 #include "hub_harness.h"
@@ -40,8 +45,11 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/class_registry.h"
+#include "platform/ui/button.h"
 #include "platform/ui/renderer.h"
 #include "trade/qzr_ui_base_date_view.h"
+#include "trade/qzr_ui_date_view.h"
+#include "trade/qzr_ui_date_view_controller.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "sim/engine/sim_request_log.h"
 #include "sim/engine/simulator.h"
@@ -56,6 +64,7 @@ namespace {
 using fundtest::FundSearchTestHost;
 using qzrtest::pumpUntil;
 using Rows = std::vector<std::vector<std::string>>;
+using Strings = std::vector<std::string>;
 
 using fundtest::kSimFundAccount;
 constexpr const char* kAccount = kSimFundAccount;
@@ -109,6 +118,51 @@ protected:
     const auto frozen = c->frozenCash.find("RMB");
     return c->cash.at("RMB") - (frozen == c->frozenCash.end() ? 0.0 : frozen->second);
   }
+  // The tablet trade page (stand-in charts) as the trading tab's root, a pop-over closed first.
+  std::shared_ptr<qzrUITradeViewController_iPad> showTradePage() {
+    tablettest::registerChartStandIns();
+    if (auto* top = current()->topViewController()) qzrmsg::popoverDismiss(*top);
+    auto page = std::dynamic_pointer_cast<qzrUITradeViewController_iPad>(
+        sys::ClassRegistry::shared().create("qzrUITradeViewController_iPad"));
+    if (!page) return nullptr;
+    tab(kQzrTabTrade)->setViewControllers({page}, false);
+    root_->bar->setSelectedIndex(3);
+    qzrmsg::didSelectNavController(kQzrTabTrade);
+    window_->layoutNow();
+    sys::MainLoop::shared().drain();
+    return page;
+  }
+  // The query page on top of the current stack.
+  std::shared_ptr<qzrUIFountSearchWTVC> topQueryPage() const {
+    auto nav = current();
+    if (!nav || nav->viewControllers().empty()) return nullptr;
+    return std::dynamic_pointer_cast<qzrUIFountSearchWTVC>(nav->viewControllers().back());
+  }
+  static Strings bottomBar(const qzrUIFountSearchWTVC& page) {
+    Strings out;
+    if (const auto* bars = page.GetAyToolBar())
+      for (const auto& v : *bars)
+        if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) out.push_back(b->currentTitle() + "|" + std::to_string(b->tag()));
+    return out;
+  }
+  // The list's first answer taken, or a message shown instead.
+  bool answered(const qzrUIFundSearchView& list) {
+    return pumpUntil([&] { return !list.aytitle().empty() || !shownMessage().empty(); });
+  }
+  // The request of a list as the simulator received it: its window from the start.
+  void expectFirstWindow(const qzrUIFundSearchView& list, const std::string& action) {
+    const auto received = requestsOf(std::stoi(action));
+    ASSERT_FALSE(received.empty()) << action;
+    const auto& request = received.back().request;
+    EXPECT_EQ(request.field("StartPos"), "0");
+    EXPECT_EQ(request.field("MaxCount"), std::to_string(list.nMaxCount()));
+    // The rows shown are the simulator's first window of its total (the ledger's fund lists
+    // and holdings give no total: they fit one window).
+    const auto shown = static_cast<int64_t>(rows(list).size());
+    if (list.valuecount() > 0) EXPECT_EQ(shown, std::min(list.valuecount(), list.nMaxCount()));
+    else EXPECT_LE(shown, list.nMaxCount());
+  }
+
   // The screen after the list has settled, as <stem>_phone.png or <stem>_tablet.png.
   void picture(const std::string& stem) {
     sys::Clock::advance(0.5);
@@ -267,19 +321,11 @@ TEST_P(FundSearchSimTest, TheCardCheckAndAConfiguredEtfWithdrawAction) {
 
 TEST_P(FundSearchSimTest, TheTabletTradePageShowsTheFundListsAndTheirRows) {
   if (!pad()) GTEST_SKIP() << "the trade page is the tablet's";
-  tablettest::registerChartStandIns();
   auto purchasePage = logInToPurchase();
   ASSERT_TRUE(purchasePage);
   ASSERT_TRUE(purchase(*purchasePage->pFundTradeRGSG(), "000001", "1000.00"));
-  qzrmsg::popoverDismiss(*current()->topViewController());
-  auto page = std::dynamic_pointer_cast<qzrUITradeViewController_iPad>(
-      sys::ClassRegistry::shared().create("qzrUITradeViewController_iPad"));
+  auto page = showTradePage();
   ASSERT_TRUE(page);
-  tab(kQzrTabTrade)->setViewControllers({page}, false);
-  root_->bar->setSelectedIndex(3);
-  qzrmsg::didSelectNavController(kQzrTabTrade);
-  window_->layoutNow();
-  sys::MainLoop::shared().drain();
 
   // 4008: the cancel list in the content area; a tapped row loads its fund into the charts.
   page->DealWithMenu(4008, "", std::nullopt);
@@ -311,6 +357,181 @@ TEST_P(FundSearchSimTest, TheTabletTradePageShowsTheFundListsAndTheirRows) {
   ASSERT_TRUE(dated);
   ASSERT_TRUE(pumpUntil([&] { return !requestsOf(136).empty(); }));
   EXPECT_EQ(requestsOf(136).back().request.field("EndDate"), dated->pDateView()->GetEndDate());
+}
+
+// ---- the fund query page and the tablet's fund views, each ID as the customer opens it
+
+
+TEST_P(FundSearchSimTest, EveryQueryIdTheHubOpensShowsItsTitleButtonsAndTheSimsFirstPage) {
+  auto purchasePage = logInToPurchase();
+  ASSERT_TRUE(purchasePage);
+  ASSERT_TRUE(purchase(*purchasePage->pFundTradeRGSG(), "000001", "1000.00"));
+  if (pad()) qzrmsg::popoverDismiss(*current()->topViewController());
+  for (int64_t id : fundtest::kHubQueryIds) {
+    SCOPED_TRACE(id);
+    const std::string action = qzrFundQueryActionFor(id).value_or("");
+    const std::size_t before = requestsOf(std::stoi(action)).size();
+    QZRUIBaseVCMsg::OnMsg(id);
+    sys::MainLoop::shared().drain();
+    auto page = topQueryPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->nsTitle(), qzrUIFountSearchWTVC::TitleFor(id));
+    EXPECT_FALSE(page->nsTitle().empty());
+    EXPECT_EQ(bottomBar(*page), qzrUIFountSearchWTVC::ToolBarEntries(id));
+    auto list = page->pSearchView();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(answered(*list));
+    ASSERT_EQ(requestsOf(std::stoi(action)).size(), before + 1) << "one first query";
+    if (id == 4048 || id == 12828) {
+      // The risk level is a message; its OK closes the page.
+      EXPECT_EQ(shownMessage(), "您的风险承受能力等级为:稳健型(2级)");
+      ASSERT_TRUE(answerMessage(0));
+      sys::MainLoop::shared().drain();
+      EXPECT_NE(topQueryPage(), page);
+      continue;
+    }
+    EXPECT_EQ(shownMessage(), "") << "the simulator answers every list";
+    expectFirstWindow(*list, action);
+    if (id == 4007) {
+      ASSERT_EQ(rows(*list).size(), 1u);
+      EXPECT_EQ(rows(*list)[0][2], "000001");
+      list->pGridView()->setSelectRow(0);
+      picture("fund_query_page_4007");
+    }
+    if (id == 4009) picture("fund_query_page_4009");
+    if (id == 4038) picture("fund_query_page_4038");
+  }
+}
+
+TEST_P(FundSearchSimTest, EveryDatedIdPassesTheDatePageAndSendsBothDates) {
+  ASSERT_TRUE(logInToPurchase());
+  if (pad()) qzrmsg::popoverDismiss(*current()->topViewController());
+  for (int64_t id : fundtest::kDatedQueryIds) {
+    SCOPED_TRACE(id);
+    QZRUIBaseVCMsg::OnMsg(id);
+    sys::MainLoop::shared().drain();
+    auto dates = shownPagesOf<QZRUIDateViewController>();
+    ASSERT_FALSE(dates.empty());
+    auto view = dates.back()->pDateView();
+    view->SetBegDate(view->pEndDate().value() - 10 * 86400.0);
+    view->goOk();
+    sys::MainLoop::shared().drain();
+    auto page = topQueryPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->nMsgType(), id);
+    EXPECT_EQ(page->nsTitle(), qzrUIFountSearchWTVC::TitleFor(id));
+    auto list = page->pSearchView();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(answered(*list));
+    EXPECT_EQ(shownMessage(), "");
+    const std::string action = qzrFundQueryActionFor(id).value_or("");
+    expectFirstWindow(*list, action);
+    const auto& request = requestsOf(std::stoi(action)).back().request;
+    EXPECT_EQ(request.field("BeginDate"), std::to_string(view->pBeginDateStr()));
+    EXPECT_EQ(request.field("EndDate"), std::to_string(view->pEndDateStr()));
+    EXPECT_EQ(request.field("BeginDate").size(), 8u);
+    if (id == 4020) picture("fund_query_page_4020");
+    current()->popToRootViewControllerAnimated(false);
+    sys::MainLoop::shared().drain();
+  }
+}
+
+TEST_P(FundSearchSimTest, TheTabletTradePageShowsTheSplitAndDatedFundViews) {
+  if (!pad()) GTEST_SKIP() << "the trade page is the tablet's";
+  auto purchasePage = logInToPurchase();
+  ASSERT_TRUE(purchasePage);
+  ASSERT_TRUE(purchase(*purchasePage->pFundTradeRGSG(), "000001", "1000.00"));
+  ASSERT_EQ(simulator.fundLedger().settle(), 1);
+  auto page = showTradePage();
+  ASSERT_TRUE(page);
+
+  struct Split {
+    int64_t id;
+    const char* form;
+    int64_t list;
+    int action;  // the simulator's list action, 0 for none
+  };
+  const std::vector<Split> splits = {
+      {4001, "qzrUIFundTradeRGSGView", 4066, 664}, {4002, "qzrUIFundTradeRGSGView", 4067, 665},
+      {4003, "qzrUIFundTradeRGSGView", 4011, 137}, {4004, "qzrUIFundCNTradeView", 3822, 117},
+      {4005, "qzrUIFundCNTradeView", 3822, 117},   {4006, "qzrUIFundCNTradeView", 3822, 117},
+      {4014, "qzrUIFundKHView", 0, 0},             {4015, "qzrUIFundFHView", 0, 0},
+      {12713, "qzrUIFundFHView", 0, 0},
+  };
+  for (const auto& c : splits) {
+    SCOPED_TRACE(c.id);
+    const std::size_t before = c.action ? requestsOf(c.action).size() : 0;
+    const std::size_t lists = requestsOf(137).size() + requestsOf(117).size();
+    page->DealWithMenu(c.id, "", std::nullopt);
+    auto view = std::dynamic_pointer_cast<qzrFundSearchView>(page->pBaseView());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->pBaseView());
+    EXPECT_EQ(view->pBaseView()->className(), c.form);
+    EXPECT_EQ(view->pBaseView()->frame().size.width, 400);
+    auto list = view->pFundSearch();
+    ASSERT_TRUE(list);
+    if (!c.action) {
+      EXPECT_TRUE(list->isHidden());
+      sys::Clock::advance(0.5);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(requestsOf(137).size() + requestsOf(117).size(), lists) << "no list, no list query";
+      if (c.id == 4015) picture("fund_split_4015");
+      continue;
+    }
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(list->nMsgType(), c.list);
+    EXPECT_EQ(list->frame().origin.x, 400);
+    ASSERT_TRUE(answered(*list));
+    EXPECT_EQ(shownMessage(), "");
+    ASSERT_EQ(requestsOf(c.action).size(), before + 1);
+    expectFirstWindow(*list, std::to_string(c.action));
+    ASSERT_FALSE(rows(*list).empty()) << "the ledger's rows";
+    if (c.id == 4001) picture("fund_split_4001");
+    if (c.id == 4003) {
+      // The settled holding: a tap puts its code into the redemption form, which asks for it.
+      const auto r = rows(*list);
+      const auto held = std::find_if(r.begin(), r.end(), [](const auto& row) { return !row.empty() && row[0] == "000001"; });
+      ASSERT_NE(held, r.end());
+      list->pGridView()->setSelectRow(static_cast<int64_t>(held - r.begin()));
+      ASSERT_TRUE(pumpUntil([&] { return !requestsOf(145).empty() && requestsOf(145).back().request.field("FUNDCODE") == "000001"; }));
+    }
+    if (c.id == 4004) {
+      // A holding of the on-exchange list: its code into the on-exchange form, which asks.
+      const int64_t codeColumn = list->columns().nStockCodeIndex;
+      ASSERT_GE(codeColumn, 0);
+      const auto r = rows(*list);
+      const auto held = std::find_if(r.begin(), r.end(), [&](const auto& row) {
+        return static_cast<int64_t>(row.size()) > codeColumn && row[static_cast<std::size_t>(codeColumn)] == "161725";
+      });
+      ASSERT_NE(held, r.end()) << "the listed fund held on the exchange";
+      const std::size_t asked = requestsOf(150).size();
+      list->pGridView()->setSelectRow(static_cast<int64_t>(held - r.begin()));
+      ASSERT_TRUE(pumpUntil([&] { return requestsOf(150).size() > asked; }));
+      EXPECT_EQ(requestsOf(150).back().request.field("StockCode"), "161725");
+      ASSERT_TRUE(pumpUntil([&] { return view->pBaseView()->className() == "qzrUIFundCNTradeView" &&
+                                         std::dynamic_pointer_cast<qzrUIFundCNTradeView>(view->pBaseView())
+                                                 ->CurStockCode() == "161725"; }));
+      EXPECT_EQ(shownMessage(), "");
+      picture("fund_split_4004");
+    }
+  }
+
+  for (int64_t id : {4010, 4020}) {
+    SCOPED_TRACE(id);
+    const int action = id == 4010 ? 136 : 135;
+    const std::size_t before = requestsOf(action).size();
+    page->DealWithMenu(id, "", std::nullopt);
+    auto dated = std::dynamic_pointer_cast<qzrFundSearchDateView>(page->pBaseView());
+    ASSERT_TRUE(dated);
+    ASSERT_TRUE(answered(*dated->pSearchView()));
+    ASSERT_EQ(requestsOf(action).size(), before + 1);
+    EXPECT_EQ(requestsOf(action).back().request.field("BeginDate"), dated->pDateView()->GetBegDate());
+    EXPECT_EQ(requestsOf(action).back().request.field("EndDate"), dated->pDateView()->GetEndDate());
+    if (id == 4010) {
+      EXPECT_EQ(rows(*dated->pSearchView()).size(), 1u) << "the settled purchase";
+      picture("fund_dated_4010");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FundSearchSimTest, ::testing::Values(false, true),

@@ -12,13 +12,17 @@
 #include "controls/qzr_grid_data.h"
 #include "framework/qzr_menu_list_view.h"
 #include "framework/qzr_msg_tables.h"
+#include "fund/qzr_fund_query_catalogue.h"
 #include "fund/qzr_fund_search_date_view.h"
 #include "fund/qzr_fund_search_view.h"
 #include "fund/qzr_ui_fund_search_view.h"
+#include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_fixture.h"
+#include "fund_query_ids.h"
 #include "platform/sys/class_registry.h"
 #include "trade/qzr_two_pane_trade_view.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
@@ -77,16 +81,23 @@ TEST_F(TabletFundViewsTest, TheSplitViewPutsTheFormOfTheIdBesideItsList) {
       {4001, "qzrUIFundTradeRGSGView", 4066, true}, {4002, "qzrUIFundTradeRGSGView", 4067, true},
       {4003, "qzrUIFundTradeRGSGView", 4011, true}, {4004, "qzrUIFundCNTradeView", 3822, true},
       {4005, "qzrUIFundCNTradeView", 3822, true},   {4006, "qzrUIFundCNTradeView", 3822, true},
-      {4014, "qzrUIFundKHView", 4014, false},       {4015, "qzrUIFundFHView", 4015, false},
-      {12713, "qzrUIFundFHView", 12713, false},
+      {4014, "qzrUIFundKHView", 0, false},          {4015, "qzrUIFundFHView", 0, false},
+      {12713, "qzrUIFundFHView", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
+    link_->clear();
     auto view = std::dynamic_pointer_cast<qzrFundSearchView>(makeAsThePageDoes(c.id));
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->pFundSearch());
     EXPECT_EQ(view->pFundSearch()->nMsgType(), c.list);
     EXPECT_EQ(view->pFundSearch()->isHidden(), !c.listShown);
+    // The list of a view without one asks nothing (4015's own id would ask for holdings).
+    const std::string listAction = qzrFundQueryActionFor(c.list).value_or("");
+    EXPECT_EQ(listAction.empty(), !c.listShown);
+    if (!listAction.empty()) EXPECT_EQ(link_->count(listAction), 1u);
+    if (!c.listShown) EXPECT_EQ(link_->count("137"), 0u);
+    EXPECT_TRUE(!view->pTradeToolBar() || view->pTradeToolBar()->isHidden()) << "the trade tool bar hidden";
     EXPECT_EQ(view->pFundSearch()->frame(), gfx::Rect(400, 0, 414, 369));
     ASSERT_TRUE(view->pBaseView());
     EXPECT_EQ(view->pBaseView()->frame(), gfx::Rect(0, 0, 400, 369));
@@ -117,6 +128,30 @@ TEST_F(TabletFundViewsTest, ATappedFundRowGoesToTheHostAndIntoTheForm) {
   EXPECT_EQ(host->stocks, std::vector<std::string>{"110011/易方达中小盘"});
 }
 
+TEST_F(TabletFundViewsTest, ATappedHoldingOn4004FillsTheOnExchangeFormAndRefreshesIt) {
+  auto view = std::dynamic_pointer_cast<qzrFundSearchView>(makeAsThePageDoes(4004));
+  ASSERT_TRUE(view);
+  auto form = std::dynamic_pointer_cast<qzrUIFundCNTradeView>(view->pBaseView());
+  ASSERT_TRUE(form);
+  ASSERT_EQ(view->pFundSearch()->nMsgType(), 3822);
+  // A holding row as the list hands it: the code in column 1.
+  link_->clear();
+  view->DealSelectRow(row({"A123456789", "161725", "招商白酒", "1000"}), 1);
+  EXPECT_EQ(host->rows, std::vector<std::string>{"161725"});
+  EXPECT_EQ(form->CurStockCode(), "161725");
+  EXPECT_EQ(form->qzrTradeTable()->GetEidtorText(kFundCNCode).value_or(""), "161725");
+  const auto info = link_->last("150");
+  ASSERT_TRUE(info) << "the form refreshes: its information request";
+  EXPECT_EQ(info->field("StockCode"), "161725");
+  // A row without the code column: nothing reaches the host or the form.
+  link_->clear();
+  view->DealSelectRow(row({"A123456789"}), 1);
+  view->DealSelectRow(row({"A123456789", "161726"}), -1);
+  EXPECT_EQ(host->rows.size(), 1u);
+  EXPECT_EQ(form->CurStockCode(), "161725");
+  EXPECT_TRUE(link_->sent().empty());
+}
+
 TEST_F(TabletFundViewsTest, TheDatedViewHandsTheBarsDatesToItsList) {
   for (int64_t id : {4010, 4020}) {
     SCOPED_TRACE(id);
@@ -129,9 +164,22 @@ TEST_F(TabletFundViewsTest, TheDatedViewHandsTheBarsDatesToItsList) {
     EXPECT_EQ(view->pSearchView()->nsBeginDate(), view->pDateView()->GetBegDate());
     EXPECT_EQ(view->pSearchView()->nsEndDate(), view->pDateView()->GetEndDate());
     EXPECT_EQ(view->pSearchView()->nsEndDate().size(), 8u);
+    const std::string action = qzrFundQueryActionFor(id).value_or("-");
+    auto first = link_->last(action.c_str());
+    ASSERT_TRUE(first) << "the first query";
+    EXPECT_EQ(first->field("BeginDate"), view->pDateView()->GetBegDate());
+    EXPECT_EQ(first->field("EndDate"), view->pDateView()->GetEndDate());
+    // A confirmed range: asked again with the new dates from the same start.
+    view->pSearchView()->setNStartIndex(7);
+    link_->clear();
     view->OnSetData_NextData("20261101", "20261130");
     EXPECT_EQ(view->pSearchView()->nsBeginDate(), "20261101");
     EXPECT_EQ(view->pSearchView()->nsEndDate(), "20261130");
+    auto again = link_->last(action.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->field("BeginDate"), "20261101");
+    EXPECT_EQ(again->field("EndDate"), "20261130");
+    EXPECT_EQ(again->field("StartPos"), "7");
     view->removeFromSuperview();
   }
 }
@@ -150,7 +198,7 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
   list->setPlistfile(qzrUITradeViewController_iPad::kFundMenu, qzrUITradeViewController_iPad::kMenuList);
   std::vector<int64_t> ids;
   for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
-  ASSERT_EQ(ids.size(), 12u);
+  ASSERT_EQ(ids.size(), 21u);
   // Fund conversion has a page of its own on both devices and no view in the tablet page.
   const std::vector<int64_t> pageOnly = {4021};
   for (int64_t id : ids) {
@@ -159,6 +207,21 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
     const bool viewless = std::find(pageOnly.begin(), pageOnly.end(), id) != pageOnly.end();
     EXPECT_EQ(qzrUITradeViewController_iPad::ContentClassFor(id).empty(), viewless);
   }
+}
+
+TEST_F(TabletFundViewsTest, TheFundFunctionListsReachEveryFundQuery) {
+  std::vector<int64_t> ids;
+  for (const char* profile : {qzrUITradeViewController_iPad::kFundMenu, "qzrUIFundTradeListSetting"}) {
+    auto list = qzrUITableListView::create(gfx::Rect(0, 0, 320, 600));
+    list->setPlistfile(profile, qzrUITradeViewController_iPad::kMenuList);
+    for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
+  }
+  // The second ID set (12800 on) is the hub's for other openers; the menus use the first.
+  std::vector<int64_t> queries;
+  for (const auto* set : {&fundtest::kHubQueryIds, &fundtest::kDatedQueryIds})
+    for (int64_t id : *set)
+      if (id < 12000) queries.push_back(id);
+  for (int64_t id : queries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 }  // namespace
