@@ -202,7 +202,7 @@ void QZRUIBaseTitleViewOld::attachSelf(Button& button, const char* name, void (Q
 
 void QZRUIBaseTitleViewOld::setNType(int32_t type) {
   nType_ = type;
-  if (!isPhone()) {
+  if (tabletLayout()) {
     setTitleType_iPad(type);
     return;
   }
@@ -231,7 +231,7 @@ void QZRUIBaseTitleViewOld::setFrame(Rect frame) {
 
 void QZRUIBaseTitleViewOld::setTitleFrame(Rect) {
   if (bHasCloseBtn_) layoutCloseButton();
-  if (!isPhone()) {
+  if (tabletLayout()) {
     setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorTitle());
     setTitleType_iPad(nType_);
   } else {
@@ -759,7 +759,7 @@ void QZRUIBaseTitleViewOld::tabletSearchField(double x, double y, bool transluce
 
 void QZRUIBaseTitleViewOld::setTitle(const std::string& text) {
   nsTitle_ = text;
-  if (!isPhone()) {
+  if (tabletLayout()) {
     if (leftTitlelabel_ && !leftTitlelabel_->isHidden()) leftTitlelabel_->setText(text);
     else if (titlelabel_) titlelabel_->setText(text);
     return;

@@ -80,6 +80,11 @@ public:
   void setBShowSearchBar(bool v) { bShowSearchBar_ = v; }
   bool bHasCloseBtn() const { return bHasCloseBtn_; }
   void setBHasCloseBtn(bool v) { bHasCloseBtn_ = v; }
+  // On a tablet, lays the bar out with the phone's fields (title, right button) instead of
+  // the tablet's, which have neither for the phone kinds; for a page whose title-bar
+  // buttons carry its functions. Phones are unaffected.
+  bool bPhoneFields() const { return bPhoneFields_; }
+  void setBPhoneFields(bool v) { bPhoneFields_ = v; }
   // Title style name; non-empty on a phone hands the layout to the subclass.
   const std::string& nsType() const { return nsType_; }
   void setNsType(std::string v) { nsType_ = std::move(v); }
@@ -156,6 +161,8 @@ protected:
   void attachSelf(ui::Button& button, const char* name, void (QZRUIBaseTitleViewOld::*action)(ui::View*));
   void attachSelf(ui::Button& button, const char* name, void (QZRUIBaseTitleViewOld::*action)());
   static bool isPhone();
+  // The tablet's own layout: a tablet, unless the bar was asked for the phone's fields.
+  bool tabletLayout() const { return !isPhone() && !bPhoneFields_; }
 
 private:
   void initdata();
@@ -190,6 +197,7 @@ private:
   std::string nsStockName_;
   bool bShowSearchBar_ = true;
   bool bHasCloseBtn_ = false;
+  bool bPhoneFields_ = false;
   std::string nsType_;
   int32_t nStockType_ = 0;
   int32_t nStatus_ = 0;

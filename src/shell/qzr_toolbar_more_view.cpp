@@ -251,4 +251,17 @@ void qzrRegisterToolbarMoreView() {
   });
   sys::Hooks::addBuiltin<More>("qzrToolbarMoreView", "setPDelegate:",
                                [](More& m, const sys::Param& p) { m.setPDelegate(p.asObject<sys::Object>()); });
+  // The text-size menu of a web page (a library below the shell): cell height, panel colour
+  // (0xRRGGBB) and its grid, whose background image it turns off.
+  sys::Hooks::addBuiltin<More>("qzrToolbarMoreView", "setFCellHeight:",
+                               [](More& m, const sys::Param& p) { m.setFCellHeight(static_cast<double>(p.asInt())); });
+  sys::Hooks::addBuiltin<More>("qzrToolbarMoreView", "setBgColor:", [](More& m, const sys::Param& p) {
+    m.setBgColor(gfx::Color::fromHex(static_cast<std::uint32_t>(p.asInt())));
+  });
+  sys::Hooks::addBuiltin<More>("qzrToolbarMoreView", "pNineGridView", [](More& m) {
+    return m.pNineGridView() ? sys::Param(m.pNineGridView()) : sys::Param();
+  });
+  sys::Hooks::addBuiltin<qzrUINineGridView>("qzrUINineGridView", "setNsBackImage:", [](qzrUINineGridView& g, const sys::Param& p) {
+    g.setNsBackImage(p.isText() ? p.asText() : std::string());
+  });
 }

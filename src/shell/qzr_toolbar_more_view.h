@@ -115,5 +115,6 @@ private:
 };
 
 // Registers the class and the calls the base page's OnMore makes by name
-// ("setNPosition:", "SetAyGridCell:", "setPDelegate:").
+// ("setNPosition:", "SetAyGridCell:", "setPDelegate:"), and those of the web page's text-size
+// menu ("setFCellHeight:", "setBgColor:", "pNineGridView", the grid's "setNsBackImage:").
 void qzrRegisterToolbarMoreView();

@@ -94,6 +94,9 @@ void qzrWebInfoContentViewController::LoadLayoutView() {
 }
 
 void qzrWebInfoContentViewController::DealTitleView() {
+  // The tablet's own bar has no title and no right button for these kinds; the page's
+  // buttons are its functions, so its bar keeps the phone's fields on a tablet too.
+  if (auto made = qzrTitleView()) made->setBPhoneFields(true);
   onSetQzrTitleView(nsTitle(), nSecondType_ < 1 ? kInfoTitlePlain : kInfoTitleWithRight);
   auto bar = qzrTitleView();
   if (!bar) return;
@@ -262,9 +265,15 @@ void qzrWebInfoContentViewController::OnMore() {
   if (!panel) return;
   panel->setTag(kQzrTagMorePanel);
   sys::perform(*panel, "setNPosition:", {sys::Param(2)});
+  sys::perform(*panel, "setFCellHeight:", {sys::Param(kMenuCellHeight)});
+  const gfx::Color back = qzrThemeColor::qzrThemeBackgroundColorTitle();
+  sys::perform(*panel, "setBgColor:", {sys::Param(static_cast<int64_t>(back.toRGB()))});
   const sys::Value cells = sys::Value::array({"qzrFontSmall.png||75|", "qzrFontMiddle.png||100|", "qzrFontBig.png||125|"});
   sys::perform(*panel, "SetAyGridCell:", {sys::Param::dictionary(cells)});
   panel->setFrame(page->frame());
+  // The grid (made by the frame) draws the panel colour, not its tiled image.
+  if (auto grid = sys::perform(*panel, "pNineGridView"); grid && grid->isObject())
+    if (auto made = grid->asObject<sys::Object>()) sys::perform(*made, "setNsBackImage:", {sys::Param(std::string())});
   sys::perform(*panel, "setPDelegate:", {sys::Param(std::static_pointer_cast<sys::Object>(webPageSelf()))});
   if (auto base = qzrBaseView()) base->addSubview(panel);
   else page->addSubview(panel);

@@ -23,6 +23,8 @@ public:
   // The right button (the title bar's fourth) carries this tag.
   static constexpr long kRightButtonTag = 3313;
   static constexpr int32_t kCloseBox = 4369;
+  // The text-size menu's cell height.
+  static constexpr int64_t kMenuCellHeight = 40;
 
   std::string className() const override { return kClassName; }
 

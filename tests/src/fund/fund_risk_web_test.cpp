@@ -17,6 +17,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/renderer.h"
+#include "src/web/web_page_fetch.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_web_view_controller.h"
@@ -24,28 +25,13 @@
 namespace fundtest {
 namespace {
 
-ui::HeadlessWebEngine::FetchResult riskPageFetch(const ui::URLRequest& r) {
-  ui::HeadlessWebEngine::FetchResult res;
-  std::string path = r.url;
-  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
-  res.ok = true;
-  res.status = 200;
-  res.finalURL = r.url;
-  res.body = "<html><head><title>" + path + "</title></head><body><p>" + path + "</p></body></html>";
-  return res;
-}
-
 class FundRiskWebTest : public FundTest {
 protected:
   void SetUp() override {
     qzrRegisterWebClasses();
     FundTest::SetUp();
     qzrmsg::setLocalServerPort(9000);
-    ui::WebView::setDefaultEngineFactory([] {
-      auto engine = std::make_unique<ui::HeadlessWebEngine>(riskPageFetch);
-      engine->setSynchronous(true);
-      return engine;
-    });
+    qzrtest::useTitledPages();
     setConfig(sys::Value{{"qzrFundFXCPURL", "/service/fxcp.htm"}, {"qzrFundFXJSSURL", "/service/fxjss.htm"}});
   }
   void TearDown() override {

@@ -35,6 +35,11 @@
 #include "shell/qzr_tab_bar_profile.h"
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell_fixture.h"
+#include "core/qzr_http_private.h"
+#include "framework/qzr_popup_pages.h"
+#include "web/qzr_comm_request_view.h"
+#include "web/qzr_http_server.h"
+#include "web/qzr_web_info_content_view_controller.h"
 
 namespace {
 
@@ -441,6 +446,51 @@ TEST_F(SidePanelShellTest, WebActionBackWithTheSidePageOnTopGoesBackInItsWebView
   EXPECT_EQ(left->webView()->GetAyWebViews().size(), 1u);
   EXPECT_EQ(plainLoads(engineOf(*left)).back(), url("/left/index.htm"));
   EXPECT_FALSE(left->title().empty()) << "the page takes the web page's title";
+}
+
+// A web info page whose right button is the filter (type 6) loads its second URL into the
+// right panel's page and opens that panel.
+TEST_F(SidePanelShellTest, AWebInfoPageOfRightType6OpensItsSecondURLInTheRightPanel) {
+  initAndPreload();
+  auto page = std::make_shared<qzrWebInfoContentViewController>();
+  page->setNSecondType(6);
+  page->setNsSecondURL("/right/filter.htm");
+  page->OnBtnClickDeal();
+  settle();
+  EXPECT_EQ(bar->getSideToClose(), 4);
+  // (The address of the web-file server, without its secret.)
+  const std::string expected =
+      sys::urlWithoutQueryParameter(qzrlocalHTTPServer::getLocalHttpUrl("/right/filter.htm"), "qzrsecret");
+  EXPECT_EQ(plainLoads(engineOf(*bar->rightPage())).back(), expected);
+}
+
+// A document on the web opens over the stack on screen: the tab's, or the open right
+// panel's.
+TEST_F(SidePanelShellTest, AWebDocumentOpensOverTheTabOrTheOpenRightPanel) {
+  initAndPreload();
+  auto view = std::make_shared<qzrCommRequestView>();
+  const std::string doc = "https://docs.example.com/report.pdf";
+  const std::string text = "qzrfiletype=pdf&&url=" + qzrencodeURLString(doc);
+  auto shared = qzrUIDocumentViewController::getShareInstance();
+
+  view->DownloadFile(text);
+  EXPECT_EQ(pages[0]->presentedViewController(), shared.get());
+  EXPECT_EQ(shared->pParentVC(), pages[0]) << "the tab's top page presents it";
+  ASSERT_NE(shared->pWebView(), nullptr);
+  EXPECT_EQ(shared->pWebView()->request().url, doc);
+  shared->OnReturnBack();
+  ui::EventInjector::settle(1);
+  ASSERT_EQ(pages[0]->presentedViewController(), nullptr);
+
+  bar->ShowRightVC();
+  settle();
+  ASSERT_EQ(bar->getSideToClose(), 4);
+  view->DownloadFile(text);
+  EXPECT_EQ(bar->pRightNav()->topViewController()->presentedViewController(), shared.get());
+  EXPECT_EQ(shared->pParentVC(), bar->rightPage()) << "the right panel's page presents it";
+  EXPECT_EQ(view->nsReqAction(), "") << "no request is sent for it";
+  shared->OnReturnBack();
+  ui::EventInjector::settle(1);
 }
 
 // ---- rotation

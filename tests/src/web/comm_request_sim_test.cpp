@@ -97,6 +97,8 @@ TEST_F(CommRequestSimTest, DocumentsArriveOnTheLinkTheirTypeNames) {
       {"funcId=7&Action=20106&FILENAME=report.pdf", sim::Role::Trade, "7"},
       {"funcId=12&Action=20106&ReqLinkType=2&FILENAME=report.pdf", sim::Role::Info, "12"},
       {"Action=20106&ReqLinkType=1&FILENAME=report.pdf", sim::Role::Trade, "0"},
+      // A web address with a funcId is no document on the web: its pairs are the request.
+      {"https://docs.example.com/a?b=1&funcId=9&Action=20106&FILENAME=report.pdf", sim::Role::Trade, "9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pairs);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/image_ext.h"
 #include "core/qzr_http_file_path.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_ui_message.h"
@@ -19,34 +20,24 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_ui_base_vc_other_msg.h"
-#include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/file.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/url.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
-#include "web/qzr_web_registration.h"
+#include "web_info_page_fixture.h"
 
 namespace {
 
 using Info = qzrWebInfoContentViewController;
-
-ui::HeadlessWebEngine::FetchResult infoPageFetch(const ui::URLRequest& r) {
-  ui::HeadlessWebEngine::FetchResult res;
-  std::string path = r.url;
-  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
-  res.ok = true;
-  res.status = 200;
-  res.finalURL = r.url;
-  res.body = "<html><head><title>" + path + "</title></head><body></body></html>";
-  return res;
-}
 
 // The menu view of the shell, standing in: a plain view made by name.
 class MenuStandIn : public ui::View {
@@ -54,56 +45,7 @@ public:
   std::string className() const override { return "qzrToolbarMoreView"; }
 };
 
-class InfoPageTest : public hubtest::HubTest {
-protected:
-  void SetUp() override {
-    qzrRegisterWebClasses();
-    HubTest::SetUp();
-    metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    ui::WebView::setDefaultEngineFactory([] {
-      auto engine = std::make_unique<ui::HeadlessWebEngine>(infoPageFetch);
-      engine->setSynchronous(true);
-      return engine;
-    });
-    prepare(false);
-  }
-  void TearDown() override {
-    ui::WebView::setDefaultEngineFactory(nullptr);
-    HubTest::TearDown();
-    metrics_.reset();
-  }
-  void prepare(bool pad) {
-    useDevice(pad);
-    qzrmsg::setLocalServerPort(9000);
-    setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
-    recordSentMessages();
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      window_->layoutNow();
-      sys::MainLoop::shared().drain();
-    }
-  }
-  std::shared_ptr<Info> open(const std::string& params) {
-    QZRUIBaseVCMsg::OnMsg(10061, sys::Param(params), {});
-    settle();
-    auto pages = shownPagesOf<Info>();
-    return pages.empty() ? nullptr : pages.back();
-  }
-  static ui::HeadlessWebEngine& engineOf(Info& page) {
-    return *dynamic_cast<ui::HeadlessWebEngine*>(page.pWebView()->getCurWebView()->engine());
-  }
-  // The hub's messages other than the web views' busy indicator.
-  std::vector<std::string> hub() const {
-    std::vector<std::string> out;
-    for (const auto& m : sent_)
-      if (!(m.id == 3100 && m.w.rfind("text:10049", 0) == 0) && m.id != 1004 && m.id != 10061)
-        out.push_back(std::to_string(m.id) + " " + m.w);
-    return out;
-  }
-
-  std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
-};
+class InfoPageTest : public hubtest::WebInfoPageTest {};
 
 TEST_F(InfoPageTest, TheHubBuildsThePageFromItsParameters) {
   for (bool pad : {false, true}) {
@@ -133,45 +75,128 @@ TEST_F(InfoPageTest, TheHubBuildsThePageFromItsParameters) {
     }
   }
 
-  // The page's own link for a plain URL: kind 769, its right button hidden.
-  prepare(false);
-  auto plain = open("type=9&&fullscreen=1&&url=pub/b.htm");
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->nSecondType(), 9);
-  EXPECT_EQ(plain->nFullScreen(), 1);
-  EXPECT_EQ(plain->qzrTitleView()->nType(), 769);
-  ASSERT_TRUE(plain->qzrTitleView()->fourthBtn());
-  EXPECT_TRUE(plain->qzrTitleView()->fourthBtn()->isHidden());
+  // The page's own link for a plain URL, as a web link sends it: kind 769, its right button
+  // hidden.
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    prepare(pad);
+    QZRUIBaseVCMsg::OnMsg(3100, sys::Param(Info::pageLinkFor("pub/b.htm")), {});
+    settle();
+    auto pages = shownPagesOf<Info>();
+    ASSERT_FALSE(pages.empty());
+    auto plain = pages.back();
+    EXPECT_EQ(plain->nSecondType(), 9);
+    EXPECT_EQ(plain->nFullScreen(), 1);
+    EXPECT_EQ(plain->qzrTitleView()->nType(), 769);
+    EXPECT_EQ(plain->pWebView()->GetAyWebUrls().back(), "http://127.0.0.1:9000/pub/b.htm");
+    ASSERT_TRUE(plain->qzrTitleView()->fourthBtn());
+    EXPECT_TRUE(plain->qzrTitleView()->fourthBtn()->isHidden());
+  }
 }
 
+// Every button type on either side, phone and tablet: image, title, width and place, and
+// whether the right button shows. Left cases carry a right button of type 2, so that the
+// types that hide the right button show it.
 TEST_F(InfoPageTest, ButtonTypes) {
   struct Case {
-    int32_t second;
-    const char* title;  // of the right button ("" none)
-    double width;       // 0: unchanged
-    bool hidden;
+    int32_t type;
+    const char* image;  // background image ("" none)
+    const char* title;
+    double width;  // 0: the button's own width
+    bool hidesRight;
   };
-  const Case cases[] = {{2, "订阅", 0, false},    {4, "我要开户", 80, false}, {5, "在线客服", 80, false},
-                        {6, "筛选", 0, false},    {8, "", 0, true},          {13, "", 0, true},
-                        {16, "一键清除", 80, false}, {99, "自选", 100, false},  {42, "", 0, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.second);
-    auto page = open("url=pub/a.htm&&secondtype=" + std::to_string(c.second) + "&&secondtext=自选");
-    ASSERT_TRUE(page);
-    auto bar = page->qzrTitleView();
-    ui::Button* right = bar->fourthBtn();
-    ASSERT_TRUE(right);
-    EXPECT_EQ(right->isHidden(), c.hidden);
-    if (c.hidden) continue;
-    EXPECT_EQ(right->currentTitle(), c.title);
-    if (c.width > 0) EXPECT_EQ(right->frame().size.width, c.width);
-    if (c.second == 99) EXPECT_EQ(right->frame().origin.x, bar->frame().size.width - 115);
-    if (c.width == 80) {
-      // The right edge stays where a 48-point button had it.
-      EXPECT_EQ(right->frame().maxX(), bar->frame().size.width - 5);
+  const Case cases[] = {
+      {0, "", "", 0, false},  // (not dressed; checked below)
+      {1, "QZRNoAccount.png", "", 0, false},
+      {2, "qzrNavBarBtnBg.png", "订阅", 0, false},
+      {3, "qzrNavBarModify.png", "", 0, false},
+      {4, "qzrNavBarBtnBg.png", "我要开户", 80, false},
+      {5, "qzrNavBarBtnBg.png", "在线客服", 80, false},
+      {6, "qzrNavBarBtnBg.png", "筛选", 0, false},
+      {7, "", "", 0, false},
+      {8, "", "", 0, true},
+      {9, "", "", 0, true},
+      {10, "QZRnavbarbackbg.png", "", 0, false},
+      {11, "qzrNavBarBtnBg.png", "退出", 0, false},
+      {12, "", "", 0, true},
+      {13, "", "", 0, true},
+      {14, "", "", 0, true},
+      {15, "qzrNavBarBtnBg.png", "查看地图", 80, false},
+      {16, "qzrNavBarBtnBg.png", "一键清除", 80, false},
+      {98, "qzrFontBig.png", "", 0, false},
+      {99, "", "返回资讯", 100, false},
+      {42, "", "", 0, true},
+  };
+  auto text = [](int32_t type) { return type == 98 ? "qzrFontBig.png" : "返回资讯"; };
+  for (bool pad : {false, true}) {
+    prepare(pad);
+    for (bool left : {false, true}) {
+      // The undressed button of this side: a type-7 page.
+      auto plain = open(left ? "url=pub/a.htm&&secondtype=2&&firsttype=7" : "url=pub/a.htm&&secondtype=7");
+      ASSERT_TRUE(plain);
+      ui::Button* reference = left ? plain->qzrTitleView()->firstBtn() : plain->qzrTitleView()->fourthBtn();
+      ASSERT_TRUE(reference);
+      const gfx::Rect own = reference->frame();
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(pad ? "tablet " : "phone ") + (left ? "left " : "right ") + std::to_string(c.type));
+        const std::string t = std::to_string(c.type);
+        auto page = open(left ? "url=pub/a.htm&&secondtype=2&&firsttype=" + t + "&&firsttext=" + text(c.type)
+                              : "url=pub/a.htm&&secondtype=" + t + "&&secondtext=" + text(c.type));
+        ASSERT_TRUE(page);
+        auto bar = page->qzrTitleView();
+        EXPECT_EQ(bar->nType(), !left && c.type == 0 ? 1 : 769);
+        ui::Button* right = bar->fourthBtn();
+        ui::Button* button = left ? bar->firstBtn() : right;
+        if (!left && c.type == 0) {
+          EXPECT_TRUE(!right || right->isHidden()) << "no right button without a type";
+        } else if (left && c.type == 0) {
+          ASSERT_TRUE(button);
+          EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), imageQzrNamed("QZRnavbarbackbg.png"))
+              << "the back button stays";
+        } else {
+          ASSERT_TRUE(button);
+          ASSERT_TRUE(right);
+          EXPECT_EQ(right->isHidden(), c.hidesRight);
+          if (left) EXPECT_FALSE(button->isHidden());
+          if (*c.image) ASSERT_TRUE(imageQzrNamed(c.image)) << c.image;
+          EXPECT_EQ(button->backgroundImageForState(ui::ControlStateNormal), imageQzrNamed(c.image));
+          EXPECT_EQ(button->currentTitle(), c.title);
+          const gfx::Rect f = button->frame();
+          EXPECT_EQ(f.size.width, c.width > 0 ? c.width : own.size.width);
+          if (c.type == 11) {
+            EXPECT_EQ(f.size.height, 35);
+            EXPECT_EQ(f.origin.y, own.origin.y - 6);
+          }
+          if (c.width == 80) {
+            // A right button keeps its right edge; a left one its place.
+            if (left) EXPECT_EQ(f.origin.x, own.origin.x);
+            else EXPECT_EQ(f.maxX(), own.maxX());
+          }
+          if (c.type == 99) {
+            EXPECT_EQ(button->contentHorizontalAlignment(),
+                      left ? ui::ContentHorizontalAlignment::Left : ui::ContentHorizontalAlignment::Right);
+            if (!left) EXPECT_EQ(f.origin.x, bar->frame().size.width - 115);
+          }
+        }
+        current()->popViewControllerAnimated(false);
+        settle();
+      }
+      current()->popViewControllerAnimated(false);
+      settle();
     }
-    current()->popViewControllerAnimated(false);
-    settle();
+    // A left type 99 with a title of fewer than four characters keeps its width; without a
+    // right type the bar is of kind 1.
+    auto shortTitle = open("url=pub/a.htm&&firsttype=99&&firsttext=自选");
+    ASSERT_TRUE(shortTitle);
+    EXPECT_EQ(shortTitle->qzrTitleView()->nType(), 1);
+    EXPECT_EQ(shortTitle->qzrTitleView()->firstBtn()->currentTitle(), "自选");
+    EXPECT_NE(shortTitle->qzrTitleView()->firstBtn()->frame().size.width, 100);
+    // A right button 60 wide that becomes type 4 grows to 80 and moves 20 to the left.
+    auto grown = open("url=pub/a.htm&&secondtype=4");
+    ui::Button* right = grown->qzrTitleView()->fourthBtn();
+    right->setFrame(gfx::Rect(200, 7, 60, 30));
+    grown->DealNavButton(right, 4, false);
+    EXPECT_EQ(right->frame(), gfx::Rect(180, 7, 80, 30));
   }
 }
 
@@ -185,7 +210,8 @@ TEST_F(InfoPageTest, RightButtonAndReturn) {
   // An action link and a plain URL become the hub's 3100 texts.
   auto action = open("url=pub/a.htm&&secondtype=2&&secondurl=http://action:3303/?a=1");
   sent_.clear();
-  action->OnBtnClickDeal();
+  // (A tap on the right button: its target is the page's OnToolbarMenuClick:.)
+  action->qzrTitleView()->fourthBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   ASSERT_FALSE(hub().empty());
   EXPECT_EQ(hub().front(), "3100 text:3303/?a=1");  // (then what the hub does with it)
   auto plain = open("url=pub/a.htm&&secondtype=2&&secondurl=pub/next.htm");
@@ -240,6 +266,65 @@ TEST_F(InfoPageTest, RightButtonAndReturn) {
   ui::EventInjector::settle(1);
   settle();
   EXPECT_NE(current()->topViewController(), boxed.get());
+}
+
+// A page hosted by another (parentVC) on a tablet: its return hands the web parameters to
+// the host and closes the host's pop-over, and nothing else; its links name the page.
+class InfoHostPage : public ui::ViewController {
+public:
+  std::string className() const override { return "InfoHostPage"; }
+};
+
+TEST_F(InfoPageTest, AHostedPageClosesItsHostOnReturn) {
+  prepare(true);
+  auto host = std::make_shared<InfoHostPage>();
+  std::vector<std::string> handed;
+  sys::Hooks::add<InfoHostPage>("InfoHostPage", "OnDealReturn:", [&](InfoHostPage&, const sys::Param& p) {
+    handed.push_back(p.isDictionary() ? sys::dictText(*p.asValue(), "firsturl") : "?");
+  });
+  QZRUIBaseVCMsg::IPadPushViewController(current(), host);
+  settle();
+  ASSERT_EQ(current()->topViewController()->presentedViewController(), host.get());
+
+  auto page = std::dynamic_pointer_cast<Info>(sys::ClassRegistry::shared().create(Info::kClassName));
+  ASSERT_TRUE(page);
+  page->setDictWebParams(sys::Value{{"firsturl", "pub/x.htm"}, {"secondurl", "pub/y.htm"}});
+  page->setNFirstType(99);
+  page->setNSecondType(2);
+  page->setParentVC(host);
+  sent_.clear();
+  page->OnBtnClickDeal();
+  ASSERT_FALSE(hub().empty());
+  EXPECT_EQ(hub().front(), "3100 text:10061/?type=9&&fullscreen=1&&url=pub/y.htm");
+  for (const auto& m : sent_)
+    if (m.id == 3100 && m.w.find("10061/?") != std::string::npos)
+      EXPECT_EQ(m.l, "object:qzrWebInfoContentViewController") << "the hosted page names itself";
+  sent_.clear();
+  page->OnReturnBack();
+  ui::EventInjector::settle(1);
+  settle();
+  sys::Hooks::remove("InfoHostPage", "OnDealReturn:");
+  EXPECT_EQ(handed, (std::vector<std::string>{"pub/x.htm"}));
+  EXPECT_EQ(current()->topViewController()->presentedViewController(), nullptr) << "the host is closed";
+  EXPECT_TRUE(hub().empty()) << "its left URL is not followed";
+}
+
+// A page whose right button is type 8 posts its back script when it is left; every page
+// runs its back script when it shows again.
+TEST_F(InfoPageTest, LeavingAShortcutPagePostsItsBackScriptAndComingBackRunsIt) {
+  std::vector<std::string> posted;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      "QZRNotifi_ChangeShortCut", [&](const sys::Notification& n) { posted.push_back(n.object.asText()); });
+  auto page = open("url=pub/a.htm&&secondtype=8");
+  ASSERT_TRUE(page);
+  page->pWebView()->strJsGoBack = "Again();";
+  auto over = open("url=pub/b.htm&&secondtype=2");
+  ASSERT_TRUE(over);
+  EXPECT_EQ(posted, (std::vector<std::string>{"Again();"}));
+  current()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(posted.size(), 1u) << "leaving a page of another type posts nothing";
+  EXPECT_EQ(engineOf(*page).scripts().back(), "Again();");
 }
 
 TEST_F(InfoPageTest, TextSize) {

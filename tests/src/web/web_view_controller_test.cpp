@@ -26,6 +26,7 @@
 #include "hub_harness.h"
 #include "http_server_fixture.h"
 #include "support/pump.h"
+#include "web_page_fetch.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_utility.h"
 #include "platform/ui/window.h"
@@ -53,18 +54,6 @@ using Page = qzrWebViewController;
 // Pages without a title keep the title the hub gave their page.
 bool gUntitledPages = false;
 
-ui::HeadlessWebEngine::FetchResult webPageTestFetch(const ui::URLRequest& r) {
-  ui::HeadlessWebEngine::FetchResult res;
-  std::string path = r.url;
-  if (auto parts = sys::parseUrl(r.url)) path = parts->path;
-  res.ok = true;
-  res.status = 200;
-  res.finalURL = r.url;
-  const std::string title = gUntitledPages ? "" : "<title>" + path + "</title>";
-  res.body = "<html><head>" + title + "</head><body><p>" + path + "</p></body></html>";
-  return res;
-}
-
 // An owner of the page that answers the web view's owner operations.
 class WebPageOwner : public sys::Object, public qzrWebViewDelegate {
 public:
@@ -86,11 +75,7 @@ protected:
     HubTest::SetUp();
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
     qzrmsg::setLocalServerPort(9000);
-    ui::WebView::setDefaultEngineFactory([] {
-      auto engine = std::make_unique<ui::HeadlessWebEngine>(webPageTestFetch);
-      engine->setSynchronous(true);
-      return engine;
-    });
+    qzrtest::useSynchronousPages([](const ui::URLRequest& r) { return qzrtest::pageTitledByPath(r, !gUntitledPages); });
     setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
   }
   void TearDown() override {
