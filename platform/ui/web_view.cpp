@@ -14,9 +14,17 @@
 namespace ui {
 
 namespace {
+WebView::EngineFactory headlessFactory() {
+  return [] { return std::make_unique<HeadlessWebEngine>(); };
+}
+// A reset goes back to the headless engine: a factory a test installed may hold that test's
+// objects, and its engines would otherwise serve every later test's web views.
 WebView::EngineFactory& defaultFactory() {
-  static WebView::EngineFactory factory = [] { return std::make_unique<HeadlessWebEngine>(); };
-  return factory;
+  static sys::SharedState<WebView::EngineFactory> factory(
+      "ui.WebView.defaultFactory", [](WebView::EngineFactory& f) { f = headlessFactory(); });
+  auto& f = factory.get();
+  if (!f) f = headlessFactory();
+  return f;
 }
 constexpr long kCancelled = -999;
 
@@ -50,7 +58,7 @@ void WebView::hideQueryParameterWhenDrawn(std::string name) {
 }
 
 void WebView::setDefaultEngineFactory(EngineFactory factory) {
-  defaultFactory() = factory ? std::move(factory) : [] { return std::make_unique<HeadlessWebEngine>(); };
+  defaultFactory() = factory ? std::move(factory) : headlessFactory();
 }
 
 WebView::WebView() : WebView(gfx::Rect()) {}

@@ -79,6 +79,11 @@ void QZRUIBaseViewController::closeTopPageFromTitleBar() {
 namespace {
 
 constexpr double kTitleBarHeight = 64;  // status bar included
+// Title types: 1 the back button alone, 257 back and search (the ordinary page); the centre
+// field 0x1000 asks for the centred title.
+constexpr int32_t kQzrTitleTypeBack = 1;
+constexpr int32_t kQzrTitleTypeNormal = 257;
+constexpr int32_t kQzrTitleCentre = 0x1000;
 constexpr double kStatusBar = 20;
 
 struct PageGlobals {
@@ -89,11 +94,9 @@ struct PageGlobals {
 };
 
 PageGlobals& globals() {
-  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals", [](PageGlobals& page) {
-    // The hub's slots are filled once at start and stay; the rest goes back to start.
-    page.areaWidth = 0;
-    page.areaHeight = 0;
-  });
+  // A reset empties the hub's slots too (back to the real hub): a handler a test filled them
+  // with holds that test's objects, which a later test's pages would otherwise call into.
+  static sys::SharedState<PageGlobals> g("qzr_base_view_controller.globals");
   return g.get();
 }
 
@@ -284,6 +287,7 @@ void QZRUIBaseViewController::onSetQzrTitleView(std::optional<std::string> title
   if (!qzrTitleView_.lock()) makeTitleView();
   auto bar = qzrTitleView_.lock();
   if (!bar) return;
+  if (ui::isPad() && (type == kQzrTitleTypeNormal || type == kQzrTitleTypeBack)) type |= kQzrTitleCentre;
   barSetType(bar, type);
   if (title) barSetTitle(bar, *title);
   if (ui::View* v = barView(bar)) {

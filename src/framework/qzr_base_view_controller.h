@@ -80,6 +80,8 @@ public:
 
   // ---- title bar and title
   // Makes the title bar when missing, sets its type, the title when given, and its frame.
+  // On a tablet the ordinary types 257 (back and search) and 1 (back) get the bar's centre
+  // title field, without which a tablet bar shows no title at all.
   void onSetQzrTitleView(std::optional<std::string> title, int32_t type);
   // The title bar, when there is one, across the top of the page's view.
   void onSetQzrTitleViewFrame(gfx::Rect ignored = {});

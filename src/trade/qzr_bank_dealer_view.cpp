@@ -35,13 +35,6 @@ constexpr const char* kBankRowBankPassword = "QZRYHMM";
 constexpr const char* kBankRowFundsPassword = "QZRZJMM";
 constexpr const char* kBankRowOK = "QZRQD";
 
-// Whether a tablet's trade tool bar offers OK (6801) for the form.
-bool bankToolBarConfirms(const std::shared_ptr<qzrUITradeToolBarView>& bar) {
-  if (!bar || bar->isHidden()) return false;
-  return std::any_of(bar->pBtnArray().begin(), bar->pBtnArray().end(),
-                     [](const std::string& entry) { return entry.ends_with("|6801"); });
-}
-
 std::shared_ptr<qzrCardBankTransform>& bankCurrentModelSlot() {
   static std::shared_ptr<qzrCardBankTransform> model;
   return model;
@@ -116,7 +109,7 @@ void qzrBankDealerView::setFrame(gfx::Rect frame) {
   qzrTableView_->setQzrDelegate(weak_from_this());
   qzrTableView_->setTableConfig(DefinitionForKind(nTransferType_));
   // On a tablet the trade tool bar's OK confirms; the definition's own OK row would repeat it.
-  if (bankToolBarConfirms(pTradeToolBar())) {
+  if (ToolBarConfirms()) {
     qzrTableView_->SetImageHidenFlag(kBankRowOK, false);
     qzrTableView_->OnRefreshTableView();
   }

@@ -123,6 +123,12 @@ void qzrBaseTradeView::ShowTool(bool show) {
   if (pTradeToolBar_) pTradeToolBar_->setHidden(!show);
 }
 
+bool qzrBaseTradeView::ToolBarConfirms() const {
+  if (!pTradeToolBar_ || pTradeToolBar_->isHidden()) return false;
+  const auto& entries = pTradeToolBar_->pBtnArray();
+  return std::any_of(entries.begin(), entries.end(), [](const std::string& entry) { return entry.ends_with("|6801"); });
+}
+
 // ---- the trading link
 
 void qzrBaseTradeView::didMoveToSuperview() {

@@ -58,6 +58,9 @@ public:
   void setFrame(gfx::Rect frame) override;
   virtual void reloadTheme();
   void ShowTool(bool show);
+  // Whether the tablet's trade tool bar is shown and offers OK (6801): a form's own OK row
+  // would then repeat it.
+  bool ToolBarConfirms() const;
 
   // ---- hooks pages call; empty here
   virtual void OnRequestData() {}

@@ -37,6 +37,7 @@ namespace {
 constexpr double kOrderFormTrendHeight = 170;
 constexpr double kOrderPagerInset = 5;
 constexpr int64_t kOrderPageReverseRepo = 12319;
+constexpr const char* kOrderRowSend = "QZRXD";  // the definitions' order-button row
 
 // Quote record items and their buttons; shortened items show volumes.
 struct OrderQuoteSlot {
@@ -137,6 +138,12 @@ void qzrStockBuySellView::setFrame(gfx::Rect frame) {
     qzrTradeView_ = qzrUIVCBaseView::create(formFrame);
     qzrTradeView_->setQzrDelegate(weak_from_this());
     qzrTradeView_->setTableConfig(TableConfigFor(nMsgType(), bBuyFlag_, ui::isPad()));
+    // On a tablet the trade tool bar's OK places the order; the definition's own order row
+    // would repeat it, and in the tablet trade page's left pane it would not fit.
+    if (ToolBarConfirms()) {
+      qzrTradeView_->SetImageHidenFlag(kOrderRowSend, false);
+      qzrTradeView_->OnRefreshTableView();
+    }
     addSubview(qzrTradeView_);
   } else {
     qzrTradeView_->setFrame(formFrame);

@@ -10,6 +10,7 @@
 #include "platform/sys/hooks.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/popover_controller.h"
@@ -149,6 +150,9 @@ void HubTest::useDevice(bool pad) {
   }
   root_->bar = std::make_shared<ui::TabBarController>();
   root_->bar->setViewControllers(navs);
+  // The application's tab strip is dark; the platform's default light bar under a page's
+  // bottom tool bar would show a strip the application never draws.
+  root_->bar->tabBar()->setBarStyle(ui::BarStyle::Black);
   // The previous device's window leaves the screen (a picture shows one device).
   if (window_) window_->setHidden(true);
   window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());

@@ -69,46 +69,46 @@ TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
     EXPECT_EQ(priceField(answer, "ErrorNo"), "0");
     EXPECT_EQ(priceField(answer, "NewMarketNo"), std::to_string(c.type));
     const TNewPriceData q = priceRecord(answer);
-    EXPECT_EQ(q.nPreClosePrice, stock->preClose);
-    EXPECT_GT(q.nOpenPrice, 0);
-    EXPECT_GE(q.nHighPrice, std::max(q.nOpenPrice, q.nNewPrice));
-    EXPECT_LE(q.nLowPrice, std::min(q.nOpenPrice, q.nNewPrice));
-    EXPECT_GT(q.ulTotalVolume, 0u);
-    EXPECT_EQ(q.nInnerVolume + q.nOuterVolume, static_cast<int32_t>(q.ulTotalVolume));
-    EXPECT_EQ(q.nChange, q.nNewPrice - q.nPreClosePrice);
-    EXPECT_GT(q.nAmplitude, 0);
+    EXPECT_EQ(+q.nPreClosePrice, stock->preClose);
+    EXPECT_GT(+q.nOpenPrice, 0);
+    EXPECT_GE(+q.nHighPrice, std::max(+q.nOpenPrice, +q.nNewPrice));
+    EXPECT_LE(+q.nLowPrice, std::min(+q.nOpenPrice, +q.nNewPrice));
+    EXPECT_GT(+q.ulTotalVolume, 0u);
+    EXPECT_EQ(+q.nInnerVolume + +q.nOuterVolume, static_cast<int32_t>(+q.ulTotalVolume));
+    EXPECT_EQ(+q.nChange, +q.nNewPrice - +q.nPreClosePrice);
+    EXPECT_GT(+q.nAmplitude, 0);
     EXPECT_EQ(+q.ucDecimal, c.kind == Forex ? 4 : 2);
     switch (c.kind) {
       case Index:
-        EXPECT_GT(q.indexData.usTotalCount, q.indexData.usUpCount + q.indexData.usDownCount);
-        EXPECT_GT(q.indexData.nBuyHands, 0);
-        EXPECT_GT(q.indexData.nSellHands, 0);
-        EXPECT_EQ(q.nOrderDiff, q.indexData.nBuyHands - q.indexData.nSellHands);
+        EXPECT_GT(+q.indexData.usTotalCount, +q.indexData.usUpCount + +q.indexData.usDownCount);
+        EXPECT_GT(+q.indexData.nBuyHands, 0);
+        EXPECT_GT(+q.indexData.nSellHands, 0);
+        EXPECT_EQ(+q.nOrderDiff, +q.indexData.nBuyHands - +q.indexData.nSellHands);
         break;
       case Futures: {
-        const TNewStockData& d = q.stockData;
-        EXPECT_GT(d.nBuyPrice2, 0);                                  // open interest
-        EXPECT_EQ(d.nSellPrice2, q.nInnerVolume);                    // inner volume
-        EXPECT_EQ(d.nSellPrice3, q.nOuterVolume);                    // outer volume
-        EXPECT_NEAR(d.nBuyPrice5, stock->preClose, 100);             // previous settlement
-        EXPECT_GT(d.nBuyPrice1, 0);
-        EXPECT_GT(d.nSellPrice1, d.nBuyPrice1);
+        const TNewStockData d = q.stockData;  // a copy: the wire record is packed
+        EXPECT_GT(+d.nBuyPrice2, 0);                                  // open interest
+        EXPECT_EQ(+d.nSellPrice2, +q.nInnerVolume);                    // inner volume
+        EXPECT_EQ(+d.nSellPrice3, +q.nOuterVolume);                    // outer volume
+        EXPECT_NEAR(+d.nBuyPrice5, stock->preClose, 100);             // previous settlement
+        EXPECT_GT(+d.nBuyPrice1, 0);
+        EXPECT_GT(+d.nSellPrice1, +d.nBuyPrice1);
         break;
       }
       case Stock:
       case HongKong:
-        EXPECT_GT(q.nPERatio, 0);
-        EXPECT_GT(q.nNetAssets, 0);
-        EXPECT_GE(q.nTotalShares, q.nFloatShares);
-        EXPECT_GT(q.nFloatShares, 0);
+        EXPECT_GT(+q.nPERatio, 0);
+        EXPECT_GT(+q.nNetAssets, 0);
+        EXPECT_GE(+q.nTotalShares, +q.nFloatShares);
+        EXPECT_GT(+q.nFloatShares, 0);
         EXPECT_TRUE(qzrPriceDataBlockName(q).value_or("").size() > 0);
         EXPECT_EQ(qzrPriceDataBlockCode(q).substr(0, 2), "BK");
-        EXPECT_GT(q.stockData.nSellPrice1, q.stockData.nBuyPrice1);
-        EXPECT_GE(q.nOrderRatio, -10000);
-        EXPECT_LE(q.nOrderRatio, 10000);
+        EXPECT_GT(+q.stockData.nSellPrice1, +q.stockData.nBuyPrice1);
+        EXPECT_GE(+q.nOrderRatio, -10000);
+        EXPECT_LE(+q.nOrderRatio, 10000);
         break;
       case Forex:
-        EXPECT_GT(q.stockData.nSellPrice1, q.stockData.nBuyPrice1);
+        EXPECT_GT(+q.stockData.nSellPrice1, +q.stockData.nBuyPrice1);
         break;
     }
     // Level 2 for Hong Kong types other than the 0x300 sub-kind, and only when asked.
@@ -137,7 +137,7 @@ TEST(SimPrice, TheRecordIsTheTrendsAtTheSameClock) {
       const TNewPriceData fromTrend = priceRecord(simTrendAnswer(trend, market), "WTAccount");
       const TNewPriceData fromPrice = priceRecord(askPrice(market, code));
       EXPECT_EQ(std::memcmp(&fromTrend, &fromPrice, sizeof fromPrice), 0);
-      EXPECT_GT(fromPrice.nNewPrice, 0);
+      EXPECT_GT(+fromPrice.nNewPrice, 0);
     }
   }
 }

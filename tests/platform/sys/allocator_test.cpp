@@ -14,6 +14,13 @@ namespace {
 
 #if defined(__GLIBC__)
 TEST(Allocator, LargeBlocksStayInTheHeapOnceTuned) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator replaces the C library's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "a sanitizer's allocator replaces the C library's";
+#endif
+#endif
   sys::tuneAllocator();
   const std::size_t size = sys::kAllocatorMmapThreshold - (std::size_t{1} << 20);  // 3 MiB
   const struct mallinfo2 before = mallinfo2();

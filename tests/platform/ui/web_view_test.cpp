@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "platform/sys/shared_reset.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/web_view.h"
 #include "support/temp_dir.h"
@@ -178,6 +179,32 @@ TEST_F(WebViewTest, TheCommittedPageIsTheLastThatFinishedAndPageLinksAreMarked) 
   drain();
   EXPECT_TRUE(web->committedFromHTMLString());
   EXPECT_EQ(log->fromPage, (std::vector<bool>{false, false, true, false, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// An engine a test installs, holding that test's state.
+class TestOwnedEngine : public HeadlessWebEngine {
+public:
+  explicit TestOwnedEngine(std::shared_ptr<int> owner) : owner_(std::move(owner)) {}
+
+private:
+  std::shared_ptr<int> owner_;
+};
+
+// A test's engine factory is dropped by the shared reset between tests: later tests' web
+// views get the headless engine again, and the factory no longer holds the test's objects.
+TEST_F(WebViewTest, TheSharedResetDropsATestsEngineFactory) {
+  auto owner = std::make_shared<int>(0);
+  WebView::setDefaultEngineFactory([owner] { return std::make_unique<TestOwnedEngine>(owner); });
+  EXPECT_TRUE(dynamic_cast<TestOwnedEngine*>(makeWebView()->engine()));
+  sys::SharedReset::resetAll();
+  EXPECT_EQ(owner.use_count(), 1);
+  auto after = makeWebView();
+  EXPECT_FALSE(dynamic_cast<TestOwnedEngine*>(after->engine()));
+  EXPECT_TRUE(after->engine());
 }
 
 }  // namespace

@@ -296,7 +296,9 @@ TEST_F(OutlineFormTest, ADateListOpensAPickerSheetThatWritesItsDays) {
     picker->pickDate(*sys::parseDate("yyyyMMdd", "20240402") + 3600);
     EXPECT_EQ(date->text(), "20240402");
 
-    // A touch elsewhere in the table takes the picker away.
+    // A touch elsewhere in the table takes the picker away (and the table lets it go, so the
+    // test holds it to look at it).
+    const auto keepPicker = picker->sharedView();
     table->handelSingleTap();
     EXPECT_EQ(table->m_qzrDatePicker(), nullptr);
     EXPECT_EQ(picker->superview(), nullptr);

@@ -14,6 +14,7 @@
 #include "page_fixture.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/shared_reset.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -478,6 +479,42 @@ TEST_F(BasePage, TitleBarTakesTypeTitleAndTheTopSixtyFourPoints) {
   EXPECT_EQ(page->ui::ViewController::title(), "");
   EXPECT_EQ(page->nsTitle(), "资讯");
   EXPECT_EQ(title->nsTitle(), "资讯");
+}
+
+// A tablet's bar shows a centred title only with its centre field; the ordinary page types
+// get it there, so a page's title shows on both devices. Other types stay as asked.
+TEST_F(BasePage, OrdinaryTitleTypesShowTheTitleOnATablet) {
+  struct Case {
+    bool pad;
+    int32_t type, shown;
+    bool title;
+  } cases[] = {{false, 257, 257, true},  {false, 1, 1, true},     {true, 257, 257 | 0x1000, true},
+               {true, 1, 4097, true},     {true, 4096, 4096, true}, {true, 8465, 8465, true},
+               {true, 256, 256, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.pad ? "tablet " : "phone ") << c.type);
+    ui::Device::current().setIdiom(c.pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+    auto page = loadedPage();
+    page->onSetQzrTitleView(std::string("基金转换"), c.type);
+    auto bar = page->qzrTitleView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->nType(), c.shown);
+    ui::Label* label = bar->titlelabel();
+    EXPECT_EQ(label && !label->isHidden() && label->text() == "基金转换", c.title || !c.pad);
+  }
+  ui::Device::current().setIdiom(ui::Idiom::Phone);
+}
+
+// The hub's slots hold what a test filled them with (its fixture, its locals); the shared
+// reset between tests empties them, so a later test's pages reach the real hub, never a
+// handler whose objects are gone.
+TEST(PageHubSlots, TheSharedResetEmptiesThem) {
+  auto owner = std::make_shared<int>(0);
+  qzrPageHub::setOnMsg([owner](int64_t, const sys::Param&, const sys::Param&) { return true; });
+  qzrPageHub::setIPadPopViewController([owner](std::shared_ptr<ui::ViewController>) {});
+  EXPECT_EQ(owner.use_count(), 3);
+  sys::SharedReset::resetAll();
+  EXPECT_EQ(owner.use_count(), 1);
 }
 
 TEST_F(BackRule, TitleBarCloseButtonClosesThePopoverOrPopsThePage) {

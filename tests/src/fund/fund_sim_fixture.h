@@ -20,45 +20,24 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "fund_sim_login.h"
-#include "hub_harness.h"
+#include "hub_sim_trade.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
-#include "sim/engine/simulator.h"
-#include "sim/engine/trade/sim_trade_requests.h"
-#include "support/comm/sim_trade_link.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
 namespace fundtest {
 
 inline constexpr const char* kSimFundAccount = "10880001";
 
-class FundSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+class FundSimTest : public hubtest::HubSimTradeTest {
 protected:
-  void SetUp() override {
-    HubTest::SetUp();
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startTradeSimulator());
-    configure();
-    ASSERT_TRUE(openTradeLink());
-  }
-  void TearDown() override {
-    stopSimulator();
-    HubTest::TearDown();
-  }
-  void configure() {
+  void configure() override {
     setConfig(sys::Value::object());
     QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
     QZRCSystermConfig::getShareClass()->setBShowbottomTool(true);
   }
-  void usePad(bool pad) {
-    if (window_) window_->setHidden(true);
-    useDevice(pad);
-    setLogin(0);
-    configure();
-  }
-  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
   static std::string shot(const std::string& file) {
     gfx::ScopedFontMetrics pango(nullptr);
     auto ctx = ui::Renderer::renderScreen();

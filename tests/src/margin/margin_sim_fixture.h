@@ -23,7 +23,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
-#include "hub_harness.h"
+#include "hub_sim_trade.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "platform/sys/clock.h"
@@ -31,9 +31,6 @@
 #include "platform/sys/main_loop.h"
 #include "platform/ui/control.h"
 #include "platform/ui/renderer.h"
-#include "sim/engine/simulator.h"
-#include "sim/engine/trade/sim_trade_requests.h"
-#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_trade_search_view.h"
@@ -45,31 +42,13 @@ using qzrtest::pumpUntil;
 
 inline constexpr const char* kSimCreditAccount = "20880001";
 
-class MarginOrderSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+class MarginOrderSimTest : public hubtest::HubSimTradeTest {
 protected:
-  void SetUp() override {
-    HubTest::SetUp();
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startTradeSimulator());
-    configure();
-    ASSERT_TRUE(openTradeLink());
-  }
-  void TearDown() override {
-    stopSimulator();
-    HubTest::TearDown();
-  }
-  void configure() {
+  void configure() override {
     setConfig(sys::Value::object());
     QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
     QZRCSystermConfig::getShareClass()->setSRZRQYYBCode("0001");
   }
-  void usePad(bool pad) {
-    if (window_) window_->setHidden(true);
-    useDevice(pad);
-    setLogin(0);
-    configure();
-  }
-  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
   // The screen drawn to QZR_UI_SAMPLE_DIR (when set) as <stem>_phone.png or _tablet.png.
   void shot(const std::string& stem, bool pad) {
     sys::Clock::advance(0.5);

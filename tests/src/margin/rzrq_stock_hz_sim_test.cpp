@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_ui_droplist_view.h"
 #include "margin/qzr_rzrq_need_pt_login_view.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_rzrq_stock_hz_view.h"

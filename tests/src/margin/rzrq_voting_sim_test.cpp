@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_zj_account_info.h"
 #include "margin/qzr_rzrq_login_view.h"
 #include "margin/qzr_rzrq_voting_view.h"
 #include "margin/qzr_ui_rzrq_login_view_controller.h"

@@ -144,7 +144,7 @@ TEST_P(PriceSimTest, APanelShowsOneSecurityOfEachFamily) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), std::string(c.marker)), shown.end());
     if (c.type == 0x2001) {
       // The type came with the first answer; the next request asks for level 2.
-      EXPECT_EQ(panel->priceDataEx().levels[0].nPrice, 0);
+      EXPECT_EQ(+panel->priceDataEx().levels[0].nPrice, 0);
       comm->OnRequestData(0, 0);
       EXPECT_TRUE(pumpUntil([&] { return panel->priceDataEx().levels[0].nPrice != 0; }));
     }
@@ -186,7 +186,7 @@ TEST_P(PriceSimTest, TheTrendChartFeedsItsEmbeddedPanel) {
   stock->setStockCode("600000");
   chart->setStockInfo(stock, 1);
   ASSERT_TRUE(pumpUntil([&] { return panel->priceData().nPreClosePrice != 0; }));
-  EXPECT_EQ(panel->priceData().nNewPrice, chart->GetNewPriceData()->nNewPrice);
+  EXPECT_EQ(+panel->priceData().nNewPrice, +chart->GetNewPriceData()->nNewPrice);
   EXPECT_EQ(panel->pStockInfo(), chart->pStockInfo());
   auto shot = ui::Renderer::renderWindow(*window);
   ASSERT_NE(shot, nullptr);

@@ -173,7 +173,7 @@ TEST_F(PriceViewTest, TheTrendChartMakesTheRegisteredPanelAndFeedsIt) {
                   {"WTAccount", qzrFormatPriceData(quote)},
                   {"AnswerNo", sys::base64Encode(std::string(reinterpret_cast<const char*>(&level2), sizeof level2))}});
   EXPECT_EQ(chartPanel->priceData().nPreClosePrice, 321000);
-  EXPECT_EQ(chartPanel->priceDataEx().levels[3].nPrice, 320400);
+  EXPECT_EQ(+chartPanel->priceDataEx().levels[3].nPrice, 320400);
   EXPECT_EQ(chartPanel->pStockInfo(), stock);
 
   chart->setQzrPriceStyle(2);
@@ -192,9 +192,9 @@ TEST_F(PriceViewTest, SettersZeroAndCopyAtMostTheirLength) {
   EXPECT_EQ(bare.priceData().sName[2], '\x5A');
   EXPECT_EQ(bare.priceData().nPreClosePrice, 0);
   bare.setPriceDataEx(bytes.data(), bytes.size());
-  EXPECT_EQ(bare.priceDataEx().ulReserved[5], 0x5A5A5A5Au);
+  EXPECT_EQ(+bare.priceDataEx().ulReserved[5], 0x5A5A5A5Au);
   bare.setPriceDataEx(nullptr, 108);
-  EXPECT_EQ(bare.priceDataEx().levels[0].nPrice, 0);
+  EXPECT_EQ(+bare.priceDataEx().levels[0].nPrice, 0);
 }
 
 // ---- families -------------------------------------------------------------------------------
@@ -334,15 +334,15 @@ TEST_F(PriceViewTest, AnswersKeepOrReplaceTheRecords) {
                                      {"NewMarketNo", "8449"},
                                      {"BinData", qzrFormatPriceData(quote)},
                                      {"Level2Bin", qzrFormatPriceDataEx(level2)}});
-  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
-  EXPECT_EQ(panel->priceDataEx().levels[2].nPrice, 10440);
+  EXPECT_EQ(+panel->priceData().nAvgPrice, 9980);
+  EXPECT_EQ(+panel->priceDataEx().levels[2].nPrice, 10440);
   EXPECT_EQ(panel->pStockInfo()->stockType(), 8449);
 
   // No BinData: the record stays; no Level2Bin: the level-2 record is zeroed.
   link.tick();
   link.answerNow(*link.last("43"), {{"ErrorNo", "0"}, {"stocktype", "8450"}});
-  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
-  EXPECT_EQ(panel->priceDataEx().levels[2].nPrice, 0);
+  EXPECT_EQ(+panel->priceData().nAvgPrice, 9980);
+  EXPECT_EQ(+panel->priceDataEx().levels[2].nPrice, 0);
   EXPECT_EQ(panel->pStockInfo()->stockType(), 8450);
 
   // An answer to an older request changes nothing.
@@ -350,9 +350,9 @@ TEST_F(PriceViewTest, AnswersKeepOrReplaceTheRecords) {
   link.tick();
   quote.nAvgPrice = 1;
   link.answerNow(older, {{"ErrorNo", "0"}, {"BinData", qzrFormatPriceData(quote)}});
-  EXPECT_EQ(panel->priceData().nAvgPrice, 9980);
+  EXPECT_EQ(+panel->priceData().nAvgPrice, 9980);
   link.answerNow(*link.last("43"), {{"ErrorNo", "0"}, {"BinData", qzrFormatPriceData(quote)}});
-  EXPECT_EQ(panel->priceData().nAvgPrice, 1);
+  EXPECT_EQ(+panel->priceData().nAvgPrice, 1);
 }
 
 // ---- layouts ----------------------------------------------------------------------------------

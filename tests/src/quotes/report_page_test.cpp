@@ -61,6 +61,8 @@ class ReportPageTest : public hubtest::HubTest {
 protected:
   void SetUp() override {
     HubTest::SetUp();
+    // After the base's reset, which empties the hub's slots.
+    hub = std::make_unique<reportpagetest::HubRecorder>();
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
     link = std::make_unique<qzrtest::QuoteLinkDouble>();
     reportpagetest::installMarketMenu(std::make_shared<std::map<std::string, sys::Value>>(testMenu()));
@@ -119,7 +121,7 @@ protected:
   }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
-  std::unique_ptr<reportpagetest::HubRecorder> hub = std::make_unique<reportpagetest::HubRecorder>();
+  std::unique_ptr<reportpagetest::HubRecorder> hub;
 
 private:
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;

@@ -121,7 +121,8 @@ TEST_F(UserStockTest, AddToNoListStartsOneAndDeleteRemovesTheStock) {
 
 TEST_F(UserStockTest, InvalidStocksChangeNothing) {
   store({"600000"});
-  for (auto* stock : {static_cast<qzrStockInfo*>(nullptr), makeStock("").get()}) {
+  const auto empty = makeStock("");  // held: the list below keeps only its address
+  for (auto* stock : {static_cast<qzrStockInfo*>(nullptr), empty.get()}) {
     qzrUserStock::AddUserStock(stock);
     qzrUserStock::DelUserStock(stock);
     qzrUserStock::AddRecentStock(stock);

@@ -20,7 +20,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
-#include "hub_harness.h"
+#include "hub_sim_trade.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
@@ -29,7 +29,6 @@
 #include "sim/engine/simulator.h"
 #include "src/fund/fund_sim_login.h"
 #include "sim/engine/trade/sim_trade_requests.h"
-#include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_comm_requst_view_controller.h"
 #include "trade/qzr_trade_login_view.h"
@@ -40,20 +39,9 @@ namespace {
 
 using qzrtest::pumpUntil;
 
-class CommRequstPageSimTest : public hubtest::HubTest, public qzrtest::SimTradeLink {
+class CommRequstPageSimTest : public hubtest::HubSimTradeTest {
 protected:
-  void SetUp() override {
-    HubTest::SetUp();
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startTradeSimulator());
-    configure();
-    ASSERT_TRUE(openTradeLink());
-  }
-  void TearDown() override {
-    stopSimulator();
-    HubTest::TearDown();
-  }
-  void configure() {
+  void configure() override {
     setConfig(sys::Value{{"MainTitle", "汇泽证券"}});
     QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
   }
@@ -85,7 +73,7 @@ TEST_F(CommRequstPageSimTest, OpensOnTheServiceTabAndListsTheAnswer) {
     EXPECT_EQ(tab(kQzrTabService)->topViewController(), page.get());
     EXPECT_EQ(page->nsTitle(), "有效期查询");
     ASSERT_TRUE(page->qzrTitleView());
-    EXPECT_EQ(page->qzrTitleView()->nType(), 257);
+    EXPECT_EQ(page->qzrTitleView()->nType(), pad ? (257 | 0x1000) : 257) << "a tablet shows the title";
     EXPECT_EQ(page->qzrTitleView()->nsTitle(), "有效期查询");
     auto list = page->pCommView();
     ASSERT_TRUE(list);

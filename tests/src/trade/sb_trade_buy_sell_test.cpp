@@ -149,7 +149,7 @@ TEST_F(SBTradeBuySellTest, EveryOrderKindThroughTheHubOnBothDevices) {
       auto page = open(k.id, stock(kSBCode));
       ASSERT_TRUE(page);
       EXPECT_EQ(page->nsTitle(), k.title);
-      EXPECT_EQ(page->qzrTitleView()->nType(), 257);
+      EXPECT_EQ(page->qzrTitleView()->nType(), pad ? (257 | 0x1000) : 257) << "a tablet shows the title";
       EXPECT_EQ(page->bBuyFlag(), k.buy);
       auto form = page->pView();
       ASSERT_TRUE(form);

@@ -188,6 +188,30 @@ TEST_F(StockBuySellTest, DefinitionByPageIdSideAndDevice) {
     EXPECT_EQ(qzrStockBuySellView::TableConfigFor(c.id, c.buy, c.pad), c.name) << c.id << " " << c.buy << c.pad;
 }
 
+// On a tablet the trade tool bar's OK places the order, so the form's own order row is
+// hidden where the bar offers OK (it did not fit in the tablet trade page's left pane); it
+// stays where the bar has no OK, and on a phone.
+TEST_F(StockBuySellTest, TheTabletToolBarsOKReplacesTheOrderRow) {
+  const struct {
+    int64_t id;
+    bool buy, toolBarOK;
+  } cases[] = {{3803, true, true}, {3804, false, true}, {12310, true, true}, {12319, false, false}};
+  for (bool pad : {false, true}) {
+    useDevice(pad);
+    logIn();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (pad ? "tablet " : "phone ") << c.id);
+      auto form = makeForm(c.id, c.buy);
+      EXPECT_EQ(form->ToolBarConfirms(), pad && c.toolBarOK);
+      auto button = form->qzrTradeView()->getViewWithTag(kQzrOrderSend);
+      bool shown = button != nullptr;
+      for (ui::View* v = button.get(); v && v != form->qzrTradeView().get(); v = v->superview())
+        if (v->isHidden()) shown = false;
+      EXPECT_EQ(shown, !(pad && c.toolBarOK));
+    }
+  }
+}
+
 TEST_F(StockBuySellTest, HubOpensThePageWithCodeAndSide) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");

@@ -95,8 +95,6 @@ protected:
   void TearDown() override {
     ui::Device::current().setIdiom(ui::Idiom::Phone);
     qzrSetDeviceFactsSource(nullptr);
-    // The tests' hub hooks capture their locals.
-    qzrPageHub::setOnMsg(nullptr);
     HomeTest::TearDown();
   }
 

@@ -144,7 +144,8 @@ TEST_F(InfoPageTest, ButtonTypes) {
                               : "url=pub/a.htm&&secondtype=" + t + "&&secondtext=" + text(c.type));
         ASSERT_TRUE(page);
         auto bar = page->qzrTitleView();
-        EXPECT_EQ(bar->nType(), !left && c.type == 0 ? 1 : 769);
+        // Kind 1 on a tablet shows the title in the centre (4097), as every tablet page does.
+        EXPECT_EQ(bar->nType(), !left && c.type == 0 ? (pad ? 4097 : 1) : 769);
         ui::Button* right = bar->fourthBtn();
         ui::Button* button = left ? bar->firstBtn() : right;
         if (!left && c.type == 0) {
@@ -188,7 +189,7 @@ TEST_F(InfoPageTest, ButtonTypes) {
     // right type the bar is of kind 1.
     auto shortTitle = open("url=pub/a.htm&&firsttype=99&&firsttext=自选");
     ASSERT_TRUE(shortTitle);
-    EXPECT_EQ(shortTitle->qzrTitleView()->nType(), 1);
+    EXPECT_EQ(shortTitle->qzrTitleView()->nType(), pad ? 4097 : 1);
     EXPECT_EQ(shortTitle->qzrTitleView()->firstBtn()->currentTitle(), "自选");
     EXPECT_NE(shortTitle->qzrTitleView()->firstBtn()->frame().size.width, 100);
     // A right button 60 wide that becomes type 4 grows to 80 and moves 20 to the left.

@@ -146,9 +146,10 @@ TEST_F(WebPageTest, LayoutByPageType) {
     bool toolBar;
   };
   const Case cases[] = {
-      {1, 0, 1, 1, true, true},         {3, 0, 257, 4097, false, true},  {4, 0, 257, 4097, false, true},
+      // Type 1 on a tablet shows its title in the centre (4097), as every tablet page does.
+      {1, 0, 1, 4097, true, true},      {3, 0, 257, 4097, false, true},  {4, 0, 257, 4097, false, true},
       {5, 0, 257, 4097, false, true},   {6, 0, 257, 4097, false, true},  {8, 0, 1, 4097, true, false},
-      {9, 0, 1, 1, false, true},        {10, 0, 257, 4097, false, true}, {7, 0, 257, 4097, false, true},
+      {9, 0, 1, 4097, false, true},     {10, 0, 257, 4097, false, true}, {7, 0, 257, 4097, false, true},
       {0, 13414, 1281, 1281, false, true},
   };
   for (bool pad : {false, true}) {

@@ -22,6 +22,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
 #include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 
@@ -48,6 +49,8 @@ protected:
       return link && link->sessionflag() == kQzrLinkOpen;
     });
   }
+  // The requests of an action the simulator received, in order.
+  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
   bool startSimulatorWithTradeLink(const std::vector<std::pair<sim::Role, int>>& roles = {{sim::Role::Trade, 0}}) {
     return startTradeSimulator(roles) && openTradeLink();
   }
