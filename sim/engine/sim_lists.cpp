@@ -51,7 +51,8 @@ std::string simListPrice(const SimListRow& row, int32_t value) {
 }
 
 uint8_t simListPriceColour(const SimListRow& row, int32_t value) {
-  if (value == 0 || value == row.preClose) return kSimListFlatColour;
+  // Level when the figures shown are the same: a change below the printed digits shows none.
+  if (value == 0 || simListPrice(row, value) == simListPrice(row, row.preClose)) return kSimListFlatColour;
   return value > row.preClose ? kSimListRiseColour : kSimListFallColour;
 }
 

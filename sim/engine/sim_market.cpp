@@ -646,13 +646,12 @@ std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTim
   if (day.empty()) return std::nullopt;
   day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(day.size()))));
   const TNewPriceData record = simQuoteRecord(stock, day);
-  // In whole fen, as the lists print them, so a row's colour follows the figures shown.
-  auto fen = [](int32_t thousandths) { return (thousandths + 5) / 10 * 10; };
-  quote.preClose = fen(record.nPreClosePrice);
-  quote.open = fen(record.nOpenPrice);
-  quote.high = fen(record.nHighPrice);
-  quote.low = fen(record.nLowPrice);
-  quote.last = fen(record.nNewPrice);
+  // The panel's own figures, so a list's prices and change percentage print as the panel's.
+  quote.preClose = record.nPreClosePrice;
+  quote.open = record.nOpenPrice;
+  quote.high = record.nHighPrice;
+  quote.low = record.nLowPrice;
+  quote.last = record.nNewPrice;
   quote.volume = record.ulTotalVolume / 100;
   // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
   constexpr double kMeanMinuteVolume = 2600;

@@ -178,7 +178,7 @@ TEST(SimLists, ColourBytesFollowTheCells) {
   EXPECT_TRUE(prefixed) << "Shenzhen names carry the market prefix";
 }
 
-// A list row and the stock's own price panel (43) agree at the same clock, to the fen.
+// A list row and the stock's own price panel (43) agree at the same clock.
 TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
   ListsHarness sim;
   for (SimMarketTime now : {SimMarketTime{20261214, 45}, SimMarketTime{20261215, 240}}) {
@@ -192,7 +192,7 @@ TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
       std::vector<SimMinute> day = simTrendDay(*stock, now.date);
       day.resize(static_cast<std::size_t>(now.slot + 1));
       const TNewPriceData panel = simQuoteRecord(*stock, day);
-      auto shown = [](int32_t thousandths) { return fmt::format("{:.2f}", (thousandths + 5) / 10 / 100.0); };
+      auto shown = [](int32_t thousandths) { return fmt::format("{:.2f}", thousandths / 1000.0); };
       EXPECT_EQ(row[1][1], shown(panel.nNewPrice));
       EXPECT_EQ(row[1][10], shown(panel.nHighPrice));
       EXPECT_EQ(row[1][11], shown(panel.nLowPrice));
