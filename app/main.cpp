@@ -10,6 +10,7 @@
 #include "core/qzr_file_write_queue.h"
 #include "platform/sys/allocator.h"
 #include "platform/net/io_threads.h"
+#include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/queue.h"
 #include "window_run.h"
@@ -26,6 +27,7 @@ constexpr int kStartWorkers = 10;
 // work is still using.
 [[noreturn]] void endRun(int status) {
   qzrFileWriteQueue()->sync([] {});
+  sys::waitForLaterWrites();
   std::fflush(nullptr);
   std::_Exit(status);
 }
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->home.empty()) sys::Home::setRoot(options->home);
+  // Settings and the server list are saved on a background queue: no start-up step waits
+  // for a disk sync (endRun waits for the writes).
+  sys::setSavesInBackground(true);
   // The start-up opens the download and drawing libraries on workers while its links
   // connect, and making a thread waits for a library being opened: the threads the links
   // need are made first.

@@ -8,6 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/queue.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +34,25 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+// The writes handed to writeFileAtomicLater that have not started, by file.
+struct LaterWrites {
+  struct Pending {
+    std::string bytes;
+    unsigned mode = 0644;
+    std::vector<std::function<void(bool)>> done;
+  };
+  std::mutex mutex;
+  std::map<fs::path, Pending> pending;
+  std::shared_ptr<Queue> queue = Queue::create("filewrite.later");
+};
+
+LaterWrites& laterWrites() {
+  static LaterWrites* writes = new LaterWrites;  // used by queue work until the process ends
+  return *writes;
+}
+
+std::atomic<bool> backgroundSaves{false};
 
 }  // namespace
 
@@ -67,6 +92,38 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode
   ::unlink(tmp.c_str());
   return false;
 }
+
+void writeFileAtomicLater(const fs::path& path, std::string bytes, unsigned mode, std::function<void(bool)> done) {
+  LaterWrites& writes = laterWrites();
+  bool fresh = false;
+  {
+    std::lock_guard lock(writes.mutex);
+    auto [it, inserted] = writes.pending.try_emplace(path);
+    fresh = inserted;
+    it->second.bytes = std::move(bytes);
+    it->second.mode = mode;
+    if (done) it->second.done.push_back(std::move(done));
+  }
+  if (!fresh) return;  // the write already queued for this file takes the newest bytes
+  writes.queue->async([path, &writes] {
+    LaterWrites::Pending job;
+    {
+      std::lock_guard lock(writes.mutex);
+      auto it = writes.pending.find(path);
+      if (it == writes.pending.end()) return;
+      job = std::move(it->second);
+      writes.pending.erase(it);
+    }
+    const bool ok = writeFileAtomic(path, job.bytes, job.mode);
+    for (auto& done : job.done) done(ok);
+  });
+}
+
+void waitForLaterWrites() { laterWrites().queue->sync([] {}); }
+
+void setSavesInBackground(bool on) { backgroundSaves.store(on, std::memory_order_relaxed); }
+
+bool savesInBackground() { return backgroundSaves.load(std::memory_order_relaxed); }
 
 bool appendFile(const fs::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,23 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // renamed over the target. A failure at any step leaves the old file as it was. The folder
 // must exist. `mode` is the new file's permission bits.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
+
+// The same replacing write, done on a background queue of its own so that the caller does
+// not wait for the disk (the write syncs the new file before the rename). Writes run in the
+// order they were asked for; a file asked for again before its write has started is written
+// once, with the newest bytes. `done`, when given, runs on that queue with the result of the
+// write that carried these bytes.
+void writeFileAtomicLater(const std::filesystem::path& path, std::string bytes, unsigned mode = 0644,
+                          std::function<void(bool)> done = {});
+// Waits until every write asked for so far has ended (before reading such a file again, and
+// before the process ends).
+void waitForLaterWrites();
+
+// Whether the stores that save after every change (the user defaults, the server list) hand
+// their writes to writeFileAtomicLater instead of writing in the caller. The client turns it
+// on, so that no start-up step waits for a disk sync; it is off unless turned on.
+void setSavesInBackground(bool on);
+bool savesInBackground();
 
 // Appends the bytes at the end of the file, creating it when missing.
 bool appendFile(const std::filesystem::path& path, std::string_view bytes);

@@ -31,16 +31,26 @@ fs::path UserDefaults::file() const {
 Value& UserDefaults::loaded() {
   fs::path f = file();
   if (!data_ || f != loadedFrom_) {
+    if (savesInBackground()) waitForLaterWrites();  // the file holds every change asked for
     data_ = std::make_unique<Value>(readPlistDictionaryOrEmpty(f));
     loadedFrom_ = f;
     unsaved_ = false;
+    laterFailed_->store(false);
   }
   return *data_;
 }
 
 bool UserDefaults::save() {
-  unsaved_ = !(createDirectories(loadedFrom_.parent_path()) && writePlist(loadedFrom_, *data_, PlistFormat::Binary));
-  return !unsaved_;
+  if (!savesInBackground()) {
+    unsaved_ = !(createDirectories(loadedFrom_.parent_path()) && writePlist(loadedFrom_, *data_, PlistFormat::Binary));
+    return !unsaved_;
+  }
+  auto bytes = plistBytes(*data_, PlistFormat::Binary);
+  unsaved_ = !bytes || !createDirectories(loadedFrom_.parent_path());
+  if (unsaved_) return false;
+  writeFileAtomicLater(loadedFrom_, std::move(*bytes), 0644,
+                       [failed = laterFailed_](bool ok) { failed->store(!ok); });
+  return !laterFailed_->load();
 }
 
 std::optional<Value> UserDefaults::object(std::string_view key) {
@@ -75,14 +85,14 @@ bool UserDefaults::set(std::string_view key, Value value) {
   std::lock_guard lock(mutex_);
   Value& d = loaded();
   const auto it = d.find(std::string(key));
-  if (it != d.end() && *it == value && !unsaved_) return true;
+  if (it != d.end() && *it == value && !unsaved()) return true;
   d[std::string(key)] = std::move(value);
   return save();
 }
 
 bool UserDefaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (loaded().erase(std::string(key)) == 0 && !unsaved_) return true;
+  if (loaded().erase(std::string(key)) == 0 && !unsaved()) return true;
   return save();
 }
 

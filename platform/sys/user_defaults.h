@@ -1,6 +1,9 @@
 // User defaults: a persistent key-value store kept as a property list in
-// Library/Preferences ("<bundle identifier>.plist"), written again after every change.
+// Library/Preferences ("<bundle identifier>.plist"), written again after every change: in
+// the caller, or on a background queue when sys::savesInBackground() is on (the client's
+// choice), where changes made before the write starts are written together.
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -31,7 +34,8 @@ public:
 
   // Each change is saved at once; false when the file could not be written (the change is
   // kept in memory). Setting the value a key has, or removing an absent key, writes nothing
-  // while the file holds what is in memory.
+  // while the file holds what is in memory. Saving in the background, the change is readable
+  // at once and the result is that of the saves finished so far (false after a failed one).
   bool set(std::string_view key, Value value);
   bool remove(std::string_view key);
 
@@ -41,12 +45,15 @@ public:
 private:
   Value& loaded();  // mutex_ held
   bool save();      // mutex_ held
+  bool unsaved() const { return unsaved_ || laterFailed_->load(); }
 
   std::mutex mutex_;
   std::filesystem::path fixedFile_;
   std::filesystem::path loadedFrom_;
   std::unique_ptr<Value> data_;
   bool unsaved_ = false;  // the last save failed: memory holds more than the file
+  // The last background save failed (set on the writing queue).
+  std::shared_ptr<std::atomic<bool>> laterFailed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sys

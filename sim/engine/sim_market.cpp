@@ -553,21 +553,39 @@ const SimStock* findSimStock(std::string_view code) {
 }
 
 std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now) {
-  // The day bar the K-line chart shows for the clock, and the one before it.
-  const std::vector<Bar> bars = makeBars(stock, 0, 0, 0, now, false, 2);
-  if (bars.empty()) return std::nullopt;
-  const Bar& today = bars.back();
   SimDayQuote quote;
-  quote.preClose = bars.size() > 1 ? bars[bars.size() - 2].close : stock.preClose;
-  quote.open = today.open;
-  quote.high = today.high;
-  quote.low = today.low;
-  quote.last = today.close;
-  quote.volume = today.volume;
   quote.fund = qzrIsFundMarketType(stock.marketType);
-  // The minutes traded so far at the stock's usual pace.
-  const double usual = static_cast<double>(now.slot + 1) * PriceModel(stock).minuteVolume;
-  quote.volumeRatio = quote.fund || usual <= 0 ? 0 : static_cast<double>(today.volume) / usual;
+  if (quote.fund) {
+    // Funds: the newest net value against the one before, in the scale of their bars, as
+    // the price panel shows them.
+    const std::vector<Bar> bars = makeBars(stock, 0, 0, 0, now, false, 2);
+    if (bars.empty()) return std::nullopt;
+    const Bar& today = bars.back();
+    quote.preClose = bars.size() > 1 ? bars[bars.size() - 2].close : stock.preClose;
+    quote.open = today.open;
+    quote.high = today.high;
+    quote.low = today.low;
+    quote.last = today.close;
+    quote.volume = today.volume;
+    return quote;
+  }
+  // Stocks and indices: the day's minutes up to the clock, the record the price panel, the
+  // trend and the order book carry, so a list never disagrees with the stock's own page.
+  std::vector<SimMinute> day = simTrendDay(stock, now.date);
+  if (day.empty()) return std::nullopt;
+  day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(day.size()))));
+  const TNewPriceData record = simQuoteRecord(stock, day);
+  // In whole fen, as the lists print them, so a row's colour follows the figures shown.
+  auto fen = [](int32_t thousandths) { return (thousandths + 5) / 10 * 10; };
+  quote.preClose = fen(record.nPreClosePrice);
+  quote.open = fen(record.nOpenPrice);
+  quote.high = fen(record.nHighPrice);
+  quote.low = fen(record.nLowPrice);
+  quote.last = fen(record.nNewPrice);
+  quote.volume = record.ulTotalVolume / 100;
+  // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
+  constexpr double kMeanMinuteVolume = 2600;
+  quote.volumeRatio = static_cast<double>(quote.volume) / (static_cast<double>(day.size()) * kMeanMinuteVolume);
   return quote;
 }
 

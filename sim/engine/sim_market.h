@@ -67,10 +67,11 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 // code.
 std::optional<int32_t> simLatestPrice(std::string_view code);
 
-// A security's day as the market clock stands, from the same day bars the K-line answers
-// (unadjusted): the previous day's close, today's open, high, low and latest price (funds: net
-// values in ten-thousandths, else thousandths), the volume in hands of 100 shares, and the
-// volume against the stock's usual pace for the minutes traded (0 for funds).
+// A security's day as the market clock stands: the previous day's close, today's open, high,
+// low and latest price (funds: net values in ten-thousandths from their day bars; stocks and
+// indices: thousandths from the day's minutes, as the price panel and the order book have
+// them), the volume in hands of 100 shares, and the volume against the usual pace for the
+// minutes traded (0 for funds).
 struct SimDayQuote {
   int32_t preClose = 0, open = 0, high = 0, low = 0, last = 0;
   uint32_t volume = 0;

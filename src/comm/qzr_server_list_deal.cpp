@@ -395,6 +395,10 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
     // Start-up saves the list several times (defaults, the balancing answer, the end of the
     // run), mostly with the same contents: those are not written again.
     if (fileStamp_ && dict == fileContents_ && stampOfListFile() == fileStamp_) return true;
+    if (sys::savesInBackground()) {
+      saveInBackground(std::move(dict));
+      return true;
+    }
     if (qzrWriteDocumentFile(dict, kListFile)) {
       fileContents_ = std::move(dict);
       fileStamp_ = stampOfListFile();
@@ -404,6 +408,7 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
     return true;
   }
 
+  if (sys::savesInBackground()) sys::waitForLaterWrites();  // the file holds every save asked for
   const auto loaded = qzrReadDocumentDictionary(kListFile);
   fileContents_ = loaded ? *loaded : sys::Value();
   fileStamp_ = loaded ? stampOfListFile() : std::nullopt;
@@ -444,13 +449,40 @@ bool QZRServerListDeal::SaveAndLoadServerList(bool bSave) {
 std::optional<QZRServerListDeal::FileStamp> QZRServerListDeal::stampOfListFile() const {
   const auto path = sys::confinedPath(sys::Home::documentsDir(false), kListFile);
   if (!path) return std::nullopt;
+  return stampOf(*path);
+}
+
+std::optional<QZRServerListDeal::FileStamp> QZRServerListDeal::stampOf(const std::filesystem::path& path) {
   std::error_code error;
   FileStamp stamp;
-  stamp.size = std::filesystem::file_size(*path, error);
+  stamp.size = std::filesystem::file_size(path, error);
   if (error) return std::nullopt;
-  stamp.time = std::filesystem::last_write_time(*path, error);
+  stamp.time = std::filesystem::last_write_time(path, error);
   if (error) return std::nullopt;
   return stamp;
+}
+
+// The write runs on the background queue; the file's stamp comes back to the main loop when
+// it is done. Until then a save of the contents last handed over is not asked for again.
+void QZRServerListDeal::saveInBackground(sys::Value dict) {
+  if (laterWrites_ > 0 && dict == fileContents_) return;
+  const auto path = sys::confinedPath(sys::Home::documentsDir(true), kListFile);
+  auto bytes = sys::plistBytes(dict);
+  if (!path || !bytes || !sys::createDirectories(path->parent_path())) {
+    fileStamp_.reset();
+    return;
+  }
+  fileContents_ = std::move(dict);
+  fileStamp_.reset();
+  ++laterWrites_;
+  std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
+  sys::writeFileAtomicLater(*path, std::move(*bytes), 0644, [weak, path = *path](bool ok) {
+    std::optional<FileStamp> stamp = ok ? stampOf(path) : std::nullopt;
+    sys::MainLoop::shared().post([weak, stamp] {
+      auto self = weak.lock();
+      if (self && --self->laterWrites_ == 0) self->fileStamp_ = stamp;
+    });
+  });
 }
 
 void QZRServerListDeal::setSysConfigServerAdd() {

@@ -176,5 +176,8 @@ private:
   sys::Value fileContents_;
   bool holdSaves_ = false;  // while SystemDefault seeds the lists
   std::optional<FileStamp> fileStamp_;
+  int laterWrites_ = 0;  // saves handed to the background queue and not yet reported back
   std::optional<FileStamp> stampOfListFile() const;
+  static std::optional<FileStamp> stampOf(const std::filesystem::path& path);
+  void saveInBackground(sys::Value dict);
 };

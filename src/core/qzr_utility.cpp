@@ -113,6 +113,15 @@ bool qzrWriteDocumentFile(const sys::Value& data, std::string_view fileName) {
   return path && sys::createDirectories(path->parent_path()) && sys::writePlist(*path, data);
 }
 
+bool qzrWriteDocumentFileLater(const sys::Value& data, std::string_view fileName) {
+  if (!data.is_object() && !data.is_array()) return false;
+  auto path = sys::confinedPath(sys::Home::documentsDir(true), fileName);
+  auto bytes = sys::plistBytes(data);
+  if (!path || !bytes || !sys::createDirectories(path->parent_path())) return false;
+  sys::writeFileAtomicLater(*path, std::move(*bytes));
+  return true;
+}
+
 std::optional<sys::Value> qzrReadDocumentDictionary(std::string_view fileName) {
   auto path = sys::confinedPath(sys::Home::documentsDir(false), fileName);
   if (!path) return std::nullopt;

@@ -48,6 +48,9 @@ std::optional<std::string> qzrDocumentPath(std::string_view fileName, bool creat
 // Writes a dictionary or array atomically as a property list to Documents/fileName (the
 // folder made first); true when written.
 bool qzrWriteDocumentFile(const sys::Value& data, std::string_view fileName);
+// The same write done on a background queue (sys::writeFileAtomicLater); false, with nothing
+// written, when the value has no property-list form or the folder cannot be made.
+bool qzrWriteDocumentFileLater(const sys::Value& data, std::string_view fileName);
 
 // The dictionary in Documents/fileName; nothing when missing, unreadable or not a dictionary.
 std::optional<sys::Value> qzrReadDocumentDictionary(std::string_view fileName);

@@ -51,6 +51,8 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUISysLoginViewController",
        {"setMsgID:MsgInfo:LPARAM:", "setDelegate:", "setBIsServer:", "setNsMobileCode:", "setPCurZJAccount:"}},
       {"qzrUITradeLogindViewController", {"setNLoginType:", "setQzrDelegate:", "setMsgID:MsgInfo:LPARAM:"}},
+      // (the dedicated credit login page: no hub row opens it; its opener hands it the message)
+      {"qzrUIRZRQLoginViewController", {"setMsgID:MsgInfo:LPARAM:"}},
       // ---- pages: trade, margin, third board
       {"qzrUIStockBuySellViewController", {"setCurStockCode:", "setBBuyFlag:", "LoadLayoutView", "OnRequestData"}},
       {"qzrUITradeWithDrawViewController", {"pWithDrawView"}},

@@ -57,6 +57,19 @@ const std::string* qzrFundBaseTradeView::FundCell(const std::vector<std::string>
   return &row[static_cast<std::size_t>(column)];
 }
 
+std::optional<std::string> qzrFundBaseTradeView::FundUsableMoney(qzrNewMSParse& answer) {
+  const auto rows = answer.GetArrayByName("Grid");
+  const int usable = FundIndexField(answer, "usableindex");
+  const int currency = FundIndexField(answer, "currencyindex");
+  if (rows.size() < 2 || usable < 0 || currency < 0) return std::nullopt;
+  for (const auto& row : rows) {
+    const std::string* money = FundCell(row, usable);
+    const std::string* kind = FundCell(row, currency);
+    if (money && kind && *kind == "人民币") return *money;
+  }
+  return std::nullopt;
+}
+
 std::string qzrFundBaseTradeView::FundListEntry(const std::string& code, const std::string& name) {
   return sys::sprintf("%@(%@)", code, name);
 }

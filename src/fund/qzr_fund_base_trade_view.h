@@ -71,6 +71,9 @@ public:
   static int FundIndexField(qzrNewMSParse& answer, std::string_view name);
   // The cell at a column, or nullptr when the column lies outside the row.
   static const std::string* FundCell(const std::vector<std::string>& row, int column);
+  // The usable money of a money list answer (132): the first row of both columns whose
+  // currency is "人民币"; nothing without one.
+  static std::optional<std::string> FundUsableMoney(qzrNewMSParse& answer);
   // A drop-list entry: "code(name)".
   static std::string FundListEntry(const std::string& code, const std::string& name);
   // The code of an entry: the text before "(" when "(" occurs after the first character.

@@ -20,6 +20,9 @@
 #include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund/qzr_ui_fund_zhsg_search_vc.h"
+#include "fund/qzr_ui_fund_zhsg_vc.h"
+#include "fund/qzr_ui_fund_zhsh_view.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
 #include "trade/qzr_trade_registration.h"
@@ -62,6 +65,18 @@ void qzrRegisterFundClasses() {
     registry.addBuiltin("qzrUIFundKHView", fundFactoryOf<qzrUIFundKHView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFoundHKVC", fundFactoryOf<qzrUIFoundHKVC>(), "QZRUIBaseViewController");
     qzrUIFoundHKVC::registerHooks();
+    // The portfolio pages: purchase, information, members and batch purchase, redemption.
+    registry.addBuiltin("QZRUIFundZHSGViewController", fundFactoryOf<QZRUIFundZHSGViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrUIFundZHInfoViewController", fundFactoryOf<qzrUIFundZHInfoViewController>(),
+                        "QZRUIBaseViewController");
+    QZRUIFundZHSGViewController::registerHooks();
+    registry.addBuiltin("qzrUIFundZHSGSearchViewController", fundFactoryOf<qzrUIFundZHSGSearchViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIFundZHSGSearchViewController::registerHooks();
+    registry.addBuiltin("qzrUIFundZHSHViewController", fundFactoryOf<qzrUIFundZHSHViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIFundZHSHViewController::registerHooks();
     // The risk check is no page: the hub makes it by name and starts it through its hooks.
     registry.addBuiltin(qzrFundFxVC::kClassName,
                         [] { return std::static_pointer_cast<sys::Object>(qzrFundFxVC::create()); }, "qzrBaseTradeView");

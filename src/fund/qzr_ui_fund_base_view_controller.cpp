@@ -31,25 +31,39 @@ void qzrUIFundBaseViewController::viewDidLoad() {
   LoadLayoutView();
 }
 
+bool qzrFundPopoverWillAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> size) {
+  auto* popover = page.popoverController();
+  if (!popover) return false;
+  if (size) popover->setPopoverContentSize(*size);
+  // The page was laid out before the pop-over gave it its size.
+  return true;
+}
+
+bool qzrFundPopoverDidAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> wanted) {
+  auto* popover = page.popoverController();
+  if (!popover || !popover->isPopoverVisible()) return false;
+  // A size set while the pop-over was still appearing takes effect now that it shows, and the
+  // page keeps to the pop-over (the base page sizes a page to the screen area).
+  const gfx::Size size = wanted.value_or(popover->popoverContentSize());
+  if (popover->panelFrame().size != size) popover->setPopoverContentSize(size);
+  if (auto* v = page.viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), size));
+  return true;
+}
+
+void qzrFundPopoverFill(QZRUIBaseViewController& page) {
+  if (auto* popover = page.popoverController(); popover && popover->isPopoverVisible()) {
+    if (auto base = page.qzrBaseView(); base && page.viewIfLoaded()) base->setFrame(page.viewIfLoaded()->bounds());
+  }
+}
+
 void qzrUIFundBaseViewController::viewWillAppear(bool animated) {
   QZRUIBaseViewController::viewWillAppear(animated);
-  auto* popover = popoverController();
-  if (!popover) return;
-  if (auto size = PopoverContentSize()) popover->setPopoverContentSize(*size);
-  // The page was laid out before the pop-over gave it its size.
-  LoadLayoutView();
+  if (qzrFundPopoverWillAppear(*this, PopoverContentSize())) LoadLayoutView();
 }
 
 void qzrUIFundBaseViewController::viewDidAppear(bool animated) {
   QZRUIBaseViewController::viewDidAppear(animated);
-  auto* popover = popoverController();
-  if (!popover || !popover->isPopoverVisible()) return;
-  // A size set while the pop-over was still appearing takes effect now that it shows, and the
-  // page keeps to the pop-over (the base page sizes a page to the screen area).
-  const gfx::Size size = PopoverContentSize().value_or(popover->popoverContentSize());
-  if (popover->panelFrame().size != size) popover->setPopoverContentSize(size);
-  if (auto* v = viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), size));
-  LoadLayoutView();
+  if (qzrFundPopoverDidAppear(*this, PopoverContentSize())) LoadLayoutView();
 }
 
 void qzrUIFundBaseViewController::setNMsgType(int64_t msgType) {
@@ -81,15 +95,13 @@ gfx::Rect qzrUIFundBaseViewController::FormFrame() const {
   auto title = qzrTitleView();
   const double titleHeight = title ? title->frame().size.height : 0;
   double height = b.size.height - titleHeight;
-  if (fundPageBottomTool()) height -= kBottomToolHeight;
+  if (fundPageBottomTool() && ReservesBottomTool()) height -= kBottomToolHeight;
   return gfx::Rect(b.origin.x, b.origin.y + titleHeight, b.size.width, std::max(0.0, height));
 }
 
 void qzrUIFundBaseViewController::LoadLayoutView() {
   // In a pop-over the content fills the pop-over.
-  if (auto* popover = popoverController(); popover && popover->isPopoverVisible()) {
-    if (auto base = qzrBaseView(); base && viewIfLoaded()) base->setFrame(viewIfLoaded()->bounds());
-  }
+  qzrFundPopoverFill(*this);
   const std::string title = sys::sprintf("%@", GetTitle(nMsgType()));
   setNsTitle(title);
   recordContentRect();

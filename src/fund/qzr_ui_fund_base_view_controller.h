@@ -17,6 +17,14 @@
 
 class qzrFundBaseTradeView;
 
+// A fund page in the hub's pop-over (a tablet's): it asks its size when it states one and
+// keeps to the pop-over once it shows; each answers YES when the page is in a (visible)
+// pop-over, and the page then lays out again. In a visible pop-over the base view fills the
+// page.
+bool qzrFundPopoverWillAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> size);
+bool qzrFundPopoverDidAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> size);
+void qzrFundPopoverFill(QZRUIBaseViewController& page);
+
 class qzrUIFundBaseViewController : public QZRUIBaseViewController {
 public:
   static constexpr double kBottomToolHeight = 44;
@@ -76,6 +84,9 @@ protected:
   virtual void FormMade(qzrFundBaseTradeView& form) {}
   // The page builds a tool bar (every device unless the page says otherwise).
   virtual bool HasToolBar() const { return true; }
+  // The form leaves the bottom tool bar's 44 points free (pages without a tool bar may fill
+  // them).
+  virtual bool ReservesBottomTool() const { return true; }
   // The row of trade bottom buttons in the base view instead of the base tool bar.
   virtual bool BottomButtonRow() const { return false; }
 

@@ -199,17 +199,7 @@ void qzrUIFundDTKHView::Prefill() {
 }
 
 void qzrUIFundDTKHView::TakeUsable(qzrNewMSParse& answer) {
-  const auto rows = answer.GetArrayByName("Grid");
-  const int usable = FundIndexField(answer, "usableindex");
-  const int currency = FundIndexField(answer, "currencyindex");
-  if (rows.size() < 2 || usable < 0 || currency < 0 || !qzrTradeTable_) return;
-  for (const auto& row : rows) {
-    const std::string* money = FundCell(row, usable);
-    const std::string* kind = FundCell(row, currency);
-    if (!money || !kind || *kind != "人民币") continue;
-    qzrTradeTable_->setLabelText(*money, kFundDTUsable);
-    return;
-  }
+  if (auto usable = FundUsableMoney(answer); usable && qzrTradeTable_) qzrTradeTable_->setLabelText(*usable, kFundDTUsable);
 }
 
 std::string qzrUIFundDTKHView::PlanText(const char* key) const {

@@ -210,7 +210,8 @@ std::optional<uint64_t> qzrUIFundSearchView::OnCommNotify(qzrNewMSParse* answer,
 void qzrUIFundSearchView::takeListAnswer(qzrNewMSParse& answer) {
   columns_.Read(answer);
   DealIndexData(answer);
-  const std::vector<QZRGridRowPtr> rows = BuildRows(answer);
+  std::vector<QZRGridRowPtr> rows = BuildRows(answer);
+  AddColumns(answer, rows, aytitle_);
   UpdateGrid(answer, rows);
 }
 

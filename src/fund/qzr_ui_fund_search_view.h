@@ -107,6 +107,7 @@ public:
   // ---- accessors
   const std::shared_ptr<QZRUIReportGridView>& pGridView() const { return pGridView_; }
   const std::string& reqAction() const { return reqAction_; }
+  void setReqAction(std::string action) { reqAction_ = std::move(action); }
   const std::vector<QZRGridDataTitlePtr>& aytitle() const { return aytitle_; }
   const qzrFundColumns& columns() const { return columns_; }
   int64_t nStartIndex() const { return nStartIndex_; }
@@ -129,6 +130,11 @@ public:
   void setNsJJState(std::string v) { nsJJState_ = std::move(v); }
 
 protected:
+  // A list answer into the grid: the columns read, DealIndexData, the rows (AddColumns may
+  // extend them and the titles), the grid's page values.
+  void takeListAnswer(qzrNewMSParse& answer);
+  virtual void AddColumns(qzrNewMSParse& answer, std::vector<QZRGridRowPtr>& rows,
+                          std::vector<QZRGridDataTitlePtr>& titles) {}
   // The cells of a list answer's rows (titles into aytitle on the first window).
   std::vector<QZRGridRowPtr> BuildRows(qzrNewMSParse& answer);
   // The grid's page values, the rows and the selection of the first row.
@@ -138,7 +144,6 @@ protected:
   std::optional<qzrFundRowSnapshot> CurrentRow(bool curStock);
 
 private:
-  void takeListAnswer(qzrNewMSParse& answer);
   void tapRow(QZRUIReportGridView* grid, int clicknum, const QZRGridRow& row);
   bool sendBrandRowOrder(const QZRGridRow& row);
   // Row actions.

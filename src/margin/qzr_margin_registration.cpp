@@ -9,17 +9,21 @@
 #include "margin/qzr_rzrq_change_pw_view.h"
 #include "margin/qzr_rzrq_crash_retuen.h"
 #include "margin/qzr_rzrq_fund_return.h"
+#include "margin/qzr_rzrq_login_view.h"
 #include "margin/qzr_rzrq_need_pt_login_view.h"
 #include "margin/qzr_rzrq_stock_hz_view.h"
 #include "margin/qzr_rzrq_search_view.h"
+#include "margin/qzr_rzrq_voting_view.h"
 #include "margin/qzr_ui_rzrq_bank_dealer_view_controller.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
 #include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
 #include "margin/qzr_ui_rzrq_crash_retuen_view_controller.h"
 #include "margin/qzr_ui_rzrq_fund_return_view_controller.h"
+#include "margin/qzr_ui_rzrq_login_view_controller.h"
 #include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
 #include "margin/qzr_ui_rzrq_stock_hz_view_controller.h"
 #include "margin/qzr_ui_rzrq_search_view_controller.h"
+#include "margin/qzr_ui_rzrq_voting_view_controller.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/object.h"
 #include "trade/qzr_trade_registration.h"
@@ -68,5 +72,12 @@ void qzrRegisterMarginClasses() {
     registry.addBuiltin("qzrRZRQStockHzView", marginFactoryOf<qzrRZRQStockHzView>(), "qzrRZRQBaseTradeView");
     registry.addBuiltin("qzrUIRZRQStockHzViewController", marginFactoryOf<qzrUIRZRQStockHzViewController>(),
                         "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQVotingView", marginFactoryOf<qzrRZRQVotingView>(), "qzrRZRQBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQVotingViewController", marginFactoryOf<qzrUIRZRQVotingViewController>(),
+                        "QZRUIBaseViewController");
+    registry.addBuiltin("qzrRZRQLoginView", marginFactoryOf<qzrRZRQLoginView>(), "qzrBaseTradeView");
+    registry.addBuiltin("qzrUIRZRQLoginViewController", marginFactoryOf<qzrUIRZRQLoginViewController>(),
+                        "QZRUIBaseViewController");
+    qzrUIRZRQLoginViewController::registerHooks();
   });
 }

@@ -300,8 +300,8 @@ void qzrRZRQStockHzView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list,
 }
 
 void qzrRZRQStockHzView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
-  auto* list = dynamic_cast<qzrUIDroplistView*>(&control);
-  if (!list || sys::intValue(list->qzrtagcode()) != kCode) return;
+  // Typing reports the combo box's own text field, which carries the combo box's tag code.
+  if (TagCodeOf(control) != kCode) return;
   if (sys::utf16Length(text) != 6) return;
   CurStockCode_ = text;
   OnRefresh();

@@ -246,6 +246,8 @@ bool qzrReportPage::dealParse(qzrNewMSParse& answer, bool) {
   const int changeIndex = answer.GetIntByName("UpDownIndex");
   const int codeIndex = answer.GetIntByName("StockCodeIndex");
 
+  // An answer can come before the strip was first laid out: its cells are made now.
+  if (!cell(effectiveCellCount() - 1)) layoutSubviews();
   bool fullRows = false;
   for (std::size_t r = 1; r < lines.size(); ++r) {
     if (lines[r].empty()) continue;

@@ -245,12 +245,18 @@ void QZRAppObjService::skinStep() {
   auto config = QZRCSystermConfig::getShareClass();
   if (config->themeColor().empty()) config->setThemeColor("0");
   // Runs once per launch key: the file is written when it does not hold the value yet (each
-  // write is an atomic replace with its sync), then read back.
+  // write is an atomic replace with its sync), then read back; saving in the background, the
+  // value handed to the write is used.
   const sys::Value wanted{{QZRAppObjShell::kBgColorKey, config->themeColor()}};
   auto stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
   if (!stored || *stored != wanted) {
-    qzrSaveDictionaryPlist(wanted, QZRAppObjShell::kBgColorFile);
-    stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
+    if (sys::savesInBackground() &&
+        qzrWriteDocumentFileLater(wanted, std::string(QZRAppObjShell::kBgColorFile) + ".plist")) {
+      stored = wanted;
+    } else {
+      qzrSaveDictionaryPlist(wanted, QZRAppObjShell::kBgColorFile);
+      stored = qzrLoadDictionaryPlist(QZRAppObjShell::kBgColorFile);
+    }
   }
   if (!stored) return;
   const int index = sys::intValue(sys::dictText(*stored, QZRAppObjShell::kBgColorKey));

@@ -403,9 +403,12 @@ void QZRInitReportMarketMenu::onMarketMenuAnswer(qzrNewMSParse& answer) {
   root["system"] = std::move(lines);
   if (volume) root["Volume"] = *volume;
   if (bankIndent) root["BankIndent"] = *bankIndent;
-  qzrWriteDocumentFile(root, kMarketMenuFile);
-
-  pReportMenu_ = qzrLoadDictionaryPlist(kMarketMenuName);
+  if (sys::savesInBackground() && qzrWriteDocumentFileLater(root, kMarketMenuFile)) {
+    pReportMenu_ = std::move(root);  // what the file will hold
+  } else {
+    qzrWriteDocumentFile(root, kMarketMenuFile);
+    pReportMenu_ = qzrLoadDictionaryPlist(kMarketMenuName);
+  }
   strVolume_ = pReportMenu_ ? sys::dictText(*pReportMenu_, "Volume") : std::string();
   strVersion_ = pReportMenu_ ? sys::dictText(*pReportMenu_, "BankIndent") : std::string();
   initMarketData(pReportMenu_);

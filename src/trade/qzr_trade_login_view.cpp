@@ -36,18 +36,11 @@ constexpr const char* kTradeLoginSysLoginPage = "qzrUISysLoginViewController";
 constexpr const char* kTradeLoginAddAccountPage = "qzrUIAddAccountViewController";
 
 int64_t tradeLoginTagOf(const qzrUIBaseViewDelegate& control) { return sys::intValue(control.qzrtagcode()); }
-
-bool tradeLoginIsCreditType(const std::string& accountType) {
-  return sys::startsWithIgnoringAsciiCase(accountType, 0, "RZRQ");
-}
-
 }  // namespace
 
 qzrTradeLoginView::qzrTradeLoginView() : pCurZJAccount_(std::make_shared<qzrZJAccountInfo>()) {}
 
-qzrTradeLoginView::~qzrTradeLoginView() {
-  for (auto& timer : timers_) timer->cancel();
-}
+qzrTradeLoginView::~qzrTradeLoginView() = default;
 
 std::string qzrTradeLoginView::helpText() {
   auto config = QZRCSystermConfig::existingShareClass();
@@ -125,14 +118,7 @@ void qzrTradeLoginView::OnRefreshData() {
   OnSetPicker();
 }
 
-void qzrTradeLoginView::setAccountWithType() {
-  pickPtData_.clear();
-  pickRZRQData_.clear();
-  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
-    if (tradeLoginIsCreditType(record->nsAccountType())) pickRZRQData_.push_back(record);
-    else pickPtData_.push_back(record);
-  }
-}
+void qzrTradeLoginView::setAccountWithType() { SplitSavedAccounts(pickPtData_, pickRZRQData_); }
 
 std::optional<std::vector<std::shared_ptr<qzrZJAccountInfo>>> qzrTradeLoginView::getCurrentAccountAy() const {
   const auto& list = nLoginType_ == 0 ? pickPtData_ : pickRZRQData_;
@@ -246,25 +232,6 @@ void qzrTradeLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, 
   }
 }
 
-std::optional<bool> qzrTradeLoginView::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
-  qzrZJAccountInfo::setSavedAccountIndex(index);
-  OnDelAccount();
-  return true;
-}
-
-bool qzrTradeLoginView::OnToolbarMenuClick(ui::View* sender) {
-  switch (sender ? sender->tag() : 0) {
-    case 6801:
-      if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
-      return true;
-    case 6802: OnRefreshData(); return true;
-    case 6803: return true;
-    case 6805: OnAddAccount(); return true;
-    case 6806: OnDelAccount(); return true;
-    default: return false;
-  }
-}
-
 // ---- login
 
 void qzrTradeLoginView::OnLogin() {
@@ -311,9 +278,7 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, *answer);
     OnOK();
   } else if (answer->IsAction("209")) {
-    showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
-                   "删除账号");
-    after(kAnswerStepDelay, &qzrTradeLoginView::OnRefreshData);
+    TakeRemoveAnswer(*answer);
   } else if (answer->IsAction("201")) {
     fillAccountTypes(*answer);
   }
@@ -391,13 +356,7 @@ void qzrTradeLoginView::OnDelAccount() {
   }
   auto record = saved[static_cast<std::size_t>(index)];
   if (!record->nsCellName().empty()) {
-    if (record->nsCellIndex().empty() || record->nsAccount().empty() || record->nsAccountType().empty()) return;
-    sys::Value fields = sys::Value::object();
-    fields["Reqno"] = nextReqno();
-    fields["YybCode"] = record->nsCellIndex();
-    fields["account"] = record->nsAccount();
-    fields["accounttype"] = record->nsAccountType();
-    qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
+    SendRemoveAccount(*record, kReqnoLimit);
     return;
   }
   saved.erase(saved.begin() + index);
@@ -406,13 +365,16 @@ void qzrTradeLoginView::OnDelAccount() {
   OnRefreshData();
 }
 
-void qzrTradeLoginView::OnAddAccount() {
+void qzrTradeLoginView::OnAddAccount() { OpenAddAccountPage(*this, std::to_string(nMsgType()), nLoginType_, pending_); }
+
+void qzrTradeLoginView::OpenAddAccountPage(qzrBaseTradeView& form, const std::string& showType, int64_t loginType,
+                                           const qzrTradePendingMessage& message) {
   bool isNew = true;
   // Found or made among the presented pages of the current stack (no tab switch).
-  auto page = qzrmsg::findOrCreate(kTradeLoginAddAccountPage, kQzrTabPresented, std::to_string(nMsgType()), isNew, true);
+  auto page = qzrmsg::findOrCreate(kTradeLoginAddAccountPage, kQzrTabPresented, showType, isNew, true);
   if (!page) return;
-  qzrmsg::set(*page, "setNLoginType:", nLoginType_);
-  qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", pending_.nMsgID, pending_.pMsgInfo, pending_.lParam);
+  qzrmsg::set(*page, "setNLoginType:", loginType);
+  qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", message.nMsgID, message.pMsgInfo, message.lParam);
   if (ui::isPad()) {
     qzrmsg::PagePtr top = qzrmsg::topPage();
     if (top) qzrmsg::popoverWithoutArrow(*top, page, qzrmsg::centreRect(*top, {500, 600}));
@@ -421,19 +383,8 @@ void qzrTradeLoginView::OnAddAccount() {
   if (!isNew) return;
   // The login page is presented over the stack; the add-account page takes its place on
   // screen, presented over it, and going back ("账号登录") shows the login again.
-  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(pDelegate());
+  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(form.delegate());
   if (!owner) return;
   qzrmsg::setParentVC(*page, owner.get());
   QZRUIBaseVCMsg::IPadPushViewController(owner, page);
-}
-
-// ---- timers
-
-void qzrTradeLoginView::after(double seconds, void (qzrTradeLoginView::*step)()) {
-  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
-                timers_.end());
-  timers_.push_back(sys::Timer::once(nullptr, seconds, [weak, step] {
-    if (auto self = weak.lock()) ((*self).*step)();
-  }));
 }

@@ -15,7 +15,7 @@
 #include "controls/qzr_control_contract.h"
 #include "platform/sys/param.h"
 #include "platform/sys/timer.h"
-#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_login_form_base.h"
 #include "trade/qzr_trade_pending_message.h"
 
 class qzrUIVCBaseView;
@@ -33,15 +33,11 @@ inline constexpr int64_t kQzrTradeLoginComCheck = 5000;
 inline constexpr int64_t kQzrTradeLoginButton = 4000;
 inline constexpr int64_t kQzrTradeLoginOpenAccount = 4001;
 
-class qzrTradeLoginView : public qzrBaseTradeView,
-                          public qzrUIButtonDelegate,
-                          public qzrUIBaseViewCheckDelegate,
-                          public qzrUIDroplistViewDelegate {
+class qzrTradeLoginView : public qzrLoginFormBase, public qzrUIButtonDelegate, public qzrUIBaseViewCheckDelegate {
 public:
   static constexpr double kFormTop = 3;
   static constexpr double kFormHeight = 150;
   static constexpr double kPickerDelay = 0.5;
-  static constexpr double kAnswerStepDelay = 0.1;
 
   qzrTradeLoginView();
   ~qzrTradeLoginView() override;
@@ -55,7 +51,7 @@ public:
   const qzrTradePendingMessage& pendingMessage() const { return pending_; }
 
   // Rows for the login type, tables rebuilt, saved accounts read and split, picker filled.
-  void OnRefreshData();
+  void OnRefreshData() override;
   void setAccountWithType();
   // A copy of the ordinary accounts for login type 0, of the credit accounts otherwise;
   // nothing when that list is empty.
@@ -69,19 +65,22 @@ public:
   void OnButtonClick(qzrUIButton& button) override;
   void qzrUIBaseView_checked(ui::View& control, bool checked) override;
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
-  std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, int64_t index) override;
-  // 6801 login (after the input check), 6802 refresh, 6803 nothing, 6805 add account, 6806
-  // delete: YES; any other tag NO.
-  bool OnToolbarMenuClick(ui::View* sender) override;
 
   // ---- requests and answers
-  void OnLogin();
+  void OnLogin() override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   void doInquireMoreAccount() { OnOK(); }
   // After a login: close, or the phone-verification page, or close and run the message.
   void OnOK();
-  void OnAddAccount();
-  void OnDelAccount();
+  void OnAddAccount() override;
+  void OnDelAccount() override;
+  // Opens the add-account page for a login form: found among the presented pages of the
+  // current stack (show type as given) or made, given the login type and the held message;
+  // a 500 x 600 pop-over from the centre of the top page on a tablet; on a phone, when new,
+  // presented over the form's page (which is itself presented), so going back shows the
+  // login again.
+  static void OpenAddAccountPage(qzrBaseTradeView& form, const std::string& showType, int64_t loginType,
+                                 const qzrTradePendingMessage& message);
 
   // ---- accessors
   const std::shared_ptr<qzrUIVCBaseView>& qzrTableView() const { return qzrTableView_; }
@@ -103,6 +102,9 @@ public:
   // written-out "\r\n" made a line break ("" without a configuration).
   static std::string helpText();
 
+protected:
+  qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
+
 private:
   void handleLoginAnswer(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
@@ -110,7 +112,6 @@ private:
   void rebuildTables();
   void layoutForm();
   void setComPassPlaceholder();
-  void after(double seconds, void (qzrTradeLoginView::*step)());
 
   std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
   std::shared_ptr<ui::TextView> pHelpInfo_;
@@ -127,5 +128,4 @@ private:
   int64_t nLoginType_ = 0;
   bool bHasMobileCode_ = false;
   std::string nsMobileNo_;
-  std::vector<std::shared_ptr<sys::Timer>> timers_;
 };

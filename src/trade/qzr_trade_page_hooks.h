@@ -1,5 +1,6 @@
 // The by-name operations the trading login and add-account pages share: "setNLoginType:"
-// and "setMsgID:MsgInfo:LPARAM:", each passed on to the page's form once it exists.
+// and "setMsgID:MsgInfo:LPARAM:", each passed on to the page's form once it exists (the
+// credit login page takes the second only).
 #pragma once
 #include <optional>
 #include <string>
@@ -8,14 +9,9 @@
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 
-// Page offers setNLoginType(int64_t) and setMsgID(int64_t, info, lParam); form(page) gives
-// its form (or null), which takes setNLoginType as well.
-template <class Page, class FormOf>
-void qzrRegisterTradePageHooks(const std::string& className, FormOf form) {
-  sys::Hooks::addBuiltin<Page>(className, "setNLoginType:", [form](Page& page, const sys::Param& type) {
-    page.setNLoginType(type.asInt());
-    if (auto f = form(page)) f->setNLoginType(type.asInt());
-  });
+// "setMsgID:MsgInfo:LPARAM:" of a login page: Page offers setMsgID(int64_t, info, lParam).
+template <class Page>
+void qzrRegisterMsgIDHook(const std::string& className) {
   sys::Hooks::addBuiltinFn(className, "setMsgID:MsgInfo:LPARAM:",
                            [](sys::Object& target, const std::vector<sys::Param>& args) -> std::optional<sys::Param> {
                              auto* page = dynamic_cast<Page*>(&target);
@@ -25,4 +21,15 @@ void qzrRegisterTradePageHooks(const std::string& className, FormOf form) {
                                             args.size() > 2 ? args[2] : none);
                              return sys::Param();
                            });
+}
+
+// Page offers setNLoginType(int64_t) and setMsgID(int64_t, info, lParam); form(page) gives
+// its form (or null), which takes setNLoginType as well.
+template <class Page, class FormOf>
+void qzrRegisterTradePageHooks(const std::string& className, FormOf form) {
+  sys::Hooks::addBuiltin<Page>(className, "setNLoginType:", [form](Page& page, const sys::Param& type) {
+    page.setNLoginType(type.asInt());
+    if (auto f = form(page)) f->setNLoginType(type.asInt());
+  });
+  qzrRegisterMsgIDHook<Page>(className);
 }

@@ -25,13 +25,8 @@ const std::map<std::string, std::string>& pendingClasses() {
   static const std::map<std::string, std::string> pending = {
       // trade and third board
       // margin
-      {"qzrUIRZRQVotingViewController", "margin"},
       // fund
       {"qzrUIFundCFVC", "fund"},
-      {"QZRUIFundZHSGViewController", "fund"},
-      {"qzrUIFundZHSHViewController", "fund"},
-      {"qzrUIFundZHSGSearchViewController", "fund"},
-      {"qzrUIFundZHInfoViewController", "fund"},
       // shell
   };
   return pending;

@@ -1,6 +1,6 @@
 // qzr-sim's quote lists: rankings sorted server-side by every title code and direction in
 // windows, sector lists and members with the index row and its counts, code lists in the
-// order given, the colour bytes, agreement with the K-line answer of the same market clock,
+// order given, the colour bytes, agreement with the price panel at the same market clock,
 // the list faults, and the sectors file.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "charts/qzr_tech_value.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/resources.h"
@@ -23,6 +22,7 @@
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_lists.h"
 #include "sim/engine/sim_market.h"
+#include "sim/engine/sim_trend.h"
 
 namespace sim {
 namespace {
@@ -178,7 +178,8 @@ TEST(SimLists, ColourBytesFollowTheCells) {
   EXPECT_TRUE(prefixed) << "Shenzhen names carry the market prefix";
 }
 
-TEST(SimLists, RowsAgreeWithTheKLineOfTheSameClock) {
+// A list row and the stock's own price panel (43) agree at the same clock, to the fen.
+TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
   ListsHarness sim;
   for (SimMarketTime now : {SimMarketTime{20261214, 45}, SimMarketTime{20261215, 240}}) {
     sim.market->setNow(now);
@@ -186,18 +187,17 @@ TEST(SimLists, RowsAgreeWithTheKLineOfTheSameClock) {
       SCOPED_TRACE(code);
       const auto row = listGrid(sim.ask(60, {{"Grid", code}}));
       ASSERT_EQ(row.size(), 2u);
-      const SimAnswer kline =
-          sim.ask(64, {{"StockCode", code}, {"StartPos", "0"}, {"MaxCount", "2"}, {"StockIndex", "0"}});
-      const std::string raw = sys::base64Decode(listField(kline, "Grid").value_or("")).value_or("");
-      ASSERT_EQ(raw.size(), 2 * qzrTechValue::kRowSize);
-      qzrTechValue yesterday, today;
-      yesterday.setdata(reinterpret_cast<const uint8_t*>(raw.data()));
-      today.setdata(reinterpret_cast<const uint8_t*>(raw.data() + qzrTechValue::kRowSize));
-      EXPECT_EQ(row[1][1], fmt::format("{:.2f}", today.nClosePrice / 1000.0));
-      EXPECT_EQ(row[1][10], fmt::format("{:.2f}", today.nHighPrice / 1000.0));
-      EXPECT_EQ(row[1][11], fmt::format("{:.2f}", today.nLowPrice / 1000.0));
-      EXPECT_EQ(row[1][12], fmt::format("{:.2f}", today.nOpenPrice / 1000.0));
-      EXPECT_EQ(row[1][13], fmt::format("{:.2f}", yesterday.nClosePrice / 1000.0));
+      const SimStock* stock = findSimStock(code);
+      ASSERT_NE(stock, nullptr);
+      std::vector<SimMinute> day = simTrendDay(*stock, now.date);
+      day.resize(static_cast<std::size_t>(now.slot + 1));
+      const TNewPriceData panel = simQuoteRecord(*stock, day);
+      auto shown = [](int32_t thousandths) { return fmt::format("{:.2f}", (thousandths + 5) / 10 / 100.0); };
+      EXPECT_EQ(row[1][1], shown(panel.nNewPrice));
+      EXPECT_EQ(row[1][10], shown(panel.nHighPrice));
+      EXPECT_EQ(row[1][11], shown(panel.nLowPrice));
+      EXPECT_EQ(row[1][12], shown(panel.nOpenPrice));
+      EXPECT_EQ(row[1][13], shown(panel.nPreClosePrice));
     }
   }
 }

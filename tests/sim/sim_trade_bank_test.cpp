@@ -293,13 +293,28 @@ TEST_F(SimTradeBankTest, CollateralTransfersMoveSharesAtOnceAndCancelsRestoreThe
       if (h.code == code) return h.quantity;
     return int64_t{0};
   };
-  auto move = [&](const std::string& direction, const std::string& volume) {
+  auto move = [&](const std::string& direction, const std::string& volume, const std::string& creditHolder = "E200000001",
+                  const std::string& ordinaryHolder = "A200000001") {
     return ask(430, {{"Account", "20880001"}, {"StockCode", "600006"}, {"StartPos", "0"}, {"Maxcount", "100"},
-                     {"Volume", volume}, {"Direction", direction}, {"WTACCOUNT", "E200000001"},
-                     {"WTACCOUNTTYPE", "SHACCOUNT"}, {"PFUNDACCOUNT", "20880001"}, {"PWTACCOUNT", "E200000001"},
+                     {"Volume", volume}, {"Direction", direction}, {"WTACCOUNT", creditHolder},
+                     {"WTACCOUNTTYPE", "SHACCOUNT"}, {"PFUNDACCOUNT", "20880001"}, {"PWTACCOUNT", ordinaryHolder},
                      {"Lead", "20880001"}});
   };
   const int64_t total = ordinary("600006") + credit("600006");
+  // The shareholder accounts must be the customer's of the market, each on its own side.
+  const struct {
+    const char *credit, *ordinary, *message;
+  } wrongHolders[] = {{"A200000001", "A200000001", "信用股东账号有误"},
+                      {"E200000001", "E200000001", "普通股东账号有误"},
+                      {"0600000001", "A200000001", "信用股东账号有误"},
+                      {"E200000001", "", "普通股东账号有误"}};
+  for (const auto& c : wrongHolders) {
+    const SimAnswer refused = move("1", "100", c.credit, c.ordinary);
+    EXPECT_LT(errorNo(refused), 0) << c.credit << " " << c.ordinary;
+    EXPECT_NE(message(refused).find(c.message), std::string::npos) << message(refused);
+  }
+  EXPECT_EQ(ordinary("600006") + credit("600006"), total);
+  EXPECT_EQ(credit("600006"), 2000) << "nothing moved";
   // The code information of a transfer in (8, "0s") gives the ordinary side's shares.
   const auto info = grid(ask(429, {{"StockCode", "600006"}, {"CREDITTYPE", "8"}, {"Direction", "0s"}}));
   ASSERT_EQ(info.size(), 1u);

@@ -92,6 +92,21 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
   return customer;
 }
 
+SimFundPortfolio fundPortfolioFromJson(const sys::Value& p) {
+  SimFundPortfolio portfolio;
+  portfolio.code = fundText(p, "code");
+  portfolio.name = fundText(p, "name");
+  portfolio.product = fundText(p, "product");
+  portfolio.type = fundText(p, "type");
+  portfolio.initDate = fundText(p, "initDate");
+  portfolio.updateDate = fundText(p, "updateDate");
+  portfolio.riskWarning = fundText(p, "riskWarning");
+  portfolio.overview = fundText(p, "overview");
+  portfolio.members = fundText(p, "members");
+  portfolio.minAmount = fundUnits(fundText(p, "minAmount"), 2).value_or(-1);
+  return portfolio;
+}
+
 }  // namespace
 
 const char* fundOperationName(SimFundOperation op) {
@@ -139,10 +154,13 @@ bool SimFundLedger::load(const std::string& path, std::string* error) {
   for (const auto& p : root.value("products", sys::Value::array())) products.push_back(fundProductFromJson(p));
   std::vector<SimFundCustomer> customers;
   for (const auto& c : root.value("customers", sys::Value::array())) customers.push_back(fundCustomerFromJson(c));
+  std::vector<SimFundPortfolio> portfolios;
+  for (const auto& p : root.value("portfolios", sys::Value::array())) portfolios.push_back(fundPortfolioFromJson(p));
   {
     std::lock_guard lock(mutex_);
     companies_ = std::move(companies);
     products_ = std::move(products);
+    portfolios_ = std::move(portfolios);
     authored_ = std::move(customers);
   }
   reset();
@@ -534,6 +552,7 @@ std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std:
   add(615, "fund plan change", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->changePlan(r, l); });
   add(132, "money by currency", [book](const SimRequest& r, const SimTradeLogin& l) { return simFundMoneyList(*book, r, l); });
   for (SimHandlerRow& row : fundRiskHandlers(book, ledger)) rows.push_back(std::move(row));
+  for (SimHandlerRow& row : fundPortfolioHandlers(book, ledger)) rows.push_back(std::move(row));
 
   // 150 / 151: the ledger answers listed funds, and codes of the fund forms that are none;
   // every other code goes on to the stock rows.

@@ -111,6 +111,14 @@ struct SimFundOrder {
   bool cancelled() const { return state == "已撤"; }
 };
 
+// A portfolio: a basket of over-the-counter funds with whole-number weights in percent,
+// listed by 25024 and bought or redeemed in one batch.
+struct SimFundPortfolio {
+  std::string code, name, product, type, initDate, updateDate, riskWarning, overview;
+  std::string members;    // "a&<code>&<weight>,..."
+  int64_t minAmount = -1;  // cents; -1: no minimum (listed as an empty text)
+};
+
 struct SimFundCustomer {
   std::string account;
   std::vector<SimFundAccount> fundAccounts;
@@ -206,6 +214,16 @@ public:
   SimAnswer openAccount(const SimRequest& request, const SimTradeLogin& login);       // 153
   SimAnswer contactDetails(const SimRequest& request, const SimTradeLogin& login);    // 187
 
+  // ---- portfolios (sim_fund_portfolios.cpp)
+  std::vector<SimFundPortfolio> portfolios() const;
+  SimAnswer portfolioList(const SimRequest& request, const SimTradeLogin& login);          // 25024
+  SimAnswer portfolioAccountCheck(const SimRequest& request, const SimTradeLogin& login);  // 620
+  SimAnswer portfolioOpenAccounts(const SimRequest& request, const SimTradeLogin& login);  // 621
+  SimAnswer portfolioMembers(const SimRequest& request, const SimTradeLogin& login);       // 624
+  SimAnswer portfolioPurchase(const SimRequest& request, const SimTradeLogin& login);      // 622
+  SimAnswer portfolioRedeem(const SimRequest& request, const SimTradeLogin& login);        // 623
+  SimAnswer portfolioHoldings(const SimRequest& request, const SimTradeLogin& login);      // 625
+
 private:
   SimFundCustomer* customerLocked(const std::string& account);
   const SimFundProduct* productLocked(const std::string& code) const;
@@ -228,6 +246,10 @@ private:
   void moveCash(const std::string& account, int64_t cash, int64_t frozen);
   // Freezes cents of usable cash; false when there is not enough.
   bool freezeCash(const std::string& account, int64_t cents);
+  // An unconfirmed order of a portfolio batch, its cash (a purchase) or shares (a
+  // redemption) already frozen; its contract number.
+  std::string addBatchOrderLocked(const std::string& account, const SimFundProduct& product, SimFundOperation operation,
+                                  int64_t amount);
   // The next contract number.
   std::string nextContractLocked() { return std::to_string(++contractSerial_); }
 
@@ -237,6 +259,7 @@ private:
   std::vector<SimFundProduct> products_;
   std::vector<SimFundCustomer> authored_;
   std::vector<SimFundCustomer> customers_;
+  std::vector<SimFundPortfolio> portfolios_;
   std::vector<SimFundOrder> orders_;
   std::string day_;
   int contractSerial_ = 0;
@@ -261,15 +284,26 @@ struct SimFundRiskLevel {
 };
 std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score);
 
+// A ledger operation a row runs for the request's trading login.
+using SimFundLedgerWork = SimAnswer (SimFundLedger::*)(const SimRequest&, const SimTradeLogin&);
+// One row that runs the operation, guarded as every trading row.
+SimHandlerRow fundLedgerRow(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger, int action,
+                            const char* name, SimFundLedgerWork work);
+
 // The rows 188, 560, 510, 153 and 187, guarded as every trading row.
 std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+
+// The portfolio rows 25024, 620, 621, 622, 623, 624 and 625, guarded as every trading row.
+std::vector<SimHandlerRow> fundPortfolioHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger);
+// A portfolio's member text as (code, weight) pairs; pieces without three "&" parts skipped.
+std::vector<std::pair<std::string, int>> simFundPortfolioMembers(const std::string& text);
 
 // The default fund file (resources folder).
 std::string simFundLedgerPath();
 
 // The fund rows 664, 665, 353, 354, 137, 145, 666, 189, 144, 139, 140, 146-148, 590, 591,
 // 10109, 143, 142, the plan rows 551 and 615, the money list 132 and the suitability and
-// account rows (188, 560, 510, 153, 187), guarded as every trading row; and 150 and 151, which answer listed
+// account rows (188, 560, 510, 153, 187) and the portfolio rows, guarded as every trading row; and 150 and 151, which answer listed
 // funds (and unknown codes of the fund forms) from the ledger and pass every other code to
 // the stock-information rows given.
 std::vector<SimHandlerRow> fundHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger,

@@ -92,12 +92,18 @@ SimAnswer SimFundLedger::contactDetails(const SimRequest&, const SimTradeLogin& 
       .set("Grid", simTradeGrid(rows));
 }
 
+SimHandlerRow fundLedgerRow(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger, int action,
+                            const char* name, SimFundLedgerWork work) {
+  return {action, name, simTradeGuarded(book, action, [ledger, work](const SimRequest& r, const SimTradeLogin* login) {
+            return ((*ledger).*work)(r, *login);
+          })};
+}
+
 std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimFundLedger> ledger) {
-  using Work = SimAnswer (SimFundLedger::*)(const SimRequest&, const SimTradeLogin&);
   static const struct {
     int action;
     const char* name;
-    Work work;
+    SimFundLedgerWork work;
   } table[] = {
       {188, "fund risk status", &SimFundLedger::riskStatus},
       {560, "fund risk questionnaire", &SimFundLedger::riskQuestionnaire},
@@ -106,12 +112,7 @@ std::vector<SimHandlerRow> fundRiskHandlers(std::shared_ptr<SimTradeBook> book, 
       {187, "customer contact details", &SimFundLedger::contactDetails},
   };
   std::vector<SimHandlerRow> rows;
-  for (const auto& row : table) {
-    const Work work = row.work;
-    rows.push_back({row.action, row.name, simTradeGuarded(book, row.action, [ledger, work](const SimRequest& r, const SimTradeLogin* login) {
-                      return ((*ledger).*work)(r, *login);
-                    })});
-  }
+  for (const auto& row : table) rows.push_back(fundLedgerRow(book, ledger, row.action, row.name, row.work));
   return rows;
 }
 

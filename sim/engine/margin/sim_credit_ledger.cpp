@@ -226,6 +226,7 @@ bool SimCreditLedger::load(const std::string& path, std::string* error) {
   {
     std::lock_guard lock(mutex_);
     authored_ = std::move(accounts);
+    meetings_ = simShareholderMeetingsFromJson(root);
   }
   reset();
   return true;
@@ -235,6 +236,7 @@ void SimCreditLedger::reset(uint32_t seed) {
   std::lock_guard lock(mutex_);
   accounts_ = authored_;
   orders_.clear();
+  votes_.clear();
   day_.clear();
   contractSerial_ = 0;
   seed_ = seed;
@@ -810,7 +812,8 @@ SimAnswer SimCreditLedger::cancelTransfer(const SimRequest& request, const SimTr
 // ---- 430
 
 SimAnswer SimCreditLedger::transferCollateral(const SimRequest& request, const SimTradeLogin& login) {
-  if (auto missing = simTradeMissingField(request, {"StockCode", "Volume", "Direction"})) return *missing;
+  if (auto missing = simTradeMissingField(request, {"StockCode", "Volume", "Direction", "WTACCOUNT", "PWTACCOUNT"}))
+    return *missing;
   const std::string code = request.field("StockCode");
   const std::string direction = request.field("Direction");
   const int64_t quantity = std::atoll(request.field("Volume").c_str());
@@ -820,6 +823,19 @@ SimAnswer SimCreditLedger::transferCollateral(const SimRequest& request, const S
   if (!q) return creditRefusal(-430003, fmt::format("证券代码不存在:{}", code));
   const bool in = direction == "1";
   const std::string type = simTradeAccountType(*q->stock);
+  // The shareholder accounts named are the customer's of the stock's market: the credit one
+  // and the ordinary one.
+  const auto holderOf = [&type](const std::map<std::string, std::string>& holders) {
+    const auto it = holders.find(type);
+    return it == holders.end() ? std::string() : it->second;
+  };
+  const auto creditSide = account(login.account);
+  if (!creditSide) return creditRefusal(-430004, "非信用账户");
+  if (holderOf(creditSide->shareholders) != request.field("WTACCOUNT"))
+    return creditRefusal(-430008, "信用股东账号有误");
+  const auto ordinarySide = book_->customer(login.account);
+  if (!ordinarySide || holderOf(ordinarySide->shareholders) != request.field("PWTACCOUNT"))
+    return creditRefusal(-430009, "普通股东账号有误");
   // Into the credit account: the ordinary side gives first (the book's lock is never taken
   // under the ledger's).
   const double ordinaryCost = creditOrdinaryCost(*book_, login.account, code);
@@ -918,8 +934,12 @@ std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, st
       [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->stockInfo(r, l, true); });
   add(429, "credit stock information, selling or returning",
       [ledger](const SimRequest& r, const SimTradeLogin& l) {
-        return r.field("CREDITTYPE") == "0" ? ledger->returnInfo(r, l) : ledger->stockInfo(r, l, false);
+        const std::string kind = r.field("CREDITTYPE");
+        if (kind == "0") return ledger->returnInfo(r, l);
+        if (kind == "4" && ledger->isMeeting(r.field("StockCode"))) return ledger->votingInfo(r, l);
+        return ledger->stockInfo(r, l, false);
       });
+  add(440, "shareholder vote", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->vote(r, l); });
   add(400, "credit order", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->placeOrder(r, l); });
   add(421, "direct cash repayment", [ledger](const SimRequest& r, const SimTradeLogin& l) { return ledger->repayCash(r, l); });
   add(422, "direct securities return",

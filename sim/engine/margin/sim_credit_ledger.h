@@ -100,6 +100,28 @@ struct SimCreditClosed {
   double amount = 0, interest = 0;
 };
 
+// A shareholder meeting voted on the exchange's network under a vote code of its own (the
+// stock's code is for trading): the name shown for the code, the stock, the shareholder
+// account type that votes, and the motions, each named by its vote price ("1.00" the first).
+struct SimShareholderMeeting {
+  struct Motion {
+    std::string price, title;
+  };
+  std::string code, name, stock, accountType;
+  std::vector<Motion> motions;
+};
+
+// One vote given: the credit account, its shareholder account, the vote code, the motion's
+// price and the choice (1 for, 2 against, 3 abstain).
+struct SimShareholderVote {
+  std::string account, shareholder, code, motion;
+  int choice = 0;
+  bool operator==(const SimShareholderVote&) const = default;
+};
+
+// The meetings of a book file's "meetings" list.
+std::vector<SimShareholderMeeting> simShareholderMeetingsFromJson(const sys::Value& root);
+
 struct SimCreditOrder {
   std::string contract, date, account, shareholder, accountType, code, name;
   int creditType = 1;
@@ -174,6 +196,15 @@ public:
   SimAnswer repayCash(const SimRequest& request, const SimTradeLogin& login);     // 421
   SimAnswer returnShares(const SimRequest& request, const SimTradeLogin& login);  // 422
 
+  // Shareholder voting (sim_credit_voting.cpp). 429 with CREDITTYPE "4" for a meeting's vote
+  // code: the meeting's name and the credit shareholder account that votes, with the
+  // shares of the stock the account holds. 440: one vote per shareholder account, vote code
+  // and motion; a second vote on a motion is refused with a positive error number.
+  bool isMeeting(const std::string& code) const;
+  SimAnswer votingInfo(const SimRequest& request, const SimTradeLogin& login);  // 429, CREDITTYPE "4"
+  SimAnswer vote(const SimRequest& request, const SimTradeLogin& login);        // 440
+  std::vector<SimShareholderVote> votes() const;
+
   // Cancels (401: a resting order; 431: a pending collateral transfer or non-trade transfer
   // order), each named by wtaccount, contactid and the same pair in CommBatchEntrustInfo.
   SimAnswer cancelOrder(const SimRequest& request, const SimTradeLogin& login);     // 401
@@ -224,13 +255,15 @@ private:
   std::vector<SimCreditAccount> authored_;
   std::vector<SimCreditAccount> accounts_;
   std::vector<SimCreditOrder> orders_;
+  std::vector<SimShareholderMeeting> meetings_;
+  std::vector<SimShareholderVote> votes_;
   std::string day_;
   std::string seededFor_;  // the day the seeded history was made for
   uint32_t seed_ = 1;
   int contractSerial_ = 0;
 };
 
-// The credit order rows 428, 429 and 400, the direct repayments 421 and 422, the query rows
+// The credit order rows 428, 429 and 400, the voting rows 429 (vote codes) and 440, the direct repayments 421 and 422, the query rows
 // (sim_credit_queries.h) and the cancels 401 and 431, guarded as every trading row.
 std::vector<SimHandlerRow> creditHandlers(std::shared_ptr<SimTradeBook> book, std::shared_ptr<SimCreditLedger> ledger);
 

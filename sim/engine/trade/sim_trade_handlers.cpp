@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -152,6 +153,23 @@ SimAnswer tradeAddAccount(SimTradeBook& book, const SimRequest& request) {
   return SimAnswer().set("ErrorNo", "0").set("ErrorMessage", "添加账号成功");
 }
 
+// 207: the saved-account list of the device: every account of the book (the authored
+// customers in the book's order, ordinary and credit mixed, then the added ones), each
+// row the account, its type, branch code and name, communication-password kind, the
+// customer id and the customer's name (a last cell, so the id stays second to last).
+SimAnswer tradeSavedAccounts(SimTradeBook& book) {
+  std::map<std::string, std::string> branchNames;
+  for (const SimTradeCompany& company : book.companies())
+    for (const SimTradeBranch& branch : company.branches) branchNames.emplace(branch.code, branch.name);
+  std::vector<std::vector<std::string>> rows;
+  for (const SimTradeCustomer& c : book.customers()) {
+    const auto name = branchNames.find(c.branch);
+    rows.push_back({c.account, c.accountType, c.branch, name == branchNames.end() ? std::string() : name->second,
+                    std::to_string(c.comPasswordKind), c.account, c.userName});
+  }
+  return SimAnswer().set("ErrorNo", "0").set("Grid", simTradeGrid(rows));
+}
+
 // 209: removes an account opened through 208.
 SimAnswer tradeRemoveAccount(SimTradeBook& book, const SimRequest& request) {
   if (auto missing = simTradeMissingField(request, {"YybCode", "account", "accounttype"})) return *missing;
@@ -198,7 +216,7 @@ SimAnswer tradeFunds(SimTradeBook& book, const SimTradeLogin& login, const SimRe
 }  // namespace
 
 const std::set<int>& simTradePreLoginActions() {
-  static const std::set<int> actions = {100, 104, 200, 201, 208, 209, 41040, 46};
+  static const std::set<int> actions = {100, 104, 200, 201, 207, 208, 209, 41040, 46};
   return actions;
 }
 
@@ -306,6 +324,9 @@ std::vector<SimHandlerRow> tradeHandlers(std::shared_ptr<SimTradeBook> book, std
                   })});
   rows.push_back({208, "add account", simTradeGuarded(book, 208, [book](const SimRequest& r, const SimTradeLogin*) {
                     return tradeAddAccount(*book, r);
+                  })});
+  rows.push_back({207, "saved accounts", simTradeGuarded(book, 207, [book](const SimRequest&, const SimTradeLogin*) {
+                    return tradeSavedAccounts(*book);
                   })});
   rows.push_back({209, "remove account", simTradeGuarded(book, 209, [book](const SimRequest& r, const SimTradeLogin*) {
                     return tradeRemoveAccount(*book, r);

@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <future>
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +29,31 @@ TEST_F(FileTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryBehind) {
   struct stat st {};
   ASSERT_EQ(::stat(at("a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Writes asked for while the background queue is busy: in order, the newest bytes of a file
+// written once (the file already holds "3" when the request for "2" is reported), and each
+// request's result reported, a failure included.
+TEST_F(FileTest, LaterWritesKeepTheirOrderAndWriteTheNewestBytesOnce) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> reported;  // touched on the writing queue only, read after the wait
+  sys::writeFileAtomicLater(at("a.txt"), "1", 0644, [released](bool) { released.wait(); });
+  const auto report = [&](const char* name) {
+    return [&reported, this, name](bool ok) {
+      reported.push_back(std::string(name) + (ok ? " " + sys::readFile(at("a.txt")).value_or("?") : " failed"));
+    };
+  };
+  sys::writeFileAtomicLater(at("a.txt"), "2", 0644, report("two"));
+  sys::writeFileAtomicLater(at("missing/b.txt"), "x", 0644, report("missing"));
+  sys::writeFileAtomicLater(at("a.txt"), "3", 0600, report("three"));
+  release.set_value();
+  sys::waitForLaterWrites();
+  EXPECT_EQ(reported, (std::vector<std::string>{"two 3", "three 3", "missing failed"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(at("a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(sys::listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(FileTest, AtomicWriteIntoAMissingFolderFailsWithoutCreatingIt) {

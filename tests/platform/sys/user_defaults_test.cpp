@@ -57,6 +57,32 @@ TEST_F(UserDefaultsTest, UnchangedValuesAreNotWrittenAgain) {
   EXPECT_FALSE(blocked.remove("absent"));
 }
 
+// The client's mode: a change is readable at once and reaches the file on the background
+// queue; reading the file again waits for it; a failed write is reported by a later change.
+TEST_F(UserDefaultsTest, SavingInTheBackground) {
+  sys::setSavesInBackground(true);
+  struct Restore {
+    ~Restore() {
+      sys::waitForLaterWrites();
+      sys::setSavesInBackground(false);
+    }
+  } restore;
+  EXPECT_TRUE(defaults.set("qzrJHSysDate", 20261214));
+  EXPECT_TRUE(defaults.set("qzrDeviceIdentifier", "0F"));
+  EXPECT_EQ(defaults.integer("qzrJHSysDate"), 20261214);
+  defaults.reload();
+  EXPECT_EQ(defaults.text("qzrDeviceIdentifier"), "0F");
+  EXPECT_EQ(sys::readPlist(defaults.file()), (Value{{"qzrJHSysDate", 20261214}, {"qzrDeviceIdentifier", "0F"}}));
+
+  // The file's name is taken by a folder: the rename fails on the queue.
+  ASSERT_TRUE(sys::createDirectories(home() / "taken" / "prefs.plist" / "inside"));
+  sys::UserDefaults blocked(home() / "taken" / "prefs.plist");
+  EXPECT_TRUE(blocked.set("k", 1));
+  sys::waitForLaterWrites();
+  EXPECT_FALSE(blocked.set("k", 1));  // saved again, still failing
+  EXPECT_EQ(blocked.integer("k"), 1);
+}
+
 TEST_F(UserDefaultsTest, ValuesSurviveIntoANewStoreOnTheSameFile) {
   ASSERT_TRUE(defaults.set("name", "用户"));
   sys::UserDefaults again(defaults.file());

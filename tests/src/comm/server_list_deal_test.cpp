@@ -384,6 +384,37 @@ TEST_F(ServerListTest, SavingUnchangedListsLeavesTheFileAlone) {
   EXPECT_EQ((*savedFile())["JY_ADD"], "a1");
 }
 
+// The client's mode: the list is written on the background queue, a save of the same lists
+// meanwhile is not asked for again, and once the write is reported back an unchanged list
+// leaves the file alone as before.
+TEST_F(ServerListTest, SavingInTheBackground) {
+  sys::setSavesInBackground(true);
+  struct Restore {
+    ~Restore() {
+      sys::waitForLaterWrites();
+      sys::setSavesInBackground(false);
+    }
+  } restore;
+  auto l = bare();
+  l->SetAllAddress("a1");
+  l->SaveAndLoadServerList(true);
+  l->SaveAndLoadServerList(true);
+  sys::waitForLaterWrites();
+  ASSERT_TRUE(savedFile());
+  EXPECT_EQ((*savedFile())["JY_ADD"], "a1");
+  const ino_t first = serverListFileInode(listFile());
+  sys::MainLoop::shared().drain();  // the write's report
+  l->SaveAndLoadServerList(true);
+  sys::waitForLaterWrites();
+  EXPECT_EQ(serverListFileInode(listFile()), first);
+
+  l->AddAddress("a2");
+  l->SaveAndLoadServerList(true);
+  auto loaded = bare();
+  loaded->SaveAndLoadServerList(false);  // waits for the write
+  EXPECT_EQ(loaded->ayUserAddList(), Strings{"a2"});
+}
+
 TEST_F(ServerListTest, AnotherStartWithNothingChangedLeavesTheFileAlone) {
   QZRServerListDeal::getShareClass();
   const ino_t first = serverListFileInode(listFile());

@@ -611,9 +611,9 @@ TEST_F(HubDispatchTest, DispatcherTakesFunctionListsBeforeTheGates) {
 // ---- log-outs ------------------------------------------------------------------------------
 
 // Every log-out row (trading log-out with and without a login, silent log-out, credit log-out
-// (3999, 15499, 10407) with and without a credit login), on phone and tablet, from a page pushed on the trading
-// stack: the login bits, the message, the credit token, the stack, the trading sessions and
-// the tablet's tab.
+// (3999, 15499, 10407) with and without a credit login, and with the credit login alone), on
+// phone and tablet, from a page pushed on the trading stack: the login bits, the message, the
+// credit token, the stack, the trading sessions and the tablet's tab.
 TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
   struct Case {
     int64_t id;
@@ -631,6 +631,9 @@ TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
       {10402, 0, 0, "当前没有账号登录!", false, false, false, false},
       {10405, 0x1 | 0x10000, 0x10000, "", false, true, false, false},
       {3999, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
+      // Logged in to the credit account only: no ordinary trading login is asked for first.
+      {3999, 0x8 | 0x10000, 0x10000, "融资融券登录已经退出！", false, false, true, true},
+      {15499, 0x8 | 0x10000, 0x10000, "融资融券登录已经退出！", false, false, true, true},
       {15499, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
       {15499, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
       {10407, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},

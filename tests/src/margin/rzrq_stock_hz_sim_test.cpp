@@ -3,7 +3,8 @@
 // under the credit session stores the collateral token and puts the transfer page in its
 // place; 1000 shares of 600006 go into the credit account and 500 come out, the book's
 // ordinary and credit holdings change by exactly that, and the ordinary side's requests
-// carry the collateral token (renewed by the answers). The pages are drawn to
+// carry the collateral token (renewed by the answers). 查询股票 (3933) and 划转查询 (3941) show
+// the transfer, and 划转撤单 (3975) cancels it, which puts the shares back. The pages are drawn to
 // QZR_UI_SAMPLE_DIR when set.
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "margin/qzr_rzrq_need_pt_login_view.h"
+#include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_rzrq_stock_hz_view.h"
 #include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
+#include "margin/qzr_ui_rzrq_search_view_controller.h"
 #include "margin/qzr_ui_rzrq_stock_hz_view_controller.h"
 #include "margin_sim_fixture.h"
 #include "platform/gfx/cairo_context.h"
@@ -44,10 +47,11 @@ protected:
   // Types the code, waits for the available quantity, types the quantity and confirms.
   std::string transfer(qzrRZRQStockHzView& form, const std::string& code, const std::string& available,
                        const std::string& volume) {
-    auto control = form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode);
-    if (!control) return "no code field";
-    form.pStockHz()->setComBoxText(code, qzrRZRQStockHzView::kCode);
-    form.qzrUIBaseView_textchange(*control, code);
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+    if (!list || !list->textfield()) return "no code field";
+    list->textfield()->setText("");
+    if (!list->textfield()->becomeFirstResponder()) return "the code field takes no typing";
+    list->textfield()->insertText(code);
     if (!pumpUntil([&] { return form.pStockHz()->GetLabelText(qzrRZRQStockHzView::kAvailable).value_or("") == available; }))
       return "available " + form.pStockHz()->GetLabelText(qzrRZRQStockHzView::kAvailable).value_or("") + ", " +
              shownMessage();
@@ -59,36 +63,71 @@ protected:
     answerMessage(0);
     return text;
   }
+  // A fresh book and ledger on the device; the total of 600006 over both accounts.
+  int64_t freshStart(bool pad) {
+    usePad(pad);
+    simulator.creditLedger().reset();
+    simulator.tradeBook().reset();
+    return ordinary("600006") + credit("600006");
+  }
+  // The row of a list whose cell under title is text; -1 when none.
+  static int64_t rowWith(const qzrTradeSearchView& view, const std::string& title, const std::string& text) {
+    const int column = titleColumn(view, title);
+    const auto& rows = view.pGridView()->ayData();
+    for (std::size_t i = 0; column >= 0 && i < rows.size(); ++i) {
+      const auto cells = texts(rows[i]);
+      if (static_cast<int>(cells.size()) > column && cells[static_cast<std::size_t>(column)] == text)
+        return static_cast<int64_t>(i);
+    }
+    return -1;
+  }
+  static std::string cell(const qzrTradeSearchView& view, int64_t row, const std::string& title) {
+    const int column = titleColumn(view, title);
+    if (row < 0 || column < 0) return "";
+    const auto cells = texts(view.pGridView()->ayData().at(static_cast<std::size_t>(row)));
+    return static_cast<int>(cells.size()) > column ? cells[static_cast<std::size_t>(column)] : "";
+  }
+  // 查询股票 (3933): the credit account's holding of the code as the page shows it.
+  std::string shownCreditHolding(const std::string& code) {
+    const std::size_t before = simulator.requestCount();
+    auto page = openPage<qzrUIRZRQSearchViewController>(3933);
+    if (!page || !answered(*page->pSearchView(), before)) return "no list";
+    return cell(*page->pSearchView(), rowWith(*page->pSearchView(), "证券代码", code), "股份余额");
+  }
+  // 3930 through the credit-login gate to the pre-login page, drawn as <shot>; its login
+  // stores the collateral token and puts the transfer page in its place.
+  std::shared_ptr<qzrUIRZRQStockHzViewController> preLogin(bool pad, const std::string& picture = "") {
+    qzrUserData::getShareClass()->setNsDBPLoginToken("");
+    if (!logInCreditThroughGate(3930)) return nullptr;
+    auto pre = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
+    EXPECT_EQ(pre.size(), 1u) << "no collateral token yet: the pre-login page";
+    if (pre.empty()) return nullptr;
+    auto login = pre.back()->pLoginView();
+    if (!login) return nullptr;
+    EXPECT_EQ(login->qzrTableView()->GetLabelText(qzrRZRQNeedPTLoginView::kAccountLabel), kSimCreditAccount);
+    if (!picture.empty()) shot(picture, pad);
+    login->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    auto button = std::make_shared<ui::Button>();
+    button->setTag(6801);
+    if (!login->OnToolbarMenuClick(button.get())) return nullptr;
+    if (!pumpUntil([&] { return !shownPagesOf<qzrUIRZRQStockHzViewController>().empty(); })) return nullptr;
+    EXPECT_FALSE(qzrUserData::getShareClass()->nsDBPLoginToken().empty());
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty()) << "replaced";
+    return shownPagesOf<qzrUIRZRQStockHzViewController>().back();
+  }
 };
 
 TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
-    usePad(pad);
-    simulator.creditLedger().reset();
-    simulator.tradeBook().reset();
-    const int64_t total = ordinary("600006") + credit("600006");
-    qzrUserData::getShareClass()->setNsDBPLoginToken("");
-    ASSERT_TRUE(logInCreditThroughGate(3930));
-    auto pre = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
-    ASSERT_EQ(pre.size(), 1u) << "no collateral token yet: the pre-login page";
-    auto login = pre.back()->pLoginView();
-    ASSERT_TRUE(login);
-    EXPECT_EQ(login->qzrTableView()->GetLabelText(qzrRZRQNeedPTLoginView::kAccountLabel), kSimCreditAccount);
-    shot("rzrq_hz_prelogin", pad);
-    login->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
-    auto button = std::make_shared<ui::Button>();
-    button->setTag(6801);
-    ASSERT_TRUE(login->OnToolbarMenuClick(button.get()));
-    ASSERT_TRUE(pumpUntil([&] { return !shownPagesOf<qzrUIRZRQStockHzViewController>().empty(); }));
-    EXPECT_FALSE(qzrUserData::getShareClass()->nsDBPLoginToken().empty());
-    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty()) << "replaced";
+    const int64_t total = freshStart(pad);
+    auto page = preLogin(pad, "rzrq_hz_prelogin");
+    ASSERT_TRUE(page);
     const auto pre100 = sim::simRequestsOf(simulator.requests(), 100);
     ASSERT_FALSE(pre100.empty());
     EXPECT_EQ(pre100.back().request.field("tokentype"), "1");
     EXPECT_EQ(pre100.back().request.field("Maxcount"), "100");
 
-    auto page = shownPagesOf<qzrUIRZRQStockHzViewController>().back();
     auto form = page->pStockHzView();
     ASSERT_TRUE(form);
     std::string moved = transfer(*form, "600006", "2000", "1000");
@@ -117,8 +156,69 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().request.field("Direction"), "2");
     EXPECT_EQ(sent.back().request.field("WTACCOUNT"), "E200000001");
+    EXPECT_EQ(sent.back().request.field("PWTACCOUNT"), "A200000001") << "the ordinary account of 151";
     EXPECT_EQ(sent.back().request.field("PFUNDACCOUNT"), kSimCreditAccount);
     EXPECT_EQ(sent.back().request.field("tokentype"), "1");
+    current()->popToRootViewControllerAnimated(false);
+  }
+}
+
+TEST_F(RZRQStockHzSimTest, APendingTransferIsListedAndCancelledFromItsCancelPage) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    const int64_t total = freshStart(pad);
+    auto page = preLogin(pad);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shownCreditHolding("600006"), "2000");
+
+    // 1000 shares in: 查询股票 shows the credit side grown, 划转查询 the pending transfer.
+    page = shownPagesOf<qzrUIRZRQStockHzViewController>().back();
+    const std::string moved = transfer(*page->pStockHzView(), "600006", "2000", "1000");
+    ASSERT_NE(moved.find("划转成功"), std::string::npos) << moved;
+    const auto& transfers = simulator.creditLedger().account(kSimCreditAccount)->transfers;
+    ASSERT_FALSE(transfers.empty());
+    const std::string serial = transfers.back().serial;
+    EXPECT_EQ(ordinary("600006"), 1000);
+    EXPECT_EQ(shownCreditHolding("600006"), "3000");
+    std::size_t before = simulator.requestCount();
+    auto listed = openPage<qzrUIRZRQWithDrawViewController>(3941);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(answered(*listed->pWithDrawView(), before));
+    const int64_t row = rowWith(*listed->pWithDrawView(), "流水号", serial);
+    ASSERT_GE(row, 0) << serial;
+    EXPECT_EQ(cell(*listed->pWithDrawView(), row, "证券代码"), "600006");
+    EXPECT_EQ(cell(*listed->pWithDrawView(), row, "业务名称"), "担保品划入");
+    EXPECT_EQ(cell(*listed->pWithDrawView(), row, "数量"), "1000");
+    EXPECT_EQ(cell(*listed->pWithDrawView(), row, "状态"), "已报");
+
+    // 划转撤单 (3975): only what can be cancelled; the cancel sends 431 and the shares go back.
+    before = simulator.requestCount();
+    auto cancelPage = openPage<qzrUIRZRQWithDrawViewController>(3975);
+    ASSERT_TRUE(cancelPage);
+    auto list = cancelPage->pWithDrawView();
+    ASSERT_TRUE(answered(*list, before));
+    EXPECT_EQ(requestsOf(413).back().request.field("Direction"), "1");
+    const int64_t pending = rowWith(*list, "流水号", serial);
+    ASSERT_GE(pending, 0);
+    list->pGridView()->setCurIndexRow(pending);
+    shot("rzrq_hz_cancel", pad);
+    auto cancel = std::make_shared<ui::Button>();
+    cancel->setTag(6807);
+    cancelPage->OnToolbarMenuClick(cancel.get());
+    ASSERT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
+    answerMessage(0);
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(431).empty() && !shownMessage().empty(); }));
+    const auto sent = requestsOf(431).back().request;
+    EXPECT_EQ(sent.field("contactid"), serial);
+    EXPECT_EQ(sent.field("wtaccount"), "E200000001");
+    EXPECT_EQ(sent.field("tokentype"), "1");
+    EXPECT_NE(shownMessage().find("撤单成功"), std::string::npos) << shownMessage();
+    answerMessage(0);
+    EXPECT_EQ(ordinary("600006"), 2000);
+    EXPECT_EQ(credit("600006"), 2000);
+    EXPECT_EQ(ordinary("600006") + credit("600006"), total);
+    EXPECT_TRUE(pumpUntil([&] { return rowWith(*list, "流水号", serial) < 0; })) << "no longer cancellable";
+    EXPECT_EQ(shownCreditHolding("600006"), "2000");
     current()->popToRootViewControllerAnimated(false);
   }
 }

@@ -23,6 +23,7 @@
 namespace {
 
 using margintest::MarginTest;
+using margintest::AnswerFields;
 using margintest::Strings;
 
 class RZRQStockHzTest : public MarginTest {
@@ -48,11 +49,13 @@ protected:
     form->setFrame(gfx::Rect(0, 0, 320, 460));
     return form;
   }
+  // Typed into the code combo box's own text field, as a customer types.
   void typeCode(qzrRZRQStockHzView& form, const std::string& code) {
-    auto control = form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode);
-    ASSERT_TRUE(control);
-    form.pStockHz()->setComBoxText(code, qzrRZRQStockHzView::kCode);
-    form.qzrUIBaseView_textchange(*control, code);
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+    ASSERT_TRUE(list && list->textfield());
+    list->textfield()->setText("");
+    ASSERT_TRUE(list->textfield()->becomeFirstResponder());
+    list->textfield()->insertText(code);
   }
   // 429 and 151 answered for the code: one credit and one ordinary account.
   void answerAccounts(const std::string& code, const std::string& renewed = "") {
@@ -129,6 +132,38 @@ TEST_F(RZRQStockHzTest, PreLoginSendsItsFieldsAndKeepsTheToken) {
   link_->answerNow(*sent, {{"ErrorNo", "0"}, {"Token", "COLLATERAL-1"}});
   EXPECT_EQ(token(), "COLLATERAL-1");
   EXPECT_EQ(form->qzrTableView()->GetEidtorText(qzrRZRQNeedPTLoginView::kPasswordField).value_or(""), "") << "emptied";
+}
+
+// An answer to the pre-login without a Token still puts the transfer page in the pre-login
+// page's place (a tablet too), with no collateral token; a refused login keeps the page.
+TEST_F(RZRQStockHzTest, PreLoginAnswerWithoutATokenStillOpensTheTransferPage) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    qzrUserData::getShareClass()->setNsDBPLoginToken("");
+    QZRUIBaseVCMsg::OnMsg(3930);
+    sys::MainLoop::shared().drain();
+    auto pages = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
+    ASSERT_EQ(pages.size(), 1u);
+    auto form = pages.back()->pLoginView();
+    ASSERT_TRUE(form);
+    auto ok = std::make_shared<ui::Button>();
+    ok->setTag(6801);
+    form->qzrTableView()->setEditorText("000000", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    ASSERT_TRUE(form->OnToolbarMenuClick(ok.get()));
+    link_->answerNow(*link_->last("100"), {{"ErrorNo", "-100"}, {"ErrorMessage", "交易密码错误"}});
+    EXPECT_EQ(shownMessage(), "交易密码错误");
+    answerMessage(0);
+    EXPECT_EQ(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().size(), 1u) << "refused: the page stays";
+    form->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    ASSERT_TRUE(form->OnToolbarMenuClick(ok.get()));
+    link_->answerNow(*link_->last("100"), {{"ErrorNo", "0"}});
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(token(), "");
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty());
+    EXPECT_EQ(shownPagesOf<qzrUIRZRQStockHzViewController>().size(), 1u);
+    current()->popToRootViewControllerAnimated(false);
+  }
 }
 
 TEST_F(RZRQStockHzTest, TokenRenewalsAndTheRequestsOfADirection) {

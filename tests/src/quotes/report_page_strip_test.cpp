@@ -155,6 +155,19 @@ TEST_F(ReportStripTest, CellsFromTheIndexFieldsAndTheFullRowFallback) {
   EXPECT_EQ(list->cell(1)->priceLabel()->textColor(), gfx::Color::black()) << "byte 0xFF";
 }
 
+// On the home page the answer can arrive before the strip is on the screen and was ever laid
+// out.
+TEST_F(ReportStripTest, AnAnswerBeforeTheFirstLayoutStillFillsTheCells) {
+  auto fresh = qzrReportPage::create(gfx::Rect(0, 0, 320, 48));
+  fresh->setStockInfo(nullptr, 1);
+  ASSERT_EQ(fresh->cell(0), nullptr);
+  link->answerNow(lastSent(), RankingAnswer{}.fields());
+  qzrtest::settle();
+  ASSERT_NE(fresh->cell(1), nullptr);
+  EXPECT_EQ(fresh->cell(0)->nameLabel()->text(), "浦发银行");
+  EXPECT_EQ(fresh->cell(1)->codeLabel()->text(), "000001");
+}
+
 TEST_F(ReportStripTest, PagingWrapsAtBothEnds) {
   struct Case {
     int32_t from;

@@ -1,0 +1,69 @@
+#include "trade/qzr_login_form_base.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_view_ext.h"
+#include "core/qzr_zj_account_info.h"
+#include "platform/sys/text.h"
+#include "platform/sys/value.h"
+
+qzrLoginFormBase::~qzrLoginFormBase() {
+  for (auto& timer : timers_) timer->cancel();
+}
+
+bool qzrLoginFormBase::OnToolbarMenuClick(ui::View* sender) {
+  switch (sender ? sender->tag() : 0) {
+    case 6801:
+      if (auto* table = loginTable(); table && table->CheckInput()) OnLogin();
+      return true;
+    case 6802: OnRefreshData(); return true;
+    case 6803: return true;
+    case 6805: OnAddAccount(); return true;
+    case 6806: OnDelAccount(); return true;
+    default: return false;
+  }
+}
+
+std::optional<bool> qzrLoginFormBase::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
+  qzrZJAccountInfo::setSavedAccountIndex(index);
+  OnDelAccount();
+  return true;
+}
+
+void qzrLoginFormBase::SplitSavedAccounts(AccountList& ordinary, AccountList& credit) {
+  ordinary.clear();
+  credit.clear();
+  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
+    if (!record) continue;
+    if (sys::startsWithIgnoringAsciiCase(record->nsAccountType(), 0, "RZRQ")) credit.push_back(record);
+    else ordinary.push_back(record);
+  }
+}
+
+bool qzrLoginFormBase::SendRemoveAccount(const qzrZJAccountInfo& record, uint16_t reqnoLimit) {
+  if (record.nsCellIndex().empty() || record.nsAccount().empty() || record.nsAccountType().empty()) return false;
+  sys::Value fields = sys::Value::object();
+  fields["Reqno"] = nextReqno(reqnoLimit);
+  fields["YybCode"] = record.nsCellIndex();
+  fields["account"] = record.nsAccount();
+  fields["accounttype"] = record.nsAccountType();
+  qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
+  return true;
+}
+
+void qzrLoginFormBase::TakeRemoveAnswer(qzrNewMSParse& answer) {
+  showMessageBox(*this, answer.GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
+                 "删除账号");
+  after(kAnswerStepDelay, &qzrLoginFormBase::OnRefreshData);
+}
+
+void qzrLoginFormBase::schedule(double seconds, std::function<void()> step) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
+                timers_.end());
+  timers_.push_back(sys::Timer::once(nullptr, seconds, std::move(step)));
+}
