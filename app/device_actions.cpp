@@ -142,6 +142,14 @@ std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
   return {};
 }
 
+std::string runPause(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "SECONDS"); !e.empty()) return e;
+  auto seconds = actionNumber(call.words[0]);
+  if (!seconds || *seconds < 0 || *seconds > 600) return "bad pause \"" + call.words[0] + "\"";
+  sys::MainLoop::shared().runFor(*seconds);
+  return {};
+}
+
 std::string runTap(QzrActionContext&, const QzrActionCall& call) {
   if (auto e = needWords(call, 1, "TAG | \"TEXT\" | X,Y"); !e.empty()) return e;
   const std::string& target = call.words[0];
@@ -314,6 +322,10 @@ constexpr QzrDeviceAction kDeviceActions[] = {
      "wait until the real root is built, a page class is on top, a text is on the screen or a\n"
      "view with a tag is shown (10 seconds unless given); a wait that runs out stops the walk",
      runWait},
+    {"pause", "", "SECONDS",
+     "let the application run that long (up to 600 seconds) before the next step, as for the\n"
+     "simulated back end to settle an order",
+     runPause},
     {"tap", "", "TAG | \"TEXT\" | X,Y", "tap the view with a tag, a text on the screen, or a point", runTap},
     {"type", "", "TEXT", "type into the field being edited (\"\\n\" returns, \"\\b\" deletes)", runType},
     {"swipe", "", "X,Y X,Y", "a quick swipe from one point to another", runSwipe},

@@ -50,7 +50,9 @@ interrupted=0
 trap 'interrupted=1' INT
 
 # shellcheck disable=SC2086
-"$build/sim/qzr-sim" --demo-ports ${QZR_SIM_ARGS:-} >>"$sim_log" 2>&1 &
+# Fund orders settle 20 seconds after they are placed, so the walks' fund sessions show them
+# confirmed and held.
+"$build/sim/qzr-sim" --demo-ports --fund-settle-after 20 ${QZR_SIM_ARGS:-} >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   grep -q '^ready' "$sim_log" && break

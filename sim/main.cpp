@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     simulator.tradeBook().endLoginAfter(rule.account, rule.afterAnswers, rule.errorNo);
   }
   for (const auto& [seconds, action] : options->tradeDelays) simulator.tradeBook().setAnswerDelay(seconds, action);
+  if (options->fundSettleAfter > 0) simulator.fundLedger().setSettleAfter(options->fundSettleAfter);
   simulator.balancing().setUpdate(options->update);
   simulator.balancing().setMode(options->balancingMode, options->balancingErrorNo);
   if (!options->requestLog.empty() && !simulator.openRequestLog(options->requestLog, &error)) {

@@ -192,6 +192,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         return fail("--trade-end-login needs ACCOUNT,AFTER[,ERRORNO] with a negative ERRORNO");
       }
       options.tradeEndLogins.push_back(std::move(rule));
+    } else if (arg == "--fund-settle-after") {
+      auto text = value();
+      auto seconds = text ? parseCount(*text, 1, 86400) : std::nullopt;
+      if (!seconds) return fail("--fund-settle-after needs SECONDS from 1 to 86400");
+      options.fundSettleAfter = static_cast<int>(*seconds);
     } else if (arg == "--trade-delay") {
       // SECONDS[,ACTION]
       auto text = value();
@@ -302,6 +307,7 @@ std::string simUsage() {
       "               [--trade-book FILE] [--trade-seed N] [--trade-token-refresh N]\n"
       "               [--trade-fail ACTION,COUNT,ERRORNO[,MESSAGE]]...\n"
       "               [--trade-end-login ACCOUNT,AFTER[,ERRORNO]]... [--trade-delay SECONDS[,ACTION]]...\n"
+      "               [--fund-settle-after SECONDS]\n"
       "               [--hosts HOST[,HOST]...] [--probe HOST=MS|HOST=silent]...\n"
       "\n"
       "Simulated brokerage back end on loopback addresses (127.0.0.1, 127.0.0.2 and 127.0.0.3\n"
@@ -358,6 +364,9 @@ std::string simUsage() {
       "                        next request gets ERRORNO (default -204009)\n"
       "  --trade-delay SECONDS[,ACTION]\n"
       "                        hold trading answers (of ACTION only, when given) back that long\n"
+      "  --fund-settle-after SECONDS\n"
+      "                        confirm fund orders that long after they were placed (else when\n"
+      "                        the sim's day turns)\n"
       "  --hosts HOST[,HOST]...\n"
       "                        the 127.x.x.x addresses every role listens on\n"
       "  --probe HOST=MS|HOST=silent\n"

@@ -60,6 +60,8 @@ struct SimOptions {
   std::vector<TradeEndLogin> tradeEndLogins;
   // Trading answers held back: (seconds, action), action 0 for every trading action.
   std::vector<std::pair<double, int>> tradeDelays;
+  // Fund orders settle this many seconds after they were placed (0: when the day turns).
+  int fundSettleAfter = 0;
   // The loopback addresses every role listens on (the same port on each), and how each
   // answers the server speed test's probe.
   std::vector<std::string> hosts{"127.0.0.1", "127.0.0.2", "127.0.0.3"};

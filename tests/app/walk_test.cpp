@@ -13,6 +13,8 @@
 
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -108,6 +110,20 @@ protected:
 private:
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
+
+TEST_F(WalkTest, APauseLetsTheApplicationRunThatLong) {
+  int fired = 0;
+  sys::MainLoop::shared().postAfter(5, [&] { ++fired; });
+  const double start = sys::Clock::now();
+  auto outcome = walk("pause 3\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(fired, 0);
+  EXPECT_GE(sys::Clock::now() - start, 3.0);
+  outcome = walk("pause 3\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(fired, 1) << "work due meanwhile runs";
+  for (const char* wrong : {"pause\n", "pause x\n", "pause -1\n", "pause 601\n"}) EXPECT_NE(walk(wrong).status, 0) << wrong;
+}
 
 TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/clock.h"
 #include "sim_fund_fixture.h"
 
 namespace sim::fundtest {
@@ -81,6 +82,30 @@ TEST_F(SimFundQueriesTest, CancelsReleaseWhatTheOrderFroze) {
   auto confirmed = ask(136, {{"StartPos", "0"}, {"MaxCount", "10"}, {"BeginDate", day}, {"EndDate", day}});
   EXPECT_EQ(codes(confirmed, 1), "3");
   EXPECT_EQ(codes(ask(136, {{"StartPos", "0"}, {"MaxCount", "10"}, {"BeginDate", "20000101"}, {"EndDate", "20000102"}}), 1), "");
+}
+
+TEST_F(SimFundQueriesTest, OrdersSettleTheSetTimeAfterTheyWerePlaced) {
+  simulator_.fundLedger().setSettleAfter(20);
+  order(139, "000001", "1000.00");
+  auto states = [&] { return codes(ask(134, {{"StartPos", "0"}, {"MaxCount", "10"}}), 6); };
+  EXPECT_EQ(states(), "已报");
+  sys::Clock::advance(10);
+  order(139, "000003", "100.00");
+  EXPECT_EQ(states(), "已报,已报");
+  // A cancel in time still works; the order it cancels never settles.
+  order(139, "000001", "100.00");
+  EXPECT_EQ(ask(141, {{"FUNDCODE", "000001"}, {"ContactID", "3"}})->GetErrorNo(), 0);
+  sys::Clock::advance(10);
+  EXPECT_EQ(states(), "已确认,已报,已撤") << "the first, 20 seconds after it was placed";
+  EXPECT_EQ(shares("000001").first, simulator_.fundLedger().order("1")->confirmedShares);
+  sys::Clock::advance(10);
+  EXPECT_EQ(states(), "已确认,已确认,已撤");
+  EXPECT_EQ(message(ask(141, {{"FUNDCODE", "000003"}, {"ContactID", "2"}})), "该委托已确认,不能撤单");
+  // Off again: a new order waits for the day to turn.
+  simulator_.fundLedger().setSettleAfter(0);
+  order(139, "000001", "100.00");
+  sys::Clock::advance(60);
+  EXPECT_EQ(states(), "已确认,已确认,已撤,已报");
 }
 
 TEST_F(SimFundQueriesTest, OnExchangeAndMoneyMarketOrdersAreListedAndCancelled) {

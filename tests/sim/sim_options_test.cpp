@@ -231,6 +231,17 @@ TEST(SimOptions, TradeEndLoginAndDelay) {
   }
 }
 
+TEST(SimOptions, FundSettlementDelay) {
+  EXPECT_EQ(sim::parseSimOptions({}, nullptr)->fundSettleAfter, 0);
+  auto options = sim::parseSimOptions({"--fund-settle-after", "20"}, nullptr);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->fundSettleAfter, 20);
+  for (const char* wrong : {"", "0", "-1", "x", "86401"}) {
+    EXPECT_FALSE(sim::parseSimOptions({"--fund-settle-after", wrong}, nullptr)) << wrong;
+  }
+  EXPECT_NE(sim::simUsage().find("--fund-settle-after"), std::string::npos);
+}
+
 TEST(SimOptions, LoopbackHostsAndProbeAnswers) {
   auto plain = sim::parseSimOptions({}, nullptr);
   ASSERT_TRUE(plain);

@@ -212,18 +212,35 @@ int64_t SimFundLedger::navLocked(const SimFundProduct& product, const std::strin
 
 void SimFundLedger::rollDayLocked() {
   const std::string today = SimTradeBook::today();
-  if (day_ == today) return;
   const bool newDay = !day_.empty();
-  day_ = today;
-  settleLocked(true);
-  // Plans deduct when the sim's day turns (not on the ledger's first request).
-  if (newDay) runPlansLocked();
+  if (day_ != today) {
+    day_ = today;
+    settleLocked(true);
+    // Plans deduct when the sim's day turns (not on the ledger's first request).
+    if (newDay) runPlansLocked();
+  }
+  settleDueLocked();
+}
+
+void SimFundLedger::setSettleAfter(double seconds) {
+  std::lock_guard lock(mutex_);
+  settleAfter_ = std::max(0.0, seconds);
+}
+
+void SimFundLedger::settleDueLocked() {
+  if (settleAfter_ <= 0) return;
+  const double now = sys::Clock::now();
+  settleOrdersLocked([&](const SimFundOrder& o) { return now - o.placedAt >= settleAfter_; });
 }
 
 int SimFundLedger::settleLocked(bool onlyBeforeToday) {
+  return settleOrdersLocked([&](const SimFundOrder& o) { return !onlyBeforeToday || o.date < day_; });
+}
+
+int SimFundLedger::settleOrdersLocked(const std::function<bool(const SimFundOrder&)>& due) {
   int settled = 0;
   for (SimFundOrder& o : orders_) {
-    if (o.confirmed() || o.cancelled() || (onlyBeforeToday && o.date >= day_)) continue;
+    if (o.confirmed() || o.cancelled() || !due(o)) continue;
     const SimFundProduct* product = productLocked(o.code);
     SimFundCustomer* customer = customerLocked(o.account);
     if (!product || !customer) continue;

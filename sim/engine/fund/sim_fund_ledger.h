@@ -22,12 +22,14 @@
 // ledger's lock (it takes the book's lock inside its own, never the other way).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sys/clock.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/trade/sim_trade_book.h"
 
@@ -106,6 +108,7 @@ struct SimFundOrder {
   std::string state;         // "已报" until settled, then "已确认"
   int64_t nav = 0;           // the net value it settled at
   int64_t confirmedShares = 0, confirmedCash = 0;
+  double placedAt = sys::Clock::now();  // the sim's clock when the order was made
   bool confirmed() const { return state == "已确认"; }
   bool cancelled() const { return state == "已撤"; }
 };
@@ -196,6 +199,10 @@ public:
   std::optional<int64_t> nav(const std::string& code, const std::string& day) const;
   // Confirms every unconfirmed order now; answers how many.
   int settle();
+  // Orders settle once they have waited this many seconds of the sim's clock since they were
+  // placed (0: only when the day turns or settle() is called), at the ledger's next answer;
+  // kept by reset().
+  void setSettleAfter(double seconds);
   // The holdings list (137) names its company column by "JJGSDMINDEX" instead of "JJGSDM",
   // as some servers do (off after reset()).
   void setHoldingCompanyIndexOnly(bool on);
@@ -248,6 +255,9 @@ private:
   const SimFundProduct* productLocked(const std::string& code) const;
   void rollDayLocked();
   int settleLocked(bool onlyBeforeToday);
+  // The orders whose wait set by setSettleAfter has passed.
+  void settleDueLocked();
+  int settleOrdersLocked(const std::function<bool(const SimFundOrder&)>& due);
   // Places the purchases of the plans due on the ledger's day (once a plan a day).
   void runPlansLocked();
   // Numbers the plans that have no numbers yet (the authored ones).
@@ -284,6 +294,7 @@ private:
   int contractSerial_ = 0;
   int planSerial_ = 0;
   bool companyIndexOnly_ = false;
+  double settleAfter_ = 0;
 
   // A fund list whose columns are code, name, company, usable shares, dividend mode and net
   // value (137 and 10109): the rows after the title row, or `emptyMessage` when there are none.
