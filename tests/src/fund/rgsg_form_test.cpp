@@ -163,7 +163,9 @@ TEST_F(FundTest, InformationForAnotherCodeOrWithoutIndexFieldsChangesNothing) {
                               {"RiskLevelIndex", "0"}});
   EXPECT_EQ(label(*form, kFundRGSGName), "");
   EXPECT_EQ(label(*form, kFundRGSGUsable), "");
-  // One index field is enough; columns outside a row are left alone.
+  // One index field is enough; columns outside a row are left alone (answering the next
+  // request: each answer is taken once).
+  form->OnRefresh();
   answerInfo({{"JJSTATEINDEX", ""}, {"JJMCINDEX", ""}, {"JJSFFSINDEX", ""}, {"PRICEINDEX", "9"}, {"JJGSDM", ""}});
   EXPECT_EQ(label(*form, kFundRGSGName), "");
   EXPECT_EQ(label(*form, kFundRGSGPrice), "");
