@@ -179,11 +179,18 @@ TEST_F(UserStockTest, RecentStocksByCodeAndMarketType) {
 
 TEST_F(UserStockTest, TheRecentListKeepsItsNewest300) {
   ASSERT_EQ(qzrUserStock::kMaxRecentStocks, 300u);
-  for (int i = 0; i < 305; ++i) qzrUserStock::AddRecentStock(makeStock(std::to_string(100000 + i), "", 1).get());
+  sys::Value full = sys::Value::array();
+  for (int i = 298; i >= 0; --i) full.push_back(sys::Value{{"Code", std::to_string(100000 + i)}, {"StockType", "1"}});
+  ASSERT_TRUE(qzrSaveArrayPlist(full, "qzrRecentStockNew"));
+  for (int i = 299; i < 302; ++i) qzrUserStock::AddRecentStock(makeStock(std::to_string(100000 + i), "", 1).get());
   const sys::Value list = recent();
   ASSERT_EQ(list.size(), 300u);
-  EXPECT_EQ(list.front().value("Code", ""), "100304");
-  EXPECT_EQ(list.back().value("Code", ""), "100005");
+  EXPECT_EQ(list.front().value("Code", ""), "100301");
+  EXPECT_EQ(list.back().value("Code", ""), "100002");
+  // A visit of a held stock moves it and drops nothing.
+  qzrUserStock::AddRecentStock(makeStock("100100", "", 1).get());
+  EXPECT_EQ(recent().size(), 300u);
+  EXPECT_EQ(recent().back().value("Code", ""), "100002");
   // A longer list of an older version: the codes text names the newest 300 only, and the
   // next visit cuts the file down.
   sys::Value many = sys::Value::array();
