@@ -36,6 +36,7 @@
 #include "sim/engine/simulator.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ protected:
     for (const auto& r : simulator.requests()) n += r.request.action == action && !r.answerToken.empty();
     return n;
   }
-  std::vector<sim::RequestRecord> requestsOf(int action) const {
-    std::vector<sim::RequestRecord> out;
+  qzrtest::Recorded<sim::RequestRecord> requestsOf(int action) const {
+    qzrtest::Recorded<sim::RequestRecord> out;
     for (const auto& r : simulator.requests())
       if (r.request.action == action) out.push_back(r);
     return out;
