@@ -58,25 +58,30 @@ struct MoneyFormCase {
 
 enum class MoneyLinkTrouble { SlowAnswer, ClosedInsteadOfAnswer, AnswerLostAfterBooking, RoleStopped, DoubledAnswer };
 
-class MoneyFormSimTest : public HubSimTradeTest {
+// The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
+// the simulator behind the trading link), so each family keeps its own fixture's helpers.
+template <class Fixture>
+class MoneyTroubles : public Fixture {
 protected:
-  std::size_t count(int action) { return sim::simCountRequests(simulator.requests(), action); }
+  std::size_t count(int action) { return sim::simCountRequests(this->simulator.requests(), action); }
   static std::size_t messagesOnScreen() { return QZRUIMessageBox::openBoxes().size() + ui::Alerts::visible().size(); }
   void closeMessages() {
-    while (messagesOnScreen() > 0 && answerMessage(0)) sys::MainLoop::shared().drain();
+    while (messagesOnScreen() > 0 && this->answerMessage(0)) sys::MainLoop::shared().drain();
   }
   static std::shared_ptr<ui::Button> tapped(long tag) {
     auto button = std::make_shared<ui::Button>();
     button->setTag(tag);
     return button;
   }
-  // The customer logs in on the page the gate of the message opens; the held message runs.
-  bool logInThroughGate(int64_t id, const sys::Param& w, const std::string& account, const std::string& password) {
+  // The customer logs in on the page the gate of the message opens (the ordinary or the credit
+  // login, by `login`); the held message runs.
+  bool logInThroughGate(int64_t id, const sys::Param& w, const std::string& account, const std::string& password,
+                        uint64_t login = kQzrLoginStock) {
     qzrJYLoginInfo::clearAllLogins();
     qzrUserData::getShareClass()->setNsMobileCode("13800000009");
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
     QZRUIBaseVCMsg::OnMsg(id, w);
-    auto logins = shownPagesOf<qzrUITradeLogindViewController>();
+    auto logins = this->template shownPagesOf<qzrUITradeLogindViewController>();
     if (logins.empty()) return false;
     sys::MainLoop::shared().drain();
     auto form = logins.back()->pTradeLoginView();
@@ -84,13 +89,13 @@ protected:
     form->qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
     auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
     form->OnButtonClick(*button);
-    if (!qzrtest::pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); })) return false;
+    if (!qzrtest::pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login); })) return false;
     sys::Clock::advance(0.1);
     sys::MainLoop::shared().drain();
     return true;
   }
   bool linkOpen() {
-    auto link = comm ? comm->dataSocket() : nullptr;
+    auto link = this->comm ? this->comm->dataSocket() : nullptr;
     return link && link->sessionflag() == kQzrLinkOpen;
   }
   // Lets the link's reconnect timers run on the virtual clock until it is open again.
@@ -106,7 +111,7 @@ protected:
   void confirmWithOk(const MoneyFormCase& form, qzrBaseTradeView& view) {
     form.confirm(view);
     ASSERT_GT(messagesOnScreen(), 0u) << "the confirmation";
-    answerMessage(0);
+    this->answerMessage(0);
     sys::MainLoop::shared().drain();
   }
 
@@ -117,8 +122,8 @@ protected:
          {MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer, MoneyLinkTrouble::AnswerLostAfterBooking,
           MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer}) {
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
-      simulator.faults().clear();
-      simulator.tradeBook().setAnswerDelay(0, form.action);
+      this->simulator.faults().clear();
+      this->simulator.tradeBook().setAnswerDelay(0, form.action);
       closeMessages();
       auto view = form.open();
       ASSERT_TRUE(view) << "opened and filled";
@@ -126,7 +131,7 @@ protected:
       const std::size_t before = count(form.action);
       switch (trouble) {
         case MoneyLinkTrouble::SlowAnswer: {
-          simulator.tradeBook().setAnswerDelay(4, form.action);
+          this->simulator.tradeBook().setAnswerDelay(4, form.action);
           confirmWithOk(form, *view);
           // The sim logs a request with its answer: the client's word that it went is all
           // there is until the delay is over.
@@ -134,7 +139,7 @@ protected:
           EXPECT_TRUE(view->viewWithTag(qzrTradeBusyView::kTag)) << "the busy state";
           // Confirmed again within the delay: the busy text, no second request.
           form.confirm(*view);
-          EXPECT_EQ(shownMessage(), texts.busy);
+          EXPECT_EQ(this->shownMessage(), texts.busy);
           closeMessages();
           qzrtest::settle();
           sys::Clock::advance(4);
@@ -146,16 +151,16 @@ protected:
           sys::Clock::advance(4);
           qzrtest::settle();
           EXPECT_EQ(count(form.action), before + 1);
-          simulator.tradeBook().setAnswerDelay(0, form.action);
+          this->simulator.tradeBook().setAnswerDelay(0, form.action);
           break;
         }
         case MoneyLinkTrouble::ClosedInsteadOfAnswer:
         case MoneyLinkTrouble::AnswerLostAfterBooking: {
           const bool booked = trouble == MoneyLinkTrouble::AnswerLostAfterBooking;
-          simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
+          this->simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
           const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
           confirmWithOk(form, *view);
-          ASSERT_TRUE(qzrtest::pumpUntil([&] { return shownMessage() == texts.unknown; })) << shownMessage();
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
           closeMessages();
           ASSERT_TRUE(reopenLink());
@@ -168,22 +173,22 @@ protected:
           break;
         }
         case MoneyLinkTrouble::RoleStopped: {
-          simulator.stopRole(sim::Role::Trade);
+          this->simulator.stopRole(sim::Role::Trade);
           ASSERT_TRUE(qzrtest::pumpUntil([&] { return !linkOpen(); }));
           qzrtest::settle();  // the main loop has heard of it too
           confirmWithOk(form, *view);
-          EXPECT_EQ(shownMessage(), texts.refused);
+          EXPECT_EQ(this->shownMessage(), texts.refused);
           EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
           EXPECT_FALSE(view->isMoneyInFlight());
           closeMessages();
-          ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
+          ASSERT_TRUE(this->simulator.restartRole(sim::Role::Trade));
           ASSERT_TRUE(reopenLink());
           qzrtest::settle();
           EXPECT_EQ(count(form.action), before) << "nothing sent later";
           break;
         }
         case MoneyLinkTrouble::DoubledAnswer: {
-          simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Twice, 1, form.action});
+          this->simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Twice, 1, form.action});
           confirmWithOk(form, *view);
           ASSERT_TRUE(qzrtest::pumpUntil([&] { return messagesOnScreen() > 0; })) << "the result";
           qzrtest::settle();
@@ -193,9 +198,11 @@ protected:
         }
       }
       closeMessages();
-      simulator.faults().clear();
+      this->simulator.faults().clear();
     }
   }
 };
+
+using MoneyFormSimTest = MoneyTroubles<HubSimTradeTest>;
 
 }  // namespace hubtest
