@@ -17,6 +17,7 @@
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/control.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void qzrUIFundTradeRGSGView::fundCustomerInqireLevel() {
 }
 
 bool qzrUIFundTradeRGSGView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   const std::string code = FundEditorText(kFundRGSGCode);
   if (code.empty()) {
     ShowFundMessage("请输入基金代码！");
@@ -175,8 +177,13 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
   const qzrFundRGSGKind* k = kind();
   const std::string verb = k ? k->verb : "认购";
   const std::string caption = k ? k->amountCaption : "委托金额";
+  const std::string wrong = sys::sprintf("%@金额输入不正确，请重新输入!", verb);
   if (!qzrFundAmountReachesMinimum(amount)) {
-    ShowFundMessage(sys::sprintf("%@金额输入不正确，请重新输入!", verb));
+    ShowFundMessage(wrong);
+    return false;
+  }
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, amount, caption, wrong)) {
+    ShowFundMessage(*fault);
     return false;
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n%@:%@\r\n\r\n确认%@该基金？\r\n\r\n", code,
@@ -199,7 +206,7 @@ void qzrUIFundTradeRGSGView::OnSendBuySell() {
   fields["Money"] = amount;
   fields["FUNDCODE"] = code;
   if (!nsJJGSCode_.empty()) fields["JJDJGSDM"] = nsJJGSCode_;
-  SendFundRequest(k->orderAction, std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, k->orderAction, std::move(fields));
 }
 
 // ---- answers

@@ -4,6 +4,7 @@
 // confirmation, the connection closed instead of the answer, the answer lost after the
 // request was carried out, the trading role stopped, the answer written twice), on phone and
 // tablet.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ protected:
     return pages.empty() ? nullptr : pages.back();
   }
   bool creditLogin(int64_t id, sys::Param w = sys::Param()) {
-    return logInThroughGate(id, w, kSimCreditAccount, "333333", kQzrLoginMargin);
+    return logInThroughGateAs(id, w, kSimCreditAccount, "333333", kQzrLoginMargin);
   }
   // A resting ordinary buy in the credit ledger for the cancel list to show.
   void restCreditOrder() {
@@ -58,6 +59,13 @@ protected:
     return record;
   }
   static void confirmByToolBar(qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6801).get()); }
+  // Types a text into a margin form's field.
+  template <class Form, class Table>
+  static std::function<void(qzrBaseTradeView&)> input(Table table, int64_t tag, std::string text) {
+    return [table, tag, text](qzrBaseTradeView& view) {
+      (dynamic_cast<Form&>(view).*table)()->setEditorText(text, std::nullopt, tag, false);
+    };
+  }
   static std::string editorOf(const std::shared_ptr<qzrUIVCBaseView>& table, int64_t tag) {
     return table ? table->GetEidtorText(tag).value_or("") : std::string();
   }
@@ -81,7 +89,7 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQBuySellView&>(view).qzrTradeView(), kRZRQVolume).empty();
          },
-         428},
+         428, input<qzrRZRQBuySellView>(&qzrRZRQBuySellView::qzrTradeView, kRZRQVolume, "100.5"), "委托数量必须为整数!"},
         {"cash repayment", 421, qzrMoneyKind::Repay,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -97,7 +105,7 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQFundReturn&>(view).pFundReturn(), kRZRQRepayAmount).empty();
          },
-         406},
+         406, input<qzrRZRQFundReturn>(&qzrRZRQFundReturn::pFundReturn, kRZRQRepayAmount, "0.001"), "还款金额输入不正确!"},
         {"securities return", 422, qzrMoneyKind::Return,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -116,7 +124,7 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQCrashRetuen&>(view).pCrashReturn(), kRZRQReturnVolume).empty();
          },
-         429},
+         429, input<qzrRZRQCrashRetuen>(&qzrRZRQCrashRetuen::pCrashReturn, kRZRQReturnVolume, "1e2"), "还券数量只能输入数字!"},
         {"collateral transfer", 430, qzrMoneyKind::Collateral,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -137,7 +145,8 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQStockHzView&>(view).pStockHz(), qzrRZRQStockHzView::kVolume).empty();
          },
-         429},
+         429, input<qzrRZRQStockHzView>(&qzrRZRQStockHzView::pStockHz, qzrRZRQStockHzView::kVolume, "100.5"),
+         "过户数量输入有误!"},
         {"order cancel", 401, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);

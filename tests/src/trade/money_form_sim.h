@@ -1,6 +1,8 @@
-// The forms that move money or securities against qzr-sim when the link misbehaves: one
-// table of troubles every such form goes through, so each form family's test is a table of
-// its forms. For every trouble the form is opened and filled afresh, confirmed, and then:
+// The forms that move money or securities against qzr-sim when the input or the link
+// misbehaves: one table of troubles every such form goes through, so each form family's test
+// is a table of its forms. For every trouble the form is opened and filled afresh, then:
+// - an input the rules refuse: its message instead of the confirmation, nothing sent;
+// and, confirmed:
 // - a slow answer: a second confirmation while the first is in flight shows the busy text
 //   and sends nothing; one request reaches the sim and one result shows;
 // - the connection closed instead of the answer, or the request carried out and the
@@ -54,9 +56,20 @@ struct MoneyFormCase {
   std::function<bool(qzrBaseTradeView&)> filled;
   // The request the form sends to refresh what it changed once the link is back (0: none).
   int refreshAction = 0;
+  // Puts an input the rules refuse into the filled form (none for a form without inputs),
+  // and the message that then shows instead of the confirmation.
+  std::function<void(qzrBaseTradeView&)> breakInput;
+  std::string refusal;
 };
 
-enum class MoneyLinkTrouble { SlowAnswer, ClosedInsteadOfAnswer, AnswerLostAfterBooking, RoleStopped, DoubledAnswer };
+enum class MoneyLinkTrouble {
+  InputOutsideTheRules,
+  SlowAnswer,
+  ClosedInsteadOfAnswer,
+  AnswerLostAfterBooking,
+  RoleStopped,
+  DoubledAnswer
+};
 
 // The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
 // the simulator behind the trading link), so each family keeps its own fixture's helpers.
@@ -75,7 +88,7 @@ protected:
   }
   // The customer logs in on the page the gate of the message opens (the ordinary or the credit
   // login, by `login`); the held message runs.
-  bool logInThroughGate(int64_t id, const sys::Param& w, const std::string& account, const std::string& password,
+  bool logInThroughGateAs(int64_t id, const sys::Param& w, const std::string& account, const std::string& password,
                         uint64_t login = kQzrLoginStock) {
     qzrJYLoginInfo::clearAllLogins();
     qzrUserData::getShareClass()->setNsMobileCode("13800000009");
@@ -119,8 +132,9 @@ protected:
   void runMoneyTroubles(const MoneyFormCase& form) {
     const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
     for (MoneyLinkTrouble trouble :
-         {MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer, MoneyLinkTrouble::AnswerLostAfterBooking,
-          MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer}) {
+         {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
+          MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer}) {
+      if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
       this->simulator.faults().clear();
       this->simulator.tradeBook().setAnswerDelay(0, form.action);
@@ -130,6 +144,16 @@ protected:
       closeMessages();
       const std::size_t before = count(form.action);
       switch (trouble) {
+        case MoneyLinkTrouble::InputOutsideTheRules: {
+          form.breakInput(*view);
+          form.confirm(*view);
+          EXPECT_EQ(this->shownMessage(), form.refusal) << "refused before any confirmation";
+          EXPECT_EQ(messagesOnScreen(), 1u);
+          closeMessages();
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before) << "nothing sent";
+          break;
+        }
         case MoneyLinkTrouble::SlowAnswer: {
           this->simulator.tradeBook().setAnswerDelay(4, form.action);
           confirmWithOk(form, *view);

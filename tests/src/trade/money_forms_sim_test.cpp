@@ -4,6 +4,9 @@
 // answer with a second confirmation, the connection closed instead of the answer, the
 // answer lost after the order was booked, the trading role stopped, the answer written
 // twice), on phone and tablet.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_stock_info.h"
 #include "money_form_sim.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/ui/renderer.h"
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_third_board.h"
 #include "trade/qzr_bank_dealer_view.h"
@@ -87,7 +93,7 @@ protected:
   }
   // The cancel list of the page, its first row chosen once the rows are there.
   std::shared_ptr<qzrTradeWithDrawView> cancelList(int64_t id, const std::string& account, const std::string& password) {
-    if (!logInThroughGate(id, sys::Param(), account, password)) return nullptr;
+    if (!logInThroughGateAs(id, sys::Param(), account, password)) return nullptr;
     std::shared_ptr<qzrTradeWithDrawView> list;
     if (auto page = top<qzrUITradeWithDrawViewController>()) list = page->pWithDrawView();
     if (auto page = top<qzrUISBTradeWithDrawViewController>()) list = page->pView();
@@ -98,6 +104,12 @@ protected:
     return list;
   }
 
+  // Types a text into an order form's field.
+  static std::function<void(qzrBaseTradeView&)> orderInput(int64_t tag, std::string text) {
+    return [tag, text](qzrBaseTradeView& view) {
+      dynamic_cast<qzrStockBuySellView&>(view).qzrTradeView()->setEditorText(text, std::nullopt, tag, false);
+    };
+  }
   static bool orderFilled(qzrBaseTradeView& view) {
     auto& form = dynamic_cast<qzrStockBuySellView&>(view);
     return !editor(form, kQzrOrderPrice).empty() && !editor(form, kQzrOrderVolume).empty();
@@ -113,22 +125,22 @@ protected:
         {"stock buy", 110, qzrMoneyKind::Order,
          [this, pad] {
            usePad(pad);
-           if (!logInThroughGate(3803, sys::Param(stock("600000", 4353)), kStockCustomer, "111111")) return std::shared_ptr<qzrBaseTradeView>();
+           if (!logInThroughGateAs(3803, sys::Param(stock("600000", 4353)), kStockCustomer, "111111")) return std::shared_ptr<qzrBaseTradeView>();
            auto page = top<qzrUIStockBuySellViewController>();
            const auto quote = simulator.tradeOrders().quote("600000");
            return fillOrder(page ? page->pStockBuySell() : nullptr,
                             fmt::format("{:.2f}", quote->bids.front().first - 0.10), "100");
          },
-         confirmOrder, orderFilled, 150},
+         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "6.805"), "委托价格最多2位小数!"},
         {"third-board fixed-price buy", 178, qzrMoneyKind::Order,
          [this, pad] {
            usePad(pad);
-           if (!logInThroughGate(3905, sys::Param(stock("830800", 0)), kBoardCustomer, "555555"))
+           if (!logInThroughGateAs(3905, sys::Param(stock("830800", 0)), kBoardCustomer, "555555"))
              return std::shared_ptr<qzrBaseTradeView>();
            auto page = top<qzrUISBTradeBuySellViewController>();
            return fillOrder(page ? page->pView() : nullptr, "3.00", "1000");
          },
-         confirmOrder, orderFilled, 150},
+         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "3.005"), "委托价格最多2位小数!"},
     };
   }
 };
@@ -137,6 +149,38 @@ TEST_F(MoneyFormsSimTest, StockAndThirdBoardOrdersAreSentOncePerConfirmationAndA
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
     for (const MoneyFormCase& form : orderForms(pad)) runMoneyTroubles(form);
+  }
+}
+
+// While the order is in flight the busy panel lies over the whole form, with its text
+// whole in the real fonts; the screens go to QZR_UI_SAMPLE_DIR when it is set.
+TEST_F(MoneyFormsSimTest, TheBusyPanelCoversTheOrderFormWhileTheOrderIsInFlight) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    auto view = orderForms(pad).front().open();
+    ASSERT_TRUE(view);
+    simulator.tradeBook().setAnswerDelay(4, 110);
+    confirmOrder(*view);
+    ASSERT_TRUE(answerMessage(0));
+    ASSERT_TRUE(view->isMoneyInFlight());
+    auto* busy = dynamic_cast<qzrTradeBusyView*>(view->viewWithTag(qzrTradeBusyView::kTag));
+    ASSERT_TRUE(busy);
+    window_->layoutNow();
+    EXPECT_EQ(busy->frame(), view->bounds()) << "over the whole form";
+    const gfx::Rect panel = busy->panelFrame();
+    EXPECT_TRUE(view->bounds().contains(panel));
+    EXPECT_EQ(busy->text(), "委托处理中，请稍候");
+    const gfx::Size text = gfx::FontMetrics::current().measure(busy->text(), gfx::Font::system(14));
+    EXPECT_GT(panel.size.width, text.width) << "the text is whole";
+    auto ctx = ui::Renderer::renderScreen();
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      ctx->writePng(std::filesystem::path(dir) / (pad ? "order_busy_tablet.png" : "order_busy_phone.png"));
+    sys::Clock::advance(4);
+    ASSERT_TRUE(pumpUntil([&] { return !view->isMoneyInFlight(); }));
+    EXPECT_FALSE(view->viewWithTag(qzrTradeBusyView::kTag)) << "gone with the answer";
+    closeMessages();
+    simulator.tradeBook().setAnswerDelay(0, 110);
   }
 }
 
@@ -170,7 +214,7 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
         "bank to securities", 126, qzrMoneyKind::Transfer,
         [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
           usePad(pad);
-          if (!logInThroughGate(3808, sys::Param(), kStockCustomer, "111111")) return nullptr;
+          if (!logInThroughGateAs(3808, sys::Param(), kStockCustomer, "111111")) return nullptr;
           auto page = top<qzrUIBankDealerViewController>();
           auto form = page ? page->pBankDealerView() : nullptr;
           if (!form || !pumpUntil([&] { return !form->ayBank().empty(); })) return nullptr;
@@ -184,7 +228,11 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
         [](qzrBaseTradeView& view) {
           return !dynamic_cast<qzrBankDealerView&>(view).qzrTableView()->GetEidtorText(kQzrBankAmount).value_or("").empty();
         },
-        0};
+        0,
+        [](qzrBaseTradeView& view) {
+          dynamic_cast<qzrBankDealerView&>(view).qzrTableView()->setEditorText("100.005", std::nullopt, kQzrBankAmount, false);
+        },
+        "输入金额无效，请重新输入!"};
     runMoneyTroubles(transfer);
   }
 }
