@@ -497,12 +497,9 @@ SimAnswer SimCreditLedger::placeOrder(const SimRequest& request, const SimTradeL
   const int64_t quantity = *whole;
   const int decimals = simTradePriceDecimals(*q->stock);
   double price = 0;
-  switch (simReadOrderPrice(request.field("Price"), decimals, &price)) {
-    case SimOrderPrice::Ok: break;
-    case SimOrderPrice::NotNumber: return creditRefusal(-400010, "委托价格不正确");
-    case SimOrderPrice::OffTick: return creditRefusal(-400016, "委托价格不符合最小变动价位");
-    case SimOrderPrice::Zero: return creditRefusal(-400017, "委托价格无效");
-  }
+  if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), decimals, &price), -400010, -400016,
+                                          -400017))
+    return creditRefusal(refusal->errorNo, refusal->message);
   if (price > q->limitUp + 1e-9 || price < q->limitDown - 1e-9)
     return creditRefusal(-400011, fmt::format("委托价格超出涨跌停范围({}-{})", creditNumber(q->limitDown, decimals),
                                               creditNumber(q->limitUp, decimals)));

@@ -104,6 +104,16 @@ SimOrderPrice simReadOrderPrice(const std::string& text, int decimals, double* p
   return SimOrderPrice::Ok;
 }
 
+std::optional<SimPriceRefusal> simOrderPriceRefusal(SimOrderPrice read, int notNumber, int offTick, int zero) {
+  switch (read) {
+    case SimOrderPrice::Ok: return std::nullopt;
+    case SimOrderPrice::NotNumber: return SimPriceRefusal{notNumber, "委托价格不正确"};
+    case SimOrderPrice::OffTick: return SimPriceRefusal{offTick, "委托价格不符合最小变动价位"};
+    case SimOrderPrice::Zero: return SimPriceRefusal{zero, "委托价格无效"};
+  }
+  return std::nullopt;
+}
+
 std::string simTradeBuySellRecord(const SimTradeQuote& q, int decimals) {
   auto level = [&](const std::vector<std::pair<double, int64_t>>& side, std::size_t i, std::vector<std::string>& out) {
     if (i < side.size()) {
@@ -436,12 +446,9 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
     price = opposite.front().first;
     fillPrice = price;
   } else {
-    switch (simReadOrderPrice(request.field("Price"), decimals, &price)) {
-      case SimOrderPrice::Ok: break;
-      case SimOrderPrice::NotNumber: return orderRefusal(-110013, "委托价格不正确");
-      case SimOrderPrice::OffTick: return orderRefusal(-110019, "委托价格不符合最小变动价位");
-      case SimOrderPrice::Zero: return orderRefusal(-110020, "委托价格无效");
-    }
+    if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), decimals, &price), -110013,
+                                            -110019, -110020))
+      return orderRefusal(refusal->errorNo, refusal->message);
     if (price > q->limitUp + 1e-9 || price < q->limitDown - 1e-9)
       return orderRefusal(-110014, fmt::format("委托价格超出涨跌停范围({}-{})", orderNumber(q->limitDown, decimals),
                                                orderNumber(q->limitUp, decimals)));

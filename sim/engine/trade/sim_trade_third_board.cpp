@@ -248,12 +248,9 @@ SimAnswer SimThirdBoard::placeOrder(const SimRequest& request, const SimTradeLog
   const std::string type = request.field("PriceType");
   if (type != "a" && type != "b" && type != "c" && type != "d") return sbRefusal(-178006, "委托类别不正确");
   double price = 0;
-  switch (simReadOrderPrice(request.field("Price"), kSBPriceDecimals, &price)) {
-    case SimOrderPrice::Ok: break;
-    case SimOrderPrice::NotNumber: return sbRefusal(-178007, "委托价格不正确");
-    case SimOrderPrice::OffTick: return sbRefusal(-178017, "委托价格不符合最小变动价位");
-    case SimOrderPrice::Zero: return sbRefusal(-178018, "委托价格无效");
-  }
+  if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), kSBPriceDecimals, &price), -178007,
+                                          -178017, -178018))
+    return sbRefusal(refusal->errorNo, refusal->message);
   const std::optional<int64_t> whole = simWholeUnits(request.field("Volume"));
   if (!whole || *whole <= 0) return sbRefusal(-178008, "委托数量不正确");
   const int64_t quantity = *whole;
