@@ -8,6 +8,7 @@
 #include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/image_pixels.h"
+#include "platform/gfx/pixel_image.h"
 
 namespace gfx {
 
@@ -156,7 +157,7 @@ ImagePtr Image::blank(Size points, double scale) {
   return std::make_shared<Image>(std::make_shared<Pixels>(s), scale);
 }
 
-ImagePtr Image::fromARGB32(const void* data, int width, int height, int stride, double scale) {
+ImagePtr imageFromARGB32(const void* data, int width, int height, int stride, double scale) {
   if (!data || width <= 0 || height <= 0 || stride < width * 4 || static_cast<long long>(width) * height > decode::kMaxDecodedPixels)
     return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -36,9 +36,6 @@ class Image {
   static ImagePtr solid(const Color& color, Size points = {1, 1}, double scale = 1);
   // A transparent image of a chosen size (test images stand in for missing artwork).
   static ImagePtr blank(Size points, double scale = 1);
-  // A copy of premultiplied ARGB32 pixels in native byte order (rows `stride` bytes apart);
-  // nullptr for an empty or oversized bitmap or a stride shorter than a row.
-  static ImagePtr fromARGB32(const void* data, int width, int height, int stride, double scale = 1);
   // The scale an image file name stands for: 2 for "name@2x.png", 3 for "@3x", else 1.
   static double scaleFromName(std::string_view fileName);
 

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/gfx/context.h"
+#include "platform/gfx/pixel_image.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/message_pipe.h"
 #include "platform/sys/thread_rule.h"
@@ -373,7 +374,7 @@ gfx::ImagePtr WebKitWebEngine::snapshot() {
   if (!head.is_object()) return nullptr;
   const int w = head.value("w", 0), h = head.value("h", 0), stride = head.value("stride", 0);
   if (w <= 0 || h <= 0 || answer->bytes.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)) return nullptr;
-  return gfx::Image::fromARGB32(answer->bytes.data(), w, h, stride, w / size_.width);
+  return gfx::imageFromARGB32(answer->bytes.data(), w, h, stride, w / size_.width);
 }
 
 bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
