@@ -173,7 +173,7 @@ ImagePtr imageFromARGB32(const void* data, int width, int height, int stride, do
     std::memcpy(to + static_cast<std::size_t>(y) * toStride, from + static_cast<std::size_t>(y) * stride,
                 static_cast<std::size_t>(width) * 4);
   cairo_surface_mark_dirty(s);
-  return std::make_shared<Image>(std::make_shared<Pixels>(s), scale);
+  return std::make_shared<Image>(std::make_shared<Image::Pixels>(s), scale);
 }
 
 int Image::pixelWidth() const { return pixels_->width(); }
