@@ -1,7 +1,7 @@
 // The shipped sample pages in the client's own web container and the real engine, against
 // qzr-sim in-process: the bridge page's scripts reach the simulator through the loopback
-// server (the secret cookie carried by the engine) and show its answers; an outside link goes
-// through the container's decision. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when
+// server (the secret cookie carried by the engine) and show its answers; a page of another
+// local port gets nothing from the request routes, though the engine holds the cookie. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when
 // it is set.
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
 #include "sim_links_fixture.h"
+#include "support/local_http_server.h"
+#include "web/qzr_http_data.h"
 #include "web/qzr_web_view.h"
 
 namespace {
@@ -90,6 +92,44 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
   }
+}
+
+TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughTheEngineHoldsTheCookie) {
+  // The client's own page first: the engine now holds the secret cookie for 127.0.0.1.
+  Shown own = show("/pub/sample/store2.htm");
+  ui::WebView& ownPage = own.page();
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !ownPage.isLoading(); }, 60));
+
+  // An image, no-cors fetches and a form posted into a frame, from another port.
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  const std::string attack =
+      "<!doctype html><html><body><img id=img src='" + origin + "/reqsavemap?ATTACKIMG=1'>"
+      "<iframe name=sink id=sink></iframe><form id=form method=POST target=sink action='" + origin +
+      "/reqsavemap'><input name=ATTACKFORM value=1></form><script>"
+      "var ended=function(p){return Promise.race([p,new Promise(function(r){setTimeout(r,3000)})])};"
+      "Promise.allSettled([fetch('" + origin + "/reqsavemap?ATTACKFETCH=1',{mode:'no-cors',credentials:'include'}),"
+      "fetch('" + origin + "/reqsavefile?name=attack.txt',{mode:'no-cors',method:'POST',body:'x',credentials:'include'}),"
+      "ended(new Promise(function(r){var i=document.getElementById('img');if(i.complete)r();i.onload=i.onerror=r;})),"
+      "ended(new Promise(function(r){document.getElementById('sink').onload=r;document.getElementById('form').submit();}))"
+      "].map(ended)).then(function(){window.attackDone='done'});</script></body></html>";
+  qzrtest::LocalHttpServer stranger;
+  ASSERT_TRUE(stranger.listening());
+  qzrtest::LocalHttpServer::Answer page;
+  page.headers = {"Content-Type: text/html; charset=utf-8"};
+  page.body = attack;
+  stranger.answer("/attack.htm", page);
+  auto other = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  other->loadRequest(stranger.url("/attack.htm"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return other->stringByEvaluatingJavaScriptFromString("String(window.attackDone)") == "done"; }, 60));
+  const sys::Value map = qzrHTTPData::getShareInstance()->getMapValue();
+  for (const char* key : {"ATTACKIMG", "ATTACKFETCH", "ATTACKFORM"}) EXPECT_FALSE(map.contains(key)) << key;
+  EXPECT_FALSE(std::filesystem::exists(qzrHttpfilepath("attack.txt")));
+
+  // The control: the same request from the server's own page goes through.
+  ownPage.stringByEvaluatingJavaScriptFromString(
+      "fetch('/reqsavemap?OWNFETCH=1').then(function(r){window.ownStatus=String(r.status)})");
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return ownPage.stringByEvaluatingJavaScriptFromString("String(window.ownStatus)") == "200"; }, 30));
+  EXPECT_EQ(qzrHTTPData::getShareInstance()->getmapValue("OWNFETCH"), "1");
 }
 
 }  // namespace
