@@ -384,7 +384,7 @@ TEST_P(FundSearchSimTest, EveryQueryIdTheHubOpensShowsItsTitleButtonsAndTheSimsF
     ASSERT_EQ(requestsOf(std::stoi(action)).size(), before + 1) << "one first query";
     if (id == 4048 || id == 12828) {
       // The risk level is a message; its OK closes the page.
-      EXPECT_EQ(shownMessage(), "您的风险承受能力等级为:稳健型(2级)");
+      EXPECT_EQ(shownMessage(), "您的风险承受能力等级为:平衡型(2级)");
       ASSERT_TRUE(answerMessage(0));
       sys::MainLoop::shared().drain();
       EXPECT_NE(topQueryPage(), page);
