@@ -141,18 +141,6 @@ protected:
     auto pages = shownPagesOf<qzrUIFoundSGOrRG>();
     return pages.empty() ? nullptr : pages.back();
   }
-  // The code typed and its information waited for, the amount entered: the form's check
-  // and confirmation (YES when the confirmation box shows).
-  bool enterOrder(qzrUIFundTradeRGSGView& form, const std::string& code, const std::string& amount) {
-    auto table = form.qzrTradeTable();
-    auto field = table->getViewWithTag(kFundRGSGCode);
-    if (!field) return false;
-    table->setEditorText(code, std::nullopt, kFundRGSGCode, false);
-    form.qzrUIBaseView_textchange(*field, code);
-    if (!pumpUntil([&] { return !table->GetLabelText(kFundRGSGName).value_or("").empty(); })) return false;
-    table->setEditorText(amount, std::nullopt, kFundRGSGAmount, false);
-    return form.CheckInput();
-  }
   void closePopover(ui::ViewController& page) {
     if (auto* popover = page.popoverController()) popover->dismissPopoverAnimated(false);
     settle();
@@ -240,7 +228,7 @@ TEST_P(SuitabilityMenuSimTest, LevelTwoCustomerIsRefusedTheLevelFourFund) {
   ASSERT_TRUE(form);
 
   // 150100 is of level 4, the customer of level 2: refused, no confirmation, nothing sent.
-  EXPECT_FALSE(enterOrder(*form, "150100", "1000"));
+  EXPECT_FALSE(enterFundOrder(*form, "150100", "1000"));
   EXPECT_EQ(shownMessage(),
             "该基金的风险等级为4级，与您的风险承受能力(平衡型)不匹配，不能申购。\r\n如您的情况有变化，请重新进行风险测评。");
   sys::Clock::advance(0.5);
@@ -252,7 +240,7 @@ TEST_P(SuitabilityMenuSimTest, LevelTwoCustomerIsRefusedTheLevelFourFund) {
   EXPECT_TRUE(simulator.fundLedger().orders().empty());
 
   // A fund of the customer's level is confirmed and bought.
-  ASSERT_TRUE(enterOrder(*form, "000001", "1000"));
+  ASSERT_TRUE(enterFundOrder(*form, "000001", "1000"));
   ASSERT_TRUE(answerMessage(0));
   ASSERT_TRUE(pumpUntil([&] { return !requestsOf(139).empty() && !shownMessage().empty(); }));
   EXPECT_EQ(shownMessage(), "申购委托已提交，合同号:1");
