@@ -208,14 +208,22 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
 
 // ---- Host, secret and analysis ---------------------------------------------------------------
 
-bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
+int qzrHTTPConnection::hostAndSecretRefusal(std::string& query) {
   // Only the name this server listens under: a page of another origin that resolves a
   // name of its own to 127.0.0.1 sends that name.
   const std::string host = fmt::format("127.0.0.1:{}", asyncSocket_->localPort());
+  int hosts = 0;
+  for (const auto& [name, value] : request_.fields)
+    if (sys::equalsIgnoreCase(name, "Host")) ++hosts;
+  if (hosts > 1) {
+    // Which one counts is a guess others may make differently.
+    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 400 - more than one Host");
+    return 400;
+  }
   const auto sentHost = request_.field("Host");
   if (!sentHost || *sentHost != host) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - Host refused: " + sentHost.value_or(""));
-    return false;
+    return 403;
   }
   const bool inUrl = qzrHTTPTakeSecret(query);
   bool inCookie = false;
@@ -223,10 +231,10 @@ bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
     if (sys::equalsIgnoreCase(name, "Cookie") && qzrHTTPCookieHasSecret(value)) inCookie = true;
   if (!inUrl && !inCookie) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - no secret");
-    return false;
+    return 403;
   }
   sendSecretCookie_ = inUrl;
-  return true;
+  return 0;
 }
 
 std::string qzrHTTPConnection::ownOrigin() const {
@@ -261,8 +269,8 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);
   sendSecretCookie_ = false;
-  if (!passesHostAndSecret(requestQuery_)) {
-    refuseAndClose(403);
+  if (const int refusal = hostAndSecretRefusal(requestQuery_); refusal != 0) {
+    refuseAndClose(refusal);
     return;
   }
   replyOwed_ = true;

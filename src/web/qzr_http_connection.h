@@ -194,7 +194,9 @@ private:
   // Issues a read unless one is pending.
   void armRead();
   void handleRequest(net::HttpRequest request);
-  bool passesHostAndSecret(std::string& query);
+  // 0 when the request names this server once as its Host and carries the secret (cut out
+  // of the query here); else the status it is refused with (400 for two Host fields, 403).
+  int hostAndSecretRefusal(std::string& query);
   void refuseAndClose(int status);
   void writeBytes(std::string bytes, long tag);
   // Runs work on the main loop with this connection kept alive.

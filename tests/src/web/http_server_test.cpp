@@ -227,6 +227,35 @@ TEST_F(HttpServerTest, ProtocolRules) {
   }
 }
 
+TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
+  const std::string line = "GET " + qzrHTTPAddSecret(kProbeTarget) + " HTTP/1.1";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"two Host fields", text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "127.0.0.1:" + std::to_string(port)}}})},
+      {"two Host fields, one elsewhere", text(RawRequest{.target = kProbeTarget, .fields = {{"host", "evil.example"}}})},
+      {"bare LF throughout", line + "\n" + host + "\n\n"},
+      {"bare LF after a field", line + "\r\n" + host + "\nX-A: 1\r\n\r\n"},
+      {"bare LF ending the header", line + "\r\n" + host + "\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(port);
+    ASSERT_TRUE(client.send(c.bytes));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 400);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  // A bare LF inside a body is the body's business.
+  auto saved = post("/reqsavefile?name=lf", "a\nb");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(get("/reqreadfile?name=lf")->body, "a\nb");
+}
+
 TEST_F(HttpServerTest, HeadGetsTheHeadersOfGetWithoutTheBody) {
   auto got = get("/nothing/here.htm");
   RawRequest head{.method = "HEAD", .target = "/nothing/here.htm"};
