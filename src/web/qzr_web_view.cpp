@@ -224,7 +224,9 @@ void qzrWebView::ClearCollect(bool confirmed) {
                    std::weak_ptr<QZRUIMessageBoxDelegate>(webSelf()), "清空收藏夹", "清空", "取消");
     return;
   }
-  sys::writeFileAtomic(qzrHttpfilepath("InfoCenterMyNews"), "");
+  // The favourites are the private file "InfoCenterMyNews" of the favourites page.
+  sys::createDirectories(qzrHttpPrivateFilepath(""));
+  sys::writeFileAtomic(qzrHttpPrivateFilepath("InfoCenterMyNews"), "");
   setWebURL(std::nullopt);
 }
 

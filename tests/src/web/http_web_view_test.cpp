@@ -792,7 +792,7 @@ TEST_F(WebViewPageTest, ToolBarTags) {
 TEST_F(WebViewPageTest, ClearingTheFavourites) {
   open(kPortBase + "collect.htm");
   web->nWebType = kQzrWebTypeCollect;
-  const std::filesystem::path file = qzrHttpfilepath("InfoCenterMyNews");
+  const std::filesystem::path file = qzrHttpPrivateFilepath("InfoCenterMyNews");
   std::filesystem::create_directories(file.parent_path());
   sys::writeFileAtomic(file, "[1,2]");
   for (bool ok : {false, true}) {
