@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <tuple>
 
@@ -375,6 +376,79 @@ TEST(SimMarketClock, TheRunningBarGrowsWithTheClock) {
   // Friday's close is still the day bar before.
   const auto days = bars(klineOn(market, "0"));
   EXPECT_EQ(days[days.size() - 2].ulTime, 20261211u);
+}
+
+// Week, month and custom-day bars are their days put together: first open, highest high,
+// lowest low, last close, volumes added (a money fund's yield column: the last day's). Weeks
+// are calendar weeks dated by their last trading day, the running one by today, whatever
+// weekday the clock stands on; the same holds after the clock moves on a day.
+TEST(SimMarketClock, LongerBarsAreTheirDaysPutTogether) {
+  // A week's or month's key of a YYYYMMDD date; a custom bar's key: its place from the newest day.
+  auto keyOf = [](const char* cycle, uint32_t date, std::size_t back, int64_t step) -> int64_t {
+    if (*cycle == '6') return date / 100;
+    if (*cycle == '5') {
+      using namespace std::chrono;
+      const sys_days d{year_month_day{year{static_cast<int>(date / 10000)}, month{date / 100 % 100}, day{date % 100}}};
+      return (d.time_since_epoch().count() + 3) / 7;  // weeks from Monday 1969-12-29
+    }
+    return static_cast<int64_t>(back) / step;
+  };
+  struct Cycle {
+    const char* cycle;
+    const char* volume;
+  };
+  auto market = std::make_shared<SimMarket>();
+  for (uint32_t date : {20261216u, 20261217u, 20261218u}) {  // Wednesday to Friday
+    market->setNow({date, 30});
+    for (const char* code : {"600519", "999999", "161005", "519888"}) {
+      for (const char* mode : {"0", "1"}) {
+        const auto days = bars(klineOn(market, "0", "", mode, code));
+        ASSERT_EQ(days.size(), 600u);
+        for (const Cycle& c : {Cycle{"5", ""}, Cycle{"6", ""}, Cycle{"7", "3"}}) {
+          SCOPED_TRACE(std::string(code) + " cycle " + c.cycle + " mode " + mode + " on " + std::to_string(date));
+          const bool money = std::string(code) == "519888";
+          // The days grouped, newest period first.
+          std::vector<qzrTechValue> expected;
+          int64_t key = 0;
+          for (std::size_t back = 0; back < days.size(); ++back) {
+            const qzrTechValue& day = days[days.size() - 1 - back];
+            const int64_t k = keyOf(c.cycle, day.ulTime, back, 3);
+            if (expected.empty() || k != key) {
+              expected.push_back(day);
+              key = k;
+              continue;
+            }
+            qzrTechValue& bar = expected.back();
+            bar.nOpenPrice = day.nOpenPrice;
+            bar.nHighPrice = std::max(bar.nHighPrice, day.nHighPrice);
+            bar.nLowPrice = std::min(bar.nLowPrice, day.nLowPrice);
+            if (!money) bar.ulTotal_h += day.ulTotal_h;
+          }
+          expected.pop_back();  // the oldest period may reach past the days asked for
+          const auto longer = bars(klineOn(market, c.cycle, c.volume, mode, code));
+          ASSERT_GE(longer.size(), expected.size());
+          EXPECT_EQ(longer.back().ulTime, date);
+          for (std::size_t i = 0; i < expected.size(); ++i) {
+            const qzrTechValue& got = longer[longer.size() - 1 - i];
+            const qzrTechValue& want = expected[i];
+            ASSERT_EQ(got.ulTime, want.ulTime) << "period " << i << " from the newest";
+            ASSERT_EQ(got.nOpenPrice, want.nOpenPrice) << got.ulTime;
+            ASSERT_EQ(got.nHighPrice, want.nHighPrice) << got.ulTime;
+            ASSERT_EQ(got.nLowPrice, want.nLowPrice) << got.ulTime;
+            ASSERT_EQ(got.nClosePrice, want.nClosePrice) << got.ulTime;
+            ASSERT_EQ(got.ulTotal_h, want.ulTotal_h) << got.ulTime;
+          }
+        }
+      }
+    }
+  }
+  // A completed week keeps its Friday whatever day the clock stands on.
+  market->setNow({20261216, 30});
+  const auto midweek = bars(klineOn(market, "5"));
+  EXPECT_EQ(midweek[midweek.size() - 2].ulTime, 20261211u);
+  market->setNow({20261218, 30});
+  const auto friday = bars(klineOn(market, "5"));
+  EXPECT_EQ(friday[friday.size() - 2].ulTime, 20261211u);
 }
 
 // Unadjusted prices jump at the stock's ex-rights day; adjusted ones (BankDirection 1)
