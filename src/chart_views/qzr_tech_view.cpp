@@ -127,6 +127,7 @@ std::shared_ptr<qzrTechObj> qzrTechView::makePane(std::shared_ptr<qzrTechObj>& p
     pane->setBIsDrawParams(bShowTechParams_);
     pane->setBShowLeftInSide(bShowLeftInSide_);
     pane->setKLineCycleStyle(KLineCycleStyle_);
+    pane->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);  // the security's scale, as its siblings
     pane->setKLineZhibiao(indicator);
     addSubview(pane);
   } else {

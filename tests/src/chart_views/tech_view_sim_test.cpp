@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chart_views/qzr_tech_view.h"
+#include "charts/qzr_quote_text.h"
+#include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/qzr_tech_value.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
@@ -208,6 +213,79 @@ TEST_F(TechViewSimTest, AMoneyFundLoadsItsIncomeLine) {
   EXPECT_EQ(chart->ayTechValue().back().nVolume, 1);
   EXPECT_EQ(chart->TechObjPKLine()->lDiv(), 10000);
   EXPECT_EQ(chart->GetNewKLineHead()->nIncomePer10K, chart->ayTechValue().back().nClosePrice);
+}
+
+// Every pane reads in the security's units (prices in yuan with the head's decimals,
+// percentages as percent, volumes in shares) whichever indicator it shows: the values of
+// each indicator's parameter row, as drawn, for 600519 near 36 yuan.
+TEST_F(TechViewSimTest, EveryIndicatorPaneReadsInTheSecuritysUnits) {
+  chart->setQzrdelegate(owner);
+  step([&] { chart->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+  const double close = chart->ayTechValue().back().nClosePrice / 1000.0;
+  // The values of a pane's parameter row as drawn: the text after each "NAME=".
+  auto rowValues = [](qzrTechObj& pane) {
+    gfx::RecordingContext rec;
+    pane.onDrawParams(rec);
+    const auto texts = rec.texts();
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+      if (texts[i].ends_with("=")) values.push_back(texts[i + 1]);
+    }
+    return values;
+  };
+  auto number = [](const std::string& text) { return sys::doubleValue(text); };
+  auto decimals = [](const std::string& text) {
+    const auto dot = text.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+  };
+  const std::vector<std::string> prices = rowValues(*chart->TechObjPKLine());
+  ASSERT_GE(prices.size(), 3u);
+  struct Reading {
+    std::vector<int32_t> ids;
+    std::function<void(const std::vector<std::string>&)> check;
+  };
+  const Reading readings[] = {
+      // Price lines: yuan with the head's 2 decimals, near the price; BOLL's middle line is
+      // the 20-bar average the price pane shows as MA20.
+      {{kTechMACD, kTechDMA},
+       [&](const auto& v) {
+         for (const auto& text : v) {
+           EXPECT_EQ(decimals(text), 2) << text;
+           EXPECT_LT(std::abs(number(text)), close / 4) << text;
+         }
+       }},
+      {{kTechBOLL},
+       [&](const auto& v) {
+         EXPECT_EQ(v.at(0), prices.at(2));
+         EXPECT_GT(number(v.at(1)), number(v.at(0)));
+         EXPECT_LT(number(v.at(2)), number(v.at(0)));
+       }},
+      // Percentages between 0 and 100.
+      {{kTechRSI, kTechWR, kTechKDJ},
+       [&](const auto& v) {
+         for (std::size_t k = 0; k < v.size(); ++k) {
+           EXPECT_EQ(decimals(v[k]), 2) << v[k];
+           if (k < 2) EXPECT_LE(std::abs(number(v[k])), 100) << v[k];  // KDJ's J may run past
+         }
+       }},
+      // TRIX: a rate of change per bar, percent; BIAS: percent off the average.
+      {{kTechTRIX}, [&](const auto& v) { for (const auto& text : v) EXPECT_LT(std::abs(number(text)), 5) << text; }},
+      {{kTechBIAS}, [&](const auto& v) { for (const auto& text : v) EXPECT_LT(std::abs(number(text)), 30) << text; }},
+      // WVAD: shares, written as the volume pane writes them.
+      {{kTechWVAD},
+       [&](const auto& v) { EXPECT_TRUE(v.at(0).ends_with("万") || v.at(0).ends_with("亿")) << v.at(0); }},
+  };
+  for (const Reading& reading : readings) {
+    for (int32_t id : reading.ids) {
+      SCOPED_TRACE(qzrTechIndexName(id));
+      chart->qzrChangeZhiBiao(id);
+      gfx::RecordingContext rec;
+      chart->drawRect(rec, chart->bounds());
+      const auto values = rowValues(*chart->TechObjMACD());
+      ASSERT_FALSE(values.empty());
+      reading.check(values);
+    }
+  }
 }
 
 }  // namespace
