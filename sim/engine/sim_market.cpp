@@ -38,8 +38,10 @@ constexpr year_month_day kToday{year{2026}, month{12}, day{11}};
 // The first day of the simulated history (the Shanghai exchange opened on 1990-12-19): no
 // bar is older, whatever cycle length a request names.
 constexpr year_month_day kHistoryStart{year{1990}, month{12}, day{19}};
-// Bars made per cycle: the most a K-line answer holds.
+// The most bars a K-line answer holds.
 constexpr int kBarsPerCycle = 600;
+// The oldest bar a page may reach, counted from the newest: paging goes this far back.
+constexpr int64_t kDeepestBar = 20000;
 constexpr int kMinutesPerDay = 241;
 // Minute slots after the opening minute: 1..120 run to 11:30, 121..240 from 13:01 to 15:00.
 constexpr int kTradingMinutes = 240;
@@ -527,7 +529,8 @@ SimAnswer notFound(const SimRequest& request) {
 }
 
 // Action 64: the bars of one cycle, newest last, as the market clock stands; StartPos bars
-// from the newest are skipped and MaxCount bounds how far back the answer reaches.
+// from the newest are skipped and MaxCount bounds how far back the answer reaches (at most
+// kBarsPerCycle bars an answer, kDeepestBar back).
 // BankDirection 1 asks for prices adjusted for ex-rights.
 SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const SimStock* stock = findSimStock(request.field("StockCode"));
@@ -546,9 +549,13 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   if (soFar.date != now.date) soFar = {now.date, simTrendDay(*stock, now.date)};
   const bool aligned = simTrendSessions(stock->marketType).slots() == kMinutesPerDay &&
                        soFar.minutes.size() == static_cast<std::size_t>(now.slot + 1);
+  // The bars reach back to the end of the page asked for, at most kBarsPerCycle past its start.
+  const int64_t askedStart = std::max<int64_t>(sys::longLongValue(request.field("StartPos")), 0);
+  const int64_t reach = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), 0,
+                                            std::min(askedStart + kBarsPerCycle, kDeepestBar));
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
-                             cycle == 7 ? count : 0, now, request.field("BankDirection") == "1", kBarsPerCycle,
-                             {&soFar.minutes, aligned});
+                             cycle == 7 ? count : 0, now, request.field("BankDirection") == "1",
+                             static_cast<int>(reach), {&soFar.minutes, aligned});
   const auto total = static_cast<int64_t>(bars.size());
   const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
   const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
@@ -592,14 +599,15 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     quote.nNewPrice = last.close;
     quote.ucDecimal = 4;
   }
-  return SimAnswer()
-      .set("ErrorNo", "0")
+  SimAnswer answer;
+  answer.set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
       .set("Volume", fund ? "1" : "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
       .set("WTAccount", qzrFormatPriceData(quote))
-      .set("Grid", qzrFormatKLineGrid(rows))
-      .set("price", qzrFormatKLineYears(years));
+      .set("Grid", qzrFormatKLineGrid(rows));
+  if (!market.yearlessBars()) answer.set("price", qzrFormatKLineYears(years));
+  return answer;
 }
 
 }  // namespace
@@ -822,6 +830,16 @@ void SimMarket::setShuffledBars(bool on) {
 bool SimMarket::shuffledBars() const {
   std::lock_guard lock(mutex_);
   return shuffled_;
+}
+
+void SimMarket::setYearlessBars(bool on) {
+  std::lock_guard lock(mutex_);
+  yearless_ = on;
+}
+
+bool SimMarket::yearlessBars() const {
+  std::lock_guard lock(mutex_);
+  return yearless_;
 }
 
 std::array<double, 8> simOrderSizeAmounts(std::string_view code) {

@@ -472,7 +472,11 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead, std::optional<uin
       qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "K线数据解析错误", kQzrLogToFile);
     }
     qzrCompleteKLineYears(ayTechValue_, held, newest);
-    qzrMergeKLineAnswer(ayTechValue_, held);
+    if (qzrMergeKLineAnswer(ayTechValue_, held, newest)) {
+      // Bars counted from another day went: the older pages have to be asked again.
+      range_.nStartPos = 0;
+      page_.reset();
+    }
     barsMode_ = answerMode;
     if (isRead) {
       cachedPage_ = true;

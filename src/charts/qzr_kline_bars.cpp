@@ -74,8 +74,9 @@ void qzrCompleteKLineYears(std::vector<qzrTechValue>& bars, std::size_t firstNew
   }
 }
 
-void qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew) {
+bool qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew, bool newest) {
   firstNew = std::min(firstNew, bars.size());
+  bool replaced = false;
   if (firstNew < bars.size() && firstNew > 0) {
     const auto answer = std::span(bars).subspan(firstNew);
     KLineBarKey low = klineBarKey(answer.front()), high = low;
@@ -86,14 +87,20 @@ void qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew) 
       high = std::max(high, key);
       sent.insert(key);
     }
-    const auto held = std::remove_if(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(firstNew),
-                                     [&](const qzrTechValue& bar) {
-                                       const KLineBarKey key = klineBarKey(bar);
-                                       return low <= key && key <= high && !sent.contains(key);
-                                     });
-    bars.erase(held, bars.begin() + static_cast<std::ptrdiff_t>(firstNew));
+    const auto held = std::span(bars).first(firstNew);
+    const bool olderHeld = std::any_of(held.begin(), held.end(), [&](const auto& bar) { return klineBarKey(bar) < low; });
+    const bool oldestHeld = std::any_of(held.begin(), held.end(), [&](const auto& bar) { return klineBarKey(bar) == low; });
+    replaced = newest && olderHeld && !oldestHeld;
+    const auto end = replaced ? bars.begin()
+                              : std::remove_if(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(firstNew),
+                                               [&](const qzrTechValue& bar) {
+                                                 const KLineBarKey key = klineBarKey(bar);
+                                                 return low <= key && key <= high && !sent.contains(key);
+                                               });
+    bars.erase(end, bars.begin() + static_cast<std::ptrdiff_t>(firstNew));
   }
   qzrMergeKLineBars(bars);
+  return replaced;
 }
 
 bool qzrIsFundMarketType(int32_t marketType) {

@@ -33,8 +33,10 @@ void qzrCompleteKLineYears(std::vector<qzrTechValue>& bars, std::size_t firstNew
 // Merges an answer (the bars from firstNew on) into the bars held (those before it, sorted):
 // within the span of the answer's times the answer is the whole truth, so a held bar there
 // whose time the answer lacks is dropped (the running week's bar of yesterday once today's
-// has come, bars of a cycle counted from another day); then qzrMergeKLineBars.
-void qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew);
+// has come); then qzrMergeKLineBars. An answer of the newest bars (`newest`) whose oldest
+// time is not held although older bars are counts its periods from another day (custom
+// cycles count back from today): it replaces the held bars whole. Answers whether it did.
+bool qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew, bool newest);
 
 // Market-type groups of the charts: a fund (113 to 116, or the 0x4600 group) and a money-market
 // fund (116, or a 0x4600-group type whose low four bits are 4).

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <tuple>
 
@@ -17,6 +16,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "sim/engine/sim_market.h"
+#include "support/kline_periods.h"
 #include "support/temp_dir.h"
 
 namespace sim {
@@ -383,16 +383,6 @@ TEST(SimMarketClock, TheRunningBarGrowsWithTheClock) {
 // are calendar weeks dated by their last trading day, the running one by today, whatever
 // weekday the clock stands on; the same holds after the clock moves on a day.
 TEST(SimMarketClock, LongerBarsAreTheirDaysPutTogether) {
-  // A week's or month's key of a YYYYMMDD date; a custom bar's key: its place from the newest day.
-  auto keyOf = [](const char* cycle, uint32_t date, std::size_t back, int64_t step) -> int64_t {
-    if (*cycle == '6') return date / 100;
-    if (*cycle == '5') {
-      using namespace std::chrono;
-      const sys_days d{year_month_day{year{static_cast<int>(date / 10000)}, month{date / 100 % 100}, day{date % 100}}};
-      return (d.time_since_epoch().count() + 3) / 7;  // weeks from Monday 1969-12-29
-    }
-    return static_cast<int64_t>(back) / step;
-  };
   struct Cycle {
     const char* cycle;
     const char* volume;
@@ -406,32 +396,16 @@ TEST(SimMarketClock, LongerBarsAreTheirDaysPutTogether) {
         ASSERT_EQ(days.size(), 600u);
         for (const Cycle& c : {Cycle{"5", ""}, Cycle{"6", ""}, Cycle{"7", "3"}}) {
           SCOPED_TRACE(std::string(code) + " cycle " + c.cycle + " mode " + mode + " on " + std::to_string(date));
-          const bool money = std::string(code) == "519888";
-          // The days grouped, newest period first.
-          std::vector<qzrTechValue> expected;
-          int64_t key = 0;
-          for (std::size_t back = 0; back < days.size(); ++back) {
-            const qzrTechValue& day = days[days.size() - 1 - back];
-            const int64_t k = keyOf(c.cycle, day.ulTime, back, 3);
-            if (expected.empty() || k != key) {
-              expected.push_back(day);
-              key = k;
-              continue;
-            }
-            qzrTechValue& bar = expected.back();
-            bar.nOpenPrice = day.nOpenPrice;
-            bar.nHighPrice = std::max(bar.nHighPrice, day.nHighPrice);
-            bar.nLowPrice = std::min(bar.nLowPrice, day.nLowPrice);
-            if (!money) bar.ulTotal_h += day.ulTotal_h;
-          }
-          expected.pop_back();  // the oldest period may reach past the days asked for
+          auto expected = qzrtest::groupDayBars(days, *c.cycle - '0', 3, std::string(code) == "519888");
+          expected.erase(expected.begin());  // the oldest period may reach past the days asked for
           const auto longer = bars(klineOn(market, c.cycle, c.volume, mode, code));
           ASSERT_GE(longer.size(), expected.size());
           EXPECT_EQ(longer.back().ulTime, date);
+          const std::size_t skip = longer.size() - expected.size();
           for (std::size_t i = 0; i < expected.size(); ++i) {
-            const qzrTechValue& got = longer[longer.size() - 1 - i];
+            const qzrTechValue& got = longer[skip + i];
             const qzrTechValue& want = expected[i];
-            ASSERT_EQ(got.ulTime, want.ulTime) << "period " << i << " from the newest";
+            ASSERT_EQ(got.ulTime, want.ulTime) << "period " << i;
             ASSERT_EQ(got.nOpenPrice, want.nOpenPrice) << got.ulTime;
             ASSERT_EQ(got.nHighPrice, want.nHighPrice) << got.ulTime;
             ASSERT_EQ(got.nLowPrice, want.nLowPrice) << got.ulTime;
@@ -615,6 +589,13 @@ TEST(SimMarket, ShuffledBarsKeepTheirYears) {
   std::sort(y.begin(), y.end());
   EXPECT_EQ(x, y);
   EXPECT_FALSE(plain->shuffledBars());
+
+  // Without year bytes: the same bars, no "price" field.
+  auto yearless = std::make_shared<SimMarket>();
+  yearless->setYearlessBars(true);
+  const auto c = klineOn(yearless, "6");
+  EXPECT_EQ(field(c, "Grid"), field(a, "Grid"));
+  EXPECT_TRUE(std::none_of(c.fields.begin(), c.fields.end(), [](const auto& f) { return f.first == "price"; }));
 }
 
 }  // namespace

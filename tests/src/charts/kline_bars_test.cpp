@@ -127,48 +127,56 @@ TEST(KLineBars, BarsWithoutAYearTakeTheYearOfTheirNeighbours) {
     std::vector<qzrTechValue> bars = c.held;
     bars.insert(bars.end(), c.answer.begin(), c.answer.end());
     qzrCompleteKLineYears(bars, c.held.size(), c.newest);
-    qzrMergeKLineAnswer(bars, c.held.size());
+    qzrMergeKLineAnswer(bars, c.held.size(), c.newest);
     EXPECT_EQ(keys(bars), c.merged);
   }
 }
 
 // Within the span of its times an answer is the whole truth: a held bar there whose time
-// the answer lacks goes (the running week's bar dated yesterday, a custom cycle counted from
-// another day); held bars outside the span stay, and equal times keep the larger volume.
+// the answer lacks goes (the running week's bar dated yesterday); held bars outside the span
+// stay, and equal times keep the larger volume. An answer of the newest bars whose oldest
+// time is not held, with older bars held, counts its periods from another day: it replaces
+// them all.
 TEST(KLineBars, AnAnswerReplacesTheHeldBarsOfItsSpan) {
   using Keys = std::vector<std::pair<uint16_t, uint32_t>>;
   struct Case {
     const char* what;
     std::vector<qzrTechValue> held, answer;
+    bool newest;
     Keys merged;
+    bool replaced;
   };
   const Case cases[] = {
       {"the running week moves from Thursday to Friday",
        {bar(126, 20261127, 9), bar(126, 20261204, 9), bar(126, 20261210, 4)},
-       {bar(126, 20261204, 9), bar(126, 20261211, 5)},
-       {{126, 20261127}, {126, 20261204}, {126, 20261211}}},
-      {"two-day bars counted from the next day: the span's bars are the answer's",
+       {bar(126, 20261204, 9), bar(126, 20261211, 5)}, true,
+       {{126, 20261127}, {126, 20261204}, {126, 20261211}}, false},
+      {"two-day bars counted from the next day replace the held ones",
        {bar(126, 20261207, 2), bar(126, 20261209, 2), bar(126, 20261211, 1)},
-       {bar(126, 20261208, 2), bar(126, 20261210, 2), bar(126, 20261214, 1)},
-       {{126, 20261207}, {126, 20261208}, {126, 20261210}, {126, 20261214}}},
+       {bar(126, 20261208, 2), bar(126, 20261210, 2), bar(126, 20261214, 1)}, true,
+       {{126, 20261208}, {126, 20261210}, {126, 20261214}}, true},
       {"an older page adds before the held bars", {bar(126, 20261210, 1), bar(126, 20261211, 1)},
-       {bar(126, 20261208, 1), bar(126, 20261209, 1)},
-       {{126, 20261208}, {126, 20261209}, {126, 20261210}, {126, 20261211}}},
+       {bar(126, 20261208, 1), bar(126, 20261209, 1)}, false,
+       {{126, 20261208}, {126, 20261209}, {126, 20261210}, {126, 20261211}}, false},
       {"a refresh of the newest bars, shuffled", {bar(125, 20251230, 1), bar(125, 20251231, 1), bar(126, 20260105, 1)},
-       {bar(126, 20260106, 1), bar(126, 20260105, 6), bar(125, 20251231, 1)},
-       {{125, 20251230}, {125, 20251231}, {126, 20260105}, {126, 20260106}}},
-      {"nothing held", {}, {bar(126, 20261211, 1), bar(126, 20261210, 1)}, {{126, 20261210}, {126, 20261211}}},
+       {bar(126, 20260106, 1), bar(126, 20260105, 6), bar(125, 20251231, 1)}, true,
+       {{125, 20251230}, {125, 20251231}, {126, 20260105}, {126, 20260106}}, false},
+      {"a wider newest page reaches past the held bars", {bar(126, 20261210, 1), bar(126, 20261211, 1)},
+       {bar(126, 20261209, 1), bar(126, 20261210, 1), bar(126, 20261211, 2)}, true,
+       {{126, 20261209}, {126, 20261210}, {126, 20261211}}, false},
+      {"nothing held", {}, {bar(126, 20261211, 1), bar(126, 20261210, 1)}, true,
+       {{126, 20261210}, {126, 20261211}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<qzrTechValue> bars = c.held;
     bars.insert(bars.end(), c.answer.begin(), c.answer.end());
-    qzrMergeKLineAnswer(bars, c.held.size());
+    EXPECT_EQ(qzrMergeKLineAnswer(bars, c.held.size(), c.newest), c.replaced);
     EXPECT_EQ(keys(bars), c.merged);
   }
   // Of a repeated time the larger volume stays, held or answered.
   std::vector<qzrTechValue> bars = {bar(126, 20261211, 9, 1), bar(126, 20261211, 5, 2)};
-  qzrMergeKLineAnswer(bars, 1);
+  qzrMergeKLineAnswer(bars, 1, true);
   ASSERT_EQ(bars.size(), 1u);
   EXPECT_EQ(bars[0].nClosePrice, 1);
 }
