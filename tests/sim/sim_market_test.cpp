@@ -16,7 +16,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "sim/engine/sim_market.h"
-#include "support/kline_periods.h"
+#include "support/comm/kline_periods.h"
 #include "support/temp_dir.h"
 
 namespace sim {

@@ -28,7 +28,7 @@
 #include "sim/engine/simulator.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
-#include "support/kline_periods.h"
+#include "support/comm/kline_periods.h"
 #include "support/pump.h"
 
 namespace {
