@@ -194,9 +194,11 @@ sys::Value qzrZJAccountInfo::recordDictionary(bool keepEmpty) const {
 }
 
 void qzrZJAccountInfo::saveComPwd() const {
-  // An account without a number has nothing to key its secret by; nothing to keep for it
-  // unless a password was typed.
-  if (nsAccount_.empty() && nsComPwd_.empty()) return;
+  // No password, no item: one kept from before goes, and no empty item is written.
+  if (nsComPwd_.empty()) {
+    if (!nsAccount_.empty()) qzrKeyChain::remove(std::string(kQzrKeyChainComPass) + nsAccount_);
+    return;
+  }
   zjSaveComPwd(nsAccount_, nsComPwd_);
 }
 
