@@ -274,6 +274,33 @@ TEST_F(UserStockTest, AFailedWriteIsLoggedReportedAndStillNotified) {
   EXPECT_NE(log.find("Function=AddUserStock:"), std::string::npos);
 }
 
+// A failure that lasts is reported once, not on every read (a read that finds no list
+// writes the defaults, and fails again); once a write succeeds, the next failure is new and
+// reported again.
+TEST_F(UserStockTest, ALastingWriteFailureIsReportedOnceUntilAWriteSucceeds) {
+  qzrtest::QuoteLinkDouble trade(qzrMoblieStockComm::getShareInstance());
+  qzrSetLogMask(kQzrLogToFile);
+  const fs::path list = documents() / "qzrUserStock.plist";
+  const auto block = [&] { fs::create_directories(list / "x"); };
+  const auto unblock = [&] { fs::remove_all(list); };
+  block();
+  for (int read = 0; read < 3; ++read) qzrUserStock::GetNSUserStock(false);
+  qzrUserStock::AddUserStock(makeStock("000001").get());
+  EXPECT_EQ(trade.count("41040"), 1u);
+  const std::string log = sys::readFile(documents() / "qzrlog.plist").value_or("");
+  EXPECT_EQ(log.find("本地保存自选股失败:"), log.rfind("本地保存自选股失败:")) << "logged once";
+
+  unblock();
+  qzrUserStock::AddUserStock(makeStock("000001").get());
+  EXPECT_EQ(stored(), Codes{"000001"});
+  EXPECT_EQ(trade.count("41040"), 1u);
+  unblock();
+  block();
+  qzrUserStock::GetNSUserStock(false);
+  qzrUserStock::GetNSUserStock(false);
+  EXPECT_EQ(trade.count("41040"), 2u);
+}
+
 // ---------------------------------------------------------------- sync requests
 
 TEST_F(UserStockTest, AddAndDeleteTellTheServerOnlyWithARegisteredMobile) {
