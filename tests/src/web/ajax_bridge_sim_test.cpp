@@ -26,6 +26,7 @@
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
 #include "http_server_fixture.h"
+#include "sim_links_fixture.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crypto.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/window.h"
 #include "sim/engine/sim_documents.h"
 #include "sim/engine/simulator.h"
+#include "support/recorded.h"
 #include "web/qzr_http_send_data.h"
 
 namespace {
@@ -49,24 +51,10 @@ using webtest::RawRequest;
 constexpr int kEcho = sim::kSimEchoAction;
 const std::string kEchoText = std::to_string(sim::kSimEchoAction);
 
-class AjaxBridgeSimTest : public webtest::HttpServerTest {
+class AjaxBridgeSimTest : public webtest::SimLinksTest {
 protected:
   void SetUp() override {
-    HttpServerTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    list->SetHQPort(simulator.port(Role::Quotes));
-    list->SetZXPort(simulator.port(Role::Info));
-    list->SetKHPort(simulator.port(Role::AccountOpening));
-    for (auto comm : allComms()) comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      for (auto comm : allComms())
-        if (!isOpen(comm)) return false;
-      return true;
-    }));
+    SimLinksTest::SetUp();
     finishObserver = sys::NotificationCenter::shared().addObserver(
         kQzrNotifiOnFinishLoad, [this](const sys::Notification& notification) {
           if (notification.object.isNone()) {
@@ -78,20 +66,7 @@ protected:
   }
   void TearDown() override {
     finishObserver = {};
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
-    HttpServerTest::TearDown();
-  }
-
-  static std::vector<std::shared_ptr<qzrMoblieStockComm>> allComms() {
-    return {qzrMoblieStockComm::getShareInstance(), qzrMoblieStockComm::getSharehqInstance(),
-            qzrMoblieStockComm::getSharezxInstance(), qzrMoblieStockComm::getSharekhInstance()};
-  }
-  static bool isOpen(const std::shared_ptr<qzrMoblieStockComm>& comm) {
-    auto link = comm->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen;
+    SimLinksTest::TearDown();
   }
 
   static RawRequest bridgeRequest(const std::string& target, const std::string& body = "") {
@@ -116,8 +91,8 @@ protected:
   }
 
   // The newest request of an action the simulator read.
-  std::optional<sim::RequestRecord> lastOf(int action) const {
-    std::optional<sim::RequestRecord> found;
+  qzrtest::Found<sim::RequestRecord> lastOf(int action) const {
+    qzrtest::Found<sim::RequestRecord> found;
     for (auto& record : simulator.requests())
       if (record.request.action == action) found = record;
     return found;
@@ -135,7 +110,6 @@ protected:
     return values;
   }
 
-  sim::Simulator simulator;
   sys::ObserverToken finishObserver;
   int shows = 0;
   int hides = 0;
