@@ -167,6 +167,28 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
+// The walk echoes each line it runs, except what is typed into a password field: that
+// reaches the field but not the echo.
+TEST_F(WalkTest, TextTypedIntoAPasswordFieldIsNotEchoed) {
+  auto account = std::make_shared<ui::TextField>(gfx::Rect(20, 100, 200, 30));
+  account->setTag(8);
+  auto password = std::make_shared<ui::TextField>(gfx::Rect(20, 200, 200, 30));
+  password->setTag(9);
+  password->setSecureTextEntry(true);
+  page->view()->addSubview(account);
+  page->view()->addSubview(password);
+  auto outcome = walk("tap 8\ntype 10880001\ntap 9\ntype \"s3cret-4711\\n\"\ntap 8\ntype more\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(account->text(), "10880001more");
+  EXPECT_EQ(password->text(), "s3cret-4711");
+  std::string echoed;
+  for (const auto& line : said) echoed += line + "\n";
+  EXPECT_NE(echoed.find("test.walk:2: type 10880001\n"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("test.walk:4: type ********"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("test.walk:6: type more\n"), std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find("s3cret"), std::string::npos) << echoed;
+}
+
 TEST_F(WalkTest, AFailingStepStopsTheWalkWithItsLine) {
   struct Case {
     std::string text;
