@@ -333,17 +333,20 @@ constexpr QzrDeviceAction kDeviceActions[] = {
     {"scroll", "", "X,Y DY", "turn the wheel over a point: the content moves up by DY points", runScroll},
     {"alert", "", "INDEX", "press the alert's button", runAlert},
     {"rotate", "F2", "[portrait | landscape-left | landscape-right | upside-down]",
-     "turn the device (to the next orientation the page on top allows)", runRotate},
-    {"network", "F3", "on | off", "switch the network (the key switches it over)", runNetwork},
+     "turn the device (to the next orientation the page on top allows)", runRotate,
+     "turn the device to the next orientation the page on top allows"},
+    {"network", "F3", "on | off", "switch the network (the key switches it over)", runNetwork,
+     "switch the network off, or on again"},
     {"background", "F4", "", "send the application to the background (the key brings it back too)",
-     runBackground},
+     runBackground, "send the application to the background, or bring it back"},
     {"foreground", "", "", "bring the application back to the foreground", runForeground},
     {"push", "F5", "FILE [opened]",
      "deliver a push (a JSON file, or a sample of resources/push: stock-alert, trade-notice,\n"
      "message) while in use; with \"opened\" the application goes to the background and is\n"
      "opened from it (the key delivers the stock alert)",
-     runPush},
-    {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot},
+     runPush, "deliver the sample stock-alert push"},
+    {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot,
+     "save the screen as window-N.png in the pictures folder"},
 };
 
 }  // namespace
@@ -380,6 +383,20 @@ std::string qzrDeviceActionsHelp() {
       text += "      " + std::string(help.substr(0, end)) + "\n";
       help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
     }
+  }
+  return text;
+}
+
+std::string qzrWindowKeysHelp() {
+  std::string text =
+      "  mouse   a finger; Alt + drag or the right button: a two-finger pinch\n"
+      "  wheel   scrolls\n"
+      "  typing  goes to the field being edited; Ctrl+V pastes, Escape ends editing\n";
+  for (const auto& a : kDeviceActions) {
+    if (a.key.empty()) continue;
+    std::string head = "  " + std::string(a.key);
+    head.resize(10, ' ');
+    text += head + std::string(a.keyHelp) + "\n";
   }
   return text;
 }

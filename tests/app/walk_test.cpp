@@ -70,6 +70,7 @@ TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
     EXPECT_EQ(qzrDeviceActionForStep(a.step), &a) << a.step;
     if (a.key.empty()) continue;
     EXPECT_EQ(qzrDeviceActionForKey(a.key), &a) << a.key;
+    EXPECT_FALSE(a.keyHelp.empty()) << "the window's key help says what " << a.key << " does";
     EXPECT_EQ(std::count(keys.begin(), keys.end(), a.key), 0) << a.key;
     keys.push_back(a.key);
   }
@@ -77,6 +78,10 @@ TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
   for (std::string_view key : {"F2", "F3", "F4", "F5", "F12"}) EXPECT_NE(qzrDeviceActionForKey(key), nullptr) << key;
   const std::string help = qzrDeviceActionsHelp();
   for (const auto& a : qzrDeviceActions()) EXPECT_NE(help.find("  " + std::string(a.step)), std::string::npos);
+  // The window lists its keys, not the walk's steps.
+  const std::string keysHelp = qzrWindowKeysHelp();
+  for (std::string_view key : {"F2", "F3", "F4", "F5", "F12"}) EXPECT_NE(keysHelp.find("  " + std::string(key) + " "), std::string::npos);
+  EXPECT_EQ(keysHelp.find("wait"), std::string::npos);
 }
 
 class WalkTest : public qzrtest::HomeTest {
