@@ -180,6 +180,27 @@ TEST_F(WebKitEngineTest, TheWheelAndDragsScrollThePage) {
   EXPECT_TRUE(waitFor(*web, "String(window.scrollY)", "200"));
 }
 
+TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p>"
+             "<div id=box style='width:100px;height:50px'></div></body></html>");
+  const auto height = [&](const char* id) {
+    return std::stod(web->stringByEvaluatingJavaScriptFromString(
+        std::string("String(document.getElementById('") + id + "').getBoundingClientRect().height)"));
+  };
+  const double text = height("p");
+  // The script the information page's text-size menu runs.
+  web->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '150%'");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") > text * 1.3; }, 10)) << height("p");
+  EXPECT_EQ(height("box"), 50) << "only the text grows";
+  web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='100%'");
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") == text; }, 10));
+  // A new page starts at its own size.
+  web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='200%'");
+  show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p></body></html>");
+  EXPECT_EQ(height("p"), text);
+}
+
 TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {
   auto web = makeView();
   std::vector<std::string> alerts;
