@@ -112,6 +112,26 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
   EXPECT_TRUE(waitFor(*web, "String(window.innerWidth)", "200"));
 }
 
+TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsItIsNow) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0;background:#ffffff'><script>"
+             "window.go=function(){setTimeout(function(){document.body.style.background='#0000ff'},200)};"
+             "</script></body></html>");
+  gfx::RecordingContext first;
+  web->drawRect(first, web->bounds());
+  web->clearNeedsDisplay();
+  // An answer arriving later (a timer here) changes the page without any input.
+  web->stringByEvaluatingJavaScriptFromString("go()");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, 10));
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
+      [&] {
+        gfx::ImagePtr now = engine->snapshot();
+        return now && now->pixel(20, 20).b > 0.9 && now->pixel(20, 20).r < 0.1;
+      },
+      10));
+}
+
 TEST_F(WebKitEngineTest, LinksAndScriptNavigationsAskTheDelegateAndARefusalKeepsThePage) {
   qzrtest::TempDir dir;
   const auto next = dir.path() / "next.html";
