@@ -7,6 +7,7 @@
 // private Xvfb (an authority cookie of its own, no TCP) and uses it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,13 @@ long nextTicket = 1;
 pid_t xvfb = 0;
 std::string authorityFile;
 
+void stopXvfb();
+
 void send(const json& head, std::string_view bytes = {}) {
-  if (!sys::writePipeMessage(kChannel, head, bytes)) _exit(0);  // the client is gone
+  if (sys::writePipeMessage(kChannel, head, bytes)) return;
+  // The client is gone.
+  stopXvfb();
+  _exit(0);
 }
 
 View* viewOf(const json& m) {
@@ -121,6 +127,8 @@ std::optional<std::string> startXvfb() {
   xvfb = ::fork();
   if (xvfb < 0) return std::string("cannot start Xvfb");
   if (xvfb == 0) {
+    // The display ends with this process, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::dup2(pipeFds[1], 9);
     int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -512,6 +520,9 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGTERM, onSignal);
   ::signal(SIGINT, onSignal);
+  // This process ends with the client, however the client ends.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() == 1) return 0;
   struct stat st;
   if (::fstat(kChannel, &st) != 0) {
     std::fprintf(stderr, "qzr-webengine: started by qzr-mobile only (no channel on descriptor 3)\n");
