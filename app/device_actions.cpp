@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "framework/qzr_navigation.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_host.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -89,6 +91,23 @@ ui::View* actionViewWithTag(long tag) {
   return nullptr;
 }
 
+// Whether the web pages shown have loaded: at least one web view in a shown window has a page
+// and none is loading.
+bool actionWebPagesLoaded() {
+  bool shown = false, loading = false;
+  std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
+    if (v.isHidden()) return;
+    if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) {
+      loading = loading || web->isLoading();
+      shown = shown || web->hasCommittedPage();
+    }
+    for (const auto& sub : v.subviews()) visit(*sub);
+  };
+  for (const auto& w : ui::Application::shared().windows())
+    if (!w->isHidden()) visit(*w);
+  return shown && !loading;
+}
+
 // The class of the page on top: what the current navigation controller shows, or what is
 // presented over it.
 std::string actionTopPageClass() {
@@ -108,13 +127,16 @@ std::string needWords(const QzrActionCall& call, std::size_t least, std::string_
 }
 
 std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
-  if (auto e = needWords(call, 1, "root | page CLASS | text TEXT | tag N [SECONDS]"); !e.empty()) return e;
+  if (auto e = needWords(call, 1, "root | page CLASS | text TEXT | tag N | web [SECONDS]"); !e.empty()) return e;
   const std::string& what = call.words[0];
   std::function<bool()> condition;
   std::size_t timeoutAt = 2;
   if (what == "root") {
     if (!context.rootBuilt) return "the real root cannot be watched here";
     condition = context.rootBuilt;
+    timeoutAt = 1;
+  } else if (what == "web") {
+    condition = actionWebPagesLoaded;
     timeoutAt = 1;
   } else if (call.words.size() < 2) {
     return "wait " + what + " needs a value";
@@ -318,9 +340,10 @@ std::string runShot(QzrActionContext& context, const QzrActionCall& call) {
 }
 
 constexpr QzrDeviceAction kDeviceActions[] = {
-    {"wait", "", "root | page CLASS | text TEXT | tag N [SECONDS]",
-     "wait until the real root is built, a page class is on top, a text is on the screen or a\n"
-     "view with a tag is shown (10 seconds unless given); a wait that runs out stops the walk",
+    {"wait", "", "root | page CLASS | text TEXT | tag N | web [SECONDS]",
+     "wait until the real root is built, a page class is on top, a text is on the screen, a\n"
+     "view with a tag is shown or the web pages shown have loaded (10 seconds unless given); a\n"
+     "wait that runs out stops the walk",
      runWait},
     {"pause", "", "SECONDS",
      "let the application run that long (up to 600 seconds) before the next step, as for the\n"
