@@ -13,10 +13,12 @@
 #include "core/qzr_user_data.h"
 #include "fund/qzr_fund_amount.h"
 #include "fund/qzr_fund_kinds.h"
+#include "fund/qzr_fund_suitability.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/control.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ void qzrUIFundTradeRGSGView::fundCustomerInqireLevel() {
 }
 
 bool qzrUIFundTradeRGSGView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   const std::string code = FundEditorText(kFundRGSGCode);
   if (code.empty()) {
     ShowFundMessage("请输入基金代码！");
@@ -175,9 +178,21 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
   const qzrFundRGSGKind* k = kind();
   const std::string verb = k ? k->verb : "认购";
   const std::string caption = k ? k->amountCaption : "委托金额";
+  const std::string wrong = sys::sprintf("%@金额输入不正确，请重新输入!", verb);
   if (!qzrFundAmountReachesMinimum(amount)) {
-    ShowFundMessage(sys::sprintf("%@金额输入不正确，请重新输入!", verb));
+    ShowFundMessage(wrong);
     return false;
+  }
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, amount, caption, wrong)) {
+    ShowFundMessage(*fault);
+    return false;
+  }
+  if (k && !k->redemption) {
+    const auto level = code == suitabilityCode_ ? std::optional<std::string>(suitabilityLevel_) : std::nullopt;
+    if (auto refusal = qzrFundSuitabilityRefusal(level, verb)) {
+      ShowFundMessage(*refusal);
+      return false;
+    }
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n%@:%@\r\n\r\n确认%@该基金？\r\n\r\n", code,
                                         FundLabelText(kFundRGSGName), caption, amount, verb);
@@ -199,7 +214,7 @@ void qzrUIFundTradeRGSGView::OnSendBuySell() {
   fields["Money"] = amount;
   fields["FUNDCODE"] = code;
   if (!nsJJGSCode_.empty()) fields["JJDJGSDM"] = nsJJGSCode_;
-  SendFundRequest(k->orderAction, std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, k->orderAction, std::move(fields));
 }
 
 // ---- answers
@@ -248,6 +263,12 @@ void qzrUIFundTradeRGSGView::takeInformation(qzrNewMSParse& answer) {
     if (cell && *cell != CurStockCode_) return;
   }
   if (!qzrTradeTable_) return;
+  // The fund's risk level for the suitability gate (the brand's own reading is below).
+  suitabilityCode_ = CurStockCode_;
+  suitabilityLevel_.clear();
+  const int risk = FundIndexField(answer, "RiskLevelIndex");
+  for (std::size_t r = 1; r < rows.size() && suitabilityLevel_.empty(); ++r)
+    if (const std::string* cell = FundCell(rows[r], risk)) suitabilityLevel_ = *cell;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     if (const std::string* cell = FundCell(row, state)) qzrTradeTable_->setLabelText(*cell, kFundRGSGState);
@@ -344,6 +365,8 @@ void qzrUIFundTradeRGSGView::ClearData() {
 }
 
 void qzrUIFundTradeRGSGView::ClearDataEx() {
+  suitabilityCode_.clear();
+  suitabilityLevel_.clear();
   if (!qzrTradeTable_) return;
   for (int64_t tag : {kFundRGSGName, kFundRGSGState, kFundRGSGPrice, kFundRGSGUsable, kFundRGSGSpare})
     qzrTradeTable_->setLabelText("", tag);
