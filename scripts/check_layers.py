@@ -24,6 +24,7 @@ PACKAGES = [
     ("pango/", "pango", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
     ("cairo", "cairo", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
     ("glib", "glib", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
+    ("poppler", "poppler", {"PkgConfig::poppler", "QzrLoaded::poppler"}),
     ("curl/", "libcurl", {"PkgConfig::curl", "QzrLoaded::curl"}),
     ("sqlite3.h", "SQLite", {"PkgConfig::sqlite3", "QzrLoaded::sqlite3"}),
     ("zlib.h", "zlib", {"PkgConfig::zlib"}),
