@@ -137,12 +137,12 @@ void DocumentPreviewView::relayout() {
 }
 
 void DocumentPreviewView::layoutPdf(double width) {
-  const double w = width - 2 * kMargin;
   double y = kMargin;
   for (int i = 0; i < file_.pdf->pageCount(); ++i) {
     const gfx::Size natural = file_.pdf->pageSize(i);
+    const double w = std::min(width - 2 * kMargin, natural.width * kMaxFitScale);
     const double h = w * natural.height / natural.width;
-    pages_.push_back({gfx::Rect(kMargin, y, w, h), natural});
+    pages_.push_back({gfx::Rect((width - w) / 2, y, w, h), natural});
     y += h + kPageGap;
   }
   // The note under the last page when pages were left out.

@@ -1,5 +1,6 @@
 // ui::DocumentPreviewView: a document file for reading. PDF pages stand one below the other
-// and a picture or plain text on one page, fitted to the view's width; a drag scrolls, a
+// and a picture or plain text on one page, fitted to the view's width (small pages and
+// pictures are not blown up past it); a drag scrolls, a
 // pinch or a double tap zooms (1x to 4x, around the fingers). A file that cannot be shown
 // (another kind, damaged, hostile, too large) gives "无法预览此文件" with its name and size.
 // The file is read and PDF pages are rendered, at the view's scale and zoom, on a serial
@@ -34,6 +35,9 @@ public:
   // The zoom a double tap goes to from the fitted width.
   static constexpr double kDoubleTapZoom = 2;
   static constexpr double kMargin = 8;
+  // A PDF page is fitted to the width but never shown larger than this times its own size
+  // (a small page on a tablet stays readable, not blown up).
+  static constexpr double kMaxFitScale = 1.5;
   static constexpr double kPageGap = 8;
   static constexpr double kTextPadding = 12;
   static constexpr double kTextFontSize = 15;

@@ -4,11 +4,13 @@
 #include <system_error>
 
 #include "comm/comm_log.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/ui/document_interaction_controller.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,11 @@ bool isInside(const fs::path& path, const fs::path& folder) {
     if (pi == p.end() || *pi != *fi) return false;
   }
   return pi != p.end();  // strictly below the folder
+}
+
+// Ends the application object's preview of a saved document (its end deletes the file).
+void endDocumentPreview() {
+  if (auto preview = QZRAppObj::getShareInstance()->pDocumentVC()) preview->dismissPreviewAnimated(false);
 }
 
 }  // namespace
@@ -85,7 +92,8 @@ void qzrUIDocumentViewController::LoadLayoutView() {
 }
 
 void qzrUIDocumentViewController::OpenDocumentWithURL(const std::string& url) {
-  // The document shown before is left: its file goes, and no path is kept for it.
+  // The document shown before is left: its preview ends, its file goes, and no path is kept.
+  endDocumentPreview();
   if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
   nsFilePath_.reset();
   if (pWebView_) pWebView_->removeFromSuperview();
@@ -99,12 +107,14 @@ void qzrUIDocumentViewController::OpenDocument(const sys::Notification& notifica
   if (object.isText()) nsFilePath_ = object.asText();
   else if (object.isInt()) nsFilePath_ = std::to_string(object.asInt());
   else nsFilePath_ = "(null)";
+  // The file itself is shown by the application object's preview, in this page below the
+  // title bar; the web view (which shows no PDF) stays out of sight meanwhile.
   if (pWebView_) {
     pWebView_->setFrame(webFrame());
   } else {
     pWebView_ = makeWebView(gfx::Color::red());
   }
-  pWebView_->loadRequest("file://" + *nsFilePath_);
+  pWebView_->setHidden(true);
 }
 
 void qzrUIDocumentViewController::DeleteSavedFile(const std::string& path) {
@@ -116,9 +126,18 @@ void qzrUIDocumentViewController::DeleteSavedFile(const std::string& path) {
 }
 
 void qzrUIDocumentViewController::OnReturnBack() {
+  endDocumentPreview();
   if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
   nsFilePath_.reset();
   qzrPageHub::IPadPopViewController(nullptr);
+}
+
+void qzrUIDocumentViewController::viewDidDisappear(bool animated) {
+  QZRUIBaseViewController::viewDidDisappear(animated);
+  if (presentingViewController() || parentViewController()) return;  // only covered
+  endDocumentPreview();
+  if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
+  nsFilePath_.reset();
 }
 
 void qzrUIDocumentViewController::webViewDidStartLoad(ui::WebView&) {

@@ -1,5 +1,6 @@
 // Two small pages of the framework: the shared document page, which shows a downloaded
-// document file or a document URL in a web view under a title bar, and the pop-up holder
+// document file (previewed in it by the application object) or a document URL in a web
+// view under a title bar, and the pop-up holder
 // page, which shows one content view chosen by an ID inside a pop-over with a close button.
 #pragma once
 #include <filesystem>
@@ -37,12 +38,18 @@ public:
   void LoadLayoutView() override;
   // A fresh web view loads the URL; no document file is shown any more.
   void OpenDocumentWithURL(const std::string& url);
-  // "QZRNotifi_OpenDocument": shows the file named by the notification's object.
+  // "QZRNotifi_OpenDocument": keeps the file named by the notification's object as the
+  // document on show (the application object previews it in this page) and hides the web
+  // view.
   void OpenDocument(const sys::Notification& notification);
   // Removes the file when it lies inside the deletable folders; failures are ignored.
   void DeleteSavedFile(const std::string& path);
-  // Deletes the shown file, then the hub closes the page as a presented page.
+  // Ends the application object's preview, deletes the shown file, then the hub closes the
+  // page as a presented page.
   void OnReturnBack() override;
+  // A page closed by another road (the hub closing what is presented) leaves its document
+  // as the back button does.
+  void viewDidDisappear(bool animated) override;
 
   void webViewDidStartLoad(ui::WebView& webView) override;
   void webViewDidFinishLoad(ui::WebView& webView) override;

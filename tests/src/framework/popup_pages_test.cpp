@@ -1,13 +1,16 @@
 #include "framework/qzr_popup_pages.h"
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_app_obj.h"
 #include "framework/qzr_base_title_view.h"
 #include "page_fixture.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
+#include "platform/ui/document_interaction_controller.h"
 #include "platform/ui/headless_web_engine.h"
 #include "support/temp_dir.h"
 
@@ -62,7 +65,10 @@ TEST_F(DocumentPage, SharedPageReusesItsWebViewAndKeepsTheLatestPath) {
   page->OpenDocument(open(b.string()));
   EXPECT_EQ(page->pWebView(), web);
   EXPECT_EQ(page->nsFilePath(), b.string());
-  EXPECT_EQ(web->request().url, "file://" + b.string());
+  // The application object previews the file; the web view (which shows no PDF) is not
+  // handed it and stays out of sight.
+  EXPECT_EQ(web->request().url, "");
+  EXPECT_TRUE(web->isHidden());
 
   // Another notification changes nothing.
   page->OpenDocument(open(a.string(), "QZRNotifi_Other"));
@@ -103,6 +109,7 @@ TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
   auto before = page->pWebView();
   page->OpenDocumentWithURL("http://127.0.0.1:1/a.pdf");
   EXPECT_NE(page->pWebView(), before);
+  EXPECT_FALSE(page->pWebView()->isHidden());
   EXPECT_EQ(before->superview(), nullptr);
   EXPECT_EQ(page->pWebView()->superview(), page->view().get());
   EXPECT_EQ(page->nsFilePath(), std::nullopt);
@@ -124,6 +131,59 @@ TEST_F(DocumentPage, LoadingShowsTheWaitIndicatorUntilItEnds) {
   page->didFailLoadWithError(*page->pWebView(), ui::WebError{-1, "test", "unreachable", ""});
   drain();
   EXPECT_EQ(qzrUIProgressView::shared(), nullptr);
+}
+
+class PreviewEnds : public ui::DocumentInteractionControllerDelegate {
+public:
+  std::shared_ptr<ui::ViewController> documentInteractionControllerViewControllerForPreview(
+      ui::DocumentInteractionController&) override {
+    return page;
+  }
+  void documentInteractionControllerDidEndPreview(ui::DocumentInteractionController&) override { ++ended; }
+  std::shared_ptr<ui::ViewController> page;
+  int ended = 0;
+};
+
+TEST_F(DocumentPage, LeavingByAnyRoadEndsThePreviewAndLeavesTheDocument) {
+  auto window = makeKeyWindow();
+  auto presenter = std::make_shared<ui::ViewController>();
+  window->setRootViewController(presenter);
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  auto ends = std::make_shared<PreviewEnds>();
+  ends->page = page;
+  struct Road {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Road roads[] = {
+      {"the back button", [&] { page->OnReturnBack(); }},
+      {"closed from the presenting page", [&] { presenter->dismissViewControllerAnimated(false); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(presenter->presentViewController(page, false));
+    const fs::path doc = file(sys::Home::root() / "tmp", "report.pdf");
+    page->OpenDocument(open(doc.string()));
+    auto preview = ui::DocumentInteractionController::interactionControllerWithURL(doc);
+    preview->setDelegate(ends);
+    ASSERT_TRUE(preview->presentPreviewAnimated(false));
+    QZRAppObj::getShareInstance()->setPDocumentVC(preview);
+    const int before = ends->ended;
+    road.leave();
+    if (presenter->presentedViewController()) presenter->dismissViewControllerAnimated(false);
+    EXPECT_EQ(ends->ended, before + 1);
+    EXPECT_FALSE(preview->isPreviewing());
+    EXPECT_FALSE(fs::exists(doc));
+    EXPECT_EQ(page->nsFilePath(), std::nullopt);
+    QZRAppObj::getShareInstance()->setPDocumentVC(nullptr);
+  }
+  // Covered by another page, the document stays.
+  ASSERT_TRUE(presenter->presentViewController(page, false));
+  const fs::path doc = file(sys::Home::root() / "tmp", "kept.pdf");
+  page->OpenDocument(open(doc.string()));
+  ASSERT_TRUE(page->presentViewController(std::make_shared<ui::ViewController>(), false));
+  EXPECT_TRUE(fs::exists(doc));
+  EXPECT_EQ(page->nsFilePath(), doc.string());
 }
 
 class TradeLoginStandIn : public ui::View {
