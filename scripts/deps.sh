@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
   libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+  libwebkit2gtk-4.1-dev xvfb
   chromium
 )
 
