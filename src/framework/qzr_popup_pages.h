@@ -1,7 +1,7 @@
 // Two small pages of the framework: the shared document page, which shows a downloaded
 // document file (previewed in it by the application object) or a document URL in a web
-// view under a title bar, and the pop-up holder
-// page, which shows one content view chosen by an ID inside a pop-over with a close button.
+// view under a title bar, and the pop-up holder page, which shows one content view chosen
+// by an ID inside a pop-over with a close button.
 #pragma once
 #include <filesystem>
 #include <memory>
