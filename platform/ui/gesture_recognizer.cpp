@@ -80,6 +80,14 @@ void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
   }
 }
 
+void GestureRecognizer::liftContinuous() {
+  if (isActive()) {
+    setState(GestureState::Ended);
+  } else if (state_ == GestureState::Possible) {
+    setState(GestureState::Failed);
+  }
+}
+
 void GestureRecognizer::reset() {
   state_ = GestureState::Possible;
   recognized_ = false;
@@ -207,13 +215,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
   }
 }
 
-void PanGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
-  if (isActive()) {
-    setState(GestureState::Ended);
-  } else if (state() == GestureState::Possible) {
-    setState(GestureState::Failed);
-  }
-}
+void PanGestureRecognizer::touchesEnded(const TouchSet&, const Event&) { liftContinuous(); }
 
 gfx::Point PanGestureRecognizer::translationInView(const View* view) const {
   // Translations are differences, so only the rotation and scale of the view matter.
@@ -275,13 +277,7 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
   }
 }
 
-void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
-  if (isActive()) {
-    setState(GestureState::Ended);
-  } else if (state() == GestureState::Possible) {
-    setState(GestureState::Failed);
-  }
-}
+void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event&) { liftContinuous(); }
 
 void PinchGestureRecognizer::didReset() {
   startSpan_ = 0;

@@ -76,6 +76,9 @@ protected:
   virtual void didReset() {}
   // Moves the state machine; Began / Ended from Possible pass the start checks first.
   void setState(GestureState s);
+  // The fingers of a continuous gesture (pan, pinch) lifted: an active one ends, one that
+  // never began fails.
+  void liftContinuous();
   const TouchSet& touches() const { return touches_; }
 
 private:

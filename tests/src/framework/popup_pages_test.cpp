@@ -12,6 +12,10 @@
 #include "platform/sys/hooks.h"
 #include "platform/ui/document_interaction_controller.h"
 #include "platform/ui/headless_web_engine.h"
+#include "platform/sys/file.h"
+#include "platform/sys/notification_center.h"
+#include "support/local_http_server.h"
+#include "support/pump.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +111,7 @@ TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
   const fs::path doc = file(sys::Home::root() / "tmp", "a.doc");
   page->OpenDocument(open(doc.string()));
   auto before = page->pWebView();
-  page->OpenDocumentWithURL("http://127.0.0.1:1/a.pdf");
+  page->OpenDocumentWithURL("http://127.0.0.1:1/a.htm");
   EXPECT_NE(page->pWebView(), before);
   EXPECT_FALSE(page->pWebView()->isHidden());
   EXPECT_EQ(before->superview(), nullptr);
@@ -116,6 +120,55 @@ TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
   EXPECT_FALSE(fs::exists(doc));
   page->OnReturnBack();
   EXPECT_EQ(closes.size(), 1u);
+}
+
+TEST(DocumentAddress, OnlyPdfPictureAndTextAddressesAreDownloaded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://docs.example.com/2026/report.pdf", "pdf"},
+      {"http://docs.example.com/a/Chart.PNG?v=2#top", "png"},
+      {"https://docs.example.com/notes.txt", "txt"},
+      {"https://docs.example.com/page.htm", ""},
+      {"https://docs.example.com/view?file=report.pdf", ""},  // the query names it, not the path
+      {"https://docs.example.com.pdf", ""},                    // a host, not a file
+      {"file:///tmp/report.pdf", ""},
+      {"ftp://docs.example.com/report.pdf", ""},
+  };
+  for (const auto& [url, ext] : cases) EXPECT_EQ(qzrPreviewedDocumentExtension(url), ext) << url;
+}
+
+TEST_F(DocumentPage, AWebPdfIsDownloadedAndAnnouncedAsASavedDocument) {
+  auto window = makeKeyWindow();
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  qzrtest::LocalHttpServer server;
+  ASSERT_TRUE(server.listening());
+  server.set("/report.pdf", "%PDF-1.4 served");
+  std::vector<std::string> announced;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      kQzrNotifiOpenDocument, [&](const sys::Notification& n) { announced.push_back(n.object.asText()); });
+
+  page->OpenDocumentWithURL(server.url("/report.pdf"));
+  drain();
+  ASSERT_NE(qzrUIProgressView::shared(), nullptr);
+  EXPECT_EQ(qzrUIProgressView::shared()->nsShowMsg(), "正在下载文件数据...");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !announced.empty(); }));
+  const fs::path saved = sys::Home::root() / "tmp" / "查看资讯.pdf";
+  EXPECT_EQ(announced, std::vector<std::string>{saved.string()});
+  EXPECT_EQ(sys::readFile(saved), "%PDF-1.4 served");
+  EXPECT_TRUE(qzrIsDeletableDocumentPath(saved)) << "its preview's end may delete it";
+  EXPECT_NE(page->pWebView()->request().url, server.url("/report.pdf")) << "the web view is not given it";
+  drain();
+  EXPECT_EQ(qzrUIProgressView::shared(), nullptr);
+
+  // A missing file is said to have failed; a download left before it ends is dropped.
+  announced.clear();
+  page->OpenDocumentWithURL(server.url("/missing.pdf"));
+  qzrtest::settle();
+  EXPECT_TRUE(announced.empty());
+  page->OpenDocumentWithURL(server.url("/report.pdf"));
+  page->OnReturnBack();
+  qzrtest::settle();
+  EXPECT_TRUE(announced.empty());
 }
 
 TEST_F(DocumentPage, LoadingShowsTheWaitIndicatorUntilItEnds) {
