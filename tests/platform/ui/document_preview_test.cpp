@@ -37,6 +37,7 @@ protected:
     window->addSubview(view);
   }
   void TearDown() override {
+    qzrtest::settle();  // no reading or rendering outlives the test
     view.reset();
     window.reset();
     UiTest::TearDown();

@@ -229,6 +229,7 @@ TEST_F(DocumentPage, LeavingByAnyRoadEndsThePreviewAndLeavesTheDocument) {
     EXPECT_FALSE(fs::exists(doc));
     EXPECT_EQ(page->nsFilePath(), std::nullopt);
     QZRAppObj::getShareInstance()->setPDocumentVC(nullptr);
+    qzrtest::settle();  // the preview's reading is over before the test's state goes
   }
   // Covered by another page, the document stays.
   ASSERT_TRUE(presenter->presentViewController(page, false));
