@@ -28,6 +28,7 @@ struct HostState {
   std::function<void(bool)> sidePop;
   std::function<void(const sys::Param&)> toolBar;
   int32_t port = 0;
+  bool serverRunning = false;
   // Pop-overs shown by pages, keyed by the page's address and checked against a weak
   // reference so a new page at the same address starts clean.
   std::map<const ui::ViewController*, std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<ui::PopoverController>>>
@@ -119,7 +120,12 @@ bool isPad() { return ui::isPad(); }
 // ---- loopback server and outside URLs ------------------------------------------------------
 
 int32_t localServerPort() { return state().port; }
-void setLocalServerPort(int32_t port) { state().port = port; }
+void setLocalServerPort(int32_t port) {
+  state().port = port;
+  state().serverRunning = port > 0;
+}
+void setLocalServerStopped() { state().serverRunning = false; }
+int32_t localServerRunningPort() { return state().serverRunning ? state().port : 0; }
 
 std::string localHttpUrl(std::string_view path) {
   if (path.substr(0, 4) == "http") return std::string(path);

@@ -76,8 +76,17 @@ bool isPad();
 
 // ---- loopback server and outside URLs ----------------------------------------------------
 
+// The port page URLs name: the one the loopback server reported at its last start, kept
+// while it is stopped (stored URLs name it for the life of the process).
 int32_t localServerPort();
+// The loopback server listens at this port (it says so at each start): URLs name it and
+// its origin is the application's own.
 void setLocalServerPort(int32_t port);
+// The loopback server is not listening (stopped, or its start failed): its origin belongs
+// to nobody until it starts again, so nothing trusts a page of it or sends it the secret.
+void setLocalServerStopped();
+// The port while the loopback server is listening, else 0 (main thread).
+int32_t localServerRunningPort();
 // "http://127.0.0.1:<port>" + path, a "/" put in front of a path without one; a text that
 // begins with "http" (https addresses included) comes back unchanged. The port is the one the
 // loopback server reports at each start. These URLs carry no secret (the hub may append its

@@ -21,6 +21,7 @@
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/thread_rule.h"
+#include "platform/sys/url.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
 #include "web/qzr_http_file.h"
@@ -228,6 +229,31 @@ bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
   return true;
 }
 
+std::string qzrHTTPConnection::ownOrigin() const {
+  return fmt::format("http://127.0.0.1:{}", asyncSocket_->localPort());
+}
+
+bool qzrHTTPConnection::comesFromOwnOrigin(const net::HttpRequest& request, std::string_view ownOrigin) {
+  for (const auto& [name, value] : request.fields) {
+    const std::string text = sys::trimWhitespace(value);
+    if (sys::equalsIgnoreCase(name, "Origin")) {
+      // "null" (a sandboxed or local page) is nobody's origin either.
+      if (!sys::equalsIgnoreCase(text, ownOrigin)) return false;
+    } else if (sys::equalsIgnoreCase(name, "Sec-Fetch-Site")) {
+      // "same-site" is exactly a page of another port of 127.0.0.1; "none" is a load the
+      // user or the application started.
+      if (!sys::equalsIgnoreCase(text, "same-origin") && !sys::equalsIgnoreCase(text, "none")) return false;
+    } else if (sys::equalsIgnoreCase(name, "Referer")) {
+      // Engines without fetch metadata still name the page a request came from.
+      const auto parts = sys::parseUrl(text);
+      if (!parts || parts->host.empty() ||
+          !sys::equalsIgnoreCase(fmt::format("{}://{}:{}", parts->scheme, parts->host, parts->port), ownOrigin))
+        return false;
+    }
+  }
+  return true;
+}
+
 void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   answering_ = true;
   request_ = std::move(request);
@@ -264,6 +290,12 @@ void qzrHTTPConnection::replyToHTTPRequest() {
     return;
   }
   const std::string& path = *decodedPath;
+  // The routes that act or answer private values serve only the server's own pages.
+  if (sys::asciiLower(path).rfind("/req", 0) == 0 && !comesFromOwnOrigin(request, ownOrigin())) {
+    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - a request from another origin refused: " + path);
+    refuseAndClose(403);
+    return;
+  }
   // 3. Header fields and method.
   if (qzrWebLogOn(kQzrLogDetails))
     qzrWebLog(kQzrLogDetails, fmt::format("*****{}, \r\n {}====", path, fieldsLogText(request)));

@@ -134,6 +134,14 @@ public:
   static std::vector<std::string> recentNonces();
 
   // ---- request handling (on the connection queue)
+  // Whether a request may reach the "/req" routes: its "Origin" (when sent) is the server's
+  // own origin, its "Sec-Fetch-Site" (when sent) is "same-origin" or "none", and its
+  // "Referer" (when sent) is a page of the server's own origin. A request that sends none of
+  // them (an engine without fetch metadata, a plain client) is judged by the secret alone.
+  static bool comesFromOwnOrigin(const net::HttpRequest& request, std::string_view ownOrigin);
+  // "http://127.0.0.1:<the port this connection was accepted on>".
+  std::string ownOrigin() const;
+
   // YES for the paths whose body is split into parameters and which read the token type.
   static bool bDealParamValue(std::string_view lowerPath);
   // The router: method, decoded path, query text (secret already cut), body, decode-body

@@ -46,13 +46,22 @@ void sendWebFileCheck(const std::shared_ptr<qzrMoblieStockComm>& link, const Qzr
   link->onSendDataAction(kHttpCheckAction, request);
 }
 
-// The URL of a page on a server at `port`, by Part of the prefix rule, with the secret.
-std::string localUrlOnPort(std::string_view path, uint16_t port) {
-  if (path.substr(0, 4) == "http") return std::string(path);
+// The URL of a page on a server at `port` (a "/" put in front of the path when missing),
+// with the secret when the server listens.
+std::string localUrlOnPort(std::string_view path, uint16_t port, bool withSecret) {
   std::string url = fmt::format("http://127.0.0.1:{}", port);
   if (path.empty() || path.front() != '/') url += '/';
   url += path;
-  return qzrHTTPAddSecret(url);
+  return withSecret ? qzrHTTPAddSecret(url) : url;
+}
+
+// Runs work on the main thread: at once when called there, else posted.
+void onMainThread(std::function<void()> work) {
+  if (sys::MainLoop::isMainThread()) {
+    work();
+  } else {
+    sys::MainLoop::shared().post(std::move(work));
+  }
 }
 
 }  // namespace
@@ -161,8 +170,10 @@ uint16_t qzrHTTPServer::listeningPort() const {
 bool qzrHTTPServer::start(std::string* error) {
   bool started = false;
   serverQueue_->sync([&] {
+    // A stop keeps the listening socket, so the port stays this server's: it only starts
+    // accepting again.
     std::string reason;
-    if (asyncSocket_->listen(port_, "127.0.0.1", &reason)) {
+    if (asyncSocket_->isListening() || asyncSocket_->listen(port_, "127.0.0.1", &reason)) {
       setPort(static_cast<uint16_t>(asyncSocket_->port()));
       isRunning_ = true;
       started = true;
@@ -171,21 +182,39 @@ bool qzrHTTPServer::start(std::string* error) {
       if (error) *error = reason;
     }
   });
-  if (started) didStart(port());
+  if (started) {
+    didStart(port());
+  } else {
+    didStop();
+  }
   return started;
 }
 
 void qzrHTTPServer::stop(bool keepExistingConnections) {
   serverQueue_->sync([&] {
-    asyncSocket_->stop();
+    // The socket stays bound and listening, so no other process can take the port while the
+    // server rests; what it accepts meanwhile is closed at once.
     isRunning_ = false;
     qzrWebLog(kQzrLogTraffic, "socketDidDisconnect");
     qzrWebLog(kQzrLogTraffic, "本地接收服务断线");
     if (keepExistingConnections) return;
-    std::lock_guard guard(connectionsLock_);
-    for (auto& connection : connections_) connection->stop();
-    connections_.clear();
+    dropConnections();
   });
+  didStop();
+}
+
+void qzrHTTPServer::stopListening() {
+  stop();
+  serverQueue_->sync([&] { asyncSocket_->stop(); });
+}
+
+void qzrHTTPServer::dropConnections() {
+  std::vector<std::shared_ptr<qzrHTTPConnection>> dropped;
+  {
+    std::lock_guard guard(connectionsLock_);
+    dropped.swap(connections_);
+  }
+  for (auto& connection : dropped) connection->stop();
 }
 
 bool qzrHTTPServer::isRunning() const {
@@ -213,6 +242,11 @@ std::string qzrHTTPServer::MD5(std::string_view text) { return sys::md5Hex(text)
 
 void qzrHTTPServer::acceptNewSocket(std::unique_ptr<net::TcpClient> socket) {
   sys::requireQueue(*serverQueue_, "qzrHTTPServer::acceptNewSocket");
+  if (!isRunning_) {
+    qzrWebLog(kQzrLogErrors, "HTTP Server: not running, connection closed");
+    socket->disconnect();
+    return;
+  }
   if (numberOfHTTPConnections() >= kQzrHttpMaxConnections) {
     qzrWebLog(kQzrLogToFile, "超出最大连接数");
     socket->disconnect();
@@ -273,7 +307,7 @@ sys::SharedInstance<qzrlocalHTTPServer>& sharedLocalServer() {
   static sys::SharedInstance<qzrlocalHTTPServer> shared(
       "qzrlocalHTTPServer", [] { return qzrHTTPServer::create<qzrlocalHTTPServer>(); },
       [](qzrlocalHTTPServer& server) {
-        server.stop();
+        server.stopListening();
         server.leaveLinks();
       });
   return shared;
@@ -283,7 +317,7 @@ sys::SharedInstance<qzrlocalHTTPServerKH>& sharedLocalServerKH() {
   static sys::SharedInstance<qzrlocalHTTPServerKH> shared(
       "qzrlocalHTTPServerKH", [] { return qzrHTTPServer::create<qzrlocalHTTPServerKH>(); },
       [](qzrlocalHTTPServerKH& server) {
-        server.stop();
+        server.stopListening();
         server.leaveLinks();
       });
   return shared;
@@ -303,8 +337,17 @@ void startSharedServer(const std::shared_ptr<Server>& server) {
 template <class Server>
 void freeSharedServer(std::shared_ptr<Server> server) {
   if (!server) return;
-  server->stop();
+  server->stopListening();
   server->leaveLinks();
+}
+
+// The URL of a page on a shared server: the secret only while it listens, so a URL built
+// while it cannot start never hands the secret to whoever holds the port then.
+template <class Server>
+std::string sharedServerUrl(std::string_view path) {
+  if (path.substr(0, 4) == "http") return std::string(path);
+  auto server = Server::getShareInstance();
+  return localUrlOnPort(path, server->port(), server->isRunning());
 }
 
 }  // namespace
@@ -315,12 +358,13 @@ void qzrlocalHTTPServer::init() {
 }
 
 void qzrlocalHTTPServer::didStart(uint16_t port) {
-  // The hub builds page URLs itself: they name the same port.
-  if (sys::MainLoop::isMainThread()) {
-    qzrmsg::setLocalServerPort(port);
-  } else {
-    sys::MainLoop::shared().post([port] { qzrmsg::setLocalServerPort(port); });
-  }
+  // The hub builds page URLs itself: they name the same port, and the web container trusts
+  // the pages of this origin while the server listens.
+  onMainThread([port] { qzrmsg::setLocalServerPort(port); });
+}
+
+void qzrlocalHTTPServer::didStop() {
+  onMainThread([] { qzrmsg::setLocalServerStopped(); });
 }
 
 std::shared_ptr<qzrlocalHTTPServer> qzrlocalHTTPServer::getShareInstance() {
@@ -341,8 +385,7 @@ void qzrlocalHTTPServer::stopShareInstance() {
 void qzrlocalHTTPServer::freeShareInstance() { freeSharedServer(sharedLocalServer().take()); }
 
 std::string qzrlocalHTTPServer::getLocalHttpUrl(std::string_view path) {
-  if (path.substr(0, 4) == "http") return std::string(path);
-  return localUrlOnPort(path, getShareInstance()->port());
+  return sharedServerUrl<qzrlocalHTTPServer>(path);
 }
 
 void qzrlocalHTTPServerKH::init() {
@@ -370,6 +413,5 @@ void qzrlocalHTTPServerKH::stopShareInstance() {
 void qzrlocalHTTPServerKH::freeShareInstance() { freeSharedServer(sharedLocalServerKH().take()); }
 
 std::string qzrlocalHTTPServerKH::getLocalHttpUrl(std::string_view path) {
-  if (path.substr(0, 4) == "http") return std::string(path);
-  return localUrlOnPort(path, getShareInstance()->port());
+  return sharedServerUrl<qzrlocalHTTPServerKH>(path);
 }

@@ -1,6 +1,7 @@
 // The loopback HTTP server: qzrHTTPServer owns the listening socket on 127.0.0.1, the list
 // of open connections (at most 20) and the port, which the first successful start fixes for
-// the life of the object; qzrlocalHTTPServer is the application's shared instance with the
+// the life of the object. A stop keeps the socket bound (only the free operation closes it),
+// so no other process can take the port between a stop and the next start; qzrlocalHTTPServer is the application's shared instance with the
 // class operations that create, start, stop and free it and build page URLs on it. At
 // creation the server asks the information server which cached web files changed (action
 // 3010) and deletes them. qzrHTTPServerKH / qzrlocalHTTPServerKH are the account-opening
@@ -90,10 +91,15 @@ public:
   uint16_t listeningPort() const;
 
   // Listens on 127.0.0.1 at the stored port (0: the system picks); the first success fixes
-  // the port. False and the reason in *error when it cannot listen.
+  // the port. After a stop the socket is still bound and the server only accepts again.
+  // False and the reason in *error when it cannot listen.
   bool start(std::string* error = nullptr);
-  // stop(false): stops listening and drops every connection; stop(true) keeps them.
+  // stop(false): stops serving and drops every connection; stop(true) keeps them. The
+  // listening socket stays bound, so the port remains the server's across a stop (the
+  // background phase): connections that arrive meanwhile are closed at once.
   void stop(bool keepExistingConnections = false);
+  // stop(), then closes the listening socket: the port is given back (the free operation).
+  void stopListening();
   bool isRunning() const;
   std::size_t numberOfHTTPConnections() const;
   // A new configuration for a connection: this server and the connection queue.
@@ -136,9 +142,13 @@ protected:
   virtual int32_t connectionTransferType() const { return 0; }
   // After each successful start, with the fixed port.
   virtual void didStart(uint16_t port) {}
+  // After each stop and each failed start.
+  virtual void didStop() {}
 
 private:
   struct AcceptSink;
+  // Empties the list and stops every connection in it.
+  void dropConnections();
 
   std::shared_ptr<sys::Queue> serverQueue_;
   std::shared_ptr<sys::Queue> connectionQueue_;
@@ -172,15 +182,18 @@ public:
   static void freeShareInstance();
   // The URL of a page on the server: a text beginning with "http" unchanged; otherwise
   // "http://127.0.0.1:<port>" + the path (a "/" put in front when missing), with the secret
-  // parameter appended ("?qzrsecret=..." or "&qzrsecret=..."). A caller that needs a query
-  // passes it inside the path ("list.htm?id=3") and never appends one to the result, which
-  // already ends in the secret.
+  // parameter appended ("?qzrsecret=..." or "&qzrsecret=...") while the server listens (a
+  // server that could not start gets no secret: its port may be another process's). A
+  // caller that needs a query passes it inside the path ("list.htm?id=3") and never appends
+  // one to the result, which may end in the secret.
   static std::string getLocalHttpUrl(std::string_view path);
 
   void init() override;
 
 protected:
+  // Each start and stop is told to the hub (qzrmsg::setLocalServerPort, setLocalServerStopped).
   void didStart(uint16_t port) override;
+  void didStop() override;
 };
 
 // The account-opening twins: their own queues and shared instance, the death notification

@@ -127,7 +127,8 @@ std::string qzrHTTPWebView::urlWithCheck(std::string_view url) {
 }
 
 std::string qzrHTTPWebView::urlWithSecret(std::string_view url) {
-  const int32_t port = qzrmsg::localServerPort();
+  // Only while the server listens: a port it does not hold may be another process's.
+  const int32_t port = qzrmsg::localServerRunningPort();
   if (port <= 0) return std::string(url);
   const auto parts = sys::parseUrl(url);
   if (!parts || parts->scheme != "http" || parts->host != "127.0.0.1" || parts->port != port) return std::string(url);
@@ -143,7 +144,9 @@ bool qzrHTTPWebView::isTrustedPage(const ui::WebView& web) {
   const auto parts = sys::parseUrl(web.committedRequest().url);
   if (!parts) return false;
   if (parts->scheme == "file") return httpWebIsApplicationFile(parts->path);
-  const int32_t port = qzrmsg::localServerPort();
+  // The running server's own origin only: while it is stopped, or after a start that failed,
+  // a page of that port is nobody's page.
+  const int32_t port = qzrmsg::localServerRunningPort();
   return parts->scheme == "http" && parts->host == "127.0.0.1" && port > 0 && parts->port == port;
 }
 

@@ -128,11 +128,13 @@ public:
   // The URL with "&" (or "?") "QZRREQUESTCRC=" and the MD5 of the URL appended.
   static std::string urlWithCheck(std::string_view url);
   // The URL with the loopback server's secret appended when it points at that server
-  // (127.0.0.1 at its port) and carries no secret yet; other URLs unchanged.
+  // (127.0.0.1 at its port) while it listens, and carries no secret yet; other URLs
+  // unchanged.
   static std::string urlWithSecret(std::string_view url);
   // Whether the page a web view shows may drive the hub and the loopback server: a page
-  // served by this process's loopback server (127.0.0.1 at its port), a file under the
-  // application's resource or home folder, or HTML text the application loaded itself.
+  // served by this process's loopback server while it listens (http://127.0.0.1 at its
+  // port), a file under the application's resource or home folder, or HTML text the
+  // application loaded itself.
   static bool isTrustedPage(const ui::WebView& web);
   // Whether a link acts on the hub or the loopback server: "http://action:", "http://tel:",
   // "tel:" and "http://stock:" links, and links to any loopback address.

@@ -495,6 +495,54 @@ test('the secret: 403 without the first URL, the cookie alone afterwards, 403 fo
   assert.equal(otherHost, 403);
 });
 
+test('a page of another local port reaches no request route, even with the secret cookie', async () => {
+  const { host, context } = cold;
+  // The attack: an image, no-cors fetches and a form posted into a frame, from a page of
+  // another port of 127.0.0.1 (the same site, so a SameSite cookie alone goes along).
+  const attack = `<!doctype html><html><body>
+<img id="img" src="${host.origin}/reqsavemap?ATTACKIMG=1">
+<iframe name="sink" id="sink"></iframe>
+<form id="form" method="POST" target="sink" action="${host.origin}/reqsavemap" enctype="application/x-www-form-urlencoded">
+<input name="ATTACKFORM" value="1"></form>
+<script>
+// Each attempt ends when it is answered or after a few seconds (a refused frame may never load).
+const ended = (p) => Promise.race([p, new Promise((r) => setTimeout(r, 5000))]);
+window.done = Promise.allSettled([
+  fetch('${host.origin}/reqsavemap?ATTACKFETCH=1', { mode: 'no-cors', credentials: 'include' }),
+  fetch('${host.origin}/reqsavefile?name=attack.txt', { mode: 'no-cors', method: 'POST', body: 'x', credentials: 'include' }),
+  ended(new Promise((r) => { const i = document.getElementById('img'); if (i.complete) r(); i.onload = i.onerror = r; })),
+  ended(new Promise((r) => { document.getElementById('sink').onload = r; document.getElementById('form').submit(); })),
+].map(ended)).then(() => 'done');
+</script></body></html>`;
+  const stranger = createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(attack);
+  });
+  await new Promise((r) => stranger.listen(0, '127.0.0.1', r));
+  const refused = [];
+  const page = await context.newPage();
+  page.on('response', (r) => {
+    if (r.url().startsWith(host.origin + '/req')) refused.push(r.status());
+  });
+  try {
+    await page.goto(`http://127.0.0.1:${stranger.address().port}/attack.htm`);
+    assert.equal(await page.evaluate(() => window.done), 'done');
+  } finally {
+    stranger.close();
+  }
+  const state = await host.state();
+  for (const key of ['ATTACKIMG', 'ATTACKFETCH', 'ATTACKFORM']) assert.equal(state.pageMap[key], undefined, key);
+  assert.deepEqual(Object.keys(state.files).filter((f) => f.endsWith('attack.txt')), []);
+  assert.ok(refused.length >= 2 && refused.every((s) => s === 403), JSON.stringify(refused));
+  await page.close();
+
+  // The control: the same requests from the server's own page go through.
+  const own = await openPage(context, host, '/pub/sample/store2.htm');
+  assert.equal(await own.evaluate(async () => (await fetch('/reqsavemap?OWNFETCH=1')).status), 200);
+  assert.equal((await host.state()).pageMap.OWNFETCH, '1');
+  await own.close();
+});
+
 test('a reload revalidates the enciphered files: 304 for the ETag the browser sends back', async () => {
   const { host, context } = cold;
   const page = await openPage(context, host, '/pub/sample/local.htm');

@@ -1,4 +1,5 @@
-// qzrtest::LocalHttpServer: a tiny HTTP/1.0 server on 127.0.0.1 (port 0) for download and
+// qzrtest::LocalHttpServer: a tiny HTTP/1.0 server on 127.0.0.1 (port 0, or a port asked
+// for: another process squatting a port) for download and
 // URL-loading tests. Each path answers a fixed body (200), an answer of its own (any status
 // and headers, or silence until the client gives up) or 404; requests are counted by
 // target (query included, or the whole URL when it is asked as a proxy) and the last one
@@ -29,26 +30,30 @@ public:
     bool silent = false;  // read the request, then say nothing until the client closes
   };
 
-  LocalHttpServer() {
+  // Listens at `port` (0: a free one) with address reuse, as a server that restarts would;
+  // listening() tells whether it got the port.
+  explicit LocalHttpServer(int port = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 8);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 8) == 0;
     socklen_t len = sizeof addr;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    port_ = listening_ ? ntohs(addr.sin_port) : 0;
+    if (listening_) thread_ = std::thread([this] { serve(); });
   }
   ~LocalHttpServer() {
     stop_ = true;
     ::shutdown(fd_, SHUT_RDWR);  // wakes the serving thread's poll at once
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     ::close(fd_);
   }
   int port() const { return port_; }
+  bool listening() const { return listening_; }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   void set(const std::string& pathAndQuery, std::string body) {
     Answer a;
@@ -143,6 +148,7 @@ private:
   }
 
   int fd_ = -1;
+  bool listening_ = false;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -1,8 +1,9 @@
 // The loopback server over real sockets: its life (port fixed by the first start and kept,
-// the hub told the same port, the 20-connection limit, stop with and without the open
-// connections), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in
-// two pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret
-// and Host checks in front of every route.
+// also from other processes while it is stopped, the hub told the same port, the
+// 20-connection limit, stop with and without the open connections, a start whose port is
+// taken), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in two
+// pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret, Host
+// and origin checks in front of every route.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "framework/qzr_msg_host.h"
 #include "http_server_fixture.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/web_view.h"
+#include "support/local_http_server.h"
+#include "web/qzr_http_data.h"
+#include "web/qzr_http_web_view.h"
 
 namespace {
 
@@ -33,15 +38,95 @@ TEST_F(HttpServerTest, FirstStartFixesThePortAndARestartKeepsIt) {
   EXPECT_FALSE(server->isRunning());
   EXPECT_EQ(server->listeningPort(), 0);
   EXPECT_EQ(server->port(), port);
-  EXPECT_FALSE(RawClient(port).connected());
+  EXPECT_EQ(qzrmsg::localServerPort(), port);
+  EXPECT_EQ(qzrmsg::localServerRunningPort(), 0);
+  {
+    // The stopped server keeps its port: no other process takes it meanwhile ...
+    qzrtest::LocalHttpServer squatter(port);
+    EXPECT_FALSE(squatter.listening());
+    // ... and what connects is closed without an answer.
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_TRUE(client.pending().empty());
+  }
 
   qzrlocalHTTPServer::starShareInstance();
   ASSERT_TRUE(server->isRunning());
   EXPECT_EQ(server->listeningPort(), port);
+  EXPECT_EQ(qzrmsg::localServerRunningPort(), port);
   EXPECT_EQ(qzrlocalHTTPServer::getLocalHttpUrl("service/index.htm"), stored);
   auto response = get(kProbeTarget);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
+}
+
+TEST_F(HttpServerTest, AStartWhosePortIsTakenHandsNothingToThePortsHolder) {
+  // The socket is lost (as a stop once gave it up) and another process binds the port.
+  server->stopListening();
+  qzrtest::LocalHttpServer squatter(port);
+  ASSERT_TRUE(squatter.listening());
+  squatter.set("/index.htm", "<html><head><title>squatter</title></head></html>");
+  qzrlocalHTTPServer::starShareInstance();
+  ASSERT_FALSE(server->isRunning());
+  EXPECT_EQ(qzrmsg::localServerRunningPort(), 0);
+
+  // URLs still name the kept port, but without the secret.
+  const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/index.htm";
+  EXPECT_EQ(qzrlocalHTTPServer::getLocalHttpUrl("index.htm"), page);
+  EXPECT_EQ(qzrHTTPWebView::urlWithSecret(page), page);
+  auto view = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  view->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("index.htm"));
+  ASSERT_TRUE(pumpUntil([&] { return view->hasCommittedPage(); }));
+  EXPECT_NE(squatter.lastRequest().find("GET /index.htm"), std::string::npos) << squatter.lastRequest();
+  EXPECT_EQ(squatter.lastRequest().find(qzrHTTPSecret()), std::string::npos) << squatter.lastRequest();
+  // The holder's page is not the application's.
+  EXPECT_FALSE(qzrHTTPWebView::isTrustedPage(*view));
+}
+
+TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string otherPort = "http://127.0.0.1:" + std::to_string(port == 65535 ? 1 : port + 1);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool served;
+  };
+  const Case cases[] = {
+      {"no origin headers (an engine without them)", {}, true},
+      {"Origin of the server", {{"Origin", own}}, true},
+      {"Origin of another port", {{"Origin", otherPort}}, false},
+      {"Origin null", {{"Origin", "null"}}, false},
+      {"Origin localhost", {{"Origin", "http://localhost:" + std::to_string(port)}}, false},
+      {"Sec-Fetch-Site same-origin", {{"Sec-Fetch-Site", "same-origin"}}, true},
+      {"Sec-Fetch-Site none", {{"Sec-Fetch-Site", "none"}}, true},
+      {"Sec-Fetch-Site same-site (another port)", {{"Sec-Fetch-Site", "same-site"}}, false},
+      {"Sec-Fetch-Site cross-site", {{"Sec-Fetch-Site", "cross-site"}}, false},
+      {"own Origin but same-site", {{"Origin", own}, {"Sec-Fetch-Site", "same-site"}}, false},
+      {"Referer of the server", {{"Referer", own + "/pub/a.htm?x=1"}}, true},
+      {"Referer of another port", {{"Referer", otherPort + "/attack.htm"}}, false},
+      {"Referer of another host", {{"Referer", "https://evil.example/a"}}, false},
+  };
+  auto map = [] { return qzrHTTPData::getShareInstance()->getmapValue("PROBE"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = "/ReqSaveMap?probe=" + std::string(c.served ? "in" : "out"),
+                                            .fields = c.fields})));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.served ? 200 : 403);
+    if (!c.served) {
+      EXPECT_TRUE(client.closedByPeer());
+      EXPECT_NE(map(), std::optional<std::string>("out"));
+    } else {
+      EXPECT_EQ(map(), std::optional<std::string>("in"));
+    }
+  }
+  // Web files are not routes: a page of another port may still show the server's images.
+  auto image = exchange(RawRequest{.target = "/pub/none.gif", .fields = {{"Sec-Fetch-Site", "same-site"}}});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->status, 404);
 }
 
 TEST_F(HttpServerTest, TheTwentyFirstConnectionIsClosedAtOnce) {

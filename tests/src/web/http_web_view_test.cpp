@@ -648,10 +648,14 @@ TEST_F(HttpWebViewTest, LoopbackPagesOfThisServerCarryItsSecret) {
   }
   web->setLocalWebURL(kPortBase + "g.htm");
   EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(kPortBase + "g.htm") + secretTail());
-  // Without a running server nothing is added.
-  qzrmsg::setLocalServerPort(0);
+  // Without a running server nothing is added: none started, or the one at the port stopped.
+  qzrmsg::setLocalServerStopped();
   open(kPortBase + "h.htm");
   EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(kPortBase + "h.htm"));
+  EXPECT_FALSE(qzrHTTPWebView::isTrustedPage(*web->getCurWebView()));
+  qzrmsg::setLocalServerPort(0);
+  open(kPortBase + "i.htm");
+  EXPECT_EQ(topURL(), qzrHTTPWebView::urlWithCheck(kPortBase + "i.htm"));
   qzrtest::settle();
 }
 
