@@ -106,21 +106,107 @@ function(qzr_program name folder)
   qzr_build_setup(${name})
 endfunction()
 
+# The registering libraries, lowest first: each exports one function that registers the
+# registering libraries it links, then its own page classes and hooks, and notes its name in
+# the class registry.
+set(QZR_REGISTRATIONS
+    "qzr_framework|framework/qzr_framework_registration.h|qzrRegisterFrameworkClasses"
+    "qzr_quotes|quotes/qzr_quotes_registration.h|qzrRegisterQuotesClasses"
+    "qzr_trade|trade/qzr_trade_registration.h|qzrRegisterTradeClasses"
+    "qzr_web|web/qzr_web_registration.h|qzrRegisterWebClasses"
+    "qzr_margin|margin/qzr_margin_registration.h|qzrRegisterMarginClasses"
+    "qzr_fund|fund/qzr_fund_registration.h|qzrRegisterFundClasses"
+    "qzr_shell|shell/qzr_shell_registration.h|qzrRegisterShellClasses"
+    "qzr_app|app_registration.h|qzrRegisterApplicationClasses")
+
+# The declared project units that ARGN use, directly or through their DEPS, ARGN included.
+function(qzr_closure out)
+  set(result)
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo unit)
+    if(NOT unit MATCHES "^qzr_" OR unit IN_LIST result)
+      continue()
+    endif()
+    list(APPEND result ${unit})
+    get_property(deps GLOBAL PROPERTY QZR_UNIT_DEPS_${unit})
+    list(APPEND todo ${deps})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Writes the test program `name`'s registration (tests/program/linked_registration.h) from the
+# libraries in ARGN: it calls the registration of each registering library linked that no
+# other linked one registers, and lists every registering library linked, for the check.
+# Sets `out` to the generated source, and `registers` to whether there is anything to register.
+function(qzr_linked_registration name out registers)
+  qzr_closure(linked ${ARGN})
+  set(all)
+  set(below)
+  foreach(row IN LISTS QZR_REGISTRATIONS)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 library)
+    if(library IN_LIST linked)
+      list(APPEND all ${library})
+      get_property(deps GLOBAL PROPERTY QZR_UNIT_DEPS_${library})
+      qzr_closure(reached ${deps})
+      list(APPEND below ${reached})
+    endif()
+  endforeach()
+  set(includes "")
+  set(calls "")
+  set(names)
+  foreach(row IN LISTS QZR_REGISTRATIONS)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 library)
+    list(GET fields 1 header)
+    list(GET fields 2 function)
+    if(library IN_LIST all)
+      list(APPEND names "\"${library}\"")
+      if(NOT library IN_LIST below)
+        string(APPEND includes "#include \"${header}\"\n")
+        string(APPEND calls "  ${function}();\n")
+      endif()
+    endif()
+  endforeach()
+  list(JOIN names ", " names)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_linked_registration.cpp")
+  file(CONFIGURE OUTPUT "${file}" CONTENT
+"// Written by CMake from the libraries ${name} links.
+#include \"program/linked_registration.h\"
+${includes}
+void qzrtest::registerLinkedLibraries() {
+${calls}}
+
+std::set<std::string> qzrtest::linkedRegisteringLibraries() { return {${names}}; }
+" @ONLY)
+  set(${out} "${file}" PARENT_SCOPE)
+  if(all)
+    set(${registers} TRUE PARENT_SCOPE)
+  else()
+    set(${registers} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # qzr_test(name folder [OWN_MAIN] DEPS ...): one GoogleTest binary for the tests of a folder.
-# OWN_MAIN: the folder has its own main() (one that calls the registration function of the
-# libraries the binary links before the tests run); otherwise GoogleTest's main is linked.
+# Its main (tests/program/test_main.cpp, or the folder's own with OWN_MAIN) registers the
+# registering libraries it links before the tests run, and a test checks that it did.
 function(qzr_test name folder)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH tests_folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
-  if(ARG_OWN_MAIN)
-    set(gtest GTest::gtest)
-  else()
-    set(gtest GTest::gtest_main)
-  endif()
+  set(gtest GTest::gtest)
   qzr_declare(${name} ${tests_folder} DEPS ${ARG_DEPS} qzr_testsupport GTest::gmock ${gtest})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources OR (QZR_TEST_TARGETS AND NOT name IN_LIST QZR_TEST_TARGETS))
     return()
+  endif()
+  qzr_linked_registration(${name} registration registers ${ARG_DEPS})
+  list(APPEND sources "${registration}")
+  if(NOT ARG_OWN_MAIN)
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/tests/program/test_main.cpp")
+  endif()
+  if(registers)
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/tests/program/linked_registration_test.cpp")
   endif()
   qzr_existing_targets(deps ${ARG_DEPS})
   add_executable(${name} ${sources})

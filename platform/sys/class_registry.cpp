@@ -77,4 +77,14 @@ void ClassRegistry::reset() {
   classes_ = builtin_;
 }
 
+void ClassRegistry::noteRegisteredLibrary(std::string library) {
+  std::lock_guard lock(mutex_);
+  libraries_.insert(std::move(library));
+}
+
+std::set<std::string> ClassRegistry::registeredLibraries() const {
+  std::lock_guard lock(mutex_);
+  return libraries_;
+}
+
 }  // namespace sys

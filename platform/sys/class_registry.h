@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,12 @@ public:
   // Back to the builtin registrations only.
   void reset();
 
+  // The libraries whose registration function has run, each noted by its own function (kept
+  // by reset(), as their builtin classes are): the test programs check that they registered
+  // every registering library they link.
+  void noteRegisteredLibrary(std::string library);
+  std::set<std::string> registeredLibraries() const;
+
 private:
   struct Entry {
     Factory factory;
@@ -54,6 +61,7 @@ private:
   mutable std::mutex mutex_;
   Table classes_;
   Table builtin_;
+  std::set<std::string> libraries_;
 };
 
 }  // namespace sys

@@ -122,6 +122,7 @@ SimAnswer SimOwnStocks::download(const SimRequest& request) {
   // The rows asked for: from StartPos (from 1), at most MaxCount (all when not given).
   const long start = std::max(1L, std::strtol(request.field("StartPos").c_str(), nullptr, 10));
   const long asked = std::strtol(request.field("MaxCount").c_str(), nullptr, 10);
+  const std::size_t total = codes.size();
   const std::size_t first = std::min(codes.size(), static_cast<std::size_t>(start - 1));
   std::size_t last = codes.size();
   if (asked > 0) last = std::min(last, first + static_cast<std::size_t>(asked));
@@ -135,7 +136,7 @@ SimAnswer SimOwnStocks::download(const SimRequest& request) {
     grid += "\r\n";
   }
   SimAnswer answer;
-  answer.set("ErrorNo", "0").set("MaxCount", std::to_string(codes.size()));
+  answer.set("ErrorNo", "0").set("MaxCount", std::to_string(total));
   if (named) answer.set("stocknameindex", "0").set("stockcodeindex", "1");
   answer.set("Grid", grid);
   return answer;

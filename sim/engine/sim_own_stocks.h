@@ -4,7 +4,7 @@
 // server's (Direction "0", Volume "0": the server's codes keep their order, the client's
 // new ones follow in the client's order); 41 replaces the list from 6-byte blank-padded
 // codes; 56 answers the list from StartPos (from 1) for at most MaxCount rows in a Grid of
-// name, code and market type rows. Every other
+// name, code and market type rows, with the list's whole length in MaxCount. Every other
 // download of a user names its columns (stocknameindex, stockcodeindex) and leaves the
 // type out; the others give no indices, so the client's column fallback is used.
 //

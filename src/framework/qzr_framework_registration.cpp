@@ -81,6 +81,7 @@ void registerWebDataStandInHooks() {
 void qzrRegisterFrameworkClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_framework");
     qzrRegisterCommServices();
     ui::registerPlatformUiClasses();
     registerPageClasses();

@@ -46,6 +46,7 @@ void qzrRegisterFundClasses() {
   qzrRegisterTradeClasses();
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_fund");
     auto& registry = sys::ClassRegistry::shared();
     registry.addBuiltin("qzrUIFundTradeRGSGView", fundFactoryOf<qzrUIFundTradeRGSGView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIFoundSGOrRG", fundFactoryOf<qzrUIFoundSGOrRG>(), "QZRUIBaseViewController");

@@ -41,6 +41,7 @@ void qzrRegisterMarginClasses() {
   qzrRegisterTradeClasses();
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_margin");
     auto& registry = sys::ClassRegistry::shared();
     registry.addBuiltin("qzrRZRQBuySellView", marginFactoryOf<qzrRZRQBuySellView>(), "qzrBaseTradeView");
     registry.addBuiltin("qzrUIRZRQBuySellViewController", marginFactoryOf<qzrUIRZRQBuySellViewController>(),

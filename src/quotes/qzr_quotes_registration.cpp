@@ -93,6 +93,7 @@ void qzrRegisterQuotesClasses() {
   qzrRegisterFrameworkClasses();
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_quotes");
     registerQuotesPageClasses();
     registerQuotesReportList();
     registerQuotesPriceView();

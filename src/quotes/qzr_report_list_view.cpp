@@ -28,6 +28,16 @@ constexpr std::string_view kReportListTabletPage = "QZRUIReportViewController";
 constexpr std::int64_t kReportListSectorType = 5;
 constexpr std::int64_t kReportListDefaultWindow = 20;
 
+// The menus' default order codes "18" and "19" halve to the sort field 9, by which the
+// servers order on the change percentage; the change column's title maps to 0. Either
+// field marks that column as the sorted one.
+constexpr std::int64_t kReportListServerChangeField = 9;
+constexpr std::int64_t kReportListChangeTag = 0;
+
+bool reportListSortsByTitle(std::int64_t tag, std::int64_t accountIndex) {
+  return tag == accountIndex || (accountIndex == kReportListServerChangeField && tag == kReportListChangeTag);
+}
+
 // The shown name of a name cell: "SZ.平安银行" shows "平安银行" (the second piece of the text
 // split at "."); a text without "." is kept.
 std::string reportListShownName(const std::string& text) {
@@ -260,7 +270,7 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
       auto title = QZRGridDataTitle::make(text);
       if (auto colour = colours.next()) title->textColor = *colour;
       title->setTagValue();
-      if (title->tag == accountIndex_) {
+      if (reportListSortsByTitle(title->tag, accountIndex_)) {
         title->order = direction_ ? 1 : 2;
         title->text = sys::sprintf("%s%s", text.c_str(), direction_ ? "↓" : "↑");
       }
@@ -379,7 +389,7 @@ std::optional<std::int64_t> qzrReportListView::qzrGridView_pageRefreshAtPage(QZR
 void qzrReportListView::qzrGridView_didClickTitle(QZRUIReportGridView*, std::int64_t,
                                                   const QZRGridDataTitlePtr& title) {
   if (!title) return;
-  if (title->tag != accountIndex_) {
+  if (!reportListSortsByTitle(title->tag, accountIndex_)) {
     accountIndex_ = title->tag;
     direction_ = true;
   } else {

@@ -25,8 +25,16 @@ public:
   void setFrame(gfx::Rect frame) override;
   // The quote background with an outline.
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
-  // Selects the entry of the menu ID, which the list reports back as chosen.
+  // Selects the entry of the menu ID, which the list reports back as chosen. A menu without
+  // that entry (a server's menu, or a page's default the shipped menu lacks) selects its
+  // first market list instead (firstListMenuId), so the page always opens on a list.
   void setCurrentMenu(const std::string& menuId);
+  // Whether the menu holds an entry of this ID (at any depth).
+  bool hasMenu(const std::string& menuId) const;
+  // The ID of the menu's first entry, in outline order, that lists a market rather than
+  // a code list (own or recent stocks, which may be empty); the first entry that lists
+  // anything when there is none; nothing for a menu without lists.
+  std::optional<std::string> firstListMenuId() const;
   // The title of the selected entry; nothing without a list or before a selection.
   std::optional<std::string> GetCurrentMenuTitle() const;
 
@@ -44,6 +52,9 @@ public:
   void setPDelegate(std::weak_ptr<qzrUITableListViewDelegate> d) { pDelegate_ = std::move(d); }
 
 private:
+  // The IDs of the entries without entries of their own, in outline order.
+  std::vector<std::string> leafMenuIds() const;
+
   std::shared_ptr<qzrUITableListView> pTableView_;
   std::weak_ptr<qzrUITableListViewDelegate> pDelegate_;
 };

@@ -221,11 +221,9 @@ void QZRUIReportViewController::DealWithMenu(int64_t, const std::string& param,
     }
     request = sys::sprintf("%@#%d", codes, kQuotePageRecentAction);
   } else if (quotePageOwnAction(action)) {
-    std::string codes = qzrUserStock::GetNSUserStock();
-    if (codes.empty()) {
-      qzrUserStock::SaveUserStockArray(qzrUserStock::defaultUserStockList());
-      codes = qzrUserStock::GetNSUserStock();
-    }
+    // A list never saved is seeded with the configured defaults; one the user emptied stays
+    // empty.
+    const std::string codes = qzrUserStock::GetNSUserStock();
     request = sys::sprintf("%@#%d", codes, action == 20193 ? kQuotePageRecentAction : action);
   }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/timer.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -39,7 +42,6 @@ constexpr std::string_view kUserStockRecentList = "qzrRecentStockNew";
 constexpr std::string_view kUserStockLegacyRecentList = "qzrRecentStock";
 constexpr std::string_view kLegacyUserStockFile = "QzrData/Block/UserStock.blk";
 constexpr std::size_t kLegacyRecordSize = 56;
-constexpr std::size_t kUserStockUploadCodeBytes = 6;
 
 // A zero-ended field of a legacy record: at most `size` bytes from `offset`.
 std::string_view legacyUserStockField(std::string_view record, std::size_t offset, std::size_t size) {
@@ -55,15 +57,48 @@ std::string userStockWithoutBlanks(std::string_view text) {
   return out;
 }
 
-std::string userStockJoinedCodes(const sys::Value& array) {
+// A code without the blanks around it.
+std::string userStockTrimmed(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+// What makes two own stocks the same: the code without any blank.
+std::string userStockCodeKey(std::string_view code) { return userStockWithoutBlanks(userStockTrimmed(code)); }
+
+std::string userStockKey(const sys::Value& entry) {
+  return entry.is_object() ? userStockCodeKey(sys::dictTextOrInteger(entry, "Code")) : std::string();
+}
+
+// The codes of the first `limit` entries joined by ",", entries without a code left out.
+std::string userStockJoinedCodes(const sys::Value& array, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
   std::string text;
+  std::size_t taken = 0;
   for (const auto& entry : array) {
+    if (taken++ == limit) break;
     const std::string code = sys::dictTextOrInteger(entry, "Code");
     if (code.empty()) continue;
     if (!text.empty()) text += ',';
     text += code;
   }
   return text;
+}
+
+std::string userStockJoined(const std::vector<std::string>& codes) {
+  std::string text;
+  for (const std::string& code : codes) text += (text.empty() ? "" : ",") + code;
+  return text;
+}
+
+// Removes every entry of a key from a list.
+void userStockRemoveKey(sys::Value& list, const std::string& key) {
+  if (!list.is_array()) return;
+  sys::Value kept = sys::Value::array();
+  for (auto& entry : list)
+    if (userStockKey(entry) != key) kept.push_back(std::move(entry));
+  list = std::move(kept);
 }
 
 // The registered mobile number from the secret store; "" when none is stored.
@@ -76,10 +111,10 @@ bool userStockValid(const qzrStockInfo* stock) { return stock && stock->isVaildS
 
 std::string userStockCodeOf(const qzrStockInfo& stock) { return stock.stockCode().value_or(std::string()); }
 
-// Writes the own-stock list; a failed write is logged in the error form and reported to
-// the server.
+// Writes the own-stock list, cleaned (one entry per code, codes trimmed, none empty); a
+// failed write is logged in the error form and reported to the server.
 void writeUserStockList(const sys::Value& array, const char* sourceFile, std::string_view function, int line) {
-  if (qzrSaveArrayPlist(array, kUserStockList)) return;
+  if (qzrSaveArrayPlist(qzrUserStock::cleanedList(array), kUserStockList)) return;
   const std::string text =
       qzrErrorLogHead(sourceFile, function, line) + qzrUserStock::kSaveFailed + array.dump();
   qzrWriteLog(text, qzrLogMask() & kQzrLogToFile);
@@ -126,14 +161,23 @@ sys::Value qzrUserStock::reversedList(const sys::Value& list) {
   return out;
 }
 
+sys::Value qzrUserStock::cleanedList(const sys::Value& oldestFirst) {
+  sys::Value newestFirst = sys::Value::array();
+  if (!oldestFirst.is_array()) return newestFirst;
+  std::unordered_set<std::string> seen;
+  for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
+    const std::string key = userStockKey(*it);
+    if (key.empty() || !seen.insert(key).second) continue;
+    sys::Value entry = *it;
+    entry["Code"] = userStockTrimmed(sys::dictTextOrInteger(*it, "Code"));
+    newestFirst.push_back(std::move(entry));
+  }
+  return reversedList(newestFirst);
+}
+
 qzrUserStock::qzrUserStock() = default;
 
 // ---- own-stock list
-
-sys::Value qzrUserStock::defaultUserStockList() {
-  sys::Value list = QZRCSystermConfig::getShareClass()->ayDefaultUserStock();
-  return list.is_array() ? list : sys::Value::array();
-}
 
 std::optional<sys::Value> qzrUserStock::GetUserStockArray(bool stored) {
   auto list = qzrLoadArrayPlist(kUserStockList);
@@ -152,17 +196,17 @@ int qzrUserStock::IndexUserStock(const qzrStockInfo* stock) {
   if (!userStockValid(stock)) return -1;
   auto list = qzrLoadArrayPlist(kUserStockList);
   if (!list) return -1;
-  const std::string code = userStockWithoutBlanks(userStockCodeOf(*stock));
+  const std::string key = userStockCodeKey(userStockCodeOf(*stock));
+  if (key.empty()) return -1;
   for (std::size_t i = 0; i < list->size(); ++i)
-    if (userStockWithoutBlanks(sys::dictTextOrInteger((*list)[i], "Code")) == code) return static_cast<int>(i);
+    if (userStockKey((*list)[i]) == key) return static_cast<int>(i);
   return -1;
 }
 
 void qzrUserStock::AddUserStock(const qzrStockInfo* stock) {
   if (!userStockValid(stock)) return;
   sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
-  const int at = IndexUserStock(stock);
-  if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
+  userStockRemoveKey(list, userStockCodeKey(userStockCodeOf(*stock)));
   list.push_back(stock->GetStockDict());
   writeUserStockList(list, __FILE__, "AddUserStock:", __LINE__);
   if (userStockRegisteredMobile().size() >= 2) {
@@ -175,8 +219,7 @@ void qzrUserStock::AddUserStock(const qzrStockInfo* stock) {
 void qzrUserStock::DelUserStock(const qzrStockInfo* stock) {
   if (!userStockValid(stock)) return;
   sys::Value list = qzrLoadArrayPlist(kUserStockList).value_or(sys::Value::array());
-  const int at = IndexUserStock(stock);
-  if (at >= 0 && static_cast<std::size_t>(at) < list.size()) list.erase(static_cast<std::size_t>(at));
+  userStockRemoveKey(list, userStockCodeKey(userStockCodeOf(*stock)));
   writeUserStockList(list, __FILE__, "DelUserStock:", __LINE__);
   SendDelUserStockReq(stock);
   postUserStockChange();
@@ -188,12 +231,20 @@ void qzrUserStock::SendDelUserStockReq(const qzrStockInfo* stock) {
   getShareClass()->sendSync("47", request);
 }
 
-std::string qzrUserStock::GetNSUserStock(bool) {
-  auto stored = qzrLoadArrayPlist(kUserStockList);
-  if (stored && !stored->empty()) return userStockJoinedCodes(qzrUserStock::reversedList(*stored));
-  const sys::Value defaults = defaultUserStockList();
+std::optional<sys::Value> qzrUserStock::seedDefaultUserStock() {
+  if (qzrDocumentPlistPath(kUserStockList, false)) return std::nullopt;
+  const sys::Value configured = QZRCSystermConfig::getShareClass()->ayDefaultUserStock();
+  // Nothing configured: nothing is stored, so defaults configured later still apply.
+  if (!configured.is_array()) return sys::Value::array();
+  const sys::Value defaults = cleanedList(configured);
   writeUserStockList(defaults, __FILE__, "GetNSUserStock:", __LINE__);
-  return userStockJoinedCodes(defaults);
+  return defaults;
+}
+
+std::string qzrUserStock::GetNSUserStock(bool) {
+  if (auto seeded = seedDefaultUserStock()) return userStockJoinedCodes(*seeded);
+  auto stored = qzrLoadArrayPlist(kUserStockList);
+  return stored ? userStockJoinedCodes(qzrUserStock::reversedList(*stored)) : std::string();
 }
 
 // ---- recent stocks
@@ -202,7 +253,7 @@ std::string qzrUserStock::GetNSRecentStock() {
   bool migrated = false;
   const sys::Value list = loadRecentList(migrated);
   if (migrated) qzrSaveArrayPlist(list, kUserStockRecentList);
-  return userStockJoinedCodes(list);
+  return userStockJoinedCodes(list, kMaxRecentStocks);
 }
 
 void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
@@ -221,6 +272,7 @@ void qzrUserStock::AddRecentStock(const qzrStockInfo* stock) {
     }
   }
   list.insert(list.begin(), stock->GetStockDict());
+  if (list.size() > kMaxRecentStocks) list.erase(list.begin() + kMaxRecentStocks, list.end());
   qzrSaveArrayPlist(list, kUserStockRecentList);
   postRecentStockChange();
 }
@@ -260,6 +312,7 @@ std::shared_ptr<qzrUserStock> qzrUserStock::existingShareClass() { return shared
 void qzrUserStock::freeShareClass() {
   auto instance = sharedUserStock().take();
   if (!instance) return;
+  instance->endDownload();
   instance->nqzrReqno_ = 0;
   if (auto comm = qzrMoblieStockComm::gethqInstance()) comm->removeObj(instance.get());
 }
@@ -306,6 +359,8 @@ void qzrUserStock::confirmed(int64_t tag, int64_t index) {
 }
 
 void qzrUserStock::sendSync(std::string_view action, sys::Value& request) {
+  uploadSkipped_.clear();
+  answerTaken_ = false;
   nqzrReqno_ = qzrNextRequestCounter(static_cast<std::uint16_t>(nqzrReqno_));
   request["Reqno"] = qzrMakeReqno(key_, nqzrReqno_);
   qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(action, request);
@@ -313,17 +368,29 @@ void qzrUserStock::sendSync(std::string_view action, sys::Value& request) {
 
 void qzrUserStock::Upload() {
   std::vector<std::uint8_t> bytes;
+  std::vector<std::string> skipped;
+  std::unordered_set<std::string> seen;
   const sys::Value newestFirst = GetUserStockArray(false).value_or(sys::Value::array());
   for (const auto& entry : newestFirst) {
-    const std::string code = sys::dictTextOrInteger(entry, "Code");
-    // The code's first bytes, as many as it has characters and at most six, padded with
-    // blanks to six bytes.
-    std::string field = code.substr(0, std::min({sys::utf16Length(code), kUserStockUploadCodeBytes, code.size()}));
-    field.resize(kUserStockUploadCodeBytes, ' ');
-    bytes.insert(bytes.end(), field.begin(), field.begin() + kUserStockUploadCodeBytes);
+    const std::string key = userStockKey(entry);
+    if (key.empty() || !seen.insert(key).second) continue;
+    // A longer code cut to six bytes would name another security on the server.
+    const std::string code = userStockTrimmed(sys::dictTextOrInteger(entry, "Code"));
+    if (code.size() > kUploadCodeBytes) {
+      skipped.push_back(code);
+      continue;
+    }
+    bytes.insert(bytes.end(), code.begin(), code.end());
+    bytes.insert(bytes.end(), kUploadCodeBytes - code.size(), ' ');
+  }
+  if (bytes.empty() && !skipped.empty()) {
+    // Nothing the server could hold: its list stays as it is.
+    qzrShowMessage(kUploadSkipped + userStockJoined(skipped));
+    return;
   }
   sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", sys::Value::binary(std::move(bytes))}};
   sendSync("41", request);
+  uploadSkipped_ = std::move(skipped);
 }
 
 void qzrUserStock::Download() {
@@ -332,13 +399,38 @@ void qzrUserStock::Download() {
   if (account.empty()) {
     if (auto login = qzrJYLoginInfo::GetCurJYLoginInfo(0)) account = login->nsAccount();
   }
-  sys::Value request{{"ErrorNo", "0"},   {"StartPos", "1"}, {"MaxCount", "200"},
-                     {"AccountType", "10"}, {"Account", account}, {"Title", "QBI"}};
+  sys::Value request{{"ErrorNo", "0"}, {"AccountType", "10"}, {"Account", account}, {"Title", "QBI"}};
   if (!account.empty()) {
     std::optional<sys::Value> pid = qzrKeyChain::load(qzrKeyChainPIDName() + "-" + account);
     if (pid && pid->is_string()) request["Price"] = pid->get<std::string>();
   }
+  endDownload();
+  download_.emplace();
+  download_->request = std::move(request);
+  requestDownloadWindow();
+}
+
+void qzrUserStock::requestDownloadWindow() {
+  sys::Value request = download_->request;
+  request["StartPos"] = std::to_string(download_->nextStart);
+  request["MaxCount"] = std::to_string(kDownloadWindow);
   sendSync("56", request);
+  if (download_->nextStart == 1) return;
+  std::weak_ptr<qzrUserStock> weak = std::static_pointer_cast<qzrUserStock>(shared_from_this());
+  download_->timeout = sys::Timer::once(nullptr, kDownloadWindowTimeout, [weak] {
+    if (auto self = weak.lock(); self && self->download_) self->downloadIncomplete();
+  });
+}
+
+void qzrUserStock::endDownload() {
+  if (download_ && download_->timeout) download_->timeout->cancel();
+  download_.reset();
+}
+
+void qzrUserStock::downloadIncomplete() {
+  endDownload();
+  answerTaken_ = true;  // a window answered after the time-out is not taken
+  qzrShowMessage(kDownloadIncomplete);
 }
 
 void qzrUserStock::Merger() {
@@ -348,13 +440,29 @@ void qzrUserStock::Merger() {
 
 std::optional<uint64_t> qzrUserStock::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer || !answer->IsIphoneKey(key_.qzrListenerKey(), nqzrReqno_)) return 0;
-  if (answer->GetErrorNo() < 0) return 1;
-  qzrShowMessage(kSyncDone);
-  if (answer->GetAction() == 56) storeDownloaded(*answer);
+  // An answer that arrives twice is taken once.
+  if (answerTaken_) return 1;
+  answerTaken_ = true;
+  if (answer->GetAction() == 56 && download_) takeDownloadWindow(*answer);
+  else takeSyncAnswer(*answer);
   return 1;
 }
 
-void qzrUserStock::storeDownloaded(const qzrNewMSParse& answer) {
+void qzrUserStock::takeSyncAnswer(const qzrNewMSParse& answer) {
+  if (answer.GetErrorNo() < 0) return;
+  std::string text = kSyncDone;
+  if (answer.GetAction() == 41 && !uploadSkipped_.empty()) text += "\n" + (kUploadSkipped + userStockJoined(uploadSkipped_));
+  uploadSkipped_.clear();
+  qzrShowMessage(text);
+}
+
+namespace {
+
+// The rows of one download window as stock dictionaries, in the answer's (newest-first)
+// order. The name column is `stocknameindex` (column 0 when absent, empty or negative); the
+// code column is `stockcodeindex`, or column 1 with the market type in column 2 when that
+// is absent, empty or negative.
+sys::Value userStockDownloadedRows(const qzrNewMSParse& answer, const qzrNewMSParse::Grid& rows) {
   auto columnIndex = [&answer](std::string_view field) -> long {
     const std::optional<std::string> text = answer.GetByName(field);
     if (!text || text->empty()) return -1;
@@ -371,17 +479,65 @@ void qzrUserStock::storeDownloaded(const qzrNewMSParse& answer) {
     return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
                                                                           : std::string();
   };
-  const qzrNewMSParse::Grid rows = answer.GetArrayByName("Grid");
   sys::Value list = sys::Value::array();
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    std::string name = cell(*row, nameColumn);
+  for (const auto& row : rows) {
+    std::string name = cell(row, nameColumn);
     // A name given as "<market>.<name>" keeps the part after the first ".".
     if (name.find('.') != std::string::npos) name = sys::split(name, ".")[1];
-    sys::Value entry{{"Name", name}, {"Code", cell(*row, codeColumn)}};
-    if (typeColumn >= 0) entry["StockType"] = cell(*row, typeColumn);
+    sys::Value entry{{"Name", name}, {"Code", cell(row, codeColumn)}};
+    if (typeColumn >= 0) entry["StockType"] = cell(row, typeColumn);
     list.push_back(std::move(entry));
   }
-  SaveUserStockArray(list, true);
+  return list;
+}
+
+}  // namespace
+
+void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
+  qzrUserStockDownload& pending = *download_;
+  if (pending.timeout) pending.timeout->cancel();
+  const bool first = pending.nextStart == 1;
+  if (answer.GetErrorNo() < 0) {
+    // A refused first window changes nothing and shows nothing; a refused later one leaves
+    // only part of the list, which must not replace the local one.
+    if (first) endDownload();
+    else downloadIncomplete();
+    return;
+  }
+  const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");
+  const sys::Value window = userStockDownloadedRows(answer, grid);
+  if (!first && !window.empty()) {
+    // A server that does not page answers its first window again: nothing new arrives.
+    std::unordered_set<std::string> held;
+    for (const auto& entry : pending.rows) held.insert(userStockKey(entry));
+    const bool repeated = std::none_of(window.begin(), window.end(), [&held](const sys::Value& entry) {
+      const std::string key = userStockKey(entry);
+      return !key.empty() && !held.count(key);
+    });
+    if (repeated) {
+      downloadIncomplete();
+      return;
+    }
+  }
+  for (const auto& entry : window) pending.rows.push_back(entry);
+  pending.nextStart += grid.size();
+  const std::size_t held = pending.nextStart - 1;
+  // The answer's MaxCount is the server's total of rows, when it gives one.
+  const long total = sys::intValue(answer.GetByName("MaxCount").value_or(std::string()));
+  const bool moreSaid = total > 0 && held < static_cast<std::size_t>(total);
+  if (grid.empty() && moreSaid && !first) {
+    downloadIncomplete();
+    return;
+  }
+  if (!grid.empty() && (grid.size() >= kDownloadWindow || moreSaid)) {
+    if (held >= kDownloadMaxRows) downloadIncomplete();
+    else requestDownloadWindow();
+    return;
+  }
+  const sys::Value whole = reversedList(pending.rows);
+  endDownload();
+  qzrShowMessage(kSyncDone);
+  SaveUserStockArray(whole, true);
 }
 
 // ---- the hub's calls by name

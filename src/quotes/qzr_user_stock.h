@@ -8,11 +8,13 @@
 // requests and take their answers: it is registered with the quote link (which holds it)
 // from its creation until freeShareClass. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_new_reqno.h"
@@ -22,10 +24,22 @@
 
 class qzrStockInfo;
 class qzrNewMSParse;
+namespace sys {
+class Timer;
+}
 
 // Notification names the store posts (no object).
 inline constexpr const char* kQzrNotifiUserStock = "qzrUserStock";  // own-stock list changed
 inline constexpr const char* kQzrNotifiRectStock = "qzrRectStock";  // recent list changed (tablets)
+
+// An own-stock download under way: the fields every window repeats, the rows held so far
+// (newest first), the next StartPos, and the time-out of a window asked for after the first.
+struct qzrUserStockDownload {
+  sys::Value request;
+  sys::Value rows = sys::Value::array();
+  std::size_t nextStart = 1;
+  std::shared_ptr<sys::Timer> timeout;
+};
 
 class qzrUserStock : public sys::Object, public qzrSocketDataDelegate, public QZRUIMessageBoxDelegate {
 public:
@@ -40,41 +54,62 @@ public:
   static constexpr const char* kSyncDone = "操作成功";
   // The head of the text logged and reported when the own-stock list could not be written.
   static constexpr const char* kSaveFailed = "本地保存自选股失败:";
+  // A download whose later window failed or never came: the local list was kept.
+  static constexpr const char* kDownloadIncomplete = "自选股下载未完成，本地自选股未改变";
+  // Codes the upload's 6-byte field cannot carry, followed by them joined by ",".
+  static constexpr const char* kUploadSkipped = "以下自选股代码超过6位，未上传：";
+
+  // Rows asked for per download window, and how many rows a download takes at most.
+  static constexpr std::size_t kDownloadWindow = 200;
+  static constexpr std::size_t kDownloadMaxRows = 5000;
+  // Seconds a later download window may take before the download is given up.
+  static constexpr double kDownloadWindowTimeout = 15;
+  // Bytes of one code in the upload.
+  static constexpr std::size_t kUploadCodeBytes = 6;
+  // Recently viewed stocks kept, newest first.
+  static constexpr std::size_t kMaxRecentStocks = 300;
 
   // ---- the own-stock list
-  // The configured default own stocks ("qzrDefaultUserStock"); an empty array when none.
-  static sys::Value defaultUserStockList();
   // The own-stock list, newest first (a new array, the stored order reversed).
   static std::optional<sys::Value> GetUserStockArray() { return GetUserStockArray(false); }
   // YES: the stored array as read (oldest first); NO: newest first. Nothing when there is
   // no list (no Documents file and none in the bundle).
   static std::optional<sys::Value> GetUserStockArray(bool stored);
   // Stores the array (oldest first) as the own-stock list; with `post` then posts
-  // "qzrUserStock" (also for a value that is not an array, which is not written).
+  // "qzrUserStock" (also for a value that is not an array, which is not written). Every
+  // store keeps one entry per code (blanks removed; the newest wins), stores codes without
+  // their outer blanks and leaves out entries without a code.
   static void SaveUserStockArray(const sys::Value& array) { SaveUserStockArray(array, false); }
   static void SaveUserStockArray(const sys::Value& array, bool post);
   static void postUserStockChange();
   // The entries in the other order (stored oldest first, shown newest first).
   static sys::Value reversedList(const sys::Value& list);
+  // The list as every store writes it (see SaveUserStockArray), order kept.
+  static sys::Value cleanedList(const sys::Value& oldestFirst);
+  // When no own-stock list was ever saved: stores the configured defaults (no notification;
+  // nothing is stored when none are configured) and answers them in configured order.
+  // Nothing once a list was saved, even an empty one: a list the user emptied stays empty.
+  static std::optional<sys::Value> seedDefaultUserStock();
   // Position in the stored (oldest-first) list of the first entry whose code equals the
   // stock's, blanks removed from both; -1 for an empty code, no list, an empty one or no match.
   static int IndexUserStock(const qzrStockInfo* stock);
-  // Appends the stock as the newest (an entry of the same code is moved, not doubled),
+  // Appends the stock as the newest (entries of the same code are moved, not doubled),
   // tells the server with a registered mobile number, posts "qzrUserStock".
   static void AddUserStock(const qzrStockInfo* stock);
-  // Removes the stock, tells the server with a registered mobile number, posts "qzrUserStock".
+  // Removes every entry of the stock's code, tells the server with a registered mobile
+  // number, posts "qzrUserStock".
   static void DelUserStock(const qzrStockInfo* stock);
   // Only the server delete (action 47, Direction "1"), with a registered mobile number.
   static void SendDelUserStockReq(const qzrStockInfo* stock);
-  // The own-stock codes joined by ",", newest first. An empty list is first seeded with the
-  // configured defaults (stored in configured order, no notification), which this call
-  // lists in configured order. The flag is not used.
+  // The own-stock codes joined by ",", newest first. A list that was never saved is first
+  // seeded with the configured defaults (seedDefaultUserStock), which this call lists in
+  // configured order. The flag is not used.
   static std::string GetNSUserStock(bool unused = true);
 
   // ---- recent stocks
-  // The recent codes joined by ",", newest first; "" for none.
+  // The recent codes joined by ",", newest first, at most kMaxRecentStocks; "" for none.
   static std::string GetNSRecentStock();
-  // Puts the stock at the front of the recent list.
+  // Puts the stock at the front of the recent list, which keeps its newest kMaxRecentStocks.
   static void AddRecentStock(const qzrStockInfo* stock);
   static void ClearRecentStock();
   // Posts "qzrRectStock" on a tablet, nothing on a phone.
@@ -101,7 +136,12 @@ public:
   qzrUserStock();
   std::string className() const override { return "qzrUserStock"; }
 
-  // Send the sync requests on the quote link.
+  // Send the sync requests on the quote link. The upload leaves out codes its 6-byte field
+  // cannot carry and names them with its answer; it sends nothing when no code of a
+  // non-empty list fits. The download asks window after window (kDownloadWindow rows from
+  // StartPos) until a window is short or the answer's total is reached, and replaces the
+  // local list only with the whole list: a later window that fails, repeats one already
+  // held or does not come within kDownloadWindowTimeout keeps the local list and says so.
   void Upload();
   void Download();
   void Merger();
@@ -124,7 +164,18 @@ private:
   void confirmed(int64_t tag, int64_t index);
   // Advances the counter and sends the request with its Reqno on the quote link.
   void sendSync(std::string_view action, sys::Value& request);
-  void storeDownloaded(const qzrNewMSParse& answer);
+  void takeSyncAnswer(const qzrNewMSParse& answer);
+  // The download's windows: asking for one, taking one, ending the download.
+  void requestDownloadWindow();
+  void takeDownloadWindow(const qzrNewMSParse& answer);
+  void endDownload();
+  void downloadIncomplete();
+
+  std::optional<qzrUserStockDownload> download_;
+  // Codes the upload under way left out.
+  std::vector<std::string> uploadSkipped_;
+  // Whether the answer to the latest request was taken.
+  bool answerTaken_ = false;
 
   int32_t nqzrReqno_ = 1;
   std::string nsAccount_;

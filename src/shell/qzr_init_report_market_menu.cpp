@@ -216,11 +216,11 @@ void QZRInitReportMarketMenu::RequestUserBlockStock(int32_t n) {
   if (n < 1) return;
   std::optional<sys::Value> list = qzrUserStock::GetUserStockArray();
   if (!list || !list->is_array() || list->empty()) {
-    auto config = QZRCSystermConfig::existingShareClass();
-    if (!config) return;
-    list = config->ayDefaultUserStock();
-    if (!list->is_array()) return;
-    qzrUserStock::SaveUserStockArray(*list);
+    // Only a list that was never saved takes the configured defaults: one the user emptied
+    // stays empty.
+    if (!QZRCSystermConfig::existingShareClass()) return;
+    list = qzrUserStock::seedDefaultUserStock();
+    if (!list) return;
   }
   if (list->empty()) return;
   const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(n), list->size());

@@ -49,7 +49,7 @@ public:
   // no saved account with an account text.
   bool RequestLogVolumeValid();
   // Quotes of the first n own stocks (the configured defaults become the own-stock list when
-  // it is empty); n below 1 sends nothing. n is kept for the refresh ticks.
+  // none was ever saved); n below 1 sends nothing. n is kept for the refresh ticks.
   void RequestUserBlockStock(int32_t n);
   // The location request does nothing here.
   void RequestLocation() {}

@@ -143,6 +143,7 @@ void registerShellOwnClasses() {
 void qzrRegisterShellClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_shell");
     qzrRegisterQuotesClasses();
     qzrRegisterWebClasses();
     qzrRegisterTradeClasses();

@@ -167,6 +167,7 @@ void qzrRegisterTradeClasses() {
   qzrRegisterFrameworkClasses();
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_trade");
     registerTradeLoginHooks();
     registerTradeFormClasses();
     registerTradeLoginPages();

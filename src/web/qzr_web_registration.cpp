@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/qzr_framework_registration.h"
 #include "platform/sys/class_registry.h"
+#include "quotes/qzr_quotes_registration.h"
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_data_exten.h"
 #include "web/qzr_info_base.h"
@@ -36,9 +36,10 @@ void registerWebPageClasses() {
 }  // namespace
 
 void qzrRegisterWebClasses() {
-  qzrRegisterFrameworkClasses();
+  qzrRegisterQuotesClasses();
   static std::once_flag once;
   std::call_once(once, [] {
+    sys::ClassRegistry::shared().noteRegisteredLibrary("qzr_web");
     qzrRegisterInfoItemHooks();
     qzrRegisterInfoTableViewHooks();
     registerWebPageClasses();

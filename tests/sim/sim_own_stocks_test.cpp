@@ -102,7 +102,9 @@ TEST_F(SimOwnStocksTest, ListsAreBoundedAndDownloadsPaged) {
   ask(47, {{"Direction", "0"}, {"Volume", "999"}, {"Grid", "600000"}});
   EXPECT_EQ(list().size(), SimOwnStocks::kMaxCodes);
   EXPECT_EQ(list().front(), "600000");
-  const auto rows = grid(ask(56, {{"StartPos", "3"}, {"MaxCount", "2"}}));
+  const SimAnswer window = ask(56, {{"StartPos", "3"}, {"MaxCount", "2"}});
+  EXPECT_EQ(field(window, "MaxCount"), std::to_string(SimOwnStocks::kMaxCodes)) << "the list's whole length";
+  const auto rows = grid(window);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][1], "100001");
   EXPECT_EQ(rows[1][1], "100002");

@@ -20,6 +20,7 @@
 #include "platform/net/tcp_listener.h"
 #include "platform/sys/main_loop.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 
 namespace linktest {
 
@@ -90,7 +91,7 @@ public:
     std::lock_guard lock(mutex_);
     return static_cast<int>(connections_.size());
   }
-  std::vector<ReceivedRequest> requests() const {
+  qzrtest::Recorded<ReceivedRequest> requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,21 @@ TEST_F(QuoteLinkDoubleTest, KeepsRequestsWithHeaderFieldsAndMakesNoLink) {
   EXPECT_EQ(link.count("20109"), 1u);
   link.clear();
   EXPECT_TRUE(link.sent().empty());
+}
+
+// A test that reads a request that was never sent fails with the reason, and the program goes
+// on with its other tests, instead of reading past the end of the record.
+TEST_F(QuoteLinkDoubleTest, ReadingARequestNeverSentThrowsInsteadOfCrashing) {
+  qzrtest::QuoteLinkDouble link;
+  EXPECT_FALSE(link.last("64"));
+  EXPECT_THROW((void)link.last("64")->field("StockCode"), std::out_of_range);
+  EXPECT_THROW((void)*link.last("64"), std::out_of_range);
+  EXPECT_THROW((void)link.sent().back(), std::out_of_range);
+  EXPECT_THROW((void)link.sentOf("64").front(), std::out_of_range);
+  sys::Value dict = sys::Value::object();
+  link.comm().onSendDataAction("64", dict);
+  EXPECT_EQ(link.sent().back().action, "64");
+  EXPECT_THROW((void)link.sent()[1], std::out_of_range);
 }
 
 TEST_F(QuoteLinkDoubleTest, AnswersReachEveryListenerParsedOnTheMainLoop) {

@@ -75,6 +75,44 @@ TEST_F(HubParamsTest, OrderPageGetsTheCodeOnlyForTradableTypes) {
   }
 }
 
+// Every order ID opens its form on its own side: the buy IDs of each series and the sell IDs
+// beside them, for stocks, margin and the third board.
+TEST_F(HubParamsTest, EachOrderIdOpensItsFormOnItsOwnSide) {
+  struct Case {
+    int32_t msgId;
+    const char* page;
+    int buy;
+  } cases[] = {
+      {3803, "qzrUIStockBuySellViewController", 1},   {12310, "qzrUIStockBuySellViewController", 1},
+      {3804, "qzrUIStockBuySellViewController", 0},   {12311, "qzrUIStockBuySellViewController", 0},
+      {12319, "qzrUIStockBuySellViewController", 0},  {3922, "qzrUIRZRQBuySellViewController", 1},
+      {3923, "qzrUIRZRQBuySellViewController", 0},    {3924, "qzrUIRZRQBuySellViewController", 1},
+      {3925, "qzrUIRZRQBuySellViewController", 0},    {3926, "qzrUIRZRQBuySellViewController", 1},
+      {3927, "qzrUIRZRQBuySellViewController", 0},    {15010, "qzrUIRZRQBuySellViewController", 1},
+      {15011, "qzrUIRZRQBuySellViewController", 0},   {15012, "qzrUIRZRQBuySellViewController", 1},
+      {15013, "qzrUIRZRQBuySellViewController", 0},   {15014, "qzrUIRZRQBuySellViewController", 1},
+      {15015, "qzrUIRZRQBuySellViewController", 0},   {3901, "qzrUISBTradeBuySellViewController", 1},
+      {3902, "qzrUISBTradeBuySellViewController", 0}, {3903, "qzrUISBTradeBuySellViewController", 1},
+      {3904, "qzrUISBTradeBuySellViewController", 0}, {3905, "qzrUISBTradeBuySellViewController", 1},
+      {3906, "qzrUISBTradeBuySellViewController", 0}, {13010, "qzrUISBTradeBuySellViewController", 1},
+      {13011, "qzrUISBTradeBuySellViewController", 0}, {13012, "qzrUISBTradeBuySellViewController", 1},
+      {13013, "qzrUISBTradeBuySellViewController", 0}, {13014, "qzrUISBTradeBuySellViewController", 1},
+      {13015, "qzrUISBTradeBuySellViewController", 0}, {13016, "qzrUISBTradeBuySellViewController", 1},
+      {13017, "qzrUISBTradeBuySellViewController", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << c.msgId);
+    useDevice(false);  // a fresh window each time: no page found from the case before
+    registerPages(kClasses);
+    loginAll();
+    auto s = stock("600000");
+    QZRUIBaseVCMsg::OnMsg(c.msgId, Param(s));
+    auto page = pageOf(c.page);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->intOf("setBBuyFlag:"), c.buy);
+  }
+}
+
 TEST_F(HubParamsTest, FoundOrderPageSwitchesSidesAndRefreshesOnPhone) {
   auto s = stock("600000");
   QZRUIBaseVCMsg::OnMsg(3803, Param(s));

@@ -30,6 +30,7 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "support/comm/quote_link_double.h"
+#include "support/recorded.h"
 
 namespace fundtest {
 
@@ -126,7 +127,7 @@ protected:
     link_->answerNow(*request, fields);
   }
   // The newest request of any of the actions.
-  std::optional<qzrtest::SentRequest> lastOf(std::initializer_list<const char*> actions) const {
+  qzrtest::Found<qzrtest::SentRequest> lastOf(std::initializer_list<const char*> actions) const {
     const auto all = link_->sent();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
       for (const char* action : actions)

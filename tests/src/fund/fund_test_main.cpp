@@ -1,11 +1,11 @@
 // The fund tests' main: the classes and hooks of the libraries this program links are
 // registered once, as the application's start-up does (they survive the reset between
-// tests), then the tests run.
+// tests), with the test host of the fund query views, then the tests run.
 #include <gtest/gtest.h>
 
-#include "fund/qzr_fund_registration.h"
 #include "fund_search_host.h"
 #include "platform/sys/class_registry.h"
+#include "program/linked_registration.h"
 
 void fundtest::registerFundSearchTestHost() {
   sys::ClassRegistry::shared().addBuiltin(
@@ -15,7 +15,7 @@ void fundtest::registerFundSearchTestHost() {
 }
 
 int main(int argc, char** argv) {
-  qzrRegisterFundClasses();
+  qzrtest::registerLinkedLibraries();
   fundtest::registerFundSearchTestHost();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

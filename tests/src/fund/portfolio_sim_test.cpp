@@ -157,7 +157,14 @@ TEST_P(PortfolioSimTest, ABatchPurchaseWithAnAccountOpeningThenABatchRedemption)
   ASSERT_TRUE(redeemGroups);
   redeemGroups->setSelectindex(1);
   redeem->qzrDroplistView_didSelectIndex(*redeemGroups, 1);
-  ASSERT_TRUE(pumpUntil([&] { return fundtest::fundSearchRows(*redeem->pZHSHView()).size() == 2; }));
+  // The grid shows the first portfolio's holdings (000001, 000003) until the answer for the
+  // chosen one comes: wait for its members, not for any two rows.
+  const auto codes = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : fundtest::fundSearchRows(*redeem->pZHSHView())) out.push_back(row.empty() ? "" : row[0]);
+    return out;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return codes() == std::vector<std::string>{"000001", "110011"}; }));
   EXPECT_EQ(requestsOf(625).back().request.field("CommBatchEntrustInfo"), "000001;110011;");
   shot("portfolio_4037_" + device() + ".png");
   press(*redeem, 6801);

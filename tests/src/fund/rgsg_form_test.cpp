@@ -157,6 +157,7 @@ TEST_F(FundTest, InformationForAnotherCodeOrWithoutIndexFieldsChangesNothing) {
   EXPECT_EQ(label(*form, kFundRGSGName), "");
   // None of the six index fields.
   const auto request = link_->last("145");
+  ASSERT_TRUE(request);
   link_->answerNow(*request, {{"ErrorNo", "0"},
                               {"Grid", "代码|名称|\r\n000001|青岚成长|"},
                               {"Usable", "1.00"},

@@ -78,7 +78,7 @@ TEST_F(RZRQBankDealerSimTest, MoneyIntoTheCreditAccountAndBack) {
     EXPECT_NE(in.find("银行转证券成功"), std::string::npos) << in;
     EXPECT_DOUBLE_EQ(creditCash(), credit + 1000.00);
     EXPECT_DOUBLE_EQ(ordinaryCash(), ordinary) << "the ordinary cash stays";
-    const auto sent = sim::simRequestsOf(simulator.requests(), 425);
+    const auto sent = requestsOf(425);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().request.field("tokentype"), "1");
 

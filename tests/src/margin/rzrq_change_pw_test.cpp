@@ -20,6 +20,7 @@
 #include "margin/qzr_ui_rzrq_change_pw_view_controller.h"
 #include "margin_fixture.h"
 #include "platform/ui/button.h"
+#include "support/recorded.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
     form.qzrDroplistView_didSelectIndex(*list, index);
   }
   // A complete form confirmed; the 432 sent.
-  std::optional<qzrtest::SentRequest> change(qzrChangePWView& form) {
+  qzrtest::Found<qzrtest::SentRequest> change(qzrChangePWView& form) {
     type(form, "333333", "444444", "444444");
     link_->clear();
     pressOK(form);

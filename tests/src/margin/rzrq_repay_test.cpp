@@ -152,6 +152,7 @@ TEST_F(MarginRepayTest, HubOpensANewRepaymentOrReturnPageForEachId) {
       EXPECT_EQ(link_->count("406"), c.repay ? 2u : 0u);
       if (c.repay) {
         auto debt = link_->last("406");
+        ASSERT_TRUE(debt);
         EXPECT_EQ(debt->field("StartPos"), "0");
         EXPECT_EQ(debt->field("Maxcount"), "100");
         EXPECT_EQ(debt->field("tokentype"), "1");
@@ -393,6 +394,7 @@ TEST_F(MarginRepayTest, CodeEntryAsksAtSixCharactersAndKeepsWhatWasShown) {
   auto form = readyReturn();
   ASSERT_TRUE(form);
   auto info = link_->last("429");
+  ASSERT_TRUE(info);
   ASSERT_EQ(link_->count("429"), 1u);
   EXPECT_EQ(info->field("StockCode"), "600000");
   EXPECT_EQ(info->field("StartPos"), "1");

@@ -99,7 +99,7 @@ TEST_F(MarginSearchSimTest, RestingOrderIsCancelledOnTheCancelPageAndItsCashRele
     const auto cells = texts(list->pGridView()->ayData()[row]);
     EXPECT_EQ(cells.at(titleColumn(*list, "可撤标志")), "是");
     EXPECT_EQ(cells.at(titleColumn(*list, "委托状态")), "已报");
-    const auto listed = sim::simRequestsOf(simulator.requests(), 404);
+    const auto listed = requestsOf(404);
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(listed.back().request.field("tokentype"), "1");
     EXPECT_EQ(listed.back().request.field("StartPos"), "0");
@@ -111,8 +111,8 @@ TEST_F(MarginSearchSimTest, RestingOrderIsCancelledOnTheCancelPageAndItsCashRele
     ASSERT_EQ(shownMessage(), "确定要对该委托进行撤单处理么?");
     before = simulator.requestCount();
     answerMessage(0);
-    ASSERT_TRUE(pumpUntil([&] { return !sim::simRequestsOf(simulator.requests(), 401).empty() && !shownMessage().empty(); }));
-    const auto sent = sim::simRequestsOf(simulator.requests(), 401).back().request;
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(401).empty() && !shownMessage().empty(); }));
+    const auto sent = requestsOf(401).back().request;
     EXPECT_EQ(sent.field("wtaccount"), "E200000001");
     EXPECT_EQ(sent.field("contactid"), "1");
     EXPECT_EQ(sent.field("CommBatchEntrustInfo"), ",E200000001,1;");
@@ -134,7 +134,7 @@ TEST_F(MarginSearchSimTest, RestingOrderIsCancelledOnTheCancelPageAndItsCashRele
     ASSERT_TRUE(open);
     ASSERT_TRUE(answered(*open->pWithDrawView(), before));
     EXPECT_EQ(rowOf(*open->pWithDrawView(), "1"), -1);
-    EXPECT_EQ(sim::simRequestsOf(simulator.requests(), 404).back().request.field("Direction"), "1");
+    EXPECT_EQ(requestsOf(404).back().request.field("Direction"), "1");
 
     // 查询资金: nothing frozen, the cash usable again.
     before = simulator.requestCount();
@@ -165,7 +165,7 @@ TEST_F(MarginSearchSimTest, HoldingsPageThroughMoreThanOneScreenWithTheirColours
     ASSERT_TRUE(answered(*view, before));
     const int64_t window = view->nMaxCount();
     ASSERT_LT(window, kManyHoldings) << "more holdings than one screen";
-    EXPECT_EQ(sim::simRequestsOf(simulator.requests(), 403).back().request.field("MaxCount"), std::to_string(window));
+    EXPECT_EQ(requestsOf(403).back().request.field("MaxCount"), std::to_string(window));
     EXPECT_EQ(view->valuecount(), kManyHoldings);
     std::set<std::string> seen;
     const int yk = titleColumn(*view, "浮动盈亏");
@@ -188,7 +188,7 @@ TEST_F(MarginSearchSimTest, HoldingsPageThroughMoreThanOneScreenWithTheirColours
       view->qzrGridView_pageNextAtPage(view->pGridView().get(), 0);
       if (view->nStartIndex() == start) break;
       ASSERT_TRUE(pumpUntil([&] { return simulator.requestCount() > before && view->reqchange() == 0; }));
-      EXPECT_EQ(sim::simRequestsOf(simulator.requests(), 403).back().request.field("StartPos"),
+      EXPECT_EQ(requestsOf(403).back().request.field("StartPos"),
                 std::to_string(view->nStartIndex()));
       take();
     }
@@ -219,7 +219,7 @@ TEST_F(MarginSearchSimTest, HistoryGoesThroughTheDatePageWithBothDates) {
     ASSERT_EQ(page.size(), 1u);
     auto view = page[0]->pSearchView();
     ASSERT_TRUE(answered(*view, before));
-    const auto sent = sim::simRequestsOf(simulator.requests(), 433).back().request;
+    const auto sent = requestsOf(433).back().request;
     const std::string begin = std::to_string(dateView->pBeginDateStr()), end = std::to_string(dateView->pEndDateStr());
     EXPECT_EQ(sent.field("BeginDate"), begin);
     EXPECT_EQ(sent.field("EndDate"), end);

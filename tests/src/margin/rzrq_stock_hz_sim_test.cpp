@@ -124,7 +124,7 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     const int64_t total = freshStart(pad);
     auto page = preLogin(pad, "rzrq_hz_prelogin");
     ASSERT_TRUE(page);
-    const auto pre100 = sim::simRequestsOf(simulator.requests(), 100);
+    const auto pre100 = requestsOf(100);
     ASSERT_FALSE(pre100.empty());
     EXPECT_EQ(pre100.back().request.field("tokentype"), "1");
     EXPECT_EQ(pre100.back().request.field("Maxcount"), "100");
@@ -135,7 +135,7 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     EXPECT_NE(moved.find("划转成功"), std::string::npos) << moved;
     EXPECT_EQ(ordinary("600006"), 1000);
     EXPECT_EQ(credit("600006"), 3000);
-    const auto info = sim::simRequestsOf(simulator.requests(), 151);
+    const auto info = requestsOf(151);
     ASSERT_FALSE(info.empty());
     EXPECT_EQ(info.back().request.field("tokentype"), "0");
     EXPECT_FALSE(info.back().request.field("Token").empty()) << "the collateral token";
@@ -153,7 +153,7 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     EXPECT_EQ(ordinary("600006"), 1500);
     EXPECT_EQ(credit("600006"), 2500);
     EXPECT_EQ(ordinary("600006") + credit("600006"), total);
-    const auto sent = sim::simRequestsOf(simulator.requests(), 430);
+    const auto sent = requestsOf(430);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().request.field("Direction"), "2");
     EXPECT_EQ(sent.back().request.field("WTACCOUNT"), "E200000001");

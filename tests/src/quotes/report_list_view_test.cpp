@@ -306,25 +306,54 @@ TEST_F(ReportListTest, TitleTapsSortWithoutMovingTheWindow) {
     EXPECT_EQ(sent.field("StartPos"), "21");
     EXPECT_TRUE(list->bFlag());
   }
+  // A menu's default order "18" sorts by the servers' change field 9: the change column is
+  // the sorted one, so a tap on it turns the order round rather than starting over.
+  list->setAccountIndex(9);
+  list->setDirection(false);
+  for (const Step& s : std::vector<Step>{{"涨幅", "1", "9"}, {"涨幅", "0", "9"}, {"总手", "1", "2"}}) {
+    SCOPED_TRACE(s.title + " from field 9");
+    list->qzrGridView_didClickTitle(list->reportView(), 1, title(s.title));
+    EXPECT_EQ(lastSent().field("Direction"), s.direction);
+    EXPECT_EQ(lastSent().field("AccountIndex"), s.accountIndex);
+  }
 }
 
 TEST_F(ReportListTest, TitlesGetTheirTagsAndTheSortMark) {
   open();
-  for (bool descending : {true, false}) {
-    list->setDirection(descending);
-    list->setAccountIndex(2);
+  struct Case {
+    std::int64_t accountIndex;
+    bool descending;
+    std::vector<std::string> texts;
+    std::vector<int> orders;
+  };
+  const std::vector<Case> cases = {
+      {2, true, {"最新", "涨幅", "总手↓"}, {0, 0, 1}},
+      {2, false, {"最新", "涨幅", "总手↑"}, {0, 0, 2}},
+      {0, true, {"最新", "涨幅↓", "总手"}, {0, 1, 0}},
+      // The servers' change field of the menus' default order "18"/"19".
+      {9, false, {"最新", "涨幅↑", "总手"}, {0, 2, 0}},
+      {9, true, {"最新", "涨幅↓", "总手"}, {0, 1, 0}},
+      // A field no title sorts by marks none.
+      {41, true, {"最新", "涨幅", "总手"}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.accountIndex) + (c.descending ? " descending" : " ascending"));
+    list->setDirection(c.descending);
+    list->setAccountIndex(c.accountIndex);
     loadRanking(3);
     const auto& titles = list->reportView()->ayGridTitle().titles;
     ASSERT_EQ(titles.size(), 3u);
     std::vector<std::string> texts;
-    for (const auto& t : titles) texts.push_back(t->text);
+    std::vector<int> orders;
+    for (const auto& t : titles) {
+      texts.push_back(t->text);
+      orders.push_back(static_cast<int>(t->order));
+    }
     // The fixed title is the name; the code column is not shown.
     EXPECT_EQ(list->reportView()->ayFixTitle().titles[0]->text, "名称");
-    EXPECT_EQ(texts, (std::vector<std::string>{"最新", "涨幅", descending ? "总手↓" : "总手↑"}));
-    EXPECT_EQ(titles[2]->order, descending ? 1 : 2);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(orders, c.orders);
     EXPECT_EQ(titles[2]->tag, 2);
-    EXPECT_EQ(titles[1]->order, 0);
-    EXPECT_EQ(titles[1]->text, "涨幅");
   }
 }
 

@@ -4,7 +4,8 @@
 // sector group's member page; every list equals the simulator's. The market menu is the
 // brand bundle's copy of the simulator's menu. Pictures of a ranking with its strip, a
 // sector member page with its header, the own-stock list and the header's price form go to
-// QZR_UI_SAMPLE_DIR when it is set.
+// QZR_UI_SAMPLE_DIR when it is set, and one of a list in its default order with its sort
+// arrow, drawn with the real fonts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,7 +145,6 @@ protected:
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) shot->writePng(std::filesystem::path(dir) / (name + ".png"));
   }
 
-private:
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
 
@@ -275,6 +275,21 @@ TEST_F(ReportPageSimTest, ASectorGroupsMembersAndTheOwnStockList) {
   ASSERT_TRUE(pumpUntil([&] { return shownCodes(*ownPage) == std::vector<std::string>{"600036", "000001", "600000"}; }));
   EXPECT_EQ(ownPage->qzrTitleView()->nType(), 321);
   writePicture("report_page_own_stocks_phone");
+}
+
+TEST_F(ReportPageSimTest, ADefaultSortedListMarksTheChangeColumn) {
+  metrics_.reset();  // a picture of record: the real fonts
+  // 跌幅排名: order code 18, field 9 ascending, which the servers sort by change.
+  QZRUIBaseVCMsg::OnMsg(12002, sys::Param("14"), sys::Param());
+  auto page = topPage();
+  ASSERT_TRUE(page);
+  window_->layoutNow();
+  ASSERT_TRUE(waitForRows(*page));
+  EXPECT_EQ(shownCodes(*page), ranking(4097, 9, false, page->pReportGrid()->reportView()->ayData().size()));
+  std::vector<std::string> titles;
+  for (const auto& title : page->pReportGrid()->reportView()->ayGridTitle().titles) titles.push_back(title->text);
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "涨幅↑"), 1) << "the change column is the sorted one";
+  writePicture("report_page_default_sort_phone");
 }
 
 TEST_F(ReportPageSimTest, TheHeadersPriceFormInAHost) {

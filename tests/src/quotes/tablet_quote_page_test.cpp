@@ -409,7 +409,9 @@ TEST_F(TabletQuotePageTest, FirstMenuByPageType) {
   EXPECT_EQ(page->pStrMenID(), "4");
   tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
 
-  // Page type 4: the pending menu once, then "302" (not in this menu: nothing is asked).
+  // Page type 4: the pending menu once, then "302". This menu has no 302: the first entry
+  // that lists a market (涨幅榜, past the own and recent lists and the 综合排名 folder) is
+  // chosen instead, so the page still opens on a list.
   openPage(4, 0, "4");
   EXPECT_EQ(page->pMenuView()->GetCurrentMenuTitle(), "港股");
   ASSERT_TRUE(link->last("20192"));
@@ -417,14 +419,31 @@ TEST_F(TabletQuotePageTest, FirstMenuByPageType) {
   EXPECT_EQ(page->pStrMenID(), "");
   link->clear();
   reappear();
-  EXPECT_EQ(link->count("20192"), 0u) << "no entry 302 in this menu: nothing new is asked";
-  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "港股");
+  ASSERT_EQ(link->count("20192"), 1u);
+  EXPECT_EQ(link->last("20192")->field("StockCode"), "4097");
+  EXPECT_EQ(link->last("20192")->field("AccountIndex"), "9");
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "涨幅榜");
   tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
 
-  // Nothing selected: the configured main title stays.
+  // A pending menu the menu lacks falls back the same way.
+  openPage(4, 0, "99");
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "涨幅榜");
+  EXPECT_EQ(link->last("20192")->field("StockCode"), "4097");
+}
+
+TEST_F(TabletQuotePageTest, AMenuOfCodeListsOnlyFallsBackToItsFirstList) {
+  auto path = qzrDocumentPlistPath("qzrMarketMenu", true);
+  const sys::Value lines{"1|自选股|3201|3202#20193|18", "2|最近浏览|3201|3204#60|18"};
+  sys::Value tradelist = sys::Value::array();
+  for (const auto& line : lines) {
+    const std::string text = line.get<std::string>();
+    tradelist.push_back(sys::Value{{"Image", text.substr(0, 1)}, {"Show", "1"}, {"Expanded", "0"}, {"MenuData", text}});
+  }
+  ASSERT_TRUE(path && sys::writePlist(*path, sys::Value{{"tradelist", tradelist}, {"system", lines}}));
   openPage(4);
-  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "行情");
-  EXPECT_TRUE(link->sentOf("20192").empty());
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "自选股");
+  ASSERT_TRUE(link->last("60"));
+  EXPECT_EQ(link->last("60")->field("Grid"), "600000,000001");
 }
 
 TEST_F(TabletQuotePageTest, SortCodesOfThisPage) {

@@ -2,10 +2,12 @@
 // a ranking, a row opens the detail panel whose trend chart feeds the price panel, the K-line
 // switch, the three right-column tabs and the bottom pane's fund-flow chart and large orders
 // load, the news list is asked for the stock, previous and next step through the list, and a
-// K-line bar's history day opens in a pop-over. The market menu is the tablet bundle's.
+// K-line bar's history day opens in a pop-over; the quotes tab without a pending menu opens
+// on a market list with its sort arrow. The market menu is the tablet bundle's.
 // Pictures of each view go to QZR_UI_SAMPLE_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -84,6 +86,12 @@ protected:
     HubTest::TearDown();
   }
 
+  // The titles of the list's scrolling columns as shown.
+  std::vector<std::string> shownTitles() const {
+    std::vector<std::string> texts;
+    for (const auto& title : page->pReportGrid()->reportView()->ayGridTitle().titles) texts.push_back(title->text);
+    return texts;
+  }
   void openPage(const std::string& menuId) {
     page = std::make_shared<TabletPage>();
     page->setNPageType(4);
@@ -123,6 +131,20 @@ protected:
 
   std::shared_ptr<TabletPage> page;
 };
+
+TEST_F(TabletQuoteSimTest, TheQuotesTabOpensOnAMarketListSortedByChangeWithItsArrow) {
+  // The tab's default entry "302" is not in the shipped menu: the first market list, 上证A股
+  // with the default order "18" (field 9, descending on this page), is shown instead.
+  openPage("");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  EXPECT_EQ(page->nsTitle(), "上证A股");
+  EXPECT_EQ(page->pReportGrid()->reqAction(), "20192");
+  const std::size_t shown = page->pReportGrid()->reportView()->ayData().size();
+  EXPECT_EQ(shownCodes(), ranking(4353, 9, true, shown));
+  const std::vector<std::string> titles = shownTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "涨幅↓"), 1) << "the change column is the sorted one";
+  picture("tablet_quote_tab_default_sort");
+}
 
 TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
   // 跌幅排名: market 4097, sort code 18 (field 9, direction "1").

@@ -1,12 +1,16 @@
 // The own-stock store against qzr-sim in-process, the quote and trade links pointed at it:
 // add, delete, upload, merge and download (the last three through the hub's messages with
 // the logins in place) leave the server's list and the local list as the rules predict at
-// each step; the download's identification value reaches the server and no log.
+// each step; the download's identification value reaches the server and no log. Lists of
+// any length download whole or not at all, long codes are neither cut nor sent, a code the
+// server holds twice is stored once and stays deleted, an emptied list is filled by the
+// phone list page's download, and the recent list page asks for the newest 300 codes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,22 +20,30 @@
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/ui/navigation_controller.h"
 #include "quotes/qzr_user_stock.h"
+#include "report_page_support.h"
 #include "sim/engine/simulator.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Codes = std::vector<std::string>;
 using qzrtest::pumpUntil;
+using sim::Fault;
 using sim::Role;
 
 constexpr const char* kMobile = "13800000000";
@@ -83,8 +95,8 @@ protected:
     for (const auto& r : simulator.requests()) n += r.request.action == action && !r.answerToken.empty();
     return n;
   }
-  std::vector<sim::RequestRecord> requestsOf(int action) const {
-    std::vector<sim::RequestRecord> out;
+  qzrtest::Recorded<sim::RequestRecord> requestsOf(int action) const {
+    qzrtest::Recorded<sim::RequestRecord> out;
     for (const auto& r : simulator.requests())
       if (r.request.action == action) out.push_back(r);
     return out;
@@ -99,6 +111,36 @@ protected:
     QZRUIBaseVCMsg::OnMsg(msg);
     ASSERT_EQ(shownMessageTitle(), title);
     ASSERT_TRUE(answerMessage(0));
+  }
+  // A registered mobile number, logged in as the hub's sync messages need it.
+  void registerMobile() {
+    ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(kMobile)));
+    qzrUserData::getShareClass()->setNsMobileCode(kMobile);
+    setLogin(0x1 | 0x10000);
+  }
+  // Codes "6xxxxx" from `from`, newest first as the server keeps them.
+  static Codes serverCodes(int count, int from = 0) {
+    Codes codes;
+    for (int i = 0; i < count; ++i) codes.push_back(std::to_string(600000 + from + i));
+    return codes;
+  }
+  static Codes reversed(Codes codes) { return Codes(codes.rbegin(), codes.rend()); }
+  // The phone list page of a menu entry, opened as the hub opens it.
+  std::shared_ptr<qzrUIReportViewController_iphone> openListPage(const std::string& line) {
+    const std::string id = line.substr(0, line.find('|'));
+    auto nodes = std::make_shared<std::map<std::string, sys::Value>>();
+    (*nodes)[id] = reportpagetest::menuNode({line});
+    reportpagetest::installMarketMenu(nodes);
+    QZRUIBaseVCMsg::OnMsg(12002, sys::Param(id), sys::Param());
+    auto nav = tab(kQzrTabQuotes);
+    auto page = std::dynamic_pointer_cast<qzrUIReportViewController_iphone>(nav->viewControllers().back());
+    window_->layoutNow();
+    return page;
+  }
+  static Codes shownCodes(qzrUIReportViewController_iphone& page) {
+    Codes codes;
+    for (const auto& row : page.pReportGrid()->reportView()->ayData()) codes.push_back(row->back()->text);
+    return codes;
   }
 
 };
@@ -190,6 +232,147 @@ TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
     if (entry.path().parent_path().filename() == "Secrets") continue;  // the secret store itself
     EXPECT_EQ(bytes.find(kPid), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
+  registerMobile();
+  constexpr const char* kKept = qzrUserStock::kDownloadIncomplete;
+  struct Case {
+    const char* name;
+    int serverCount;
+    std::vector<sim::FaultRule> faults;  // for the answers to 56, in turn
+    Codes starts;                        // StartPos of the windows asked for
+    bool replaced;
+    std::string said;
+    double wait = 0;                     // seconds the test lets pass before looking
+    double afterwards = 0;               // seconds after that (a late answer comes)
+  };
+  const sim::FaultRule asIs{Fault::Delay, 1, 56, 0};
+  const std::vector<Case> cases = {
+      {"40", 40, {}, {"1"}, true, "操作成功"},
+      {"200: one more window answers none", 200, {}, {"1", "201"}, true, "操作成功"},
+      {"250", 250, {}, {"1", "201"}, true, "操作成功"},
+      {"450", 450, {}, {"1", "201", "401"}, true, "操作成功"},
+      {"250, the second window answered twice", 250, {asIs, {Fault::Twice, 1, 56}}, {"1", "201"}, true, "操作成功"},
+      {"250, the second window lost", 250, {asIs, {Fault::Silent, 1, 56}}, {"1", "201"}, false, kKept,
+       qzrUserStock::kDownloadWindowTimeout},
+      {"250, the second window late", 250, {asIs, {Fault::Delay, 1, 56, 20000}}, {"1", "201"}, false, kKept,
+       qzrUserStock::kDownloadWindowTimeout, 6},
+  };
+  const Codes before{"399001", "000001"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", before[0]}}, {{"Code", before[1]}}});
+    simulator.ownStocks().setList(kMobile, serverCodes(c.serverCount));
+    simulator.faults().clear();
+    for (const auto& rule : c.faults) simulator.faults().addForRole(Role::Quotes, rule);
+    const std::size_t asked = requestsOf(56).size();
+    confirm(3305);
+    if (c.wait > 0) {
+      // The first window is in and the second asked for; then time passes.
+      ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() > asked; }));
+      qzrtest::settle();
+      EXPECT_EQ(shownMessage(), "") << "still waiting";
+      sys::Clock::advance(c.wait);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); })) << "the customer is told";
+    qzrtest::settle();
+    EXPECT_EQ(shownMessage(), c.said);
+    answerMessage(0);
+    if (c.afterwards > 0) {
+      sys::Clock::advance(c.afterwards);
+      ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() == asked + c.starts.size(); }));
+      qzrtest::settle();
+    }
+    Codes starts;
+    const auto downloads = requestsOf(56);
+    for (std::size_t i = asked; i < downloads.size(); ++i) starts.push_back(downloads[i].request.field("StartPos"));
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(local(), c.replaced ? reversed(serverCodes(c.serverCount)) : before);
+    EXPECT_EQ(shownMessage(), "") << "one message only";
+  }
+}
+
+TEST_F(UserStockSimTest, LongCodesAreNeitherCutNorSent) {
+  registerMobile();
+  simulator.ownStocks().setList(kMobile, {"000002"});
+  // Oldest first; HSI2612 would have gone up as HSI261, another security's code.
+  qzrUserStock::SaveUserStockArray(
+      sys::Value{{{"Code", "HSI2612"}}, {{"Code", "600000"}}, {{"Code", "IF2612 "}}, {{"Code", "000001"}}});
+  confirm(3304);
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "操作成功\n以下自选股代码超过6位，未上传：HSI2612");
+  answerMessage(0);
+  EXPECT_EQ(server(), (Codes{"000001", "IF2612", "600000"}));
+
+  // A list of long codes only: nothing goes up and the server keeps its list.
+  qzrUserStock::SaveUserStockArray(sys::Value::array({{{"Code", "HSI2612"}}}));
+  const std::size_t uploads = requestsOf(41).size();
+  confirm(3304);
+  EXPECT_EQ(shownMessage(), "以下自选股代码超过6位，未上传：HSI2612");
+  answerMessage(0);
+  qzrtest::settle();
+  EXPECT_EQ(requestsOf(41).size(), uploads);
+  EXPECT_EQ(server(), (Codes{"000001", "IF2612", "600000"}));
+}
+
+TEST_F(UserStockSimTest, ACodeTheServerHoldsTwiceIsStoredOnceAndStaysDeleted) {
+  registerMobile();
+  simulator.ownStocks().setList(kMobile, {"600000", "600000 ", "000001"});
+  qzrUserStock::SaveUserStockArray(sys::Value::array({{{"Code", "399001"}}}));
+  confirm(3305);
+  takeDone();
+  EXPECT_EQ(local(), (Codes{"000001", "600000"}));
+  qzrUserStock::DelUserStock(stock("600000").get());
+  takeDone();
+  EXPECT_EQ(local(), Codes{"000001"});
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001");
+}
+
+TEST_F(UserStockSimTest, AnEmptiedListIsFilledByTheListPagesDownload) {
+  registerMobile();
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value::array({{{"Code", "600000"}}, {{"Code", "600036"}}})}});
+  simulator.ownStocks().setList(kMobile, {"600036", "000001"});
+  // The list is used, then emptied: the defaults do not come back.
+  EXPECT_NE(qzrUserStock::GetNSUserStock(), "");
+  const sys::Value used = qzrUserStock::GetUserStockArray(true).value_or(sys::Value::array());
+  ASSERT_EQ(used.size(), 2u);
+  for (const auto& entry : used) {
+    qzrUserStock::DelUserStock(stock(entry.value("Code", "")).get());
+    takeDone();
+  }
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
+  simulator.ownStocks().setList(kMobile, {"600036", "000001"});
+
+  // The own-stock page finds the list empty and downloads the server's, which it then shows.
+  const std::size_t downloads = requestsOf(56).size();
+  auto page = openListPage(reportpagetest::menuLine("1", "自选股", "3202#20193", "18"));
+  ASSERT_TRUE(page);
+  takeDone();
+  EXPECT_EQ(requestsOf(56).size(), downloads + 1);
+  EXPECT_EQ(local(), (Codes{"000001", "600036"}));
+  ASSERT_TRUE(pumpUntil([&] { return shownCodes(*page) == Codes{"600036", "000001"}; }));
+  tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
+}
+
+TEST_F(UserStockSimTest, TheRecentListPageAsksForTheNewest300) {
+  // A list an older version let grow, then one more visit.
+  sys::Value grown = sys::Value::array();
+  for (int i = 348; i >= 0; --i) grown.push_back(sys::Value{{"Code", std::to_string(600000 + i)}});
+  ASSERT_TRUE(qzrSaveArrayPlist(grown, "qzrRecentStockNew"));
+  qzrUserStock::AddRecentStock(stock("600349").get());
+  const std::size_t lists = requestsOf(60).size();
+  auto page = openListPage(reportpagetest::menuLine("2", "最近浏览", "3204#60", "18"));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(pumpUntil([&] { return requestsOf(60).size() > lists; }));
+  const Codes asked = sys::split(requestsOf(60).back().request.field("Grid"), ",");
+  ASSERT_EQ(asked.size(), qzrUserStock::kMaxRecentStocks);
+  EXPECT_EQ(asked.front(), "600349");
+  EXPECT_EQ(asked.back(), "600050");
+  // The simulator knows some of them: those rows are shown, newest first.
+  ASSERT_TRUE(pumpUntil([&] { return !shownCodes(*page).empty(); }));
+  for (const std::string& code : shownCodes(*page)) EXPECT_GE(code, "600050");
+  tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
 }
 
 TEST_F(UserStockSimTest, AFailedWriteIsReportedOnTheTradeLink) {

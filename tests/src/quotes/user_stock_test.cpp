@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +15,17 @@
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_stock_info.h"
 #include "hub_harness.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/secret_store.h"
+#include "platform/sys/text.h"
 #include "platform/sys/hooks.h"
 #include "platform/ui/alert_view.h"
 #include "core/qzr_foundation_ext.h"
@@ -97,9 +101,9 @@ TEST_F(UserStockTest, AddingAHeldStockMovesItToTheNewestPlace) {
   EXPECT_EQ(qzrUserStock::GetUserStockArray(true)->back(), entry("000001", "平安银行", "4609"));
   EXPECT_EQ(codesOf(*qzrUserStock::GetUserStockArray()), (Codes{"000001", "600036", "600000"}));
   EXPECT_EQ(userStockPosts, 1);
-  // A code with blanks is the same own stock.
+  // A code with blanks is the same own stock, stored without its outer blanks.
   qzrUserStock::AddUserStock(makeStock(" 600000").get());
-  EXPECT_EQ(stored(), (Codes{"600036", "000001", " 600000"}));
+  EXPECT_EQ(stored(), (Codes{"600036", "000001", "600000"}));
   EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600000").get()), 2);
   EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600 036").get()), 0);
   EXPECT_EQ(qzrUserStock::IndexUserStock(makeStock("600001").get()), -1);
@@ -173,6 +177,34 @@ TEST_F(UserStockTest, RecentStocksByCodeAndMarketType) {
   EXPECT_EQ(recent(), sys::Value::array());
 }
 
+TEST_F(UserStockTest, TheRecentListKeepsItsNewest300) {
+  ASSERT_EQ(qzrUserStock::kMaxRecentStocks, 300u);
+  sys::Value full = sys::Value::array();
+  for (int i = 298; i >= 0; --i) full.push_back(sys::Value{{"Code", std::to_string(100000 + i)}, {"StockType", "1"}});
+  ASSERT_TRUE(qzrSaveArrayPlist(full, "qzrRecentStockNew"));
+  for (int i = 299; i < 302; ++i) qzrUserStock::AddRecentStock(makeStock(std::to_string(100000 + i), "", 1).get());
+  const sys::Value list = recent();
+  ASSERT_EQ(list.size(), 300u);
+  EXPECT_EQ(list.front().value("Code", ""), "100301");
+  EXPECT_EQ(list.back().value("Code", ""), "100002");
+  // A visit of a held stock moves it and drops nothing.
+  qzrUserStock::AddRecentStock(makeStock("100100", "", 1).get());
+  EXPECT_EQ(recent().size(), 300u);
+  EXPECT_EQ(recent().back().value("Code", ""), "100002");
+  // A longer list of an older version: the codes text names the newest 300 only, and the
+  // next visit cuts the file down.
+  sys::Value many = sys::Value::array();
+  for (int i = 0; i < 3000; ++i) many.push_back(sys::Value{{"Code", std::to_string(200000 + i)}});
+  ASSERT_TRUE(qzrSaveArrayPlist(many, "qzrRecentStockNew"));
+  const std::vector<std::string> codes = sys::split(qzrUserStock::GetNSRecentStock(), ",");
+  ASSERT_EQ(codes.size(), 300u);
+  EXPECT_EQ(codes.front(), "200000");
+  EXPECT_EQ(codes.back(), "200299");
+  qzrUserStock::AddRecentStock(makeStock("600000", "", 1).get());
+  EXPECT_EQ(recent().size(), 300u);
+  EXPECT_EQ(recent().back().value("Code", ""), "200298");
+}
+
 TEST_F(UserStockTest, TheRecentNoticeIsPostedOnTabletsOnly) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
@@ -223,6 +255,95 @@ TEST_F(UserStockTest, CodesTextWithoutDefaultsStoresAnEmptyList) {
   EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
   ASSERT_TRUE(qzrUserStock::GetUserStockArray(true));
   EXPECT_TRUE(qzrUserStock::GetUserStockArray(true)->empty());
+}
+
+TEST_F(UserStockTest, AnEmptiedListStaysEmpty) {
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value::array({entry("600000", "浦发银行", "4353")})}});
+  setMobile("13800000000");
+  struct Case {
+    const char* name;
+    std::function<void()> empty;
+  };
+  const std::vector<Case> cases = {
+      {"the last stock deleted", [] { qzrUserStock::DelUserStock(makeStock("600000").get()); }},
+      {"the editor saves an empty list",
+       [] { qzrUserStock::SaveUserStockArray(sys::Value::array(), true); }},
+      {"a download without rows",
+       [this] {
+         qzrUserStock::getShareClass()->Download();
+         link().answerNow(*link().last("56"), {{"MaxCount", "0"}, {"Grid", ""}});
+         answerMessage(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(documents() / "qzrUserStock.plist");
+    EXPECT_EQ(qzrUserStock::GetNSUserStock(), "600000") << "a list never saved takes the defaults";
+    c.empty();
+    for (int call = 0; call < 2; ++call) EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
+    EXPECT_EQ(stored(), Codes{});
+    EXPECT_FALSE(qzrUserStock::seedDefaultUserStock());
+  }
+  // Without configured defaults nothing is stored, so defaults configured later still seed.
+  fs::remove(documents() / "qzrUserStock.plist");
+  QZRCSystermConfig::getShareClass()->setPDict(sys::Value::object());
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
+  EXPECT_FALSE(fs::exists(documents() / "qzrUserStock.plist"));
+}
+
+TEST_F(UserStockTest, EveryStoreKeepsOneEntryPerCodeAndNoneWithoutACode) {
+  setMobile("13800000000");
+  auto raw = [](std::vector<sys::Value> entries) {
+    sys::Value list = sys::Value::array();
+    for (auto& e : entries) list.push_back(std::move(e));
+    return list;
+  };
+  struct Case {
+    const char* name;
+    sys::Value before;  // the file as written (oldest first)
+    std::function<void()> store;
+    sys::Value after;
+  };
+  const std::vector<Case> cases = {
+      {"a saved list: the newest entry of a code wins, trimmed; code-less entries go",
+       sys::Value::array(),
+       [] {
+         qzrUserStock::SaveUserStockArray(sys::Value{entry("600000", "old", "1"), entry("000001", "N1", "1"),
+                                                     entry(" 600000 ", "new", "1"), entry("", "none", "1"),
+                                                     sys::Value{{"Name", "no code"}}, entry("  ", "blank", "1"),
+                                                     sys::Value("600036")});
+       },
+       sys::Value{entry("000001", "N1", "1"), entry("600000", "new", "1")}},
+      {"a delete takes every entry of the code",
+       raw({entry("600000", "a", "1"), entry("000001", "b", "1"), entry("600000 ", "c", "1")}),
+       [] { qzrUserStock::DelUserStock(makeStock("600000").get()); },
+       sys::Value::array({entry("000001", "b", "1")})},
+      {"an add replaces every entry of the code",
+       raw({entry("600000", "a", "1"), entry(" 600000", "b", "1"), entry("000001", "c", "1")}),
+       [] { qzrUserStock::AddUserStock(makeStock("600000", "浦发银行", 4353).get()); },
+       sys::Value{entry("000001", "c", "1"), entry("600000", "浦发银行", "4353")}},
+      {"a download with a code twice and a row without one",
+       raw({entry("399001", "x", "1")}),
+       [this] {
+         qzrUserStock::getShareClass()->Download();
+         link().answerNow(*link().last("56"),
+                            {{"Grid", "SH.浦发银行|600000 |4353\r\nSZ.平安银行|000001|4609\r\n空|  |0\r\n"
+                                      "SH.浦发银行|600000|4353\r\n"}});
+         answerMessage(0);
+       },
+       sys::Value{entry("000001", "平安银行", "4609"), entry("600000", "浦发银行", "4353")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(qzrSaveArrayPlist(c.before, "qzrUserStock"));
+    link().clear();
+    c.store();
+    EXPECT_EQ(*qzrUserStock::GetUserStockArray(true), c.after);
+  }
+  // After the delete the stock is gone for the list pages too.
+  ASSERT_TRUE(qzrSaveArrayPlist(raw({entry("600000", "a", "1"), entry("600000 ", "c", "1")}), "qzrUserStock"));
+  qzrUserStock::DelUserStock(makeStock("600000").get());
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "");
 }
 
 TEST_F(UserStockTest, SaveWithPostNotifiesEvenForNoArray) {
@@ -308,23 +429,47 @@ TEST_F(UserStockTest, AddAndDeleteTellTheServerOnlyWithARegisteredMobile) {
   }
 }
 
-TEST_F(UserStockTest, UploadSendsSixByteCodesNewestFirst) {
+TEST_F(UserStockTest, UploadSendsSixByteCodesNewestFirstAndNamesTheCodesLeftOut) {
   struct Case {
-    Codes oldestFirst;
-    std::string bytes;
+    const char* name;
+    sys::Value oldestFirst;          // written as an older file may hold it
+    std::optional<std::string> bytes;  // nothing: no request
+    std::string message;             // shown with the answer, or at once without a request
   };
-  for (const Case& c : {Case{{"60000012", "000001"}, "000001600000"}, Case{{"HK"}, "HK    "},
-                        Case{{}, ""}, Case{{"12345678", "AB", "600000"}, "600000AB    123456"}}) {
-    store(c.oldestFirst);
+  auto list = [](std::vector<std::string> codes) {
+    sys::Value v = sys::Value::array();
+    for (auto& code : codes) v.push_back(sys::Value{{"Code", code}});
+    return v;
+  };
+  const std::vector<Case> cases = {
+      {"six and two bytes", list({"000001", "HK"}), "HK    000001", "操作成功"},
+      {"empty list", sys::Value::array(), "", "操作成功"},
+      {"longer codes are left out and named, not cut", list({"12345678", "AB", "HSI2612", "600000"}),
+       "600000AB    ", "操作成功\n以下自选股代码超过6位，未上传：HSI2612,12345678"},
+      {"blanks around a code do not count", list({" 600000 ", "000001  "}), "000001600000", "操作成功"},
+      {"a code twice goes once", list({"600000", "600000 ", "000001"}), "000001600000", "操作成功"},
+      {"a six-byte code of two characters", list({"中国"}), "中国", "操作成功"},
+      {"nothing fits: the server's list is kept", list({"HSI2612"}), std::nullopt,
+       "以下自选股代码超过6位，未上传：HSI2612"},
+  };
+  auto instance = qzrUserStock::getShareClass();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(qzrSaveArrayPlist(c.oldestFirst, "qzrUserStock"));
     link().clear();
     qzrUserStock::UploadUserStock();
-    ASSERT_EQ(link().count("41"), 1u);
-    const auto request = *link().last("41");
-    const sys::Value* grid = qzrObjectForKey(request.dict, "Grid");
-    ASSERT_TRUE(grid && grid->is_binary());
-    EXPECT_EQ(std::string(grid->get_binary().begin(), grid->get_binary().end()), c.bytes);
-    EXPECT_EQ(request.field("Direction"), "0");
-    EXPECT_EQ(request.field("Volume"), "999");
+    ASSERT_EQ(link().count("41"), c.bytes ? 1u : 0u);
+    if (c.bytes) {
+      const auto request = *link().last("41");
+      const sys::Value* grid = qzrObjectForKey(request.dict, "Grid");
+      ASSERT_TRUE(grid && grid->is_binary());
+      EXPECT_EQ(std::string(grid->get_binary().begin(), grid->get_binary().end()), *c.bytes);
+      EXPECT_EQ(request.field("Direction"), "0");
+      EXPECT_EQ(request.field("Volume"), "999");
+      link().answerNow(request, {{"ErrorNo", "0"}});
+    }
+    EXPECT_EQ(shownMessage(), c.message);
+    answerMessage(0);
   }
   // No mobile number is needed.
   EXPECT_FALSE(qzrKeyChain::load(kQzrKeyChainMobileCode));
@@ -437,6 +582,118 @@ TEST_F(UserStockTest, DownloadAnswersRebuildTheListFromTheLastRow) {
     EXPECT_EQ(shownMessage(), "操作成功");
     answerMessage(0);
   }
+}
+
+// One download window of the test double: rows [from, to) of a server list of codes
+// "6xxxxx", with the answer's MaxCount, or refused.
+struct DownloadWindow {
+  int from = 0, to = 0;
+  std::string maxCount;
+  bool refused = false;
+};
+
+qzrtest::AnswerFields downloadWindowAnswer(const DownloadWindow& w) {
+  if (w.refused) return {{"ErrorNo", "-1"}, {"ErrorMessage", "服务器忙"}};
+  std::string grid;
+  for (int i = w.from; i < w.to; ++i) grid += "SH.股" + std::to_string(i) + "|" + std::to_string(600000 + i) + "|4353\r\n";
+  return {{"ErrorNo", "0"}, {"MaxCount", w.maxCount}, {"Grid", grid}};
+}
+
+TEST_F(UserStockTest, DownloadAsksWindowAfterWindowAndStoresOnlyTheWholeList) {
+  setMobile("13800000000");
+  constexpr const char* kDone = "操作成功";
+  constexpr const char* kKept = qzrUserStock::kDownloadIncomplete;
+  struct Case {
+    const char* name;
+    std::vector<DownloadWindow> windows;
+    std::vector<std::string> starts;  // StartPos of the windows asked for
+    int stored;                        // rows stored from the server's list; -1: the local list kept
+    std::string said;
+    bool lost = false;                 // the window after the last answered one never comes
+  };
+  const std::vector<Case> cases = {
+      {"one short window", {{0, 40, "40"}}, {"1"}, 40, kDone},
+      {"250 with the total in MaxCount", {{0, 200, "250"}, {200, 250, "250"}}, {"1", "201"}, 250, kDone},
+      {"250 with each window's count in MaxCount", {{0, 200, "200"}, {200, 250, "50"}}, {"1", "201"}, 250, kDone},
+      {"exactly 200: one more window answers none", {{0, 200, "200"}, {200, 200, "0"}}, {"1", "201"}, 200, kDone},
+      {"a server that sends 100 at a time", {{0, 100, "250"}, {100, 200, "250"}, {200, 250, "250"}},
+       {"1", "101", "201"}, 250, kDone},
+      {"the first window refused: nothing changes, nothing is said", {{0, 0, "", true}}, {"1"}, -1, ""},
+      {"a later window refused", {{0, 200, "250"}, {0, 0, "", true}}, {"1", "201"}, -1, kKept},
+      {"a later window empty though more were promised", {{0, 200, "250"}, {200, 200, "250"}}, {"1", "201"}, -1,
+       kKept},
+      {"a server that does not page sends its first window again", {{0, 200, "250"}, {0, 200, "250"}},
+       {"1", "201"}, -1, kKept},
+      {"a later window that never comes", {{0, 200, "250"}}, {"1", "201"}, -1, kKept, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store({"399001", "000001"});
+    userStockPosts = 0;
+    link().clear();
+    qzrUserStock::getShareClass()->Download();
+    for (const DownloadWindow& w : c.windows) link().answerNow(*link().last("56"), downloadWindowAnswer(w));
+    if (c.lost) {
+      sys::Clock::advance(qzrUserStock::kDownloadWindowTimeout - 1);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(shownMessage(), "") << "still waiting";
+      sys::Clock::advance(1);
+      sys::MainLoop::shared().drain();
+    }
+    std::vector<std::string> starts;
+    for (const auto& r : link().sentOf("56")) {
+      starts.push_back(r.field("StartPos"));
+      EXPECT_EQ(r.field("MaxCount"), "200");
+    }
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(shownMessage(), c.said);
+    if (c.stored < 0) {
+      EXPECT_EQ(stored(), (Codes{"399001", "000001"}));
+      EXPECT_EQ(userStockPosts, 0);
+    } else {
+      const Codes codes = stored();
+      ASSERT_EQ(codes.size(), static_cast<std::size_t>(c.stored));
+      // Oldest first: the server's last row first, its first row last.
+      EXPECT_EQ(codes.front(), std::to_string(600000 + c.stored - 1));
+      EXPECT_EQ(codes.back(), "600000");
+      EXPECT_EQ(userStockPosts, 1);
+    }
+    answerMessage(0);
+    if (c.lost) {
+      // The window that comes after all is not taken.
+      link().answerNow(*link().last("56"), downloadWindowAnswer({200, 250, "250"}));
+      EXPECT_EQ(stored(), (Codes{"399001", "000001"}));
+      EXPECT_EQ(shownMessage(), "");
+    }
+  }
+}
+
+TEST_F(UserStockTest, ADownloadStopsAtItsRowLimit) {
+  setMobile("13800000000");
+  store({"399001"});
+  qzrUserStock::getShareClass()->Download();
+  const int windows = static_cast<int>(qzrUserStock::kDownloadMaxRows / qzrUserStock::kDownloadWindow);
+  for (int i = 0; i < windows; ++i) {
+    const int from = i * 200;
+    link().answerNow(*link().last("56"), downloadWindowAnswer({from, from + 200, "999999"}));
+  }
+  EXPECT_EQ(link().count("56"), static_cast<std::size_t>(windows));
+  EXPECT_EQ(stored(), Codes{"399001"});
+  EXPECT_EQ(shownMessage(), qzrUserStock::kDownloadIncomplete);
+}
+
+TEST_F(UserStockTest, AnAnswerThatArrivesTwiceIsTakenOnce) {
+  setMobile("13800000000");
+  store({"399001"});
+  qzrUserStock::getShareClass()->Download();
+  const auto request = *link().last("56");
+  link().answerNow(request, downloadWindowAnswer({0, 2, "2"}));
+  answerMessage(0);
+  userStockPosts = 0;
+  link().answerNow(request, downloadWindowAnswer({0, 3, "3"}));
+  EXPECT_EQ(stored(), (Codes{"600001", "600000"}));
+  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(userStockPosts, 0);
 }
 
 TEST_F(UserStockTest, OnlyTheAnswerToTheLatestRequestWithoutErrorIsTaken) {

@@ -468,7 +468,8 @@ TEST_F(InitReportMarketMenuTest, OwnStockRequestTakesTheFirstEntriesAndCountsSki
   sys::Value stored = sys::Value::array();
   for (const char* code : {"000005", "000004", "000003", "000002", "000001"}) stored.push_back(sys::Value{{"Code", code}});
   stored[3] = sys::Value::object();  // "000002" becomes an empty entry
-  qzrUserStock::SaveUserStockArray(stored);
+  // Written as a file of an older version would hold it (the store leaves such entries out).
+  ASSERT_TRUE(qzrSaveArrayPlist(stored, "qzrUserStock"));
   menu().RequestUserBlockStock(3);
   auto request = link_->last("60");
   ASSERT_TRUE(request);

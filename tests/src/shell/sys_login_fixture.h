@@ -31,6 +31,7 @@
 #include "shell/qzr_ui_sys_login_view.h"
 #include "shell/qzr_ui_sys_login_view_controller.h"
 #include "src/comm/fake_link_server.h"
+#include "support/recorded.h"
 
 namespace shelltest {
 
@@ -87,9 +88,9 @@ protected:
   }
 
   // The requests of an action that reached the link, waiting for `count` of them.
-  std::vector<linktest::ReceivedRequest> sent(uint16_t action, int count = 1) {
+  qzrtest::Recorded<linktest::ReceivedRequest> sent(uint16_t action, int count = 1) {
     EXPECT_TRUE(linktest::pumpUntil([&] { return links->countAction(action) >= count; })) << action;
-    std::vector<linktest::ReceivedRequest> out;
+    qzrtest::Recorded<linktest::ReceivedRequest> out;
     for (const auto& r : links->requests())
       if (r.action == action) out.push_back(r);
     return out;

@@ -30,6 +30,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "support/comm/quote_link_double.h"
+#include "support/recorded.h"
 #include "trade/qzr_change_pw_view.h"
 #include "trade/qzr_ui_change_pw_view_controller.h"
 
@@ -113,7 +114,7 @@ protected:
     FAIL() << "no kind " << name;
   }
   // Types a complete form, presses 6801 and OKs the confirmation; the request sent.
-  std::optional<qzrtest::SentRequest> change(qzrChangePWView& form) {
+  qzrtest::Found<qzrtest::SentRequest> change(qzrChangePWView& form) {
     type(form, "111111", "222222", "222222");
     link_->clear();
     pressOK(form);

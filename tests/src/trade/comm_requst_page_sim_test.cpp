@@ -63,7 +63,7 @@ TEST_F(CommRequstPageSimTest, OpensOnTheServiceTabAndListsTheAnswer) {
     useDevice(pad);
     configure();
     ASSERT_TRUE(logIn());
-    const std::size_t asked = sim::simRequestsOf(simulator.requests(), 10125).size();
+    const std::size_t asked = requestsOf(10125).size();
     QZRUIBaseVCMsg::OnMsg(5808);
     window_->layoutNow();
     auto pages = shownPagesOf<qzrCommRequstViewController>();
@@ -83,7 +83,7 @@ TEST_F(CommRequstPageSimTest, OpensOnTheServiceTabAndListsTheAnswer) {
     EXPECT_TRUE(page->GetAyToolBar() == nullptr || page->GetAyToolBar()->empty());
 
     ASSERT_TRUE(pumpUntil([&] { return list->pGridView() && !list->pGridView()->ayData().empty(); }));
-    EXPECT_EQ(sim::simRequestsOf(simulator.requests(), 10125).size(), asked + 1);
+    EXPECT_EQ(requestsOf(10125).size(), asked + 1);
     EXPECT_EQ(list->reqAction(), "10125");
     EXPECT_FALSE(list->ayTitle().empty());
 
@@ -91,7 +91,7 @@ TEST_F(CommRequstPageSimTest, OpensOnTheServiceTabAndListsTheAnswer) {
     auto refresh = std::make_shared<ui::View>();
     refresh->setTag(6802);
     EXPECT_TRUE(page->OnToolbarMenuClick(refresh.get()));
-    ASSERT_TRUE(pumpUntil([&] { return sim::simRequestsOf(simulator.requests(), 10125).size() == asked + 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return requestsOf(10125).size() == asked + 2; }));
 
     // Orientation: portrait only on a phone, landscape only on a tablet.
     using O = ui::InterfaceOrientation;

@@ -38,6 +38,7 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_trade_registration.h"
 
@@ -178,7 +179,7 @@ protected:
     return number;
   }
   // The newest request of the action as the sim read it.
-  std::optional<sim::RequestRecord> lastRequest(int action) const {
+  qzrtest::Found<sim::RequestRecord> lastRequest(int action) const {
     auto records = sim::simRequestsOf(simulator.requests(), action);
     if (records.empty()) return std::nullopt;
     return records.back();

@@ -373,6 +373,7 @@ TEST_F(StockBuySellTest, AnswersInTheirOrder) {
   auto form = makeForm(3803, true);
   type(*form, "600000");
   auto first = link_->last("150");
+  ASSERT_TRUE(first);
   answerInfo(*form);
   // A tick answer for another code is dropped; for this code only the quote buttons change.
   link_->tick();
@@ -466,6 +467,7 @@ TEST_F(StockBuySellTest, PriceTypesOfAShenzhenAccountAndTheMarketOrder) {
   ASSERT_TRUE(field);
   EXPECT_FALSE(field->isEnabled());
   auto refresh = link_->last("150");
+  ASSERT_TRUE(refresh);
   EXPECT_EQ(refresh->field("PriceType"), "Q");
 
   form->qzrTradeView()->setEditorText("200", std::nullopt, kQzrOrderVolume);

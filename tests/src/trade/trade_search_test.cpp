@@ -172,6 +172,7 @@ TEST_F(TradeSearchTest, PageToActionAndRequestFields) {
   list->setNMaxCount(15);
   list->OnRequestData();
   auto request = link_->last("114");
+  ASSERT_TRUE(request);
   EXPECT_EQ(request->field("MaxCount"), "15");
   EXPECT_EQ(request->field("StartPos"), "0");
   EXPECT_EQ(request->field("tokentype"), "0");
@@ -224,6 +225,7 @@ TEST_F(TradeSearchTest, AnswerStepsTitlesAndLaterWindows) {
 
   // An older number, another action and a negative error leave the grid as it is.
   const auto stale = link_->last("113");
+  ASSERT_TRUE(stale);
   list->OnRequestData();
   link_->answerNow(*stale, ordersAnswer({{"Grid", "T|\r\n1|"}}));
   link_->answer(114, ordersAnswer({{"Grid", "T|\r\n2|"}, {"ErrorMessage", "别的应答"}}), link_->last("113")->reqno());
@@ -238,6 +240,7 @@ TEST_F(TradeSearchTest, AnswerStepsTitlesAndLaterWindows) {
   // The follow-up actions show their message and ask the list again; 199 is shown and taken.
   list->OnRequestData();
   auto current = link_->last("113");
+  ASSERT_TRUE(current);
   link_->clear();
   link_->answer(120, {{"ErrorNo", "0"}, {"ErrorMessage", "撤单成功"}}, current->reqno());
   sys::MainLoop::shared().drain();

@@ -35,6 +35,7 @@
 #include "platform/ui/window.h"
 #include "sim/engine/sim_documents.h"
 #include "sim/engine/simulator.h"
+#include "support/recorded.h"
 #include "web/qzr_http_send_data.h"
 
 namespace {
@@ -116,8 +117,8 @@ protected:
   }
 
   // The newest request of an action the simulator read.
-  std::optional<sim::RequestRecord> lastOf(int action) const {
-    std::optional<sim::RequestRecord> found;
+  qzrtest::Found<sim::RequestRecord> lastOf(int action) const {
+    qzrtest::Found<sim::RequestRecord> found;
     for (auto& record : simulator.requests())
       if (record.request.action == action) found = record;
     return found;

@@ -25,6 +25,7 @@
 #include "core/qzr_foundation_ext.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/value.h"
+#include "support/recorded.h"
 
 namespace qzrtest {
 
@@ -66,20 +67,20 @@ public:
   qzrMoblieStockComm& comm() const { return *comm_; }
 
   // Every request sent so far, oldest first.
-  std::vector<SentRequest> sent() const {
+  Recorded<SentRequest> sent() const {
     std::lock_guard lock(state_->mutex);
     return state_->sent;
   }
   // The requests of one action, oldest first.
-  std::vector<SentRequest> sentOf(std::string_view action) const {
-    std::vector<SentRequest> out;
+  Recorded<SentRequest> sentOf(std::string_view action) const {
+    Recorded<SentRequest> out;
     for (auto& request : sent()) {
       if (request.action == action) out.push_back(std::move(request));
     }
     return out;
   }
   // The newest request of an action, if any.
-  std::optional<SentRequest> last(std::string_view action) const {
+  Found<SentRequest> last(std::string_view action) const {
     auto requests = sentOf(action);
     if (requests.empty()) return std::nullopt;
     return std::move(requests.back());

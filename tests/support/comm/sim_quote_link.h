@@ -22,6 +22,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "sim/engine/simulator.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 
 namespace qzrtest {
 
@@ -49,8 +50,8 @@ protected:
   }
 
   // The requests of an action the simulator read (any role), oldest first.
-  std::vector<sim::SimRequest> simRequestsOf(int action) const {
-    std::vector<sim::SimRequest> out;
+  Recorded<sim::SimRequest> simRequestsOf(int action) const {
+    Recorded<sim::SimRequest> out;
     for (const auto& record : simulator.requests()) {
       if (record.request.action == action) out.push_back(record.request);
     }

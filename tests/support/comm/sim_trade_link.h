@@ -25,6 +25,7 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
+#include "support/recorded.h"
 
 namespace qzrtest {
 
@@ -50,7 +51,7 @@ protected:
     });
   }
   // The requests of an action the simulator received, in order.
-  std::vector<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
+  qzrtest::Recorded<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
   bool startSimulatorWithTradeLink(const std::vector<std::pair<sim::Role, int>>& roles = {{sim::Role::Trade, 0}}) {
     return startTradeSimulator(roles) && openTradeLink();
   }
