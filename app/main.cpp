@@ -13,6 +13,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/queue.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "window_run.h"
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   qzrRegisterApplicationClasses();
+  // Pages are shown by the real engine, started when the first one loads.
+  ui::WebView::setProcessEngineFactory(ui::WebKitWebEngine::factory());
   if (options->listClasses) {
     qzrPrintRegisteredClasses(stdout);
     return 0;

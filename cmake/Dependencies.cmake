@@ -58,6 +58,9 @@ if(sdl2_FOUND)
   qzr_loaded_libraries(QzrLoaded::sdl2 QZR_SDL2_LIBRARIES
                        INCLUDES ${sdl2_INCLUDE_DIRS} LIBRARIES ${sdl2_LINK_LIBRARIES})
 endif()
+# The web engine (WebKitGTK), linked only by its own program qzr-webengine, which the client
+# starts when its first web view loads (platform/webengine).
+pkg_check_modules(webkit IMPORTED_TARGET webkit2gtk-4.1)
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 if(QZR_BUILD_TESTS)

@@ -22,8 +22,10 @@ import sys
 # Where each outside package's headers start, and the CMake targets that provide them.
 PACKAGES = [
     ("pango/", "pango", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
-    ("cairo", "cairo", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
-    ("glib", "glib", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
+    ("cairo", "cairo", {"PkgConfig::pangocairo", "QzrLoaded::drawing", "PkgConfig::webkit"}),
+    ("glib", "glib", {"PkgConfig::pangocairo", "QzrLoaded::drawing", "PkgConfig::webkit"}),
+    ("gtk/", "GTK", {"PkgConfig::webkit"}),
+    ("webkit2/", "WebKitGTK", {"PkgConfig::webkit"}),
     ("curl/", "libcurl", {"PkgConfig::curl", "QzrLoaded::curl"}),
     ("sqlite3.h", "SQLite", {"PkgConfig::sqlite3", "QzrLoaded::sqlite3"}),
     ("zlib.h", "zlib", {"PkgConfig::zlib"}),

@@ -13,6 +13,7 @@ packages=(
   libplist-dev nettle-dev libicu-dev libfmt-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+  libwebkit2gtk-4.1-dev xvfb
   chromium
 )
 

@@ -8,6 +8,7 @@
 #include "platform/gfx/drawing_libraries.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/image_pixels.h"
+#include "platform/gfx/pixel_image.h"
 
 namespace gfx {
 
@@ -154,6 +155,25 @@ ImagePtr Image::blank(Size points, double scale) {
   cairo_surface_t* s = newSurface(points, scale);
   if (!s) return nullptr;
   return std::make_shared<Image>(std::make_shared<Pixels>(s), scale);
+}
+
+ImagePtr imageFromARGB32(const void* data, int width, int height, int stride, double scale) {
+  if (!data || width <= 0 || height <= 0 || stride < width * 4 || static_cast<long long>(width) * height > decode::kMaxDecodedPixels)
+    return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  unsigned char* to = cairo_image_surface_get_data(s);
+  const int toStride = cairo_image_surface_get_stride(s);
+  const auto* from = static_cast<const unsigned char*>(data);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(to + static_cast<std::size_t>(y) * toStride, from + static_cast<std::size_t>(y) * stride,
+                static_cast<std::size_t>(width) * 4);
+  cairo_surface_mark_dirty(s);
+  return std::make_shared<Image>(std::make_shared<Image::Pixels>(s), scale);
 }
 
 int Image::pixelWidth() const { return pixels_->width(); }

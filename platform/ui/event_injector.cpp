@@ -14,6 +14,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
+#include "platform/ui/web_view.h"
 
 namespace ui {
 
@@ -162,6 +163,8 @@ bool EventInjector::wheelScroll(gfx::Point screenPoint, gfx::Point delta) {
   if (!w) return false;
   View* hit = w->hitTest(w->convertFromScreen(screenPoint), nullptr);
   for (View* v = hit; v; v = v->superview()) {
+    // A web page scrolls itself.
+    if (auto* web = dynamic_cast<WebView*>(v); web && web->scrollPage(delta)) return true;
     auto* scroll = dynamic_cast<ScrollView*>(v);
     if (!scroll || !scroll->isScrollEnabled()) continue;
     gfx::Point lo = scroll->minimumOffset(), hi = scroll->maximumOffset();

@@ -295,7 +295,9 @@ std::string HeadlessWebEngine::evaluateScript(const std::string& script) {
 bool HeadlessWebEngine::tapLink(const std::string& url, WebViewNavigationType type) {
   if (!host_) return false;
   URLRequest r{url};
-  return host_->engineShouldNavigate(r, type);
+  if (!host_->engineShouldNavigate(r, type)) return false;
+  load(r);
+  return true;
 }
 
 }  // namespace ui

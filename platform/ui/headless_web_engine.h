@@ -1,4 +1,5 @@
-// ui::HeadlessWebEngine: the web engine for headless runs and tests. It fetches file URLs
+// ui::HeadlessWebEngine: the scripted web engine of unit tests that need no real engine
+// (qzr-mobile shows pages with ui::WebKitWebEngine). It fetches file URLs
 // and HTTP on the loopback address (net::fetch, gzip inflated), keeps the cookies those
 // servers set in one process-wide jar (per host and port), reads the page enough to
 // answer "document.title" and "document.getElementById('x').value", records every other

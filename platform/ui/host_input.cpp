@@ -8,6 +8,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
+#include "platform/ui/web_view.h"
 
 namespace ui {
 
@@ -17,13 +18,15 @@ namespace {
 struct TextResponder {
   TextField* field = nullptr;
   TextView* area = nullptr;
-  explicit operator bool() const { return field || area; }
-  View* view() const { return field ? static_cast<View*>(field) : area; }
+  WebView* page = nullptr;  // a web page with a field of its own focused
+  explicit operator bool() const { return field || area || page; }
+  View* view() const { return field ? static_cast<View*>(field) : area ? static_cast<View*>(area) : page; }
 };
 
 TextResponder firstTextResponder() {
   Responder* r = Responder::currentFirstResponder();
-  return {dynamic_cast<TextField*>(r), dynamic_cast<TextView*>(r)};
+  auto* page = dynamic_cast<WebView*>(r);
+  return {dynamic_cast<TextField*>(r), dynamic_cast<TextView*>(r), page && page->usesKeyboard() ? page : nullptr};
 }
 
 // Half the nearest the fingers of a pinch come.
@@ -82,18 +85,21 @@ bool HostInput::wheel(gfx::Point p, gfx::Point delta) { return EventInjector::wh
 bool HostInput::commitText(const std::string& utf8) {
   TextResponder r = firstTextResponder();
   if (!r || utf8.empty()) return false;
+  if (r.page) return r.page->insertText(utf8);
   return r.field ? r.field->insertText(utf8) : r.area->insertText(utf8);
 }
 
 bool HostInput::deleteBackward() {
   TextResponder r = firstTextResponder();
   if (!r) return false;
+  if (r.page) return r.page->deleteBackward();
   return r.field ? r.field->deleteBackward() : r.area->deleteBackward();
 }
 
 bool HostInput::pressReturn() {
   TextResponder r = firstTextResponder();
   if (!r) return false;
+  if (r.page) return r.page->pressReturn();
   return r.field ? r.field->pressReturn() : r.area->insertText("\n");
 }
 

@@ -1,64 +1,43 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/context.h"
 #include "platform/sys/shared_instance.h"
-#include "platform/sys/url.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/scroll_view.h"
 
 namespace ui {
 
 namespace {
-WebView::EngineFactory headlessFactory() {
-  return [] { return std::make_unique<HeadlessWebEngine>(); };
+// The process's own engine: the scripted double unless the program chose another (the
+// client chooses the real engine at start).
+WebView::EngineFactory& processFactory() {
+  static WebView::EngineFactory factory = [] { return std::make_unique<HeadlessWebEngine>(); };
+  return factory;
 }
-// A reset goes back to the headless engine: a factory a test installed may hold that test's
-// objects, and its engines would otherwise serve every later test's web views.
+// A reset goes back to the process's engine: a factory a test installed may hold that
+// test's objects, and its engines would otherwise serve every later test's web views.
 WebView::EngineFactory& defaultFactory() {
   static sys::SharedState<WebView::EngineFactory> factory(
-      "ui.WebView.defaultFactory", [](WebView::EngineFactory& f) { f = headlessFactory(); });
+      "ui.WebView.defaultFactory", [](WebView::EngineFactory& f) { f = processFactory(); });
   auto& f = factory.get();
-  if (!f) f = headlessFactory();
+  if (!f) f = processFactory();
   return f;
 }
 constexpr long kCancelled = -999;
 
-struct HiddenQueryParameters {
-  std::mutex mutex;
-  std::vector<std::string> names;
-};
-sys::SharedState<HiddenQueryParameters>& hiddenQueryParameters() {
-  static sys::SharedState<HiddenQueryParameters> state("ui.WebView.hiddenQueryParameters",
-                                                       [](HiddenQueryParameters& p) {
-                                                         std::lock_guard lock(p.mutex);
-                                                         p.names.clear();
-                                                       });
-  return state;
-}
-
-// The address as drawn: the hidden parameters left out.
-std::string drawnAddress(std::string url) {
-  auto& hidden = hiddenQueryParameters().get();
-  std::lock_guard lock(hidden.mutex);
-  for (const auto& name : hidden.names) url = sys::urlWithoutQueryParameter(url, name);
-  return url;
-}
 }  // namespace
 
-void WebView::hideQueryParameterWhenDrawn(std::string name) {
-  auto& hidden = hiddenQueryParameters().get();
-  std::lock_guard lock(hidden.mutex);
-  if (std::find(hidden.names.begin(), hidden.names.end(), name) == hidden.names.end())
-    hidden.names.push_back(std::move(name));
+void WebView::setDefaultEngineFactory(EngineFactory factory) {
+  defaultFactory() = factory ? std::move(factory) : processFactory();
 }
 
-void WebView::setDefaultEngineFactory(EngineFactory factory) {
-  defaultFactory() = factory ? std::move(factory) : headlessFactory();
+void WebView::setProcessEngineFactory(EngineFactory factory) {
+  if (factory) processFactory() = std::move(factory);
+  defaultFactory() = processFactory();
 }
 
 WebView::WebView() : WebView(gfx::Rect()) {}
@@ -89,15 +68,15 @@ bool WebView::ask(const URLRequest& request, WebViewNavigationType type) {
   return true;
 }
 
-void WebView::start(const URLRequest& request, bool html, const std::string& htmlText) {
+void WebView::start(const URLRequest& request, bool html, const std::string& htmlText, bool load) {
   auto keep = weak_from_this().lock();
-  if (loading_ && engine_) engine_->stop();
+  if (load && loading_ && engine_) engine_->stop();
   current_ = request;
   current_.pageInitiated = false;
   currentHTML_ = html;
   loading_ = true;
   if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
-  if (!engine_) return;
+  if (!engine_ || !load) return;
   if (html) engine_->loadHTML(htmlText, request.url);
   else engine_->load(request);
 }
@@ -176,7 +155,7 @@ bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationT
   if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
   history_.push_back({r, false, {}});
   index_ = static_cast<long>(history_.size()) - 1;
-  start(r, false, {});
+  start(r, false, {}, false);
   return true;
 }
 
@@ -197,35 +176,94 @@ void WebView::engineDidFail(const WebError& error) {
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
 }
 
-void WebView::layoutSubviews() { scroll_->setFrame(bounds()); }
+void WebView::engineNeedsDisplay() { setNeedsDisplay(); }
+
+void WebView::layoutSubviews() {
+  scroll_->setFrame(bounds());
+  if (engine_) engine_->setViewSize(bounds().size);
+}
+
+std::string WebView::unavailableText() { return "网页无法显示：网页引擎未能启动"; }
 
 void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
-  // Headless: the page's title, its address and its text stand in for the page.
-  auto* headless = dynamic_cast<HeadlessWebEngine*>(engine_.get());
-  if (!headless) return;
-  gfx::Rect b = bounds();
-  // Text in a shade that reads on the view's own background.
-  const gfx::Color& back = backgroundColor();
-  const bool darkBack = !back.isPattern() && back.a > 0 && (0.299 * back.r + 0.587 * back.g + 0.114 * back.b) < 0.5;
+  if (!engine_) return;
+  const gfx::Rect b = bounds();
+  if (engine_->drawPage(ctx, b)) return;
+  if (engine_->unavailableReason().empty()) return;
+  // The one line, dark on a light panel of its own so it reads on any background.
   gfx::TextOptions o;
   o.lineBreak = gfx::LineBreakMode::TruncatingTail;
-  double y = 8;
-  if (const std::string title = headless->documentTitle(); !title.empty()) {
-    ctx.setFillColor(darkBack ? gfx::Color::grey(0.85) : gfx::Color::grey(0.2));
-    ctx.drawText(title, gfx::Point{8, y}, b.size.width - 16, gfx::Font::boldSystem(15), o);
-    y += 22;
+  o.alignment = gfx::TextAlignment::Center;
+  const gfx::Font font = gfx::Font::system(14);
+  const double lineHeight = 36;
+  const gfx::Rect panel{8, std::max(8.0, std::min(60.0, (b.size.height - lineHeight) / 2)), std::max(0.0, b.size.width - 16), lineHeight};
+  ctx.setFillColor(gfx::Color::fromHex(0xF4F4F4));
+  ctx.fillRect(panel);
+  ctx.setFillColor(gfx::Color::fromHex(0x333333));
+  ctx.drawText(unavailableText(), gfx::Rect{panel.origin.x + 8, panel.origin.y + 9, panel.size.width - 16, 20}, font, o);
+}
+
+View* WebView::hitTest(gfx::Point point, const Event* event) {
+  View* hit = View::hitTest(point, event);
+  // The page takes touches on itself and its scroll view; views laid over it keep theirs.
+  if (hit && (hit == this || hit == scroll_.get())) return this;
+  return hit;
+}
+
+void WebView::touchesBegan(const TouchSet& touches, const Event&) {
+  if (touches.empty()) return;
+  touchStart_ = touchLast_ = touches.front()->locationInView(this);
+  touchDragged_ = false;
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event&) {
+  if (touches.empty() || !engine_) return;
+  const gfx::Point p = touches.front()->locationInView(this);
+  constexpr double kSlop = 8;
+  if (!touchDragged_ && std::abs(p.x - touchStart_.x) < kSlop && std::abs(p.y - touchStart_.y) < kSlop) return;
+  touchDragged_ = true;
+  // The finger drags the page: it moves against the content.
+  engine_->scrollBy({touchLast_.x - p.x, touchLast_.y - p.y});
+  touchLast_ = p;
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event&) {
+  if (touches.empty() || !engine_ || touchDragged_) return;
+  auto keep = weak_from_this().lock();
+  const bool editing = engine_->tapAt(touches.front()->locationInView(this));
+  if (editing) {
+    pageEditing_ = true;
+    becomeFirstResponder();
+  } else if (pageEditing_) {
+    resignFirstResponder();
+    pageEditing_ = false;
   }
-  if (!current_.url.empty() && current_.url != "about:blank") {
-    ctx.setFillColor(gfx::Color::grey(0.5));
-    ctx.drawText(drawnAddress(current_.url), gfx::Point{8, y}, b.size.width - 16, gfx::Font::system(11), o);
-    y += 22;
-  }
-  const std::string text = headless->documentText();
-  if (text.empty() || b.size.height - y - 8 <= 0) return;
-  ctx.setFillColor(darkBack ? gfx::Color::grey(0.78) : gfx::Color::grey(0.15));
-  gfx::TextOptions wrap;
-  wrap.lineBreak = gfx::LineBreakMode::WordWrap;
-  ctx.drawText(text, gfx::Rect{8, y, b.size.width - 16, b.size.height - y - 8}, gfx::Font::system(15), wrap);
+}
+
+void WebView::touchesCancelled(const TouchSet&, const Event&) { touchDragged_ = false; }
+
+bool WebView::scrollPage(gfx::Point delta) {
+  if (!engine_) return false;
+  engine_->scrollBy(delta);
+  return true;
+}
+
+bool WebView::insertText(const std::string& text) {
+  if (!engine_ || !pageEditing_ || text.empty()) return false;
+  engine_->insertText(text);
+  return true;
+}
+
+bool WebView::deleteBackward() {
+  if (!engine_ || !pageEditing_) return false;
+  engine_->deleteBackward();
+  return true;
+}
+
+bool WebView::pressReturn() {
+  if (!engine_ || !pageEditing_) return false;
+  engine_->pressReturn();
+  return true;
 }
 
 }  // namespace ui

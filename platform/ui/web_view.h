@@ -1,6 +1,8 @@
 // ui::WebView: shows web pages through a pluggable engine. Every load, and every navigation
 // the page makes (a link tap), first asks the delegate's should-start-load with the
-// navigation type; NO vetoes it. Scripts are evaluated synchronously and answer text.
+// navigation type; NO vetoes it. Scripts are evaluated synchronously and answer text. The
+// engine draws the page into the view at its size and scale and takes its taps, drags,
+// wheel and typing; where the engine cannot run, the view says so in one line.
 #pragma once
 #include <functional>
 #include <map>
@@ -54,10 +56,16 @@ public:
 class WebEngineHost {
 public:
   virtual ~WebEngineHost() = default;
-  // A navigation the page itself starts; false = refused.
+  // A navigation the page itself starts; false = refused. When allowed, the engine carries
+  // on with it (the web view does not load it again).
   virtual bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) = 0;
   virtual void engineDidFinish(const std::string& url) = 0;
   virtual void engineDidFail(const WebError& error) = 0;
+  // The page looks different now (drawn anew, or the engine stopped).
+  virtual void engineNeedsDisplay() = 0;
+  // Page script dialogs.
+  virtual void engineAlert(const std::string& message) = 0;
+  virtual bool engineConfirm(const std::string& message) = 0;
 };
 
 class WebEngine {
@@ -69,6 +77,21 @@ public:
   virtual void loadHTML(const std::string& html, const std::string& baseURL) = 0;
   virtual void stop() = 0;
   virtual std::string evaluateScript(const std::string& script) = 0;
+
+  // The page's picture and input; an engine that draws nothing keeps these defaults.
+  virtual void setViewSize(gfx::Size points) {}
+  // Draws the page into `rect` (the view's bounds); false when there is nothing to draw.
+  virtual bool drawPage(gfx::Context& context, gfx::Rect rect) { return false; }
+  // Why the engine cannot show pages (one line for the view); empty while it can.
+  virtual std::string unavailableReason() const { return {}; }
+  // A tap at a point of the view; true when it left a text field of the page focused.
+  virtual bool tapAt(gfx::Point point) { return false; }
+  // Scrolls the page by a distance in points (positive: towards its end).
+  virtual void scrollBy(gfx::Point delta) {}
+  // Typing into the page's focused field.
+  virtual void insertText(const std::string& text) {}
+  virtual void deleteBackward() {}
+  virtual void pressReturn() {}
 
 protected:
   WebEngineHost* host_ = nullptr;
@@ -82,11 +105,12 @@ public:
   ~WebView() override;
   std::string className() const override { return "UIWebView"; }
 
-  // A query parameter that drawn addresses leave out (a secret the address carries).
-  static void hideQueryParameterWhenDrawn(std::string name);
-
-  // The engine new web views get (the headless engine unless replaced).
+  // The engine new web views get until the next test reset (the process's engine unless
+  // replaced).
   static void setDefaultEngineFactory(EngineFactory factory);
+  // The process's engine, which resets go back to: the scripted double unless the program
+  // chooses another at start (qzr-mobile: the WebKit engine).
+  static void setProcessEngineFactory(EngineFactory factory);
   void setEngine(std::unique_ptr<WebEngine> engine);
   WebEngine* engine() const { return engine_.get(); }
 
@@ -127,12 +151,37 @@ public:
   void layoutSubviews() override;
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
 
+  // Input: the page takes the view's touches (a tap, or a drag that scrolls it) and, while a
+  // field of the page is focused, the typing.
+  View* hitTest(gfx::Point point, const Event* event) override;
+  void touchesBegan(const TouchSet& touches, const Event& event) override;
+  void touchesMoved(const TouchSet& touches, const Event& event) override;
+  void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void touchesCancelled(const TouchSet& touches, const Event& event) override;
+  bool canBecomeFirstResponder() const override { return pageEditing_; }
+  bool usesKeyboard() const override { return pageEditing_; }
+  void resignedFromPage() { pageEditing_ = false; }
+  // A wheel or drag distance for the page (positive: towards its end); false without an engine.
+  bool scrollPage(gfx::Point delta);
+  bool insertText(const std::string& text);
+  bool deleteBackward();
+  bool pressReturn();
+
+  // The one line a web view shows where its engine cannot run.
+  static std::string unavailableText();
+
 private:
   bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
   void engineDidFinish(const std::string& url) override;
   void engineDidFail(const WebError& error) override;
+  void engineNeedsDisplay() override;
+  void engineAlert(const std::string& message) override { pageAlert(message); }
+  bool engineConfirm(const std::string& message) override { return pageConfirm(message); }
+  void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);
-  void start(const URLRequest& request, bool html, const std::string& htmlText);
+  // The page becomes `request`: state and the delegate's did-start; `load` hands it to the
+  // engine (a navigation the engine started itself is already under way there).
+  void start(const URLRequest& request, bool html, const std::string& htmlText, bool load = true);
 
   struct Entry {
     URLRequest request;
@@ -151,6 +200,11 @@ private:
   bool hasCommitted_ = false;
   bool loading_ = false;
   bool scalesPageToFit_ = false;
+  bool pageEditing_ = false;
+  // The finger on the page: where it went down and last was, and whether it dragged.
+  gfx::Point touchStart_;
+  gfx::Point touchLast_;
+  bool touchDragged_ = false;
   std::function<void(const std::string&)> alertHandler_;
   std::function<bool(const std::string&)> confirmHandler_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

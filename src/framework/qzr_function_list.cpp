@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
@@ -90,7 +92,10 @@ std::optional<bool> qzrUIFuctionListViewController::qzrUITableListView_withMsgTy
         "重新激活确认");
     return true;
   }
-  QZRUIBaseVCMsg::OnMsg(msgType);
+  // The item's value goes with the message: the suitability check's items name the order
+  // form to open once the check passes.
+  const std::string value = qzrMenuItemValue(msgValue.value_or(""));
+  QZRUIBaseVCMsg::OnMsg(msgType, value.empty() ? sys::Param() : sys::Param(value));
   return true;
 }
 

@@ -1,7 +1,8 @@
 // qzrUIFuctionListViewController: the page that shows one menu list (the "QZRTradeGrid" list
 // of a menu property list): trading, fund, margin, third-board and bank-transfer function
-// lists. A tapped item becomes a message to the hub; message 1234 opens a further list
-// page, and the re-activation items ask for a confirmation first.
+// lists. A tapped item becomes a message to the hub, with the item's value (its fifth field)
+// as wParam when it has one; message 1234 opens a further list page, and the re-activation
+// items ask for a confirmation first.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -170,3 +170,8 @@ std::string qzrUITableListInfo::cellTitle() const {
   }
   return cellTitle_;
 }
+
+std::string qzrMenuItemValue(std::string_view itemText) {
+  const std::optional<sys::Value> item = qzrPropertySeparatedByString(itemText, "|");
+  return item ? sys::dictText(*item, "qzriconvalue") : std::string();
+}

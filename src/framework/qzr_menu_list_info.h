@@ -83,3 +83,7 @@ private:
 // The menu property list of a name: the Documents copy when it reads as a non-empty
 // dictionary, else the brand bundle's plist folder; nothing when neither loads.
 std::optional<sys::Value> qzrLoadMenuPlist(std::string_view name);
+
+// The value an item text hands on with its message (its fifth field, "qzriconvalue"); empty
+// when the text has none.
+std::string qzrMenuItemValue(std::string_view itemText);

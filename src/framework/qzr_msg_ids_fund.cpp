@@ -76,6 +76,9 @@ const std::vector<PageRow>& fundRows() {
       if (!parts[2].empty()) set(c.page, "setNReturn:", sys::intValue(parts[2]));
     }));
     r.push_back(pushRow({4015, 12713}, "qzrUIFundFHVC"));
+    // The fund menus' sign-up entries of the timed transfer and the cash product.
+    r.push_back(pushRow({4026}, "QZRFundSearchPlansTransVC"));
+    r.push_back(pushRow({4028}, "QZRFundCashProdSignViewController"));
     r.push_back(pushRow({4035}, "qzrUIFundFHVC", [](const RowCall& c) {
       if (!stockCodeOf(c.w).empty()) set(c.page, "setPStock:", c.w);
     }));

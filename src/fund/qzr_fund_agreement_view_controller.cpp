@@ -21,6 +21,12 @@ std::string QZRFundCashProdSignViewController::TitleOf(int32_t type) {
 }
 
 std::shared_ptr<qzrFundBaseTradeView> QZRFundCashProdSignViewController::MakeForm() {
+  if (nMsgType() == kMenuMsgID && nsCode_.empty() && nsGSDM_.empty()) {
+    nsCode_ = QZRFundSearchPlansTransView::DefaultCode();
+    nsCodeName_ = QZRFundSearchPlansTransView::DefaultName();
+    nsGSDM_ = QZRFundSearchPlansTransView::kDefaultCompany;
+    nsGSMC_ = QZRFundSearchPlansTransView::kDefaultCompanyName;
+  }
   auto form = std::make_shared<QZRFundCashProdSignView>();
   HandValues(*form);
   form->setNsPhone(nsPhone_);

@@ -1,8 +1,9 @@
 // The pages of the two agreement forms: QZRFundCashProdSignViewController (cash-product
-// signing) and QZRFundSearchPlansTransVC (timed fixed-amount transfer). Nothing in the system
-// opens them: a caller makes the page by class name, sets the product and the kind before it
-// loads, and shows it. The page titles itself by the kind and hands the values to its form,
-// made on the first layout under the title bar, in the fund page pattern.
+// signing) and QZRFundSearchPlansTransVC (timed fixed-amount transfer). The fund menus open
+// them to sign up (kind 0) through the hub's messages 4028 and 4026; any other caller makes
+// the page by class name, sets the product and the kind before it loads, and shows it. The
+// page titles itself by the kind and hands the values to its form, made on the first layout
+// under the title bar, in the fund page pattern.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,10 @@ protected:
 class QZRFundCashProdSignViewController : public qzrFundAgreementViewController {
 public:
   std::string className() const override { return "QZRFundCashProdSignViewController"; }
+
+  // The fund menus' entry. Opened by it without a product, the page offers the brokerage's
+  // cash product (the one the timed transfer falls back to).
+  static constexpr int64_t kMenuMsgID = 4028;
 
   // 0 "现金产品账户签约", 1 "最低留存金设置", any other "现金产品账户解约".
   static std::string TitleOf(int32_t type);

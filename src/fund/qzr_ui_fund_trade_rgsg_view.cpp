@@ -13,6 +13,7 @@
 #include "core/qzr_user_data.h"
 #include "fund/qzr_fund_amount.h"
 #include "fund/qzr_fund_kinds.h"
+#include "fund/qzr_fund_suitability.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
@@ -179,6 +180,13 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
     ShowFundMessage(sys::sprintf("%@金额输入不正确，请重新输入!", verb));
     return false;
   }
+  if (k && !k->redemption) {
+    const auto level = code == suitabilityCode_ ? std::optional<std::string>(suitabilityLevel_) : std::nullopt;
+    if (auto refusal = qzrFundSuitabilityRefusal(level, verb)) {
+      ShowFundMessage(*refusal);
+      return false;
+    }
+  }
   const std::string text = sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n%@:%@\r\n\r\n确认%@该基金？\r\n\r\n", code,
                                         FundLabelText(kFundRGSGName), caption, amount, verb);
   ShowFundConfirm(text, verb, verb, "取消");
@@ -248,6 +256,12 @@ void qzrUIFundTradeRGSGView::takeInformation(qzrNewMSParse& answer) {
     if (cell && *cell != CurStockCode_) return;
   }
   if (!qzrTradeTable_) return;
+  // The fund's risk level for the suitability gate (the brand's own reading is below).
+  suitabilityCode_ = CurStockCode_;
+  suitabilityLevel_.clear();
+  const int risk = FundIndexField(answer, "RiskLevelIndex");
+  for (std::size_t r = 1; r < rows.size() && suitabilityLevel_.empty(); ++r)
+    if (const std::string* cell = FundCell(rows[r], risk)) suitabilityLevel_ = *cell;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     if (const std::string* cell = FundCell(row, state)) qzrTradeTable_->setLabelText(*cell, kFundRGSGState);
@@ -344,6 +358,8 @@ void qzrUIFundTradeRGSGView::ClearData() {
 }
 
 void qzrUIFundTradeRGSGView::ClearDataEx() {
+  suitabilityCode_.clear();
+  suitabilityLevel_.clear();
   if (!qzrTradeTable_) return;
   for (int64_t tag : {kFundRGSGName, kFundRGSGState, kFundRGSGPrice, kFundRGSGUsable, kFundRGSGSpare})
     qzrTradeTable_->setLabelText("", tag);

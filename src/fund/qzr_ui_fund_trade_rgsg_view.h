@@ -2,7 +2,9 @@
 // for wealth products), chosen by the page ID. The fund is picked from the server's list or
 // typed as a six-character code; the form shows its name, state, net value and the usable
 // money or shares, asks for the amount, confirms and sends the order on the trading link.
-// Under the brand "北沐云行客" it also keeps the fund's and the customer's risk levels.
+// Under the brand "北沐云行客" it also keeps the fund's and the customer's risk levels. A
+// subscription or purchase that does not suit the customer's assessed level is refused before
+// its confirmation (qzr_fund_suitability.h).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -121,4 +123,8 @@ private:
   std::string KHFXJB_;
   float nRiskLevel_ = -1.0f;
   std::string RiskLevel_;
+  // The code of the last fund information taken and the fund's risk level it named (empty:
+  // none), for the suitability gate before a subscription or purchase is confirmed.
+  std::string suitabilityCode_;
+  std::string suitabilityLevel_;
 };

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "framework/qzr_base_title_view.h"
+#include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/ui/table_view.h"
 #include "trade/qzr_bank_dealer_view.h"
@@ -51,8 +53,10 @@ const std::array<TradeContentRow, 12> kTradeContent{{
     {"qzrSBTradeHQView", kStepNone, {3909}},
     {"qzrFundSearchView", kStepLeftPane, {}, {{4001, 4006}}},
     {"qzrFundSearchView", kStepLeftPane | kStepHideRight, {4014, 4015, 12713}},
-    {"qzrUIFundSearchView", kStepNone, {4007, 4008, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 12801}},
-    {"qzrFundSearchDateView", kStepNone, {4010, 4020}},
+    {"qzrUIFundSearchView",
+     kStepNone,
+     {4007, 4008, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 12800, 12801, 12802, 12823, 12824, 12825, 12828}},
+    {"qzrFundSearchDateView", kStepNone, {4010, 4020, 12840, 12841}},
 }};
 
 // IDs whose content view is 400 points wide.
@@ -115,7 +119,12 @@ void qzrUITradeViewController_iPad::openFirstSection() {
   if (!pTableView_ || pTableView_->aylist().empty()) return;
   auto header = pTableView_->viewForHeaderInSection(*pTableView_->tableview(), 0);
   auto* section = header ? dynamic_cast<qzrUITableListSectionView*>(header->get()) : nullptr;
-  if (section) pTableView_->sectionHeaderView_sectionOpened(*section, 0);
+  if (!section) return;
+  // The page's own choice shows a view; what opens through the hub (the suitability check
+  // above all) starts only from the customer's tap.
+  choosingFirst_ = true;
+  pTableView_->sectionHeaderView_sectionOpened(*section, 0);
+  choosingFirst_ = false;
 }
 
 void qzrUITradeViewController_iPad::OnShowOrHiden(int32_t kind) {
@@ -230,8 +239,18 @@ void qzrUITradeViewController_iPad::SetStockBySelectStock(const std::string& cod
 
 std::optional<bool> qzrUITradeViewController_iPad::qzrUITableListView_withMsgType(qzrUITableListView& list,
                                                                                    int64_t msgType,
-                                                                                   const std::optional<std::string>&) {
-  if (&list == pTableView_.get() && msgType != kNoFunction) DealWithMenu(msgType, {}, std::nullopt);
+                                                                                   const std::optional<std::string>& msgValue) {
+  if (&list != pTableView_.get() || msgType == kNoFunction) return true;
+  if (msgType != kLogoutId && !tradeContentRow(msgType)) {
+    if (choosingFirst_) return false;
+    // A function this page has no view for opens through the hub with the item's value (the
+    // suitability check before an order form, a page of its own); the content area and the
+    // list's mark stay as they are.
+    const std::string value = qzrMenuItemValue(msgValue.value_or(""));
+    qzrPageHub::OnMsg(msgType, value.empty() ? sys::Param() : sys::Param(value), sys::Param());
+    return false;
+  }
+  DealWithMenu(msgType, {}, std::nullopt);
   return true;
 }
 

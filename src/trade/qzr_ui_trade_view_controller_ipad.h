@@ -62,6 +62,9 @@ public:
   std::shared_ptr<qzrBaseTradeView> GetBaseView(int64_t msgType, const std::shared_ptr<qzrBaseTradeView>& old);
 
   // ---- list, charts and content views
+  // A function with a view of this page goes to DealWithMenu (YES); one without (other than
+  // the log-out) goes to the hub with the item's value, leaving the mark as it was (NO), but
+  // only on the customer's tap: the page's own opening of the first section skips it.
   std::optional<bool> qzrUITableListView_withMsgType(qzrUITableListView& list, int64_t msgType,
                                                      const std::optional<std::string>& msgValue) override;
   void DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) override;
@@ -92,4 +95,6 @@ private:
   std::shared_ptr<qzrHqBaseView> pTechView_;
   std::vector<std::shared_ptr<ui::TapGestureRecognizer>> chartTaps_;
   bool bIsFirst_ = true;
+  // The page itself is opening the list's first section.
+  bool choosingFirst_ = false;
 };

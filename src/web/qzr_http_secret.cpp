@@ -5,15 +5,12 @@
 #include "platform/sys/random.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
-#include "platform/ui/web_view.h"
 
 namespace {
 
 std::string makeHttpSecret() {
   std::string hex;
   for (int i = 0; i < 4; ++i) hex += fmt::format("{:08X}", sys::random32());
-  // Web views draw their address: the secret stays out of the picture.
-  ui::WebView::hideQueryParameterWhenDrawn(std::string(kQzrHttpSecretName));
   return hex;
 }
 

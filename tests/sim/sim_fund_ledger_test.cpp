@@ -164,7 +164,7 @@ TEST_F(SimFundLedgerTest, ListsHoldingsInformationAndRisk) {
   EXPECT_EQ(rows[1][column("JJMCINDEX")], "青岚稳健债券");
   EXPECT_EQ(rows[1][column("JJSTATEINDEX")], "正常");
   EXPECT_EQ(rows[1][column("JJGSDM")], "80");
-  EXPECT_EQ(rows[1][column("RiskLevelIndex")], "2");
+  EXPECT_EQ(rows[1][column("RiskLevelIndex")], "1") << "a bond fund";
   EXPECT_EQ(rows[1][column("PRICEINDEX")].size(), 6u) << "four decimals";
   EXPECT_EQ(ask(145, {{"FUNDCODE", "000003"}, {"StartPos", "0"}, {"Maxcount", "100"}})->GetByName("StockNum").value_or(""),
             "");

@@ -163,7 +163,7 @@ TEST_F(SimFundQueriesTest, PlansReservationsCardCheckAndTheFundList) {
   EXPECT_EQ(funds->GetByName("JJDMINDEX").value_or(""), "0");
   EXPECT_NE(codes(funds, 0).find("000001"), std::string::npos);
   EXPECT_EQ(codes(funds, 0).find("500001"), std::string::npos) << "no wealth products";
-  EXPECT_EQ(message(ask(189, {})), "您的风险承受能力等级为:稳健型(2级)");
+  EXPECT_EQ(message(ask(189, {})), "您的风险承受能力等级为:平衡型(2级)");
 }
 
 }  // namespace

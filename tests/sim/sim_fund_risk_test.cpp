@@ -27,10 +27,10 @@ TEST_F(SimFundLedgerTest, SuitabilityMovesFromNotAssessedToSigned) {
   status = ask(188, {{"HsString", "PMD"}});
   EXPECT_EQ(status->GetByName("Signed"), "1");
   EXPECT_EQ(status->GetByName("levname"), "稳健型");
-  EXPECT_EQ(status->GetByName("LEVID"), "2");
+  EXPECT_EQ(status->GetByName("LEVID"), "1");
   auto risk = ask(189, {});
   ASSERT_EQ(risk->GetErrorNo(), 0);
-  EXPECT_EQ(risk->GetArrayByName("Grid").back()[1], "2");
+  EXPECT_EQ(risk->GetArrayByName("Grid").back()[1], "1");
 
   auto signedAnswer = ask(510, {});
   EXPECT_EQ(signedAnswer->GetErrorNo(), 0);
@@ -41,6 +41,7 @@ TEST_F(SimFundLedgerTest, SuitabilityMovesFromNotAssessedToSigned) {
   status = ask(188, {{"HsString", "PMD"}});
   EXPECT_EQ(status->GetByName("Signed"), "2");
   EXPECT_EQ(status->GetByName("levname"), "激进型");
+  EXPECT_EQ(status->GetByName("LEVID"), "4") << "the top of the client's level table, which every fund suits";
   EXPECT_EQ(ask(188, {}, false)->GetErrorNo(), -204009);
 }
 

@@ -49,7 +49,7 @@ struct SimFundProduct {
   std::vector<int64_t> splitRatio;    // sub-shares per mother shares: {a, b} splits a + b into a and b
   std::string state;                  // "正常", "认购期", "暂停申购", ...
   int64_t nav = 10000;                // net value in ten-thousandths (1.2345 -> 12345)
-  int risk = 0;                       // 0-5
+  int risk = 0;                       // 0 (lowest) to 4, as the customers' levels
   int64_t minSubscribe = 0, minPurchase = 0;  // cents
   int64_t minRedeem = 0;                      // hundredths of a share
   bool subscribe = false, purchase = false, redeem = false;
@@ -305,8 +305,8 @@ private:
 // and currencyindex naming the usable money and the currency ("人民币", "美元", "港币").
 SimAnswer simFundMoneyList(const SimTradeBook& book, const SimRequest& request, const SimTradeLogin& login);
 
-// The risk level of a questionnaire score (0-100): level 1 (保守型) to 5 (激进型); nothing
-// for a score outside that range.
+// The risk level of a questionnaire score (0-100): level 0 (保守型) to 4 (激进型), the scale
+// of the products' levels (0 money-market to 4 graded); nothing for a score outside that range.
 struct SimFundRiskLevel {
   int level = 0;
   const char* name = "";

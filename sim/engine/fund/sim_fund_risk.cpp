@@ -13,10 +13,12 @@
 namespace sim {
 
 std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score) {
+  // Five levels, 0 to 4, on the scale of the products' risk levels and of the client's
+  // suitability table (a product of level n suits customers of level n and above).
   static const struct {
     int below;
     SimFundRiskLevel level;
-  } table[] = {{20, {1, "保守型"}}, {40, {2, "稳健型"}}, {60, {3, "平衡型"}}, {80, {4, "积极型"}}, {101, {5, "激进型"}}};
+  } table[] = {{20, {0, "保守型"}}, {40, {1, "稳健型"}}, {60, {2, "平衡型"}}, {80, {3, "积极型"}}, {101, {4, "激进型"}}};
   if (score < 0) return std::nullopt;
   for (const auto& row : table)
     if (score < row.below) return row.level;

@@ -409,6 +409,21 @@ TEST_F(FunctionListTest, ChosenItemGoesToTheHub) {
   EXPECT_TRUE(list.aylist()[0]->bSelected());
 }
 
+TEST_F(FunctionListTest, AnItemsValueGoesWithItsMessage) {
+  setLogin(0x1 | 0x10000);
+  writeMenu("valuemenu", {{"QZRTradeGrid", {"a|基金申购|4033||4002", "b|风险测评|4032||"}}});
+  auto page = open("valuemenu");
+  recordSentMessages();
+  for (long section : {0, 1})
+    page->pMenuView()->sectionHeaderView_sectionOpened(*std::make_shared<qzrUITableListSectionView>(gfx::Rect{}, section),
+                                                       section);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(sent_[0].id, 4033);
+  EXPECT_EQ(sent_[0].w, "text:4002") << "the order form to open once the check passes";
+  EXPECT_EQ(sent_[1].id, 4032);
+  EXPECT_EQ(sent_[1].w, "-") << "no value, no parameter";
+}
+
 TEST_F(FunctionListTest, SubListItemOpensAnotherListPage) {
   writeMenu("parentmenu", {{"QZRTradeGrid", {"a|更多功能|1234|viewmenu|", "b|三段|1234|"}}});
   auto page = open("parentmenu");

@@ -137,7 +137,7 @@ TEST_F(FundRiskSimTest, AssessSignThenOpenAnAccountAndBuy) {
     auto session = qzrJYLoginInfo::GetCurJYLoginInfo(0);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->FundTradefxmc(), "稳健型");
-    EXPECT_EQ(session->FundTradefxjb(), 2);
+    EXPECT_EQ(session->FundTradefxjb(), 1);
     EXPECT_TRUE(session->bCheckFXCP());
     sys::MainLoop::shared().drain();
     EXPECT_EQ(qzrFundFxVC::runningCount(), 0u);

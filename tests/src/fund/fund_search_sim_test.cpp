@@ -87,14 +87,7 @@ protected:
   }
   // A purchase through the form: the code, its information, the amount, the confirmation.
   bool purchase(qzrUIFundTradeRGSGView& form, const std::string& code, const std::string& amount) {
-    auto table = form.qzrTradeTable();
-    auto field = table->getViewWithTag(kFundRGSGCode);
-    if (!field) return false;
-    table->setEditorText(code, std::nullopt, kFundRGSGCode, false);
-    form.qzrUIBaseView_textchange(*field, code);
-    if (!pumpUntil([&] { return !table->GetLabelText(kFundRGSGName).value_or("").empty(); })) return false;
-    table->setEditorText(amount, std::nullopt, kFundRGSGAmount, false);
-    if (!form.CheckInput() || !answerMessage(0)) return false;
+    if (!enterFundOrder(form, code, amount) || !answerMessage(0)) return false;
     const bool answered = pumpUntil([&] { return !shownMessage().empty(); });
     answerMessage(0);
     return answered;
@@ -384,7 +377,7 @@ TEST_P(FundSearchSimTest, EveryQueryIdTheHubOpensShowsItsTitleButtonsAndTheSimsF
     ASSERT_EQ(requestsOf(std::stoi(action)).size(), before + 1) << "one first query";
     if (id == 4048 || id == 12828) {
       // The risk level is a message; its OK closes the page.
-      EXPECT_EQ(shownMessage(), "您的风险承受能力等级为:稳健型(2级)");
+      EXPECT_EQ(shownMessage(), "您的风险承受能力等级为:平衡型(2级)");
       ASSERT_TRUE(answerMessage(0));
       sys::MainLoop::shared().drain();
       EXPECT_NE(topQueryPage(), page);

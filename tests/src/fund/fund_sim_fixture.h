@@ -19,12 +19,15 @@
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_sim_login.h"
 #include "hub_sim_trade.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
+#include "support/pump.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
 namespace fundtest {
@@ -43,6 +46,18 @@ protected:
     auto ctx = ui::Renderer::renderScreen();
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
     return ctx->pngBytes().value_or("");
+  }
+  // On the subscription or purchase form: the code typed and its information waited for,
+  // the amount entered, then the form's checks (YES when the confirmation box shows).
+  static bool enterFundOrder(qzrUIFundTradeRGSGView& form, const std::string& code, const std::string& amount) {
+    auto table = form.qzrTradeTable();
+    auto field = table ? table->getViewWithTag(kFundRGSGCode) : nullptr;
+    if (!field) return false;
+    table->setEditorText(code, std::nullopt, kFundRGSGCode, false);
+    form.qzrUIBaseView_textchange(*field, code);
+    if (!qzrtest::pumpUntil([&] { return !table->GetLabelText(kFundRGSGName).value_or("").empty(); })) return false;
+    table->setEditorText(amount, std::nullopt, kFundRGSGAmount, false);
+    return form.CheckInput();
   }
   // Sends the message without a trading login; logs the customer in on the login page the
   // gate opens; the held message then runs. NO when the login did not happen.

@@ -198,12 +198,14 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
   list->setPlistfile(qzrUITradeViewController_iPad::kFundMenu, qzrUITradeViewController_iPad::kMenuList);
   std::vector<int64_t> ids;
   for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
-  ASSERT_EQ(ids.size(), 21u);
-  // Fund conversion has a page of its own on both devices and no view in the tablet page.
-  const std::vector<int64_t> pageOnly = {4021};
+  ASSERT_EQ(ids.size(), 27u);
+  // Pages of their own on both devices, which the tablet page opens through the hub: fund
+  // conversion, the timed transfer and cash-product sign-ups, and the suitability check.
+  const std::vector<int64_t> pageOnly = {4021, 4026, 4028, 4032, 4033};
   for (int64_t id : ids) {
     SCOPED_TRACE(id);
-    EXPECT_TRUE(qzrmsg::findRow(qzrmsg::fundRows(), id)) << "a hub row opens it";
+    const bool check = id == 4032 || id == 4033;
+    EXPECT_TRUE(check || qzrmsg::findRow(qzrmsg::fundRows(), id)) << "a hub row opens it";
     const bool viewless = std::find(pageOnly.begin(), pageOnly.end(), id) != pageOnly.end();
     EXPECT_EQ(qzrUITradeViewController_iPad::ContentClassFor(id).empty(), viewless);
   }
@@ -216,12 +218,9 @@ TEST_F(TabletFundViewsTest, TheFundFunctionListsReachEveryFundQuery) {
     list->setPlistfile(profile, qzrUITradeViewController_iPad::kMenuList);
     for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
   }
-  // The second ID set (12800 on) is the hub's for other openers; the menus use the first.
-  std::vector<int64_t> queries;
+  // Both ID sets: the open-end list uses the first, the trade fund list the second.
   for (const auto* set : {&fundtest::kHubQueryIds, &fundtest::kDatedQueryIds})
-    for (int64_t id : *set)
-      if (id < 12000) queries.push_back(id);
-  for (int64_t id : queries) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    for (int64_t id : *set) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 }  // namespace

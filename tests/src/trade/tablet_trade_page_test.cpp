@@ -18,6 +18,7 @@
 #include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_msg_tables.h"
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
@@ -125,8 +126,10 @@ TEST_F(TabletTradePageTest, EveryRowOfTheContentTableGivesItsViewWithThePageId) 
       {{3909}, "qzrSBTradeHQView", {}},
       {{4001, 4002, 4003, 4004, 4005, 4006}, kFundSplit, {"left", "request"}},
       {{4014, 4015, 12713}, kFundSplit, {"left", "right:0", "request"}},
-      {{4007, 4008, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 12801}, kFundList, {"request"}},
-      {{4010, 4020}, kFundDated, {"request"}},
+      {{4007, 4008, 4011, 4012, 4013, 4023, 4025, 4027, 4030, 4038, 12800, 12801, 12802, 12823, 12824, 12825, 12828},
+       kFundList,
+       {"request"}},
+      {{4010, 4020, 12840, 12841}, kFundDated, {"request"}},
   };
   openPage();
   for (const auto& c : cases) {
@@ -258,14 +261,44 @@ TEST_F(TabletTradePageTest, TheFirstAppearanceChoosesTheFirstFunction) {
 
 TEST_F(TabletTradePageTest, TheListShowsTheFundFunctionsOrTheStockFunctionsAndOpensTheFirst) {
   openPage();
+  page->DealWithMenu(3822, {}, std::nullopt);
+  recordSentMessages();
   page->OnShowOrHiden(2);
   ASSERT_FALSE(page->pTableView()->aylist().empty());
   EXPECT_EQ(page->pTableView()->aylist().front()->storedTitle(), "基金认购");
-  EXPECT_EQ(page->pBaseView()->className(), kFundSplit);
-  EXPECT_EQ(page->pBaseView()->nMsgType(), 4001);
+  // The fund list's first entry is the subscription behind the suitability check, which the
+  // page never starts by itself: the content stays and the hub hears nothing.
+  EXPECT_EQ(page->pBaseView()->nMsgType(), 3822);
+  EXPECT_TRUE(sent_.empty());
   page->OnShowOrHiden(1);
   EXPECT_EQ(page->pTableView()->aylist().front()->storedTitle(), "委托买入");
   EXPECT_EQ(page->pBaseView()->nMsgType(), 3803);
+}
+
+TEST_F(TabletTradePageTest, AFunctionWithoutAViewGoesToTheHubWithItsValueOnATap) {
+  openPage();
+  page->DealWithMenu(3822, {}, std::nullopt);
+  recordSentMessages();
+  const struct {
+    int64_t id;
+    const char* item;
+    const char* wParam;
+  } cases[] = {
+      {4033, "|基金申购|4033||4002", "text:4002"},
+      {4032, "|风险测评|4032||", "-"},
+      {4028, "|现金产品签约|4028||", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    sent_.clear();
+    EXPECT_EQ(page->qzrUITableListView_withMsgType(*page->pTableView(), c.id, std::string(c.item)), false)
+        << "the list keeps its mark";
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, c.id);
+    EXPECT_EQ(sent_[0].w, c.wParam);
+    EXPECT_EQ(page->pBaseView()->nMsgType(), 3822) << "the content stays";
+    EXPECT_TRUE(contentShown());
+  }
 }
 
 TEST_F(TabletTradePageTest, OnlyTheLandscapeOrientationsOnTheTablet) {
@@ -352,14 +385,18 @@ void collectMenuIds(const qzrUITableListInfo& item, std::vector<int64_t>& out) {
   for (const auto& child : item.cellayChild()) collectMenuIds(*child, out);
 }
 
-TEST_F(TabletTradePageTest, EveryItemOfTheStockFunctionListHasAContentViewOrIsTheLogOut) {
+TEST_F(TabletTradePageTest, EveryItemOfTheStockFunctionListHasAContentViewOrOpensThroughTheHub) {
   auto list = qzrUITableListView::create(gfx::Rect(0, 0, 210, 600));
   list->setPlistfile(Page::kStockMenu, Page::kMenuList);
   std::vector<int64_t> ids;
   for (const auto& section : list->aylist()) collectMenuIds(*section, ids);
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 3803) << "the first section is the buy form";
-  for (int64_t id : ids) EXPECT_TRUE(id == 3802 || !Page::ContentClassFor(id).empty()) << id;
+  // Without a view: the log-out, the suitability check and the fund pages of their own.
+  for (int64_t id : ids) {
+    const bool throughHub = id == 4032 || id == 4033 || qzrmsg::findRow(qzrmsg::fundRows(), id);
+    EXPECT_TRUE(id == 3802 || !Page::ContentClassFor(id).empty() || throughHub) << id;
+  }
   for (int64_t id : {3802, 3803, 3804, 3805, 3807, 3808, 3809, 3810, 3811, 3821, 3822, 3823, 3824, 3825, 3827, 3828,
                      3829, 3845, 3847, 3848, 3850, 3901, 3902, 3903, 3904, 3905, 3906, 3907, 3908, 3909})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id << " has an item";

@@ -26,6 +26,7 @@
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
 #include "http_server_fixture.h"
+#include "sim_links_fixture.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crypto.h"
@@ -50,24 +51,10 @@ using webtest::RawRequest;
 constexpr int kEcho = sim::kSimEchoAction;
 const std::string kEchoText = std::to_string(sim::kSimEchoAction);
 
-class AjaxBridgeSimTest : public webtest::HttpServerTest {
+class AjaxBridgeSimTest : public webtest::SimLinksTest {
 protected:
   void SetUp() override {
-    HttpServerTest::SetUp();
-    QzrLinkTokenTable::shared().reset();
-    ASSERT_TRUE(simulator.startAllRoles());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetAllAddress("127.0.0.1");
-    list->SetJYPort(simulator.port(Role::Trade));
-    list->SetHQPort(simulator.port(Role::Quotes));
-    list->SetZXPort(simulator.port(Role::Info));
-    list->SetKHPort(simulator.port(Role::AccountOpening));
-    for (auto comm : allComms()) comm->onInitGCDDataSocket();
-    ASSERT_TRUE(pumpUntil([&] {
-      for (auto comm : allComms())
-        if (!isOpen(comm)) return false;
-      return true;
-    }));
+    SimLinksTest::SetUp();
     finishObserver = sys::NotificationCenter::shared().addObserver(
         kQzrNotifiOnFinishLoad, [this](const sys::Notification& notification) {
           if (notification.object.isNone()) {
@@ -79,20 +66,7 @@ protected:
   }
   void TearDown() override {
     finishObserver = {};
-    qzrMoblieStockComm::freeAllCommInstance();
-    settle();
-    simulator.stop();
-    QzrLinkTokenTable::shared().reset();
-    HttpServerTest::TearDown();
-  }
-
-  static std::vector<std::shared_ptr<qzrMoblieStockComm>> allComms() {
-    return {qzrMoblieStockComm::getShareInstance(), qzrMoblieStockComm::getSharehqInstance(),
-            qzrMoblieStockComm::getSharezxInstance(), qzrMoblieStockComm::getSharekhInstance()};
-  }
-  static bool isOpen(const std::shared_ptr<qzrMoblieStockComm>& comm) {
-    auto link = comm->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen;
+    SimLinksTest::TearDown();
   }
 
   static RawRequest bridgeRequest(const std::string& target, const std::string& body = "") {
@@ -136,7 +110,6 @@ protected:
     return values;
   }
 
-  sim::Simulator simulator;
   sys::ObserverToken finishObserver;
   int shows = 0;
   int hides = 0;

@@ -1,6 +1,5 @@
-// A web view showing the loopback server's 404 page (the brand's), drawn on phone and
-// tablet without the secret in the drawn address. Written as PNG files to QZR_UI_SAMPLE_DIR
-// when it is set, to look at.
+// A web view showing the loopback server's 404 page (the brand's) in the real engine, drawn on
+// phone and tablet. Written as PNG files to QZR_UI_SAMPLE_DIR when it is set, to look at.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
@@ -33,8 +33,12 @@ namespace {
 using webtest::HttpServerTest;
 
 TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
   gfx::ScopedFontMetrics pango(nullptr);
   qzrSetBundleName("WKVN_iphone");
+  ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
   for (bool pad : {false, true}) {
     ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
     if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
@@ -45,24 +49,32 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     auto web = std::make_shared<ui::WebView>(page->view()->bounds());
     page->view()->addSubview(web);
     web->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("/service/missing.htm"));
-    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading(); }));
-    auto* engine = dynamic_cast<ui::HeadlessWebEngine*>(web->engine());
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading(); }, 60));
+    EXPECT_EQ(web->title(), "访问出错");
+    EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("404 Not Found"), std::string::npos);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('btns').value"), "重新加载");
+    // The secret came with the address once and stays with the engine as a cookie; the page
+    // sees neither in its script-readable cookies.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.cookie").find(qzrHTTPSecret()), std::string::npos);
+    // The page is drawn (a styled page is no blank).
+    auto* engine = dynamic_cast<ui::WebKitWebEngine*>(web->engine());
     ASSERT_TRUE(engine);
-    EXPECT_EQ(engine->documentTitle(), "访问出错");
-    EXPECT_NE(engine->documentText().find("404 Not Found"), std::string::npos);
-    EXPECT_EQ(engine->elementValue("btns"), "重新加载");
-
-    gfx::RecordingContext drawn;
-    ui::Renderer::paintView(*window, drawn);
-    for (const std::string& text : drawn.texts()) EXPECT_EQ(text.find(qzrHTTPSecret()), std::string::npos) << text;
+    gfx::ImagePtr picture = engine->snapshot();
+    ASSERT_TRUE(picture);
+    int inked = 0;
+    for (int y = 0; y < picture->pixelHeight(); y += 4)
+      for (int x = 0; x < picture->pixelWidth(); x += 4)
+        if (const gfx::Color c = picture->pixel(x, y); c.r + c.g + c.b < 2.4) ++inked;
+    EXPECT_GT(inked, 50);
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
       ui::Renderer::writeWindowPng(*window, std::filesystem::path(dir) / (pad ? "http_404_tablet.png" : "http_404_phone.png"));
     window->setHidden(true);
   }
+  ui::WebView::setDefaultEngineFactory(nullptr);
 }
 
 // The application web view with two stacked local pages and the inbox page's clearing box,
-// drawn on phone and tablet with real fonts; the address drawn carries no secret.
+// drawn on phone and tablet with real fonts; nothing drawn carries the secret.
 class WebViewRenderTest : public qzrtest::HomeTest {};
 
 TEST_F(WebViewRenderTest, StackedPagesAndTheClearingBoxOnPhoneAndTablet) {
@@ -104,13 +116,12 @@ TEST_F(WebViewRenderTest, StackedPagesAndTheClearingBoxOnPhoneAndTablet) {
 
     gfx::RecordingContext drawn;
     ui::Renderer::paintView(*window, drawn);
-    bool title = false, box = false;
+    bool box = false;
     for (const std::string& text : drawn.texts()) {
       EXPECT_EQ(text.find(qzrHTTPSecret()), std::string::npos) << text;
-      if (text.find("收件箱") != std::string::npos) title = true;
       if (text.find("确定清空收件箱") != std::string::npos) box = true;
     }
-    EXPECT_TRUE(title);
+    EXPECT_EQ(web->GetAyWebViews().back()->title(), "收件箱");
     if (pad) {
       // The tablet's box is a system alert with the box's tag.
       auto alert = ui::Alerts::topAlert();

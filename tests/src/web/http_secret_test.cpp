@@ -57,20 +57,6 @@ TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
   EXPECT_EQ(other.lastRequest().find("qzrsecret"), std::string::npos) << other.lastRequest();
 }
 
-TEST_F(HttpServerTest, AWebViewNeverDrawsTheSecret) {
-  auto view = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
-  view->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("/missing.htm?tab=2"));
-  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !view->isLoading(); }));
-  gfx::RecordingContext context;
-  view->drawRect(context, view->bounds());
-  bool drewAddress = false;
-  for (const std::string& text : context.texts()) {
-    EXPECT_EQ(text.find(qzrHTTPSecret()), std::string::npos) << text;
-    if (text.find("/missing.htm?tab=2") != std::string::npos) drewAddress = true;
-  }
-  EXPECT_TRUE(drewAddress);
-}
-
 TEST_F(HttpServerTest, LogsWithEveryBitOnHideSecretsPasswordsAndTokens) {
   qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
   const std::string cookie = "qzrsecret=" + qzrHTTPSecret();

@@ -1,0 +1,516 @@
+// qzr-webengine: the client's web engine (WebKitGTK) in a process of its own. The client
+// starts it when its first web view loads and speaks to it over the socket on descriptor 3
+// (sys::readPipeMessage / writePipeMessage): it creates views, loads, evaluates scripts,
+// forwards taps, scrolling and typing, and asks for the page's picture; this process reports
+// loads, asks the client about every navigation a page starts and answers script dialogs
+// through it. Pages render in offscreen windows; with no display this process starts a
+// private Xvfb (an authority cookie of its own, no TCP) and uses it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sys/message_pipe.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kChannel = 3;
+
+struct View {
+  long id = 0;
+  GtkWidget* window = nullptr;
+  WebKitWebView* web = nullptr;
+  // A load the client asked for: its first navigation is not asked about again.
+  std::optional<std::string> appLoad;
+  std::map<long, WebKitPolicyDecision*> decisions;
+  std::map<long, WebKitScriptDialog*> dialogs;
+  bool damageReported = false;
+};
+
+std::map<long, std::unique_ptr<View>> views;
+WebKitWebContext* context = nullptr;
+long nextTicket = 1;
+pid_t xvfb = 0;
+std::string authorityFile;
+
+void send(const json& head, std::string_view bytes = {}) {
+  if (!sys::writePipeMessage(kChannel, head, bytes)) _exit(0);  // the client is gone
+}
+
+View* viewOf(const json& m) {
+  auto it = views.find(m.value("v", 0L));
+  return it == views.end() ? nullptr : it->second.get();
+}
+
+// ---- a display of our own when there is none
+
+std::string randomHex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::read(fd, raw.data(), bytes) != static_cast<ssize_t>(bytes)) {
+    if (fd >= 0) ::close(fd);
+    return {};
+  }
+  ::close(fd);
+  return raw;
+}
+
+// An Xauthority file holding one MIT-MAGIC-COOKIE-1 for every local display.
+bool writeAuthority(const std::string& path, const std::string& cookie) {
+  auto field = [](std::string& out, const std::string& s) {
+    out += static_cast<char>(s.size() >> 8);
+    out += static_cast<char>(s.size() & 0xff);
+    out += s;
+  };
+  std::string entry;
+  entry += '\xff';  // FamilyWild
+  entry += '\xff';
+  field(entry, "");
+  field(entry, "");
+  field(entry, "MIT-MAGIC-COOKIE-1");
+  field(entry, cookie);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+  ::close(fd);
+  return ok;
+}
+
+void stopXvfb() {
+  if (xvfb > 0) {
+    ::kill(xvfb, SIGTERM);
+    ::waitpid(xvfb, nullptr, 0);
+    xvfb = 0;
+  }
+  if (!authorityFile.empty()) {
+    ::unlink(authorityFile.c_str());
+    const std::string folder = authorityFile.substr(0, authorityFile.rfind('/'));
+    ::rmdir(folder.c_str());
+    authorityFile.clear();
+  }
+}
+
+// Starts Xvfb on a free display it picks (-displayfd) and points GTK at it; the reason on
+// failure.
+std::optional<std::string> startXvfb() {
+  char folder[] = "/tmp/qzr-webengine-XXXXXX";
+  if (!::mkdtemp(folder)) return std::string("no temporary folder for the display's authority");
+  authorityFile = std::string(folder) + "/Xauthority";
+  const std::string cookie = randomHex(16);
+  if (cookie.empty() || !writeAuthority(authorityFile, cookie)) return std::string("cannot write the display's authority");
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::string("no pipe");
+  xvfb = ::fork();
+  if (xvfb < 0) return std::string("cannot start Xvfb");
+  if (xvfb == 0) {
+    ::dup2(pipeFds[1], 9);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-auth", authorityFile.c_str(), "-screen", "0",
+             "1280x1024x24", "-nocursor", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(pipeFds[1]);
+  std::string number;
+  char c;
+  while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(pipeFds[0]);
+  if (number.empty()) {
+    ::waitpid(xvfb, nullptr, 0);
+    xvfb = 0;
+    return std::string("Xvfb did not start (is the xvfb package installed?)");
+  }
+  ::setenv("DISPLAY", (":" + number).c_str(), 1);
+  ::setenv("XAUTHORITY", authorityFile.c_str(), 1);
+  return std::nullopt;
+}
+
+// ---- events to the client
+
+WebKitNavigationType navigationTypeOf(WebKitNavigationAction* action) {
+  return webkit_navigation_action_get_navigation_type(action);
+}
+
+// The client's navigation types: link, form, back/forward, reload, form again, other.
+int clientType(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return 0;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return 1;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return 2;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return 3;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return 4;
+    default: return 5;
+  }
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    // Shown when the engine can show it; anything else (a download) is not taken.
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  if (view->appLoad && *view->appLoad == url && !webkit_navigation_action_is_user_gesture(action)) {
+    view->appLoad.reset();
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  view->appLoad.reset();
+  if (url == "about:blank" || url.rfind("data:", 0) == 0 || url.rfind("blob:", 0) == 0) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  const long ticket = nextTicket++;
+  g_object_ref(decision);
+  view->decisions[ticket] = decision;
+  const char* method = webkit_uri_request_get_http_method(request);
+  send({{"t", "navigate"},
+        {"v", view->id},
+        {"d", ticket},
+        {"url", url},
+        {"method", method ? method : "GET"},
+        {"type", clientType(navigationTypeOf(action))},
+        {"newWindow", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION}});
+  return TRUE;
+}
+
+void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) view->damageReported = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(web);
+  send({{"t", "finished"}, {"v", view->id}, {"url", uri ? uri : ""}});
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  // A navigation the client refused or replaced is no failure of the page.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return TRUE;
+  send({{"t", "failed"},
+        {"v", view->id},
+        {"code", error->code},
+        {"domain", g_quark_to_string(error->domain)},
+        {"description", error->message ? error->message : ""},
+        {"url", uri ? uri : ""}});
+  return TRUE;
+}
+
+gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  const auto kind = webkit_script_dialog_get_dialog_type(dialog);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  if (kind == WEBKIT_SCRIPT_DIALOG_ALERT) {
+    send({{"t", "alert"}, {"v", view->id}, {"message", message ? message : ""}});
+    return TRUE;
+  }
+  if (kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;  // prompts and leave-page questions: declined
+  const long ticket = nextTicket++;
+  view->dialogs[ticket] = webkit_script_dialog_ref(dialog);
+  send({{"t", "confirm"}, {"v", view->id}, {"d", ticket}, {"message", message ? message : ""}});
+  return TRUE;
+}
+
+// The page drew something new since the client last looked: told once until it asks again.
+gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (!view->damageReported) {
+    view->damageReported = true;
+    send({{"t", "damaged"}, {"v", view->id}});
+  }
+  return FALSE;
+}
+
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
+// ---- requests from the client
+
+// The page's size in points (the scale makes the pixels).
+void resize(View* view, const json& m) {
+  const int w = std::max(1, m.value("w", 320)), h = std::max(1, m.value("h", 480));
+  gtk_widget_set_size_request(GTK_WIDGET(view->web), w, h);
+  gtk_window_resize(GTK_WINDOW(view->window), w, h);
+}
+
+void create(const json& m) {
+  auto view = std::make_unique<View>();
+  view->id = m.value("v", 0L);
+  view->window = gtk_offscreen_window_new();
+  view->web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  resize(view.get(), m);
+  WebKitSettings* settings = webkit_web_view_get_settings(view->web);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_default_charset(settings, "utf-8");
+  gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
+  g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view.get());
+  g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view.get());
+  g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view.get());
+  g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view.get());
+  g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view.get());
+  g_signal_connect(view->window, "damage-event", G_CALLBACK(onDamage), view.get());
+  gtk_widget_show_all(view->window);
+  views[view->id] = std::move(view);
+}
+
+void destroy(View* view) {
+  for (auto& [ticket, decision] : view->decisions) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+  for (auto& [ticket, dialog] : view->dialogs) {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+  gtk_widget_destroy(view->window);
+  views.erase(view->id);
+}
+
+void load(View* view, const json& m) {
+  const std::string url = m.value("url", "");
+  WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
+  if (auto headers = m.find("headers"); headers != m.end() && headers->is_object()) {
+    SoupMessageHeaders* h = webkit_uri_request_get_http_headers(request);
+    for (auto& [name, value] : headers->items())
+      if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
+  }
+  view->appLoad = url;
+  webkit_web_view_load_request(view->web, request);
+  g_object_unref(request);
+}
+
+void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+  const long id = GPOINTER_TO_SIZE(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  std::string text;
+  // Answers as the platform's script call did: a value's text, nothing for undefined and null.
+  if (value && !jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+    char* s = jsc_value_to_string(value);
+    text = s ? s : "";
+    g_free(s);
+  }
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  send({{"t", "evaluated"}, {"id", id}, {"value", text}});
+}
+
+void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
+  const long id = GPOINTER_TO_SIZE(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!surface) {
+    send({{"t", "frame"}, {"id", id}, {"w", 0}, {"h", 0}, {"error", error ? error->message : "no snapshot"}});
+    if (error) g_error_free(error);
+    return;
+  }
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::string_view pixels(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                          static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+  send({{"t", "frame"}, {"id", id}, {"w", w}, {"h", h}, {"stride", stride}}, pixels);
+  cairo_surface_destroy(surface);
+}
+
+GdkDevice* pointer() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+void sendPointer(View* view, GdkEventType type, double x, double y) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view->web));
+  if (!window) return;
+  GdkEvent* event = gdk_event_new(type);
+  if (type == GDK_MOTION_NOTIFY) {
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.x = x;
+    event->motion.y = y;
+    event->motion.time = GDK_CURRENT_TIME;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    event->button.time = GDK_CURRENT_TIME;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+  }
+  if (GdkDevice* device = pointer()) gdk_event_set_device(event, device);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void tap(View* view, double x, double y) {
+  gtk_widget_grab_focus(GTK_WIDGET(view->web));
+  sendPointer(view, GDK_MOTION_NOTIFY, x, y);
+  sendPointer(view, GDK_BUTTON_PRESS, x, y);
+  sendPointer(view, GDK_BUTTON_RELEASE, x, y);
+}
+
+void runScript(View* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view->web, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void handle(const json& m) {
+  const std::string t = m.value("t", "");
+  if (t == "create") return create(m);
+  View* view = viewOf(m);
+  if (!view) {
+    // Answer what waits for an answer, so the client never waits for a view already gone.
+    if (t == "eval") send({{"t", "evaluated"}, {"id", m.value("id", 0L)}, {"value", ""}});
+    if (t == "snapshot") send({{"t", "frame"}, {"id", m.value("id", 0L)}, {"w", 0}, {"h", 0}});
+    return;
+  }
+  if (t == "destroy") return destroy(view);
+  if (t == "resize") return resize(view, m);
+  if (t == "load") return load(view, m);
+  if (t == "html") {
+    view->appLoad = m.value("base", "about:blank");
+    const std::string html = m.value("html", "");
+    const std::string base = m.value("base", "");
+    webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
+    return;
+  }
+  if (t == "stop") return webkit_web_view_stop_loading(view->web);
+  if (t == "decide") {
+    auto it = view->decisions.find(m.value("d", 0L));
+    if (it == view->decisions.end()) return;
+    if (m.value("allow", false)) webkit_policy_decision_use(it->second);
+    else webkit_policy_decision_ignore(it->second);
+    g_object_unref(it->second);
+    view->decisions.erase(it);
+    return;
+  }
+  if (t == "confirmed") {
+    auto it = view->dialogs.find(m.value("d", 0L));
+    if (it == view->dialogs.end()) return;
+    webkit_script_dialog_confirm_set_confirmed(it->second, m.value("yes", false));
+    webkit_script_dialog_close(it->second);
+    webkit_script_dialog_unref(it->second);
+    view->dialogs.erase(it);
+    return;
+  }
+  if (t == "eval") {
+    const std::string script = m.value("script", "");
+    webkit_web_view_evaluate_javascript(view->web, script.c_str(), -1, nullptr, nullptr, nullptr, evaluated,
+                                        GSIZE_TO_POINTER(m.value("id", 0L)));
+    return;
+  }
+  if (t == "snapshot") {
+    view->damageReported = false;
+    webkit_web_view_get_snapshot(view->web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 snapshotTaken, GSIZE_TO_POINTER(m.value("id", 0L)));
+    return;
+  }
+  if (t == "tap") return tap(view, m.value("x", 0.0), m.value("y", 0.0));
+  if (t == "scroll") {
+    runScript(view, "window.scrollBy(" + std::to_string(m.value("dx", 0.0)) + "," + std::to_string(m.value("dy", 0.0)) + ")");
+    return;
+  }
+  if (t == "text") {
+    // Typed text goes into the focused field as the platform's text input does.
+    runScript(view, "document.execCommand('insertText', false, " + json(m.value("text", "")).dump() + ")");
+    return;
+  }
+  if (t == "key") {
+    const std::string key = m.value("key", "");
+    if (key == "Backspace") runScript(view, "document.execCommand('delete', false)");
+    else if (key == "Enter")
+      runScript(view,
+                "(function(){var e=document.activeElement;if(!e)return;"
+                "if(e.tagName==='TEXTAREA'){document.execCommand('insertText',false,'\\n');return;}"
+                "if(e.form){if(e.form.requestSubmit)e.form.requestSubmit();else e.form.submit();}})()");
+    return;
+  }
+}
+
+gboolean onChannel(gint fd, GIOCondition condition, gpointer) {
+  if (!(condition & G_IO_IN)) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  auto message = sys::readPipeMessage(fd);
+  if (!message) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  json m = json::parse(message->head, nullptr, false);
+  if (m.is_object()) handle(m);
+  return G_SOURCE_CONTINUE;
+}
+
+void onSignal(int) {
+  stopXvfb();
+  _exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGTERM, onSignal);
+  ::signal(SIGINT, onSignal);
+  struct stat st;
+  if (::fstat(kChannel, &st) != 0) {
+    std::fprintf(stderr, "qzr-webengine: started by qzr-mobile only (no channel on descriptor 3)\n");
+    return 2;
+  }
+  // The device scale: pages are drawn at the client's pixels per point.
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--scale") == 0) ::setenv("GDK_SCALE", argv[i + 1], 1);
+  ::setenv("GDK_BACKEND", "x11", 0);
+  ::unsetenv("GTK_MODULES");
+  const char* display = ::getenv("DISPLAY");
+  if (!display || !*display) {
+    if (auto failure = startXvfb()) {
+      send({{"t", "fatal"}, {"reason", *failure}});
+      stopXvfb();
+      return 1;
+    }
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    send({{"t", "fatal"}, {"reason", "no display for the web engine"}});
+    stopXvfb();
+    return 1;
+  }
+  // Cookies, caches and storage live in memory only and end with this process.
+  context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  g_unix_fd_add(kChannel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel, nullptr);
+  send({{"t", "ready"}, {"version", std::to_string(webkit_get_major_version()) + "." +
+                                        std::to_string(webkit_get_minor_version()) + "." +
+                                        std::to_string(webkit_get_micro_version())}});
+  gtk_main();
+  stopXvfb();
+  return 0;
+}

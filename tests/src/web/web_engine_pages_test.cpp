@@ -1,0 +1,135 @@
+// The shipped sample pages in the client's own web container and the real engine, against
+// qzr-sim in-process: the bridge page's scripts reach the simulator through the loopback
+// server (the secret cookie carried by the engine) and show its answers; a page of another
+// local port gets nothing from the request routes, though the engine holds the cookie. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when
+// it is set.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/qzr_utility.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
+#include "platform/ui/window.h"
+#include "sim_links_fixture.h"
+#include "support/local_http_server.h"
+#include "web/qzr_http_data.h"
+#include "web/qzr_web_view.h"
+
+namespace {
+
+class WebEnginePagesTest : public webtest::SimLinksTest {
+protected:
+  void SetUp() override {
+#ifndef QZR_HAVE_WEBENGINE
+    GTEST_SKIP() << "built without WebKitGTK";
+#endif
+    SimLinksTest::SetUp();
+    qzrSetBundleName("WKVN_iphone");
+    ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+  }
+  void TearDown() override {
+    ui::WebView::setDefaultEngineFactory(nullptr);
+    SimLinksTest::TearDown();
+  }
+
+  // The application's web view in a window of the device's size, showing a local page.
+  struct Shown {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<qzrWebView> web;
+    ui::WebView& page() const { return *web->GetAyWebViews().back(); }
+  };
+  Shown show(const std::string& path) {
+    Shown s;
+    auto controller = std::make_shared<ui::ViewController>();
+    s.window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    s.window->setRootViewController(controller);
+    s.window->makeKeyAndVisible();
+    s.web = qzrWebView::initWithFrame(controller->view()->bounds());
+    controller->view()->addSubview(s.web);
+    s.web->setWebURL(qzrlocalHTTPServer::getLocalHttpUrl(path));
+    return s;
+  }
+  // Waits until an element's text is set and no longer a placeholder.
+  std::string answer(ui::WebView& page, const std::string& id) {
+    const std::string script = "(function(){var e=document.getElementById('" + id + "');return e?e.textContent:'';})()";
+    std::string text;
+    qzrtest::pumpUntil(
+        [&] {
+          text = page.stringByEvaluatingJavaScriptFromString(script);
+          return !text.empty() && text.find("…") == std::string::npos && text.find("读取中") == std::string::npos;
+        },
+        60);
+    return text;
+  }
+  static void picture(ui::Window& window, const std::string& name) {
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ui::Renderer::writeWindowPng(window, std::filesystem::path(dir) / name);
+  }
+};
+
+TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServerAndShowsItsAnswers) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+    if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    Shown s = show("/pub/sample/bridge.htm");
+    ASSERT_FALSE(s.web->GetAyWebViews().empty());
+    ui::WebView& page = s.page();
+    // The local values, read by the page's script from the server, and the news menu that
+    // qzr-sim's information role answered.
+    EXPECT_EQ(answer(page, "diag-errorno"), "0");
+    EXPECT_EQ(answer(page, "news-errorno"), "0");
+    EXPECT_GT(std::stoi(page.stringByEvaluatingJavaScriptFromString("String(document.querySelectorAll('#news-rows li').length)")), 0);
+    EXPECT_EQ(answer(page, "noaction-errorno"), "-100");
+    picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
+    s.window->setHidden(true);
+  }
+}
+
+TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughTheEngineHoldsTheCookie) {
+  // The client's own page first: the engine now holds the secret cookie for 127.0.0.1.
+  Shown own = show("/pub/sample/store2.htm");
+  ui::WebView& ownPage = own.page();
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !ownPage.isLoading(); }, 60));
+
+  // An image, no-cors fetches and a form posted into a frame, from another port.
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  const std::string attack =
+      "<!doctype html><html><body><img id=img src='" + origin + "/reqsavemap?ATTACKIMG=1'>"
+      "<iframe name=sink id=sink></iframe><form id=form method=POST target=sink action='" + origin +
+      "/reqsavemap'><input name=ATTACKFORM value=1></form><script>"
+      "var ended=function(p){return Promise.race([p,new Promise(function(r){setTimeout(r,3000)})])};"
+      "Promise.allSettled([fetch('" + origin + "/reqsavemap?ATTACKFETCH=1',{mode:'no-cors',credentials:'include'}),"
+      "fetch('" + origin + "/reqsavefile?name=attack.txt',{mode:'no-cors',method:'POST',body:'x',credentials:'include'}),"
+      "ended(new Promise(function(r){var i=document.getElementById('img');if(i.complete)r();i.onload=i.onerror=r;})),"
+      "ended(new Promise(function(r){document.getElementById('sink').onload=r;document.getElementById('form').submit();}))"
+      "].map(ended)).then(function(){window.attackDone='done'});</script></body></html>";
+  qzrtest::LocalHttpServer stranger;
+  ASSERT_TRUE(stranger.listening());
+  qzrtest::LocalHttpServer::Answer page;
+  page.headers = {"Content-Type: text/html; charset=utf-8"};
+  page.body = attack;
+  stranger.answer("/attack.htm", page);
+  auto other = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  other->loadRequest(stranger.url("/attack.htm"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return other->stringByEvaluatingJavaScriptFromString("String(window.attackDone)") == "done"; }, 60));
+  const sys::Value map = qzrHTTPData::getShareInstance()->getMapValue();
+  for (const char* key : {"ATTACKIMG", "ATTACKFETCH", "ATTACKFORM"}) EXPECT_FALSE(map.contains(key)) << key;
+  EXPECT_FALSE(std::filesystem::exists(qzrHttpfilepath("attack.txt")));
+
+  // The control: the same request from the server's own page goes through.
+  ownPage.stringByEvaluatingJavaScriptFromString(
+      "fetch('/reqsavemap?OWNFETCH=1').then(function(r){window.ownStatus=String(r.status)})");
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return ownPage.stringByEvaluatingJavaScriptFromString("String(window.ownStatus)") == "200"; }, 30));
+  EXPECT_EQ(qzrHTTPData::getShareInstance()->getmapValue("OWNFETCH"), "1");
+}
+
+}  // namespace
