@@ -66,6 +66,11 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
   // Layers added to the view's layer draw over its own drawing, under its subviews.
   paintSublayers(layer, ctx);
   g_currentView = previousView;
+  // A view's drawing may move its subviews (a panel placing its buttons as it draws): they
+  // lay out now, so this picture shows their contents where their frames are.
+  for (const auto& child : std::vector<std::shared_ptr<View>>(view.subviews())) {
+    if (child->needsLayout()) child->layoutIfNeeded();
+  }
   std::vector<std::shared_ptr<View>> children = view.subviews();
   std::stable_sort(children.begin(), children.end(),
                    [](const auto& a, const auto& c) { return a->layer().zPosition < c->layer().zPosition; });
