@@ -1,9 +1,11 @@
 #include "walk.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "platform/sys/main_loop.h"
+#include "web/qzr_http_response.h"
 
 std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* error) {
   QzrWalkLine parsed;
@@ -79,8 +81,20 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
     const QzrDeviceAction* action = qzrDeviceActionForStep(parsed->step);
     if (!action) return fail(number, parsed->step, "unknown step");
     if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + std::string(line));
+    const int64_t missingBefore = qzrWebPagesNotFoundCount();
     if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
     if (stepPause > 0) sys::MainLoop::shared().runFor(stepPause);
+    // A page of the client's own web content that its server did not find fails the walk:
+    // the person would read "404 Not Found".
+    if (const int64_t missing = qzrWebPagesNotFoundCount() - missingBefore; missing > 0) {
+      const auto paths = qzrWebPagesNotFound();
+      const auto count = static_cast<std::size_t>(std::min<int64_t>(missing, static_cast<int64_t>(paths.size())));
+      std::string list;
+      for (auto it = paths.end() - static_cast<std::ptrdiff_t>(count); it != paths.end(); ++it) {
+        list += (list.empty() ? "" : ", ") + *it;
+      }
+      return fail(number, parsed->step, "the web server answered 404 Not Found for " + list);
+    }
   }
   return outcome;
 }
