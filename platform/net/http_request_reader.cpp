@@ -37,6 +37,17 @@ HttpReadError readErrorOf(const boost::beast::error_code& ec) {
   return HttpReadError::BadRequest;
 }
 
+// Whether a header (up to its blank line, or all of the bytes while it is incomplete) has a
+// line ended by a bare LF. Such a request is refused rather than read one way here and
+// another way by whatever sits in front of the server.
+bool headerHasBareLineFeed(std::string_view bytes) {
+  const std::size_t end = bytes.find("\r\n\r\n");
+  const std::string_view head = end == std::string_view::npos ? bytes : bytes.substr(0, end + 4);
+  for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1))
+    if (at == 0 || head[at - 1] != '\r') return true;
+  return false;
+}
+
 HttpRequest requestOf(http::request<http::string_body>&& message) {
   HttpRequest request;
   request.method = std::string(message.method_string());
@@ -69,6 +80,17 @@ void HttpRequestReader::append(std::string_view bytes) {
 
 std::size_t HttpRequestReader::buffered() const { return buffer_.size(); }
 
+HttpRequestReader::Result HttpRequestReader::fail(HttpReadError error) {
+  failed_ = error;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  parser_.reset();
+  Result result;
+  result.kind = Result::Kind::Error;
+  result.error = failed_;
+  return result;
+}
+
 HttpRequestReader::Result HttpRequestReader::next() {
   Result result;
   if (failed_ != HttpReadError::None) {
@@ -77,6 +99,7 @@ HttpRequestReader::Result HttpRequestReader::next() {
     return result;
   }
   if (!parser_) parser_ = std::make_unique<Parser>(limits_);
+  if (!parser_->parser.is_header_done() && headerHasBareLineFeed(buffer_)) return fail(HttpReadError::BadRequest);
   if (!parser_->lineChecked) {
     const std::size_t lineEnd = buffer_.find("\r\n");
     if (lineEnd == std::string::npos) {
@@ -102,15 +125,7 @@ HttpRequestReader::Result HttpRequestReader::next() {
     const std::size_t used = parser_->parser.put(boost::asio::buffer(buffer_.data(), buffer_.size()), ec);
     buffer_.erase(0, used);
     if (ec == http::error::need_more) break;  // the header is not complete yet: the same bytes plus more next time
-    if (ec) {
-      failed_ = readErrorOf(ec);
-      buffer_.clear();
-      buffer_.shrink_to_fit();
-      parser_.reset();
-      result.kind = Result::Kind::Error;
-      result.error = failed_;
-      return result;
-    }
+    if (ec) return fail(readErrorOf(ec));
     if (parser_->parser.is_done()) {
       result.kind = Result::Kind::Request;
       result.request = requestOf(parser_->parser.release());

@@ -27,7 +27,8 @@ struct HttpRequest {
 
 enum class HttpReadError {
   None,
-  BadRequest,      // not an HTTP/1.x request, or one whose framing is broken
+  BadRequest,      // not an HTTP/1.x request, one whose framing is broken, or a header line
+                   // ended by a bare LF
   HeaderTooLarge,  // the request line and fields pass the header cap
   BodyTooLarge,    // the announced body passes the body cap (the body is not read)
 };
@@ -63,6 +64,8 @@ public:
 
 private:
   struct Parser;
+  // Drops what is kept and answers the error from now on.
+  Result fail(HttpReadError error);
   Limits limits_;
   std::string buffer_;
   std::unique_ptr<Parser> parser_;

@@ -366,6 +366,11 @@ void SimConnection::handlePayload(std::string_view payload) {
 void SimConnection::answered(RequestRecord record, std::optional<std::string> frame) {
   const Fault fault = record.fault;
   host_.record(std::move(record));
+  if (fault == Fault::Lost) {
+    // Carried out, but the answer never leaves: the link drops before it.
+    close();
+    return;
+  }
   if (frame && !closed_) {
     send(planWrites(fault, std::move(*frame), held_));
   }

@@ -19,4 +19,9 @@ std::optional<int64_t> simDecimalUnits(const std::string& text, int decimals) {
   return value;
 }
 
+std::optional<int64_t> simWholeUnits(const std::string& text) {
+  if (text.find('.') != std::string::npos) return std::nullopt;
+  return simDecimalUnits(text, 0);
+}
+
 }  // namespace sim

@@ -17,5 +17,8 @@ inline constexpr std::size_t kSimDecimalMaxIntegerDigits = 13;
 // 1230); nothing for anything else (signs, exponents, more decimals, no digits, more than
 // kSimDecimalMaxIntegerDigits integer digits).
 std::optional<int64_t> simDecimalUnits(const std::string& text, int decimals);
+// A whole number written as plain digits (no point, at most kSimDecimalMaxIntegerDigits
+// digits): its value; nothing for anything else ("100.5", "1e3", "100abc", 20 digits).
+std::optional<int64_t> simWholeUnits(const std::string& text);
 
 }  // namespace sim

@@ -28,6 +28,7 @@ constexpr FaultName kFaultNames[] = {
     {Fault::ReqnoTime, "reqno-time"},
     {Fault::Delay, "delay"},
     {Fault::Twice, "twice"},
+    {Fault::Lost, "lost"},
 };
 
 std::optional<int> parseInt(std::string_view text) {

@@ -31,6 +31,8 @@ enum class Fault {
   ReqnoTime,   // the answer's request number differs from the request's in its time part only
   Delay,       // the answer held back for the rule's delayMs on sys::Clock
   Twice,       // the answer written twice
+  Lost,        // the request carried out (an order booked), then the connection closed
+               // instead of the answer
 };
 
 std::string_view faultName(Fault fault);

@@ -38,8 +38,10 @@ constexpr year_month_day kToday{year{2026}, month{12}, day{11}};
 // The first day of the simulated history (the Shanghai exchange opened on 1990-12-19): no
 // bar is older, whatever cycle length a request names.
 constexpr year_month_day kHistoryStart{year{1990}, month{12}, day{19}};
-// Bars made per cycle: the most a K-line answer holds.
+// The most bars a K-line answer holds.
 constexpr int kBarsPerCycle = 600;
+// The oldest bar a page may reach, counted from the newest: paging goes this far back.
+constexpr int64_t kDeepestBar = 20000;
 constexpr int kMinutesPerDay = 241;
 // Minute slots after the opening minute: 1..120 run to 11:30, 121..240 from 13:01 to 15:00.
 constexpr int kTradingMinutes = 240;
@@ -111,21 +113,16 @@ struct BarSlot {
 
 int64_t minuteIndex(int64_t dayIndex, int64_t slot) { return dayIndex * kMinutesPerDay + slot; }
 
-// Slots of the newest bars of a cycle (at most count, none before the history start),
-// oldest first, the newest one being the bar the market clock stands in. The work is
-// bounded by count for every cycle length: a cycle of n trading days or minutes steps back
-// n at a time by arithmetic, not day by day.
-std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int64_t customDays, int count,
-                              const year_month_day& todayDate, int nowSlot) {
+// Slots of the newest bars of the day or a minute cycle (at most count, none before the
+// history start), oldest first, the newest one being the bar the market clock stands in. The
+// work is bounded by count for every cycle length: a cycle of n minutes steps back n at a
+// time by arithmetic, not minute by minute.
+std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int count, const year_month_day& todayDate,
+                              int nowSlot) {
   std::vector<BarSlot> slots;
   const sys_days today{todayDate};
   const sys_days first{kHistoryStart};
   const int64_t todayIndex = tradingIndex(today);
-  auto dayBar = [&](sys_days d, int64_t startDay) {
-    const year_month_day ymd{d};
-    const int64_t index = tradingIndex(d);
-    slots.push_back({dateNumber(ymd), yearByte(ymd), minuteIndex(startDay, 0), minuteIndex(index + 1, 0)});
-  };
   auto minuteBar = [&](sys_days d, int m, int64_t length) {
     const year_month_day ymd{d};
     const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
@@ -133,26 +130,13 @@ std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int64_t customDay
     const int64_t end = minuteIndex(tradingIndex(d), m + 1);
     slots.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60), yearByte(ymd), end - length, end});
   };
-  if (cycle == 5 || cycle == 6) {
-    // Weeks end on today's weekday, months on their last day (the newest on today).
-    for (sys_days d = today; d >= first && static_cast<int>(slots.size()) < count;) {
-      const year_month_day ymd{d};
-      if (cycle == 5) {
-        dayBar(d, tradingIndex(d) - 4);
-        d -= std::chrono::days{7};
-      } else {
-        const sys_days monthStart{ymd.year() / ymd.month() / day{1}};
-        dayBar(d, tradingIndex(monthStart) + (isTradingDay(monthStart) ? 0 : 1));
-        d = monthStart - std::chrono::days{1};
-      }
-    }
-  } else if (cycle == 0 || cycle == 7) {
-    const int64_t step = cycle == 7 ? std::clamp<int64_t>(customDays, 1, kLongestCycle) : 1;
+  if (cycle == 0) {
     for (int64_t k = 0; k < count; ++k) {
-      const int64_t index = todayIndex - k * step;
+      const int64_t index = todayIndex - k;
       const sys_days d = tradingDay(index);
       if (d < first) break;
-      dayBar(d, index - step + 1);
+      const year_month_day ymd{d};
+      slots.push_back({dateNumber(ymd), yearByte(ymd), minuteIndex(index, 0), minuteIndex(index + 1, 0)});
     }
   } else {
     const int64_t step = std::clamp<int64_t>(cycleMinutes, 1, kLongestCycle);
@@ -274,19 +258,18 @@ struct Span {
   }
 };
 
-// The bars of one cycle, oldest first, as the market stands at `now`: the newest bar runs
-// up to the clock's minute. Adjusted: prices before the ex-rights day scaled to today's.
-// Funds: net-value bars (a money fund: income per 10,000 units as the close, the seven-day
-// yield as the volume); ex-rights do not apply to them. Stocks and indices: what a bar holds
-// of today comes from today's minutes (the price panel's and the trend's), what it holds of
-// earlier days from the price model; minute cycles take today's minutes only where their
-// slots line up with the bars'.
-std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
-                          const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle,
-                          TodayMinutes today = {}) {
+// The bars of the day or a minute cycle, oldest first, as the market stands at `now`: the
+// newest bar runs up to the clock's minute. Adjusted: prices before the ex-rights day scaled
+// to today's. Funds: net-value bars (a money fund: income per 10,000 units as the close, the
+// seven-day yield as the volume); ex-rights do not apply to them. Stocks and indices: what a
+// bar holds of today comes from today's minutes (the price panel's and the trend's), what it
+// holds of earlier days from the price model; minute cycles take today's minutes only where
+// their slots line up with the bars'.
+std::vector<Bar> modelBars(const SimStock& stock, int cycle, int64_t cycleMinutes, const SimMarketTime& now,
+                           bool adjusted, int count, TodayMinutes today) {
   const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
                                  day{now.date % 100}};
-  const auto slots = barSlots(cycle, cycleMinutes, customDays, count, todayDate, now.slot);
+  const auto slots = barSlots(cycle, cycleMinutes, count, todayDate, now.slot);
   const int64_t todayStart = minuteIndex(tradingIndex(sys_days{todayDate}), 0);
   const int64_t nowMinute = todayStart + now.slot;
   const PriceModel model(stock, todayStart);
@@ -294,10 +277,9 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
   adjusted = adjusted && model.exRightsMinute <= nowMinute;
   const bool fund = qzrIsFundMarketType(stock.marketType);
   const FundModel fundModel(stock);
-  const bool dayCycle = cycle == 0 || cycle == 5 || cycle == 6 || cycle == 7;
+  const bool dayCycle = cycle == 0;
   const bool todayFromMinutes = !fund && today.minutes && !today.minutes->empty() && (dayCycle || today.slotsAligned);
-  const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes) +
-                                                 static_cast<uint64_t>(customDays));
+  const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes));
   std::vector<Bar> bars;
   bars.reserve(slots.size());
   for (const BarSlot& slot : slots) {
@@ -346,6 +328,63 @@ std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes
                     static_cast<uint32_t>(std::min(span.volume, 4.0e9))});
   }
   return bars;
+}
+
+// The week, month and custom-day bars: the day bars of each period put together (the first
+// open, the highest high, the lowest low, the last close, the volumes added; a money fund's
+// volume column is its yield, the last day's), so every longer bar agrees with the days it
+// is made of. Weeks run Monday to Friday and months are calendar months, each dated by its
+// last trading day up to the clock (the running one by today); a custom bar is `customDays`
+// trading days, the newest ending today. Oldest first, at most count bars.
+std::vector<Bar> periodBars(const SimStock& stock, int cycle, int64_t customDays, const SimMarketTime& now,
+                            bool adjusted, int count, TodayMinutes today) {
+  const sys_days todayDay{year_month_day{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
+                                         day{now.date % 100}}};
+  const int64_t historyDays = tradingIndex(todayDay) - tradingIndex(sys_days{kHistoryStart}) + 1;
+  const int64_t step = cycle == 7 ? std::clamp<int64_t>(customDays, 1, kLongestCycle) : 1;
+  const int64_t daysPerBar = cycle == 5 ? 5 : cycle == 6 ? 23 : step;
+  // Enough days for count periods (a month has at most 23 trading days), none before 1990.
+  const int64_t need = daysPerBar >= historyDays ? historyDays
+                                                 : std::min(historyDays, daysPerBar * (int64_t{count} + 1));
+  const std::vector<Bar> days = modelBars(stock, 0, 0, now, adjusted, static_cast<int>(need), today);
+  const bool money = qzrIsMoneyFundMarketType(stock.marketType);
+  auto periodOf = [&](const Bar& bar, int64_t back) -> int64_t {
+    if (cycle == 6) return bar.time / 100;  // YYYYMM
+    if (cycle == 5) {
+      const sys_days d{year_month_day{year{static_cast<int>(bar.time / 10000)}, month{bar.time / 100 % 100},
+                                      day{bar.time % 100}}};
+      return floorDiv(d.time_since_epoch().count() - kFirstMonday, 7);
+    }
+    return back / step;
+  };
+  std::vector<Bar> bars;
+  int64_t period = 0;
+  int64_t back = 0;
+  for (auto it = days.rbegin(); it != days.rend(); ++it, ++back) {
+    const int64_t p = periodOf(*it, back);
+    if (bars.empty() || p != period) {
+      if (static_cast<int>(bars.size()) == count) break;
+      bars.push_back(*it);  // the period's newest day: its date, year byte and close
+      period = p;
+      continue;
+    }
+    Bar& bar = bars.back();
+    bar.open = it->open;
+    bar.high = std::max(bar.high, it->high);
+    bar.low = std::min(bar.low, it->low);
+    if (!money) bar.volume = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{bar.volume} + it->volume, UINT32_MAX));
+  }
+  std::reverse(bars.begin(), bars.end());
+  return bars;
+}
+
+// The bars of one cycle, oldest first, as the market stands at `now` (see modelBars and
+// periodBars).
+std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
+                          const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle,
+                          TodayMinutes today = {}) {
+  if (cycle == 5 || cycle == 6 || cycle == 7) return periodBars(stock, cycle, customDays, now, adjusted, count, today);
+  return modelBars(stock, cycle, cycleMinutes, now, adjusted, count, today);
 }
 
 using Minute = SimMinute;
@@ -490,7 +529,8 @@ SimAnswer notFound(const SimRequest& request) {
 }
 
 // Action 64: the bars of one cycle, newest last, as the market clock stands; StartPos bars
-// from the newest are skipped and MaxCount bounds how far back the answer reaches.
+// from the newest are skipped and MaxCount bounds how far back the answer reaches (at most
+// kBarsPerCycle bars an answer, kDeepestBar back).
 // BankDirection 1 asks for prices adjusted for ex-rights.
 SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const SimStock* stock = findSimStock(request.field("StockCode"));
@@ -509,9 +549,13 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   if (soFar.date != now.date) soFar = {now.date, simTrendDay(*stock, now.date)};
   const bool aligned = simTrendSessions(stock->marketType).slots() == kMinutesPerDay &&
                        soFar.minutes.size() == static_cast<std::size_t>(now.slot + 1);
+  // The bars reach back to the end of the page asked for, at most kBarsPerCycle past its start.
+  const int64_t askedStart = std::max<int64_t>(sys::longLongValue(request.field("StartPos")), 0);
+  const int64_t reach = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), 0,
+                                            std::min(askedStart + kBarsPerCycle, kDeepestBar));
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
-                             cycle == 7 ? count : 0, now, request.field("BankDirection") == "1", kBarsPerCycle,
-                             {&soFar.minutes, aligned});
+                             cycle == 7 ? count : 0, now, request.field("BankDirection") == "1",
+                             static_cast<int>(reach), {&soFar.minutes, aligned});
   const auto total = static_cast<int64_t>(bars.size());
   const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
   const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
@@ -555,14 +599,15 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     quote.nNewPrice = last.close;
     quote.ucDecimal = 4;
   }
-  return SimAnswer()
-      .set("ErrorNo", "0")
+  SimAnswer answer;
+  answer.set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
       .set("Volume", fund ? "1" : "100")
       .set("BinData", qzrFormatKLineHead(stock->name, head))
       .set("WTAccount", qzrFormatPriceData(quote))
-      .set("Grid", qzrFormatKLineGrid(rows))
-      .set("price", qzrFormatKLineYears(years));
+      .set("Grid", qzrFormatKLineGrid(rows));
+  if (!market.yearlessBars()) answer.set("price", qzrFormatKLineYears(years));
+  return answer;
 }
 
 }  // namespace
@@ -785,6 +830,16 @@ void SimMarket::setShuffledBars(bool on) {
 bool SimMarket::shuffledBars() const {
   std::lock_guard lock(mutex_);
   return shuffled_;
+}
+
+void SimMarket::setYearlessBars(bool on) {
+  std::lock_guard lock(mutex_);
+  yearless_ = on;
+}
+
+bool SimMarket::yearlessBars() const {
+  std::lock_guard lock(mutex_);
+  return yearless_;
 }
 
 std::array<double, 8> simOrderSizeAmounts(std::string_view code) {

@@ -137,6 +137,10 @@ public:
   // Answers K-line bars in a shuffled order (a fixed shuffle per request).
   void setShuffledBars(bool on);
   bool shuffledBars() const;
+  // Answers K-line bars without their year bytes (no "price" field), as a server that sends
+  // none.
+  void setYearlessBars(bool on);
+  bool yearlessBars() const;
 
   // The time of the wall clock given in seconds since 1970 (UTC), as followRealTime reads it.
   static SimMarketTime marketTimeAt(int64_t unixSeconds);
@@ -149,6 +153,7 @@ private:
   std::optional<SimWallTime> wall_;  // set by setWallTime; cleared by setNow and advance
   bool realTime_ = false;
   bool shuffled_ = false;
+  bool yearless_ = false;
 };
 
 // The handler rows of the market data actions, reading the given market.

@@ -29,7 +29,8 @@ gfx::Size fundFlowTextSize(std::string_view text, const gfx::Font& font) {
   return gfx::FontMetrics::current().measure(text, font);
 }
 
-gfx::Font fundFlowAxisFont() { return gfx::Font::named("HelveticaNeue", 12); }
+constexpr double kFundFlowAxisFontSize = 12;
+constexpr double kFundFlowSmallestAxisFontSize = 8;
 
 }  // namespace
 
@@ -162,9 +163,20 @@ std::string QZRUIFundFlowsView::AxisLabelText(float value) {
 }
 
 float QZRUIFundFlowsView::GetLeftMargin() const {
-  const gfx::Font font = fundFlowAxisFont();
-  return static_cast<float>(std::max(fundFlowTextSize(AxisLabelText(fMinValue_), font).width,
-                                     fundFlowTextSize(AxisLabelText(fMaxValue_), font).width));
+  const gfx::Font font = gfx::Font::named("HelveticaNeue", kFundFlowAxisFontSize);
+  double widest = 0;
+  for (float value : {fMinValue_, fMinValue_ + (fMaxValue_ - fMinValue_) * 0.5f, fMaxValue_}) {
+    widest = std::max(widest, fundFlowTextSize(AxisLabelText(value), font).width);
+  }
+  return static_cast<float>(widest);
+}
+
+gfx::Font QZRUIFundFlowsView::axisLabelFont() const {
+  const double needed = GetLeftMargin();
+  const double room = fLeftWidth_;
+  double size = kFundFlowAxisFontSize;
+  if (needed > room) size = std::max(kFundFlowSmallestAxisFontSize, kFundFlowAxisFontSize * std::max(room, 0.0) / needed);
+  return gfx::Font::named("HelveticaNeue", size);
 }
 
 // ---- scales -----------------------------------------------------------------------------
@@ -186,12 +198,11 @@ void QZRUIFundFlowsView::GetMinAndMax() {
 }
 
 float QZRUIFundFlowsView::ValueToPoint(float value) const {
-  if (fMaxValue_ == fMinValue_) return 0;
-  const float height = static_cast<float>(bounds().size.height);
-  float y = height - (value - fMinValue_) / (fMaxValue_ - fMinValue_) * (height - kTopHeight);
-  if (y <= kTopHeight) y = kTopHeight + 1;
-  if (y >= height - kTopHeight) y = height - 1;
-  return y;
+  const float top = kTopHeight + 1;
+  const float bottom = std::max(top, static_cast<float>(bounds().size.height) - 1);
+  if (fMaxValue_ == fMinValue_) return (top + bottom) / 2;
+  const float y = bottom - (value - fMinValue_) / (fMaxValue_ - fMinValue_) * (bottom - top);
+  return std::clamp(y, top, bottom);
 }
 
 float QZRUIFundFlowsView::pointX(std::size_t index) const {
@@ -256,11 +267,12 @@ void QZRUIFundFlowsView::DrawBG(gfx::Rect rect) {
 
   context.setAlpha(1);
   context.setFillColor(gfx::Color::rgba(1, 0, 0));
-  const gfx::Font font = fundFlowAxisFont();
+  const gfx::Font font = axisLabelFont();
   auto label = [&](float value, auto top) {
     const std::string text = AxisLabelText(value);
     const gfx::Size size = fundFlowTextSize(text, font);
-    context.drawText(text, {fLeftWidth_ - size.width, top(size)}, font);
+    // Ending at the axis; one still too wide runs over it rather than losing its sign.
+    context.drawText(text, {std::max(0.0, fLeftWidth_ - size.width), top(size)}, font);
   };
   label(fMaxValue_, [](gfx::Size) { return static_cast<double>(kTopHeight); });
   label(fMinValue_ + (fMaxValue_ - fMinValue_) * 0.5f,

@@ -90,8 +90,9 @@ public:
   void DrawLine(gfx::Point first, gfx::Point second, const gfx::Color& color);
   // The line through the first count values; invalid values are skipped without a step.
   void DrawPointChangeLineMap(std::span<const float> values, std::size_t count);
-  // y of a value in the plot (0 when the range is empty), kept between the top row and the
-  // bottom edge.
+  // y of a value in the plot: the range spans the plot from a point below the top row (the
+  // maximum) to a point above the bottom edge (the minimum); an empty range is a flat line
+  // through the plot's middle.
   float ValueToPoint(float value) const;
   // The range of the valid net values held (0 to 0 when there is none).
   void GetMinAndMax();
@@ -104,8 +105,12 @@ public:
   static std::string ValueSubstring(std::string_view text);
   // An axis label: "1.23亿" from 12300, "356.80万" from 356.8.
   static std::string AxisLabelText(float value);
-  // The width the wider of the minimum and maximum labels needs in "HelveticaNeue" 12.
+  // The width the widest of the three axis labels (minimum, middle, maximum) needs in
+  // "HelveticaNeue" 12. The labels shrink (to 8 points at the least) when it is wider than
+  // the axis area the trend chart above leaves, so they keep their sign and digits.
   float GetLeftMargin() const;
+  // The axis labels' font, sized by GetLeftMargin against fLeftWidth.
+  gfx::Font axisLabelFont() const;
 
   // ---- touch: a drag moves the cursor, lifting the finger toggles it (a drag leaves it on)
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;

@@ -127,6 +127,7 @@ std::shared_ptr<qzrTechObj> qzrTechView::makePane(std::shared_ptr<qzrTechObj>& p
     pane->setBIsDrawParams(bShowTechParams_);
     pane->setBShowLeftInSide(bShowLeftInSide_);
     pane->setKLineCycleStyle(KLineCycleStyle_);
+    pane->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);  // the security's scale, as its siblings
     pane->setKLineZhibiao(indicator);
     addSubview(pane);
   } else {
@@ -287,6 +288,10 @@ void qzrTechView::onClearData() {
   range_.nStartPos = 0;
   ayTechValue_.clear();
   ++clearEpoch_;
+  page_.reset();
+  barsMode_.reset();
+  cachedPage_ = false;
+  liveNewestPage_ = false;
   for (auto* pane : {TechObjPKLine_.get(), TechObjVol_.get(), TechObjMACD_.get()}) {
     if (pane) pane->onClearData();
   }
@@ -347,15 +352,15 @@ void qzrTechView::onChangeChuQuan() {
 // ---- the request ----------------------------------------------------------------------------
 
 void qzrTechView::onRequestData(bool) {
-  if (bRequest()) sendRequest();
+  if (bRequest()) sendRequest(0);
 }
 
 void qzrTechView::OnMovess(int64_t startPos) {
   range_.nStartPos = startPos;
-  sendRequest();
+  sendRequest(startPos);
 }
 
-void qzrTechView::sendRequest() {
+void qzrTechView::sendRequest(int64_t startPos) {
   const auto& stock = pStockInfo();
   if (!stock || !stock->stockCode() || stock->stockCode()->empty()) return;
 
@@ -366,9 +371,12 @@ void qzrTechView::sendRequest() {
   if (needed < 1) needed = kTechViewDefaultNeed;
 
   const uint16_t counter = nextRequestNo();
-  const int64_t startPos = range_.nStartPos;
+  // Only a request for the newest bars is a first page (a page of older bars never is,
+  // whatever its start).
   const int32_t reqdefone = startPos == 0 ? KLineCycleStyle_ + 1 : 0;
   const qzrTechSetting& setting = qzrTechSetting::getInstance();
+  latest_ = {counter, setting.nKLineChuQuan()};
+  if (startPos != 0) page_ = latest_;
 
   sys::Value dict = sys::Value::object();
   dict["Reqno"] = qzrMakeReqnoEx(*this, counter, 0, 0, reqdefone);
@@ -388,7 +396,7 @@ void qzrTechView::sendRequest() {
     dict["Volume"] = "1";
   }
   dict["Direction"] = "0";
-  dict["BankDirection"] = sys::sprintf("%ld", static_cast<long>(setting.nKLineChuQuan()));
+  dict["BankDirection"] = sys::sprintf("%ld", static_cast<long>(latest_.mode));
   dict["AccountIndex"] = "2";
   qzrMoblieStockComm::getSharehqInstance()->onSendDataAction("64", dict);
   if (techViewVerbose()) std::clog << sys::sprintf("ReqCount = %@", maxCount) << "\n";
@@ -397,18 +405,32 @@ void qzrTechView::sendRequest() {
 // ---- the answer -----------------------------------------------------------------------------
 
 std::optional<uint64_t> qzrTechView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrHqReq())) return 0;
-  return static_cast<uint64_t>(dealParse(*answer, false));
+  if (!answer) return 0;
+  if (answer->IsIphoneKey(qzrListenerKey(), nqzrHqReq())) return static_cast<uint64_t>(dealParse(*answer, false));
+  // The older page a refresh tick overtook.
+  if (page_ && answer->IsIphoneKey(qzrListenerKey(), page_->counter)) {
+    const uint64_t mode = page_->mode;
+    page_.reset();
+    return static_cast<uint64_t>(dealParse(*answer, false, mode));
+  }
+  return 0;
 }
 
-int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead) {
+int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead, std::optional<uint64_t> mode) {
   if (answer.GetAction() != 64) return 0;
+  // A cached page older than the live one already shown is left out whole.
+  if (isRead && liveNewestPage_) return 1;
+  const uint64_t answerMode = mode.value_or(latest_.mode);
+  const bool newest = qzrNewReqno::reqnoWithString(answer.GetByName("Reqno").value_or("")).getReqdefOne() != 0;
   const auto& stock = pStockInfo();
 
   if (auto head = answer.GetNSData("BinData"); head && !head->empty()) {
     qzrParseKLineHead(techHead_, *head);
-    // The price pane keeps its scale when the head's power is out of range.
-    if (TechObjPKLine_) TechObjPKLine_->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);
+    // Every pane shows its values in the security's scale (a pane keeps its scale when the
+    // head's power is out of range).
+    for (auto* pane : {TechObjPKLine_.get(), TechObjVol_.get(), TechObjMACD_.get()}) {
+      if (pane) pane->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);
+    }
   }
 
   if (auto record = answer.GetNSData("WTAccount"); record && !record->empty()) {
@@ -431,14 +453,37 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead) {
   if (market.empty()) market = answer.GetByName("stocktype").value_or("");
   if (!market.empty() && stock) stock->setStockType(sys::intValue(market));
 
-  if (auto grid = answer.GetNSDataBase64("Grid"); grid && !grid->empty()) {
+  const bool otherMode = barsMode_ && *barsMode_ != answerMode && !ayTechValue_.empty();
+  const bool takeBars = newest || !otherMode;
+  if (auto grid = answer.GetNSDataBase64("Grid"); takeBars && grid && !grid->empty()) {
+    // The live newest page replaces a cached page whole (cached bars of an earlier day
+    // would leave a gap that paging cannot fill); bars of another mode are replaced too.
+    if (otherMode || (!isRead && newest && cachedPage_)) {
+      ayTechValue_.clear();
+      range_.nStartPos = 0;
+      page_.reset();
+      cachedPage_ = false;
+    }
     const std::string years = answer.GetNSDataBase64("price").value_or("");
+    const std::size_t held = ayTechValue_.size();
     bool ragged = false;
     qzrAppendKLineBars(ayTechValue_, *grid, years, unit, &ragged);
     if (ragged && (qzrLogMask() & kQzrLogToFile)) {
       qzrWriteLog(qzrErrorLogHead(__FILE__, __func__, __LINE__) + "K线数据解析错误", kQzrLogToFile);
     }
-    onCacluteTechArray();
+    qzrCompleteKLineYears(ayTechValue_, held, newest);
+    if (qzrMergeKLineAnswer(ayTechValue_, held, newest)) {
+      // Bars counted from another day went: the older pages have to be asked again.
+      range_.nStartPos = 0;
+      page_.reset();
+    }
+    barsMode_ = answerMode;
+    if (isRead) {
+      cachedPage_ = true;
+    } else if (newest) {
+      cachedPage_ = false;
+      liveNewestPage_ = true;
+    }
     CalculateValue();
     CalculateDrawIndex(kQzrKLineRangeKeep);
     setNeedsDisplay();
@@ -447,7 +492,7 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead) {
   if (auto owner = qzrdelegate()) owner->UpdateData(*this);
 
   if (!isRead && qzrNewReqno::reqnoWithString(answer.GetByName("Reqno").value_or("")).getReqdefOne() == 1) {
-    writeCache(answer);
+    writeCache(answer, answerMode);
   }
   return 1;
 }
@@ -457,12 +502,17 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead) {
 std::optional<std::string> qzrTechView::getTechPath() const {
   const auto& stock = pStockInfo();
   if (!stock || !stock->stockCode()) return std::nullopt;
-  return qzrKLineCachePath(*stock->stockCode(), stock->stockType());
+  return qzrKLineCachePath(*stock->stockCode(), stock->stockType(), qzrTechSetting::getInstance().nKLineChuQuan());
 }
 
-void qzrTechView::writeCache(const qzrNewMSParse& answer) {
-  // The path is taken now: the answer is the current security's, whatever shows later.
-  if (auto path = getTechPath()) qzrWriteParseInBackground(answer, *path);
+void qzrTechView::writeCache(const qzrNewMSParse& answer, uint64_t mode) {
+  // The path is taken now: the answer is the current security's, whatever shows later, in
+  // the mode it was asked in.
+  const auto& stock = pStockInfo();
+  if (!stock || !stock->stockCode()) return;
+  if (auto path = qzrKLineCachePath(*stock->stockCode(), stock->stockType(), mode)) {
+    qzrWriteParseInBackground(answer, *path);
+  }
 }
 
 void qzrTechView::readParse() {
@@ -474,16 +524,18 @@ void qzrTechView::readParse() {
   auto path = getTechPath();
   if (!path) return;
   // What the read was for; a result that arrives after a switch of security or cycle, or
-  // after any other clear, belongs to data no longer shown and is dropped.
+  // after any other clear (a change of ex-rights mode among them), belongs to data no longer
+  // shown and is dropped.
   const std::string code = *stock->stockCode();
   const int32_t cycle = KLineCycleStyle_;
   const uint64_t epoch = clearEpoch_;
+  const uint64_t mode = qzrTechSetting::getInstance().nKLineChuQuan();
   std::weak_ptr<qzrTechView> weak = std::static_pointer_cast<qzrTechView>(weak_from_this().lock());
-  qzrReadParseInBackground(std::move(*path), [weak, code, cycle, epoch](std::shared_ptr<qzrNewMSParse> answer) {
+  qzrReadParseInBackground(std::move(*path), [weak, code, cycle, epoch, mode](std::shared_ptr<qzrNewMSParse> answer) {
     auto self = weak.lock();
     if (!self || !answer) return;
     const auto& now = self->pStockInfo();
     if (!now || now->stockCode() != code || self->KLineCycleStyle_ != cycle || self->clearEpoch_ != epoch) return;
-    self->dealParse(*answer, true);
+    self->dealParse(*answer, true, mode);
   });
 }

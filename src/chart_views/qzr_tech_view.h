@@ -62,16 +62,23 @@ public:
   // Renaming: takes the security and tells the owner (qzrhqView_setStockCode).
   void setStockInfo(const std::shared_ptr<qzrStockInfo>& stock);
 
-  // Sends the action-64 request when bRequest is set (the refresh tick passes NO).
+  // Sends the action-64 request for the newest bars when bRequest is set (the refresh tick
+  // passes NO): after paging back too, so the running bar stays live.
   void onRequestData(bool first) override;
   // Asks for bars from startPos on (paging to older bars), whatever bRequest says.
   void OnMovess(int64_t startPos);
-  // Answers to this chart's latest request go to dealParse; others answer 0.
+  // Answers to this chart's latest request, and to its older page still on its way, go to
+  // dealParse; others answer 0.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
-  // Applies an action-64 answer (isRead: it came from the cache file); 1 when applied.
-  int dealParse(qzrNewMSParse& answer, bool isRead);
+  // Applies an action-64 answer (isRead: it came from the cache file) asked in an ex-rights
+  // mode (by default that of the latest request); 1 when applied. The bars held are of one
+  // mode: an answer of the newest bars in another mode replaces them, an older page of
+  // another mode is left out. A cached page holds only until the live newest page comes,
+  // which replaces it whole; a cache read finishing after that is left out.
+  int dealParse(qzrNewMSParse& answer, bool isRead, std::optional<uint64_t> mode = std::nullopt);
 
-  // The cache file of the current security; nothing when its code cannot name a file.
+  // The cache file of the current security in the current ex-rights mode; nothing when its
+  // code cannot name a file.
   std::optional<std::string> getTechPath() const;
   // Loads the cache file (day cycle, cached market types); for the others only redraws.
   void readParse();
@@ -241,9 +248,10 @@ private:
   std::vector<qzrTechObj*> shownPanes() const;
   // Gives each shown pane its rectangle of the mask table (no overlaps) and its geometry.
   void layoutPanes();
-  void sendRequest();
-  // Queues the answer's write to the cache file of the security it answers.
-  void writeCache(const qzrNewMSParse& answer);
+  // Sends the request for the bars from startPos back (0: the newest).
+  void sendRequest(int64_t startPos);
+  // Queues the answer's write to the cache file of the security and mode it answers.
+  void writeCache(const qzrNewMSParse& answer, uint64_t mode);
   // The view's bounds less a docked picker's width.
   gfx::Rect paneBounds() const;
   // The chart area: paneBounds below the parameter row's height.
@@ -283,4 +291,14 @@ private:
   double nKeybordOffset_ = 0;
   // Counts clears: a cache read dispatched before a clear is dropped when it finishes.
   uint64_t clearEpoch_ = 0;
+  // A request on its way: its number and the ex-rights mode it asked in.
+  struct KLineRequest {
+    uint16_t counter = 0;
+    uint64_t mode = 0;
+  };
+  KLineRequest latest_;                // the newest request sent
+  std::optional<KLineRequest> page_;   // an older page asked for and not yet answered
+  std::optional<uint64_t> barsMode_;   // the ex-rights mode of the bars held
+  bool cachedPage_ = false;            // the bars held are the cache file's page
+  bool liveNewestPage_ = false;        // the live newest page came since the last clear
 };

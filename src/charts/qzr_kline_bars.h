@@ -21,6 +21,23 @@ std::size_t qzrAppendKLineBars(std::vector<qzrTechValue>& bars, std::string_view
 // times (the one with the largest volume): a refreshed running bar replaces its older form.
 void qzrMergeKLineBars(std::vector<qzrTechValue>& bars);
 
+// Year bytes for bars that came without one (year 0, which no bar of this century carries).
+// The bars from firstNew on are an answer's, those before it the bars held. A bar without a
+// year takes the year of a bar of the same time that has one; failing that, an answer's bar
+// takes the year of the newest bar with one (an answer of the newest bars, `newest`) or of
+// the oldest (a page of older bars). So a refresh without year bytes puts its running bar
+// beside the held one instead of before every other bar, and held bars without a year meet
+// the answer's bars of their times. Nothing changes where no bar has a year.
+void qzrCompleteKLineYears(std::vector<qzrTechValue>& bars, std::size_t firstNew, bool newest);
+
+// Merges an answer (the bars from firstNew on) into the bars held (those before it, sorted):
+// within the span of the answer's times the answer is the whole truth, so a held bar there
+// whose time the answer lacks is dropped (the running week's bar of yesterday once today's
+// has come); then qzrMergeKLineBars. An answer of the newest bars (`newest`) whose oldest
+// time is not held although older bars are counts its periods from another day (custom
+// cycles count back from today): it replaces the held bars whole. Answers whether it did.
+bool qzrMergeKLineAnswer(std::vector<qzrTechValue>& bars, std::size_t firstNew, bool newest);
+
 // Market-type groups of the charts: a fund (113 to 116, or the 0x4600 group) and a money-market
 // fund (116, or a 0x4600-group type whose low four bits are 4).
 bool qzrIsFundMarketType(int32_t marketType);
@@ -30,10 +47,12 @@ bool qzrIsMoneyFundMarketType(int32_t marketType);
 // group); it is written for every type.
 bool qzrKLineCacheReadable(int32_t marketType);
 
-// The day-cycle cache file of a security: Library/Documents/Tech/<code>_<market type>.data.
-// Nothing when the code could name another folder: a code is used only when it is made of
-// letters, digits, '.', '_' and '-' and is not "." or "..".
-std::optional<std::string> qzrKLineCachePath(std::string_view code, int32_t marketType);
+// The day-cycle cache file of a security: Library/Documents/Tech/<code>_<market type>.data
+// for plain prices, <code>_<market type>_1.data for prices adjusted for ex-rights (mode 1),
+// so a page of one mode is never shown in the other. Nothing when the code could name
+// another folder: a code is used only when it is made of letters, digits, '.', '_' and '-'
+// and is not "." or "..".
+std::optional<std::string> qzrKLineCachePath(std::string_view code, int32_t marketType, uint64_t exRightsMode = 0);
 
 // The rule behind the chart caches: Library/Documents/<folder>/<code>_<market type>.data,
 // nothing for a code that is not plain (see above).

@@ -6,6 +6,8 @@ namespace {
 
 constexpr qzrTechValueScale kPriceScale{true, 0, 0};
 constexpr qzrTechValueScale kHundredthsScale{false, 2, 2};
+// WVAD sums volumes divided by 100 and multiplies by 100: its values are shares.
+constexpr qzrTechValueScale kSharesScale{false, 2, 0, true};
 
 using TechPane = qzrTechPane;
 
@@ -24,7 +26,7 @@ const std::vector<qzrTechIndicator>& qzrTechIndicators() {
       {kTechDMI, "DMI", true, "DMI(%d)", 4, {"+DI", "-DI", "ADX", "ADXR"}, {7}, nullptr, 0,
        false, false, kHundredthsScale, 0, &TechPane::CalculateDMIValues},
       {kTechDMA, "DMA", true, "DMA(%d,%d)", 2, {"DMA", "AMA"}, {10, 50}, nullptr, 0,
-       false, false, {false, 3, 2}, 0, &TechPane::CalculateDMAValues},
+       false, false, kPriceScale, 0, &TechPane::CalculateDMAValues},
       // thousandths of a percent
       {kTechTRIX, "TRIX", true, "TRIX(%d,%d)", 2, {"TRIX", "TMA"}, {12, 20}, nullptr, 0,
        false, false, {false, 3, 3}, 0, &TechPane::CalculateTRIXValues},
@@ -39,7 +41,7 @@ const std::vector<qzrTechIndicator>& qzrTechIndicators() {
       {kTechEMV, "EMV", true, "EMV(%d,%d)", 2, {"EMV", "EMVA"}, {14, 9}, nullptr, 0,
        false, false, kHundredthsScale, 0, &TechPane::CalculateEMVValues},
       {kTechWVAD, "WVAD", true, "WVAD(%d)", 1, {" "}, {6}, nullptr, 0,
-       false, false, kHundredthsScale, 0, &TechPane::CalculateWVADValues},
+       false, false, kSharesScale, 0, &TechPane::CalculateWVADValues},
       {kTechRSI, "RSI", true, "RSI(%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}, nullptr, 0,
        false, false, kHundredthsScale, 0, &TechPane::CalculateRSIValues},
       {kTechWR, "W%R", true, "", 1, {"WR(%d)"}, {10}, nullptr, 0,
@@ -51,7 +53,7 @@ const std::vector<qzrTechIndicator>& qzrTechIndicators() {
       {kTechROC, "ROC", true, "ROC(%d)", 1, {" "}, {12}, nullptr, 0,
        false, false, kHundredthsScale, 0, &TechPane::CalculateROCValues},
       {kTechBOLL, "BOLL", true, "BOLL(%d,%d)", 3, {"MID", "UP", "LOW"}, {20, 2}, nullptr, 0,
-       false, false, {false, 3, 2}, 0, &TechPane::CalculateBOLLValues},
+       false, false, kPriceScale, 0, &TechPane::CalculateBOLLValues},
       // whole percent
       {kTechBIAS, "BIAS", true, "BIAS(%d,%d,%d)", 3, {"%d", "%d", "%d"}, {6, 12, 24}, nullptr, 0,
        false, false, {false, 0, 0}, 0, &TechPane::CalculateBIASValues},

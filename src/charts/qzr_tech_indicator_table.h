@@ -18,12 +18,15 @@ enum qzrTechIndex : int32_t {
 };
 
 // How an indicator's values are scaled for its texts. Price-unit lines follow the K-line
-// head; every other unit names its divisor power and decimals, so a pane's texts never
-// depend on the indicator it showed before.
+// head (whichever pane shows them); every other unit names its divisor power and decimals,
+// so a pane's texts never depend on the indicator it showed before. Volume texts are counts
+// of shares written as the volume pane writes them (万, 亿), signed; their divisor is the one
+// the calculation divides the volumes by.
 struct qzrTechValueScale {
   bool priceUnits;
   int32_t power;
   int32_t decimals;
+  bool volumeText = false;
 };
 
 struct qzrTechIndicator {

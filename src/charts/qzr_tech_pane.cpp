@@ -229,6 +229,11 @@ void qzrTechPane::onGetCursorValue() {
 
 std::string qzrTechPane::getValueString(int64_t value) const {
   if (KLineZhibiao_ == kTechVOL) return qzrAmountStringU(static_cast<uint64_t>(value));
+  if (value == tech::kNoValue) return "-";
+  const qzrTechIndicator* row = qzrFindTechIndicator(KLineZhibiao_);
+  if (row && row->scale.volumeText) return qzrAmountString(value);
+  // An indicator's 0 is a value (a flat RSI, a MACD crossing); only a price of 0 is none.
+  if (value == 0 && KLineZhibiao_ != kTechKLine) return lDecimal_ < 1 ? "0" : fmt::format("{:.{}f}", 0.0, lDecimal_);
   return qzrPriceString(value, 0, lDecimal_, lDiv_);
 }
 

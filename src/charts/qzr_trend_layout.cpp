@@ -106,17 +106,19 @@ std::vector<QzrTrendTimeLabel> qzrTrendTimeLabels(std::string_view periods, int3
   int c = 0;
   for (std::size_t i = 0; i < list.size() && c <= slots; ++i) {
     const QzrTrendPeriod& p = list[i];
-    const double x = left + step * c;
+    // At a boundary between two periods the end label stops and the start label begins a
+    // little off the line, so the two stay apart ("11:30 13:00", not "11:3013:00").
+    const double x = left + step * c + (i == 0 ? 0 : kQzrTrendBoundaryGap);
     const double w = width(p.startText);
-    // A label clears the one before by a point: at a period boundary the next start label
-    // would begin exactly where the end label ends ("11:3013:00"), so the boundary shows one.
+    // A label clears the one before by a point.
     if (i == 0 || (r + 1 <= x && x <= right - 2 * (w + 1))) {
       labels.push_back({p.startText, x});
       r = x + w;
     }
     c += p.span;
-    const double xEnd = left + step * c - w;
-    if ((r + 1 <= xEnd && xEnd <= right - 2 * (w + 1)) || i + 1 == list.size()) {
+    const bool last = i + 1 == list.size();
+    const double xEnd = left + step * c - w - (last ? 0 : kQzrTrendBoundaryGap);
+    if ((r + 1 <= xEnd && xEnd <= right - 2 * (w + 1)) || last) {
       labels.push_back({p.endText, xEnd});
       r = xEnd + width(p.endText);
     }

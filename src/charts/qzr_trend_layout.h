@@ -56,11 +56,15 @@ struct QzrTrendTimeLabel {
   double x = 0;
   bool operator==(const QzrTrendTimeLabel&) const = default;
 };
+// How far a label at a boundary between two periods stands off the line: the earlier
+// period's end label ends this far before it, the later one's start label begins this far
+// after it, so both show and read apart.
+inline constexpr double kQzrTrendBoundaryGap = 2;
 // The labels of the time axis between left and right with `step` points per minute: each
 // period's start label (the first always, a later one only where it clears the previous
 // label by a point and leaves room for two labels before the right edge) and its end label,
 // ending at the period's end line (on the same rule; the last one always). A boundary between
-// periods thus shows one label, the earlier period's end.
+// periods shows both labels, kQzrTrendBoundaryGap off the line on either side.
 std::vector<QzrTrendTimeLabel> qzrTrendTimeLabels(std::string_view periods, int32_t slots, double left,
                                                   double right, double step,
                                                   const std::function<double(std::string_view)>& width);

@@ -196,13 +196,19 @@ void qzrUITextField::textFieldDidChange() {
   auto keep = weak_from_this().lock();
   std::string current = text();
   if (!current.empty()) {
-    if (qzrDeviceIsPad() && !CheckValid(current)) {
+    if (!CheckValid(current)) {
       // Cut the fraction to the allowed decimals, so a pasted "12.3456" becomes "12.34".
       std::size_t dot = current.find('.');
       std::string fraction = current.substr(dot + 1);
       if (std::size_t second = fraction.find('.'); second != std::string::npos) fraction.resize(second);
       std::size_t limit = dotValue_ > 0 ? static_cast<std::size_t>(dotValue_) : 0;
       setText(current.substr(0, dot + 1) + sys::utf16SubstringTo(fraction, limit));
+      // On a phone a digit typed past the decimals (a hardware keyboard bypasses the own
+      // one, which refuses it) is dropped and typing goes on.
+      if (!qzrDeviceIsPad()) {
+        if (auto d = delegate_.lock()) d->qzrUIBaseView_textchange(*this, text());
+        return;
+      }
       giveUpFocus();
       if (auto d = delegate_.lock()) d->qzrUIBaseView_textchange(*this, text());
       if (sendaction_)

@@ -9,15 +9,19 @@ namespace {
 
 std::filesystem::path httpServerFolder() { return sys::Home::libraryDocumentsDir() / "HttpServer"; }
 
-}  // namespace
-
-std::string qzrHttpfilepath(std::string_view text) {
-  std::string path = (httpServerFolder() / "qzrSite").string();
+std::string httpServerSubpath(std::string_view folder, std::string_view text) {
+  std::string path = (httpServerFolder() / folder).string();
   if (text.empty()) return path;
   if (text.front() != '/') path += '/';
   path += text;
   return path;
 }
+
+}  // namespace
+
+std::string qzrHttpfilepath(std::string_view text) { return httpServerSubpath("qzrSite", text); }
+
+std::string qzrHttpPrivateFilepath(std::string_view name) { return httpServerSubpath("qzrPrivate", name); }
 
 std::string qzrhttpcrcPath() { return (httpServerFolder() / "Config" / "qzrhttpfile.plist").string(); }
 

@@ -13,6 +13,13 @@ inline constexpr std::string_view kQzrTabbarStatusFile = "qzrTabbarStatusFile";
 // by "/" (none added when the text begins with one). An empty text gives the folder itself.
 std::string qzrHttpfilepath(std::string_view text);
 
+// The path of a private file pages keep through the loopback server (/reqsavefile,
+// /reqreadfile), in a folder of their own beside the cache, <home>/Library/Documents/
+// HttpServer/qzrPrivate, so that no name a page gives reaches a file of the client: the
+// folder and the name joined by "/" (none added when the name begins with one). An empty
+// name gives the folder itself.
+std::string qzrHttpPrivateFilepath(std::string_view name);
+
 // <home>/Library/Documents/HttpServer/Config/qzrhttpfile.plist: the check value of every
 // cached web file, keyed by its path below the cache folder.
 std::string qzrhttpcrcPath();

@@ -28,7 +28,7 @@ void qzrFundAgreementView::SetDefaultData() {
 }
 
 bool qzrFundAgreementView::CheckInput() {
-  if (!qzrTradeTable_) return false;
+  if (!qzrTradeTable_ || MoneyRequestBusy()) return false;
   std::optional<std::string> refusal;
   if (FundLabelText(kFundAgreeCode).empty()) {
     refusal = "基金代码不能为空！";
@@ -59,7 +59,7 @@ void qzrFundAgreementView::OnSend() {
   fields["FUNDCODE"] = nsCode_;
   AddOrderFields(fields);
   fields["OPERATION"] = Operation();
-  SendFundRequest(OrderAction(), std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, OrderAction(), std::move(fields));
 }
 
 std::optional<uint64_t> qzrFundAgreementView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {

@@ -2,6 +2,7 @@
 
 #include "controls/qzr_ui_vc_base_view.h"
 #include "platform/sys/format.h"
+#include "trade/qzr_trade_input_rules.h"
 
 std::string QZRFundCashProdSignView::OperationOf(int32_t type) {
   if (type == 0) return "A";
@@ -19,7 +20,7 @@ std::optional<std::string> QZRFundCashProdSignView::CheckOwnFields() const {
   if (FundEditorText(kFundCashPhone).empty()) return "手机号码不能为空！";
   if (FundEditorText(kFundCashEmail).empty()) return "电子邮箱不能为空！";
   if (FundEditorText(kFundCashLowmat).empty()) return "最低保存金额不能为空！";
-  return std::nullopt;
+  return qzrInputMessage(qzrInputKind::Money, FundEditorText(kFundCashLowmat), "最低保存金额");
 }
 
 std::string QZRFundCashProdSignView::ConfirmFields() const {

@@ -6,6 +6,7 @@
 #include "core/qzr_systerm_config.h"
 #include "platform/sys/format.h"
 #include "platform/sys/value.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void QZRFundSearchPlansTransView::SetOwnDefaults() {
 
 std::optional<std::string> QZRFundSearchPlansTransView::CheckOwnFields() const {
   if (FundEditorText(kFundTransAmount).empty()) return "参与金额不能为空！";
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, FundEditorText(kFundTransAmount), "参与金额")) return fault;
   if (qzrTradeTable_->getComBoxText(kFundTransDay).empty()) return "日期错误！";
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int64_t qzrFundZHView::selectedIn(int64_t tag, const std::vector<std::string>& c
 }
 
 bool qzrFundZHView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   const int64_t source = selectedIn(kFundZHSource, ayZHCode_);
   if (source < 0) return false;
   const std::string& from = ayZHCode_[static_cast<std::size_t>(source)];
@@ -75,6 +77,10 @@ bool qzrFundZHView::CheckInput() {
     ShowFundMessage("转换份额不能为空！");
     return false;
   }
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, shares, "转换份额")) {
+    ShowFundMessage(*fault);
+    return false;
+  }
   ShowFundConfirm(sys::sprintf("转出基金代码:%@\r\n转入基金代码:%@\r\n委托数量:%@\r\n\r\n", from, to, shares), "基金转换", "确定",
                   "取消");
   return true;
@@ -92,7 +98,7 @@ void qzrFundZHView::OnSend() {
   fields["OFUNDCODE"] = ayZHCode_[static_cast<std::size_t>(source)];
   fields["VOLUME"] = FundEditorText(kFundZHShares);
   fields["IFUNDCODE"] = ayZRCode_[static_cast<std::size_t>(target)];
-  SendFundRequest("143", std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, "143", std::move(fields));
 }
 
 // ---- answers

@@ -10,6 +10,7 @@
 #include "fund/qzr_fund_kinds.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int64_t qzrUIFundCNTradeView::selectedAccount() const {
 }
 
 bool qzrUIFundCNTradeView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   const int64_t row = selectedAccount();
   if (row < 0) return false;
   const std::string code = FundEditorText(kFundCNCode);
@@ -137,6 +139,12 @@ bool qzrUIFundCNTradeView::CheckInput() {
   const std::string amount = FundEditorText(kFundCNAmount);
   if (amount.empty()) {
     ShowFundMessage(sys::sprintf("%@不能为空！", caption));
+    return false;
+  }
+  // Money with two decimals; a redemption's shares on the exchange are whole.
+  const bool shares = k && k->operation == qzrFundCNOperation::Redeem;
+  if (auto fault = qzrInputMessage(shares ? qzrInputKind::Quantity : qzrInputKind::Money, amount, caption)) {
+    ShowFundMessage(*fault);
     return false;
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n%@:%@\r\n账号:%@\r\n基金名称:%@\r\n\r\n", code, caption, amount,
@@ -166,7 +174,7 @@ void qzrUIFundCNTradeView::OnSend() {
   fields["WTACCOUNT"] = ayAccount_[static_cast<std::size_t>(row)];
   fields["WTACCOUNTTYPE"] = ayType_[static_cast<std::size_t>(row)];
   if (k->withPrice) fields["PRICE"] = FundLabelText(kFundCNPrice);
-  SendFundRequest(k->orderAction, std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, k->orderAction, std::move(fields));
 }
 
 // ---- answers

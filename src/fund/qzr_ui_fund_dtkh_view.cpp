@@ -13,6 +13,7 @@
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -90,8 +91,13 @@ bool qzrUIFundDTKHView::CheckFields() {
     return false;
   }
   // Exact decimals: 0.009 stays below the smallest amount of 0.01.
-  if (!qzrFundAmountReachesMinimum(FundEditorText(kFundDTAmount))) {
+  const std::string amount = FundEditorText(kFundDTAmount);
+  if (!qzrFundAmountReachesMinimum(amount)) {
     ShowFundMessage("金额输入不正确，请重新输入!");
+    return false;
+  }
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, amount, "定投金额", "金额输入不正确，请重新输入!")) {
+    ShowFundMessage(*fault);
     return false;
   }
   return true;
@@ -99,6 +105,7 @@ bool qzrUIFundDTKHView::CheckFields() {
 
 bool qzrUIFundDTKHView::CheckInput() {
   if (!qzrTradeTable_) return false;
+  if (MoneyRequestBusy()) return true;
   // Whatever the check shows, the tool-bar tap is handled here.
   if (!CheckFields()) return true;
   const auto& t = *qzrTradeTable_;
@@ -135,7 +142,7 @@ void qzrUIFundDTKHView::OnSend() {
                                      std::pair{"qzrSNO", "SNO"}})
       if (HasPlanKey(key)) fields[field] = PlanText(key);
   }
-  SendFundRequest(change ? "615" : "551", std::move(fields), kWideReqnoLimit);
+  SendMoneyRequest(qzrMoneyKind::Fund, change ? "615" : "551", std::move(fields), kWideReqnoLimit);
 }
 
 // ---- answers

@@ -8,6 +8,7 @@
 #include "core/qzr_base_exten.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::optional<std::string> qzrUIFundFCView::selectedDirection() const {
 }
 
 bool qzrUIFundFCView::CheckInput() {
-  if (!qzrTradeTable_) return false;
+  if (!qzrTradeTable_ || MoneyRequestBusy()) return false;
   if (FundEditorText(kFundFCCode).empty()) {
     ShowFundMessage("基金公司代码不能为空！");
     return false;
@@ -101,6 +102,10 @@ bool qzrUIFundFCView::CheckInput() {
     ShowFundMessage("请输入委托数量!");
     return false;
   }
+  if (auto fault = qzrInputMessage(qzrInputKind::Quantity, quantity, "委托数量")) {
+    ShowFundMessage(*fault);
+    return false;
+  }
   ShowFundConfirm(sys::sprintf("基金代码:%@\r\n基金名称:%@\r\n委托账号:%@\r\n委托类型:%@\r\n委托数量:%@\r\n\r\n", CurStockCode_,
                                name.value_or(""), account, direction, quantity),
                   kConfirmTitle, "确定", "取消");
@@ -123,7 +128,7 @@ void qzrUIFundFCView::OnSend() {
   fields["WTACCOUNT"] = ayAccount_[static_cast<std::size_t>(row)];
   fields["WTACCOUNTTYPE"] = ayAccountType_[static_cast<std::size_t>(row)];
   fields["CommBatchEntrustInfo"] = "1";
-  SendFundRequest("110", std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, "110", std::move(fields));
 }
 
 // ---- answers

@@ -62,7 +62,7 @@ int64_t qzrUIFundFHView::selectedMode() const {
 }
 
 bool qzrUIFundFHView::CheckInput() {
-  if (!qzrTradeTable_) return false;
+  if (!qzrTradeTable_ || MoneyRequestBusy()) return false;
   const int64_t fund = qzrTradeTable_->getComBoxSelctedIndex(kFundFHList);
   if (fund < 0 || fund >= static_cast<int64_t>(ayFundData_.size())) {
     ShowFundMessage("基金代码错误！");
@@ -91,7 +91,7 @@ void qzrUIFundFHView::OnSendFH() {
   sys::Value fields = sys::Value::object();
   fields["FUNDCODE"] = code;
   fields["FHTYPE"] = ayTypeData_[static_cast<std::size_t>(mode)];
-  SendFundRequest("142", std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, "142", std::move(fields));
 }
 
 // ---- answers

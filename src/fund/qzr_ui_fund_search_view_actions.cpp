@@ -201,7 +201,6 @@ void qzrUIFundSearchView::OnWithDraw() {
 void qzrUIFundSearchView::sendWithDraw(const qzrFundRowSnapshot& row) {
   const qzrFundColumns& c = row.columns;
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno(kReqnoLimit);
   std::string action = "141";
   if (nMsgType() == 19051) {
     fundSetFilled(request, "BankIndent", row, c.bankindex);
@@ -220,7 +219,7 @@ void qzrUIFundSearchView::sendWithDraw(const qzrFundRowSnapshot& row) {
     fundSetFilled(request, "ContactID", row, c.nCONTACTINDEX);
     fundSetFilled(request, "ENTRUSTDATE", row, c.nDateIndex);
   }
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, request);
+  SendMoneyRequest(qzrMoneyKind::FundCancel, action, std::move(request));
 }
 
 // ---- money-fund cancel
@@ -247,13 +246,12 @@ void qzrUIFundSearchView::onHBJJWithDraw(bool send) {
 void qzrUIFundSearchView::sendHBJJ(const qzrFundRowSnapshot& row) {
   const qzrFundColumns& c = row.columns;
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno(kReqnoLimit);
   request["FUNDCODE"] = row.cell(c.nStockCodeIndex).value_or("");
   fundSetFilled(request, "ContactID", row, c.nCONTACTINDEX);
   fundSetFilled(request, "ENTRUSTDATE", row, c.nDateIndex);
   fundSetFilled(request, "FundAccount", row, c.nFundAccountIndex);
   fundSetFilled(request, "WTAccountType", row, c.nAccountTypeIndex);
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("592", request);
+  SendMoneyRequest(qzrMoneyKind::FundCancel, "592", std::move(request));
 }
 
 // ---- plan cancel
@@ -287,7 +285,6 @@ void qzrUIFundSearchView::OnDTXH(bool ask) {
 void qzrUIFundSearchView::sendPlanCancel(const qzrFundRowSnapshot& row) {
   const qzrFundColumns& c = row.columns;
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno(kReqnoLimit);
   request["FUNDCODE"] = row.cell(c.nStockCodeIndex).value_or("");
   auto session = qzrJYLoginInfo::GetCurJYLoginInfo(0);
   request["FUNDACCOUNT"] = session ? session->nsFundAccount() : std::string();
@@ -296,13 +293,14 @@ void qzrUIFundSearchView::sendPlanCancel(const qzrFundRowSnapshot& row) {
   request["ENTRUSTDATE"] = row.cell(c.nDateIndex).value_or("");
   fundSetFilled(request, "JJDJGSDM", row, c.nJJGSDM);
   fundSetFilled(request, "ProductType", row, c.nProductType);
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("552", request);
+  SendMoneyRequest(qzrMoneyKind::FundCancel, "552", std::move(request));
 }
 
 // ---- confirmations
 
 void qzrUIFundSearchView::confirmCancel(qzrFundRowSnapshot row, const std::string& text, const std::string& title,
                                         int32_t tag) {
+  if (MoneyRequestBusy()) return;
   pending_ = std::move(row);
   pendingTag_ = tag;
   showMessageBox(*this, text, 3, tag, std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), title);

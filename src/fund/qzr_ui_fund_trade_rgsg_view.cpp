@@ -18,6 +18,7 @@
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 #include "platform/ui/control.h"
+#include "trade/qzr_trade_input_rules.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void qzrUIFundTradeRGSGView::fundCustomerInqireLevel() {
 }
 
 bool qzrUIFundTradeRGSGView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   const std::string code = FundEditorText(kFundRGSGCode);
   if (code.empty()) {
     ShowFundMessage("请输入基金代码！");
@@ -176,8 +178,13 @@ bool qzrUIFundTradeRGSGView::CheckInput() {
   const qzrFundRGSGKind* k = kind();
   const std::string verb = k ? k->verb : "认购";
   const std::string caption = k ? k->amountCaption : "委托金额";
+  const std::string wrong = sys::sprintf("%@金额输入不正确，请重新输入!", verb);
   if (!qzrFundAmountReachesMinimum(amount)) {
-    ShowFundMessage(sys::sprintf("%@金额输入不正确，请重新输入!", verb));
+    ShowFundMessage(wrong);
+    return false;
+  }
+  if (auto fault = qzrInputMessage(qzrInputKind::Money, amount, caption, wrong)) {
+    ShowFundMessage(*fault);
     return false;
   }
   if (k && !k->redemption) {
@@ -207,7 +214,7 @@ void qzrUIFundTradeRGSGView::OnSendBuySell() {
   fields["Money"] = amount;
   fields["FUNDCODE"] = code;
   if (!nsJJGSCode_.empty()) fields["JJDJGSDM"] = nsJJGSCode_;
-  SendFundRequest(k->orderAction, std::move(fields));
+  SendMoneyRequest(qzrMoneyKind::Fund, k->orderAction, std::move(fields));
 }
 
 // ---- answers

@@ -144,6 +144,7 @@ void qzrUIFundZHSGSearchView::OnZHSG() {
 }
 
 void qzrUIFundZHSGSearchView::ConfirmBatch(const std::string& text, const std::string& title, std::string entrust) {
+  if (MoneyRequestBusy()) return;
   pendingBatch_ = std::move(entrust);
   showMessageBox(*this, text, 3, kBatchConfirmTag, std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()),
                  title);
@@ -152,8 +153,7 @@ void qzrUIFundZHSGSearchView::ConfirmBatch(const std::string& text, const std::s
 void qzrUIFundZHSGSearchView::SendBatch(const std::string& entrust) {
   sys::Value request = sys::Value::object();
   request["CommBatchEntrustInfo"] = entrust;
-  request["Reqno"] = nextReqno(kZHSGWideReqnoLimit);
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("622", request);
+  SendMoneyRequest(qzrMoneyKind::Fund, "622", std::move(request), kZHSGWideReqnoLimit);
 }
 
 void qzrUIFundZHSGSearchView::OnBatchBox(int64_t tag, int64_t index) {

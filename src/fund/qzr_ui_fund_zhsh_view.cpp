@@ -47,7 +47,11 @@ void qzrUIFundZHSHView::OnRequestFundList() {
 }
 
 std::optional<uint64_t> qzrUIFundZHSHView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) {
-  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) return 0;
+  if (!answer) return 0;
+  // The grid's own answers go to the list's rule (which takes each once).
+  if (answer->GetAction() != 25024 && answer->GetAction() != 623 && answer->GetAction() != 625)
+    return qzrUIFundZHSGSearchView::OnCommNotify(answer, event);
+  if (!AcceptAnswer(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
   const std::string message = answer->GetErrorMessage().value_or("");
   if (IsExitError(errorNo)) {
@@ -111,8 +115,7 @@ void qzrUIFundZHSHView::SendBatch(const std::string& entrust) {
   request["CommBatchEntrustInfo"] = entrust;
   const auto session = qzrJYLoginInfo::GetCurJYLoginInfo(0);
   request["FundAccount"] = session ? session->nsFundAccount() : std::string();
-  request["Reqno"] = nextReqno(kReqnoLimit);
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("623", request);
+  SendMoneyRequest(qzrMoneyKind::Fund, "623", std::move(request));
 }
 
 // ---- the page

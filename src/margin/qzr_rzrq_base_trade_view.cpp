@@ -16,6 +16,12 @@ int64_t qzrRZRQBaseTradeView::SendCreditRequest(const std::string& action, sys::
   return qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
 }
 
+bool qzrRZRQBaseTradeView::SendCreditMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
+                                                  uint16_t limit) {
+  fields["tokentype"] = "1";
+  return SendMoneyRequest(kind, action, std::move(fields), limit);
+}
+
 bool qzrRZRQBaseTradeView::TakeCreditAnswer(qzrNewMSParse& answer) {
   const qzrTradeAnswer result = TakeAnswer(answer);
   if (result == qzrTradeAnswer::LoginEnded) OnCreditLoginEnded(answer.GetErrorMessage().value_or(std::string()));

@@ -35,6 +35,10 @@ public:
   // Adds Reqno (counter advanced within the limit) and tokentype "1" and sends the action
   // on the trading link; answers the link's result (0: the socket refused it).
   int64_t SendCreditRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
+  // An order, repayment, return or transfer: tokentype "1", then the base's in-flight rule
+  // (SendMoneyRequest). NO when nothing went out.
+  bool SendCreditMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
+                              uint16_t limit = kReqnoLimit);
   // The answer rule; a session-ended answer also shows its message (OnCreditLoginEnded).
   // YES when the form should use the answer.
   bool TakeCreditAnswer(qzrNewMSParse& answer);

@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
+#include "trade/qzr_trade_input_rules.h"
 #include "trade/qzr_trade_price_ticks.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
@@ -430,6 +431,7 @@ void qzrRZRQBuySellView::goBuySell() {
 }
 
 bool qzrRZRQBuySellView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   if (!qzrTradeView_ || !qzrTradeView_->CheckInput()) return false;
   const int64_t row = selectedAccountRow();
   if (row < 0) return false;
@@ -445,6 +447,13 @@ bool qzrRZRQBuySellView::CheckInput() {
   const std::string volume = editorText(kRZRQVolume);
   if (volume.empty() || sys::intValue(volume) <= 0) {
     showMessageBox(*this, "委托数量输入有误!", 0, 0);
+    return false;
+  }
+  std::optional<std::string> fault =
+      qzrInputMessage(qzrInputKind::Price, price, "委托价格", "委托价格输入有误!", nDotValid_);
+  if (!fault) fault = qzrInputMessage(qzrInputKind::Quantity, volume, "委托数量", "委托数量输入有误!");
+  if (fault) {
+    showMessageBox(*this, *fault, 0, 0);
     return false;
   }
   const std::string side = bBuyFlag_ ? "买入" : "卖出";
@@ -490,7 +499,8 @@ void qzrRZRQBuySellView::OnSendBuySell() {
   fields["Direction"] = qzrRZRQDirection(bBuyFlag_);
   fields["CommBatchEntrustInfo"] = "1";
   const int64_t id = nMsgType();
-  SendCreditRequest(id == 3928 || id == 15017 ? "422" : "400", std::move(fields), kNamedLimit);
+  SendCreditMoneyRequest(qzrMoneyKind::Order, id == 3928 || id == 15017 ? "422" : "400", std::move(fields),
+                         kNamedLimit);
 }
 
 // ---- clearing

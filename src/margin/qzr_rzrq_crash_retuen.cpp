@@ -10,6 +10,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
+#include "trade/qzr_trade_input_rules.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -171,6 +172,7 @@ void qzrRZRQCrashRetuen::takeDebt(qzrNewMSParse& answer) {
 // ---- returning
 
 bool qzrRZRQCrashRetuen::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   if (!pCrashReturn_ || !pCrashReturn_->CheckInput()) return false;
   const int64_t row = selectedAccountRow();
   const std::string code = editorText(kRZRQReturnCode);
@@ -178,6 +180,10 @@ bool qzrRZRQCrashRetuen::CheckInput() {
   const std::string volume = editorText(kRZRQReturnVolume);
   if (volume.empty() || crashReturnInteger(volume) <= 0) {
     showMessageBox(*this, "还款数量输入有误!", 0, 0);
+    return false;
+  }
+  if (auto fault = qzrInputMessage(qzrInputKind::Quantity, volume, "还券数量", "还款数量输入有误!")) {
+    showMessageBox(*this, *fault, 0, 0);
     return false;
   }
   ShowConfirm(*this,
@@ -206,7 +212,7 @@ void qzrRZRQCrashRetuen::OnSend() {
   fields["Volume"] = volume;
   fields["StockCode"] = code;
   fields["Direction"] = "B";
-  SendCreditRequest("422", std::move(fields), kNamedLimit);
+  SendCreditMoneyRequest(qzrMoneyKind::Return, "422", std::move(fields), kNamedLimit);
 }
 
 // ---- buttons

@@ -9,7 +9,7 @@
 #include "core/qzr_base_exten.h"
 #include "core/qzr_view_ext.h"
 #include "platform/sys/format.h"
-#include "trade/qzr_money_amount.h"
+#include "trade/qzr_trade_input_rules.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -125,13 +125,16 @@ void qzrRZRQFundReturn::setSelectData(int32_t row) {
 // ---- repaying
 
 bool qzrRZRQFundReturn::CheckInput() {
-  // The amount is read as the exact decimal it is: whole cents, at least one.
-  const auto amount = qzrMoneyAmount::fromText(editorText(kRZRQRepayAmount));
-  if (amount && amount->cents() >= 1) return true;
+  if (MoneyRequestBusy()) return false;
+  // The amount is read as the exact decimal it is: whole cents, at least one, within the
+  // money rule's range; the form's one message says what is wrong.
+  if (!qzrCheckInput(qzrInputKind::Money, editorText(kRZRQRepayAmount))) return true;
   const std::string title = qzrLocalizedFunctionName(nMsgType()).value_or("");
   showMessageBox(*this, "还款金额输入不正确!", 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), title);
   return false;
 }
+
+void qzrRZRQFundReturn::OnMoneyLinkBack(qzrMoneyKind) { OnRequestData(); }
 
 void qzrRZRQFundReturn::OnSend(bool send) {
   const std::string amount = editorText(kRZRQRepayAmount);
@@ -146,7 +149,7 @@ void qzrRZRQFundReturn::OnSend(bool send) {
     const std::string* type = CellAt(pAyData_[static_cast<std::size_t>(nCurrentSelect_)], nMoneyTypeIndex_);
     if (type && !type->empty()) fields["MoneyType"] = *type;
   }
-  SendCreditRequest("421", std::move(fields), kNamedLimit);
+  SendCreditMoneyRequest(qzrMoneyKind::Repay, "421", std::move(fields), kNamedLimit);
 }
 
 void qzrRZRQFundReturn::OnConfirmed(int32_t tag) {

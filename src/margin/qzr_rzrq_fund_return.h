@@ -40,6 +40,8 @@ public:
   void ClearData() override;
   // The debt query (406).
   void OnRequestData() override;
+  // After a repayment whose outcome was unknown: the debts again.
+  void OnMoneyLinkBack(qzrMoneyKind kind) override;
   // YES when the amount is valid; otherwise "还款金额输入不正确!" is shown.
   bool CheckInput();
   // NO: the confirmation; YES: the repayment (421).

@@ -190,6 +190,7 @@ bool qzrRZRQTradeWithDrawView::checkWithDraw(ui::View* sender) {
     showMessageBox(*this, kRzrqWithDrawRefused, 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), kRzrqWithDrawTitle);
     return true;
   }
+  if (MoneyRequestBusy()) return true;
   // The record confirmed is the one cancelled, whatever the list shows when OK comes.
   pending_ = Pending{*account, *contract};
   showMessageBox(*this, kRzrqWithDrawAsk, 3, static_cast<int32_t>(kQzrWithDrawConfirmTag),
@@ -202,14 +203,13 @@ void qzrRZRQTradeWithDrawView::OnWithDraw() {
   const Pending record = *pending_;
   pending_.reset();
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno();
   request["wtaccount"] = record.account;
   request["contactid"] = record.contract;
   request["StartPos"] = "0";
   request["count"] = "1";
   request["CommBatchEntrustInfo"] = "," + record.account + "," + record.contract + ";";
   request["tokentype"] = "1";
-  rzrqSend(CancelActionForPage(nMsgType()), request);
+  SendMoneyRequest(qzrMoneyKind::Cancel, CancelActionForPage(nMsgType()), std::move(request));
 }
 
 void qzrRZRQTradeWithDrawView::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) {

@@ -16,6 +16,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "trade/qzr_trade_input_rules.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -28,13 +29,8 @@ bool hzLoginFlag() {
 }
 
 // A positive whole number of shares, else nothing.
-std::optional<int64_t> hzQuantity(const std::string& text) {
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  for (char c : text)
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
-  const int64_t value = std::strtoll(text.c_str(), nullptr, 10);
-  return value > 0 ? std::optional<int64_t>(value) : std::nullopt;
-}
+// The quantity passes the shared quantity rule (a positive whole number).
+bool hzQuantity(const std::string& text) { return !qzrCheckInput(qzrInputKind::Quantity, text); }
 
 int64_t hzColumn(const qzrNewMSParse& answer, const char* name) {
   const std::string text = answer.GetByName(name).value_or("");
@@ -180,7 +176,7 @@ void qzrRZRQStockHzView::OnSendCCQuertStock() {
 // ---- confirmation and the transfer
 
 bool qzrRZRQStockHzView::CheckInput() {
-  if (!pStockHz_) return false;
+  if (!pStockHz_ || MoneyRequestBusy()) return false;
   const int64_t pt = pStockHz_->getComBoxSelctedIndex(kOrdinaryAccount);
   const int64_t xy = pStockHz_->getComBoxSelctedIndex(kCreditAccount);
   // Without the ordinary side's accounts nothing could be sent: say so.
@@ -248,7 +244,7 @@ void qzrRZRQStockHzView::OnSend() {
   fields["PFUNDACCOUNT"] = CurPTAccount_;
   fields["PWTACCOUNT"] = ayPTAccount_[static_cast<std::size_t>(pt)];
   fields["Lead"] = CurPTAccount_;
-  SendCreditRequest("430", std::move(fields));
+  SendCreditMoneyRequest(qzrMoneyKind::Collateral, "430", std::move(fields));
 }
 
 // ---- taps and typing

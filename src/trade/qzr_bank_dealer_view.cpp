@@ -357,7 +357,7 @@ bool qzrBankDealerView::amountUsable(const std::string& text) {
 
 void qzrBankDealerView::Check() {
   auto model = CurrentModel();
-  if (!model || !qzrTableView_) return;
+  if (!model || !qzrTableView_ || MoneyRequestBusy()) return;
   const bool between = IsBetweenAccounts(nTransferType_);
   const std::string bank = between ? std::string() : qzrTableView_->getComBoxText(kQzrBankBankList);
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
@@ -438,8 +438,12 @@ void qzrBankDealerView::doOK() {
   }
   if (!action) return;
   if (qzrCardBankTransform::IsCreditKind(nTransferType_)) request["tokentype"] = "1";
-  request["Reqno"] = nextReqno();
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction(*action, request);
+  SendMoneyRequest(IsBalance(nTransferType_) ? qzrMoneyKind::BankQuery : qzrMoneyKind::Transfer, *action,
+                   std::move(request));
+}
+
+void qzrBankDealerView::OnMoneyLinkBack(qzrMoneyKind) {
+  if (bankQueriesAfterAnswer(nTransferType_)) doQueryBalance();
 }
 
 void qzrBankDealerView::doQueryBalance() {
@@ -492,7 +496,7 @@ void qzrBankDealerView::answerWithMessage(qzrNewMSParse& answer) {
 }
 
 std::optional<uint64_t> qzrBankDealerView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) return 0;
+  if (!answer || !AcceptAnswer(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
   if (errorNo < 0) {
     if (IsExitError(errorNo)) OnNeedLoginOut();

@@ -79,6 +79,8 @@ public:
   // 194, or 406 with tokentype "1" on 3951 and 15101.
   void doQueryBalance();
   void ClearData() override;
+  // After a transfer whose outcome was unknown: the balances again, where the form shows them.
+  void OnMoneyLinkBack(qzrMoneyKind kind) override;
   bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;

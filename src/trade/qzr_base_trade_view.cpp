@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/qzr_systerm_config.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/device.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_trade_busy_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
@@ -147,21 +149,49 @@ void qzrBaseTradeView::didMoveToSuperview() {
 std::string qzrBaseTradeView::nextReqno(uint16_t limit) {
   const uint32_t next = uint32_t{nqzrReqNo()} + 1;
   setNqzrReqNo(next > limit ? 1 : static_cast<uint16_t>(next));
+  // A number used again after the counter wrapped is a new request: its answer is new too.
+  if (lastTaken_ && lastTaken_->second == nqzrReqNo()) lastTaken_.reset();
   return qzrMakeReqno(*this, nqzrReqNo());
 }
 
 std::string qzrBaseTradeView::refreshReqno() const { return qzrMakeReqno(*this, 0); }
 
-qzrTradeAnswer qzrBaseTradeView::TakeAnswer(qzrNewMSParse& answer) {
+qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refreshTicks) {
   const std::optional<std::string> text = answer.GetByName("Reqno");
   if (!text || text->empty()) return qzrTradeAnswer::NotMine;
   const qzrNewReqno reqno = qzrNewReqno::reqnoWithString(*text);
   if (reqno.getIphoneKey() != qzrListenerKey()) return qzrTradeAnswer::NotMine;
   const int32_t number = reqno.getReqno();
+  const std::pair<int, int32_t> taken{answer.GetAction(), number};
+  // The answer of the order, cancel or transfer in flight counts whatever the form asked
+  // since; once.
+  if (money_ && money_->matches(answer)) {
+    answer.IsIphoneKey(qzrListenerKey(), number);  // keeps a token the answer returns
+    std::shared_ptr<qzrMoneyRequest> request = std::move(money_);
+    money_.reset();
+    request->finish();
+    lastTaken_ = taken;
+    return qzrTradeAnswer::Take;
+  }
+  const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks);
   // The match also stores a token the answer returns.
-  if (!answer.IsIphoneKey(qzrListenerKey(), number == 0 ? 0 : nqzrReqNo())) return qzrTradeAnswer::Outdated;
+  if (!current || !answer.IsIphoneKey(qzrListenerKey(), number)) return qzrTradeAnswer::Outdated;
+  if (number != 0) {
+    if (lastTaken_ == taken) return qzrTradeAnswer::Outdated;  // the same answer again
+    lastTaken_ = taken;
+  }
+  return qzrTradeAnswer::Take;
+}
+
+bool qzrBaseTradeView::AcceptAnswer(qzrNewMSParse& answer, bool refreshTicks) {
+  return judgeAnswer(answer, refreshTicks) == qzrTradeAnswer::Take;
+}
+
+qzrTradeAnswer qzrBaseTradeView::TakeAnswer(qzrNewMSParse& answer) {
+  const qzrTradeAnswer judged = judgeAnswer(answer, true);
+  if (judged != qzrTradeAnswer::Take) return judged;
   const int errorNo = answer.GetErrorNo();
-  if (number != 0 && IsExitError(errorNo)) {
+  if (answer.GetReqno() != 0 && IsExitError(errorNo)) {
     OnNeedLoginOut();
     return qzrTradeAnswer::LoginEnded;
   }
@@ -196,6 +226,52 @@ void qzrBaseTradeView::OnNeedLoginOut() {
 }
 
 void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(nMsgType(), ui::isPad()); }
+
+// ---- orders, cancels and transfers
+
+bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
+                                        uint16_t limit) {
+  if (MoneyRequestBusy()) return false;
+  fields["Reqno"] = nextReqno(limit);
+  if (qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields) == 0) {
+    // Not handed to a connected link: it is not written later either, and the form keeps
+    // what the customer entered.
+    showMessageBox(*this, qzrMoneyTextsOf(kind).refused, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+    return false;
+  }
+  if (money_) money_->finish();  // an earlier one whose outcome was unknown
+  auto self = std::dynamic_pointer_cast<qzrMoneyRequestOwner>(weak_from_this().lock());
+  money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind);
+  OnMoneyStateChanged();
+  return true;
+}
+
+bool qzrBaseTradeView::MoneyRequestBusy() {
+  if (!isMoneyInFlight()) return false;
+  showMessageBox(*this, qzrMoneyTextsOf(money_->kind()).busy, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+  return true;
+}
+
+void qzrBaseTradeView::OnMoneyStateChanged() { showBusy(isMoneyInFlight()); }
+
+void qzrBaseTradeView::OnMoneyResultUnknown(qzrMoneyKind kind) {
+  showMessageBox(*this, qzrMoneyTextsOf(kind).unknown, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+}
+
+void qzrBaseTradeView::OnMoneyLinkBack(qzrMoneyKind) { OnRefresh(); }
+
+void qzrBaseTradeView::showBusy(bool show) {
+  ui::View* found = viewWithTag(qzrTradeBusyView::kTag);
+  auto* busy = found == this ? nullptr : dynamic_cast<qzrTradeBusyView*>(found);
+  if (!show) {
+    if (busy) busy->removeFromSuperview();
+    return;
+  }
+  if (busy || !money_) return;
+  auto view = std::make_shared<qzrTradeBusyView>(qzrMoneyTextsOf(money_->kind()).busy);
+  addSubview(view);
+  view->layoutSubviews();
+}
 
 // ---- tool-bar buttons
 

@@ -5,11 +5,14 @@
 // login-ending error, the row detail of query grids (over the grid, or as a page of its own
 // through the hub), the tablet tool bar along its bottom edge, the trading-link listing
 // while it is in a view tree, and empty hooks pages call without knowing the form.
+// Orders, cancels and transfers go through SendMoneyRequest: one in flight at a time, with
+// the busy state shown, and the customer told what became of each.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
@@ -17,6 +20,7 @@
 #include "controls/qzr_grid_data.h"
 #include "framework/qzr_base_view.h"
 #include "platform/sys/value.h"
+#include "trade/qzr_money_request.h"
 #include "trade/qzr_trade_link_listener.h"
 
 class QZRUIReportGridView;
@@ -38,7 +42,10 @@ enum class qzrTradeAnswer {
 // to its root without animation and the hub gets the page id (the trade-login gate).
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);
 
-class qzrBaseTradeView : public QZRUIBaseView, public qzrSocketDataDelegate, public QzrListenerKey {
+class qzrBaseTradeView : public QZRUIBaseView,
+                         public qzrSocketDataDelegate,
+                         public QzrListenerKey,
+                         public qzrMoneyRequestOwner {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
   using qzrSocketDataDelegate::OnRequestData;
@@ -86,10 +93,15 @@ public:
   // The "Reqno" text of a refresh-tick request (number 0).
   std::string refreshReqno() const;
   // The rule every form applies to an answer before using it: its requester must be this
-  // form, its number the current one (number 0, a refresh-tick request, always passes);
-  // a login-ending error on a numbered request starts OnNeedLoginOut; any other negative
-  // error number is shown (OnAnswerFailed) and the answer is not used.
+  // form, its number the current one (number 0, a refresh-tick request, always passes) or
+  // that of the form's order, cancel or transfer awaiting its answer, and a numbered answer
+  // is taken once (a repeated one is outdated); a login-ending error on a numbered request
+  // starts OnNeedLoginOut; any other negative error number is shown (OnAnswerFailed) and
+  // the answer is not used.
   qzrTradeAnswer TakeAnswer(qzrNewMSParse& answer);
+  // The same requester and number rule alone, for forms that judge errors themselves: YES
+  // when the answer is this form's to use (number 0 only with refreshTicks).
+  bool AcceptAnswer(qzrNewMSParse& answer, bool refreshTicks = false);
   // A failed answer: its message in a box, when it has one.
   virtual void OnAnswerFailed(qzrNewMSParse& answer);
   // YES for the login-ending error numbers -207001, -204009, -204007 and -204001.
@@ -98,6 +110,26 @@ public:
   // the credit token), logs every login record out and returns 0.8 s later.
   void OnNeedLoginOut();
   void onReturn();
+
+  // ---- orders, cancels and transfers
+  // Sends a request that moves money or securities: Reqno (counter advanced within the
+  // limit) is added and the action goes on the trading link, once. NO when nothing went
+  // out: one of the form's requests is still in flight (the busy text is shown) or the link
+  // did not take it (the kind's "not sent" text is shown; nothing is sent later). From the
+  // hand-off until its answer, the time-out or the loss of the link the form is busy.
+  bool SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
+                        uint16_t limit = kReqnoLimit);
+  // YES while a request is in flight, after showing its busy text: a form asks before it
+  // shows a confirmation.
+  bool MoneyRequestBusy();
+  bool isMoneyInFlight() const { return money_ && money_->inFlight(); }
+  const std::shared_ptr<qzrMoneyRequest>& moneyRequest() const { return money_; }
+  // The request's answer did not come: the kind's unknown text.
+  void OnMoneyResultUnknown(qzrMoneyKind kind) override;
+  // The link is open again after an unknown outcome: OnRefresh; lists query again.
+  void OnMoneyLinkBack(qzrMoneyKind kind) override;
+  bool HearsMoneyAnswers() const override { return membership_.joined(); }
+  void OnMoneyStateChanged() override;
 
   // ---- tool-bar buttons
   // 6807 is first offered to an open row detail; answers NO for every button (the page
@@ -137,6 +169,8 @@ private:
   bool openDetailPage(const QZRUIReportGridView& grid, const std::vector<QZRGridDataTitlePtr>& titles,
                       const std::optional<sys::Value>& dictIndex);
   std::vector<std::string> detailToolBarEntries();
+  qzrTradeAnswer judgeAnswer(qzrNewMSParse& answer, bool refreshTicks);
+  void showBusy(bool show);
 
   std::shared_ptr<qzrUITradeToolBarView> pTradeToolBar_;
   std::vector<std::shared_ptr<ui::View>> ayToolBtn_;
@@ -146,4 +180,8 @@ private:
   // The grid of the row detail, remembered when it opens; not retained.
   std::weak_ptr<ui::View> detailGrid_;
   qzrTradeLinkMembership membership_;
+  // The order, cancel or transfer sent last, while it is watched.
+  std::shared_ptr<qzrMoneyRequest> money_;
+  // The action and number of the numbered answer taken last: its repeat is not taken again.
+  std::optional<std::pair<int, int32_t>> lastTaken_;
 };

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
-#include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_view_ext.h"
@@ -56,6 +56,7 @@ void qzrSBTradeBuySellView::sbShowMessage(const std::string& text, const std::st
 }
 
 bool qzrSBTradeBuySellView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   if (!qzrTradeView() || !qzrTradeView()->CheckInput()) return false;
   const int64_t row = selectedAccountRow();
   if (row < 0) return false;
@@ -70,6 +71,10 @@ bool qzrSBTradeBuySellView::CheckInput() {
   const std::string volume = editorText(kQzrOrderVolume);
   if (volume.empty() || sys::intValue(volume) <= 0) {
     sbShowMessage("委托数量输入有误!");
+    return false;
+  }
+  if (auto message = orderInputMessage(price, volume)) {
+    sbShowMessage(*message);
     return false;
   }
   const qzrSBOrderKind* kind = qzrSBOrderKindFor(nMsgType());
@@ -127,7 +132,6 @@ void qzrSBTradeBuySellView::OnSendBuySell() {
 
   const std::string account = ayAccount()[static_cast<std::size_t>(row)];
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   fields["WTAccount"] = account;
   fields["WTAccountType"] = ayType()[static_cast<std::size_t>(row)];
   fields["Price"] = price;
@@ -143,7 +147,7 @@ void qzrSBTradeBuySellView::OnSendBuySell() {
     }
     if (extras == Extras::SerialSeatClient) fields["oppclientno"] = client;
   }
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("178", fields);
+  SendMoneyRequest(qzrMoneyKind::Order, "178", std::move(fields));
   setCanChange(true);
 }
 

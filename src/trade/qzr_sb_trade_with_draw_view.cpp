@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/qzr_base_exten.h"
 #include "core/qzr_view_ext.h"
@@ -55,11 +54,10 @@ void qzrSBTradeWithDrawView::OnWithDraw() {
   const auto order = takePendingWithDraw();
   if (!order) return;
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno();
   request["contactid"] = order->contract;
   request["WTAccount"] = order->account;
   request["WTAccountType"] = "TA";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("198", request);
+  SendMoneyRequest(qzrMoneyKind::Cancel, "198", std::move(request));
 }
 
 // ---- page

@@ -30,6 +30,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
+#include "trade/qzr_trade_input_rules.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -363,8 +364,7 @@ void qzrStockBuySellView::OnRefresh() {
   if (orderValue(price) > 0) fields["PRICE"] = price;
   if (qzrTradeView_ || nMsgType() == kOrderPageReverseRepo) fields["PriceType"] = priceTypeForRequest();
   // This request's numbers run up to 65535 (the others of the form wrap after 65534).
-  setNqzrReqNo(nqzrReqNo() > 65534 ? 1 : static_cast<uint16_t>(nqzrReqNo() + 1));
-  fields["Reqno"] = qzrMakeReqno(*this, nqzrReqNo());
+  fields["Reqno"] = nextReqno(65535);
   const bool buySide = bBuyFlag_ || nMsgType() == kOrderPageReverseRepo;
   qzrMoblieStockComm::getShareInstance()->onSendDataAction(buySide ? "150" : "151", fields);
 }
@@ -658,9 +658,7 @@ bool qzrStockBuySellView::OnToolbarMenuClick(ui::View* sender) {
 void qzrStockBuySellView::OnButtonClick(qzrUIButton& button) { OnButton(button); }
 
 void qzrStockBuySellView::stepPrice(int direction) {
-  const int64_t typeIndex = qzrTradeView_ ? qzrTradeView_->getComBoxSelctedIndex(kQzrOrderPriceType) : -1;
-  if (typeIndex >= 1 && typeIndex < static_cast<int64_t>(ayTransType_.size()) && !ayTransType_[typeIndex].empty())
-    return;
+  if (marketPriceSelected()) return;
   const double step = fMoveStep_;
   const double scale = std::pow(10.0, nDotValid_);
   double value = std::round(orderValue(editorText(kQzrOrderPrice)) * scale) / scale + direction * step;
@@ -716,7 +714,23 @@ void qzrStockBuySellView::OnButton(ui::View& button) {
 
 // ---- ordering
 
+bool qzrStockBuySellView::marketPriceSelected() const {
+  const int64_t index = qzrTradeView_ ? qzrTradeView_->getComBoxSelctedIndex(kQzrOrderPriceType) : -1;
+  return index >= 1 && index < static_cast<int64_t>(ayTransType_.size()) && !ayTransType_[index].empty();
+}
+
+std::optional<std::string> qzrStockBuySellView::orderInputMessage(const std::string& price,
+                                                                  const std::string& volume) const {
+  // A market order's price field says "市价委托"; the order carries price "1".
+  if (!marketPriceSelected()) {
+    if (auto message = qzrInputMessage(qzrInputKind::Price, price, "委托价格", "委托价格输入有误!", nDotValid_))
+      return message;
+  }
+  return qzrInputMessage(qzrInputKind::Quantity, volume, "委托数量", "委托数量输入有误!");
+}
+
 bool qzrStockBuySellView::CheckInput() {
+  if (MoneyRequestBusy()) return false;
   if (!qzrTradeView_ || !qzrTradeView_->CheckInput()) return false;
   const int64_t row = selectedAccountRow();
   if (row < 0) return false;
@@ -733,6 +747,7 @@ bool qzrStockBuySellView::CheckInput() {
   if (price.empty()) return fail("委托价格输入有误!");
   const std::string volume = editorText(kQzrOrderVolume);
   if (volume.empty() || sys::intValue(volume) <= 0) return fail("委托数量输入有误!");
+  if (auto message = orderInputMessage(price, volume)) return fail(*message);
   if (orderIsThirdBoardSerialPage(nMsgType())) {
     if (editorText(kQzrOrderSerial).empty()) return fail("约定序号输入有误!", "股转系统");
     if (editorText(kQzrOrderSeat).empty()) return fail("对方席位号输入有误!", "股转系统");
@@ -797,7 +812,6 @@ void qzrStockBuySellView::OnSendBuySell() {
     return;
   }
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   fields["WTAccount"] = ayAccount_[static_cast<std::size_t>(row)];
   fields["WTAccountType"] = ayType_[static_cast<std::size_t>(row)];
   fields["Price"] = price;
@@ -815,7 +829,7 @@ void qzrStockBuySellView::OnSendBuySell() {
   }
   fields["Direction"] = bBuyFlag_ ? "B" : "S";
   fields["CommBatchEntrustInfo"] = "1";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("110", fields);
+  SendMoneyRequest(qzrMoneyKind::Order, "110", std::move(fields));
   bCanChange_ = true;
 }
 

@@ -152,6 +152,11 @@ protected:
   // The selected account row when it lies within ayAccount and ayType, else -1.
   int64_t selectedAccountRow() const;
   std::string editorText(int64_t tag) const;
+  // Whether the selected price type is a market type (the price field says "市价委托").
+  bool marketPriceSelected() const;
+  // The message for the first price or quantity that breaks the input rules (the price only
+  // for a limit order), or nothing.
+  std::optional<std::string> orderInputMessage(const std::string& price, const std::string& volume) const;
   // The price field's value written with nDotValid decimals.
   std::string formatPrice(double value) const;
   void setPriceField(const std::string& text, bool notify = false);

@@ -191,9 +191,8 @@ void qzrTradeSearchView::OnRequestData() {
 
 void qzrTradeSearchView::OnSendGuiJi() {
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno();
   request["MONEYTYPE"] = "0";
-  searchSend("343", request);
+  SendMoneyRequest(qzrMoneyKind::Transfer, "343", std::move(request));
 }
 
 void qzrTradeSearchView::onRequestZQ(const std::string& contract) {
@@ -206,7 +205,7 @@ void qzrTradeSearchView::onRequestZQ(const std::string& contract) {
 // ---- answers
 
 std::optional<uint64_t> qzrTradeSearchView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) return 0;
+  if (!answer || !AcceptAnswer(*answer)) return 0;
   const std::weak_ptr<QZRUIMessageBoxDelegate> noDelegate;
   auto showMessage = [this, answer, &noDelegate] {
     const std::string message = answer->GetErrorMessage().value_or("");

@@ -51,6 +51,8 @@ public:
   // ---- requests and answers
   void OnRequestData() override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+  // After a cancel whose outcome was unknown: the list is asked again.
+  void OnMoneyLinkBack(qzrMoneyKind kind) override { OnRequestData(); }
   // Collects a customer's cash into the main fund account (343).
   void OnSendGuiJi();
   // Asks about a contract (7017).

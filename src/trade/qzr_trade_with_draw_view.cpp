@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "core/qzr_view_ext.h"
 #include "platform/sys/text.h"
@@ -63,6 +62,7 @@ void qzrTradeWithDrawView::checkWithDraw() {
 }
 
 void qzrTradeWithDrawView::confirmWithDraw(Pending order) {
+  if (MoneyRequestBusy()) return;
   pending_ = std::move(order);
   showMessageBox(*this, "确定要对该委托进行撤单处理么?", 3, static_cast<int32_t>(kQzrWithDrawConfirmTag),
                  std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), kWithDrawTitle);
@@ -79,9 +79,8 @@ void qzrTradeWithDrawView::OnWithDraw() {
   if (!pending) return;
   const Pending& order = *pending;
   sys::Value request = sys::Value::object();
-  request["Reqno"] = nextReqno();
   request["CommBatchEntrustInfo"] = "," + order.account + "," + order.contract + ";";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("120", request);
+  SendMoneyRequest(qzrMoneyKind::Cancel, "120", std::move(request));
 }
 
 void qzrTradeWithDrawView::QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) {

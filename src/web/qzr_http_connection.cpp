@@ -21,6 +21,7 @@
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/thread_rule.h"
+#include "platform/sys/timer.h"
 #include "platform/sys/url.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
@@ -68,6 +69,7 @@ qzrHTTPConnection::qzrHTTPConnection(std::unique_ptr<net::TcpClient> socket, std
 }
 
 qzrHTTPConnection::~qzrHTTPConnection() {
+  if (deadline_) deadline_->cancel();
   if (asyncSocket_) {
     asyncSocket_->detachDelegate();
     asyncSocket_->disconnect();
@@ -84,6 +86,7 @@ void qzrHTTPConnection::start() {
       self->socketDidDisconnect(*self->asyncSocket_, {});
       return;
     }
+    self->armDeadline(kQzrHttpRequestDeadline, "no complete request in time");
     self->armRead();
   });
 }
@@ -91,6 +94,49 @@ void qzrHTTPConnection::start() {
 void qzrHTTPConnection::stop() {
   auto self = shared_from_this();
   connectionQueue_->async([this, self] { asyncSocket_->disconnect(); });
+}
+
+void qzrHTTPConnection::evict() {
+  auto self = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
+  auto work = [self] {
+    if (self->phase_ == qzrHTTPConnectionPhase::Busy) {
+      // A request of it came meanwhile: it keeps its slot.
+      self->evicting_ = false;
+      return;
+    }
+    self->asyncSocket_->disconnect();
+  };
+  if (connectionQueue_->isCurrent()) {
+    work();
+  } else {
+    connectionQueue_->async(std::move(work));
+  }
+}
+
+void qzrHTTPConnection::armDeadline(double seconds, std::string_view reason) {
+  if (deadline_) deadline_->cancel();
+  std::weak_ptr<qzrHTTPConnection> weak = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
+  deadline_ = sys::Timer::once(connectionQueue_, seconds, [weak, why = std::string(reason)] {
+    auto self = weak.lock();
+    if (!self || self->answering_) return;
+    qzrWebLog(kQzrLogErrors, "HTTP Server: connection closed: " + why);
+    self->asyncSocket_->disconnect();
+  });
+}
+
+void qzrHTTPConnection::cancelDeadline() {
+  if (deadline_) deadline_->cancel();
+  deadline_.reset();
+}
+
+void qzrHTTPConnection::becomeVerified() {
+  if (phase_ == qzrHTTPConnectionPhase::Pending) {
+    auto server = config_ ? config_->server() : nullptr;
+    phase_ = qzrHTTPConnectionPhase::Busy;
+    if (server && !server->admitKeptConnection(*this)) closeAfterReply_ = true;
+    return;
+  }
+  phase_ = qzrHTTPConnectionPhase::Busy;
 }
 
 // ---- fixed security answers ----------------------------------------------------------------
@@ -135,6 +181,12 @@ void qzrHTTPConnection::armRead() {
 void qzrHTTPConnection::socketDidRead(net::TcpClient&, const std::string& data, long) {
   readPending_ = false;
   if (closing_) return;  // refused: nothing more is read
+  if (!data.empty()) receivedBytes_ = true;
+  if (phase_ == qzrHTTPConnectionPhase::Idle && !data.empty()) {
+    // The next request begins: it has the same time to be complete as the first had.
+    phase_ = qzrHTTPConnectionPhase::Busy;
+    armDeadline(kQzrHttpRequestDeadline, "no complete request in time");
+  }
   reader_.append(data);
   if (answering_) {
     // A request is being answered: its successor waits in the reader, and reading goes on
@@ -149,6 +201,18 @@ void qzrHTTPConnection::readNextRequest() {
   auto result = reader_.next();
   switch (result.kind) {
     case net::HttpRequestReader::Result::Kind::NeedMore:
+      if (phase_ != qzrHTTPConnectionPhase::Pending) {
+        if (reader_.buffered() == 0) {
+          // Between requests: the idle time-out runs.
+          if (phase_ != qzrHTTPConnectionPhase::Idle) {
+            phase_ = qzrHTTPConnectionPhase::Idle;
+            armDeadline(kQzrHttpIdleTimeout, "idle");
+          }
+        } else if (!deadline_) {
+          // Part of the next request came while this one was answered.
+          armDeadline(kQzrHttpRequestDeadline, "no complete request in time");
+        }
+      }
       armRead();
       return;
     case net::HttpRequestReader::Result::Kind::Error:
@@ -161,6 +225,7 @@ void qzrHTTPConnection::readNextRequest() {
       }
       return;
     case net::HttpRequestReader::Result::Kind::Request:
+      cancelDeadline();
       handleRequest(std::move(result.request));
       return;
   }
@@ -170,8 +235,12 @@ void qzrHTTPConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
   if (tag == kCloseAfterWriteTag) {
     asyncSocket_->disconnect();
   } else if (tag == kQzrHttpReplyTag) {
-    // The reply is out: the next request may already be waiting in the kept bytes.
     answering_ = false;
+    if (closeAfterReply_) {
+      asyncSocket_->disconnect();
+      return;
+    }
+    // The reply is out: the next request may already be waiting in the kept bytes.
     readNextRequest();
   }
 }
@@ -179,6 +248,7 @@ void qzrHTTPConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
 void qzrHTTPConnection::socketDidDisconnect(net::TcpClient&, const net::SocketError&) {
   if (died_) return;
   died_ = true;
+  cancelDeadline();
   socketGone_ = true;
   auto self = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
   sys::NotificationCenter::shared().post(
@@ -212,14 +282,22 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
 
 // ---- Host, secret and analysis ---------------------------------------------------------------
 
-bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
+int qzrHTTPConnection::hostAndSecretRefusal(std::string& query) {
   // Only the name this server listens under: a page of another origin that resolves a
   // name of its own to 127.0.0.1 sends that name.
   const std::string host = fmt::format("127.0.0.1:{}", asyncSocket_->localPort());
+  int hosts = 0;
+  for (const auto& [name, value] : request_.fields)
+    if (sys::equalsIgnoreCase(name, "Host")) ++hosts;
+  if (hosts > 1) {
+    // Which one counts is a guess others may make differently.
+    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 400 - more than one Host");
+    return 400;
+  }
   const auto sentHost = request_.field("Host");
   if (!sentHost || *sentHost != host) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - Host refused: " + sentHost.value_or(""));
-    return false;
+    return 403;
   }
   const bool inUrl = qzrHTTPTakeSecret(query);
   bool inCookie = false;
@@ -227,10 +305,10 @@ bool qzrHTTPConnection::passesHostAndSecret(std::string& query) {
     if (sys::equalsIgnoreCase(name, "Cookie") && qzrHTTPCookieHasSecret(value)) inCookie = true;
   if (!inUrl && !inCookie) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - no secret");
-    return false;
+    return 403;
   }
   sendSecretCookie_ = inUrl;
-  return true;
+  return 0;
 }
 
 std::string qzrHTTPConnection::ownOrigin() const {
@@ -265,10 +343,18 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);
   sendSecretCookie_ = false;
-  if (!passesHostAndSecret(requestQuery_)) {
+  if (const int refusal = hostAndSecretRefusal(requestQuery_); refusal != 0) {
+    refuseAndClose(refusal);
+    return;
+  }
+  // The routes that act or answer private values serve only the server's own pages.
+  const std::string routePath = sys::asciiLower(qzrdecodeURLString(requestPath_).value_or(requestPath_));
+  if (routePath.rfind("/req", 0) == 0 && !comesFromOwnOrigin(request_, ownOrigin())) {
+    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - a request from another origin refused: " + routePath);
     refuseAndClose(403);
     return;
   }
+  becomeVerified();
   replyOwed_ = true;
   armRead();  // watches for the browser leaving while the request is answered
   replyToHTTPRequest();
@@ -294,12 +380,6 @@ void qzrHTTPConnection::replyToHTTPRequest() {
     return;
   }
   const std::string& path = *decodedPath;
-  // The routes that act or answer private values serve only the server's own pages.
-  if (sys::asciiLower(path).rfind("/req", 0) == 0 && !comesFromOwnOrigin(request, ownOrigin())) {
-    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - a request from another origin refused: " + path);
-    refuseAndClose(403);
-    return;
-  }
   // 3. Header fields and method.
   if (qzrWebLogOn(kQzrLogDetails))
     qzrWebLog(kQzrLogDetails, fmt::format("*****{}, \r\n {}====", path, fieldsLogText(request)));

@@ -34,6 +34,7 @@
 
 namespace sys {
 class Queue;
+class Timer;
 }
 namespace ui {
 class NavigationController;
@@ -54,6 +55,12 @@ inline constexpr long kQzrHttpReadTag = 15;
 // Bytes of later requests kept while one is being answered; reading goes on below this, so
 // a browser that closes its socket meanwhile is noticed.
 inline constexpr std::size_t kQzrHttpWatchBytes = 64 * 1024;
+// Seconds a connection has, from its accept (or from the first byte after a reply), to send a
+// complete request; then it is closed. A connection that has not shown the secret and Host
+// holds no slot past it.
+inline constexpr double kQzrHttpRequestDeadline = 5;
+// Seconds a connection may wait for its next request after a reply; then it is closed.
+inline constexpr double kQzrHttpIdleTimeout = 15;
 // Recent nonces are forgotten after this many seconds.
 inline constexpr double kQzrHttpNonceLifetime = 300;
 
@@ -66,6 +73,11 @@ inline constexpr std::string_view kQzrAjaxFailedText = "通讯失败,请确认�
 inline constexpr int kQzrAjaxDocumentAction = 20106;
 // The longest document file name (bytes of the one path component, prefix included).
 inline constexpr std::size_t kQzrAjaxDocumentNameLimit = 255;
+
+// Where a connection stands, for the server's slots: Pending until a request of it passed
+// the Host and secret checks; then Busy while a request is being read or answered, Idle
+// while it waits for the next one.
+enum class qzrHTTPConnectionPhase { Pending, Busy, Idle };
 
 class qzrHTTPConnection : public sys::Object, public net::TcpClientDelegate, public qzrHTTPSendDataDelegate {
 public:
@@ -80,6 +92,17 @@ public:
   void start();
   // Disconnects the socket (on the connection queue).
   void stop();
+
+  // ---- slots (read from any thread; see qzrHTTPServer)
+  qzrHTTPConnectionPhase phase() const { return phase_; }
+  // Whether the server chose this connection to make room; true only for the first caller.
+  bool markEvicting() { return !evicting_.exchange(true); }
+  bool isEvicting() const { return evicting_; }
+  // Whether any byte has come from the browser.
+  bool hasReceivedBytes() const { return receivedBytes_; }
+  // Closes a connection chosen to make room, unless a request of it is under way by now (on
+  // the connection queue; at once when called there).
+  void evict();
 
   const std::shared_ptr<qzrHTTPConfig>& config() const { return config_; }
   const std::shared_ptr<sys::Queue>& connectionQueue() const { return connectionQueue_; }
@@ -191,10 +214,19 @@ protected:
 
 private:
   void readNextRequest();
+  // Closes the connection when no complete request has come `seconds` from now (replacing
+  // the deadline before it); the reason goes to the log.
+  void armDeadline(double seconds, std::string_view reason);
+  void cancelDeadline();
+  // A request passed the checks: the connection takes a kept slot (or closes after this
+  // reply when every slot is busy).
+  void becomeVerified();
   // Issues a read unless one is pending.
   void armRead();
   void handleRequest(net::HttpRequest request);
-  bool passesHostAndSecret(std::string& query);
+  // 0 when the request names this server once as its Host and carries the secret (cut out
+  // of the query here); else the status it is refused with (400 for two Host fields, 403).
+  int hostAndSecretRefusal(std::string& query);
   void refuseAndClose(int status);
   void writeBytes(std::string bytes, long tag);
   // Runs work on the main loop with this connection kept alive.
@@ -226,6 +258,11 @@ private:
   bool readPending_ = false;  // a read is queued on the socket
   bool answering_ = false;    // a request is being answered; the next one waits in the reader
   bool closing_ = false;      // a refusal is on its way; the connection ends after it
+  bool closeAfterReply_ = false;  // no kept slot was free: the connection ends after its reply
+  std::shared_ptr<sys::Timer> deadline_;  // on the connection queue
+  std::atomic<qzrHTTPConnectionPhase> phase_{qzrHTTPConnectionPhase::Pending};
+  std::atomic<bool> evicting_{false};
+  std::atomic<bool> receivedBytes_{false};
   // Set once the browser's socket is gone: a late answer writes nothing.
   std::atomic<bool> socketGone_{false};
   int32_t nqzrReq_ = 0;

@@ -9,6 +9,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_compress.h"
 #include "core/qzr_foundation_ext.h"
+#include "core/qzr_http_file_path.h"
 #include "core/qzr_http_private.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_utility.h"
@@ -43,13 +44,6 @@ std::optional<std::string> privateFileName(std::string_view decodedQuery) {
   return pieces[1];
 }
 
-// A private name stays a private file: inside the web-file tree, and never a cached web
-// file (those end in ".d", in any letter case), which would then be served for ever.
-bool privateFileNameAllowed(std::string_view name) {
-  if (!qzrHttpPathIsConfined(name)) return false;
-  const std::string lower = sys::asciiLower(name);
-  return !(lower.size() >= 2 && lower.substr(lower.size() - 2) == ".d");
-}
 
 std::string localFileCrypt(std::string_view bytes) {
   std::string out(bytes.size(), '\0');
@@ -135,18 +129,20 @@ void qzrHTTPConnection::dataFormethod(const std::string& method, const std::stri
 
 std::optional<std::string> qzrHTTPConnection::reqReadFile(std::string_view decodedQuery) {
   const auto name = privateFileName(decodedQuery);
-  if (!name || !privateFileNameAllowed(*name)) return std::nullopt;
-  const auto stored = sys::readFile(qzrHttpfilepath(*name));
+  if (!name || !qzrHttpPathIsConfined(*name)) return std::nullopt;
+  const auto stored = sys::readFile(qzrHttpPrivateFilepath(*name));
   return localFileCrypt(stored.value_or(std::string()));
 }
 
 bool qzrHTTPConnection::reqSaveFile(std::string_view decodedQuery, const std::optional<std::string>& data) {
   const auto name = privateFileName(decodedQuery);
-  if (!name || !privateFileNameAllowed(*name)) {
+  if (!name || !qzrHttpPathIsConfined(*name)) {
     qzrWebLog(kQzrLogErrors, "private file name refused");
     return false;
   }
-  return sys::writeFileAtomic(qzrHttpfilepath(*name), localFileCrypt(data.value_or(std::string())));
+  // The private folder is made when first needed; a folder inside it is the page's business.
+  sys::createDirectories(qzrHttpPrivateFilepath(""));
+  return sys::writeFileAtomic(qzrHttpPrivateFilepath(*name), localFileCrypt(data.value_or(std::string())));
 }
 
 // ---- JSON and result replies ---------------------------------------------------------------

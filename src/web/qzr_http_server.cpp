@@ -247,19 +247,58 @@ void qzrHTTPServer::acceptNewSocket(std::unique_ptr<net::TcpClient> socket) {
     socket->disconnect();
     return;
   }
-  if (numberOfHTTPConnections() >= kQzrHttpMaxConnections) {
-    qzrWebLog(kQzrLogToFile, "超出最大连接数");
-    socket->disconnect();
-    return;
-  }
   auto connection = connectionClass_(std::move(socket), config());
   if (!connection) return;
   if (connectionTransferType() != 0) connection->setNTranseType(connectionTransferType());
+  std::shared_ptr<qzrHTTPConnection> victim;
   {
     std::lock_guard guard(connectionsLock_);
+    // Connections that have not shown the secret do not hold the server: at the bound, the
+    // one that has waited longest makes room (one that sent nothing before one that did).
+    if (countLocked(qzrHTTPConnectionPhase::Pending, nullptr) >= kQzrHttpMaxPendingConnections) {
+      victim = oldestLocked(qzrHTTPConnectionPhase::Pending, nullptr, true);
+      if (!victim) victim = oldestLocked(qzrHTTPConnectionPhase::Pending, nullptr, false);
+      if (victim) victim->markEvicting();
+    }
     connections_.push_back(connection);
   }
+  if (victim) {
+    qzrWebLog(kQzrLogToFile, "超出最大连接数");
+    victim->evict();
+  }
   connection->start();
+}
+
+bool qzrHTTPServer::admitKeptConnection(qzrHTTPConnection& connection) {
+  std::shared_ptr<qzrHTTPConnection> victim;
+  {
+    std::lock_guard guard(connectionsLock_);
+    const std::size_t kept = countLocked(qzrHTTPConnectionPhase::Busy, &connection) +
+                             countLocked(qzrHTTPConnectionPhase::Idle, &connection);
+    if (kept < kQzrHttpMaxConnections) return true;
+    victim = oldestLocked(qzrHTTPConnectionPhase::Idle, &connection, false);
+    if (!victim) return false;
+    victim->markEvicting();
+  }
+  qzrWebLog(kQzrLogToFile, "超出最大连接数");
+  victim->evict();
+  return true;
+}
+
+std::size_t qzrHTTPServer::countLocked(qzrHTTPConnectionPhase phase, const qzrHTTPConnection* except) const {
+  std::size_t count = 0;
+  for (const auto& c : connections_)
+    if (c.get() != except && !c->isEvicting() && c->phase() == phase) ++count;
+  return count;
+}
+
+std::shared_ptr<qzrHTTPConnection> qzrHTTPServer::oldestLocked(qzrHTTPConnectionPhase phase,
+                                                              const qzrHTTPConnection* except,
+                                                              bool silentOnly) const {
+  for (const auto& c : connections_)
+    if (c.get() != except && !c->isEvicting() && c->phase() == phase && (!silentOnly || !c->hasReceivedBytes()))
+      return c;
+  return nullptr;
 }
 
 void qzrHTTPServer::connectionDidDie(const sys::Notification& notification) {

@@ -60,8 +60,13 @@ qzrHTTPConnectionClass qzrHTTPConnectionClassOf() {
   };
 }
 
-// At this many open connections a new socket is closed at once.
+// Connections that have shown the secret and Host kept open at most; a new one of them takes
+// the slot of the one that has waited longest for its next request, or, when every one is
+// answering, is closed after its own reply.
 inline constexpr std::size_t kQzrHttpMaxConnections = 20;
+// Connections that have not shown them yet, at most; a new one closes the one that has
+// waited longest (one that sent nothing first). Each also ends at its request deadline.
+inline constexpr std::size_t kQzrHttpMaxPendingConnections = 32;
 // The request numbers of the web-file check: web files, account-opening web files.
 inline constexpr int32_t kQzrHttpCheckReqno = 1;
 inline constexpr int32_t kQzrHttpCheckReqnoKH = 2;
@@ -121,9 +126,13 @@ public:
   // freed must call this first).
   void leaveLinks();
 
-  // An accepted socket (on the server queue): refused at 20 open connections, else made a
-  // connection, listed and started.
+  // An accepted socket (on the server queue): closed while the server is stopped, else made
+  // a pending connection (the oldest pending one closed at the bound), listed and started.
   void acceptNewSocket(std::unique_ptr<net::TcpClient> socket);
+  // A connection's request passed the Host and secret checks (on the connection queue): it
+  // takes a kept slot, closing the longest idle kept connection at the bound; false when
+  // every kept connection is answering (the connection then ends after its reply).
+  bool admitKeptConnection(qzrHTTPConnection& connection);
   // Removes the dead connection (the notification's object) from the list.
   void connectionDidDie(const sys::Notification& notification);
 
@@ -149,6 +158,11 @@ private:
   struct AcceptSink;
   // Empties the list and stops every connection in it.
   void dropConnections();
+  // Under the lock: the listed connections in a phase, those chosen to make room and
+  // `except` left out; the oldest of them (only ones that received nothing when asked).
+  std::size_t countLocked(qzrHTTPConnectionPhase phase, const qzrHTTPConnection* except) const;
+  std::shared_ptr<qzrHTTPConnection> oldestLocked(qzrHTTPConnectionPhase phase, const qzrHTTPConnection* except,
+                                                  bool silentOnly) const;
 
   std::shared_ptr<sys::Queue> serverQueue_;
   std::shared_ptr<sys::Queue> connectionQueue_;

@@ -40,13 +40,30 @@ namespace {
 constexpr std::string_view kWebViewInboxAction = "41047";
 constexpr std::string_view kWebViewPlaceholderOpen = "($";
 
-bool webViewStartsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+// The scheme, host and port a URL names, read from its authority as written (a port left
+// out is the scheme's own). Nothing for a URL that cannot be read, has no host, or carries
+// user information ("name@host"), which people and engines read differently.
+struct WebViewOrigin {
+  std::string scheme;
+  std::string host;
+  int port = -1;
+  bool operator==(const WebViewOrigin&) const = default;
+};
+
+std::optional<WebViewOrigin> webViewOriginOf(std::string_view url) {
+  const auto parts = sys::parseUrl(url);
+  const std::size_t slashes = url.find("://");
+  if (!parts || parts->host.empty() || slashes == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = url.substr(slashes + 3);
+  if (rest.substr(0, rest.find_first_of("/?#\\")).find('@') != std::string_view::npos) return std::nullopt;
+  int port = parts->port;
+  if (port < 0) port = parts->scheme == "https" ? 443 : parts->scheme == "http" ? 80 : -1;
+  return WebViewOrigin{parts->scheme, sys::asciiLower(parts->host), port};
 }
 
 // Fills the "($name)" placeholders of one partner-link value with the values the settings
 // let the partner receive (the hook's value when not empty, else the base local value; the
-// page map is not asked). Names the partner may not receive stay in place. `filled` counts
+// page map is not asked), each percent-escaped. Names the partner may not receive stay in place. `filled` counts
 // the placeholders replaced; false when a "($" has no ")" (the item is then left out). The
 // scan ends after kQzrPlaceholderScanLimit placeholders or past kQzrPlaceholderTextLimit
 // bytes, so a value that holds its own placeholder cannot run it for ever.
@@ -68,6 +85,8 @@ bool webViewFillPartnerValue(std::string& text, const std::shared_ptr<qzrJYLogin
       value = qzrHTTPData::localValueExten(name, session);
       if (!value || value->empty()) value = data->getlocalValue(name);
     }
+    // A value is one query value: "&", "=", "#" and the rest are escaped in it.
+    if (value) value = sys::percentEscapeExcept(*value, "");
     std::size_t next = close + 1;
     if (value) {
       if (text.size() - token.size() + value->size() > kQzrPlaceholderTextLimit) {
@@ -120,16 +139,12 @@ bool qzrWebView::isRootPage() {
 // ---- link decision
 
 std::optional<std::string> qzrWebView::partnerSiteURL(const std::string& url) {
-  const std::string site = qzrPartnerSiteAddress();
-  if (site.empty()) return std::nullopt;
-  const std::string lower = sys::toLower(url);
-  // The site's host part, after its scheme: links may name it with http or https.
-  const std::size_t slashes = site.find("://");
-  const std::string hostPart = slashes == std::string::npos ? site : site.substr(slashes + 3);
-  const bool https = webViewStartsWith(lower, "https://" + hostPart);
-  if (!https && !webViewStartsWith(lower, "http://" + hostPart)) return std::nullopt;
-  // Session values travel only over https: a plain http partner link loads unfilled.
-  if (!https) return std::nullopt;
+  // The partner is the configured site exactly: the same scheme, host and port (a look-alike
+  // such as the site's name followed by more, or put before an "@", is another site), and
+  // session values travel only over https, so a plain http link loads unfilled.
+  const auto partner = webViewOriginOf(qzrPartnerSiteAddress());
+  const auto target = webViewOriginOf(url);
+  if (!partner || !target || *target != *partner || target->scheme != "https") return std::nullopt;
   // A URL this view filled itself loads as it is (its values may hold placeholder text).
   if (!partnerFilled_.empty() &&
       sys::urlWithoutQueryParameter(url, "QZRREQUESTCRC") == partnerFilled_) {
@@ -137,7 +152,7 @@ std::optional<std::string> qzrWebView::partnerSiteURL(const std::string& url) {
     return std::nullopt;
   }
   const std::size_t q = url.find('?');
-  if (q == std::string::npos) return lower;
+  if (q == std::string::npos) return sys::toLower(url);
   std::map<std::string, std::string> items;
   std::vector<std::string> order;
   const std::string query = url.substr(q + 1);
@@ -224,7 +239,9 @@ void qzrWebView::ClearCollect(bool confirmed) {
                    std::weak_ptr<QZRUIMessageBoxDelegate>(webSelf()), "清空收藏夹", "清空", "取消");
     return;
   }
-  sys::writeFileAtomic(qzrHttpfilepath("InfoCenterMyNews"), "");
+  // The favourites are the private file "InfoCenterMyNews" of the favourites page.
+  sys::createDirectories(qzrHttpPrivateFilepath(""));
+  sys::writeFileAtomic(qzrHttpPrivateFilepath("InfoCenterMyNews"), "");
   setWebURL(std::nullopt);
 }
 

@@ -300,7 +300,7 @@ test('store pages: the page map across pages, a private file, loaded files and n
   await page.click('#file-save');
   assert.equal(await answerText(page, 'file-errorno'), '1');
   assert.equal(await answerText(page, 'file-read'), note);
-  const onDisk = readFileSync(join((await host.state()).home, 'Library/Documents/HttpServer/qzrSite/samplenote.txt'));
+  const onDisk = readFileSync(join((await host.state()).home, 'Library/Documents/HttpServer/qzrPrivate/samplenote.txt'));
   assert.equal(onDisk.length, Buffer.byteLength(note));
   assert.ok(!onDisk.equals(Buffer.from(note)), 'kept enciphered on disk');
 

@@ -252,6 +252,29 @@ TEST_F(SimCreditLedgerTest, FundsDebtsAndCodeListAnswers) {
   }
 }
 
+// A margin order's price and quantity are read exactly as sent: a zero price is invalid, a
+// price off the step and a quantity that is no whole number are refused, nothing rounded.
+TEST_F(SimCreditLedgerTest, PricesAndQuantitiesAreReadExactly) {
+  const std::string near = fmt(quote("600000").bids.front().first - 0.01);
+  const struct {
+    std::string price;
+    const char* volume;
+    int errorNo;
+  } cases[] = {
+      {"0", "100", -400017},     {"0.00", "100", -400017}, {"6.805", "100", -400016},
+      {"abc", "100", -400010},   {near, "100.5", -400009}, {near, "1e2", -400009},
+      {near, "100abc", -400009},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.price + " x " + c.volume);
+    const auto answer = ask(400, {{"WTAccount", "E200000001"}, {"WTAccountType", "SHACCOUNT"}, {"Price", c.price},
+                                  {"Volume", c.volume}, {"StockCode", "600000"}, {"CREDITTYPE", "1"},
+                                  {"Direction", "B"}, {"CommBatchEntrustInfo", "1"}});
+    EXPECT_EQ(answer->GetErrorNo(), c.errorNo);
+  }
+  EXPECT_TRUE(simulator_.creditLedger().orders().empty());
+}
+
 TEST_F(SimCreditLedgerTest, TheBooksControlsWorkOnCreditRequests) {
   simulator_.tradeBook().failNext(400, 1, "-400099", "系统繁忙");
   const SimTradeQuote q = quote("600036");

@@ -109,6 +109,7 @@ constexpr FaultCase kFaultCases[] = {
     {Fault::ReqnoTime, FirstAnswer::Answered},
     {Fault::Delay, FirstAnswer::Answered},  // no delay given: at once
     {Fault::Twice, FirstAnswer::Twice},
+    {Fault::Lost, FirstAnswer::ClosedByPeer},
 };
 
 TEST(SimFaultCases, CoverEveryFault) {

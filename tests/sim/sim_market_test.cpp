@@ -16,6 +16,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "sim/engine/sim_market.h"
+#include "support/comm/kline_periods.h"
 #include "support/temp_dir.h"
 
 namespace sim {
@@ -377,6 +378,53 @@ TEST(SimMarketClock, TheRunningBarGrowsWithTheClock) {
   EXPECT_EQ(days[days.size() - 2].ulTime, 20261211u);
 }
 
+// Week, month and custom-day bars are their days put together: first open, highest high,
+// lowest low, last close, volumes added (a money fund's yield column: the last day's). Weeks
+// are calendar weeks dated by their last trading day, the running one by today, whatever
+// weekday the clock stands on; the same holds after the clock moves on a day.
+TEST(SimMarketClock, LongerBarsAreTheirDaysPutTogether) {
+  struct Cycle {
+    const char* cycle;
+    const char* volume;
+  };
+  auto market = std::make_shared<SimMarket>();
+  for (uint32_t date : {20261216u, 20261217u, 20261218u}) {  // Wednesday to Friday
+    market->setNow({date, 30});
+    for (const char* code : {"600519", "999999", "161005", "519888"}) {
+      for (const char* mode : {"0", "1"}) {
+        const auto days = bars(klineOn(market, "0", "", mode, code));
+        ASSERT_EQ(days.size(), 600u);
+        for (const Cycle& c : {Cycle{"5", ""}, Cycle{"6", ""}, Cycle{"7", "3"}}) {
+          SCOPED_TRACE(std::string(code) + " cycle " + c.cycle + " mode " + mode + " on " + std::to_string(date));
+          auto expected = qzrtest::groupDayBars(days, *c.cycle - '0', 3, std::string(code) == "519888");
+          expected.erase(expected.begin());  // the oldest period may reach past the days asked for
+          const auto longer = bars(klineOn(market, c.cycle, c.volume, mode, code));
+          ASSERT_GE(longer.size(), expected.size());
+          EXPECT_EQ(longer.back().ulTime, date);
+          const std::size_t skip = longer.size() - expected.size();
+          for (std::size_t i = 0; i < expected.size(); ++i) {
+            const qzrTechValue& got = longer[skip + i];
+            const qzrTechValue& want = expected[i];
+            ASSERT_EQ(got.ulTime, want.ulTime) << "period " << i;
+            ASSERT_EQ(got.nOpenPrice, want.nOpenPrice) << got.ulTime;
+            ASSERT_EQ(got.nHighPrice, want.nHighPrice) << got.ulTime;
+            ASSERT_EQ(got.nLowPrice, want.nLowPrice) << got.ulTime;
+            ASSERT_EQ(got.nClosePrice, want.nClosePrice) << got.ulTime;
+            ASSERT_EQ(got.ulTotal_h, want.ulTotal_h) << got.ulTime;
+          }
+        }
+      }
+    }
+  }
+  // A completed week keeps its Friday whatever day the clock stands on.
+  market->setNow({20261216, 30});
+  const auto midweek = bars(klineOn(market, "5"));
+  EXPECT_EQ(midweek[midweek.size() - 2].ulTime, 20261211u);
+  market->setNow({20261218, 30});
+  const auto friday = bars(klineOn(market, "5"));
+  EXPECT_EQ(friday[friday.size() - 2].ulTime, 20261211u);
+}
+
 // Unadjusted prices jump at the stock's ex-rights day; adjusted ones (BankDirection 1)
 // match today's prices and are lower before it. Indices have no ex-rights.
 TEST(SimMarket, ExRightsAdjustedBars) {
@@ -541,6 +589,13 @@ TEST(SimMarket, ShuffledBarsKeepTheirYears) {
   std::sort(y.begin(), y.end());
   EXPECT_EQ(x, y);
   EXPECT_FALSE(plain->shuffledBars());
+
+  // Without year bytes: the same bars, no "price" field.
+  auto yearless = std::make_shared<SimMarket>();
+  yearless->setYearlessBars(true);
+  const auto c = klineOn(yearless, "6");
+  EXPECT_EQ(field(c, "Grid"), field(a, "Grid"));
+  EXPECT_TRUE(std::none_of(c.fields.begin(), c.fields.end(), [](const auto& f) { return f.first == "price"; }));
 }
 
 }  // namespace

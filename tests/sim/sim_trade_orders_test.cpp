@@ -271,6 +271,45 @@ TEST_F(SimTradeOrdersTest, RefusalsOfTheOrder) {
   EXPECT_EQ(errorNo(order("600000", "B", near, "100")), 0);
 }
 
+TEST_F(SimTradeOrdersTest, RefusesAnOrderPriced0AsAnInvalidPrice) {
+  for (const char* price : {"0", "0.00", "0.0"}) {
+    SCOPED_TRACE(price);
+    const SimAnswer a = order("600000", "B", price, "100");
+    EXPECT_EQ(errorNo(a), -110020);
+    EXPECT_EQ(field(a, "ERRORMESSAGE"), "委托价格无效");
+  }
+  EXPECT_TRUE(orders_->orders().empty());
+}
+
+// Prices and quantities are read exactly as sent: nothing is rounded, so the price booked is
+// the price the customer confirmed, or the order is refused with its own reason.
+TEST_F(SimTradeOrdersTest, PricesOffTheStepAndQuantitiesThatAreNoWholeNumbersAreRefused) {
+  const auto q = orders_->quote("600000");  // two decimals
+  const std::string near = price2(q->bids.front().first - 0.01);
+  const struct {
+    const char* price;
+    const char* volume;
+    int errorNo;
+  } cases[] = {
+      {"6.805", "100", -110019},  {"6.939", "100", -110019},  {"6.8050", "100", -110019},
+      {"abc", "100", -110013},    {"-1", "100", -110013},     {"1e1", "100", -110013},
+      {"", "100", -110013},       {"6.80", "100.5", -110010}, {"6.80", "1e3", -110010},
+      {"6.80", "100abc", -110010}, {"6.80", "12345678901234567890", -110010}, {"6.80", "-100", -110010},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.price) + " x " + c.volume);
+    // The valid part of each case lies near the market, so only the fault is refused.
+    const std::string price = std::string(c.price) == "6.80" ? near : c.price;
+    EXPECT_EQ(errorNo(order("600000", "B", price, c.volume)), c.errorNo);
+  }
+  EXPECT_TRUE(orders_->orders().empty());
+  EXPECT_NEAR(frozen(), 0, 1e-9);
+  // A price with the stock's decimals is booked as sent.
+  ASSERT_EQ(errorNo(order("600000", "B", near, "100")), 0);
+  ASSERT_EQ(orders_->orders().size(), 1u);
+  EXPECT_EQ(price2(orders_->orders().front().price), near);
+}
+
 TEST_F(SimTradeOrdersTest, ASetLastPriceMovesTheQuote) {
   orders_->setLastPrice("600000", 12.34);
   const auto q = orders_->quote("600000");

@@ -11,6 +11,7 @@
 
 #include "platform/sys/value.h"
 #include "sim/engine/margin/sim_credit_queries.h"
+#include "sim/engine/sim_decimal.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -491,13 +492,14 @@ SimAnswer SimCreditLedger::placeOrder(const SimRequest& request, const SimTradeL
   if (request.field("WTAccountType") != type) return creditRefusal(-400007, "股东账号与证券市场不符");
   if (auto it = a->shareholders.find(type); it == a->shareholders.end() || it->second != request.field("WTAccount"))
     return creditRefusal(-400008, "股东账号不正确");
-  const std::string volumeText = request.field("Volume");
-  char* end = nullptr;
-  const long long quantity = std::strtoll(volumeText.c_str(), &end, 10);
-  if (volumeText.empty() || *end != '\0' || quantity <= 0) return creditRefusal(-400009, "委托数量不正确");
+  const std::optional<int64_t> whole = simWholeUnits(request.field("Volume"));
+  if (!whole || *whole <= 0) return creditRefusal(-400009, "委托数量不正确");
+  const int64_t quantity = *whole;
   const int decimals = simTradePriceDecimals(*q->stock);
-  const double price = creditRound(std::atof(request.field("Price").c_str()), decimals);
-  if (price <= 0) return creditRefusal(-400010, "委托价格不正确");
+  double price = 0;
+  if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), decimals, &price), -400010, -400016,
+                                          -400017))
+    return creditRefusal(refusal->errorNo, refusal->message);
   if (price > q->limitUp + 1e-9 || price < q->limitDown - 1e-9)
     return creditRefusal(-400011, fmt::format("委托价格超出涨跌停范围({}-{})", creditNumber(q->limitDown, decimals),
                                               creditNumber(q->limitUp, decimals)));

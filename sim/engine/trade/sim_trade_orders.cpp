@@ -9,6 +9,7 @@
 
 #include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
+#include "sim/engine/sim_decimal.h"
 #include "sim/engine/sim_trend.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_queries.h"
@@ -90,6 +91,27 @@ int simTradePriceDecimals(const SimStock& stock) {
   const char first = stock.code.empty() ? ' ' : stock.code[0];
   if ((stock.marketType & 0x0F00) == 0x0100) return first == '1' || first == '2' || first == '5' ? 3 : 2;
   return first == '1' ? 3 : 2;
+}
+
+SimOrderPrice simReadOrderPrice(const std::string& text, int decimals, double* price) {
+  const std::optional<int64_t> ticks = simDecimalUnits(text, decimals);
+  if (!ticks) {
+    // A number that only has too many decimals is off the price step.
+    return simDecimalUnits(text, kSimDecimalMaxIntegerDigits) ? SimOrderPrice::OffTick : SimOrderPrice::NotNumber;
+  }
+  if (*ticks == 0) return SimOrderPrice::Zero;
+  *price = static_cast<double>(*ticks) / std::pow(10.0, decimals);
+  return SimOrderPrice::Ok;
+}
+
+std::optional<SimPriceRefusal> simOrderPriceRefusal(SimOrderPrice read, int notNumber, int offTick, int zero) {
+  switch (read) {
+    case SimOrderPrice::Ok: return std::nullopt;
+    case SimOrderPrice::NotNumber: return SimPriceRefusal{notNumber, "委托价格不正确"};
+    case SimOrderPrice::OffTick: return SimPriceRefusal{offTick, "委托价格不符合最小变动价位"};
+    case SimOrderPrice::Zero: return SimPriceRefusal{zero, "委托价格无效"};
+  }
+  return std::nullopt;
 }
 
 std::string simTradeBuySellRecord(const SimTradeQuote& q, int decimals) {
@@ -406,10 +428,9 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
   std::string priceType = request.field("PriceType");
   if (priceType.empty()) priceType = "0";
   if (!orderPriceTypeValid(type, priceType)) return orderRefusal(-110009, "委托方式不正确");
-  const std::string volumeText = request.field("Volume");
-  char* end = nullptr;
-  const long long quantity = std::strtoll(volumeText.c_str(), &end, 10);
-  if (volumeText.empty() || *end != '\0' || quantity <= 0) return orderRefusal(-110010, "委托数量不正确");
+  const std::optional<int64_t> whole = simWholeUnits(request.field("Volume"));
+  if (!whole || *whole <= 0) return orderRefusal(-110010, "委托数量不正确");
+  const int64_t quantity = *whole;
   const bool repo = simIsRepoType(q->stock->marketType);
   if (repo && buy) return orderRefusal(-110017, "逆回购只能以卖出方向委托");
   if (repo && quantity % kSimRepoLot != 0) return orderRefusal(-110018, "逆回购数量必须为10张的整数倍");
@@ -425,8 +446,9 @@ SimAnswer SimTradeOrders::placeOrder(const SimRequest& request, const SimTradeLo
     price = opposite.front().first;
     fillPrice = price;
   } else {
-    price = orderRound(std::atof(request.field("Price").c_str()), decimals);
-    if (price <= 0) return orderRefusal(-110013, "委托价格不正确");
+    if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), decimals, &price), -110013,
+                                            -110019, -110020))
+      return orderRefusal(refusal->errorNo, refusal->message);
     if (price > q->limitUp + 1e-9 || price < q->limitDown - 1e-9)
       return orderRefusal(-110014, fmt::format("委托价格超出涨跌停范围({}-{})", orderNumber(q->limitDown, decimals),
                                                orderNumber(q->limitUp, decimals)));

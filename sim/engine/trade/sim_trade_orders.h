@@ -78,6 +78,23 @@ struct SimTradeQuote {
 std::string simTradeAccountType(const SimStock& stock);
 // Price decimals: 3 for funds, bonds and repurchase, 2 for shares.
 int simTradePriceDecimals(const SimStock& stock);
+// What an order's price text is, read exactly against the stock's decimals (never rounded:
+// the price booked is the price sent).
+enum class SimOrderPrice {
+  Ok,
+  NotNumber,  // not plain decimal digits (a sign, letters, an exponent, nothing)
+  OffTick,    // more decimals than the stock's price step
+  Zero,       // zero: an invalid price, refused with its own number and message
+};
+// Reads the price; *price holds it when Ok.
+SimOrderPrice simReadOrderPrice(const std::string& text, int decimals, double* price);
+// The error number and message of a price that is not Ok, from the action's own numbers for
+// the three faults (not a number, off the step, zero); nothing for Ok.
+struct SimPriceRefusal {
+  int errorNo;
+  std::string message;
+};
+std::optional<SimPriceRefusal> simOrderPriceRefusal(SimOrderPrice read, int notNumber, int offTick, int zero);
 // The order forms' bid/ask record of a quote: total shares; ask 1 and bid 1 (price,
 // shares); the previous close (the reference); limit up and down; asks 2-5; bids 2-5.
 std::string simTradeBuySellRecord(const SimTradeQuote& quote, int decimals);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/engine/sim_decimal.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 #include "sim/engine/trade/sim_trade_queries.h"
 
@@ -15,6 +16,8 @@ namespace sim {
 namespace {
 
 constexpr int64_t kSBLot = 1000;
+// Third-board prices have two decimals.
+constexpr int kSBPriceDecimals = 2;
 constexpr const char* kSBAccountType = "SBACCOUNT";
 
 const std::vector<SimSBSecurity>& sbAuthoredSecurities() {
@@ -244,12 +247,13 @@ SimAnswer SimThirdBoard::placeOrder(const SimRequest& request, const SimTradeLog
   const bool buy = direction == "B";
   const std::string type = request.field("PriceType");
   if (type != "a" && type != "b" && type != "c" && type != "d") return sbRefusal(-178006, "委托类别不正确");
-  const double price = std::round(std::atof(request.field("Price").c_str()) * 100) / 100;
-  if (price <= 0) return sbRefusal(-178007, "委托价格不正确");
-  const std::string volumeText = request.field("Volume");
-  char* end = nullptr;
-  const long long quantity = std::strtoll(volumeText.c_str(), &end, 10);
-  if (volumeText.empty() || *end != '\0' || quantity <= 0) return sbRefusal(-178008, "委托数量不正确");
+  double price = 0;
+  if (auto refusal = simOrderPriceRefusal(simReadOrderPrice(request.field("Price"), kSBPriceDecimals, &price), -178007,
+                                          -178017, -178018))
+    return sbRefusal(refusal->errorNo, refusal->message);
+  const std::optional<int64_t> whole = simWholeUnits(request.field("Volume"));
+  if (!whole || *whole <= 0) return sbRefusal(-178008, "委托数量不正确");
+  const int64_t quantity = *whole;
   if (quantity % kSBLot != 0) return sbRefusal(-178009, "股转委托数量必须为1000股的整数倍");
 
   const std::string serial = request.field("CONFERNO");

@@ -274,12 +274,16 @@ TEST(FundFlowsText, NumbersDisplayFormsAndAxisLabels) {
   }
 }
 
-TEST_F(FundFlowsTest, LeftMarginFitsTheWiderLabel) {
+TEST_F(FundFlowsTest, LeftMarginFitsTheWidestLabel) {
   load({"-356.80万", "1.23亿"});
   gfx::RecordingContext context;
   chart().drawRect(context, chart().bounds());
   // "1.23亿": four narrow characters and one wide one at 12 points; "-356.80万": seven and one.
   EXPECT_FLOAT_EQ(chart().GetLeftMargin(), 7 * 6 + 12);
+  // The middle label can be the widest: 1万 to 19999万 puts "10000.00万" between "1.00万" and "2.00亿".
+  load({"1万", "19999万"}, "600001");
+  chart().drawRect(context, chart().bounds());
+  EXPECT_FLOAT_EQ(chart().GetLeftMargin(), 8 * 6 + 12);
 }
 
 // ---- drawing ----------------------------------------------------------------------------
@@ -320,14 +324,15 @@ TEST_P(FundFlowsDrawTest, ScalesFollowTheOwnersAxisAndTheData) {
   const float width = static_cast<float>(chart().bounds().size.width);
   EXPECT_FLOAT_EQ(chart().fTwoPointWidth(), (width - chart().fLeftWidth()) / 241);
   auto strokes = lineStrokes();
-  ASSERT_EQ(strokes.size(), 3u) << "all equal: a line along the top edge";
+  ASSERT_EQ(strokes.size(), 3u) << "all equal: a flat line through the plot's middle";
+  const float middle = (21 + height() - 1) / 2;
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const auto points = strokes[i].points();
     ASSERT_EQ(points.size(), 2u);
     EXPECT_FLOAT_EQ(points[0].x, x(i));
     EXPECT_FLOAT_EQ(points[1].x, x(i + 1));
-    EXPECT_EQ(points[0].y, 0);
-    EXPECT_EQ(points[1].y, 0);
+    EXPECT_EQ(points[0].y, middle);
+    EXPECT_EQ(points[1].y, middle);
   }
 
   // Without a point count from the owner the chart spreads a trading day's minutes.
@@ -339,16 +344,20 @@ TEST_P(FundFlowsDrawTest, ScalesFollowTheOwnersAxisAndTheData) {
   EXPECT_FLOAT_EQ(chart().fTwoPointWidth(), (width - chart().fLeftWidth()) / 60);
 }
 
-TEST_P(FundFlowsDrawTest, LineClampsAndColoursBySign) {
+// The range spans the plot, from a point below the top row to a point above the bottom edge:
+// every value keeps its own height (none flattened along an edge).
+TEST_P(FundFlowsDrawTest, TheLineSpansThePlotAndColoursBySign) {
   load({"-1万", "2万", "-3万", "0万", "1万"});
   draw();
   EXPECT_EQ(chart().fMinValue(), -3);
   EXPECT_EQ(chart().fMaxValue(), 2);
   const float h = height();
-  auto y = [&](float v) { return h - (v - -3.0f) / (2.0f - -3.0f) * (h - 20); };
-  EXPECT_EQ(chart().ValueToPoint(2), 21) << "the top clamps to 21";
-  EXPECT_EQ(chart().ValueToPoint(-3), h - 1) << "the bottom clamps to height - 1";
+  auto y = [&](float v) { return (h - 1) - (v - -3.0f) / (2.0f - -3.0f) * (h - 1 - 21); };
+  EXPECT_EQ(chart().ValueToPoint(2), 21) << "the maximum just below the top row";
+  EXPECT_EQ(chart().ValueToPoint(-3), h - 1) << "the minimum just above the bottom edge";
   EXPECT_FLOAT_EQ(chart().ValueToPoint(0), y(0));
+  EXPECT_FLOAT_EQ(chart().ValueToPoint(-2.9f), y(-2.9f));
+  EXPECT_LT(chart().ValueToPoint(-2.9f), h - 1) << "a value near the minimum is not flattened";
 
   const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor(), down = qzrThemeColor::qzrThemeHQDownColor();
   ASSERT_NE(up, down);
@@ -362,6 +371,15 @@ TEST_P(FundFlowsDrawTest, LineClampsAndColoursBySign) {
   EXPECT_FLOAT_EQ(strokes[0].points()[1].y, 21) << "2万 at the top";
   EXPECT_FLOAT_EQ(strokes[1].points()[1].y, h - 1) << "-3万 at the bottom";
   EXPECT_FLOAT_EQ(strokes[2].points()[1].y, y(0));
+
+  // Evenly spaced values stand evenly spaced, the lowest ones too.
+  load({"0万", "1万", "2万", "3万", "4万", "5万", "6万", "7万", "8万", "9万", "10万"}, "600001");
+  draw();
+  for (int v = 1; v <= 10; ++v) {
+    EXPECT_NEAR(chart().ValueToPoint(static_cast<float>(v - 1)) - chart().ValueToPoint(static_cast<float>(v)),
+                (h - 22) / 10, 1e-3)
+        << v;
+  }
 }
 
 TEST_P(FundFlowsDrawTest, InvalidValuesAreSkippedWithoutAStep) {
@@ -381,30 +399,49 @@ TEST_P(FundFlowsDrawTest, InvalidValuesAreSkippedWithoutAStep) {
   EXPECT_EQ(chart().fMinValue(), 2);
 }
 
+// The three labels end at the axis with their sign and every digit: in HelveticaNeue 12
+// where the axis area holds the widest, smaller (to 8 points) where it does not; a label too
+// wide even then starts at the view's edge and runs over the axis.
 TEST_P(FundFlowsDrawTest, AxisAndLabels) {
   load({"-356.80万", "1.23亿"});
-  draw();
-  const float h = height(), left = chart().fLeftWidth();
-  auto strokes = context.ops(gfx::DrawOp::Kind::Stroke);
-  ASSERT_EQ(strokes.size(), 2u) << "one segment, the axis line, no cursor";
-  const auto& axis = strokes[1];
-  EXPECT_EQ(axis.state.alpha, 0.5);
-  EXPECT_EQ(axis.color(), gfx::Color::white());
-  EXPECT_EQ(axis.points(), (std::vector<gfx::Point>{{left, 20}, {left, h}}));
+  const float h = height();
+  struct Case {
+    const char* what;
+    float left;
+    double size;
+  };
+  const double margin = 7 * 6 + 12;  // "-356.80万" at 12 points
+  const Case cases[] = {
+      {"room for the widest", 80, 12},
+      {"the trend chart's axis", fundflowtest::trendAxisWidth(), 12 * fundflowtest::trendAxisWidth() / margin},
+      {"too narrow", 10, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chart().setFLeftWidth(c.left);
+    draw();
+    auto strokes = context.ops(gfx::DrawOp::Kind::Stroke);
+    ASSERT_EQ(strokes.size(), 2u) << "one segment, the axis line, no cursor";
+    const auto& axis = strokes[1];
+    EXPECT_EQ(axis.state.alpha, 0.5);
+    EXPECT_EQ(axis.color(), gfx::Color::white());
+    EXPECT_EQ(axis.points(), (std::vector<gfx::Point>{{c.left, 20}, {c.left, h}}));
 
-  auto texts = textOps();
-  ASSERT_EQ(texts.size(), 8u) << "three labels, then the top row";
-  const float middle = -356.8f + (12300 - -356.8f) * 0.5f;
-  const std::vector<std::pair<std::string, double>> labels = {
-      {"1.23亿", 20}, {QZRUIFundFlowsView::AxisLabelText(middle), (h - 20) * 0.5 + 10}, {"-356.80万", h - 15}};
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    EXPECT_EQ(texts[i].text, labels[i].first);
-    EXPECT_EQ(texts[i].state.alpha, 1);
-    EXPECT_EQ(texts[i].color(), gfx::Color::rgba(1, 0, 0));
-    EXPECT_EQ(texts[i].font, gfx::Font::named("HelveticaNeue", 12));
-    const double width = gfx::FontMetrics::current().measure(labels[i].first, texts[i].font).width;
-    EXPECT_DOUBLE_EQ(texts[i].rect.origin.x, left - width) << "labels end at the axis";
-    EXPECT_DOUBLE_EQ(texts[i].rect.origin.y, labels[i].second);
+    auto texts = textOps();
+    ASSERT_EQ(texts.size(), 8u) << "three labels, then the top row";
+    const float middle = -356.8f + (12300 - -356.8f) * 0.5f;
+    const std::vector<std::pair<std::string, double>> labels = {
+        {"1.23亿", 20}, {QZRUIFundFlowsView::AxisLabelText(middle), (h - 20) * 0.5 + 10}, {"-356.80万", -1}};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(texts[i].text, labels[i].first);
+      EXPECT_EQ(texts[i].state.alpha, 1);
+      EXPECT_EQ(texts[i].color(), gfx::Color::rgba(1, 0, 0));
+      EXPECT_NEAR(texts[i].font.size, c.size, 1e-5);
+      const gfx::Size size = gfx::FontMetrics::current().measure(labels[i].first, texts[i].font);
+      EXPECT_DOUBLE_EQ(texts[i].rect.origin.x, std::max(0.0, c.left - size.width));
+      EXPECT_GE(texts[i].rect.origin.x, 0) << "nothing of the label is cut off";
+      EXPECT_DOUBLE_EQ(texts[i].rect.origin.y, labels[i].second < 0 ? h - size.height : labels[i].second);
+    }
   }
 }
 

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chart_views/qzr_tech_view.h"
+#include "charts/qzr_kline_bars.h"
+#include "charts/qzr_quote_text.h"
+#include "charts/qzr_tech_indicator_table.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/qzr_tech_value.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
 #include "platform/ui/device.h"
@@ -21,6 +28,7 @@
 #include "sim/engine/simulator.h"
 #include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
+#include "support/comm/kline_periods.h"
 #include "support/pump.h"
 
 namespace {
@@ -208,6 +216,235 @@ TEST_F(TechViewSimTest, AMoneyFundLoadsItsIncomeLine) {
   EXPECT_EQ(chart->ayTechValue().back().nVolume, 1);
   EXPECT_EQ(chart->TechObjPKLine()->lDiv(), 10000);
   EXPECT_EQ(chart->GetNewKLineHead()->nIncomePer10K, chart->ayTechValue().back().nClosePrice);
+}
+
+// Every pane reads in the security's units (prices in yuan with the head's decimals,
+// percentages as percent, volumes in shares) whichever indicator it shows: the values of
+// each indicator's parameter row, as drawn, for 600519 near 36 yuan.
+TEST_F(TechViewSimTest, EveryIndicatorPaneReadsInTheSecuritysUnits) {
+  chart->setQzrdelegate(owner);
+  step([&] { chart->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+  const double close = chart->ayTechValue().back().nClosePrice / 1000.0;
+  // The values of a pane's parameter row as drawn: the text after each "NAME=".
+  auto rowValues = [](qzrTechObj& pane) {
+    gfx::RecordingContext rec;
+    pane.onDrawParams(rec);
+    const auto texts = rec.texts();
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+      if (texts[i].ends_with("=")) values.push_back(texts[i + 1]);
+    }
+    return values;
+  };
+  auto number = [](const std::string& text) { return sys::doubleValue(text); };
+  auto decimals = [](const std::string& text) {
+    const auto dot = text.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+  };
+  const std::vector<std::string> prices = rowValues(*chart->TechObjPKLine());
+  ASSERT_GE(prices.size(), 3u);
+  struct Reading {
+    std::vector<int32_t> ids;
+    std::function<void(const std::vector<std::string>&)> check;
+  };
+  const Reading readings[] = {
+      // Price lines: yuan with the head's 2 decimals, near the price; BOLL's middle line is
+      // the 20-bar average the price pane shows as MA20.
+      {{kTechMACD, kTechDMA},
+       [&](const auto& v) {
+         for (const auto& text : v) {
+           EXPECT_EQ(decimals(text), 2) << text;
+           EXPECT_LT(std::abs(number(text)), close / 4) << text;
+         }
+       }},
+      {{kTechBOLL},
+       [&](const auto& v) {
+         EXPECT_EQ(v.at(0), prices.at(2));
+         EXPECT_GT(number(v.at(1)), number(v.at(0)));
+         EXPECT_LT(number(v.at(2)), number(v.at(0)));
+       }},
+      // Percentages between 0 and 100.
+      {{kTechRSI, kTechWR, kTechKDJ},
+       [&](const auto& v) {
+         for (std::size_t k = 0; k < v.size(); ++k) {
+           EXPECT_EQ(decimals(v[k]), 2) << v[k];
+           if (k < 2) EXPECT_LE(std::abs(number(v[k])), 100) << v[k];  // KDJ's J may run past
+         }
+       }},
+      // TRIX: a rate of change per bar, percent; BIAS: percent off the average.
+      {{kTechTRIX}, [&](const auto& v) { for (const auto& text : v) EXPECT_LT(std::abs(number(text)), 5) << text; }},
+      {{kTechBIAS}, [&](const auto& v) { for (const auto& text : v) EXPECT_LT(std::abs(number(text)), 30) << text; }},
+      // WVAD: shares, written as the volume pane writes them.
+      {{kTechWVAD},
+       [&](const auto& v) { EXPECT_TRUE(v.at(0).ends_with("万") || v.at(0).ends_with("亿")) << v.at(0); }},
+  };
+  for (const Reading& reading : readings) {
+    for (int32_t id : reading.ids) {
+      SCOPED_TRACE(qzrTechIndexName(id));
+      chart->qzrChangeZhiBiao(id);
+      gfx::RecordingContext rec;
+      chart->drawRect(rec, chart->bounds());
+      const auto values = rowValues(*chart->TechObjMACD());
+      ASSERT_FALSE(values.empty());
+      reading.check(values);
+    }
+  }
+}
+
+// The day bars the simulator gives at its clock, the newest `count`, oldest first, asked for
+// page by page (an answer holds at most 600).
+std::vector<qzrTechValue> simDays(sim::Simulator& simulator, int count, const char* mode = "0") {
+  auto market = std::make_shared<sim::SimMarket>();
+  market->setNow(simulator.market().now());
+  sim::SimHandler handler;
+  for (const auto& row : sim::marketHandlers(market)) {
+    if (row.action == 64) handler = row.handler;
+  }
+  std::vector<qzrTechValue> days;
+  for (int start = 0; start < count;) {
+    sim::SimRequest request;
+    request.action = 64;
+    request.fields = {{"StockCode", "600519"}, {"StartPos", std::to_string(start)},
+                      {"MaxCount", std::to_string(std::min(start + 600, count))}, {"StockIndex", "0"},
+                      {"BankDirection", mode}};
+    const sim::SimAnswer answer = handler(request);
+    std::string grid, years, volume;
+    for (const auto& [key, value] : answer.fields) {
+      if (key == "Grid") grid = sys::base64Decode(value).value_or("");
+      if (key == "price") years = sys::base64Decode(value).value_or("");
+      if (key == "Volume") volume = value;
+    }
+    const std::size_t rows = qzrAppendKLineBars(days, grid, years, sys::intValue(volume));
+    if (rows == 0) break;
+    start += static_cast<int>(rows);
+  }
+  qzrMergeKLineBars(days);
+  return days;
+}
+
+// A pane of its own over given bars, computing one indicator as the chart's panes do.
+class ReferencePane : public qzrTechObjDelegate {
+public:
+  explicit ReferencePane(std::vector<qzrTechValue> bars) : bars_(std::move(bars)) {}
+  const std::vector<qzrTechValue>& qzrTechObjAyValue(const qzrTechPane&) override { return bars_; }
+  std::vector<qzrTechPane::Line> lines(const std::shared_ptr<ReferencePane>& self, int32_t id) {
+    qzrTechPane pane;
+    pane.setTechView(self);
+    pane.setKLineZhibiao(id);
+    pane.setDiv(3, 2);
+    pane.CalculateValue();
+    return pane.ayParamsValue();
+  }
+
+private:
+  std::vector<qzrTechValue> bars_;
+};
+
+// Week, month and custom-day bars are their days put together, so every indicator the chart
+// shows over them is the one computed over the simulator's day bars grouped into those
+// periods, also after the clock has moved on a day and a refresh has dated the running
+// period anew.
+TEST_F(TechViewSimTest, LongerCyclesShowTheIndicatorsOfTheirDays) {
+  chart->setQzrdelegate(owner);
+  struct Cycle {
+    int32_t code;
+    int64_t days;  // custom days
+  };
+  for (const Cycle& c : {Cycle{5, 0}, Cycle{6, 0}, Cycle{kQzrCycleCustomDays, 3}}) {
+    SCOPED_TRACE(c.code);
+    simulator.market().setNow({20261216, 60});
+    step([&] { chart->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+    if (c.code == kQzrCycleCustomDays) {
+      step([&] { chart->qzrChangeCustomCycle(c.code, static_cast<uint64_t>(c.days)); });
+    } else {
+      step([&] { chart->qzrChangeCycle(c.code); });
+    }
+    simulator.market().setNow({20261217, 60});
+    step([&] { comm->OnRequestData(0, 0); });
+
+    const auto& held = chart->ayTechValue();
+    auto periods = qzrtest::groupDayBars(simDays(simulator, 3000), c.code, c.days, false);
+    periods.erase(periods.begin());  // the oldest period may lack older days
+    ASSERT_GE(periods.size(), held.size());
+    const std::vector<qzrTechValue> reference(periods.end() - static_cast<std::ptrdiff_t>(held.size()), periods.end());
+    ASSERT_GT(held.size(), 60u);
+    EXPECT_EQ(held.back().ulTime, 20261217u);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      ASSERT_EQ(held[i].ulTime, reference[i].ulTime) << "bar " << i;
+      ASSERT_EQ(held[i].nOpenPrice, reference[i].nOpenPrice) << held[i].ulTime;
+      ASSERT_EQ(held[i].nHighPrice, reference[i].nHighPrice) << held[i].ulTime;
+      ASSERT_EQ(held[i].nLowPrice, reference[i].nLowPrice) << held[i].ulTime;
+      ASSERT_EQ(held[i].nClosePrice, reference[i].nClosePrice) << held[i].ulTime;
+      ASSERT_EQ(held[i].ulTotal_h, reference[i].ulTotal_h) << held[i].ulTime;
+    }
+    auto days = std::make_shared<ReferencePane>(reference);
+    EXPECT_EQ(chart->TechObjPKLine()->ayParamsValue(), days->lines(days, kTechKLine)) << "moving averages";
+    for (int32_t id : chart->ayZhiBiao()) {
+      SCOPED_TRACE(qzrTechIndexName(id));
+      chart->qzrChangeZhiBiao(id);
+      EXPECT_EQ(chart->TechObjMACD()->ayParamsValue(), days->lines(days, id));
+    }
+    chart->qzrChangeZhiBiao(kTechVOL);
+  }
+}
+
+// The K-line data rules against the simulator, each a row: what the chart holds after the
+// steps is exactly the simulator's bars for the window it shows, newest first page and the
+// older pages after it, with nothing of another day, another mode or a stale running bar.
+TEST_F(TechViewSimTest, HeldBarsAreTheSimulatorsWhateverCameBefore) {
+  chart->setQzrdelegate(owner);
+  qzrTechSetting& setting = qzrTechSetting::getInstance();
+  struct Rule {
+    const char* what;
+    std::function<void()> before;  // on a chart of its own, before the chart under test opens
+    std::function<void()> after;   // on the chart under test, once it shows its first page
+  };
+  auto earlierVisit = [&](uint32_t date, uint64_t mode) {
+    simulator.market().setNow({date, 240});
+    setting.setNKLineChuQuan(mode);
+    auto other = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
+    other->setQzrdelegate(owner);
+    step([&] { other->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+    other->onSetViewRequest(false);
+  };
+  const Rule rules[] = {
+      {"a cached page from another day", [&] { earlierVisit(20260601, 0); }, [] {}},
+      {"a cached page of the other ex-rights mode", [&] { earlierVisit(20261211, 1); }, [] {}},
+      {"a drag to older bars, then a refresh while the market runs", [] {},
+       [&] {
+         step([&] { chart->OnMovess(static_cast<int64_t>(chart->ayTechValue().size())); });
+         simulator.market().advance(30);
+         step([&] { comm->OnRequestData(0, 0); });
+         EXPECT_EQ(lastKLineRequest().field("StartPos"), "0");
+       }},
+      {"a refresh without year bytes", [] {},
+       [&] {
+         simulator.market().setYearlessBars(true);
+         simulator.market().advance(30);
+         step([&] { comm->OnRequestData(0, 0); });
+         simulator.market().setYearlessBars(false);
+       }},
+  };
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE(rule.what);
+    rule.before();
+    setting.setNKLineChuQuan(0);
+    simulator.market().setNow({20261211, 60});
+    step([&] { chart->setStockInfo(stock("600519", sim::kShanghaiAShare), 1); });
+    rule.after();
+    // Paging on from what is held finds no gap.
+    step([&] { chart->OnMovess(static_cast<int64_t>(chart->ayTechValue().size())); });
+    const auto held = chart->ayTechValue();
+    const auto days = simDays(simulator, static_cast<int>(held.size()));
+    ASSERT_EQ(held.size(), days.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      ASSERT_EQ(held[i].uYear, days[i].uYear) << "bar " << i;
+      ASSERT_EQ(held[i].ulTime, days[i].ulTime) << "bar " << i;
+      ASSERT_EQ(held[i].nClosePrice, days[i].nClosePrice) << held[i].ulTime;
+      ASSERT_EQ(held[i].ulTotal_h, days[i].ulTotal_h) << held[i].ulTime;
+    }
+    simulator.market().setNow({20261211, 60});
+  }
 }
 
 }  // namespace

@@ -419,15 +419,65 @@ TEST_F(TechViewTest, MergeKeepsOneBarPerTimeTheLargestVolumeAndOrdersYears) {
   EXPECT_EQ(chart->ayTechValue().back().nClosePrice, 1002);
 }
 
-TEST_F(TechViewTest, FewerYearBytesThanBarsLeaveYearZero) {
+// A refresh whose answer lacks the year bytes: its bars take the held bars' years, so the
+// running bar replaces the held one at the end instead of standing again before every bar.
+TEST_F(TechViewTest, ARefreshWithoutYearBytesKeepsTheRunningBarInItsPlace) {
   chart->setStockInfo(stockOf("600000", 4353), 1);
-  answer(bars({row(20261209, 1000), row(20261210, 1000), row(20261211, 1000)}, {5}));
-  ASSERT_EQ(chart->ayTechValue().size(), 3u);
-  // Year 0 sorts first: the two bars without a year byte, then the one with year 5.
-  EXPECT_EQ(chart->ayTechValue()[0].uYear, 0);
-  EXPECT_EQ(chart->ayTechValue()[1].uYear, 0);
-  EXPECT_EQ(chart->ayTechValue()[2].uYear, 5);
-  EXPECT_EQ(chart->ayTechValue()[2].ulTime, 20261209u);
+  answer(bars({row(20251231, 1000), row(20260105, 1000), row(20260106, 1000, 5)}, {125, 126, 126}));
+  chart->onRequestData(false);
+  answer(bars({row(20260105, 1000), row(20260106, 1003, 8), row(20260107, 1004, 1)}));
+  EXPECT_EQ(times(), (std::vector<uint32_t>{20251231, 20260105, 20260106, 20260107}));
+  EXPECT_EQ(chart->ayTechValue()[2].nClosePrice, 1003);
+  EXPECT_EQ(chart->ayTechValue()[3].uYear, 126);
+}
+
+// A request for older bars is a later page whatever its start: it never carries the
+// first-page mark (and its answer is never cached); a request for the newest bars does.
+TEST_F(TechViewTest, OnlyARequestForTheNewestBarsIsAFirstPage) {
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  for (int32_t cycle : {kQzrCycleDay, 5, kQzrCycleOneMinute}) {
+    chart->qzrChangeCycle(cycle);
+    EXPECT_EQ(qzrNewReqno::reqnoWithString(lastRequest().reqno()).getReqdefOne(), cycle + 1);
+    for (int64_t start : {1, 2, 69, 300}) {
+      SCOPED_TRACE(std::to_string(cycle) + " from " + std::to_string(start));
+      chart->OnMovess(start);
+      const SentRequest request = lastRequest();
+      EXPECT_EQ(request.field("StartPos"), std::to_string(start));
+      EXPECT_EQ(qzrNewReqno::reqnoWithString(request.reqno()).getReqdefOne(), 0);
+    }
+  }
+}
+
+// After paging back, a refresh asks for the newest bars again (StartPos 0), so the running
+// bar stays live; the older page it overtook on the way is still taken.
+TEST_F(TechViewTest, AfterADragARefreshAsksForTheNewestBars) {
+  for (bool pageFirst : {true, false}) {
+    SCOPED_TRACE(pageFirst ? "the page arrives first" : "the refresh arrives first");
+    chart->setStockInfo(stockOf("600000", 4353), 1);
+    answer(bars({row(20261210, 1000), row(20261211, 1000, 5)}));
+    chart->OnMovess(2);
+    const SentRequest page = lastRequest();
+    link->tick();
+    const SentRequest refresh = lastRequest();
+    EXPECT_EQ(refresh.field("StartPos"), "0");
+    EXPECT_EQ(qzrNewReqno::reqnoWithString(refresh.reqno()).getReqdefOne(), 1);
+    const AnswerFields older = bars({row(20261208, 990), row(20261209, 995)});
+    const AnswerFields newest = bars({row(20261210, 1000), row(20261211, 1007, 9)});
+    if (pageFirst) {
+      link->answerNow(page, older);
+      link->answerNow(refresh, newest);
+    } else {
+      link->answerNow(refresh, newest);
+      link->answerNow(page, older);
+    }
+    qzrtest::settle();
+    EXPECT_EQ(times(), (std::vector<uint32_t>{20261208, 20261209, 20261210, 20261211}));
+    EXPECT_EQ(chart->ayTechValue().back().ulTotal_h, 900);
+    EXPECT_EQ(chart->nStartPos(), 2);
+    // Once taken, the page's answer is not taken twice.
+    link->answerNow(page, bars({row(20261207, 980)}));
+    EXPECT_EQ(chart->ayTechValue().size(), 4u);
+  }
 }
 
 TEST_F(TechViewTest, AnAnswerToAnEarlierRequestChangesNothing) {
@@ -572,6 +622,78 @@ TEST_F(TechViewTest, TheFirstDayPageIsCachedAndRewrittenOnRefresh) {
   qzrtest::settle();
   EXPECT_EQ(second->ayTechValue().size(), 3u);
   second->onSetViewRequest(false);
+}
+
+// A cached first page from an earlier day shows only until the live newest page comes, which
+// replaces it whole (merged, the old bars would leave a gap of the days between, which paging
+// by the count held never fills); a read that finishes after the live page is left out.
+TEST_F(TechViewTest, TheLiveNewestPageReplacesACachedPageWhole) {
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  answer(bars({row(20260529, 1000), row(20260601, 1000)}));
+  ASSERT_TRUE(std::filesystem::exists(techDir() / "600000_4353.data"));
+  const std::vector<uint32_t> live = {20261209, 20261210, 20261211};
+  for (bool readFirst : {true, false}) {
+    SCOPED_TRACE(readFirst ? "the cache read finishes first" : "the live page comes first");
+    auto view = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
+    std::atomic<bool> release{readFirst};
+    qzrFileWriteQueue()->async([&release] {
+      while (!release.load()) std::this_thread::yield();
+    });
+    view->setStockInfo(stockOf("600000", 4353), 1);
+    if (readFirst) {
+      qzrtest::settle();
+      ASSERT_EQ(view->ayTechValue().size(), 2u);  // the cached page meanwhile
+    }
+    link->answerNow(*link->last("64"), bars({row(20261209, 1000), row(20261210, 1000), row(20261211, 1000)}));
+    release = true;
+    qzrtest::settle();
+    std::vector<uint32_t> held;
+    for (const auto& bar : view->ayTechValue()) held.push_back(bar.ulTime);
+    EXPECT_EQ(held, live);
+    // Paging asks from the end of the live page.
+    view->OnMovess(static_cast<int64_t>(held.size()));
+    EXPECT_EQ(link->last("64")->field("StartPos"), "3");
+    view->onSetViewRequest(false);
+  }
+}
+
+// Plain and ex-rights prices never meet: each mode has its own cache file, and bars of one
+// mode held while the shared mode changes (another chart switched it) are replaced by the
+// next answer of the newest bars, not merged with it.
+TEST_F(TechViewTest, BarsOfOneExRightsModeNeverMixWithTheOther) {
+  qzrTechSetting& setting = qzrTechSetting::getInstance();
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  answer(bars({row(20261210, 1000), row(20261211, 1000)}));
+  setting.setNKLineChuQuan(1);
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  answer(bars({row(20261211, 700)}));
+  ASSERT_TRUE(std::filesystem::exists(techDir() / "600000_4353.data"));
+  ASSERT_TRUE(std::filesystem::exists(techDir() / "600000_4353_1.data"));
+  for (uint64_t mode : {0u, 1u}) {
+    SCOPED_TRACE(mode);
+    setting.setNKLineChuQuan(mode);
+    auto view = qzrTechView::create(gfx::Rect(0, 0, 320, 300));
+    view->setStockInfo(stockOf("600000", 4353), 1);
+    qzrtest::settle();
+    ASSERT_EQ(view->ayTechValue().size(), mode == 0 ? 2u : 1u);
+    EXPECT_EQ(view->ayTechValue().back().nClosePrice, mode == 0 ? 1000 : 700);
+    view->onSetViewRequest(false);
+  }
+
+  // The chart holds plain bars and an older page; the shared mode turns to ex-rights.
+  setting.setNKLineChuQuan(0);
+  chart->setStockInfo(stockOf("600000", 4353), 1);
+  answer(bars({row(20261210, 1000), row(20261211, 1000)}));
+  chart->OnMovess(2);
+  answer(bars({row(20261208, 1000), row(20261209, 1000)}));
+  ASSERT_EQ(chart->ayTechValue().size(), 4u);
+  setting.setNKLineChuQuan(1);
+  link->tick();
+  EXPECT_EQ(lastRequest().field("BankDirection"), "1");
+  answer(bars({row(20261210, 650), row(20261211, 700)}));
+  EXPECT_EQ(times(), (std::vector<uint32_t>{20261210, 20261211}));
+  EXPECT_EQ(chart->ayTechValue().front().nClosePrice, 650);
+  EXPECT_EQ(chart->nStartPos(), 0);
 }
 
 TEST_F(TechViewTest, NeverCachedTypesAreWrittenButNotRead) {

@@ -300,8 +300,8 @@ TEST_F(TrendDrawTest, TimeGridLabelsAndClockTexts) {
   for (double minutes : {60.0, 120.0, 180.0, 240.0}) EXPECT_EQ(trendVerticalsAt(rec, t.minX() + step * minutes, true), 2) << minutes;
   EXPECT_EQ(trendVerticalsAt(rec, t.minX() + step * 30, true), 0);
 
-  // Labels under the volume pane: 09:30 from the left edge, 11:30 ending at the middle (the
-  // lunch break's one label: 13:00 would run on from it), 15:00 ending at the right edge.
+  // Labels under the volume pane: 09:30 from the left edge, 11:30 ending just before the
+  // middle line and 13:00 starting just after it, 15:00 ending at the right edge.
   const double mid = t.minX() + step * 120;
   auto label = [&](const char* text) {
     const auto ops = trendTexts(rec, text);
@@ -310,8 +310,8 @@ TEST_F(TrendDrawTest, TimeGridLabelsAndClockTexts) {
   };
   const double w = gfx::FontMetrics::current().measure("09:30", qzrTechSetting::getInstance().drawTxtFont()).width;
   EXPECT_EQ(label("09:30").origin, gfx::Point(t.minX(), v.maxY()));
-  EXPECT_NEAR(label("11:30").x() + w, mid, kTrendDrawTol);
-  EXPECT_TRUE(trendTexts(rec, "13:00").empty());
+  EXPECT_NEAR(label("11:30").x() + w, mid - kQzrTrendBoundaryGap, kTrendDrawTol);
+  EXPECT_NEAR(label("13:00").x(), mid + kQzrTrendBoundaryGap, kTrendDrawTol);
   EXPECT_NEAR(label("15:00").x() + w, t.maxX(), kTrendDrawTol);
 
   struct Clock {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/qzr_kline_bars.h"
@@ -91,6 +92,95 @@ TEST(KLineBars, MergeKeepsOneBarPerTimeTheLargest) {
   EXPECT_TRUE(none.empty());
 }
 
+std::vector<std::pair<uint16_t, uint32_t>> keys(const std::vector<qzrTechValue>& bars) {
+  std::vector<std::pair<uint16_t, uint32_t>> out;
+  for (const auto& b : bars) out.emplace_back(b.uYear, b.ulTime);
+  return out;
+}
+
+// An answer's bars without year bytes (year 0) take the year of the bar of their time, else
+// of the newest bar (newest bars) or the oldest (an older page); held bars without a year
+// take the year an answer's bar of their time brings. Then the merge keeps one bar a time.
+TEST(KLineBars, BarsWithoutAYearTakeTheYearOfTheirNeighbours) {
+  using Keys = std::vector<std::pair<uint16_t, uint32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<qzrTechValue> held, answer;
+    bool newest;
+    Keys merged;
+  };
+  const Case cases[] = {
+      {"a refresh without years: the running bar replaces the held one, a new day follows it",
+       {bar(125, 20251231, 1), bar(126, 20260105, 1)}, {bar(0, 20260105, 5), bar(0, 20260106, 2)}, true,
+       {{125, 20251231}, {126, 20260105}, {126, 20260106}}},
+      {"an older page without years goes before the oldest held bar",
+       {bar(126, 20260105, 1), bar(126, 20260106, 1)}, {bar(0, 20260102, 1)}, false,
+       {{126, 20260102}, {126, 20260105}, {126, 20260106}}},
+      {"held bars without years meet the answer's bars of their times",
+       {bar(0, 12301500, 1), bar(0, 12311500, 1)}, {bar(126, 12311500, 3), bar(127, 1021000, 1)}, true,
+       {{0, 12301500}, {126, 12311500}, {127, 1021000}}},
+      {"no bar has a year: all stay at 0", {bar(0, 20260105, 1)}, {bar(0, 20260105, 2), bar(0, 20260106, 1)}, true,
+       {{0, 20260105}, {0, 20260106}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<qzrTechValue> bars = c.held;
+    bars.insert(bars.end(), c.answer.begin(), c.answer.end());
+    qzrCompleteKLineYears(bars, c.held.size(), c.newest);
+    qzrMergeKLineAnswer(bars, c.held.size(), c.newest);
+    EXPECT_EQ(keys(bars), c.merged);
+  }
+}
+
+// Within the span of its times an answer is the whole truth: a held bar there whose time
+// the answer lacks goes (the running week's bar dated yesterday); held bars outside the span
+// stay, and equal times keep the larger volume. An answer of the newest bars whose oldest
+// time is not held, with older bars held, counts its periods from another day: it replaces
+// them all.
+TEST(KLineBars, AnAnswerReplacesTheHeldBarsOfItsSpan) {
+  using Keys = std::vector<std::pair<uint16_t, uint32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<qzrTechValue> held, answer;
+    bool newest;
+    Keys merged;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the running week moves from Thursday to Friday",
+       {bar(126, 20261127, 9), bar(126, 20261204, 9), bar(126, 20261210, 4)},
+       {bar(126, 20261204, 9), bar(126, 20261211, 5)}, true,
+       {{126, 20261127}, {126, 20261204}, {126, 20261211}}, false},
+      {"two-day bars counted from the next day replace the held ones",
+       {bar(126, 20261207, 2), bar(126, 20261209, 2), bar(126, 20261211, 1)},
+       {bar(126, 20261208, 2), bar(126, 20261210, 2), bar(126, 20261214, 1)}, true,
+       {{126, 20261208}, {126, 20261210}, {126, 20261214}}, true},
+      {"an older page adds before the held bars", {bar(126, 20261210, 1), bar(126, 20261211, 1)},
+       {bar(126, 20261208, 1), bar(126, 20261209, 1)}, false,
+       {{126, 20261208}, {126, 20261209}, {126, 20261210}, {126, 20261211}}, false},
+      {"a refresh of the newest bars, shuffled", {bar(125, 20251230, 1), bar(125, 20251231, 1), bar(126, 20260105, 1)},
+       {bar(126, 20260106, 1), bar(126, 20260105, 6), bar(125, 20251231, 1)}, true,
+       {{125, 20251230}, {125, 20251231}, {126, 20260105}, {126, 20260106}}, false},
+      {"a wider newest page reaches past the held bars", {bar(126, 20261210, 1), bar(126, 20261211, 1)},
+       {bar(126, 20261209, 1), bar(126, 20261210, 1), bar(126, 20261211, 2)}, true,
+       {{126, 20261209}, {126, 20261210}, {126, 20261211}}, false},
+      {"nothing held", {}, {bar(126, 20261211, 1), bar(126, 20261210, 1)}, true,
+       {{126, 20261210}, {126, 20261211}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<qzrTechValue> bars = c.held;
+    bars.insert(bars.end(), c.answer.begin(), c.answer.end());
+    EXPECT_EQ(qzrMergeKLineAnswer(bars, c.held.size(), c.newest), c.replaced);
+    EXPECT_EQ(keys(bars), c.merged);
+  }
+  // Of a repeated time the larger volume stays, held or answered.
+  std::vector<qzrTechValue> bars = {bar(126, 20261211, 9, 1), bar(126, 20261211, 5, 2)};
+  qzrMergeKLineAnswer(bars, 1, true);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].nClosePrice, 1);
+}
+
 TEST(KLineBars, CacheIsReadForMostMarketTypes) {
   struct Case {
     int32_t type;
@@ -110,6 +200,8 @@ TEST_F(KLineCachePath, OnlyPlainCodesNameAFile) {
   const std::string folder = (sys::Home::libraryDocumentsDir(false) / "Tech").string();
   EXPECT_EQ(qzrKLineCachePath("600000", 4353), folder + "/600000_4353.data");
   EXPECT_EQ(qzrKLineCachePath("A.b_c-1", 85), folder + "/A.b_c-1_85.data");
+  // Prices adjusted for ex-rights have a file of their own.
+  EXPECT_EQ(qzrKLineCachePath("600000", 4353, 1), folder + "/600000_4353_1.data");
   for (const char* code : {"../x", "a/b", ".", "..", "", "/etc", "a\\b", "x y", "..\\x", "浦发"}) {
     EXPECT_FALSE(qzrKLineCachePath(code, 4353).has_value()) << code;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "chart_test_util.h"
+#include "charts/qzr_quote_text.h"
 
 namespace charttest {
 namespace {
@@ -84,6 +85,40 @@ TEST_F(Pane, ValueTextsFollowTheIndicatorNotThePaneHistory) {
   EXPECT_EQ(pane.getValueString(12340), "12.34");
   pane.setKLineZhibiao(kTechVOL);
   EXPECT_EQ(pane.getValueString(25000), "2.50万");
+}
+
+// Every indicator's texts in its own unit for a security priced in ten-thousandths with 3
+// decimals: price-unit lines in the head's scale, percentages in hundredths (TRIX in
+// thousandths), BIAS in whole percent, volumes as the volume pane writes them. An
+// indicator's 0 is a value; only the K-line's prices print 0 as none.
+TEST_F(Pane, ValueTextsOfEveryIndicatorInItsUnit) {
+  struct Unit {
+    std::vector<int32_t> ids;
+    const char* value;  // of 12346
+    const char* zero;
+  };
+  const Unit units[] = {
+      {{kTechKLine}, "1.235", "-"},
+      {{kTechMACD, kTechDMA, kTechBOLL, kTechSAR}, "1.235", "0.000"},
+      {{kTechDMI, kTechBRAR, kTechVR, kTechOBV, kTechASI, kTechEMV, kTechRSI, kTechWR, kTechKDJ, kTechCCI, kTechROC,
+        kTechCR},
+       "123.46", "0.00"},
+      {{kTechTRIX}, "12.346", "0.000"},
+      {{kTechBIAS}, "12346", "0"},
+      {{kTechVOL, kTechWVAD}, "1.23万", "0"},
+  };
+  pane.setDiv(4, 3);
+  for (const Unit& unit : units) {
+    for (int32_t id : unit.ids) {
+      SCOPED_TRACE(qzrTechIndexName(id));
+      pane.setKLineZhibiao(id);
+      EXPECT_EQ(pane.getValueString(12346), unit.value);
+      EXPECT_EQ(pane.getValueString(0), unit.zero);
+      if (id != kTechVOL) EXPECT_EQ(pane.getValueString(2147483647), "-");
+    }
+  }
+  pane.setKLineZhibiao(kTechWVAD);
+  EXPECT_EQ(pane.getValueString(-250000000), "-2.50亿");
 }
 
 TEST_F(Pane, DivisorPowersAboveNineAreRefused) {

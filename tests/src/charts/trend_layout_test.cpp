@@ -81,11 +81,11 @@ TEST(TrendLayout, TheTimeGrid) {
 
 TEST(TrendLayout, TimeLabelsKeepClearOfEachOther) {
   const auto width = [](std::string_view text) { return 6.0 * static_cast<double>(text.size()); };  // 30 a label
-  // 240 minutes over 480 points: 09:30 at the left, 11:30 ending at the middle line, 15:00
-  // ending at the right edge (drawn though it lacks room: the last). 13:00 would start right
-  // where 11:30 ends ("11:3013:00"), so the break shows its one label.
+  // 240 minutes over 480 points: 09:30 at the left, 11:30 ending 2 points before the middle
+  // line and 13:00 starting 2 points after it (the lunch break shows both, apart), 15:00
+  // ending at the right edge (drawn though it lacks room: the last).
   EXPECT_EQ(qzrTrendTimeLabels(kTrendTestDay, 241, 10, 490, 2, width),
-            (std::vector<QzrTrendTimeLabel>{{"09:30", 10}, {"11:30", 220}, {"15:00", 460}}));
+            (std::vector<QzrTrendTimeLabel>{{"09:30", 10}, {"11:30", 218}, {"13:00", 252}, {"15:00", 460}}));
   // However wide the axis, no label starts before the one before it ends plus a point.
   for (double right : {250.0, 490.0, 1000.0}) {
     for (const char* periods : {kTrendTestDay, kTrendTestFutures}) {
@@ -102,8 +102,9 @@ TEST(TrendLayout, TimeLabelsKeepClearOfEachOther) {
   const auto narrow = qzrTrendTimeLabels(kTrendTestFutures, 556, 0, 300, 300.0 / 555, width);
   std::vector<std::string> texts;
   for (const auto& label : narrow) texts.push_back(label.text);
-  // 09:00 would start where 02:30 ends; 10:15 and 11:30 end clear of the labels before.
-  EXPECT_EQ(texts, (std::vector<std::string>{"21:00", "02:30", "10:15", "11:30", "15:00"}));
+  // 09:00 starts just after the line where 02:30 ends; 10:15 would run into it, 10:30 starts
+  // clear of it, and 13:30 lacks room before the right edge.
+  EXPECT_EQ(texts, (std::vector<std::string>{"21:00", "02:30", "09:00", "10:30", "15:00"}));
   EXPECT_DOUBLE_EQ(narrow.back().x, 270);
   EXPECT_TRUE(qzrTrendTimeLabels("", 241, 0, 300, 1, width).empty());
 }

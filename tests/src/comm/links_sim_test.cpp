@@ -197,7 +197,7 @@ TEST_F(LinksSimTest, EveryFaultModeLeavesTheLinkUsableAndNoAnswerReachesTheWrong
       {Fault::Split, true, false},       {Fault::Merge, true, false},     {Fault::ZeroLength, true, false},
       {Fault::BadCheck, false, false},   {Fault::BadInflate, true, false}, {Fault::Oversized, false, true},
       {Fault::WrongReqno, false, false},  {Fault::ReqnoTime, true, false},  {Fault::Delay, true, false},
-      {Fault::Twice, true, false, 2},
+      {Fault::Twice, true, false, 2}, {Fault::Lost, false, true},
   };
   for (Fault fault : sim::allFaults()) {
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.fault == fault; }))

@@ -129,25 +129,31 @@ struct DecimalCase {
   std::string expected;
 };
 
-TEST_F(TextFieldTest, TabletCutsExtraDecimalsToTheAllowedCount) {
-  usePad(true);
+// Typing past the allowed decimals is refused on both devices (on a phone a hardware
+// keyboard bypasses the own keyboard); the tablet also ends the editing, as it did.
+TEST_F(TextFieldTest, ExtraDecimalsAreCutToTheAllowedCount) {
   const DecimalCase cases[] = {
       {"12.345", false, "12.34"},
       {"12.3456", true, "12.34"},  // a paste keeps only the allowed decimals
       {"12.3", false, "12.3"},
       {"7.", false, "7."},
+      {"6.805", false, "6.80"},
   };
-  for (const auto& c : cases) {
-    auto f = field("type=isnumber");
-    recorder->calls.clear();
-    ASSERT_TRUE(f->becomeFirstResponder());
-    if (c.pasted) f->insertText(c.input);
-    else type(*f, c.input);
-    EXPECT_EQ(f->text(), c.expected) << c.input;
-    bool cut = c.expected != c.input;
-    EXPECT_EQ(f->isFirstResponder(), !cut) << c.input;
-    EXPECT_EQ(recorder->calls.back(), "textchange:" + c.expected) << c.input;
-    f->resignFirstResponder();
+  for (bool pad : {false, true}) {
+    usePad(pad);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(pad ? "tablet " : "phone ") + c.input);
+      auto f = field("type=isnumber");
+      recorder->calls.clear();
+      ASSERT_TRUE(f->becomeFirstResponder());
+      if (c.pasted) f->insertText(c.input);
+      else type(*f, c.input);
+      EXPECT_EQ(f->text(), c.expected);
+      bool cut = c.expected != c.input;
+      EXPECT_EQ(f->isFirstResponder(), !(cut && pad));
+      EXPECT_EQ(recorder->calls.back(), "textchange:" + c.expected);
+      f->resignFirstResponder();
+    }
   }
 }
 

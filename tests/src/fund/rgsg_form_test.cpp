@@ -164,7 +164,9 @@ TEST_F(FundTest, InformationForAnotherCodeOrWithoutIndexFieldsChangesNothing) {
                               {"RiskLevelIndex", "0"}});
   EXPECT_EQ(label(*form, kFundRGSGName), "");
   EXPECT_EQ(label(*form, kFundRGSGUsable), "");
-  // One index field is enough; columns outside a row are left alone.
+  // One index field is enough; columns outside a row are left alone (answering the next
+  // request: each answer is taken once).
+  form->OnRefresh();
   answerInfo({{"JJSTATEINDEX", ""}, {"JJMCINDEX", ""}, {"JJSFFSINDEX", ""}, {"PRICEINDEX", "9"}, {"JJGSDM", ""}});
   EXPECT_EQ(label(*form, kFundRGSGName), "");
   EXPECT_EQ(label(*form, kFundRGSGPrice), "");
@@ -297,7 +299,10 @@ TEST_F(FundTest, OrderChecksAndAmounts) {
       {4001, "000001", "0", "认购金额输入不正确，请重新输入!"},
       {4002, "000001", "abc", "申购金额输入不正确，请重新输入!"},
       {4002, "000001", "0.01", nullptr},
-      {4002, "000001", "0.010", nullptr},
+      {4002, "000001", "0.010", "申购金额最多2位小数!"},
+      {4002, "000001", "100.005", "申购金额最多2位小数!"},
+      {4002, "000001", "1e3", "申购金额输入不正确，请重新输入!"},
+      {4002, "000001", "-5", "申购金额输入不正确，请重新输入!"},
       {4003, "000001", "1000.50", nullptr},
   };
   for (const auto& c : cases) {
@@ -382,7 +387,7 @@ TEST_F(FundTest, CountersWrapAtTheirLimits) {
   struct Case {
     const char* action;
     uint16_t limit;
-  } cases[] = {{"665", 65534}, {"139", 65534}, {"145", 65535}, {"189", 65535}};
+  } cases[] = {{"665", 65534}, {"145", 65535}, {"189", 65535}, {"139", 65534}};  // the order last: its answer clears the form
   QZRCSystermConfig::getShareClass()->setStrMainTitle(qzrUIFundTradeRGSGView::kRiskBrand);
   setAmount(*form, "10");
   for (const auto& c : cases) {
@@ -392,12 +397,20 @@ TEST_F(FundTest, CountersWrapAtTheirLimits) {
       link_->clear();
       const std::string action = c.action;
       if (action == "665") form->OnSendRequest();
-      if (action == "139") form->OnSendBuySell();
+      if (action == "139") {
+        // An order is sent once its amount and code are there.
+        form->qzrTradeTable()->setEditorText("000001", std::nullopt, kFundRGSGCode, false);
+        setAmount(*form, "10");
+        form->setNqzrReqNo(start);
+        form->OnSendBuySell();
+      }
       if (action == "145") form->OnRefresh();
       if (action == "189") form->fundCustomerInqireLevel();
       ASSERT_EQ(link_->count(c.action), 1u);
       const uint16_t expected = start == c.limit ? 1 : c.limit;
       EXPECT_EQ(link_->last(c.action)->reqno(), qzrMakeReqno(*form, expected)) << start;
+      // The order is answered before the next one may go.
+      if (action == "139") link_->answerNow(*link_->last("139"), {{"ErrorNo", "0"}});
     }
   }
 }

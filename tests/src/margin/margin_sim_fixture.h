@@ -1,7 +1,8 @@
 // The margin end-to-end tests' fixture: the hub's window on phone or tablet with qzr-sim
 // in-process behind the real trading link; helpers log the credit customer in through the
 // hub's credit-login gate, open the order page, wait for its code information and place
-// orders, and read the simulator's requests of an action.
+// orders, pass the collateral transfer's pre-login, and read the simulator's requests of an
+// action.
 #pragma once
 #include <cmath>
 #include <cstdlib>
@@ -25,10 +26,14 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_sim_trade.h"
 #include "margin/qzr_rzrq_buy_sell_view.h"
+#include "margin/qzr_rzrq_need_pt_login_view.h"
 #include "margin/qzr_ui_rzrq_buy_sell_view_controller.h"
+#include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
+#include "margin/qzr_ui_rzrq_stock_hz_view_controller.h"
 #include "platform/sys/clock.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/renderer.h"
 #include "support/pump.h"
@@ -143,6 +148,27 @@ protected:
   }
   static std::string text(qzrRZRQBuySellView& form, int64_t tag) {
     return form.qzrTradeView()->GetEidtorText(tag).value_or("");
+  }
+  // 3930 through the credit-login gate to the pre-login page, drawn as <shot>; its login
+  // stores the collateral token and puts the transfer page in its place.
+  std::shared_ptr<qzrUIRZRQStockHzViewController> preLogin(bool pad, const std::string& picture = "") {
+    qzrUserData::getShareClass()->setNsDBPLoginToken("");
+    if (!logInCreditThroughGate(3930)) return nullptr;
+    auto pre = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
+    EXPECT_EQ(pre.size(), 1u) << "no collateral token yet: the pre-login page";
+    if (pre.empty()) return nullptr;
+    auto login = pre.back()->pLoginView();
+    if (!login) return nullptr;
+    EXPECT_EQ(login->qzrTableView()->GetLabelText(qzrRZRQNeedPTLoginView::kAccountLabel), kSimCreditAccount);
+    if (!picture.empty()) shot(picture, pad);
+    login->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+    auto button = std::make_shared<ui::Button>();
+    button->setTag(6801);
+    if (!login->OnToolbarMenuClick(button.get())) return nullptr;
+    if (!pumpUntil([&] { return !shownPagesOf<qzrUIRZRQStockHzViewController>().empty(); })) return nullptr;
+    EXPECT_FALSE(qzrUserData::getShareClass()->nsDBPLoginToken().empty());
+    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty()) << "replaced";
+    return shownPagesOf<qzrUIRZRQStockHzViewController>().back();
   }
   // Price and quantity entered, confirmed with OK; the order's answer shown.
   void order(qzrRZRQBuySellView& form, const std::string& price, const std::string& volume) {

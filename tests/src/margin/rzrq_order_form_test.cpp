@@ -95,6 +95,7 @@ TEST_F(MarginTest, AnswersForAnotherCodeOrAnOlderRequestAreIgnored) {
   // The latest number for a code the user typed over.
   answerInfo(*form, {{"StockCode", "600036"}});
   EXPECT_EQ(label(*form, kRZRQName), "");
+  type(*form, "600000");
   answerInfo(*form);
   EXPECT_EQ(label(*form, kRZRQName), "浦发银行");
   EXPECT_EQ(form->CurStockName(), "浦发银行");

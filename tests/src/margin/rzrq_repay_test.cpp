@@ -281,8 +281,8 @@ TEST_F(MarginRepayTest, AmountMustBeWholeCentsOfAtLeastOneCent) {
     const char* amount;
     bool valid;
   } cases[] = {{"", false},      {"0", false},     {"0.009", false},  {"0.01", true},
-               {"12.345", false}, {"12.34", true}, {"abc", false},    {"99999999999999.99", true},
-               {"1234567890123456", false}};
+               {"12.345", false}, {"12.34", true}, {"abc", false},    {"999999999999.99", true},
+               {"99999999999999.99", false}, {"1e3", false}, {"-5", false}};
   for (int64_t id : {3928, 0}) {
     auto form = repayForm();
     ASSERT_TRUE(form);

@@ -421,6 +421,14 @@ TEST_F(MarginSearchTest, CancelSendsTheRecordConfirmedAndFollowsItsAnswer) {
   ASSERT_TRUE(link_->last("401"));
   EXPECT_EQ(link_->last("401")->field("contactid"), "7");
   EXPECT_EQ(link_->last("401")->field("CommBatchEntrustInfo"), ",E200000001,7;");
+  // No second cancel while it is in flight.
+  list->OnToolbarMenuClick(button(6807).get());
+  EXPECT_EQ(shownMessage(), "撤单处理中，请稍候");
+  answerMessage(0);
+  EXPECT_EQ(link_->count("401"), 1u);
+  answer("401", {{"ErrorNo", "0"}});
+  answer("404", ordersAnswer());
+  list->pGridView()->setCurIndexRow(0);
   // Cancel in the box sends nothing.
   link_->clear();
   list->OnToolbarMenuClick(button(6807).get());

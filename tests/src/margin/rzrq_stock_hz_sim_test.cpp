@@ -95,27 +95,6 @@ protected:
     if (!page || !answered(*page->pSearchView(), before)) return "no list";
     return cell(*page->pSearchView(), rowWith(*page->pSearchView(), "证券代码", code), "股份余额");
   }
-  // 3930 through the credit-login gate to the pre-login page, drawn as <shot>; its login
-  // stores the collateral token and puts the transfer page in its place.
-  std::shared_ptr<qzrUIRZRQStockHzViewController> preLogin(bool pad, const std::string& picture = "") {
-    qzrUserData::getShareClass()->setNsDBPLoginToken("");
-    if (!logInCreditThroughGate(3930)) return nullptr;
-    auto pre = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
-    EXPECT_EQ(pre.size(), 1u) << "no collateral token yet: the pre-login page";
-    if (pre.empty()) return nullptr;
-    auto login = pre.back()->pLoginView();
-    if (!login) return nullptr;
-    EXPECT_EQ(login->qzrTableView()->GetLabelText(qzrRZRQNeedPTLoginView::kAccountLabel), kSimCreditAccount);
-    if (!picture.empty()) shot(picture, pad);
-    login->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
-    auto button = std::make_shared<ui::Button>();
-    button->setTag(6801);
-    if (!login->OnToolbarMenuClick(button.get())) return nullptr;
-    if (!pumpUntil([&] { return !shownPagesOf<qzrUIRZRQStockHzViewController>().empty(); })) return nullptr;
-    EXPECT_FALSE(qzrUserData::getShareClass()->nsDBPLoginToken().empty());
-    EXPECT_TRUE(shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty()) << "replaced";
-    return shownPagesOf<qzrUIRZRQStockHzViewController>().back();
-  }
 };
 
 TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {

@@ -163,6 +163,7 @@ TEST_P(BankDealerTest, PasswordRowsFollowTheBanksFlag) {
   EXPECT_EQ(sent->field("BANKPASSWORD"), "");
   EXPECT_TRUE(sent->has("FETCHPASSWORD"));
   EXPECT_EQ(sent->field("FETCHPASSWORD"), "");
+  link_->answerNow(*sent, {{"ErrorNo", "0"}});
   // Another bank asks for both: the rows come back.
   choose(*form, kQzrBankBankList, "工商银行", 0);
   EXPECT_TRUE(shown(*form, kQzrBankBankPassword));
@@ -382,6 +383,7 @@ TEST_P(BankDealerTest, BetweenAccountsNeedsBothAccounts) {
   EXPECT_EQ(sent->field("OUTFUNDACCOUNT"), "F1001");
   EXPECT_EQ(sent->field("INFUNDACCOUNT"), "F1004");
   EXPECT_EQ(sent->field("BANKVOLUME"), "2500.50");
+  link_->answerNow(*sent, {{"ErrorNo", "0"}});
   // No receiving account: the message, nothing sent.
   form->qzrTableView()->setComBoxText("", kQzrBankInAccountList);
   link_->clear();

@@ -80,35 +80,41 @@ TEST_F(BaseTradeViewTest, RequestNumbersRunFrom1To65534AndWrap) {
 TEST_F(BaseTradeViewTest, AnswerRuleTakesOnlyThisFormsCurrentOrRefreshAnswers) {
   auto form = formInTree();
   RecordingTradeForm other;
-  for (int i = 0; i < 5; ++i) form->nextReqno();  // the counter is 5
   qzrUserData::getShareClass();
   QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock, true);
 
+  // Each case is answered after a new request of the form (its number n); `number` is the
+  // answer's, relative to n unless it is the refresh tick's 0.
   struct Case {
     const char* name;
-    std::string reqno;
+    bool otherListener;
+    int offset;
+    bool refreshTick;
     int errorNo;
     Answer expected;
   };
   const std::vector<Case> cases = {
-      {"another listener's current number", qzrMakeReqno(other, 5), 0, Answer::NotMine},
-      {"an older number", qzrMakeReqno(*form, 4), 0, Answer::Outdated},
-      {"a newer number", qzrMakeReqno(*form, 6), 0, Answer::Outdated},
-      {"the current number", qzrMakeReqno(*form, 5), 0, Answer::Take},
-      {"number 0 of a refresh tick", qzrMakeReqno(*form, 0), 0, Answer::Take},
-      {"a failure on the current number", qzrMakeReqno(*form, 5), -1, Answer::Failed},
-      {"a login-ending number on a refresh tick", qzrMakeReqno(*form, 0), -204001, Answer::Failed},
+      {"another listener's current number", true, 0, false, 0, Answer::NotMine},
+      {"an older number", false, -1, false, 0, Answer::Outdated},
+      {"a newer number", false, 1, false, 0, Answer::Outdated},
+      {"the current number", false, 0, false, 0, Answer::Take},
+      {"number 0 of a refresh tick", false, 0, true, 0, Answer::Take},
+      {"a failure on the current number", false, 0, false, -1, Answer::Failed},
+      {"a login-ending number on a refresh tick", false, 0, true, -204001, Answer::Failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     form->results.clear();
-    answer(c.reqno, c.errorNo);
+    form->nextReqno();
+    const int32_t number = c.refreshTick ? 0 : form->nqzrReqNo() + c.offset;
+    answer(c.otherListener ? qzrMakeReqno(other, number) : qzrMakeReqno(*form, number), c.errorNo);
     ASSERT_EQ(form->results.size(), 1u);
     EXPECT_EQ(form->results[0], c.expected);
     EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock)) << "no log-out";
   }
   form->results.clear();
-  answer(qzrMakeReqno(*form, 5), -204009);
+  form->nextReqno();
+  answer(qzrMakeReqno(*form, form->nqzrReqNo()), -204009);
   ASSERT_EQ(form->results.size(), 1u);
   EXPECT_EQ(form->results[0], Answer::LoginEnded);
   EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock));
@@ -120,7 +126,8 @@ TEST_F(BaseTradeViewTest, FailedAnswerShowsItsMessageWhenItHasOne) {
   form->nextReqno();
   answer(qzrMakeReqno(*form, 1), -5);
   EXPECT_EQ(openMessage(), "");
-  answer(qzrMakeReqno(*form, 1), -5, "资金不足");
+  form->nextReqno();
+  answer(qzrMakeReqno(*form, 2), -5, "资金不足");
   EXPECT_EQ(openMessage(), "资金不足");
 }
 

@@ -217,7 +217,8 @@ TEST_F(SBTradeBuySellTest, ChecksBeforeTheConfirmation) {
   EXPECT_TRUE(form->bCanChange());
   EXPECT_EQ(link_->count("178"), 0u);
 
-  // Quantity 0 is refused before; a price of 0 is not empty and passes.
+  // Quantity 0 is refused before; so is a price of 0 (no confirmation shows a nonsense
+  // price), and a quantity that is no whole number.
   put(*form, kQzrOrderSeat, "002001");
   put(*form, kQzrOrderVolume, "0");
   EXPECT_FALSE(form->CheckInput());
@@ -225,14 +226,20 @@ TEST_F(SBTradeBuySellTest, ChecksBeforeTheConfirmation) {
   answerMessage(0);
   put(*form, kQzrOrderVolume, "1000");
   put(*form, kQzrOrderPrice, "0");
+  EXPECT_FALSE(form->CheckInput());
+  EXPECT_EQ(shownMessage(), "委托价格输入有误!");
+  answerMessage(0);
+  put(*form, kQzrOrderPrice, "1.5");
+  put(*form, kQzrOrderVolume, "1000.5");
+  EXPECT_FALSE(form->CheckInput());
+  EXPECT_EQ(shownMessage(), "委托数量必须为整数!");
+  answerMessage(0);
+  put(*form, kQzrOrderVolume, "1000");
   ASSERT_TRUE(form->CheckInput());
   EXPECT_EQ(shownMessage(),
-            "委托账号:C300000001\r\n股票代码:830799\r\n股票名称:股转样本\r\n委托价格:0\r\n委托数量:1000\r\n"
+            "委托账号:C300000001\r\n股票代码:830799\r\n股票名称:股转样本\r\n委托价格:1.5\r\n委托数量:1000\r\n"
             "约定席位号:7\r\n对方席位号:002001\r\n\r\n确认买入该股票？");
-  // ... and is refused when sending.
-  answerMessage(0);
-  EXPECT_EQ(shownMessage(), "委托价格输入有误！");
-  answerMessage(0);
+  answerMessage(1);
   EXPECT_EQ(link_->count("178"), 0u);
   EXPECT_TRUE(form->bCanChange());
 

@@ -487,6 +487,12 @@ TEST_F(TradeSearchTest, CancelCheckAndRequest) {
     if (std::find(header.begin(), header.end(), key) == header.end()) own.push_back(key);
   }
   EXPECT_EQ(own, (Strings{"CommBatchEntrustInfo", "Reqno"}));
+  // While the cancel is in flight a second one is not confirmed.
+  EXPECT_TRUE(list->OnToolbarMenuClick(button(6807).get()));
+  EXPECT_EQ(shownMessage(), "撤单处理中，请稍候");
+  answerMessage(0);
+  EXPECT_EQ(link_->count("120"), 1u);
+  answer("120", {{"ErrorNo", "0"}});
   // Cancel in the box: nothing.
   link_->clear();
   EXPECT_TRUE(list->OnToolbarMenuClick(button(6807).get()));

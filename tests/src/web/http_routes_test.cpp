@@ -1,5 +1,6 @@
-// The loopback server's routes over real sockets: private files (enciphered on disk, names
-// kept inside the web-file tree and away from cached web files), /reqloadfile by path and by
+// The loopback server's routes over real sockets: private files (enciphered on disk, in a
+// folder of their own that no name leaves, so no name reaches a file of the client),
+// /reqloadfile by path and by
 // url, the bridge's error reply, web files downloaded from qzr-sim once and then served
 // from the cache, the 304 rule, and the local-file key kept in the secret store.
 #include <cstdlib>
@@ -43,7 +44,7 @@ TEST_F(HttpServerTest, PrivateFilesRoundTripEnciphered) {
   EXPECT_EQ(errorNo(*saved), "1");
   EXPECT_EQ(saved->field("Content-Type"), "application/json;charset=utf-8");
 
-  const auto onDisk = sys::readFile(qzrHttpfilepath("notes.txt"));
+  const auto onDisk = sys::readFile(qzrHttpPrivateFilepath("notes.txt"));
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->size(), bytes.size());
   EXPECT_NE(*onDisk, bytes);
@@ -67,12 +68,33 @@ TEST_F(HttpServerTest, PrivateFilesRoundTripEnciphered) {
   EXPECT_EQ(missing->field("Content-Length"), "0");
 }
 
-TEST_F(HttpServerTest, PrivateFileNamesStayPrivateFilesInsideTheTree) {
-  // A cached web file that a ".d" name would overwrite.
-  const fs::path cached = qzrHttpfilepath("/page.htm.d");
-  ASSERT_TRUE(sys::writeFileAtomic(cached.string(), "cached"));
-  const char* names[] = {"..%2Fescape.txt", "a%2F..%2F..%2Fescape.txt", "page.htm.d", "PAGE.HTM.D", "x%00y",
-                         "bell%07", "%2E%2E"};
+TEST_F(HttpServerTest, PrivateFileNamesReachNoFileOfTheClient) {
+  // The client's own files beside the pages: the tab-bar status, the text-size script the
+  // web info page runs, a document, a cached web file.
+  const char* own[] = {"qzrTabbarStatusFile", "qzrFontSize", "查看资讯report.pdf", "pub/page.htm.d"};
+  for (const char* file : own) {
+    sys::createDirectories(fs::path(qzrHttpfilepath(file)).parent_path());
+    ASSERT_TRUE(sys::writeFileAtomic(qzrHttpfilepath(file), "the client's")) << file;
+  }
+  const char* names[] = {"qzrTabbarStatusFile", "/qzrFontSize", "%E6%9F%A5%E7%9C%8B%E8%B5%84%E8%AE%AFreport.pdf",
+                         "pub%2Fpage.htm.d", "../qzrSite/qzrFontSize"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    // A name nothing saved reads nothing, whatever the client keeps under it.
+    auto before = get(std::string("/reqreadfile?name=") + name);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->body, "");
+    auto saved = post(std::string("/reqsavefile?name=") + name, "the page's");
+    ASSERT_TRUE(saved);
+    auto read = get(std::string("/reqreadfile?name=") + name);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->body, errorNo(*saved) == "1" ? "the page's" : "");
+  }
+  for (const char* file : own) EXPECT_EQ(sys::readFile(qzrHttpfilepath(file)), "the client's") << file;
+}
+
+TEST_F(HttpServerTest, PrivateFileNamesStayInsideTheirFolder) {
+  const char* names[] = {"..%2Fescape.txt", "a%2F..%2F..%2Fescape.txt", "x%00y", "bell%07", "%2E%2E"};
   for (const char* name : names) {
     auto saved = post(std::string("/reqsavefile?name=") + name, "payload");
     ASSERT_TRUE(saved) << name;
@@ -82,8 +104,7 @@ TEST_F(HttpServerTest, PrivateFileNamesStayPrivateFilesInsideTheTree) {
     EXPECT_EQ(read->status, 200) << name;
     EXPECT_EQ(read->body, "") << name;
   }
-  EXPECT_EQ(sys::readFile(cached.string()), "cached");
-  EXPECT_FALSE(fs::exists(fs::path(qzrHttpfilepath("")).parent_path() / "escape.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(qzrHttpPrivateFilepath("")).parent_path() / "escape.txt"));
 
   auto noName = post("/reqsavefile", "payload");
   ASSERT_TRUE(noName);

@@ -1,6 +1,6 @@
 // The loopback server over real sockets: its life (port fixed by the first start and kept,
 // also from other processes while it is stopped, the hub told the same port, the
-// 20-connection limit, stop with and without the open connections, a start whose port is
+// bounds on open connections, the request deadline and idle time-out, stop with and without the open connections, a start whose port is
 // taken), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in two
 // pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret, Host
 // and origin checks in front of every route.
@@ -12,6 +12,7 @@
 
 #include "framework/qzr_msg_host.h"
 #include "http_server_fixture.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/web_view.h"
 #include "support/local_http_server.h"
@@ -129,25 +130,108 @@ TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
   EXPECT_EQ(image->status, 404);
 }
 
-TEST_F(HttpServerTest, TheTwentyFirstConnectionIsClosedAtOnce) {
-  std::vector<std::unique_ptr<RawClient>> open;
-  for (int i = 0; i < 20; ++i) {
-    open.push_back(std::make_unique<RawClient>(port));
-    ASSERT_TRUE(open.back()->connected());
+// Connections held open by a local process, each with its own way of saying nothing.
+struct HeldClients {
+  std::vector<std::unique_ptr<RawClient>> all;
+  RawClient& open(int port, const std::string& bytes = {}) {
+    all.push_back(std::make_unique<RawClient>(port));
+    if (!bytes.empty()) all.back()->send(bytes);
+    return *all.back();
   }
-  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 20; }));
-  RawClient refused(port);
-  EXPECT_TRUE(refused.closedByPeer());
-  EXPECT_EQ(server->numberOfHTTPConnections(), 20u);
+  // Those the server closed; settled first, so a close on its way has happened.
+  std::size_t closed() {
+    qzrtest::settle();
+    std::size_t n = 0;
+    for (auto& c : all)
+      if (c->closedByPeer(0)) ++n;
+    return n;
+  }
+};
 
-  open.front()->close();
-  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 19; }));
-  RawClient accepted(port);
-  ASSERT_TRUE(accepted.send(text(RawRequest{.target = kProbeTarget})));
-  auto response = accepted.read();
+TEST_F(HttpServerTest, IdleHalfSentAndSlowClientsHoldNoSlot) {
+  const std::string head = "GET " + qzrHTTPAddSecret(kProbeTarget) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           std::to_string(port) + "\r\n";
+  HeldClients held;
+  for (int i = 0; i < 25; ++i) held.open(port);
+  for (int i = 0; i < 3; ++i) held.open(port, head);  // the blank line never comes
+  RawClient& slow = held.open(port, head.substr(0, 1));
+  ASSERT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == held.all.size(); }));
+
+  // A good request is served while every one of them is held.
+  RawClient good(port);
+  ASSERT_TRUE(good.send(text(RawRequest{.target = kProbeTarget})));
+  auto response = good.read();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server->numberOfHTTPConnections(), 20u);
+  EXPECT_EQ(held.closed(), 0u);
+
+  // The slow client goes on sending a byte a second; at the request deadline every one of
+  // them is closed, the answered connection is not.
+  for (double t = 1; t < kQzrHttpRequestDeadline; ++t) {
+    sys::Clock::advance(1);
+    ASSERT_TRUE(slow.send(head.substr(static_cast<std::size_t>(t), 1)));
+    EXPECT_EQ(held.closed(), 0u) << t;
+  }
+  sys::Clock::advance(1);
+  EXPECT_EQ(held.closed(), held.all.size());
+  qzrtest::settle();
+  EXPECT_FALSE(good.closedByPeer(0));
+
+  // The answered connection keeps its slot while it is used, and is closed once idle.
+  sys::Clock::advance(kQzrHttpIdleTimeout - kQzrHttpRequestDeadline - 1);
+  ASSERT_TRUE(good.send(text(RawRequest{.target = kProbeTarget})));
+  ASSERT_TRUE(good.read());
+  qzrtest::settle();  // the server has seen its reply written: the idle time-out runs from here
+  sys::Clock::advance(kQzrHttpIdleTimeout - 1);
+  qzrtest::settle();
+  EXPECT_FALSE(good.closedByPeer(0));
+  sys::Clock::advance(1);
+  EXPECT_TRUE(good.closedByPeer());
+  EXPECT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 0; }));
+}
+
+TEST_F(HttpServerTest, SilentConnectionsBeyondTheBoundCloseTheOldest) {
+  HeldClients held;
+  for (std::size_t i = 0; i < kQzrHttpMaxPendingConnections + 8; ++i) held.open(port);
+  ASSERT_TRUE(pumpUntil([&] { return held.closed() == 8; }));
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(held.all[i]->closedByPeer(0)) << i;
+  RawClient good(port);
+  ASSERT_TRUE(good.send(text(RawRequest{.target = kProbeTarget})));
+  auto response = good.read();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_LE(server->numberOfHTTPConnections(), kQzrHttpMaxPendingConnections + 1);
+}
+
+TEST_F(HttpServerTest, KeptConnectionsMakeRoomForANewOne) {
+  // Twenty connections that were answered wait for their next request.
+  HeldClients kept;
+  for (std::size_t i = 0; i < kQzrHttpMaxConnections; ++i) {
+    RawClient& client = kept.open(port, text(RawRequest{.target = kProbeTarget}));
+    ASSERT_TRUE(client.read()) << i;
+  }
+  qzrtest::settle();  // every reply written: all twenty wait
+  // A twenty-first is answered; the one idle longest makes room.
+  RawClient next(port);
+  ASSERT_TRUE(next.send(text(RawRequest{.target = kProbeTarget})));
+  ASSERT_TRUE(next.read());
+  EXPECT_EQ(kept.closed(), 1u);
+  EXPECT_TRUE(kept.all.front()->closedByPeer(0));
+  EXPECT_EQ(server->numberOfHTTPConnections(), kQzrHttpMaxConnections);
+
+  // With every kept connection in the middle of a request, a new one is answered and then
+  // closed; the others keep their slots.
+  for (std::size_t i = 1; i < kept.all.size(); ++i) ASSERT_TRUE(kept.all[i]->send("GET /"));
+  ASSERT_TRUE(next.send("GET /"));
+  qzrtest::settle();
+  RawClient last(port);
+  ASSERT_TRUE(last.send(text(RawRequest{.target = kProbeTarget})));
+  auto response = last.read();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_TRUE(last.closedByPeer());
+  EXPECT_EQ(kept.closed(), 1u);
+  EXPECT_FALSE(next.closedByPeer(0));
 }
 
 TEST_F(HttpServerTest, StopDropsConnectionsAndStopKeepingThemDoesNot) {
@@ -225,6 +309,35 @@ TEST_F(HttpServerTest, ProtocolRules) {
       EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
     }
   }
+}
+
+TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
+  const std::string line = "GET " + qzrHTTPAddSecret(kProbeTarget) + " HTTP/1.1";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"two Host fields", text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "127.0.0.1:" + std::to_string(port)}}})},
+      {"two Host fields, one elsewhere", text(RawRequest{.target = kProbeTarget, .fields = {{"host", "evil.example"}}})},
+      {"bare LF throughout", line + "\n" + host + "\n\n"},
+      {"bare LF after a field", line + "\r\n" + host + "\nX-A: 1\r\n\r\n"},
+      {"bare LF ending the header", line + "\r\n" + host + "\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(port);
+    ASSERT_TRUE(client.send(c.bytes));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 400);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  // A bare LF inside a body is the body's business.
+  auto saved = post("/reqsavefile?name=lf", "a\nb");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(get("/reqreadfile?name=lf")->body, "a\nb");
 }
 
 TEST_F(HttpServerTest, HeadGetsTheHeadersOfGetWithoutTheBody) {

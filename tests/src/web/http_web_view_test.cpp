@@ -714,13 +714,14 @@ protected:
   std::shared_ptr<ui::NavigationController> nav;
 };
 
-TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyOverHttpsWithAllowedNames) {
-  setPartner("https://Partner.example.com/", "account| custno |usertoken|checkkey|password");
+TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyForTheSiteItselfOverHttpsWithAllowedNames) {
+  setPartner("https://Partner.example.com/", "account| custno |usertoken|checkkey|password|name");
   qzrHTTPData::getShareInstance()->setlocalValue("account", "10880001");
   qzrHTTPData::getShareInstance()->setlocalValue("custno", "C42");
   qzrHTTPData::getShareInstance()->setlocalValue("usertoken", "T0KEN");
   qzrHTTPData::getShareInstance()->setlocalValue("checkkey", "CK");
   qzrHTTPData::getShareInstance()->setlocalValue("self", "($self)x");
+  qzrHTTPData::getShareInstance()->setlocalValue("name", "A&admin=1#x");
   struct Case {
     const char* link;
     const char* loaded;  // what the view loads in the end, less the check parameter
@@ -739,8 +740,21 @@ TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyOverHttpsWithAllowedNames) {
       {"https://partner.example.com/p?t=($usertoken)", "https://partner.example.com/p?t=($usertoken)"},
       // A "($" without ")" leaves its item out.
       {"https://partner.example.com/p?a=($account)&x=($open", "https://partner.example.com/p?a=10880001"},
-      // Another site is not the partner.
+      // Another site is not the partner, nor is one that only looks like it.
       {"https://other.example.com/p?a=($account)", "https://other.example.com/p?a=($account)"},
+      {"https://partner.example.com.evil.example/p?a=($account)",
+       "https://partner.example.com.evil.example/p?a=($account)"},
+      {"https://partner.example.comevil.example/p?a=($account)",
+       "https://partner.example.comevil.example/p?a=($account)"},
+      {"https://partner.example.com:8443/p?a=($account)", "https://partner.example.com:8443/p?a=($account)"},
+      // User information is refused, before the site's name or with it.
+      {"https://partner.example.com@evil.example/p?a=($account)",
+       "https://partner.example.com@evil.example/p?a=($account)"},
+      {"https://user@partner.example.com/p?a=($account)", "https://user@partner.example.com/p?a=($account)"},
+      // The site's own port written out is the site.
+      {"https://partner.example.com:443/p?a=($account)", "https://partner.example.com:443/p?a=10880001"},
+      // A filled value is one value: its "&", "=" and "#" add nothing to the query.
+      {"https://partner.example.com/p?n=($name)&z=1", "https://partner.example.com/p?n=A%26admin%3D1%23x&z=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -792,7 +806,7 @@ TEST_F(WebViewPageTest, ToolBarTags) {
 TEST_F(WebViewPageTest, ClearingTheFavourites) {
   open(kPortBase + "collect.htm");
   web->nWebType = kQzrWebTypeCollect;
-  const std::filesystem::path file = qzrHttpfilepath("InfoCenterMyNews");
+  const std::filesystem::path file = qzrHttpPrivateFilepath("InfoCenterMyNews");
   std::filesystem::create_directories(file.parent_path());
   sys::writeFileAtomic(file, "[1,2]");
   for (bool ok : {false, true}) {

@@ -1,0 +1,232 @@
+// The forms that move money or securities against qzr-sim when the input or the link
+// misbehaves: one table of troubles every such form goes through, so each form family's test
+// is a table of its forms. For every trouble the form is opened and filled afresh, then:
+// - an input the rules refuse: its message instead of the confirmation, nothing sent;
+// and, confirmed:
+// - a slow answer: a second confirmation while the first is in flight shows the busy text
+//   and sends nothing; one request reaches the sim and one result shows;
+// - the connection closed instead of the answer, or the request carried out and the
+//   answer lost with the connection: the unknown text shows, the form asks again what the
+//   request changed once the link is open, and the request is never sent again;
+// - the trading role stopped: the "not sent" text, the form keeps its inputs, and nothing
+//   reaches the sim when it listens again;
+// - the answer written twice: one result shows.
+//
+// Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
+// qzr_hubtest, the trading library and qzr_sim_engine.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "comm/qzr_moblie_stock_comm.h"
+#include "core/qzr_jy_login_info.h"
+#include "core/qzr_message_box.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "hub_sim_trade.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
+#include "support/pump.h"
+#include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_money_request.h"
+#include "trade/qzr_trade_busy_view.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace hubtest {
+
+// One form of a family, as a test drives it.
+struct MoneyFormCase {
+  std::string name;
+  int action = 0;  // the request that moves money or securities
+  qzrMoneyKind kind = qzrMoneyKind::Order;
+  // Opens the form's page and fills the form, ready to confirm; nullptr when it could not.
+  std::function<std::shared_ptr<qzrBaseTradeView>()> open;
+  // What the customer taps to confirm (the form then shows its confirmation box).
+  std::function<void(qzrBaseTradeView&)> confirm;
+  // Whether the form still holds what the customer entered.
+  std::function<bool(qzrBaseTradeView&)> filled;
+  // The request the form sends to refresh what it changed once the link is back (0: none).
+  int refreshAction = 0;
+  // Puts an input the rules refuse into the filled form (none for a form without inputs),
+  // and the message that then shows instead of the confirmation.
+  std::function<void(qzrBaseTradeView&)> breakInput;
+  std::string refusal;
+};
+
+enum class MoneyLinkTrouble {
+  InputOutsideTheRules,
+  SlowAnswer,
+  ClosedInsteadOfAnswer,
+  AnswerLostAfterBooking,
+  RoleStopped,
+  DoubledAnswer
+};
+
+// The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
+// the simulator behind the trading link), so each family keeps its own fixture's helpers.
+template <class Fixture>
+class MoneyTroubles : public Fixture {
+protected:
+  std::size_t count(int action) { return sim::simCountRequests(this->simulator.requests(), action); }
+  static std::size_t messagesOnScreen() { return QZRUIMessageBox::openBoxes().size() + ui::Alerts::visible().size(); }
+  void closeMessages() {
+    while (messagesOnScreen() > 0 && this->answerMessage(0)) sys::MainLoop::shared().drain();
+  }
+  static std::shared_ptr<ui::Button> tapped(long tag) {
+    auto button = std::make_shared<ui::Button>();
+    button->setTag(tag);
+    return button;
+  }
+  // The customer logs in on the page the gate of the message opens (the ordinary or the credit
+  // login, by `login`); the held message runs.
+  bool logInThroughGateAs(int64_t id, const sys::Param& w, const std::string& account, const std::string& password,
+                        uint64_t login = kQzrLoginStock) {
+    qzrJYLoginInfo::clearAllLogins();
+    qzrUserData::getShareClass()->setNsMobileCode("13800000009");
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
+    QZRUIBaseVCMsg::OnMsg(id, w);
+    auto logins = this->template shownPagesOf<qzrUITradeLogindViewController>();
+    if (logins.empty()) return false;
+    sys::MainLoop::shared().drain();
+    auto form = logins.back()->pTradeLoginView();
+    form->qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    form->OnButtonClick(*button);
+    if (!qzrtest::pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login); })) return false;
+    sys::Clock::advance(0.1);
+    sys::MainLoop::shared().drain();
+    return true;
+  }
+  bool linkOpen() {
+    auto link = this->comm ? this->comm->dataSocket() : nullptr;
+    return link && link->sessionflag() == kQzrLinkOpen;
+  }
+  // Lets the link's reconnect timers run on the virtual clock until it is open again.
+  bool reopenLink() {
+    for (int step = 0; step < 60 && !linkOpen(); ++step) {
+      sys::Clock::advance(1);
+      qzrtest::settle();
+    }
+    qzrtest::settle();
+    return linkOpen();
+  }
+  // The confirmation, then its OK.
+  void confirmWithOk(const MoneyFormCase& form, qzrBaseTradeView& view) {
+    form.confirm(view);
+    ASSERT_GT(messagesOnScreen(), 0u) << "the confirmation";
+    this->answerMessage(0);
+    sys::MainLoop::shared().drain();
+  }
+
+  // Runs every trouble on the form; each from a freshly opened page.
+  void runMoneyTroubles(const MoneyFormCase& form) {
+    const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
+    for (MoneyLinkTrouble trouble :
+         {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
+          MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer}) {
+      if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
+      SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
+      this->simulator.faults().clear();
+      this->simulator.tradeBook().setAnswerDelay(0, form.action);
+      closeMessages();
+      auto view = form.open();
+      ASSERT_TRUE(view) << "opened and filled";
+      closeMessages();
+      const std::size_t before = count(form.action);
+      switch (trouble) {
+        case MoneyLinkTrouble::InputOutsideTheRules: {
+          form.breakInput(*view);
+          form.confirm(*view);
+          EXPECT_EQ(this->shownMessage(), form.refusal) << "refused before any confirmation";
+          EXPECT_EQ(messagesOnScreen(), 1u);
+          closeMessages();
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before) << "nothing sent";
+          break;
+        }
+        case MoneyLinkTrouble::SlowAnswer: {
+          this->simulator.tradeBook().setAnswerDelay(4, form.action);
+          confirmWithOk(form, *view);
+          // The sim logs a request with its answer: the client's word that it went is all
+          // there is until the delay is over.
+          ASSERT_TRUE(view->isMoneyInFlight());
+          EXPECT_TRUE(view->viewWithTag(qzrTradeBusyView::kTag)) << "the busy state";
+          // Confirmed again within the delay: the busy text, no second request.
+          form.confirm(*view);
+          EXPECT_EQ(this->shownMessage(), texts.busy);
+          closeMessages();
+          qzrtest::settle();
+          sys::Clock::advance(4);
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return messagesOnScreen() > 0; })) << "the result";
+          qzrtest::settle();
+          EXPECT_EQ(messagesOnScreen(), 1u) << "one result";
+          EXPECT_FALSE(view->isMoneyInFlight());
+          // A second request would have been answered by now, 4 s after the first.
+          sys::Clock::advance(4);
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before + 1);
+          this->simulator.tradeBook().setAnswerDelay(0, form.action);
+          break;
+        }
+        case MoneyLinkTrouble::ClosedInsteadOfAnswer:
+        case MoneyLinkTrouble::AnswerLostAfterBooking: {
+          const bool booked = trouble == MoneyLinkTrouble::AnswerLostAfterBooking;
+          this->simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
+          const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
+          confirmWithOk(form, *view);
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
+          EXPECT_FALSE(view->isMoneyInFlight());
+          closeMessages();
+          ASSERT_TRUE(reopenLink());
+          if (form.refreshAction) {
+            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
+                << "asked again once the link is open";
+          }
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before + 1) << "never sent again";
+          break;
+        }
+        case MoneyLinkTrouble::RoleStopped: {
+          this->simulator.stopRole(sim::Role::Trade);
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return !linkOpen(); }));
+          qzrtest::settle();  // the main loop has heard of it too
+          confirmWithOk(form, *view);
+          EXPECT_EQ(this->shownMessage(), texts.refused);
+          EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
+          EXPECT_FALSE(view->isMoneyInFlight());
+          closeMessages();
+          ASSERT_TRUE(this->simulator.restartRole(sim::Role::Trade));
+          ASSERT_TRUE(reopenLink());
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before) << "nothing sent later";
+          break;
+        }
+        case MoneyLinkTrouble::DoubledAnswer: {
+          this->simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Twice, 1, form.action});
+          confirmWithOk(form, *view);
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return messagesOnScreen() > 0; })) << "the result";
+          qzrtest::settle();
+          EXPECT_EQ(messagesOnScreen(), 1u) << "one result for the answer written twice";
+          EXPECT_EQ(count(form.action), before + 1);
+          break;
+        }
+      }
+      closeMessages();
+      this->simulator.faults().clear();
+    }
+  }
+};
+
+using MoneyFormSimTest = MoneyTroubles<HubSimTradeTest>;
+
+}  // namespace hubtest
