@@ -207,7 +207,10 @@ double alignedX(const gfx::Rect& box, double width, gfx::TextAlignment alignment
   }
 }
 
-TextGeometry geometryOf(const DrawnText& drawn, double slack) {
+// Widths and heights closer than this are the same.
+constexpr double kMeasureEpsilon = 0.01;
+
+TextGeometry geometryOf(const DrawnText& drawn) {
   const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
   TextGeometry g;
   g.lineHeight = metrics.lineHeight(drawn.font);
@@ -218,7 +221,8 @@ TextGeometry geometryOf(const DrawnText& drawn, double slack) {
     g.ink = gfx::Rect(alignedX(drawn.rect, width, drawn.options.alignment), drawn.rect.minY(), width, full.height);
     g.needed = full.width;
     g.available = limit > 0 ? limit : 0;
-    g.cut = limit > 0 && full.width > limit + slack;
+    // The renderer truncates a line that measures any wider than its box.
+    g.cut = limit > 0 && full.width > limit + kMeasureEpsilon;
     g.wide = true;
     return g;
   }
@@ -227,7 +231,7 @@ TextGeometry geometryOf(const DrawnText& drawn, double slack) {
       metrics.measureIn(drawn.text, drawn.font, gfx::Size{drawn.rect.width(), 0}, drawn.options.lineBreak);
   g.ink = gfx::Rect(alignedX(drawn.rect, kept.width, drawn.options.alignment), drawn.rect.minY(), kept.width,
                     kept.height);
-  g.cut = drawn.rect.height() > 0 && whole.height > kept.height + slack;
+  g.cut = drawn.rect.height() > 0 && whole.height > kept.height + kMeasureEpsilon;
   if (drawn.rect.height() < 2 * g.lineHeight && gfx::splitLines(drawn.text).size() == 1) {
     // A box of one line: what is missing is width.
     g.needed = metrics.measure(drawn.text, drawn.font).width;
@@ -315,7 +319,7 @@ public:
     std::vector<PlacedText> placed;
     for (const DrawnText& drawn : context.texts) {
       if (!drawn.view || blank(drawn.text) || rotated(drawn.transform)) continue;
-      const TextGeometry g = geometryOf(drawn, settings_.slack);
+      const TextGeometry g = geometryOf(drawn);
       const gfx::Rect ink = drawn.transform.apply(g.ink);
       const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_));
       const gfx::Rect visible = ink.intersection(now);

@@ -1,9 +1,12 @@
 #include "audit_report.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "platform/sys/class_registry.h"
 #include "platform/sys/format.h"
+#include "platform/ui/view_controller.h"
 
 namespace {
 
@@ -57,7 +60,9 @@ std::optional<AuditAcceptedList> parseAcceptedList(const std::string& text, std:
   return list;
 }
 
-std::optional<AuditAcceptedList> readAcceptedList(const std::filesystem::path& file, std::string* error) {
+namespace {
+
+std::optional<std::string> readText(const std::filesystem::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot read " + file.string();
@@ -65,9 +70,17 @@ std::optional<AuditAcceptedList> readAcceptedList(const std::filesystem::path& f
   }
   std::ostringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::optional<AuditAcceptedList> readAcceptedList(const std::filesystem::path& file, std::string* error) {
+  const auto text = readText(file, error);
+  if (!text) return std::nullopt;
   std::string why;
-  auto list = parseAcceptedList(text.str(), &why);
-  if (!list && error) *error = file.string() + ":" + why.substr(5);
+  auto list = parseAcceptedList(*text, &why);
+  if (!list && error) *error = file.string() + ": " + why;
   return list;
 }
 
@@ -115,5 +128,82 @@ AuditReport makeAuditReport(const std::vector<AuditedPage>& pages, AuditAccepted
   out << "layout audit: " << checked << " pages, " << findings << " findings\n";
   report.table = out.str();
   report.passed = open == 0 && unused == 0 && !problems && missing.empty();
+  return report;
+}
+
+std::optional<std::vector<AuditReachabilityEntry>> parseReachabilityList(const std::string& text, std::string* error) {
+  std::vector<AuditReachabilityEntry> list;
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream words(line);
+    AuditReachabilityEntry entry;
+    entry.line = number;
+    if (!(words >> entry.className) || entry.className[0] == '#') continue;
+    std::getline(words >> std::ws, entry.reason);
+    if (entry.reason.empty()) {
+      if (error) *error = "line " + std::to_string(number) + ": needs the class and the reason";
+      return std::nullopt;
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+std::optional<std::vector<AuditReachabilityEntry>> readReachabilityList(const std::filesystem::path& file,
+                                                                        std::string* error) {
+  const auto text = readText(file, error);
+  if (!text) return std::nullopt;
+  std::string why;
+  auto list = parseReachabilityList(*text, &why);
+  if (!list && error) *error = file.string() + ": " + why;
+  return list;
+}
+
+AuditReport makeReachabilityReport(const std::vector<AuditReachability>& walks,
+                                   const std::vector<AuditReachabilityEntry>& accepted) {
+  AuditReport report;
+  std::ostringstream out;
+  std::set<std::string> opened;
+  for (const auto& walk : walks) {
+    if (!walk.problem.empty()) {
+      out << walk.device << ": the walk did not run: " << walk.problem << '\n';
+      report.passed = false;
+    }
+    opened.insert(walk.opened.begin(), walk.opened.end());
+  }
+  auto& registry = sys::ClassRegistry::shared();
+  int pages = 0, reached = 0, excused = 0;
+  for (const auto& name : registry.names()) {
+    if (!std::dynamic_pointer_cast<ui::ViewController>(registry.create(name))) continue;
+    ++pages;
+    const AuditReachabilityEntry* entry = nullptr;
+    for (const auto& e : accepted) {
+      if (e.className == name) entry = &e;
+    }
+    if (opened.count(name)) {
+      ++reached;
+      if (entry) {
+        out << "opened from a menu or tab now, take it out of the accepted list: " << name << " (line " << entry->line
+            << ")\n";
+        report.passed = false;
+      }
+    } else if (entry) {
+      ++excused;
+      out << "not opened from a menu or tab: " << name << ": " << entry->reason << '\n';
+    } else {
+      out << "UNREACHABLE: " << name << " is registered, but no tab, side panel or shipped menu entry opens it\n";
+      report.passed = false;
+    }
+  }
+  for (const auto& e : accepted) {
+    if (!registry.has(e.className)) {
+      out << "accepted but no registered class: " << e.className << " (line " << e.line << ")\n";
+      report.passed = false;
+    }
+  }
+  out << "reachability: " << pages << " page classes, " << reached << " opened from the menus and tabs, " << excused
+      << " accepted\n";
+  report.table = out.str();
   return report;
 }

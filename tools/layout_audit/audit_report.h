@@ -33,3 +33,17 @@ struct AuditReport {
 // nothing count against the run only when every page was audited (`complete`).
 AuditReport makeAuditReport(const std::vector<AuditedPage>& pages, AuditAcceptedList* accepted,
                             const std::vector<std::string>& missing, bool complete);
+
+// The reachability walk's accepted classes: "CLASS REASON..." a line, "#" a comment.
+struct AuditReachabilityEntry {
+  int line = 0;
+  std::string className, reason;
+};
+std::optional<std::vector<AuditReachabilityEntry>> readReachabilityList(const std::filesystem::path& file,
+                                                                        std::string* error);
+std::optional<std::vector<AuditReachabilityEntry>> parseReachabilityList(const std::string& text, std::string* error);
+
+// Every registered page class that no walk opened must be accepted, and no accepted class may
+// have been opened. The table ends with "reachability: N page classes, M opened, K accepted".
+AuditReport makeReachabilityReport(const std::vector<AuditReachability>& walks,
+                                   const std::vector<AuditReachabilityEntry>& accepted);

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "app_run.h"
+#include "audit_menus.h"
 #include "walk.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_button.h"
@@ -63,6 +65,10 @@ constexpr long kFirstTabTag = 1024;
 
 // How long, on the virtual clock, a page has to ask for its data and draw it.
 constexpr double kPageSettle = 2.0;
+// How long a menu entry's page has to show, when only its class is noted.
+constexpr double kMenuSettle = 0.5;
+// The tabs of the tab bar.
+constexpr long kTabCount = 5;
 
 // Where the shipped configuration names the demo ports, the simulator's own.
 bool writeConfiguration(const fs::path& home, const sim::Simulator& simulator) {
@@ -202,21 +208,59 @@ std::shared_ptr<qzrStockInfo> auditStock(AuditStock kind) {
 
 class Session {
 public:
-  explicit Session(const AuditSessionSettings& settings) : settings_(settings) {}
+  Session(const AuditSessionSettings& settings, bool checking) : settings_(settings), checking_(checking) {}
 
   std::vector<AuditedPage> run() {
-    char pattern[] = "/tmp/qzr-layout-audit-XXXXXX";
-    if (!mkdtemp(pattern)) return {failed("(start)", "no temporary home folder")};
-    home_ = pattern;
-    resetProcessState();
-    sys::Home::setRoot(home_);
-    sys::Clock::useVirtual();
-    std::string error;
-    if (!simulator_.startAllRoles(&error)) return {failed("(start)", "qzr-sim did not start: " + error)};
-    if (!writeConfiguration(home_, simulator_)) return {failed("(start)", "cannot write the configuration")};
-    start();
+    if (launch()) checkTargets();
     finish();
     return std::move(pages_);
+  }
+
+  // The page classes the tabs, the side panel and every shipped menu entry show.
+  AuditReachability reach() {
+    AuditReachability result;
+    result.device = device();
+    if (!launch()) {
+      result.problem = pages_.empty() ? "the client did not start" : pages_.back().problem;
+      finish();
+      return result;
+    }
+    auto note = [&] {
+      for (auto* page : shownPages()) result.opened.insert(page->className());
+    };
+    note();
+    for (long tab = 0; tab < kTabCount; ++tab) {
+      goHome();
+      const std::string tap = "tap " + std::to_string(kFirstTabTag + tab);
+      walk(tap, "tab");
+      settlePage(kMenuSettle);
+      // A tab behind a login shows the tab before it again: the customer taps it once more.
+      if (passLogins(note)) {
+        walk(tap, "tab");
+        settlePage(kMenuSettle);
+      }
+      note();
+    }
+    if (!settings_.tablet) {
+      goHome();
+      walk("drag 20,548 280,548", "side panel");
+      note();
+    }
+    for (int64_t id : shippedMenuMessageIds(settings_.tablet)) {
+      goHome();
+      QZRUIBaseVCMsg::OnMsg(id);
+      settlePage(kMenuSettle);
+      if (passLogins(note)) {
+        // A login that ends elsewhere: the customer taps the entry again.
+        QZRUIBaseVCMsg::OnMsg(id);
+        settlePage(kMenuSettle);
+        passLogins(note);
+      }
+      note();
+    }
+    goHome();
+    finish();
+    return result;
   }
 
 private:
@@ -253,28 +297,52 @@ private:
     return name;
   }
 
-  void start() {
+  // A fresh home, the simulator and the client up to its start page; false (with the reason
+  // among the pages) when it did not come up.
+  bool launch() {
+    char pattern[] = "/tmp/qzr-layout-audit-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      pages_.push_back(failed("(start)", "no temporary home folder"));
+      return false;
+    }
+    home_ = pattern;
+    resetProcessState();
+    sys::Home::setRoot(home_);
+    sys::Clock::useVirtual();
+    std::string error;
+    if (!simulator_.startAllRoles(&error)) {
+      pages_.push_back(failed("(start)", "qzr-sim did not start: " + error));
+      return false;
+    }
+    if (!writeConfiguration(home_, simulator_)) {
+      pages_.push_back(failed("(start)", "cannot write the configuration"));
+      return false;
+    }
     QzrAppRunSettings settings;
     settings.tablet = settings_.tablet;
     run_ = std::make_unique<QzrAppRun>(settings, [](const std::string&) {});
     run_->launch();
     // The start-up screen while its state machine runs.
     if (sys::MainLoop::shared().runUntil([] { return classShown("QZRInitViewController"); }, 10) &&
-        wanted("(start-up)")) {
+        checking_ && wanted("(start-up)")) {
       layoutWindows();
       check("(start-up)", "QZRInitViewController");
     }
     if (!sys::MainLoop::shared().runUntil([&] { return run_->rootBuilt(); }, 60)) {
       pages_.push_back(failed("(start)", "the real root was not built"));
-      return;
+      return false;
     }
     // The disclaimer shows once, over the start page.
     sys::MainLoop::shared().runUntil([] { return ui::Alerts::top() != nullptr; }, 5);
     settlePage();
-    if (wanted("(disclaimer)")) check("(disclaimer)", "");
+    if (checking_ && wanted("(disclaimer)")) check("(disclaimer)", "");
     closeAlerts();
     settlePage();
-    if (wanted("(start-page)")) check("(start-page)", "");
+    if (checking_ && wanted("(start-page)")) check("(start-page)", "");
+    return true;
+  }
+
+  void checkTargets() {
     for (const auto& target : auditTargets()) {
       if (!(target.devices & (settings_.tablet ? kAuditTablet : kAuditPhone)) || !wanted(target.page)) continue;
       open(target);
@@ -362,12 +430,13 @@ private:
 
   // The logins the hub's gates open are filled in as a customer would, each pictured and
   // checked the first time it shows.
-  // True when one was filled in.
-  bool passLogins() {
+  // True when one was filled in. `seen` hears of each login page before it is filled in.
+  bool passLogins(const std::function<void()>& seen = {}) {
     bool filled = false;
     for (int step = 0; step < 4; ++step, filled = true) {
+      if (seen) seen();
       if (auto page = shownPage<qzrUISysLoginViewController>()) {
-        if (wanted("qzrUISysLoginViewController") && !checkedOnce("qzrUISysLoginViewController")) {
+        if (checking_ && wanted("qzrUISysLoginViewController") && !checkedOnce("qzrUISysLoginViewController")) {
           check("qzrUISysLoginViewController", "qzrUISysLoginViewController");
         }
         verifyPhone(*page);
@@ -375,7 +444,7 @@ private:
         const std::string name = login->nLoginType() == 0 ? "qzrUITradeLogindViewController"
                                                           : "qzrUITradeLogindViewController#" +
                                                                 std::to_string(login->nLoginType());
-        if (wanted(name) && !checkedOnce(name)) check(name, "qzrUITradeLogindViewController");
+        if (checking_ && wanted(name) && !checkedOnce(name)) check(name, "qzrUITradeLogindViewController");
         logIn(*login);
       } else {
         return filled;
@@ -416,6 +485,14 @@ private:
 
   // Answers the platform's alerts and the application's message boxes with their first
   // button, as a customer reading them would.
+  // Runs walk lines; a step that fails is said, not fatal.
+  void walk(const std::string& steps, const std::string& what) {
+    QzrActionContext context;
+    context.rootBuilt = [] { return true; };
+    const QzrWalkOutcome outcome = qzrRunWalkText(steps, what, context, 0.5);
+    if (outcome.status != 0) say(outcome.message);
+  }
+
   void closeAlerts() {
     for (int i = 0; i < 8; ++i) {
       if (!QZRUIMessageBox::openBoxes().empty()) {
@@ -497,6 +574,7 @@ private:
   }
 
   const AuditSessionSettings& settings_;
+  bool checking_;  // pages are pictured and checked (not only noted)
   fs::path home_;
   sim::Simulator simulator_;
   std::unique_ptr<QzrAppRun> run_;
@@ -507,4 +585,8 @@ private:
 
 }  // namespace
 
-std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings) { return Session(settings).run(); }
+std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings) { return Session(settings, true).run(); }
+
+AuditReachability runReachabilitySession(const AuditSessionSettings& settings) {
+  return Session(settings, false).reach();
+}

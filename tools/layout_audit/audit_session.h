@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,13 @@ struct AuditSessionSettings {
 
 // Runs one device's audit; the pages in the order the targets list them.
 std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings);
+
+struct AuditReachability {
+  std::string device;
+  std::set<std::string> opened;  // the classes of the pages shown (containers included)
+  std::string problem;           // why the walk could not run, "" when it ran
+};
+
+// The user paths of one device: each tab, the phone's side panel and every shipped menu
+// entry (the logins its gate asks for filled in), noting the page classes shown.
+AuditReachability runReachabilitySession(const AuditSessionSettings& settings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/qzr_msg_tables.h"
 #include "platform/sys/class_registry.h"
 #include "platform/ui/view_controller.h"
 
@@ -96,7 +97,12 @@ const std::vector<AuditTarget>& auditTargets() {
       {.page = "qzrCommRequstViewController", .className = "qzrCommRequstViewController", .id = 5808},
       {.page = "qzrUIAddOrDelectServerViewController", .className = "qzrUIAddOrDelectServerViewController",
        .id = 5812},
-      {.page = "qzrRMQESettingViewController", .className = "qzrRMQESettingViewController", .made = true},
+      // The push-news receive time: the phone's page, the tablet service centre's view.
+      {.page = "qzrRMQESettingViewController", .className = "qzrRMQESettingViewController",
+       .id = kQzrPushNewsSettingsMsg, .devices = kAuditPhone},
+      {.page = "qzrUIServiceCenterViewController_iPad#push-news",
+       .className = "qzrUIServiceCenterViewController_iPad", .steps = "tap 1028\ntap \"速递设置\"",
+       .devices = kAuditTablet},
       // ---- funds
       {.page = "qzrUIFuctionListViewController#funds", .className = "qzrUIFuctionListViewController", .id = 4199},
       {.page = "qzrUIFoundSGOrRG", .className = "qzrUIFoundSGOrRG", .id = 4002},

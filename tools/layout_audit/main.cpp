@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qzr-layout-audit [--out DIR] [--accepted FILE] [--device phone|tablet] [--only PAGE]\n"
-    "                        [--no-pictures] [--list-pages]\n"
+    "                        [--no-pictures] [--list-pages] [--reachability FILE]\n"
     "\n"
     "Opens every page class of the client on phone and tablet against qzr-sim in-process,\n"
     "with the real fonts, and checks what a user reads and reaches on it. Writes a picture\n"
@@ -37,7 +37,14 @@ constexpr const char* kUsage =
     "  --device KIND    only that device\n"
     "  --only PAGE      only the pages whose name starts with PAGE\n"
     "  --no-pictures    write no pictures\n"
-    "  --list-pages     print the page classes, how the audit opens each, and exit\n";
+    "  --list-pages     print the page classes, how the audit opens each, and exit\n"
+    "  --reachability FILE\n"
+    "                   instead of the audit: walk every tab, the side panel and every\n"
+    "                   entry of the shipped menus on both devices and list the registered\n"
+    "                   page classes none of them opens; FILE names those accepted (a class\n"
+    "                   and the reason a line); status 1 on another one, or on an accepted\n"
+    "                   class that a menu opens\n"
+    "QZR_AUDIT_TREE=1 prints the view trees of the pages checked or not found.\n";
 
 struct Options {
   std::filesystem::path out = "layout-audit";
@@ -46,6 +53,7 @@ struct Options {
   std::string only;
   bool listPages = false;
   bool pictures = true;
+  std::filesystem::path reachability;  // the accepted list of the reachability walk
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -68,6 +76,10 @@ bool parse(int argc, char** argv, Options& options) {
       const char* v = value();
       if (!v) return false;
       options.only = v;
+    } else if (arg == "--reachability") {
+      const char* v = value();
+      if (!v) return false;
+      options.reachability = v;
     } else if (arg == "--no-pictures") {
       options.pictures = false;
     } else if (arg == "--list-pages") {
@@ -96,6 +108,28 @@ int listPages() {
   return 0;
 }
 
+// The registered page classes no tab, side panel or shipped menu entry opens, held against
+// the accepted list.
+int checkReachability(const Options& options) {
+  std::string error;
+  auto accepted = readReachabilityList(options.reachability, &error);
+  if (!accepted) {
+    std::fprintf(stderr, "qzr-layout-audit: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<AuditReachability> walks;
+  for (const auto& device : options.devices) {
+    AuditSessionSettings settings;
+    settings.tablet = device == "tablet";
+    settings.say = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    walks.push_back(runReachabilitySession(settings));
+  }
+  const AuditReport report = makeReachabilityReport(walks, *accepted);
+  std::fputs(report.table.c_str(), stdout);
+  std::fflush(nullptr);
+  std::_Exit(report.passed ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +142,7 @@ int main(int argc, char** argv) {
   if (options.listPages) return listPages();
   sys::Queue::prepareWorkers(10);
   net::startIoThreads();
+  if (!options.reachability.empty()) return checkReachability(options);
 
   std::vector<std::string> missing = auditTargetsMissing();
   std::vector<AuditedPage> pages;
