@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "framework/qzr_navigation.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_host.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -89,6 +91,23 @@ ui::View* actionViewWithTag(long tag) {
   return nullptr;
 }
 
+// Whether the web pages shown have loaded: at least one web view in a shown window has a page
+// and none is loading.
+bool actionWebPagesLoaded() {
+  bool shown = false, loading = false;
+  std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
+    if (v.isHidden()) return;
+    if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) {
+      loading = loading || web->isLoading();
+      shown = shown || web->hasCommittedPage();
+    }
+    for (const auto& sub : v.subviews()) visit(*sub);
+  };
+  for (const auto& w : ui::Application::shared().windows())
+    if (!w->isHidden()) visit(*w);
+  return shown && !loading;
+}
+
 // The class of the page on top: what the current navigation controller shows, or what is
 // presented over it.
 std::string actionTopPageClass() {
@@ -108,13 +127,16 @@ std::string needWords(const QzrActionCall& call, std::size_t least, std::string_
 }
 
 std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
-  if (auto e = needWords(call, 1, "root | page CLASS | text TEXT | tag N [SECONDS]"); !e.empty()) return e;
+  if (auto e = needWords(call, 1, "root | page CLASS | text TEXT | tag N | web [SECONDS]"); !e.empty()) return e;
   const std::string& what = call.words[0];
   std::function<bool()> condition;
   std::size_t timeoutAt = 2;
   if (what == "root") {
     if (!context.rootBuilt) return "the real root cannot be watched here";
     condition = context.rootBuilt;
+    timeoutAt = 1;
+  } else if (what == "web") {
+    condition = actionWebPagesLoaded;
     timeoutAt = 1;
   } else if (call.words.size() < 2) {
     return "wait " + what + " needs a value";
@@ -318,9 +340,10 @@ std::string runShot(QzrActionContext& context, const QzrActionCall& call) {
 }
 
 constexpr QzrDeviceAction kDeviceActions[] = {
-    {"wait", "", "root | page CLASS | text TEXT | tag N [SECONDS]",
-     "wait until the real root is built, a page class is on top, a text is on the screen or a\n"
-     "view with a tag is shown (10 seconds unless given); a wait that runs out stops the walk",
+    {"wait", "", "root | page CLASS | text TEXT | tag N | web [SECONDS]",
+     "wait until the real root is built, a page class is on top, a text is on the screen, a\n"
+     "view with a tag is shown or the web pages shown have loaded (10 seconds unless given); a\n"
+     "wait that runs out stops the walk",
      runWait},
     {"pause", "", "SECONDS",
      "let the application run that long (up to 600 seconds) before the next step, as for the\n"
@@ -333,17 +356,20 @@ constexpr QzrDeviceAction kDeviceActions[] = {
     {"scroll", "", "X,Y DY", "turn the wheel over a point: the content moves up by DY points", runScroll},
     {"alert", "", "INDEX", "press the alert's button", runAlert},
     {"rotate", "F2", "[portrait | landscape-left | landscape-right | upside-down]",
-     "turn the device (to the next orientation the page on top allows)", runRotate},
-    {"network", "F3", "on | off", "switch the network (the key switches it over)", runNetwork},
+     "turn the device (to the next orientation the page on top allows)", runRotate,
+     "turn the device to the next orientation the page on top allows"},
+    {"network", "F3", "on | off", "switch the network (the key switches it over)", runNetwork,
+     "switch the network off, or on again"},
     {"background", "F4", "", "send the application to the background (the key brings it back too)",
-     runBackground},
+     runBackground, "send the application to the background, or bring it back"},
     {"foreground", "", "", "bring the application back to the foreground", runForeground},
     {"push", "F5", "FILE [opened]",
      "deliver a push (a JSON file, or a sample of resources/push: stock-alert, trade-notice,\n"
      "message) while in use; with \"opened\" the application goes to the background and is\n"
      "opened from it (the key delivers the stock alert)",
-     runPush},
-    {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot},
+     runPush, "deliver the sample stock-alert push"},
+    {"shot", "F12", "NAME", "save the screen as NAME.png in the pictures folder", runShot,
+     "save the screen as window-N.png in the pictures folder"},
 };
 
 }  // namespace
@@ -380,6 +406,20 @@ std::string qzrDeviceActionsHelp() {
       text += "      " + std::string(help.substr(0, end)) + "\n";
       help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
     }
+  }
+  return text;
+}
+
+std::string qzrWindowKeysHelp() {
+  std::string text =
+      "  mouse   a finger; Alt + drag or the right button: a two-finger pinch\n"
+      "  wheel   scrolls\n"
+      "  typing  goes to the field being edited; Ctrl+V pastes, Escape ends editing\n";
+  for (const auto& a : kDeviceActions) {
+    if (a.key.empty()) continue;
+    std::string head = "  " + std::string(a.key);
+    head.resize(10, ' ');
+    text += head + std::string(a.keyHelp) + "\n";
   }
   return text;
 }

@@ -46,6 +46,7 @@ struct QzrDeviceAction {
   std::string_view help;
   // Does it; answers an error text, empty on success.
   std::string (*run)(QzrActionContext& context, const QzrActionCall& call);
+  std::string_view keyHelp = {};  // what the key does, for the window's key help
 };
 
 std::span<const QzrDeviceAction> qzrDeviceActions();
@@ -54,6 +55,8 @@ const QzrDeviceAction* qzrDeviceActionForStep(std::string_view step);
 const QzrDeviceAction* qzrDeviceActionForKey(std::string_view keyName);
 // The keys and steps, a line each, for --help and the README.
 std::string qzrDeviceActionsHelp();
+// The window's mouse and keys, a line each, printed when the window opens.
+std::string qzrWindowKeysHelp();
 
 // Writes the screen as a PNG named `name` (".png" added when missing) inside the context's
 // shots folder; the name may not leave it. Answers an error text, empty on success.

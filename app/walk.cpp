@@ -5,7 +5,25 @@
 #include <sstream>
 
 #include "platform/sys/main_loop.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "web/qzr_http_response.h"
+
+namespace {
+
+// What a walk echoes of its line: the line as written, except that text typed into a
+// password field (secure entry) is not shown.
+std::string walkEcho(std::string_view line, const QzrWalkLine& parsed) {
+  if (parsed.step != "type") return std::string(line);
+  ui::Responder* editing = ui::Responder::currentFirstResponder();
+  const auto* field = dynamic_cast<ui::TextField*>(editing);
+  const auto* area = dynamic_cast<ui::TextView*>(editing);
+  const bool secure = (field && field->isSecureTextEntry()) || (area && area->isSecureTextEntry());
+  return secure ? "type ******** (a password field)" : std::string(line);
+}
+
+}  // namespace
 
 std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* error) {
   QzrWalkLine parsed;
@@ -80,7 +98,7 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
     }
     const QzrDeviceAction* action = qzrDeviceActionForStep(parsed->step);
     if (!action) return fail(number, parsed->step, "unknown step");
-    if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + std::string(line));
+    if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + walkEcho(line, *parsed));
     const int64_t missingBefore = qzrWebPagesNotFoundCount();
     if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
     if (stepPause > 0) sys::MainLoop::shared().runFor(stepPause);

@@ -46,7 +46,7 @@ int qzrRunWindow(const QzrAppOptions& options) {
     std::fprintf(stderr, "qzr-mobile: no window: %s\n", error.c_str());
     return kQzrNoWindowStatus;
   }
-  windowRunSay("window open (zoom " + std::to_string(runner->zoom()) + "); keys:\n" + qzrDeviceActionsHelp());
+  windowRunSay("window open (zoom " + std::to_string(runner->zoom()) + "); mouse and keys:\n" + qzrWindowKeysHelp());
   run.launch();
   const int status = runner->run();
   runner.reset();

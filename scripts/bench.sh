@@ -16,6 +16,9 @@
 # (or taken from Debian) by the target qzr_bench_talib; when that fails the indicator rows
 # are printed without a reference and the reason is shown.
 set -uo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 jobs=${QZR_JOBS:-$(nproc)}

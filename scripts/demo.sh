@@ -14,7 +14,14 @@
 # --push-json FILE, --zoom 1). Each headless run lasts QZR_DEMO_SECONDS (default 8) unless
 # --seconds is given; Ctrl-C ends the demo. QZR_SIM_ARGS go to qzr-sim (e.g.
 # "--update 1,http://..."); QZR_DEMO_OUT names the walks' folder (default demo-out).
+#
+# Usage: scripts/demo.sh [--headless] [--tablet] [client options...]
+# Environment: QZR_DEMO_SECONDS, QZR_SIM_ARGS, QZR_DEMO_OUT, QZR_HOME (the client's home,
+# default a new folder under /tmp), QZR_JOBS (build jobs), QZR_BUILD_DIR (default build/).
 set -euo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" qzr-mobile qzr-sim

@@ -7,7 +7,17 @@
 # targets with clang, ASan and UBSan and runs each briefly (scripts/fuzz.sh). The two
 # sanitizer builds double the cost of a clean run, so they are left out by default to keep
 # a clean build and test within ten minutes on two cores; landings on main run them.
+#
+# Usage: scripts/test.sh   (no arguments)
+# Environment: QZR_JOBS (build and test jobs, default every core), QZR_BUILD_DIR (default
+# build/), QZR_BUILD_BENCH=ON (build the benchmarks too), QZR_SANITIZERS=1 (or QZR_TSAN=1,
+# QZR_FUZZ=1), QZR_TSAN_BUILD_DIR (default the build folder with "-tsan" added).
 set -euo pipefail
+case ${1:-} in
+  "") ;;
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "test: unknown argument $1" >&2; sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
 tsan_build=${QZR_TSAN_BUILD_DIR:-$build-tsan}

@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The packed folders are build outputs that anyone may read, not a user's files.
+constexpr unsigned kSharedFolderMode = 0755;
+constexpr unsigned kSharedFileMode = 0644;
+
 int webpackUsage(const char* why) {
   std::fprintf(stderr,
                "qzr-webpack: %s\n"
@@ -79,7 +83,8 @@ int main(int argc, char** argv) {
     }
     const std::string stored = qzrPackWebFile(*content, qzrhttpfileIsEnc(path), key);
     const fs::path target = out / (path.substr(1) + ".d");
-    if (!sys::createDirectories(target.parent_path()) || !sys::writeFileAtomic(target, stored)) {
+    if (!sys::createDirectories(target.parent_path(), kSharedFolderMode) ||
+        !sys::writeFileAtomic(target, stored, kSharedFileMode)) {
       std::fprintf(stderr, "qzr-webpack: cannot write %s\n", target.c_str());
       return 1;
     }
@@ -88,8 +93,10 @@ int main(int argc, char** argv) {
   }
   for (auto it = list.begin(); it != list.end(); ++it)
     text += fmt::format("{}|{}|\r\n", it.key(), static_cast<uint32_t>(std::stoll(it->get<std::string>())));
-  if (!sys::createDirectories(out) || !sys::writePlist(out / "qzrhttpfile.plist", list) ||
-      !sys::writeFileAtomic(out / "qzrhttpfile.txt", text)) {
+  const auto listBytes = sys::plistBytes(list);
+  if (!sys::createDirectories(out, kSharedFolderMode) || !listBytes ||
+      !sys::writeFileAtomic(out / "qzrhttpfile.plist", *listBytes, kSharedFileMode) ||
+      !sys::writeFileAtomic(out / "qzrhttpfile.txt", text, kSharedFileMode)) {
     std::fprintf(stderr, "qzr-webpack: cannot write the CRC list in %s\n", out.c_str());
     return 1;
   }

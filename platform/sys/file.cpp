@@ -39,7 +39,7 @@ bool writeAll(int fd, std::string_view bytes) {
 struct LaterWrites {
   struct Pending {
     std::string bytes;
-    unsigned mode = 0644;
+    unsigned mode = 0600;
     std::vector<std::function<void(bool)>> done;
   };
   std::mutex mutex;
@@ -53,6 +53,19 @@ LaterWrites& laterWrites() {
 }
 
 std::atomic<bool> backgroundSaves{false};
+
+// The name an atomic save gives its new file: the target's name, this mark and mkstemp's
+// six characters.
+constexpr std::string_view kSaveTempMark = ".tmp-";
+constexpr std::size_t kSaveTempSuffix = 6;
+
+// Makes the folder and its missing parents, each new one with `mode`.
+bool makeFolder(const fs::path& path, unsigned mode) {
+  std::error_code ec;
+  if (path.empty() || fs::is_directory(path, ec)) return true;
+  if (path.has_parent_path() && path.parent_path() != path && !makeFolder(path.parent_path(), mode)) return false;
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST;
+}
 
 }  // namespace
 
@@ -81,9 +94,37 @@ std::optional<std::string> readFile(const fs::path& path) {
   return out;
 }
 
+bool isSaveTempName(std::string_view fileName) {
+  const std::size_t tail = kSaveTempMark.size() + kSaveTempSuffix;
+  if (fileName.size() <= tail) return false;
+  const std::string_view end = fileName.substr(fileName.size() - tail);
+  if (!end.starts_with(kSaveTempMark)) return false;
+  for (char c : end.substr(kSaveTempMark.size())) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::size_t removeStaleSaveTemps(const fs::path& folder, double before) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec || !fs::is_regular_file(st) || !isSaveTempName(it->path().filename().string())) {
+      ec.clear();
+      continue;
+    }
+    const auto changed = modificationTime(it->path());
+    if (changed && *changed < before && ::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
   if (path.filename().empty()) return false;
-  std::string tmp = path.string() + ".tmp-XXXXXX";
+  std::string tmp = path.string() + std::string(kSaveTempMark) + std::string(kSaveTempSuffix, 'X');
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -126,7 +167,7 @@ void setSavesInBackground(bool on) { backgroundSaves.store(on, std::memory_order
 bool savesInBackground() { return backgroundSaves.load(std::memory_order_relaxed); }
 
 bool appendFile(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = writeAll(fd, bytes);
   return (::close(fd) == 0) && ok;
@@ -159,15 +200,14 @@ bool removePath(const fs::path& path) {
   return !ec;
 }
 
-bool createDirectories(const fs::path& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  return fs::is_directory(path, ec);
+bool createDirectories(const fs::path& path, unsigned mode) {
+  makeFolder(path, mode);
+  return isDirectory(path);
 }
 
 bool createEmptyFile(const fs::path& path) {
   if (path.has_parent_path() && !createDirectories(path.parent_path())) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
   return fileSize(path).has_value();

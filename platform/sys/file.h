@@ -1,6 +1,9 @@
 // Files and folders: whole-file reads, atomic replacing writes (write, then rename),
 // existence, removal, folder creation, recursive copy, listing, modification time, appends,
 // and confinement of outside-supplied names to a folder.
+//
+// What the client writes is its user's own: files are made with mode 0600 and folders with
+// 0700 unless the caller asks for other bits (build tools writing shared outputs do).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -17,15 +20,17 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Replaces the file at once: the bytes go to a new file in the same folder, which is then
 // renamed over the target. A failure at any step leaves the old file as it was. The folder
-// must exist. `mode` is the new file's permission bits.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
+// must exist. `mode` is the new file's permission bits. The new file is named
+// "<name>.tmp-XXXXXX" until the rename; a save killed in between leaves it behind, which
+// removeStaleSaveTemps clears.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
 
 // The same replacing write, done on a background queue of its own so that the caller does
 // not wait for the disk (the write syncs the new file before the rename). Writes run in the
 // order they were asked for; a file asked for again before its write has started is written
 // once, with the newest bytes. `done`, when given, runs on that queue with the result of the
 // write that carried these bytes.
-void writeFileAtomicLater(const std::filesystem::path& path, std::string bytes, unsigned mode = 0644,
+void writeFileAtomicLater(const std::filesystem::path& path, std::string bytes, unsigned mode = 0600,
                           std::function<void(bool)> done = {});
 // Waits until every write asked for so far has ended (before reading such a file again, and
 // before the process ends).
@@ -37,7 +42,15 @@ void waitForLaterWrites();
 void setSavesInBackground(bool on);
 bool savesInBackground();
 
-// Appends the bytes at the end of the file, creating it when missing.
+// Whether a file name is one writeFileAtomic gives its new file before the rename.
+bool isSaveTempName(std::string_view fileName);
+// Removes, in the folder and every folder below it, the files left by atomic saves that
+// were killed before their rename (isSaveTempName) and last modified before `before`
+// (seconds since 1970); newer ones may belong to a save still running. Links are not
+// followed. Answers how many were removed.
+std::size_t removeStaleSaveTemps(const std::filesystem::path& folder, double before);
+
+// Appends the bytes at the end of the file, creating it (mode 0600) when missing.
 bool appendFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Cuts the file to `size` bytes.
@@ -54,11 +67,12 @@ bool isDirectory(const std::filesystem::path& path);
 // now gone.
 bool removePath(const std::filesystem::path& path);
 
-// Creates the folder with its missing parents; true when it exists afterwards.
-bool createDirectories(const std::filesystem::path& path);
+// Creates the folder with its missing parents, each new one with `mode`; folders already
+// there keep theirs. True when it exists afterwards.
+bool createDirectories(const std::filesystem::path& path, unsigned mode = 0700);
 
-// Creates an empty file (and its parent folders) when nothing is there; true when a regular
-// file is there afterwards.
+// Creates an empty file (mode 0600, and its parent folders) when nothing is there; true
+// when a regular file is there afterwards.
 bool createEmptyFile(const std::filesystem::path& path);
 
 // Copies a file, or a folder with everything in it, to `to` (existing files are replaced).

@@ -1,5 +1,6 @@
 #include "platform/sys/home.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/sys/file.h"
+#include "platform/sys/queue.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +21,23 @@ fs::path gRoot;  // empty: the default
 fs::path ensure(const fs::path& dir, bool create) {
   if (create) createDirectories(dir);
   return dir;
+}
+
+// A killed save's file younger than this may still belong to a save of the new run: the
+// file system stamps files with a coarser clock than the one read here.
+constexpr double kSaveTempMargin = 2.0;
+
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
+// Clears the group and other bits of everything below the folder (links untouched).
+void closeToOthers(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode) || !(st.st_mode & kOthersBits)) continue;
+    ::chmod(it->path().c_str(), st.st_mode & 07700);
+  }
 }
 
 }  // namespace
@@ -59,11 +78,40 @@ fs::path Home::preferencesDir(bool create) {
   return ensure(root(false) / "Library" / "Preferences", create);
 }
 
+std::vector<fs::path> Home::ownFolders() {
+  const fs::path r = root(false);
+  return {r / "Documents", r / "Library", r / "Secrets", r / "tmp"};
+}
+
+bool Home::makePrivate() {
+  const fs::path r = root(true);
+  struct stat st {};
+  if (::stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!(st.st_mode & kOthersBits)) return true;
+  if (::chmod(r.c_str(), 0700) != 0) return false;
+  for (const auto& folder : ownFolders()) {
+    struct stat f {};
+    if (::lstat(folder.c_str(), &f) != 0 || !S_ISDIR(f.st_mode)) continue;
+    ::chmod(folder.c_str(), 0700);
+    closeToOthers(folder);
+  }
+  return true;
+}
+
+void Home::prepareForRun() {
+  makePrivate();
+  // File times are wall-clock times, whatever clock the run's timers read.
+  const double started =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  Queue::global()->async([folders = ownFolders(), before = started - kSaveTempMargin] {
+    for (const auto& folder : folders) removeStaleSaveTemps(folder, before);
+  });
+}
+
 fs::path Home::secretsDir(bool create) {
   fs::path dir = root(false) / "Secrets";
   if (create) {
-    createDirectories(dir.parent_path());
-    ::mkdir(dir.c_str(), 0700);
+    createDirectories(dir);
     ::chmod(dir.c_str(), 0700);
   }
   return dir;

@@ -2,8 +2,11 @@
 // copy, user record, saved accounts, own stocks, log), Library/Documents/ (answer caches, web
 // files), Library/Preferences/ (user defaults) and the secret store. The root defaults to
 // $XDG_DATA_HOME/qzr-mobile (~/.local/share/qzr-mobile) and can be set (--home, tests).
+// Everything in it is private to the user: the root and every folder the client makes are
+// 0700, its files 0600.
 #pragma once
 #include <filesystem>
+#include <vector>
 
 namespace sys {
 
@@ -22,6 +25,21 @@ public:
   static std::filesystem::path secretsDir(bool create = true);
 
   static std::filesystem::path defaultRoot();
+
+  // The folders below the root that hold only what the client wrote: Documents, Library,
+  // the secret store and tmp. Whatever else the root holds is left alone.
+  static std::vector<std::filesystem::path> ownFolders();
+
+  // Makes the home private at the start of a run: the root gets mode 0700. A root found open
+  // to others (made by an older build) has everything in the own folders closed to them too
+  // (group and other bits cleared), once. Links are not followed. Answers whether the root
+  // is private afterwards.
+  static bool makePrivate();
+
+  // Prepares the home for a run: makePrivate, then, on a background queue, removes the
+  // temporary files of atomic saves killed in an earlier run (removeStaleSaveTemps over the
+  // own folders; files of the last two seconds are kept, a save of this run may own them).
+  static void prepareForRun();
 };
 
 }  // namespace sys

@@ -48,7 +48,7 @@ bool UserDefaults::save() {
   auto bytes = plistBytes(*data_, PlistFormat::Binary);
   unsaved_ = !bytes || !createDirectories(loadedFrom_.parent_path());
   if (unsaved_) return false;
-  writeFileAtomicLater(loadedFrom_, std::move(*bytes), 0644,
+  writeFileAtomicLater(loadedFrom_, std::move(*bytes), 0600,
                        [failed = laterFailed_](bool ok) { failed->store(!ok); });
   return !laterFailed_->load();
 }

@@ -7,6 +7,7 @@
 // private Xvfb (an authority cookie of its own, no TCP) and uses it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,13 @@ long nextTicket = 1;
 pid_t xvfb = 0;
 std::string authorityFile;
 
+void stopXvfb();
+
 void send(const json& head, std::string_view bytes = {}) {
-  if (!sys::writePipeMessage(kChannel, head, bytes)) _exit(0);  // the client is gone
+  if (sys::writePipeMessage(kChannel, head, bytes)) return;
+  // The client is gone.
+  stopXvfb();
+  _exit(0);
 }
 
 View* viewOf(const json& m) {
@@ -121,6 +127,8 @@ std::optional<std::string> startXvfb() {
   xvfb = ::fork();
   if (xvfb < 0) return std::string("cannot start Xvfb");
   if (xvfb == 0) {
+    // The display ends with this process, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::dup2(pipeFds[1], 9);
     int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -203,7 +211,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) view->damageReported = false;
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    view->damageReported = false;
+    webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(web);
   send({{"t", "finished"}, {"v", view->id}, {"url", uri ? uri : ""}});
@@ -249,6 +260,28 @@ gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// The text size the page asks for with its body's -webkit-text-size-adjust (a percentage),
+// which desktop WebKit does not apply: the text alone is zoomed by as much.
+constexpr const char* kTextSizeScript =
+    "(function(){var p=CSSStyleDeclaration.prototype,n=Object.getOwnPropertyDescriptor(p,'webkitTextSizeAdjust'),"
+    "kept=new WeakMap();Object.defineProperty(p,'webkitTextSizeAdjust',{configurable:true,"
+    "get:function(){return n&&n.get?n.get.call(this):(kept.get(this)||'');},"
+    "set:function(v){if(n&&n.set)n.set.call(this,v);else kept.set(this,String(v));"
+    "var b=document.body;if(b&&this===b.style&&window.webkit&&webkit.messageHandlers.qzrTextSize)"
+    "webkit.messageHandlers.qzrTextSize.postMessage(String(v));}});})();";
+
+void onTextSize(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = value ? jsc_value_to_string(value) : nullptr;
+  const double percent = text ? std::atof(text) : 0;
+  g_free(text);
+  // "auto", "none" and nonsense leave the text at its own size.
+  const double zoom = percent >= 20 && percent <= 500 ? percent / 100 : 1;
+  webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view->web), TRUE);
+  webkit_web_view_set_zoom_level(view->web, zoom);
+}
+
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 // ---- requests from the client
@@ -272,6 +305,13 @@ void create(const json& m) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_default_charset(settings, "utf-8");
   gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view->web);
+  g_signal_connect(content, "script-message-received::qzrTextSize", G_CALLBACK(onTextSize), view.get());
+  webkit_user_content_manager_register_script_message_handler(content, "qzrTextSize");
+  WebKitUserScript* textSize = webkit_user_script_new(kTextSizeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, textSize);
+  webkit_user_script_unref(textSize);
   g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view.get());
   g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view.get());
   g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view.get());
@@ -480,6 +520,9 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGTERM, onSignal);
   ::signal(SIGINT, onSignal);
+  // This process ends with the client, however the client ends.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() == 1) return 0;
   struct stat st;
   if (::fstat(kChannel, &st) != 0) {
     std::fprintf(stderr, "qzr-webengine: started by qzr-mobile only (no channel on descriptor 3)\n");

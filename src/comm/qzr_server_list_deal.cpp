@@ -476,7 +476,7 @@ void QZRServerListDeal::saveInBackground(sys::Value dict) {
   fileStamp_.reset();
   ++laterWrites_;
   std::weak_ptr<QZRServerListDeal> weak = std::static_pointer_cast<QZRServerListDeal>(shared_from_this());
-  sys::writeFileAtomicLater(*path, std::move(*bytes), 0644, [weak, path = *path](bool ok) {
+  sys::writeFileAtomicLater(*path, std::move(*bytes), 0600, [weak, path = *path](bool ok) {
     std::optional<FileStamp> stamp = ok ? stampOf(path) : std::nullopt;
     sys::MainLoop::shared().post([weak, stamp] {
       auto self = weak.lock();

@@ -59,6 +59,8 @@ bool qzrKeyChain::save(std::string_view name, const sys::Value& data) {
   return sys::SecretStore::shared().save(fullName, archive(fullName, data));
 }
 
+bool qzrKeyChain::remove(std::string_view name) { return sys::SecretStore::shared().remove(fullItemName(name)); }
+
 std::optional<sys::Value> qzrKeyChain::load(std::string_view name) {
   const std::string fullName = fullItemName(name);
   const auto bytes = sys::SecretStore::shared().load(fullName);

@@ -28,6 +28,8 @@ public:
   static bool save(std::string_view name, const sys::Value& data);
   // The value stored under the name; nothing when there is no item or it does not unarchive.
   static std::optional<sys::Value> load(std::string_view name);
+  // Deletes the item; true only when there was one.
+  static bool remove(std::string_view name);
   // The item description used by save and load: generic password, service and account
   // equal to the full name, readable after the first unlock.
   static sys::Value getKeychainQuery(std::string_view fullName);

@@ -53,6 +53,27 @@ std::optional<std::string> recordText(const sys::Value& dict, std::string_view k
   return textOf(qzrObjectForKey(dict, key));
 }
 
+constexpr std::string_view kUserRecordFile = "qzrUserSysternInfo";
+constexpr std::string_view kLegacyUserFile = "QzrData/Config/Systerm.cfg";
+constexpr std::string_view kLegacyCheckKeyKey = "SysAccountPW";
+
+// The record in the plain form, which holds no secret: version "0", every field under its
+// own key, the check key and the password as empty texts. The record file keeps this form,
+// whatever the secret store keeps.
+sys::Value plainRecordDictionary(const qzrUserData& record) {
+  sys::Value dict = sys::Value::object();
+  dict["qzrUserDataVersion"] = "0";
+  dict["qzrMobileCode"] = record.nsMobileCode();
+  dict["qzrCheckKEY"] = "";
+  dict["qzrUserType"] = std::to_string(record.iUserType());
+  dict["QZRMZTKFLAG"] = std::to_string(record.nMZTKFlag());
+  dict["qzrRememberPWD"] = record.bRememberPWD() ? "1" : "0";
+  dict["qzrPassword"] = "";
+  dict["qzrLockTradeTime"] = record.nsLockTradeTime();
+  dict["qzrSecure"] = record.nsSecure();
+  return dict;
+}
+
 // The record's fields as read from a saved dictionary, before they are stored.
 struct RecordFields {
   std::optional<std::string> mobile, checkKey, password, mztk, userType, remember, lockTime, secure;
@@ -100,18 +121,58 @@ void readRecordDictionary(const sys::Value& dict, qzrUserData& record) {
 }
 
 // The older text file: CR LF lines of key=value; "SysAccount" and "SysAccountPW" matter.
-void readLegacyFile(qzrUserData& record) {
-  const auto path = qzrDocumentPath("QzrData/Config/Systerm.cfg", false);
-  if (!path) return;
+// Answers whether it gave a check key.
+bool readLegacyFile(qzrUserData& record) {
+  const auto path = qzrDocumentPath(kLegacyUserFile, false);
+  if (!path) return false;
   const auto text = sys::readFile(*path);
-  if (!text || !sys::isValidUtf8(*text)) return;
+  if (!text || !sys::isValidUtf8(*text)) return false;
+  bool checkKey = false;
   for (const auto& line : sys::split(*text, "\r\n")) {
     if (line.empty()) continue;
     const auto pieces = sys::split(line, "=");
     if (pieces.size() < 2) continue;
-    if (pieces[0] == "SysAccount") record.setNsMobileCode(pieces[1]);
-    else if (pieces[0] == "SysAccountPW") record.setNsCheckKEY(pieces[1]);
+    if (pieces[0] == "SysAccount") {
+      record.setNsMobileCode(pieces[1]);
+    } else if (pieces[0] == kLegacyCheckKeyKey) {
+      record.setNsCheckKEY(pieces[1]);
+      checkKey = checkKey || !pieces[1].empty();
+    }
   }
+  return checkKey;
+}
+
+// The legacy file keeps its lines but no check key once the secret store holds it.
+void blankLegacySecrets() {
+  if (const auto path = qzrDocumentPath(kLegacyUserFile, false)) {
+    qzrBlankKeyValueFile(*path, kLegacyCheckKeyKey);
+  }
+}
+
+// Whether a saved record file holds a secret: a stored value that decodes (any copy of the
+// program holds the key) or a non-empty check key or password in the plain form.
+bool recordFileHoldsSecrets(const sys::Value& dict) {
+  if (qzrDecryptFromBase64(recordText(dict, "qzrUserDataValue"))) return true;
+  for (std::string_view key : {"qzrCheckKEY", "qzrPassword"}) {
+    const auto text = recordText(dict, key);
+    if (text && !text->empty()) return true;
+  }
+  return false;
+}
+
+// The record in the stored form: version "1" with the eight fields in the stored-value
+// form, or the plain form (version "0", check key and password empty) when that fails.
+sys::Value storedRecordDictionary(const qzrUserData& record) {
+  const std::string& mobile = record.nsMobileCode();
+  const std::string fields = sys::sprintf(
+      "%@|%@|%@|%@|%@|%@|%@|%@|", mobile, record.nsCheckKEY(), record.iUserType(), record.nMZTKFlag(),
+      record.bRememberPWD() ? "1" : "0", record.nsPassword(),
+      record.nsLockTradeTime().empty() ? std::string("20") : record.nsLockTradeTime(),
+      record.nsSecure().empty() ? std::string("1") : record.nsSecure());
+  if (const auto stored = qzrEncryptToBase64(fields); stored && !stored->empty()) {
+    return sys::Value{{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", *stored}};
+  }
+  return plainRecordDictionary(record);
 }
 
 void reportWriteFailure(const std::string& mobile, sys::Value dict) {
@@ -123,6 +184,24 @@ void reportWriteFailure(const std::string& mobile, sys::Value dict) {
   text += sys::sprintf("写入用户%@失败:%@", mobile, dict.dump());
   if (const auto& upload = logUploadHandler()) upload(text);
   qzrWriteLog(text, 1);
+}
+
+// The record file in the plain form; a failed write is reported.
+void saveRecordFile(const qzrUserData& record) {
+  const sys::Value file = plainRecordDictionary(record);
+  if (!qzrSaveDictionaryPlist(file, kUserRecordFile)) reportWriteFailure(record.nsMobileCode(), file);
+}
+
+// Secrets an older build kept outside the secret store (the record file, the legacy file)
+// move into it: the record read goes to the secret store, and only once it is there do the
+// files lose them, so a failed save loses nothing.
+void moveSecretsIntoStore(const qzrUserData& record, bool legacyCheckKey) {
+  const auto file = qzrReadDocumentDictionary(std::string(kUserRecordFile) + ".plist");
+  const bool fileSecrets = file && recordFileHoldsSecrets(*file);
+  if (!fileSecrets && !legacyCheckKey) return;
+  if (!qzrKeyChain::save(kQzrKeyChainUserData, storedRecordDictionary(record))) return;
+  if (fileSecrets) saveRecordFile(record);
+  if (legacyCheckKey) blankLegacySecrets();
 }
 
 }  // namespace
@@ -142,41 +221,21 @@ bool QZRUserInfoDeal::readQzrUserData() {
   record->reSetUserData();
 
   std::optional<sys::Value> dict = qzrKeyChain::load(kQzrKeyChainUserData);
-  if (!dict || !dict->is_object()) dict = qzrLoadDictionaryPlist("qzrUserSysternInfo");
+  if (!dict || !dict->is_object()) dict = qzrLoadDictionaryPlist(kUserRecordFile);
+  bool legacyCheckKey = false;
   if (dict && dict->is_object()) readRecordDictionary(*dict, *record);
-  else readLegacyFile(*record);
+  else legacyCheckKey = readLegacyFile(*record);
+  moveSecretsIntoStore(*record, legacyCheckKey);
   return true;
 }
 
 bool QZRUserInfoDeal::writeQzrUserData() {
   auto record = qzrUserData::getShareClass();
-  sys::Value dict = sys::Value::object();
-  dict["qzrUserDataVersion"] = "1";
-  std::string mobile = record->nsMobileCode();
-  if (mobile.empty()) SetTradeLogState(0, kQzrAllLoginsMask);
-
-  const std::string fields = sys::sprintf(
-      "%@|%@|%@|%@|%@|%@|%@|%@|", mobile, record->nsCheckKEY(), record->iUserType(), record->nMZTKFlag(),
-      record->bRememberPWD() ? "1" : "0", record->nsPassword(),
-      record->nsLockTradeTime().empty() ? std::string("20") : record->nsLockTradeTime(),
-      record->nsSecure().empty() ? std::string("1") : record->nsSecure());
-  const auto stored = qzrEncryptToBase64(fields);
-  if (stored && !stored->empty()) {
-    dict["qzrUserDataValue"] = *stored;
-  } else {
-    dict["qzrUserDataVersion"] = "0";
-    dict["qzrMobileCode"] = mobile;
-    dict["qzrCheckKEY"] = "";
-    dict["qzrUserType"] = std::to_string(record->iUserType());
-    dict["QZRMZTKFLAG"] = std::to_string(record->nMZTKFlag());
-    dict["qzrRememberPWD"] = record->bRememberPWD() ? "1" : "0";
-    dict["qzrPassword"] = "";
-    dict["qzrLockTradeTime"] = record->nsLockTradeTime();
-    dict["qzrSecure"] = record->nsSecure();
-  }
-
-  qzrKeyChain::save(kQzrKeyChainUserData, dict);
-  if (!qzrSaveDictionaryPlist(dict, "qzrUserSysternInfo")) reportWriteFailure(mobile, dict);
+  if (record->nsMobileCode().empty()) SetTradeLogState(0, kQzrAllLoginsMask);
+  // The whole record goes to the secret store; the record file gets the plain form, which
+  // holds no secret.
+  qzrKeyChain::save(kQzrKeyChainUserData, storedRecordDictionary(*record));
+  saveRecordFile(*record);
   return true;
 }
 

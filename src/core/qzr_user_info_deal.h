@@ -1,7 +1,11 @@
-// QZRUserInfoDeal: the saved user record (secret store, the property list
-// "qzrUserSysternInfo", the older "QzrData/Config/Systerm.cfg"), the trading-login state
-// mask with the notifications announcing every change, and the saved login-account list.
-// Class operations only; everything runs on the main thread.
+// QZRUserInfoDeal: the saved user record, the trading-login state mask with the
+// notifications announcing every change, and the saved login-account list. Class
+// operations only; everything runs on the main thread.
+//
+// The record is kept whole (check key and password included) only in the secret store. The
+// property list "qzrUserSysternInfo" beside it holds the plain form without the check key
+// and the password; a record file or an older "QzrData/Config/Systerm.cfg" that still holds
+// them has them moved into the secret store at the next read, then blanked.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -122,6 +122,47 @@ bool qzrWriteDocumentFileLater(const sys::Value& data, std::string_view fileName
   return true;
 }
 
+namespace {
+
+// The lines keyed `key` of a CR LF "key=value" file get `edit(value)` in place of their
+// value: the text up to the next "=" (as the readers take it), or with `toLineEnd` all of
+// the rest of the line. Written only when a value changed.
+void rewriteKeyValueLines(const fs::path& path, std::string_view key, bool toLineEnd,
+                          const std::function<std::string(const std::string&)>& edit) {
+  const auto bytes = sys::readFile(path);
+  if (!bytes) return;
+  auto lines = sys::split(*bytes, "\r\n");
+  bool changed = false;
+  for (auto& line : lines) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos || line.compare(0, eq, key) != 0) continue;
+    const auto end = toLineEnd ? std::string::npos : line.find('=', eq + 1);
+    const std::string value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+    const std::string edited = edit(value);
+    if (edited == value) continue;
+    line = line.substr(0, eq + 1) + edited + (end == std::string::npos ? std::string() : line.substr(end));
+    changed = true;
+  }
+  if (!changed) return;
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += "\r\n";
+    out += lines[i];
+  }
+  sys::writeFileAtomic(path, out);
+}
+
+}  // namespace
+
+void qzrRewriteKeyValueFile(const fs::path& path, std::string_view key,
+                            const std::function<std::string(const std::string&)>& edit) {
+  rewriteKeyValueLines(path, key, false, edit);
+}
+
+void qzrBlankKeyValueFile(const fs::path& path, std::string_view key) {
+  rewriteKeyValueLines(path, key, true, [](const std::string&) { return std::string(); });
+}
+
 std::optional<sys::Value> qzrReadDocumentDictionary(std::string_view fileName) {
   auto path = sys::confinedPath(sys::Home::documentsDir(false), fileName);
   if (!path) return std::nullopt;

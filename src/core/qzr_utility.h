@@ -4,6 +4,8 @@
 // used in log heads, and the two process-wide values they depend on (log mask, brand
 // bundle name). The zlib wrappers and the stream cipher are in core/qzr_compress.h.
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +70,15 @@ bool qzrSaveArrayPlist(const sys::Value& array, std::string_view name);
 // all fail.
 std::optional<sys::Value> qzrLoadDictionaryPlist(std::string_view name);
 std::optional<sys::Value> qzrLoadArrayPlist(std::string_view name);
+
+// Rewrites a text file of CR LF lines "key=value" (the older configuration files): the value
+// of every line keyed `key` (up to the next "=", as the readers take it) becomes
+// `edit(value)`; every other byte stays. The file is written only when a value changed.
+void qzrRewriteKeyValueFile(const std::filesystem::path& path, std::string_view key,
+                            const std::function<std::string(const std::string&)>& edit);
+// Empties every line keyed `key` after its "=" (a secret leaves the file whole, whatever
+// "=" it held).
+void qzrBlankKeyValueFile(const std::filesystem::path& path, std::string_view key);
 
 // Index of the first element that is a text equal to `text` (exact); -1 for an array that
 // is empty or no array, or when none matches.

@@ -118,35 +118,6 @@ std::optional<std::vector<ZjConfigLine>> zjReadLegacyConfig() {
   return lines;
 }
 
-// Rewrites the legacy configuration with the value of every line keyed `key` replaced by
-// `edit(value)`; every other line keeps its bytes.
-template <typename Edit>
-void zjRewriteLegacyConfig(std::string_view key, Edit edit) {
-  const auto path = zjLegacyConfigPath();
-  const auto bytes = sys::readFile(path);
-  if (!bytes) return;
-  auto lines = sys::split(*bytes, "\r\n");
-  bool changed = false;
-  for (auto& line : lines) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos || line.compare(0, eq, key) != 0) continue;
-    // The value is the text up to the next "=", as the reader takes it.
-    const auto end = line.find('=', eq + 1);
-    const std::string value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
-    const std::string edited = edit(value);
-    if (edited == value) continue;
-    line = line.substr(0, eq + 1) + edited + (end == std::string::npos ? std::string() : line.substr(end));
-    changed = true;
-  }
-  if (!changed) return;
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += "\r\n";
-    out += lines[i];
-  }
-  sys::writeFileAtomic(path, out);
-}
-
 }  // namespace
 
 void qzrZJAccountInfo::resetFields() {
@@ -223,9 +194,11 @@ sys::Value qzrZJAccountInfo::recordDictionary(bool keepEmpty) const {
 }
 
 void qzrZJAccountInfo::saveComPwd() const {
-  // An account without a number has nothing to key its secret by; nothing to keep for it
-  // unless a password was typed.
-  if (nsAccount_.empty() && nsComPwd_.empty()) return;
+  // No password, no item: one kept from before goes, and no empty item is written.
+  if (nsComPwd_.empty()) {
+    if (!nsAccount_.empty()) qzrKeyChain::remove(std::string(kQzrKeyChainComPass) + nsAccount_);
+    return;
+  }
   zjSaveComPwd(nsAccount_, nsComPwd_);
 }
 
@@ -317,7 +290,7 @@ void qzrZJAccountInfo::ReadLastSaveData(int64_t type, std::string_view fileName)
       SaveCurrentData(0, fileName);
       // The password now lives in the secret store; the file keeps no clear copy.
       if (!nsComPwd_.empty()) {
-        zjRewriteLegacyConfig("AccountComPwJY", [](const std::string&) { return std::string(); });
+        qzrBlankKeyValueFile(zjLegacyConfigPath(), "AccountComPwJY");
       }
       return;
     }
@@ -413,7 +386,7 @@ void qzrZJAccountInfo::ReadAccountInfo(std::string_view fileName,
     dict = sys::Value{{"Grid", entries}};
     zjWriteStore(fileName, *dict);
     // The passwords now live in the secret store; the file keeps no clear copy.
-    zjRewriteLegacyConfig("JYAccountList", [](const std::string& value) {
+    qzrRewriteKeyValueFile(zjLegacyConfigPath(), "JYAccountList", [](const std::string& value) {
       std::string out;
       const auto items = sys::split(value, "&");
       for (std::size_t i = 0; i < items.size(); ++i) {

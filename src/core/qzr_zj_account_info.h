@@ -4,7 +4,7 @@
 //
 // Every stored value is in the stored-value form (qzrEncryptToBase64). The trade password
 // lives in memory only; the communication password is kept in the secret store, one item
-// per account (kQzrKeyChainComPass + account), never in a store file.
+// per account that has one (kQzrKeyChainComPass + account), never in a store file.
 #pragma once
 #include <cstdint>
 #include <memory>

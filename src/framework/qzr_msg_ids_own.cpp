@@ -117,8 +117,7 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.rf
 void saveTabBarState(const Param& w) {
   std::filesystem::path path = qzrHttpfilepath(kQzrTabbarStatusFile);
   sys::Value dict = w.isNone() ? sys::Value::object() : GetDictFromParam(w.asText()).value_or(sys::Value::object());
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  sys::createDirectories(path.parent_path());
   sys::writePlist(path, dict);
   reloadToolBar(w);
 }

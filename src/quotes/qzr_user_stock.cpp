@@ -111,10 +111,25 @@ bool userStockValid(const qzrStockInfo* stock) { return stock && stock->isVaildS
 
 std::string userStockCodeOf(const qzrStockInfo& stock) { return stock.stockCode().value_or(std::string()); }
 
-// Writes the own-stock list, cleaned (one entry per code, codes trimmed, none empty); a
-// failed write is logged in the error form and reported to the server.
+// Whether a failed write of the own-stock list has been reported since the last one that
+// succeeded. A lasting failure (a full disk, a folder in the file's place) would otherwise
+// be reported on every read, each of which writes the default list again.
+bool& userStockFailureReported() {
+  static sys::SharedState<bool> reported("qzrUserStock.failureReported");
+  return reported.get();
+}
+
+// Writes the own-stock list, cleaned (one entry per code, codes trimmed, none empty); the
+// first failed write after a good one is logged in the error form and reported to the
+// server.
 void writeUserStockList(const sys::Value& array, const char* sourceFile, std::string_view function, int line) {
-  if (qzrSaveArrayPlist(qzrUserStock::cleanedList(array), kUserStockList)) return;
+  bool& reported = userStockFailureReported();
+  if (qzrSaveArrayPlist(qzrUserStock::cleanedList(array), kUserStockList)) {
+    reported = false;
+    return;
+  }
+  if (reported) return;
+  reported = true;
   const std::string text =
       qzrErrorLogHead(sourceFile, function, line) + qzrUserStock::kSaveFailed + array.dump();
   qzrWriteLog(text, qzrLogMask() & kQzrLogToFile);

@@ -15,6 +15,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/home.h"
 #include "platform/ui/device.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -71,6 +72,7 @@ qzrAppServiceCall qzrAppDelegate::launchCall(std::shared_ptr<ui::NavigationContr
 
 bool qzrAppDelegate::didFinishLaunchingWithOptions(const std::optional<sys::Value>& launchOptions) {
   // The platform's web engine keeps no URL cache, so no cache is set up here.
+  sys::Home::prepareForRun();
   if (launchOptions && launchOptions->is_object()) {
     auto push = launchOptions->find(kLaunchOptionsRemoteNotificationKey);
     if (push != launchOptions->end() && push->is_object() && push->contains("aps")) pushOptions_ = *push;

@@ -113,8 +113,7 @@ std::optional<uint64_t> qzrCommRequestView::OnCommNotify(qzrNewMSParse* answer, 
   if (data && !data->empty()) {
     qzrUIProgressView::showWithMsg(kWaitOpen);
     const std::string path = documentPath(nsQzrFileType_);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    sys::createDirectories(std::filesystem::path(path).parent_path());
     sys::writeFileAtomic(path, *data);
     sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
     bCancel_ = false;

@@ -54,8 +54,7 @@ std::string httpWebWithScheme(std::string_view url) {
 // Writes into the web-file tree, making the folder first (a fresh home has none yet).
 std::filesystem::path httpWebFilePath(std::string_view name) {
   std::filesystem::path path = qzrHttpfilepath(name);
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  sys::createDirectories(path.parent_path());
   return path;
 }
 

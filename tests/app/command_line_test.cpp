@@ -348,7 +348,8 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 // The walks shipped in resources/walks run headless against the simulator, phone and tablet
 // at once, and write a picture for each of their shots. Its own suite, so that it runs beside
 // the other program runs. Each walk has a simulator of its own: both place and cancel orders,
-// and a walk waits for the contract numbers its own orders get.
+// and a walk waits for the contract numbers its own orders get. With QZR_UI_SAMPLE_DIR set,
+// the pictures are copied there.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   struct DeviceWalk {
     std::string device;
@@ -381,6 +382,10 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
       EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;
     }
     EXPECT_GE(shots, 5);
+    // The pictures, to look at.
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      std::filesystem::copy(w.out, std::filesystem::path(dir) / ("walk-" + w.device),
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove_all(w.home);
   }
 }

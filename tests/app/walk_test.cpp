@@ -71,6 +71,7 @@ TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
     EXPECT_EQ(qzrDeviceActionForStep(a.step), &a) << a.step;
     if (a.key.empty()) continue;
     EXPECT_EQ(qzrDeviceActionForKey(a.key), &a) << a.key;
+    EXPECT_FALSE(a.keyHelp.empty()) << "the window's key help says what " << a.key << " does";
     EXPECT_EQ(std::count(keys.begin(), keys.end(), a.key), 0) << a.key;
     keys.push_back(a.key);
   }
@@ -78,6 +79,10 @@ TEST(WalkActions, EveryRowHasAStepAndKeysAreOneEach) {
   for (std::string_view key : {"F2", "F3", "F4", "F5", "F12"}) EXPECT_NE(qzrDeviceActionForKey(key), nullptr) << key;
   const std::string help = qzrDeviceActionsHelp();
   for (const auto& a : qzrDeviceActions()) EXPECT_NE(help.find("  " + std::string(a.step)), std::string::npos);
+  // The window lists its keys, not the walk's steps.
+  const std::string keysHelp = qzrWindowKeysHelp();
+  for (std::string_view key : {"F2", "F3", "F4", "F5", "F12"}) EXPECT_NE(keysHelp.find("  " + std::string(key) + " "), std::string::npos);
+  EXPECT_EQ(keysHelp.find("wait"), std::string::npos);
 }
 
 class WalkTest : public qzrtest::HomeTest {
@@ -161,6 +166,28 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   EXPECT_EQ(context.pictures[0], home() / "out" / "first.png");
   EXPECT_EQ(context.pictures[1], home() / "out" / "second.png");
   for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+// The walk echoes each line it runs, except what is typed into a password field: that
+// reaches the field but not the echo.
+TEST_F(WalkTest, TextTypedIntoAPasswordFieldIsNotEchoed) {
+  auto account = std::make_shared<ui::TextField>(gfx::Rect(20, 100, 200, 30));
+  account->setTag(8);
+  auto password = std::make_shared<ui::TextField>(gfx::Rect(20, 200, 200, 30));
+  password->setTag(9);
+  password->setSecureTextEntry(true);
+  page->view()->addSubview(account);
+  page->view()->addSubview(password);
+  auto outcome = walk("tap 8\ntype 10880001\ntap 9\ntype \"s3cret-4711\\n\"\ntap 8\ntype more\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(account->text(), "10880001more");
+  EXPECT_EQ(password->text(), "s3cret-4711");
+  std::string echoed;
+  for (const auto& line : said) echoed += line + "\n";
+  EXPECT_NE(echoed.find("test.walk:2: type 10880001\n"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("test.walk:4: type ********"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("test.walk:6: type more\n"), std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find("s3cret"), std::string::npos) << echoed;
 }
 
 TEST_F(WalkTest, AFailingStepStopsTheWalkWithItsLine) {

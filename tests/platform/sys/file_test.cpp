@@ -26,9 +26,86 @@ TEST_F(FileTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryBehind) {
   ASSERT_TRUE(sys::writeFileAtomic(at("a.txt"), "second, longer"));
   EXPECT_EQ(sys::readFile(at("a.txt")), "second, longer");
   EXPECT_EQ(sys::listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+unsigned createdModeOf(const fs::path& path) {
   struct stat st {};
-  ASSERT_EQ(::stat(at("a.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// What the client writes is its user's own: every way of making a file or folder gives it
+// to the owner alone unless the caller asks for other bits; a folder already there keeps
+// its mode.
+TEST_F(FileTest, NewFilesAndFoldersArePrivateUnlessAskedOtherwise) {
+  const mode_t oldMask = ::umask(022);
+  ASSERT_TRUE(sys::createDirectories(at("kept")));
+  ::chmod(at("kept").c_str(), 0755);
+  struct Case {
+    const char* name;
+    bool (*make)(const fs::path&);
+    unsigned mode;
+  } cases[] = {
+      {"atomic", [](const fs::path& p) { return sys::writeFileAtomic(p, "x"); }, 0600},
+      {"atomic-shared", [](const fs::path& p) { return sys::writeFileAtomic(p, "x", 0644); }, 0644},
+      {"later", [](const fs::path& p) { sys::writeFileAtomicLater(p, "x"); sys::waitForLaterWrites(); return true; }, 0600},
+      {"append", [](const fs::path& p) { return sys::appendFile(p, "x"); }, 0600},
+      {"empty", [](const fs::path& p) { return sys::createEmptyFile(p); }, 0600},
+      {"folders/a/b", [](const fs::path& p) { return sys::createDirectories(p); }, 0700},
+      {"folders/a", nullptr, 0700},
+      {"kept/new", [](const fs::path& p) { return sys::createDirectories(p); }, 0700},
+      {"kept", nullptr, 0755},
+      {"shared/a", [](const fs::path& p) { return sys::createDirectories(p, 0755); }, 0755},
+  };
+  for (const auto& c : cases) {
+    if (c.make) ASSERT_TRUE(c.make(at(c.name))) << c.name;
+  }
+  for (const auto& c : cases) EXPECT_EQ(createdModeOf(at(c.name)), c.mode) << c.name;
+  ::umask(oldMask);
+}
+
+// A save killed between writing its new file and the rename leaves "<name>.tmp-XXXXXX"
+// behind; only such files, and only old enough not to belong to a save still running, go.
+TEST_F(FileTest, StaleSaveTempsAreRemovedAndNothingElse) {
+  const double now = 1700000000;
+  struct Case {
+    const char* name;
+    double age;  // seconds before `now` of its last change
+    bool removed;
+  } cases[] = {
+      {"qzrUserStock.plist.tmp-a1B2c3", 3600, true},
+      {"Trend/600000.data.tmp-000000", 60, true},
+      {"deep/er/x.tmp-ZZZZZZ", 5, true},
+      {"fresh.plist.tmp-a1B2c3", 0.5, false},
+      {"notes.tmp-12345", 3600, false},
+      {"notes.tmp-1234567", 3600, false},
+      {"notes.tmp-ab_def", 3600, false},
+      {"notes.tmp-abcdef.bak", 3600, false},
+      {".tmp-abcdef", 3600, false},
+      {"notes.tmp", 3600, false},
+      {"qzrUserStock.plist", 3600, false},
+  };
+  const fs::path root = at("home");
+  for (const auto& c : cases) {
+    const fs::path file = root / c.name;
+    ASSERT_TRUE(sys::createDirectories(file.parent_path()));
+    ASSERT_TRUE(sys::writeFileAtomic(file, "x"));
+    const auto changed = static_cast<time_t>(now - c.age);
+    struct timespec times[2] = {{changed, 0}, {changed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  }
+  // A folder and a link of the pattern are not saves' files; the link's target stays too.
+  ASSERT_TRUE(sys::createDirectories(root / "folder.tmp-abcdef"));
+  ASSERT_TRUE(sys::writeFileAtomic(at("outside.tmp-abcdef"), "x"));
+  struct timespec old[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("outside.tmp-abcdef").c_str(), old, 0), 0);
+  fs::create_symlink(at("outside.tmp-abcdef"), root / "link.tmp-abcdef");
+
+  EXPECT_EQ(sys::removeStaleSaveTemps(root, now - 2), 3u);
+  for (const auto& c : cases) EXPECT_EQ(sys::exists(root / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(sys::isDirectory(root / "folder.tmp-abcdef"));
+  EXPECT_TRUE(fs::is_symlink(root / "link.tmp-abcdef"));
+  EXPECT_TRUE(sys::exists(at("outside.tmp-abcdef")));
+  EXPECT_EQ(sys::removeStaleSaveTemps(at("absent"), now), 0u);
 }
 
 // Writes asked for while the background queue is busy: in order, the newest bytes of a file

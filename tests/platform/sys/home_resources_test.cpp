@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/sys/app_info.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/resources.h"
 #include "support/home_fixture.h"
+#include "support/pump.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +45,100 @@ TEST_F(HomeFolders, RootCanBeMovedAndEmptyMeansTheDefault) {
   sys::Home::setRoot({});
   EXPECT_EQ(sys::Home::root(false), sys::Home::defaultRoot());
   EXPECT_EQ(sys::Home::defaultRoot().filename(), "qzr-mobile");
+}
+
+unsigned homeModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(HomeFolders, ANewHomeIsMadePrivate) {
+  qzrtest::TempDir other;
+  ::chmod(other.path().c_str(), 0755);
+  sys::Home::setRoot(other.path() / "made" / "home");
+  sys::Home::documentsDir();
+  sys::Home::preferencesDir();
+  for (const char* folder : {"made", "made/home", "made/home/Documents", "made/home/Library",
+                             "made/home/Library/Preferences"}) {
+    EXPECT_EQ(homeModeOf(other.path() / folder), 0700u) << folder;
+  }
+  EXPECT_TRUE(sys::Home::makePrivate());
+}
+
+// A home an older build made open to others (0755 folders, 0644 files) is closed at the
+// start of a run: the root and everything in the client's own folders, and nothing else of
+// what the root holds or links point to.
+TEST_F(HomeFolders, AnOpenHomeIsClosedToOthersOnce) {
+  qzrtest::TempDir outside;
+  const fs::path target = outside.path() / "elsewhere.txt";
+  const mode_t oldMask = ::umask(022);
+  struct Entry {
+    const char* path;  // below the root; a trailing "/" makes a folder
+    unsigned before, after;
+  } entries[] = {
+      {"Documents/", 0755, 0700},
+      {"Documents/qzrUserStock.plist", 0644, 0600},
+      {"Library/Documents/Trend/", 0755, 0700},
+      {"Library/Documents/Trend/600000.data", 0664, 0600},
+      {"Library/Preferences/qzr.plist", 0640, 0600},
+      {"Secrets/", 0755, 0700},
+      {"tmp/report.pdf", 0644, 0600},
+      {"tmp/run.sh", 0755, 0700},
+      {"someone-elses.txt", 0644, 0644},
+      {"someone-elses/", 0755, 0755},
+  };
+  for (const auto& e : entries) {
+    const fs::path path = home() / e.path;
+    if (path.filename().empty()) {
+      fs::create_directories(path);
+    } else {
+      fs::create_directories(path.parent_path());
+      writeFile(home(), e.path, "x");
+    }
+  }
+  for (const auto& e : entries) ::chmod((home() / e.path).c_str(), e.before);
+  writeFile(outside.path(), "elsewhere.txt", "x");
+  ::chmod(target.c_str(), 0644);
+  fs::create_symlink(target, home() / "Documents/link");
+  ::chmod(home().c_str(), 0755);
+
+  EXPECT_TRUE(sys::Home::makePrivate());
+  EXPECT_EQ(homeModeOf(home()), 0700u);
+  for (const auto& e : entries) EXPECT_EQ(homeModeOf(home() / e.path), e.after) << e.path;
+  EXPECT_EQ(homeModeOf(target), 0644u) << "a link is not followed";
+
+  // Once closed, a later start leaves what the user opened again alone.
+  ::chmod((home() / "tmp/report.pdf").c_str(), 0644);
+  EXPECT_TRUE(sys::Home::makePrivate());
+  EXPECT_EQ(homeModeOf(home() / "tmp/report.pdf"), 0644u);
+  ::umask(oldMask);
+}
+
+// The start of a run removes the files of saves killed in an earlier one, in the client's
+// own folders only, and keeps those of the last moments (a save of this run may own them).
+TEST_F(HomeFolders, PreparingARunRemovesStaleSaveTempsOfTheOwnFolders) {
+  struct Case {
+    const char* path;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {"Documents/qzrUserSysternInfo.plist.tmp-Ab12Cd", true, true},
+      {"Library/Documents/Tech/600000.data.tmp-000000", true, true},
+      {"Secrets/qzrUserInfoData-com.wkvn.qzr.tmp-zzzzzz", true, true},
+      {"tmp/a.pdf.tmp-ABCDEF", true, true},
+      {"Documents/qzrUserStock.plist.tmp-Ab12Cd", false, false},
+      {"elsewhere/b.plist.tmp-Ab12Cd", true, false},
+      {"c.plist.tmp-Ab12Cd", true, false},
+  };
+  for (const auto& c : cases) {
+    writeFile(home(), c.path, "x");
+    if (!c.old) continue;
+    struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (home() / c.path).c_str(), times, 0), 0);
+  }
+  sys::Home::prepareForRun();
+  qzrtest::settle();
+  for (const auto& c : cases) EXPECT_EQ(sys::exists(home() / c.path), !c.removed) << c.path;
 }
 
 class ResourceLookup : public qzrtest::HomeTest {};

@@ -112,6 +112,26 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
   EXPECT_TRUE(waitFor(*web, "String(window.innerWidth)", "200"));
 }
 
+TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsItIsNow) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0;background:#ffffff'><script>"
+             "window.go=function(){setTimeout(function(){document.body.style.background='#0000ff'},200)};"
+             "</script></body></html>");
+  gfx::RecordingContext first;
+  web->drawRect(first, web->bounds());
+  web->clearNeedsDisplay();
+  // An answer arriving later (a timer here) changes the page without any input.
+  web->stringByEvaluatingJavaScriptFromString("go()");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, 10));
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
+      [&] {
+        gfx::ImagePtr now = engine->snapshot();
+        return now && now->pixel(20, 20).b > 0.9 && now->pixel(20, 20).r < 0.1;
+      },
+      10));
+}
+
 TEST_F(WebKitEngineTest, LinksAndScriptNavigationsAskTheDelegateAndARefusalKeepsThePage) {
   qzrtest::TempDir dir;
   const auto next = dir.path() / "next.html";
@@ -178,6 +198,27 @@ TEST_F(WebKitEngineTest, TheWheelAndDragsScrollThePage) {
   EXPECT_TRUE(waitFor(*web, "String(window.scrollY)", "300"));
   web->engine()->scrollBy({0, -100});
   EXPECT_TRUE(waitFor(*web, "String(window.scrollY)", "200"));
+}
+
+TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p>"
+             "<div id=box style='width:100px;height:50px'></div></body></html>");
+  const auto height = [&](const char* id) {
+    return std::stod(web->stringByEvaluatingJavaScriptFromString(
+        std::string("String(document.getElementById('") + id + "').getBoundingClientRect().height)"));
+  };
+  const double text = height("p");
+  // The script the information page's text-size menu runs.
+  web->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '150%'");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") > text * 1.3; }, 10)) << height("p");
+  EXPECT_EQ(height("box"), 50) << "only the text grows";
+  web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='100%'");
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") == text; }, 10));
+  // A new page starts at its own size.
+  web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='200%'");
+  show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p></body></html>");
+  EXPECT_EQ(height("p"), text);
 }
 
 TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {

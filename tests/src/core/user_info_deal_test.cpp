@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "core/qzr_app_obj.h"
@@ -57,14 +58,41 @@ protected:
   fs::path recordPlist() const { return documents() / "qzrUserSysternInfo.plist"; }
 
   // True when any file under the home holds the text in clear.
-  bool homeHoldsInClear(std::string_view text) const {
+  bool homeHoldsInClear(std::string_view text) const { return holds(text, false); }
+  // The same, leaving out the secret store.
+  bool filesOutsideTheStoreHold(std::string_view text) const { return holds(text, true); }
+
+private:
+  bool holds(std::string_view text, bool outsideTheStore) const {
+    const fs::path store = sys::SecretStore::shared().dir();
     for (const auto& entry : fs::recursive_directory_iterator(home())) {
       if (!entry.is_regular_file()) continue;
+      if (outsideTheStore && entry.path().parent_path() == store) continue;
       const auto bytes = sys::readFile(entry.path());
       if (bytes && bytes->find(text) != std::string::npos) return true;
     }
     return false;
   }
+};
+
+// Makes every file write of this process fail (works for root too) while it lives.
+class FailingWrites {
+public:
+  FailingWrites() {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FailingWrites() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
 };
 
 TEST_F(UserRecordTest, WriteThenReadGivesTheSameRecord) {
@@ -75,7 +103,9 @@ TEST_F(UserRecordTest, WriteThenReadGivesTheSameRecord) {
   expectFilled(*qzrUserData::getShareClass());
 }
 
-TEST_F(UserRecordTest, RecordIsKeptInTheStoreAndThePlistWithoutSecretsInClear) {
+// The secret store keeps the whole record; the record file beside it keeps the plain form,
+// in which neither the check key nor the password is found, in clear or decodable.
+TEST_F(UserRecordTest, OnlyTheStoreKeepsTheCheckKeyAndThePassword) {
   auto record = fill();
   record->setNsLockTradeTime("45");
   record->setNsSecure("3");
@@ -83,14 +113,80 @@ TEST_F(UserRecordTest, RecordIsKeptInTheStoreAndThePlistWithoutSecretsInClear) {
 
   const auto fromStore = qzrKeyChain::load(kQzrKeyChainUserData);
   ASSERT_TRUE(fromStore);
+  EXPECT_EQ((*fromStore)["qzrUserDataVersion"], "1");
+  EXPECT_EQ(qzrDecryptFromBase64((*fromStore)["qzrUserDataValue"].get<std::string>()),
+            std::optional<std::string>("13800138000|check-key-77|2|1|1|pw-secret-91|45|3|"));
   const auto fromPlist = sys::readPlistDictionary(recordPlist());
   ASSERT_TRUE(fromPlist);
-  EXPECT_EQ(*fromStore, *fromPlist);
-  EXPECT_EQ((*fromPlist)["qzrUserDataVersion"], "1");
-  EXPECT_EQ(qzrDecryptFromBase64((*fromPlist)["qzrUserDataValue"].get<std::string>()),
-            std::optional<std::string>("13800138000|check-key-77|2|1|1|pw-secret-91|45|3|"));
-  EXPECT_FALSE(homeHoldsInClear("pw-secret-91"));
-  EXPECT_FALSE(homeHoldsInClear("check-key-77"));
+  EXPECT_EQ(*fromPlist, (sys::Value{{"qzrUserDataVersion", "0"},
+                                    {"qzrMobileCode", "13800138000"},
+                                    {"qzrCheckKEY", ""},
+                                    {"qzrUserType", "2"},
+                                    {"QZRMZTKFLAG", "1"},
+                                    {"qzrRememberPWD", "1"},
+                                    {"qzrPassword", ""},
+                                    {"qzrLockTradeTime", "45"},
+                                    {"qzrSecure", "3"}}));
+  for (const char* secret : {"pw-secret-91", "check-key-77"}) {
+    EXPECT_FALSE(filesOutsideTheStoreHold(secret)) << secret;
+  }
+}
+
+// A record file of an older build holds the check key and the password (in the stored-value
+// form, whose key every copy of the program has, or in plain keys): the next read moves the
+// record into the secret store and only then rewrites the file without them. A record the
+// store already keeps wins; when the store cannot take it the file keeps everything.
+TEST_F(UserRecordTest, SecretsOfAnOlderRecordFileMoveIntoTheStoreOnce) {
+  const std::string older = *qzrEncryptToBase64(std::string("13800138000|check-key-77|2|1|1|pw-secret-91|45|3|"));
+  struct Case {
+    const char* name;
+    sys::Value file;
+    bool storeHoldsAnother;
+    bool storeRefuses;
+    const char* checkKeyRead;
+    bool fileScrubbed;
+  } cases[] = {
+      {"stored value", {{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", older}}, false, false, "check-key-77", true},
+      {"plain keys",
+       {{"qzrUserDataVersion", "0"}, {"qzrMobileCode", "13800138000"}, {"qzrCheckKEY", "check-key-77"},
+        {"qzrPassword", "pw-secret-91"}},
+       false, false, "check-key-77", true},
+      {"store wins", {{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", older}}, true, false, "store-key-5", true},
+      {"store refuses", {{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", older}}, false, true, "check-key-77", false},
+      {"value of another key", {{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", "AAAAAAAAAAAAAAAAAAAAAA=="}},
+       false, false, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::SecretStore::shared().remove(qzrKeyChain::fullItemName(kQzrKeyChainUserData));
+    if (c.storeHoldsAnother) {
+      auto record = qzrUserData::getShareClass();
+      record->reSetUserData();
+      record->setNsMobileCode("13900000000");
+      record->setNsCheckKEY("store-key-5");
+      QZRUserInfoDeal::writeQzrUserData();
+    }
+    ASSERT_TRUE(sys::writePlist(recordPlist(), c.file));
+    {
+      std::optional<FailingWrites> failing;
+      if (c.storeRefuses) failing.emplace();
+      QZRUserInfoDeal::readQzrUserData();
+    }
+
+    EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), c.checkKeyRead);
+    const auto file = sys::readPlistDictionary(recordPlist());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file == c.file, !c.fileScrubbed);
+    if (c.fileScrubbed) {
+      EXPECT_FALSE(filesOutsideTheStoreHold("check-key-77"));
+      EXPECT_FALSE(filesOutsideTheStoreHold("pw-secret-91"));
+      EXPECT_FALSE(filesOutsideTheStoreHold(older));
+      // The store now gives the record back without the file's help.
+      fs::remove(recordPlist());
+      QZRUserInfoDeal::readQzrUserData();
+      EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), c.checkKeyRead);
+    }
+  }
 }
 
 TEST_F(UserRecordTest, PlainFormKeepsNoSecretsAndReadsBack) {
@@ -179,6 +275,20 @@ TEST_F(UserRecordTest, LegacyFileGivesMobileAndCheckKey) {
   EXPECT_EQ(r->nsSecure(), "");
 }
 
+// The legacy file's check key moves into the secret store; the file keeps every other line
+// as it was and the check key's line without any of its value.
+TEST_F(UserRecordTest, LegacyCheckKeyMovesIntoTheStore) {
+  const fs::path legacy = documents() / "QzrData/Config/Systerm.cfg";
+  ASSERT_TRUE(sys::createDirectories(legacy.parent_path()));
+  fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_record/Systerm.cfg", legacy);
+  QZRUserInfoDeal::readQzrUserData();
+  EXPECT_EQ(sys::readFile(legacy), std::optional<std::string>("Version=3\r\nSysAccount=13800138000\r\nSysAccountPW=\r\n\r\nOther=1\r\n"));
+  qzrUserData::getShareClass()->reSetUserData();
+  QZRUserInfoDeal::readQzrUserData();
+  EXPECT_EQ(qzrUserData::getShareClass()->nsMobileCode(), "13800138000");
+  EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), "CK");
+}
+
 TEST_F(UserRecordTest, LegacyFileThatIsNotUtf8IsIgnored) {
   ASSERT_TRUE(sys::createDirectories(documents() / "QzrData/Config"));
   writeFile(documents(), "QzrData/Config/Systerm.cfg", "SysAccount=\xff\xfe\r\n");
@@ -202,26 +312,6 @@ TEST_F(UserRecordTest, WriteWithoutMobileLogsEveryoneOut) {
   QZRUserInfoDeal::writeQzrUserData();
   EXPECT_EQ(QZRUserInfoDeal::tradeLoginMask(), 0u);
 }
-
-// Makes every file write of this process fail (works for root too) while it lives.
-class FailingWrites {
-public:
-  FailingWrites() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_;
-    small.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FailingWrites() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(UserRecordTest, FailedSaveKeepsThePreviousRecordReadable) {
   fill();

@@ -193,6 +193,31 @@ TEST_F(ZJAccountTest, OlderStoreComPassMovesToTheSecretStore) {
   EXPECT_FALSE(readStore("qzrRecentAccountEx")["QZRAccountPTType"].contains("QZRComPass"));
 }
 
+// An account without a communication password has no item in the secret store: saving it
+// writes none, and one kept from before goes when the password is no longer there.
+TEST_F(ZJAccountTest, NoCommunicationPasswordMeansNoSecretItem) {
+  const auto itemFile = [](const std::string& account) {
+    return sys::SecretStore::shared().itemPath(qzrKeyChain::fullItemName(std::string(kQzrKeyChainComPass) + account));
+  };
+  struct Step {
+    const char* comPwd;
+    bool list;  // the saved-account list, else the last-used store
+    const char* item;  // nullptr: no item
+  } steps[] = {
+      {"", false, nullptr}, {"", true, nullptr}, {"cp-1", true, "cp-1"}, {"", false, nullptr}, {"cp-2", false, "cp-2"}, {"", true, nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.comPwd) + (step.list ? " list" : " last-used"));
+    qzrZJAccountInfo account = full("4711");
+    account.setNsComPwd(step.comPwd);
+    if (step.list) account.SaveAccountInfo();
+    else account.SaveCurrentData(0);
+    ASSERT_TRUE(itemFile("4711"));
+    EXPECT_EQ(sys::exists(*itemFile("4711")), step.item != nullptr);
+    if (step.item) EXPECT_EQ(comPwdItem("4711"), step.item);
+  }
+}
+
 // ---- legacy files ----
 
 TEST_F(ZJAccountTest, PlainLegacyStoreMovesEveryTypeInOnePass) {

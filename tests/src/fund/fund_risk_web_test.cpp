@@ -9,15 +9,21 @@
 #include <memory>
 #include <string>
 
+#include "core/qzr_app_obj.h"
+#include "core/qzr_utility.h"
 #include "fund/qzr_fund_fx_vc.h"
 #include "fund_fixture.h"
 #include "framework/qzr_msg_host.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/url.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/headless_web_engine.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/renderer.h"
 #include "src/web/web_page_fetch.h"
+#include "support/pump.h"
+#include "web/qzr_http_server.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_web_view_controller.h"
@@ -91,6 +97,57 @@ TEST_F(FundRiskWebTest, QuestionnaireLinkSendsTheScore) {
   EXPECT_EQ(shownMessage(), "测评完成，您的风险等级为:稳健型  请返回继续操作。");
   answerMessage(0);
   expectNothingLeft();
+}
+
+// The questionnaire as a customer fills it in: served by the client's loopback server, shown
+// by the real engine, answered with taps; its submit script goes to the score address and the
+// page hands the score on.
+TEST_F(FundRiskWebTest, TheQuestionnaireFilledInTheRealEnginePostsItsScore) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
+  // The brand's shipped pages, the questionnaire among them, as the first start copies them.
+  qzrSetBundleName("WKVN_iphone");
+  ASSERT_EQ(QZRAppObj::qzrCopyWebFolders("WKVN_iphone", {"service", "pub"}), 2);
+  auto server = qzrlocalHTTPServer::getShareInstance();
+  ASSERT_TRUE(server->isRunning());
+  ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+  listeners_ = qzrMoblieStockComm::getShareInstance()->listenerCount();
+  auto page = openPage(4032, "0", false);
+  ASSERT_TRUE(page);
+  std::shared_ptr<ui::WebView> web = page->pWebView()->getCurWebView();
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading() && web->title() == "风险问卷测评"; }, 60))
+      << web->request().url << " loading " << web->isLoading() << " title " << web->title();
+  const auto tapOn = [&](const std::string& selector) {
+    const std::string r = web->stringByEvaluatingJavaScriptFromString(
+        "(function(){var e=document.querySelector(\"" + selector + "\");e.scrollIntoView({block:'center'});"
+        "var r=e.getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+    const auto comma = r.find(',');
+    ASSERT_NE(comma, std::string::npos) << selector;
+    const gfx::Point inView{std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
+    EXPECT_TRUE(ui::EventInjector::tapPoint(web->window()->convertToScreen(web->convertPointTo(inView, nullptr))));
+  };
+  // Three years and more (20), within ten per cent (15), the first term kept (5), higher
+  // returns (25).
+  tapOn("input[name=q1][value='20']");
+  tapOn("input[name=q2][value='15']");
+  tapOn("input[name=q4][value='25']");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
+    return web->stringByEvaluatingJavaScriptFromString("document.querySelector('input[name=q4]:checked').value") == "25";
+  }, 10));
+  tapOn("button[type=submit]");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return link_->last("560").has_value(); }, 30));
+  EXPECT_EQ(link_->last("560")->field("SCORE"), "65");
+  settle();
+  EXPECT_TRUE(shownPagesOf<qzrWebViewController>().empty()) << "the page pops";
+  page.reset();
+  web.reset();
+  answerLast("560", {{"ErrorNo", "0"}, {"ErrorMessage", "测评完成"}});
+  sys::MainLoop::shared().drain();
+  answerMessage(0);
+  expectNothingLeft();
+  qzrlocalHTTPServer::freeShareInstance();
 }
 
 TEST_F(FundRiskWebTest, DisclosureSignsWithItsToolBarButton) {

@@ -395,6 +395,35 @@ TEST_F(UserStockTest, AFailedWriteIsLoggedReportedAndStillNotified) {
   EXPECT_NE(log.find("Function=AddUserStock:"), std::string::npos);
 }
 
+// A failure that lasts is reported once, not on every read: while the list cannot be made
+// at all (here its name is a link into a folder that does not exist) every read seeds the
+// configured defaults again and fails again. Once a write succeeds, the next failure is new
+// and reported again.
+TEST_F(UserStockTest, ALastingWriteFailureIsReportedOnceUntilAWriteSucceeds) {
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value::array({entry("600000", "浦发银行", "4353")})}});
+  qzrtest::QuoteLinkDouble trade(qzrMoblieStockComm::getShareInstance());
+  qzrSetLogMask(kQzrLogToFile);
+  const fs::path list = documents() / "qzrUserStock.plist";
+  const auto block = [&] { fs::create_symlink(home() / "gone" / "qzrUserStock.plist", list); };
+  block();
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(qzrUserStock::GetNSUserStock(false), "600000");
+  qzrUserStock::AddUserStock(makeStock("000001").get());
+  EXPECT_EQ(trade.count("41040"), 1u);
+  const std::string log = sys::readFile(documents() / "qzrlog.plist").value_or("");
+  EXPECT_NE(log.find("本地保存自选股失败:"), std::string::npos);
+  EXPECT_EQ(log.find("本地保存自选股失败:"), log.rfind("本地保存自选股失败:")) << "logged once";
+
+  fs::remove(list);
+  qzrUserStock::AddUserStock(makeStock("000001").get());
+  EXPECT_EQ(stored(), Codes{"000001"});
+  EXPECT_EQ(trade.count("41040"), 1u);
+  fs::remove(list);
+  block();
+  qzrUserStock::GetNSUserStock(false);
+  qzrUserStock::GetNSUserStock(false);
+  EXPECT_EQ(trade.count("41040"), 2u);
+}
+
 // ---------------------------------------------------------------- sync requests
 
 TEST_F(UserStockTest, AddAndDeleteTellTheServerOnlyWithARegisteredMobile) {

@@ -1,6 +1,6 @@
 // The information screens drawn with qzr-sim's content, in the dark and the light skin: the
 // tablet centre in both orientations, a phone list of two-line rows, and the article page on
-// phone and tablet. Written as PNG files to QZR_UI_SAMPLE_DIR when it is set, to look at.
+// phone and tablet, the articles drawn by the real web engine. Written as PNG files to QZR_UI_SAMPLE_DIR when it is set, to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,7 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
-#include "platform/ui/headless_web_engine.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 #include "support/comm/sim_quote_link.h"
@@ -63,8 +63,13 @@ protected:
     HubTest::SetUp();
     qzrSetBundleName("WKVN_iphone");
     ASSERT_TRUE(startSimulatorWithQuoteLink());
+#ifdef QZR_HAVE_WEBENGINE
+    // The articles are drawn by the real engine, as the client shows them.
+    ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+#endif
   }
   void TearDown() override {
+    ui::WebView::setDefaultEngineFactory(nullptr);
     own_.reset();
     stopSimulator();
     HubTest::TearDown();
@@ -90,11 +95,16 @@ protected:
     hideWindowsBut(own_.get());
     own_->layoutNow();
   }
+  // Whether the article's page shows the text (in the page's body).
   static bool shows(qzrInfoContentView& view, const std::string& text) {
-    return pumpUntil([&] {
-      auto* engine = dynamic_cast<ui::HeadlessWebEngine*>(view.infoWebView()->engine());
-      return engine && engine->document().find(text) != std::string::npos;
-    });
+    return pumpUntil(
+        [&] {
+          auto web = view.infoWebView();
+          return web && !web->isLoading() &&
+                 web->stringByEvaluatingJavaScriptFromString("document.body?document.body.innerText:''").find(text) !=
+                     std::string::npos;
+        },
+        60);
   }
 
   std::shared_ptr<ui::Window> own_;

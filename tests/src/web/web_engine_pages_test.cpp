@@ -13,6 +13,7 @@
 #include "core/qzr_utility.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
@@ -92,6 +93,50 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
   }
+}
+
+// The container's owner, asked about every link after the container's own actions; it keeps
+// outside addresses from loading here (the tests reach no outside host).
+class LinkOwner : public qzrHTTPWebViewDelegate {
+public:
+  std::optional<int> qzrWebViewWithMsg(qzrHTTPWebView&, const std::string& url, const ui::URLRequest& request,
+                                       ui::WebViewNavigationType type) override {
+    asked.push_back({request.url, type});
+    if (url.rfind("https://", 0) == 0) return 8;  // decided: not loaded
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, ui::WebViewNavigationType>> asked;
+};
+
+TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecision) {
+  Shown s = show("/pub/sample/actions.htm");
+  auto owner = std::make_shared<LinkOwner>();
+  s.web->setQzrDelegate(owner);
+  ui::WebView& page = s.page();
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
+  const auto tapLink = [&](const std::string& id) {
+    const std::string r = page.stringByEvaluatingJavaScriptFromString(
+        "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
+        "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
+    const auto comma = r.find(',');
+    ASSERT_NE(comma, std::string::npos) << id;
+    const gfx::Point inView{std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
+    EXPECT_TRUE(ui::EventInjector::tapPoint(page.window()->convertToScreen(page.convertPointTo(inView, nullptr))));
+  };
+
+  // An outside address: the owner's verdict holds and the page stays.
+  tapLink("a-outside");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !owner->asked.empty(); }, 20));
+  EXPECT_EQ(owner->asked.back().first, "https://example.com/qzr/");
+  EXPECT_EQ(owner->asked.back().second, ui::WebViewNavigationType::LinkClicked);
+  EXPECT_EQ(s.web->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(page.title(), "链接动作");
+
+  // A page of this server without its check code opens in a new view stacked on this one.
+  tapLink("a-local");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return s.web->GetAyWebViews().size() == 2 && !s.page().isLoading(); }, 30));
+  EXPECT_NE(s.page().request().url.find("/pub/sample/local.htm"), std::string::npos);
+  EXPECT_EQ(page.title(), "链接动作") << "the page it came from stays below";
 }
 
 TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughTheEngineHoldsTheCookie) {
