@@ -9,6 +9,8 @@ pkg_check_modules(sqlite3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(curl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(pangocairo REQUIRED IMPORTED_TARGET pangocairo cairo)
 pkg_check_modules(sdl2 IMPORTED_TARGET sdl2)
+# Document previews: PDF pages rendered by poppler into Cairo surfaces.
+pkg_check_modules(poppler REQUIRED IMPORTED_TARGET poppler-glib)
 # Pictures from servers: JPEG (libjpeg-turbo) and GIF (giflib); PNG goes through Cairo.
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
@@ -45,6 +47,9 @@ qzr_loaded_libraries(QzrLoaded::curl QZR_CURL_LIBRARIES
 qzr_loaded_libraries(QzrLoaded::drawing QZR_DRAWING_LIBRARIES
                      INCLUDES ${pangocairo_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS}
                      LIBRARIES ${pangocairo_LINK_LIBRARIES} ${JPEG_LIBRARIES} ${GIF_LIBRARIES})
+# poppler-glib: opened when the first PDF is previewed (platform/gfx/pdf_library.h).
+qzr_loaded_libraries(QzrLoaded::poppler QZR_POPPLER_LIBRARIES
+                     INCLUDES ${poppler_INCLUDE_DIRS} LIBRARIES ${poppler_LINK_LIBRARIES})
 # ICU: opened on the first date format or text conversion (platform/sys/icu_calls.h); its
 # relocations were a fifth of the dynamic loader's work at every start.
 qzr_loaded_libraries(QzrLoaded::icu QZR_ICU_LIBRARIES

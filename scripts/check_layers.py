@@ -24,6 +24,7 @@ PACKAGES = [
     ("pango/", "pango", {"PkgConfig::pangocairo", "QzrLoaded::drawing"}),
     ("cairo", "cairo", {"PkgConfig::pangocairo", "QzrLoaded::drawing", "PkgConfig::webkit"}),
     ("glib", "glib", {"PkgConfig::pangocairo", "QzrLoaded::drawing", "PkgConfig::webkit"}),
+    ("poppler", "poppler", {"PkgConfig::poppler", "QzrLoaded::poppler"}),
     ("gtk/", "GTK", {"PkgConfig::webkit"}),
     ("webkit2/", "WebKitGTK", {"PkgConfig::webkit"}),
     ("curl/", "libcurl", {"PkgConfig::curl", "QzrLoaded::curl"}),

@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libsqlite3-dev sqlite3 libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
   libplist-dev nettle-dev libicu-dev libfmt-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
+  libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
   libwebkit2gtk-4.1-dev xvfb
   chromium

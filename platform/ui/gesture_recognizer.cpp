@@ -80,6 +80,14 @@ void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
   }
 }
 
+void GestureRecognizer::liftContinuous() {
+  if (isActive()) {
+    setState(GestureState::Ended);
+  } else if (state_ == GestureState::Possible) {
+    setState(GestureState::Failed);
+  }
+}
+
 void GestureRecognizer::reset() {
   state_ = GestureState::Possible;
   recognized_ = false;
@@ -207,13 +215,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
   }
 }
 
-void PanGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
-  if (isActive()) {
-    setState(GestureState::Ended);
-  } else if (state() == GestureState::Possible) {
-    setState(GestureState::Failed);
-  }
-}
+void PanGestureRecognizer::touchesEnded(const TouchSet&, const Event&) { liftContinuous(); }
 
 gfx::Point PanGestureRecognizer::translationInView(const View* view) const {
   // Translations are differences, so only the rotation and scale of the view matter.
@@ -236,6 +238,52 @@ gfx::Point PanGestureRecognizer::velocityInView(const View* view) const {
 }
 
 void PanGestureRecognizer::didReset() { velocity_ = {}; }
+
+// ---- pinch
+
+double PinchGestureRecognizer::span() const {
+  const TouchSet& t = touches();
+  if (t.size() < 2) return 0;
+  const gfx::Point a = t[0]->locationInWindow(), b = t[1]->locationInWindow();
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void PinchGestureRecognizer::touchesBegan(const TouchSet&, const Event& event) {
+  const std::size_t n = touches().size();
+  if (n > 2) {
+    setState(isActive() ? GestureState::Ended : GestureState::Failed);
+    return;
+  }
+  if (n == 2) {
+    startSpan_ = span();
+    lastTime_ = event.timestamp;
+  }
+}
+
+void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
+  if (touches().size() != 2 || startSpan_ <= 0) return;
+  const double now = span();
+  const double scale = now / startSpan_;
+  const double dt = event.timestamp - lastTime_;
+  if (dt > 0) velocity_ = (scale - scale_) / dt;
+  lastTime_ = event.timestamp;
+  if (state() == GestureState::Possible) {
+    if (std::abs(now - startSpan_) < hysteresis) return;
+    scale_ = scale;
+    setState(GestureState::Began);
+  } else if (isActive()) {
+    scale_ = scale;
+    setState(GestureState::Changed);
+  }
+}
+
+void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event&) { liftContinuous(); }
+
+void PinchGestureRecognizer::didReset() {
+  startSpan_ = 0;
+  scale_ = 1;
+  velocity_ = 0;
+}
 
 // ---- long press
 

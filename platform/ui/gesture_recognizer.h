@@ -1,4 +1,4 @@
-// Gesture recognisers: tap, swipe, pan and long press. They see a window's touches before
+// Gesture recognisers: tap, swipe, pan, pinch and long press. They see a window's touches before
 // the touched view does; recognising may cancel the view's touches. A delegate may refuse a
 // touch or the start of a gesture, and allow simultaneous recognition.
 #pragma once
@@ -76,6 +76,9 @@ protected:
   virtual void didReset() {}
   // Moves the state machine; Began / Ended from Possible pass the start checks first.
   void setState(GestureState s);
+  // The fingers of a continuous gesture (pan, pinch) lifted: an active one ends, one that
+  // never began fails.
+  void liftContinuous();
   const TouchSet& touches() const { return touches_; }
 
 private:
@@ -161,6 +164,32 @@ private:
   gfx::Point last_;
   double lastTime_ = 0;
   gfx::Point velocity_;
+};
+
+// Two fingers moving apart or together: scale is the fingers' distance over their distance
+// when the pinch began. It begins once the distance changed by `hysteresis` points, ends when
+// a finger lifts, and fails with a third finger.
+class PinchGestureRecognizer : public GestureRecognizer {
+public:
+  using GestureRecognizer::GestureRecognizer;
+  double hysteresis = 8;
+
+  double scale() const { return scale_; }
+  // The scale's change per second at the last move.
+  double velocity() const { return velocity_; }
+
+protected:
+  void touchesBegan(const TouchSet& touches, const Event& event) override;
+  void touchesMoved(const TouchSet& touches, const Event& event) override;
+  void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void didReset() override;
+
+private:
+  double span() const;
+  double startSpan_ = 0;
+  double scale_ = 1;
+  double velocity_ = 0;
+  double lastTime_ = 0;
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {

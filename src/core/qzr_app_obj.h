@@ -13,6 +13,10 @@
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
+namespace ui {
+class DocumentInteractionController;
+}
+
 // What a host application that embeds this client answers when it wants to hear about
 // events (a trading logout, for instance). A host delegate that does not derive from this
 // does not answer.
@@ -92,6 +96,12 @@ public:
   // The document file on show; deleted when its preview ends.
   const std::string& nsFilePath() const { return nsFilePath_; }
   void setNsFilePath(std::string path) { nsFilePath_ = std::move(path); }
+  // The preview of that file while one is shown (the application shell makes it and is its
+  // delegate); the document page ends it when the page is left.
+  const std::shared_ptr<ui::DocumentInteractionController>& pDocumentVC() const { return pDocumentVC_; }
+  void setPDocumentVC(std::shared_ptr<ui::DocumentInteractionController> controller) {
+    pDocumentVC_ = std::move(controller);
+  }
 
   // ---- start-up (the start-up screen calls these on the main thread)
 
@@ -160,5 +170,6 @@ private:
   uint32_t nStartType_ = 0x10001;
   std::string nsOrder_nsJyAccount_;
   std::string nsFilePath_;
+  std::shared_ptr<ui::DocumentInteractionController> pDocumentVC_;
   qzrAppServiceCall dictCallParam_;
 };

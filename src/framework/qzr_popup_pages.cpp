@@ -1,14 +1,26 @@
 #include "framework/qzr_popup_pages.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 
 #include "comm/comm_log.h"
+#include "core/qzr_app_obj.h"
 #include "core/qzr_utility.h"
+#include "core/qzr_view_ext.h"
+#include "platform/net/url_loader.h"
+#include "platform/sys/file.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
+#include "platform/sys/queue.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/ui/document_interaction_controller.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +45,28 @@ bool isInside(const fs::path& path, const fs::path& folder) {
   return pi != p.end();  // strictly below the folder
 }
 
+// Ends the application object's preview of a saved document (its end deletes the file).
+void endDocumentPreview() {
+  if (auto preview = QZRAppObj::getShareInstance()->pDocumentVC()) preview->dismissPreviewAnimated(false);
+}
+
 }  // namespace
+
+std::string qzrPreviewedDocumentExtension(std::string_view url) {
+  static constexpr std::array<std::string_view, 6> kPreviewed = {"pdf", "png", "jpg", "jpeg", "gif", "txt"};
+  std::string lower(url);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!lower.starts_with("http://") && !lower.starts_with("https://")) return {};
+  const std::size_t end = lower.find_first_of("?#");
+  const std::string_view path = std::string_view(lower).substr(0, end);
+  const std::size_t slash = path.find('/', path.find("://") + 3);
+  if (slash == std::string_view::npos) return {};
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < slash) return {};
+  const std::string_view ext = path.substr(dot + 1);
+  if (std::find(kPreviewed.begin(), kPreviewed.end(), ext) == kPreviewed.end()) return {};
+  return std::string(ext);
+}
 
 std::vector<fs::path> qzrDocumentDeletableFolders() {
   return {sys::Home::root(false) / "tmp", sys::Home::libraryDocumentsDir(false)};
@@ -85,12 +118,56 @@ void qzrUIDocumentViewController::LoadLayoutView() {
 }
 
 void qzrUIDocumentViewController::OpenDocumentWithURL(const std::string& url) {
-  // The document shown before is left: its file goes, and no path is kept for it.
+  // The document shown before is left: its preview ends, its file goes, and no path is kept.
+  endDocumentPreview();
   if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
   nsFilePath_.reset();
+  ++download_;
+  if (const std::string ext = qzrPreviewedDocumentExtension(url); !ext.empty()) {
+    if (pWebView_) pWebView_->setHidden(true);
+    downloadDocument(url, ext);
+    return;
+  }
   if (pWebView_) pWebView_->removeFromSuperview();
   pWebView_ = makeWebView(gfx::Color::clear());
   pWebView_->loadRequest(url);
+}
+
+void qzrUIDocumentViewController::downloadDocument(const std::string& url, const std::string& extension) {
+  qzrUIProgressView::showWithMsg("正在下载文件数据...", std::shared_ptr<qzrUIProgressViewDelegate>(
+                                                           selfShared(), static_cast<qzrUIProgressViewDelegate*>(this)));
+  std::weak_ptr<ui::ViewController> weak = selfShared();
+  const unsigned generation = download_;
+  sys::Queue::global()->async([weak, generation, extension, url] {
+    net::UrlRequest request;
+    request.url = url;
+    net::UrlLoadOptions options;
+    options.maxRedirects = 5;
+    options.redirectMayChangeScheme = true;  // within http and https only
+    options.connectTimeout = std::chrono::seconds(10);
+    options.totalTimeout = std::chrono::seconds(kDownloadSeconds);
+    options.maxBodyBytes = kMaxDownloadBytes;
+    net::UrlResult result = net::fetch(request, options);
+    const bool ok = result.ok() && result.status == 200 && !result.body.empty();
+    if (!ok) qzrCommLog(kQzrLogErrors, "document download failed: " + url + " " + result.message);
+    sys::MainLoop::shared().post([weak, generation, extension, ok, body = std::move(result.body)]() mutable {
+      auto page = std::static_pointer_cast<qzrUIDocumentViewController>(weak.lock());
+      if (page) page->downloaded(generation, extension, ok, std::move(body));
+    });
+  });
+}
+
+void qzrUIDocumentViewController::downloaded(unsigned generation, const std::string& extension, bool ok,
+                                             std::string body) {
+  if (generation != download_) return;  // cancelled, or another document came
+  qzrUIProgressView::hidden();
+  const fs::path file = sys::Home::root() / "tmp" / ("查看资讯." + extension);
+  if (!ok || !sys::createDirectories(file.parent_path()) || !sys::writeFileAtomic(file, body)) {
+    qzrShowMessage("文件下载失败,请确认您的网络状态并重试。");
+    return;
+  }
+  // Shown as every saved document is: the application object previews it in this page.
+  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(file.string()));
 }
 
 void qzrUIDocumentViewController::OpenDocument(const sys::Notification& notification) {
@@ -99,12 +176,14 @@ void qzrUIDocumentViewController::OpenDocument(const sys::Notification& notifica
   if (object.isText()) nsFilePath_ = object.asText();
   else if (object.isInt()) nsFilePath_ = std::to_string(object.asInt());
   else nsFilePath_ = "(null)";
+  // The file itself is shown by the application object's preview, in this page below the
+  // title bar; the web view (which shows no PDF) stays out of sight meanwhile.
   if (pWebView_) {
     pWebView_->setFrame(webFrame());
   } else {
     pWebView_ = makeWebView(gfx::Color::red());
   }
-  pWebView_->loadRequest("file://" + *nsFilePath_);
+  pWebView_->setHidden(true);
 }
 
 void qzrUIDocumentViewController::DeleteSavedFile(const std::string& path) {
@@ -116,9 +195,20 @@ void qzrUIDocumentViewController::DeleteSavedFile(const std::string& path) {
 }
 
 void qzrUIDocumentViewController::OnReturnBack() {
+  ++download_;
+  endDocumentPreview();
   if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
   nsFilePath_.reset();
   qzrPageHub::IPadPopViewController(nullptr);
+}
+
+void qzrUIDocumentViewController::viewDidDisappear(bool animated) {
+  QZRUIBaseViewController::viewDidDisappear(animated);
+  if (presentingViewController() || parentViewController()) return;  // only covered
+  ++download_;
+  endDocumentPreview();
+  if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
+  nsFilePath_.reset();
 }
 
 void qzrUIDocumentViewController::webViewDidStartLoad(ui::WebView&) {
@@ -133,7 +223,10 @@ void qzrUIDocumentViewController::didFailLoadWithError(ui::WebView&, const ui::W
   qzrUIProgressView::hidden();
 }
 
-void qzrUIDocumentViewController::qzrUIProgressViewCancel(qzrUIProgressView&) { qzrUIProgressView::hidden(); }
+void qzrUIDocumentViewController::qzrUIProgressViewCancel(qzrUIProgressView&) {
+  ++download_;  // a download in flight is dropped when it ends
+  qzrUIProgressView::hidden();
+}
 
 // ---- qzrUIEmptyPopViewController
 

@@ -1,11 +1,13 @@
 // Two small pages of the framework: the shared document page, which shows a downloaded
-// document file or a document URL in a web view under a title bar, and the pop-up holder
-// page, which shows one content view chosen by an ID inside a pop-over with a close button.
+// document file (previewed in it by the application object) or a document URL in a web
+// view under a title bar, and the pop-up holder page, which shows one content view chosen
+// by an ID inside a pop-over with a close button.
 #pragma once
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/qzr_notification_names.h"
@@ -35,14 +37,26 @@ public:
   void viewDidLoad() override;
   // Title bar "资讯详情" (type 1) and the web view below it.
   void LoadLayoutView() override;
-  // A fresh web view loads the URL; no document file is shown any more.
+  // A document on the web. A PDF, picture or text address (by the extension of its path)
+  // is downloaded into the temporary folder and announced as a saved document, which the
+  // application object previews here (the web view shows no PDF); any other address loads
+  // in a fresh web view. No document file is shown any more meanwhile.
   void OpenDocumentWithURL(const std::string& url);
-  // "QZRNotifi_OpenDocument": shows the file named by the notification's object.
+  // The web document downloads are capped at this many bytes and seconds.
+  static constexpr std::size_t kMaxDownloadBytes = 64u * 1024 * 1024;
+  static constexpr int kDownloadSeconds = 60;
+  // "QZRNotifi_OpenDocument": keeps the file named by the notification's object as the
+  // document on show (the application object previews it in this page) and hides the web
+  // view.
   void OpenDocument(const sys::Notification& notification);
   // Removes the file when it lies inside the deletable folders; failures are ignored.
   void DeleteSavedFile(const std::string& path);
-  // Deletes the shown file, then the hub closes the page as a presented page.
+  // Ends the application object's preview, deletes the shown file, then the hub closes the
+  // page as a presented page.
   void OnReturnBack() override;
+  // A page closed by another road (the hub closing what is presented) leaves its document
+  // as the back button does.
+  void viewDidDisappear(bool animated) override;
 
   void webViewDidStartLoad(ui::WebView& webView) override;
   void webViewDidFinishLoad(ui::WebView& webView) override;
@@ -56,9 +70,17 @@ private:
   gfx::Rect webFrame();
   std::shared_ptr<ui::WebView> makeWebView(const gfx::Color& background);
 
+  void downloadDocument(const std::string& url, const std::string& extension);
+  void downloaded(unsigned generation, const std::string& extension, bool ok, std::string body);
+
   std::shared_ptr<ui::WebView> pWebView_;
   std::optional<std::string> nsFilePath_;
+  unsigned download_ = 0;  // the download in flight; a newer document or a cancel moves it on
 };
+
+// The extension of a web document address the preview shows (pdf, png, jpg, jpeg, gif, txt;
+// lower case), judged by the path before any query; empty for any other address.
+std::string qzrPreviewedDocumentExtension(std::string_view url);
 
 class qzrUIEmptyPopViewController : public ui::ViewController {
 public:

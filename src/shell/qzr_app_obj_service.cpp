@@ -604,22 +604,6 @@ void QZRAppObjService::setMenuBarHidden(bool hidden, bool animated) {
   ui::animate(options, [bar, frame] { bar->setFrame(frame); });
 }
 
-void QZRAppObjService::OnOpenDocument(const sys::Notification& notification) {
-  auto page = qzrUIDocumentViewController::getShareInstance();
-  QZRUIBaseVCMsg::IPadPushViewController(qzrCurrentNavigationController(), page);
-  page->OpenDocument(notification);
-  if (notification.object.isText()) QZRAppObj::getShareInstance()->setNsFilePath(notification.object.asText());
-}
-
-void QZRAppObjService::documentPreviewEnded() {
-  auto app = QZRAppObj::getShareInstance();
-  const std::string path = app->nsFilePath();
-  app->setNsFilePath({});
-  // A path handed in by a notification must never remove a file elsewhere.
-  if (path.empty() || !qzrIsDeletableDocumentPath(path)) return;
-  sys::removePath(path);
-}
-
 void QZRAppObjService::qzrDownloadFile(const std::string& text) {
   auto view = std::dynamic_pointer_cast<qzrCommRequestView>(pCommRequest_);
   if (!view) {

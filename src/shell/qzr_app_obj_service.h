@@ -19,6 +19,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/value.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/document_interaction_controller.h"
 
 namespace ui {
 class NavigationController;
@@ -28,7 +29,9 @@ class Window;
 }  // namespace ui
 class QZRUIBaseTabBarViewController;
 
-class QZRAppObjService : public sys::Object, public QZRUIMessageBoxDelegate {
+class QZRAppObjService : public sys::Object,
+                         public QZRUIMessageBoxDelegate,
+                         public ui::DocumentInteractionControllerDelegate {
 public:
   static constexpr const char* kBrandBundle = "WKVN_iphone";
   static constexpr int kCreationLogMask = 1;
@@ -96,12 +99,26 @@ public:
   void qzrGetPushDetailInfo(const std::string& text);
   // Moves the host's bottom menu bar out of (hidden) or into view at the window's bottom.
   void setMenuBarHidden(bool hidden, bool animated);
-  // "QZRNotifi_OpenDocument": the shared document page, presented from the current stack,
-  // shows the file; its path is kept as nsFilePath.
+  // ---- documents (qzr_app_obj_service_document.cpp)
+  // "QZRNotifi_OpenDocument": the shared document page, presented from the current stack
+  // (from the last page presented over it when that stack already shows one), takes the
+  // notification; the file's path is kept as nsFilePath and the file is previewed.
   void OnOpenDocument(const sys::Notification& notification);
-  // The end of a document preview: the kept file is deleted when it lies in the
-  // application's download or temporary folders; the path is forgotten.
+  // Previews the file in the page the preview rule names (pDocumentVC). A preview shown
+  // before ends first; its file is deleted unless the new document is the same file.
+  void presentDocumentPreview(const std::string& path);
+  // The end of a document preview: pDocumentVC is cleared and the kept file is deleted when
+  // it lies in the application's download or temporary folders; the path is forgotten.
   void documentPreviewEnded();
+  // The preview's page: the last page presented over the current stack's top page, else that
+  // top page; its view, and the part of it below the title bar of a base page.
+  std::shared_ptr<ui::ViewController> documentInteractionControllerViewControllerForPreview(
+      ui::DocumentInteractionController& controller) override;
+  std::shared_ptr<ui::View> documentInteractionControllerViewForPreview(
+      ui::DocumentInteractionController& controller) override;
+  std::optional<gfx::Rect> documentInteractionControllerRectForPreview(
+      ui::DocumentInteractionController& controller) override;
+  void documentInteractionControllerDidEndPreview(ui::DocumentInteractionController& controller) override;
   // Web action 10054: the document request view (made when missing) gets the text.
   void qzrDownloadFile(const std::string& text);
 

@@ -66,7 +66,7 @@ qzrHTTPConnectionClass qzrHTTPConnectionClassOf() {
 inline constexpr std::size_t kQzrHttpMaxConnections = 20;
 // Connections that have not shown them yet, at most; a new one closes the one that has
 // waited longest (one that sent nothing first). Each also ends at its request deadline.
-inline constexpr std::size_t kQzrHttpMaxPendingConnections = 32;
+inline constexpr std::size_t kQzrHttpMaxPendingConnections = 128;
 // The request numbers of the web-file check: web files, account-opening web files.
 inline constexpr int32_t kQzrHttpCheckReqno = 1;
 inline constexpr int32_t kQzrHttpCheckReqnoKH = 2;

@@ -1,14 +1,21 @@
 #include "framework/qzr_popup_pages.h"
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_app_obj.h"
 #include "framework/qzr_base_title_view.h"
 #include "page_fixture.h"
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
+#include "platform/ui/document_interaction_controller.h"
 #include "platform/ui/headless_web_engine.h"
+#include "platform/sys/file.h"
+#include "platform/sys/notification_center.h"
+#include "support/local_http_server.h"
+#include "support/pump.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -62,7 +69,10 @@ TEST_F(DocumentPage, SharedPageReusesItsWebViewAndKeepsTheLatestPath) {
   page->OpenDocument(open(b.string()));
   EXPECT_EQ(page->pWebView(), web);
   EXPECT_EQ(page->nsFilePath(), b.string());
-  EXPECT_EQ(web->request().url, "file://" + b.string());
+  // The application object previews the file; the web view (which shows no PDF) is not
+  // handed it and stays out of sight.
+  EXPECT_EQ(web->request().url, "");
+  EXPECT_TRUE(web->isHidden());
 
   // Another notification changes nothing.
   page->OpenDocument(open(a.string(), "QZRNotifi_Other"));
@@ -101,14 +111,64 @@ TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
   const fs::path doc = file(sys::Home::root() / "tmp", "a.doc");
   page->OpenDocument(open(doc.string()));
   auto before = page->pWebView();
-  page->OpenDocumentWithURL("http://127.0.0.1:1/a.pdf");
+  page->OpenDocumentWithURL("http://127.0.0.1:1/a.htm");
   EXPECT_NE(page->pWebView(), before);
+  EXPECT_FALSE(page->pWebView()->isHidden());
   EXPECT_EQ(before->superview(), nullptr);
   EXPECT_EQ(page->pWebView()->superview(), page->view().get());
   EXPECT_EQ(page->nsFilePath(), std::nullopt);
   EXPECT_FALSE(fs::exists(doc));
   page->OnReturnBack();
   EXPECT_EQ(closes.size(), 1u);
+}
+
+TEST(DocumentAddress, OnlyPdfPictureAndTextAddressesAreDownloaded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://docs.example.com/2026/report.pdf", "pdf"},
+      {"http://docs.example.com/a/Chart.PNG?v=2#top", "png"},
+      {"https://docs.example.com/notes.txt", "txt"},
+      {"https://docs.example.com/page.htm", ""},
+      {"https://docs.example.com/view?file=report.pdf", ""},  // the query names it, not the path
+      {"https://docs.example.com.pdf", ""},                    // a host, not a file
+      {"file:///tmp/report.pdf", ""},
+      {"ftp://docs.example.com/report.pdf", ""},
+  };
+  for (const auto& [url, ext] : cases) EXPECT_EQ(qzrPreviewedDocumentExtension(url), ext) << url;
+}
+
+TEST_F(DocumentPage, AWebPdfIsDownloadedAndAnnouncedAsASavedDocument) {
+  auto window = makeKeyWindow();
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  qzrtest::LocalHttpServer server;
+  ASSERT_TRUE(server.listening());
+  server.set("/report.pdf", "%PDF-1.4 served");
+  std::vector<std::string> announced;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      kQzrNotifiOpenDocument, [&](const sys::Notification& n) { announced.push_back(n.object.asText()); });
+
+  page->OpenDocumentWithURL(server.url("/report.pdf"));
+  drain();
+  ASSERT_NE(qzrUIProgressView::shared(), nullptr);
+  EXPECT_EQ(qzrUIProgressView::shared()->nsShowMsg(), "正在下载文件数据...");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !announced.empty(); }));
+  const fs::path saved = sys::Home::root() / "tmp" / "查看资讯.pdf";
+  EXPECT_EQ(announced, std::vector<std::string>{saved.string()});
+  EXPECT_EQ(sys::readFile(saved), "%PDF-1.4 served");
+  EXPECT_TRUE(qzrIsDeletableDocumentPath(saved)) << "its preview's end may delete it";
+  EXPECT_NE(page->pWebView()->request().url, server.url("/report.pdf")) << "the web view is not given it";
+  drain();
+  EXPECT_EQ(qzrUIProgressView::shared(), nullptr);
+
+  // A missing file is said to have failed; a download left before it ends is dropped.
+  announced.clear();
+  page->OpenDocumentWithURL(server.url("/missing.pdf"));
+  qzrtest::settle();
+  EXPECT_TRUE(announced.empty());
+  page->OpenDocumentWithURL(server.url("/report.pdf"));
+  page->OnReturnBack();
+  qzrtest::settle();
+  EXPECT_TRUE(announced.empty());
 }
 
 TEST_F(DocumentPage, LoadingShowsTheWaitIndicatorUntilItEnds) {
@@ -124,6 +184,60 @@ TEST_F(DocumentPage, LoadingShowsTheWaitIndicatorUntilItEnds) {
   page->didFailLoadWithError(*page->pWebView(), ui::WebError{-1, "test", "unreachable", ""});
   drain();
   EXPECT_EQ(qzrUIProgressView::shared(), nullptr);
+}
+
+class PreviewEnds : public ui::DocumentInteractionControllerDelegate {
+public:
+  std::shared_ptr<ui::ViewController> documentInteractionControllerViewControllerForPreview(
+      ui::DocumentInteractionController&) override {
+    return page;
+  }
+  void documentInteractionControllerDidEndPreview(ui::DocumentInteractionController&) override { ++ended; }
+  std::shared_ptr<ui::ViewController> page;
+  int ended = 0;
+};
+
+TEST_F(DocumentPage, LeavingByAnyRoadEndsThePreviewAndLeavesTheDocument) {
+  auto window = makeKeyWindow();
+  auto presenter = std::make_shared<ui::ViewController>();
+  window->setRootViewController(presenter);
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  auto ends = std::make_shared<PreviewEnds>();
+  ends->page = page;
+  struct Road {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Road roads[] = {
+      {"the back button", [&] { page->OnReturnBack(); }},
+      {"closed from the presenting page", [&] { presenter->dismissViewControllerAnimated(false); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(presenter->presentViewController(page, false));
+    const fs::path doc = file(sys::Home::root() / "tmp", "report.pdf");
+    page->OpenDocument(open(doc.string()));
+    auto preview = ui::DocumentInteractionController::interactionControllerWithURL(doc);
+    preview->setDelegate(ends);
+    ASSERT_TRUE(preview->presentPreviewAnimated(false));
+    QZRAppObj::getShareInstance()->setPDocumentVC(preview);
+    const int before = ends->ended;
+    road.leave();
+    if (presenter->presentedViewController()) presenter->dismissViewControllerAnimated(false);
+    EXPECT_EQ(ends->ended, before + 1);
+    EXPECT_FALSE(preview->isPreviewing());
+    EXPECT_FALSE(fs::exists(doc));
+    EXPECT_EQ(page->nsFilePath(), std::nullopt);
+    QZRAppObj::getShareInstance()->setPDocumentVC(nullptr);
+    qzrtest::settle();  // the preview's reading is over before the test's state goes
+  }
+  // Covered by another page, the document stays.
+  ASSERT_TRUE(presenter->presentViewController(page, false));
+  const fs::path doc = file(sys::Home::root() / "tmp", "kept.pdf");
+  page->OpenDocument(open(doc.string()));
+  ASSERT_TRUE(page->presentViewController(std::make_shared<ui::ViewController>(), false));
+  EXPECT_TRUE(fs::exists(doc));
+  EXPECT_EQ(page->nsFilePath(), doc.string());
 }
 
 class TradeLoginStandIn : public ui::View {

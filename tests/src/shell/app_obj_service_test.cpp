@@ -50,6 +50,7 @@
 #include "shell/qzr_ui_base_tab_bar_view_controller.h"
 #include "shell_fixture.h"
 #include "support/local_http_server.h"
+#include "support/pump.h"
 #include "web/qzr_comm_request_view.h"
 
 namespace {
@@ -561,6 +562,7 @@ TEST_F(AppServiceTest, ADocumentOpensInTheDocumentPageAndItsPreviewEndDeletesOnl
   QZRAppObj::getShareInstance()->setNsFilePath(elsewhere.string());
   service->documentPreviewEnded();
   EXPECT_TRUE(sys::exists(elsewhere)) << "outside the download and temporary folders nothing is deleted";
+  qzrtest::settle();  // the preview's reading is over before the test's state goes
 }
 
 TEST_F(AppServiceTest, TheTradingLogOutAnswers) {

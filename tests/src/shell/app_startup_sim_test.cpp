@@ -55,31 +55,16 @@
 #include "support/comm/sim_quote_link.h"
 #include "support/home_fixture.h"
 #include "web/qzr_http_server.h"
+#include "app_sim_fixture.h"
 
 namespace {
 
 using sim::Role;
 
-class AppStartupSimTest : public qzrtest::HomeTest,
-                          protected qzrtest::SimQuoteLink,
-                          public ::testing::WithParamInterface<ui::Idiom> {
+class AppStartupSimTest : public shelltest::AppSimTest {
 protected:
   void SetUp() override {
-    HomeTest::SetUp();
-    ui::resetPlatformState();
-    ui::Device::current().setIdiom(GetParam());
-    // The brand's configuration, as the application object's creation reads it.
-    qzrSetBundleName("WKVN_iphone");
-    ASSERT_TRUE(startSimulator());
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetJYPort(simulator.port(Role::Trade));
-    list->SetZXPort(simulator.port(Role::Info));
-    list->SetKHPort(simulator.port(Role::AccountOpening));
-    list->SetQzrJHServer("127.0.0.1");
-    auto config = QZRCSystermConfig::getShareClass();
-    config->setQzriniturl("");  // no launch image fetched from outside
-    config->setBJHOpen(1);
-    config->setQzrJHPort(simulator.port(Role::Balancing));
+    AppSimTest::SetUp();
     qzrmsg::setMessageWatcher([this](int64_t id, const sys::Param& w, const sys::Param&) {
       if (id == 3100) actions.push_back(w.asText());
       if (id == 12051) {
@@ -90,44 +75,9 @@ protected:
   }
   void TearDown() override {
     qzrmsg::setMessageWatcher(nullptr);
-    if (delegate) delegate->window()->setRootViewController(nullptr);
-    delegate.reset();
-    QZRAppObjService::freeShareInstance();
-    QZRAppObj::freeShareInstance();
-    QZRInitReportMarketMenu::freeShareInstance();
-    qzrPushDataObj::freeShareInstance();
-    qzrlocalHTTPServer::freeShareInstance();
-    qzrSetRootTabBarController({});
-    qzrSetCurrentNavigationController({});
-    qzrSetHostNavigationController({});
-    net::Reachability::freeShared();
-    qzrWaitForStockDataBase();
-    stopSimulator();
-    ui::resetPlatformState();
-    HomeTest::TearDown();
+    AppSimTest::TearDown();
   }
 
-  // Launches and runs the main loop until the real root is the window's (at most `limit`
-  // seconds of virtual time).
-  bool launchAndStart(std::optional<sys::Value> options = std::nullopt, double limit = 40) {
-    delegate = qzrLaunchApplication(options);
-    if (!delegate) return false;
-    return sys::MainLoop::shared().runUntil([] { return QZRAppObjShell::bInitApplication(); }, limit);
-  }
-
-  // The screen as PNG into QZR_UI_SAMPLE_DIR when it is set, to look at.
-  void writeScreen(const std::string& name) {
-    const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
-    if (!dir) return;
-    gfx::ScopedFontMetrics pango(nullptr);
-    ui::EventInjector::settle(1);
-    delegate->window()->layoutNow();
-    auto ctx = ui::Renderer::renderScreen();
-    ASSERT_NE(ctx, nullptr);
-    ctx->writePng(std::filesystem::path(dir) / name);
-  }
-
-  std::shared_ptr<qzrAppDelegate> delegate;
   std::vector<std::string> actions;
   std::vector<std::string> stockPages;  // the stock codes of hub message 12051
 };

@@ -464,12 +464,12 @@ TEST_F(SidePanelShellTest, AWebInfoPageOfRightType6OpensItsSecondURLInTheRightPa
   EXPECT_EQ(plainLoads(engineOf(*bar->rightPage())).back(), expected);
 }
 
-// A document on the web opens over the stack on screen: the tab's, or the open right
+// A document page on the web opens over the stack on screen: the tab's, or the open right
 // panel's.
 TEST_F(SidePanelShellTest, AWebDocumentOpensOverTheTabOrTheOpenRightPanel) {
   initAndPreload();
   auto view = std::make_shared<qzrCommRequestView>();
-  const std::string doc = "https://docs.example.com/report.pdf";
+  const std::string doc = "https://docs.example.com/report.htm";
   const std::string text = "qzrfiletype=pdf&&url=" + qzrencodeURLString(doc);
   auto shared = qzrUIDocumentViewController::getShareInstance();
 

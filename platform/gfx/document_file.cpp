@@ -1,0 +1,121 @@
+#include "platform/gfx/document_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/sys/encoding.h"
+#include "platform/sys/file.h"
+#include "platform/sys/text.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr std::string_view kPdfSignature = "%PDF-";
+// The format lets the signature start anywhere in the first kilobyte.
+constexpr std::size_t kPdfSignatureWindow = 1024;
+
+constexpr std::array<std::string_view, 12> kTextExtensions = {"txt", "text", "log", "csv", "tsv", "json",
+                                                              "xml", "md",   "ini", "cfg", "conf", "yaml"};
+constexpr std::array<std::string_view, 5> kPictureExtensions = {"png", "jpg", "jpeg", "gif", "jpe"};
+
+std::string lowerExtension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& list, const std::string& ext) {
+  return std::find(list.begin(), list.end(), ext) != list.end();
+}
+
+bool looksLikePdf(std::string_view bytes) {
+  return bytes.substr(0, kPdfSignatureWindow).find(kPdfSignature) != std::string_view::npos;
+}
+
+bool looksLikePicture(std::string_view bytes) {
+  return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("GIF87a") ||
+         bytes.starts_with("GIF89a");
+}
+
+// Control characters other than tab, line breaks and form feed mark a binary file.
+bool cleanText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+  });
+}
+
+std::optional<std::string> decodeText(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    auto text = sys::decodeUtf16(bytes);
+    if (text && cleanText(*text)) return text;
+    return std::nullopt;
+  }
+  if (!cleanText(bytes)) return std::nullopt;
+  if (sys::isValidUtf8(bytes)) return std::string(bytes);
+  auto text = sys::decodeGB18030(bytes);
+  if (text && cleanText(*text)) return text;
+  return std::nullopt;
+}
+
+}  // namespace
+
+DocumentFile DocumentFile::open(const std::filesystem::path& path) {
+  DocumentFile file;
+  file.name = path.filename().string();
+  auto refuse = [&file](std::string why) {
+    file.kind = Kind::Unpreviewable;
+    file.why = std::move(why);
+    return file;
+  };
+  const auto size = sys::fileSize(path);
+  if (!size) return refuse("no such file");
+  file.size = *size;
+  if (file.size == 0) return refuse("empty file");
+  const std::string ext = lowerExtension(path);
+  const bool textByName = among(kTextExtensions, ext);
+  const std::uint64_t cap = textByName ? kMaxTextBytes : std::max<std::uint64_t>(PdfDocument::kMaxBytes, kMaxPictureBytes);
+  if (file.size > cap) return refuse("file too large");
+  auto bytes = sys::readFile(path);
+  if (!bytes || bytes->size() > cap) return refuse("unreadable");
+  file.size = bytes->size();
+
+  if (looksLikePdf(*bytes) || ext == "pdf") {
+    std::string error;
+    file.pdf = PdfDocument::open(*bytes, &error);
+    if (!file.pdf) return refuse("pdf: " + error);
+    file.kind = Kind::Pdf;
+    return file;
+  }
+  if (looksLikePicture(*bytes) || among(kPictureExtensions, ext)) {
+    if (bytes->size() > kMaxPictureBytes) return refuse("file too large");
+    file.picture = Image::fromBytes(*bytes);
+    if (!file.picture) return refuse("picture does not decode");
+    file.kind = Kind::Picture;
+    return file;
+  }
+  // Plain text by its extension, or a file without one whose bytes read as text.
+  if (!textByName && !ext.empty()) return refuse("no preview for ." + ext);
+  if (bytes->size() > kMaxTextBytes) return refuse("file too large");
+  auto text = decodeText(*bytes);
+  if (!text) return refuse("not text");
+  file.text = std::move(*text);
+  file.kind = Kind::Text;
+  return file;
+}
+
+std::string documentSizeText(std::uint64_t bytes) {
+  if (bytes < 1024) return fmt::format("{} 字节", bytes);
+  if (bytes < 1024 * 1024) return fmt::format("{:.1f} KB", static_cast<double>(bytes) / 1024);
+  return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024 * 1024));
+}
+
+}  // namespace gfx
