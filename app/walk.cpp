@@ -1,5 +1,6 @@
 #include "walk.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
+#include "web/qzr_http_response.h"
 
 namespace {
 
@@ -97,8 +99,20 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
     const QzrDeviceAction* action = qzrDeviceActionForStep(parsed->step);
     if (!action) return fail(number, parsed->step, "unknown step");
     if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + walkEcho(line, *parsed));
+    const int64_t missingBefore = qzrWebPagesNotFoundCount();
     if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
     if (stepPause > 0) sys::MainLoop::shared().runFor(stepPause);
+    // A page of the client's own web content that its server did not find fails the walk:
+    // the person would read "404 Not Found".
+    if (const int64_t missing = qzrWebPagesNotFoundCount() - missingBefore; missing > 0) {
+      const auto paths = qzrWebPagesNotFound();
+      const auto count = static_cast<std::size_t>(std::min<int64_t>(missing, static_cast<int64_t>(paths.size())));
+      std::string list;
+      for (auto it = paths.end() - static_cast<std::ptrdiff_t>(count); it != paths.end(); ++it) {
+        list += (list.empty() ? "" : ", ") + *it;
+      }
+      return fail(number, parsed->step, "the web server answered 404 Not Found for " + list);
+    }
   }
   return outcome;
 }

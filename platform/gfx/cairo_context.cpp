@@ -96,6 +96,9 @@ public:
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     key_.clear();
+    // Whether a line is ellipsized follows the metrics in force (tests switch them).
+    const FontMetrics* metrics = &FontMetrics::current();
+    key_.append(reinterpret_cast<const char*>(&metrics), sizeof metrics);
     appendKey(m.xx);
     appendKey(m.yx);
     appendKey(m.xy);
@@ -166,12 +169,15 @@ private:
     PangoEllipsizeMode ellipsize = ellipsizeFor(options.lineBreak);
     if (width > 0) {
       if (singleLine) {
-        if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+        if (ellipsize == PANGO_ELLIPSIZE_NONE) {
+          out.clipToWidth = true;
+        } else if (FontMetrics::current().measure(text, font).width > width) {
           pango_layout_set_width(layout, pango::toPango(width));
           pango_layout_set_ellipsize(layout, ellipsize);
-        } else {
-          out.clipToWidth = true;
         }
+        // A line the metrics find fitting is drawn whole: hinting at the device's scale may
+        // make it a little wider than measured, and the layout that placed it counted on
+        // every character.
       } else {
         pango_layout_set_width(layout, pango::toPango(width));
         pango::setWrap(layout, options.lineBreak);

@@ -23,7 +23,7 @@ public:
     gfx::Rect b = bounds();
     ctx.setFillColor(gfx::Color::rgba(0.82, 0.84, 0.87, 1));
     ctx.fillRect(b);
-    ctx.setFillColor(gfx::Color::rgba(0.35, 0.37, 0.40, 1));
+    ctx.setFillColor(gfx::Color::rgba(0.25, 0.27, 0.30, 1));
     gfx::TextOptions centre;
     centre.alignment = gfx::TextAlignment::Center;
     ctx.drawText(Keyboard::kPanelText, gfx::Point{0, b.size.height / 2 - 9}, b.size.width, gfx::Font::system(15), centre);

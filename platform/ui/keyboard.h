@@ -33,7 +33,8 @@ public:
   // The keyboard window while the keyboard is visible: at frame(), at WindowLevelKeyboard,
   // showing the first responder's input view, or a panel standing for the system keyboard.
   static std::shared_ptr<Window> window();
-  static constexpr const char* kPanelText = "Type on the computer's keyboard";
+  // The panel speaks the application's language.
+  static constexpr const char* kPanelText = "请用电脑键盘输入";
 
   // Frames travel in user info as [x, y, width, height].
   static sys::Value rectValue(const gfx::Rect& r);

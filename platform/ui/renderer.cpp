@@ -17,6 +17,7 @@ namespace ui {
 
 namespace {
 gfx::Context* g_current = nullptr;
+View* g_currentView = nullptr;
 
 std::function<StatusBarContent()>& statusBarProvider() {
   static auto* provider = new std::function<StatusBarContent()>;
@@ -45,6 +46,8 @@ void applyTransition(const View& view, gfx::Context& ctx) {
 
 gfx::Context* currentContext() { return g_current; }
 
+View* currentPaintingView() { return g_currentView; }
+
 void Renderer::paintContents(View& view, gfx::Context& ctx) {
   const Layer& layer = view.layer();
   gfx::Rect b = view.presentationBounds();
@@ -52,7 +55,9 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
   applyTransition(view, ctx);
   paintLayerBackground(layer, b, view.presentationBackgroundColor(), ctx);
   gfx::Context* previous = g_current;
+  View* previousView = g_currentView;
   g_current = &ctx;
+  g_currentView = &view;
   ctx.save();
   view.drawRect(ctx, b);
   ctx.restore();
@@ -60,6 +65,12 @@ void Renderer::paintContents(View& view, gfx::Context& ctx) {
   view.clearNeedsDisplay();
   // Layers added to the view's layer draw over its own drawing, under its subviews.
   paintSublayers(layer, ctx);
+  g_currentView = previousView;
+  // A view's drawing may move its subviews (a panel placing its buttons as it draws): they
+  // lay out now, so this picture shows their contents where their frames are.
+  for (const auto& child : std::vector<std::shared_ptr<View>>(view.subviews())) {
+    if (child->needsLayout()) child->layoutIfNeeded();
+  }
   std::vector<std::shared_ptr<View>> children = view.subviews();
   std::stable_sort(children.begin(), children.end(),
                    [](const auto& a, const auto& c) { return a->layer().zPosition < c->layer().zPosition; });
@@ -126,14 +137,21 @@ std::unique_ptr<gfx::CairoContext> Renderer::renderScreen(double scale) {
   if (scale <= 0) scale = Device::current().scale();
   gfx::Rect screen = Device::current().screenBounds();
   auto ctx = std::make_unique<gfx::CairoContext>(screen.size, scale);
-  ctx->setFillColor(gfx::Color::black());
-  ctx->fillRect(screen);
+  paintScreen(*ctx);
+  return ctx;
+}
+
+void Renderer::paintScreen(gfx::Context& ctx, bool statusBar) {
+  gfx::Rect screen = Device::current().screenBounds();
+  ctx.save();
+  ctx.setFillColor(gfx::Color::black());
+  ctx.fillRect(screen);
+  ctx.restore();
   for (auto& w : Application::shared().windows()) {
     w->layoutNow();
-    paintView(*w, *ctx);
+    paintView(*w, ctx);
   }
-  paintStatusBar(*ctx, screen.size.width);
-  return ctx;
+  if (statusBar) paintStatusBar(ctx, screen.size.width);
 }
 
 bool Renderer::writeWindowPng(Window& window, const std::filesystem::path& path, double scale) {

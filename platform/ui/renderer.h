@@ -21,6 +21,9 @@ class Window;
 
 // The context drawRect is drawing into (nullptr outside a paint).
 gfx::Context* currentContext();
+// The view whose own drawing (drawRect and the layers added to its layer) is being painted;
+// nullptr outside a paint. Lets a context tell which view drew what.
+View* currentPaintingView();
 
 // What the status bar shows on its left and in its middle.
 struct StatusBarContent {
@@ -40,6 +43,8 @@ public:
   static std::unique_ptr<gfx::CairoContext> renderWindow(Window& window, double scale = 0);
   // Every visible window, lowest level first, and the status bar, at the device scale.
   static std::unique_ptr<gfx::CairoContext> renderScreen(double scale = 0);
+  // Paints what renderScreen paints into a context whose user units are screen points.
+  static void paintScreen(gfx::Context& context, bool statusBar = true);
   static bool writeWindowPng(Window& window, const std::filesystem::path& path, double scale = 0);
   static bool writeScreenPng(const std::filesystem::path& path, double scale = 0);
   // The status bar as the device shows it over the windows.

@@ -96,6 +96,31 @@ std::string klineValueText(const qzrTechObj& pane, int64_t value) {
   return pane.getValueString(value);
 }
 
+// One text of the parameter row: a title alone, or a line's name and value.
+struct KLineParamText {
+  std::string label;
+  std::string value;
+  gfx::Color color;
+};
+
+// The room a text of the parameter row takes, the gap after a value included.
+double klineParamWidth(const KLineParamText& text, const gfx::Font& font) {
+  double width = klineTextSize(text.label, font).width;
+  if (!text.value.empty()) width += klineTextSize(text.value, font).width + 4;
+  return width;
+}
+
+// The largest size, from the font's down to 8 points, at which the row's texts fit the width.
+double klineParamFitSize(const std::vector<KLineParamText>& texts, gfx::Font font, double width) {
+  constexpr double kSmallest = 8;
+  for (; font.size > kSmallest; font.size = std::max(kSmallest, font.size - 0.5)) {
+    double total = 0;
+    for (const KLineParamText& text : texts) total += klineParamWidth(text, font);
+    if (total <= width) break;
+  }
+  return font.size;
+}
+
 // A bar box of the cursor labels: background fill, hidden-grid outline at alpha 0.8.
 void klineCursorBox(gfx::Context& context, const gfx::Rect& box) {
   context.save();
@@ -324,38 +349,49 @@ void qzrTechObj::drawCircle(gfx::Context& context, gfx::Point center, int32_t ty
 void qzrTechObj::onDrawParams(gfx::Context& context) {
   if (!bIsDrawParams()) return;
   const gfx::Rect row = KLineParamRect();
-  const gfx::Font font = klineParamFont();
-  const double top = row.minY() + (row.height() - klineTextSize("新", font).height) / 2;
-  double x = std::max(row.minX() + 4, kKLineParamLeft);
+  gfx::Font font = klineParamFont();
+  const double left = std::max(row.minX() + 4, kKLineParamLeft);
   const std::vector<int32_t> noParams;
   const std::vector<int32_t>& params = techParamSet() ? techParamSet()->ayParams() : noParams;
   const bool movingAverages = KLineZhibiao() == kTechKLine || KLineZhibiao() == kTechVOL;
 
+  // The row's texts: the title, then each line's name and value in the line's colour.
+  std::vector<KLineParamText> texts;
   if (techParamSet() && techParamSet()->kindName()) {
     const std::vector<int32_t> firstFive(params.begin(), params.begin() + std::min<std::size_t>(5, params.size()));
     const std::string title = qzrFormatParamTitle(*techParamSet()->kindName(), firstFive);
-    if (!title.empty() && !movingAverages) x += klineDrawText(context, title, x, top, font, Theme::qzrThemeHQFixTextColor());
+    if (!title.empty() && !movingAverages) texts.push_back({title, "", Theme::qzrThemeHQFixTextColor()});
   }
-  if (!techParamSet()) return;
-  const std::vector<gfx::Color> colors = Theme::qzrThemeHQParamColors();
-  const auto& names = techParamSet()->ayNames();
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::vector<int32_t> fromK(params.begin() + std::min(k, params.size()), params.end());
-    const std::string label = qzrFormatParamTitle(names[k], fromK);
-    if (label.empty() || k >= ayParamsValue().size()) continue;
-    const Line& line = ayParamsValue()[k];
-    std::string value = "-";
-    if (!line.empty()) {
-      int64_t index = static_cast<int64_t>(line.size()) - 1;
-      if (KLineDrawCursor()) {
-        index = std::clamp<int64_t>(KLineCurIndex(), 0, static_cast<int64_t>(line.size()) - 1);
-        setKLineCurIndex(static_cast<int32_t>(index));
+  if (techParamSet()) {
+    const std::vector<gfx::Color> colors = Theme::qzrThemeHQParamColors();
+    const auto& names = techParamSet()->ayNames();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::vector<int32_t> fromK(params.begin() + std::min(k, params.size()), params.end());
+      const std::string label = qzrFormatParamTitle(names[k], fromK);
+      if (label.empty() || k >= ayParamsValue().size()) continue;
+      const Line& line = ayParamsValue()[k];
+      std::string value = "-";
+      if (!line.empty()) {
+        int64_t index = static_cast<int64_t>(line.size()) - 1;
+        if (KLineDrawCursor()) {
+          index = std::clamp<int64_t>(KLineCurIndex(), 0, static_cast<int64_t>(line.size()) - 1);
+          setKLineCurIndex(static_cast<int32_t>(index));
+        }
+        value = klineValueText(*this, line[static_cast<std::size_t>(index)]);
       }
-      value = klineValueText(*this, line[static_cast<std::size_t>(index)]);
+      texts.push_back({fmt::format("{}{}=", movingAverages ? "MA" : "", label), value,
+                       k < colors.size() ? colors[k] : gfx::Color::white()});
     }
-    const gfx::Color color = k < colors.size() ? colors[k] : gfx::Color::white();
-    x += klineDrawText(context, fmt::format("{}{}=", movingAverages ? "MA" : "", label), x, top, font, color);
-    x += klineDrawText(context, value, x, top, font, color) + 4;
+  }
+  // The row keeps to the pane: the texts shrink to fit it, down to a size still read easily;
+  // a text that would still pass the right edge is left out whole rather than cut.
+  font.size = klineParamFitSize(texts, font, row.maxX() - 2 - left);
+  const double top = row.minY() + (row.height() - klineTextSize("新", font).height) / 2;
+  double x = left;
+  for (const KLineParamText& text : texts) {
+    if (x + klineParamWidth(text, font) > row.maxX() - 2 + 1e-9) break;
+    x += klineDrawText(context, text.label, x, top, font, text.color);
+    if (!text.value.empty()) x += klineDrawText(context, text.value, x, top, font, text.color) + 4;
   }
 }
 

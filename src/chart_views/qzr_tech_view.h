@@ -126,6 +126,8 @@ public:
 
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
+  // A drag pages the bars when moving is on: a pager holding the chart leaves it to the chart.
+  bool dragsItsOwnContent() const override { return bTechMoved_; }
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
 
   void onClickZoom(ui::Button* sender);

@@ -414,10 +414,19 @@ void qzrTrendView::onDrawYAxis(gfx::Context& context) {
   draw(bPercent_ ? percent(-100 * d) : getValueString(c - d), {x, bottom - box.height}, down);
 
   if (bShowRightRatio_) {
+    // Inside the chart's corners, where the price line may pass at the day's high or low: each
+    // on a patch of the chart's background, so the line does not run through the figures.
     const double right = t.x() + t.width();
-    const std::string high = percent(100 * d), low = percent(-100 * d);
-    draw(high, {right - trendDrawMeasure(high, font).width, top}, up);
-    draw(low, {right - trendDrawMeasure(low, font).width, bottom - box.height}, down);
+    auto corner = [&](const std::string& text, double y, const gfx::Color& color) {
+      const gfx::Size size = trendDrawMeasure(text, font);
+      context.save();
+      context.setFillColor(qzrThemeColor::qzrThemeBackgroundColorHQ().withAlpha(0.85));
+      context.fillRect(gfx::Rect(right - size.width - 1, y, size.width + 1, size.height));
+      context.restore();
+      draw(text, {right - size.width, y}, color);
+    };
+    corner(percent(100 * d), top, up);
+    corner(percent(-100 * d), bottom - box.height, down);
   }
 }
 

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr long kOrderIconTag = 5345280;
+// How far a title or fixed cell may shrink, of the grid's font size.
+constexpr double kHeaderShrink = 0.75;
 
 bool endsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -60,6 +62,8 @@ void QZRUIHQINTopView::CreateTextView() {
         made->setTextColor(gfx::Color::white());
         made->setBackgroundColor(gfx::Color::clear());
         made->setAdjustsFontSizeToFitWidth(true);
+        // A title or fixed cell wider than its column shrinks a little before it is truncated.
+        made->setMinimumScaleFactor(kHeaderShrink);
         made->setFont(font);
         made->setTextAlignment(gfx::TextAlignment::Center);
         made->setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
@@ -105,18 +109,11 @@ void QZRUIHQINTopView::DrawString() {
     } else {
       order->setFrame({b.size.width - 5, 0, b.size.width, b.size.height});
     }
-    if (title->enabled) {
-      if (endsWith(title->text, "↓") || endsWith(title->text, "↑")) {
-        order->setHidden(true);
-      } else {
-        order->setText(icon);
-        order->setHidden(false);
-      }
-    } else {
-      order->setText("");
-      order->setHidden(true);
-    }
-    label->setText(topLeft ? title->text : title->text + "    ");
+    const bool ordered = title->enabled && !endsWith(title->text, "↓") && !endsWith(title->text, "↑");
+    order->setText(ordered ? icon : std::string());
+    order->setHidden(!ordered);
+    // A right-aligned title leaves room for its order icon, and only when the icon shows.
+    label->setText(topLeft || !ordered ? title->text : title->text + "    ");
     // The first column's values are left-aligned, so is its title (its order icon follows
     // the text); the other titles sit right as their values do.
     label->setTextAlignment(topLeft ? gfx::TextAlignment::Left : gfx::TextAlignment::Right);

@@ -24,6 +24,9 @@ gfx::Font qzrReportFont(const std::optional<gfx::Font>& font, double delta) {
 
 namespace {
 
+// How far a cell's text may shrink before it is truncated, of the grid's font size.
+constexpr double kCellShrink = 0.75;
+
 // Row backgrounds: the content image once per row (and one more below the last) in the
 // image style, else fills of the theme's row colours.
 void drawRowBackgrounds(gfx::Context& ctx, const QZRGridPaneStyle& style, double width,
@@ -143,8 +146,17 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
   const gfx::Font font = qzrReportFont(pDrawFont_);
   const double pad = std::max((cellHeight_ - gfx::FontMetrics::current().lineHeight(font)) / 2, 0.0);
   const std::int64_t n = std::min(rows, rowCount_);
-  gfx::TextOptions right{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Right, 0};
-  gfx::TextOptions left{gfx::LineBreakMode::TruncatingTail, gfx::TextAlignment::Left, 0};
+  // One line a cell: a text wider than its cell shrinks a little first, and what still does
+  // not fit ends in "…" rather than being cut off.
+  const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+  const double fullLine = metrics.lineHeight(font);
+  auto drawCell = [&](const std::string& text, gfx::Point at, gfx::TextAlignment alignment) {
+    gfx::Font used = font;
+    used.size = metrics.fittingFontSize(text, font, cellWidth_ - 2, font.size * kCellShrink);
+    // A shrunk text stays centred on the row's line.
+    at.y += (fullLine - metrics.lineHeight(used)) / 2;
+    ctx.drawText(text, at, cellWidth_ - 2, used, gfx::TextOptions{gfx::LineBreakMode::TruncatingTail, alignment, 0});
+  };
   for (std::int64_t i = firstRow; i < std::min(n, endRow); ++i) {
     const QZRGridRow& row = ayGridData_[static_cast<std::size_t>(i)];
     const double y = static_cast<double>(i) * cellHeight_;
@@ -157,9 +169,9 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
       const QZRGridDataPtr& cell = row[static_cast<std::size_t>(j)];
       if (!cell) continue;
       ctx.setFillColor(cell->textColor.value_or(gfx::Color::black()));
-      const gfx::Rect r{x, y + pad, cellWidth_ - 2, cellHeight_ - 2 * pad};
-      if (bFirstColLeft_ && j == 0) ctx.drawText(" " + cell->text, r, font, left);
-      else ctx.drawText(cell->text, r, font, right);
+      const gfx::Point at{x, y + pad};
+      if (bFirstColLeft_ && j == 0) drawCell(" " + cell->text, at, gfx::TextAlignment::Left);
+      else drawCell(cell->text, at, gfx::TextAlignment::Right);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/qzr_theme_color.h"
 #include "platform/ui/device.h"
 
 namespace {
@@ -219,8 +220,31 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
   }
   SetCenterViewSize({nDefaultCellWidth_ * static_cast<double>(colCount_),
                      nDefaultCellHeight_ * static_cast<double>(rowCount_)});
+  showEmptyNotice(ayGriddata_.empty() && ayFixData_.empty());
   setNeedsDisplay();
   if (moved != 0) dataupdataOffset(moved);
+}
+
+void QZRUIReportGridView::showEmptyNotice(bool empty) {
+  if (!empty) {
+    if (emptyNotice_) emptyNotice_->setHidden(true);
+    return;
+  }
+  if (!emptyNotice_) {
+    emptyNotice_ = std::make_shared<ui::Label>();
+    emptyNotice_->setText(kQzrGridEmptyText);
+    emptyNotice_->setFont(gfx::Font::system(15));
+    emptyNotice_->setTextAlignment(gfx::TextAlignment::Center);
+    emptyNotice_->setBackgroundColor(gfx::Color::clear());
+    emptyNotice_->setUserInteractionEnabled(false);
+    addSubview(emptyNotice_);
+  }
+  emptyNotice_->setTextColor(qzrThemeColor::qzrThemeHQFixTextColor());
+  // Under the column titles, across the grid, one row high.
+  const double top = centerview_ ? centerview_->frame().origin.y : 0;
+  emptyNotice_->setFrame({0, top, bounds().size.width, std::max(nDefaultCellHeight_, 30.0)});
+  emptyNotice_->setHidden(false);
+  bringSubviewToFront(emptyNotice_.get());
 }
 
 void QZRUIReportGridView::setShowColNum(std::int64_t n) {
@@ -259,6 +283,7 @@ void QZRUIReportGridView::ClearGridData() {
                      nDefaultCellHeight_ * static_cast<double>(rowCount_)});
   if (centerview_) centerview_->setContentOffset(gfx::Point{0, 0}, false);
   curIndexRow_ = -1;
+  showEmptyNotice(false);
 }
 
 void QZRUIReportGridView::setSelectRow(std::int64_t row) {

@@ -13,6 +13,10 @@
 #include "controls/qzr_grid_header.h"
 #include "controls/qzr_grid_panes.h"
 #include "controls/qzr_grid_view.h"
+#include "platform/ui/label.h"
+
+// What a grid shows while its answer holds no rows.
+inline constexpr const char* kQzrGridEmptyText = "暂无数据";
 
 class QZRUIReportGridView : public QZRUIBaseGridView, public qzrGridViewDelegate {
 public:
@@ -26,10 +30,13 @@ public:
 
   // Loads one request window; `moved` = rows the window moved since the previous load
   // (positive forward, negative back, 0 in place). Nothing when rows or titles are missing.
+  // An answer's rows and titles; an answer without rows shows "暂无数据" (kQzrGridEmptyText).
   void CreatePageData(const std::optional<std::vector<QZRGridRowPtr>>& rows,
                       const std::optional<std::vector<QZRGridDataTitlePtr>>& titles,
                       std::int64_t moved);
   void ClearGridData();
+  // The "暂无数据" notice; nullptr until an answer came without rows.
+  ui::Label* emptyNotice() const { return emptyNotice_.get(); }
   void setShowColNum(std::int64_t n);
   // Selects a data row as a single tap would (the delegate is told).
   void setSelectRow(std::int64_t row);
@@ -107,6 +114,9 @@ private:
   std::shared_ptr<QZRUIHQINTopView> inTopView_;
   std::shared_ptr<QZRUIHQINLeftView> inLeftView_;
   std::shared_ptr<QZRUIHQINCenterView> inCenterView_;
+  // "暂无数据" over the rows while an answer holds none.
+  std::shared_ptr<ui::Label> emptyNotice_;
+  void showEmptyNotice(bool empty);
   bool reportType_ = false;
   std::int64_t curIndexRow_ = -1;
   std::int64_t nMaxColNum_ = -1;

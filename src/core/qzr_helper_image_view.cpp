@@ -84,6 +84,7 @@ void qzrUIHelperImageView::showPicture(std::string_view imageName, std::string_v
   ui::Window* window = overlaywindow();
   if (!superview()) window->addSubview(std::static_pointer_cast<ui::View>(keep));
   window->setHidden(false);
+  window->setUserInteractionEnabled(true);
   if (!imageView_) {
     imageView_ = std::make_shared<ui::ImageView>(qzrMainScreenBounds());
     window->addSubview(imageView_);
@@ -97,6 +98,9 @@ void qzrUIHelperImageView::showPicture(std::string_view imageName, std::string_v
 
 void qzrUIHelperImageView::qzrDismiss() {
   if (!window_) return;
+  // While the picture fades out, taps already reach the page under it (the K-line's cycle
+  // button right after its help closed).
+  window_->setUserInteractionEnabled(false);
   const unsigned generation = generation_;
   std::weak_ptr<qzrUIHelperImageView> weak = std::static_pointer_cast<qzrUIHelperImageView>(shared_from_this());
   auto finish = [weak, generation](bool) {

@@ -63,6 +63,10 @@ public:
   ~qzrHqBaseView() override;
   std::string className() const override { return "qzrHqBaseView"; }
 
+  // True when a sideways drag on the view moves its own content (a K-line chart paging its
+  // bars): a pager holding the view leaves such a drag to it.
+  virtual bool dragsItsOwnContent() const { return false; }
+
   // Counter 0, background style "0", wants data, the theme's background.
   void initdata();
 

@@ -45,7 +45,8 @@ const std::vector<PageRow>& fundRows() {
       PageRow row{{4000}, "qzrUIFuctionListViewController", kQzrTabTrade, "4000", true};
       row.setup = [](const RowCall& c) {
         if (auto page = dynamic_cast<qzrUIFuctionListViewController*>(&c.page)) {
-          page->SetTitle("委托交易");
+          // The fund menu: titled after what it holds, as its grid cell names it.
+          page->SetTitle("基金交易");
           page->setProfileName("qzrUITradeFundListSetting");
         }
       };

@@ -97,6 +97,8 @@ const std::vector<PageRow>& ownRows() {
       r.push_back(row);
     }
     r.push_back(PageRow{{5812}, "qzrUIAddOrDelectServerViewController", kQzrTabService, "", true});
+    // The push-news receive time, beside the other settings of the service menu.
+    r.push_back(PageRow{{kQzrPushNewsSettingsMsg}, "qzrRMQESettingViewController", kQzrTabService, "", true});
     return r;
   }();
   return rows;

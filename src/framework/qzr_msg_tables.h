@@ -19,6 +19,10 @@ class ViewController;
 }
 class qzrStockInfo;
 
+// The push-news receive-time settings (the service menu's 速递设置): the phone's page, the
+// tablet service centre's view.
+inline constexpr int64_t kQzrPushNewsSettingsMsg = 5816;
+
 namespace qzrmsg {
 
 struct IdRange {

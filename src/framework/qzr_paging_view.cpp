@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/qzr_skin.h"
+#include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/ui/gesture_recognizer.h"
 
 // ---- qzrPageControl
 
@@ -99,6 +101,24 @@ void qzrPageControl::layoutSubviews() {
 
 // Hands the scroll area's rest events to the view (the view cannot be the delegate itself
 // while it is being built).
+namespace {
+
+// The pager's scroll view: a drag that starts on a view moving its own content by drags (a
+// K-line chart paging its bars) is left to that view instead of turning the page.
+class PagerScrollView : public ui::ScrollView {
+public:
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& g) override {
+    if (&g == panGestureRecognizer()) {
+      for (ui::View* v = hitTest(g.locationInView(this), nullptr); v && v != this; v = v->superview()) {
+        if (auto* quote = dynamic_cast<const qzrHqBaseView*>(v); quote && quote->dragsItsOwnContent()) return false;
+      }
+    }
+    return ui::ScrollView::gestureRecognizerShouldBegin(g);
+  }
+};
+
+}  // namespace
+
 class qzrMutilScrollView::ScrollForwarder : public ui::ScrollViewDelegate {
 public:
   explicit ScrollForwarder(qzrMutilScrollView* owner) : owner_(owner) {}
@@ -133,7 +153,7 @@ void qzrMutilScrollView::initdata() {
   bLoopScroll_ = true;
   forwarder_ = std::make_shared<ScrollForwarder>(this);
   if (!scroll_) {
-    scroll_ = std::make_shared<ui::ScrollView>();
+    scroll_ = std::make_shared<PagerScrollView>();
     scroll_->setDelegate(forwarder_);
     scroll_->setPagingEnabled(true);
     scroll_->setShowsHorizontalScrollIndicator(false);

@@ -19,6 +19,26 @@ namespace {
 // The widest label: it sizes the label column and the text height.
 constexpr const char* kWuKouWidestLabel = "卖10";
 
+// The price column's width and the values' font scale.
+struct WuKouValueColumns {
+  double priceWidth;
+  double scale;
+};
+
+// The price column keeps its half of the values' room while the widest price fits in it;
+// otherwise it reaches right up to the widest volume (a gap of 4 between them), and when
+// that is still too narrow the values shrink until both fit.
+WuKouValueColumns wuKouValueColumns(double valuesX, double right, double halfWidth, double widestPrice,
+                               double widestVolume) {
+  constexpr double kGap = 4;
+  if (widestPrice <= halfWidth) return {halfWidth, 1};
+  const double room = right - 1 - valuesX;
+  if (widestPrice + kGap + widestVolume <= room) return {room - kGap - widestVolume, 1};
+  // A point to spare: the shrunk text may measure a little wider than in proportion.
+  const double scale = std::max(0.0, room - kGap - 1) / (widestPrice + widestVolume);
+  return {room - kGap - widestVolume * scale, scale};
+}
+
 constexpr std::array<const char*, 10> kWuKouFiveLabels = {"卖5", "卖4", "卖3", "卖2", "卖1",
                                                           "买1", "买2", "买3", "买4", "买5"};
 constexpr std::array<const char*, 20> kWuKouTwentyLabels = {
@@ -161,6 +181,20 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       twenty ? wuKouTwentySlots(TrendpriceData_, TrendpriceDataEx_) : wuKouFiveSlots(TrendpriceData_);
   const int32_t preClose = TrendpriceData_.nPreClosePrice;
   const int32_t decimals = TrendpriceData_.ucDecimal;
+  std::vector<std::string> prices(slots.size()), volumes(slots.size());
+  double widestPrice = 0, widestVolume = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i].filled) continue;
+    prices[i] = qzrPriceString(slots[i].price, 0, decimals, 1000);
+    volumes[i] = qzrAmountStringU(slots[i].volume / static_cast<uint32_t>(nAmount_));
+    widestPrice = std::max(widestPrice, metrics.measure(prices[i], font).width);
+    widestVolume = std::max(widestVolume, metrics.measure(volumes[i], font).width);
+  }
+  // A price is never shown short of a digit: the price column reaches as far right as the
+  // volumes leave room for, and when the two do not fit side by side, both shrink.
+  const WuKouValueColumns columns = wuKouValueColumns(valuesX, right, columnWidth, widestPrice, widestVolume);
+  const gfx::Font valueFont = font.withSize(font.size * columns.scale);
+  const double valueTop = (widest.height - metrics.lineHeight(valueFont)) / 2;
   gfx::TextOptions priceOptions;
   priceOptions.lineBreak = gfx::LineBreakMode::Clip;
   priceOptions.alignment = gfx::TextAlignment::Right;
@@ -176,14 +210,15 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     if (slot.price > preClose) priceColour = qzrThemeColor::qzrThemeHQUpColor();
     else if (slot.price < preClose) priceColour = qzrThemeColor::qzrThemeHQDownColor();
     context.setFillColor(priceColour);
-    context.drawText(qzrPriceString(slot.price, 0, decimals, 1000),
-                     gfx::Rect(valuesX, y, columnWidth, widest.height), font, priceOptions);
+    context.drawText(prices[static_cast<std::size_t>(i)],
+                     gfx::Rect(valuesX, y + valueTop, columns.priceWidth, widest.height - 2 * valueTop), valueFont,
+                     priceOptions);
 
     // Right-aligned in its column; a text wider than the column moves left by the excess.
-    const std::string volume = qzrAmountStringU(slot.volume / static_cast<uint32_t>(nAmount_));
-    const double volumeWidth = metrics.measure(volume, font).width;
+    const std::string& volume = volumes[static_cast<std::size_t>(i)];
+    const double volumeWidth = metrics.measure(volume, valueFont).width;
     context.setFillColor(qzrThemeColor::qzrThemeHQBalanceColor());
-    context.drawText(volume, gfx::Point(valuesX + columnStep + columnWidth - volumeWidth, y), font);
+    context.drawText(volume, gfx::Point(valuesX + columnStep + columnWidth - volumeWidth, y + valueTop), valueFont);
   }
 
   // The line between the sell and the buy half, at the end of the sell 1 row.

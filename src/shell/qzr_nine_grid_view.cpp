@@ -205,6 +205,20 @@ void qzrNineCellView::onClicked() {
   }
 }
 
+void qzrNineCellView::touchesBegan(const ui::TouchSet&, const ui::Event&) {}
+void qzrNineCellView::touchesMoved(const ui::TouchSet&, const ui::Event&) {}
+void qzrNineCellView::touchesCancelled(const ui::TouchSet&, const ui::Event&) {}
+
+void qzrNineCellView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+  for (const auto& touch : touches) {
+    if (bounds().contains(touch->locationInView(this))) {
+      // Whatever the button's tap does (the grid's call, or the cell's own).
+      cellbtn_->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+      return;
+    }
+  }
+}
+
 // ---- qzrUINineGridView
 
 qzrUINineGridView::qzrUINineGridView() = default;

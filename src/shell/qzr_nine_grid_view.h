@@ -100,6 +100,11 @@ public:
   void layoutSubviews() override;
   // The button's touch-up-inside: the delegate's qzrNineGridView_clickCellData with no grid.
   void onClicked();
+  // A tap on the cell outside its button (on the caption under the icon) opens it too.
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
 
   const std::shared_ptr<ui::Button>& cellbtn() const { return cellbtn_; }
   const std::shared_ptr<ui::Label>& celllab() const { return celllab_; }

@@ -23,6 +23,7 @@
 #include "platform/sys/timer.h"
 #include "platform/sys/url.h"
 #include "platform/sys/value_text.h"
+#include "framework/qzr_msg_tables.h"
 #include "shell/qzr_ui_service_center_view_controller.h"
 #include "trade/qzr_trade_search_view.h"
 #include "web/qzr_http_web_view.h"
@@ -49,6 +50,7 @@ const Page::ContentRow kServiceContentRows[] = {
     {{5811, 10314}, Content::Reactivate, false, false, nullptr},
     {{5813, 5813}, Content::WebSetting, true, true, "qzrServiceHelpURL"},
     {{5815, 10312}, Content::View, true, true, "qzrCheckServerListView"},
+    {{kQzrPushNewsSettingsMsg, kQzrPushNewsSettingsMsg}, Content::View, true, true, "qzrRMQESettingView_iPad"},
     {{10353, 10353}, Content::BranchMap, true, true, nullptr},
     {{52006, 52006}, Content::WebSetting, true, true, "qzrReservationURL"},
     {{52007, 52007}, Content::WebSetting, true, true, "qzrBranchListURL"},

@@ -163,6 +163,11 @@ void QZRUIToolBarView::setFrame(gfx::Rect frame) {
     x += static_cast<double>(c);
     if (x + static_cast<double>(c) > W) w = W - x;
   }
+  // A profile with fewer items than before (another skin's) leaves no button behind.
+  for (long i = n; ui::View* stale = viewWithTag(kTagButton + i); ++i) stale->removeFromSuperview();
+  for (long i = profile->nSeperator != 0 ? n : 0; ui::View* stale = viewWithTag(kTagSeparator + i); ++i) {
+    stale->removeFromSuperview();
+  }
 }
 
 void QZRUIToolBarView::reload() { setFrame(frame()); }
@@ -227,7 +232,9 @@ std::shared_ptr<qzrUISwitch> QZRUIToolBarView::CreateButton(const QZRPageInfoIte
     }
     iconView->setImage(icon);
     iconView->setFrame(iconFrame);
-    if (drawName && !pad && !button->viewWithTag(tag + 3072)) {
+    if (auto* name = button->viewWithTagAs<ui::Label>(tag + 3072)) {
+      name->setText(item.nsPageName);
+    } else if (drawName && !pad) {
       auto label = std::make_shared<ui::Label>(
           gfx::Rect(0, std::max(3 * u, iconFrame.maxY()), W, u));
       label->setTag(tag + 3072);

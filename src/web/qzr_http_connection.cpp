@@ -273,6 +273,10 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
   }
   std::vector<std::pair<std::string, std::string>> extra;
   if (sendSecretCookie_) extra.emplace_back("Set-Cookie", qzrHTTPSecretCookie());
+  // A browser's own asking for a site icon is no page of the client's.
+  if ((reply.status == 404 || (reply.status == 200 && !reply.body)) && requestPath_ != "/favicon.ico") {
+    qzrNoteWebPageNotFound(requestPath_);
+  }
   writeBytes(qzrHTTPResponseData(reply, extra), kQzrHttpReplyTag);
 }
 

@@ -1,5 +1,8 @@
 #include "web/qzr_http_response.h"
 
+#include <deque>
+#include <mutex>
+
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
@@ -52,6 +55,41 @@ std::string qzrHTTP404Page() {
     if (auto page = sys::readFile(*path); page && !page->empty()) return *page;
   }
   return std::string(kBuiltIn404Page);
+}
+
+namespace {
+
+struct NotFoundPages {
+  std::mutex mutex;
+  std::deque<std::string> paths;
+  int64_t count = 0;
+};
+
+NotFoundPages& notFoundPages() {
+  static auto* pages = new NotFoundPages;
+  return *pages;
+}
+
+}  // namespace
+
+void qzrNoteWebPageNotFound(const std::string& path) {
+  NotFoundPages& pages = notFoundPages();
+  std::lock_guard lock(pages.mutex);
+  ++pages.count;
+  pages.paths.push_back(path);
+  if (pages.paths.size() > 64) pages.paths.pop_front();
+}
+
+std::vector<std::string> qzrWebPagesNotFound() {
+  NotFoundPages& pages = notFoundPages();
+  std::lock_guard lock(pages.mutex);
+  return {pages.paths.begin(), pages.paths.end()};
+}
+
+int64_t qzrWebPagesNotFoundCount() {
+  NotFoundPages& pages = notFoundPages();
+  std::lock_guard lock(pages.mutex);
+  return pages.count;
 }
 
 std::string qzrHTTPResponseData(const qzrHTTPReply& reply,

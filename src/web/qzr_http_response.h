@@ -40,6 +40,12 @@ std::string qzrHTTPRealm();
 // built-in page.
 std::string qzrHTTP404Page();
 
+// The paths the loopback server answered with its 404 page, oldest first (the last 64; any
+// thread). Walks and demos fail or warn on them: a page the client links to is missing.
+void qzrNoteWebPageNotFound(const std::string& path);
+std::vector<std::string> qzrWebPagesNotFound();
+int64_t qzrWebPagesNotFoundCount();
+
 // The response bytes: the head with the writer's fields, then `extraFields` (the secret
 // cookie), then the body unless the method is HEAD. The head is logged under the traffic bit.
 std::string qzrHTTPResponseData(const qzrHTTPReply& reply,

@@ -25,6 +25,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
+#include "web/qzr_http_response.h"
 
 namespace {
 
@@ -219,6 +220,16 @@ TEST_F(WalkTest, AFailingStepStopsTheWalkWithItsLine) {
   }
   EXPECT_TRUE(context.pictures.empty());
   EXPECT_FALSE(std::filesystem::exists(home() / "escape.png"));
+}
+
+// A web page of the client's own content that its server did not find fails the step it
+// came up in: the person would have read "404 Not Found".
+TEST_F(WalkTest, AStepDuringWhichAWebPageWasNotFoundFails) {
+  sys::MainLoop::shared().postAfter(1.6, [] { qzrNoteWebPageNotFound("/service/gone.htm"); });
+  auto outcome = walk("pause 1\npause 1\npause 1\n");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.failedLine, 2);
+  EXPECT_NE(outcome.message.find("404 Not Found for /service/gone.htm"), std::string::npos) << outcome.message;
 }
 
 class WalkChosenButton : public ui::AlertViewDelegate {

@@ -3,6 +3,7 @@
 
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/button.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/label.h"
@@ -89,6 +90,31 @@ TEST_F(RenderTest, TheRecordingContextSeesViewsAtTheirWindowGeometry) {
   // Centred vertically in the 20-point label: line height 15.
   EXPECT_DOUBLE_EQ(texts[0].bounds.origin.x, 15);
   EXPECT_DOUBLE_EQ(texts[0].bounds.origin.y, 25 + 2.5);
+}
+
+// A panel that places its button as it draws (the price panel does): the button's title is
+// painted inside the button's new frame in the same picture, not where the old layout put it.
+TEST_F(RenderTest, SubviewsMovedByTheirParentsDrawingAreLaidOutBeforeTheyArePainted) {
+  class PlacingPanel : public View {
+  public:
+    using View::View;
+    std::shared_ptr<Button> button;
+    void drawRect(gfx::Context&, Rect) override { button->setFrame(Rect(10, 60, 100, 20)); }
+  };
+  auto panel = std::make_shared<PlacingPanel>(Rect(0, 0, 320, 200));
+  panel->button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 40, 10));
+  panel->button->setTitle("ab", ControlStateNormal);
+  panel->addSubview(panel->button);
+  panel->layoutIfNeeded();
+
+  gfx::RecordingContext rec;
+  Renderer::paintView(*panel, rec);
+  auto texts = rec.ops(gfx::DrawOp::Kind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  const Rect title = texts[0].bounds;
+  EXPECT_GE(title.minY(), 60);
+  EXPECT_LE(title.minY() + gfx::FontMetrics::current().lineHeight(panel->button->titleLabel()->font()), 80);
+  EXPECT_NEAR(title.minX(), 10 + (100 - gfx::FontMetrics::current().measure("ab", panel->button->titleLabel()->font()).width) / 2, 1e-9);
 }
 
 TEST_F(RenderTest, AlphaAndTransformsReachTheDrawing) {

@@ -445,6 +445,41 @@ TEST_F(KLineDrawTest, ParameterRowTexts) {
   }
 }
 
+// "MA20=6915.5" and "MA120=5.39" ran past a phone pane's right edge: the row shrinks to fit,
+// and what still does not fit at the smallest size is left out whole, never cut.
+TEST_F(KLineDrawTest, AParameterRowWiderThanItsPaneShrinksThenLeavesOutWholeTexts) {
+  owner->bars = drawCloses({1000, 1010, 1030, 1020, 1050, 1040, 1060, 1080, 1070, 1090, 1100, 1120, 1110, 1130,
+                            1150, 1140, 1160, 1180, 1170, 1190, 1200, 1220, 1210, 1230, 1250, 1240, 1260, 1280,
+                            1270, 1290});
+  struct Case {
+    const char* what;
+    double width;
+    bool shrinks;
+    bool whole;  // every label and value shown
+  };
+  const Case cases[] = {
+      {"room for all at the full size", 320, false, true},
+      {"shrunk to fit", 200, true, true},
+      {"too narrow even when shrunk", 120, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(kTechKLine, 0, 30);
+    ASSERT_TRUE(pane->drawBackGround(gfx::Rect(0, 0, c.width, 200), 1));
+    ctx.clear();
+    pane->onDrawParams(ctx);
+    const auto texts = opsOf(Op::Kind::Text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().font.size < 12.5, c.shrinks);
+    EXPECT_EQ(texts.size() == 6, c.whole) << texts.size();
+    EXPECT_EQ(texts.size() % 2, 0u) << "a name is never shown without its value";
+    for (const Op& op : texts) {
+      EXPECT_GE(op.font.size, 8);
+      EXPECT_LE(op.rect.minX() + gfx::FixedMetrics().measure(op.text, op.font).width, c.width - 2 + 1e-9) << op.text;
+    }
+  }
+}
+
 TEST_F(KLineDrawTest, ParameterRowPrintsADashForAnEmptyOrMissingValue) {
   owner->bars = drawCloses({1000, 1010, 1030, 1020, 1050, 1040, 1060});
   show(kTechKLine, 0, 7);

@@ -403,6 +403,21 @@ TEST_F(PagingTest, RowsAreSplitIntoFixedAndScrollingParts) {
   EXPECT_EQ(grid->ayData().size(), 3u);
 }
 
+// A query answered with no rows says so under its titles instead of showing an empty grid.
+TEST_F(PagingTest, AnAnswerWithoutRowsSaysSoUntilRowsCome) {
+  auto shown = [&] { return grid->emptyNotice() && !grid->emptyNotice()->isHidden(); };
+  const auto titles = makeTitles({"名称", "a", "b", "c", "d", "代码"});
+  grid->CreatePageData(Rows{}, titles, 0);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(grid->emptyNotice()->text(), kQzrGridEmptyText);
+  EXPECT_EQ(grid->emptyNotice()->frame().origin.y, grid->centerview()->frame().origin.y) << "under the titles";
+  grid->CreatePageData(makeRows(1, 3, 6), titles, 0);
+  EXPECT_FALSE(shown());
+  grid->CreatePageData(Rows{}, titles, 0);
+  grid->ClearGridData();
+  EXPECT_FALSE(shown()) << "a cleared grid waits for its answer";
+}
+
 TEST_F(PagingTest, ShownColumnCount) {
   struct Case {
     std::int64_t n;
@@ -636,10 +651,13 @@ TEST_F(GridTest, HeaderBandsAndOrderIcons) {
 
   EXPECT_EQ(header->labelAt(0, 0)->frame(), gfx::Rect(0, 0, 75, 30));
   EXPECT_EQ(header->labelAt(1, 2)->frame(), gfx::Rect(160, 30, 75, 38));
-  EXPECT_EQ(header->labelAt(0, 1)->text(), "涨幅    ");
+  EXPECT_EQ(header->labelAt(0, 1)->text(), "涨幅    ");  // room for its order icon
   EXPECT_TRUE(header->orderIconAt(0)->isHidden());   // the arrow is already there
   EXPECT_FALSE(header->orderIconAt(1)->isHidden());  // sortable
   EXPECT_TRUE(header->orderIconAt(2)->isHidden());   // not sortable
+  // Without an icon a title keeps all of its column: no room is left for one.
+  EXPECT_EQ(header->labelAt(0, 0)->text(), "涨幅↓");
+  EXPECT_EQ(header->labelAt(0, 2)->text(), "代码");
   EXPECT_EQ(header->labelAt(1, 1)->text(), "b");
   // Title band and the fixed row's band are each half of the height.
   std::vector<gfx::DrawOp> fills = ctx.ops(gfx::DrawOp::Kind::Fill);

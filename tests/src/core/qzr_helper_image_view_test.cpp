@@ -102,4 +102,18 @@ TEST_F(HelperOverlayTest, TapAnywhereOrDismissClosesThePicture) {
   EXPECT_EQ(ui::Application::shared().windowAt({40, 400}), window.get());
 }
 
+// The K-line's cycle button ignored the tap right after its help closed: the fading picture
+// still took it.
+TEST_F(HelperOverlayTest, WhileThePictureFadesOutTapsReachThePageUnderIt) {
+  qzrUIHelperImageView::qzrShowHelperView("help_a.png", "PageA");
+  ui::EventInjector::settle(0.5);
+  ASSERT_TRUE(ui::EventInjector::tapPoint({40, 400}));
+  ASSERT_TRUE(showing()) << "still fading out";
+  EXPECT_EQ(ui::Application::shared().windowAt({40, 400}), window.get());
+  // A picture shown again takes taps again.
+  ui::EventInjector::settle(0.5);
+  qzrUIHelperImageView::qzrShowHelperView("help_b.png", "PageB");
+  EXPECT_EQ(ui::Application::shared().windowAt({40, 400}), overlay().existingWindow());
+}
+
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(HubParamsTest, FundOrderWithoutTradeLoginShowsTheLoginButTheFundMenuOpens
   ASSERT_EQ(tab(kQzrTabTrade)->topViewController()->className(), "qzrUIFuctionListViewController");
   auto* fund = dynamic_cast<QZRUIBaseViewController*>(tab(kQzrTabTrade)->topViewController());
   ASSERT_TRUE(fund);
-  EXPECT_EQ(fund->nsTitle(), "委托交易");
+  EXPECT_EQ(fund->nsTitle(), "基金交易");
 }
 
 TEST_F(HubParamsTest, QuoteListOrMenuByMenuData) {

@@ -198,10 +198,11 @@ TEST_F(TabletFundViewsTest, EveryFundFunctionOpensAPageOnThePhoneAndAViewOnTheTa
   list->setPlistfile(qzrUITradeViewController_iPad::kFundMenu, qzrUITradeViewController_iPad::kMenuList);
   std::vector<int64_t> ids;
   for (const auto& section : list->aylist()) collectFundMenuIds(*section, ids);
-  ASSERT_EQ(ids.size(), 27u);
+  ASSERT_EQ(ids.size(), 30u);
   // Pages of their own on both devices, which the tablet page opens through the hub: fund
-  // conversion, the timed transfer and cash-product sign-ups, and the suitability check.
-  const std::vector<int64_t> pageOnly = {4021, 4026, 4028, 4032, 4033};
+  // conversion, split and merge, the portfolio purchase and redemption, the timed transfer
+  // and cash-product sign-ups, and the suitability check.
+  const std::vector<int64_t> pageOnly = {4021, 4022, 4026, 4028, 4032, 4033, 4036, 4037};
   for (int64_t id : ids) {
     SCOPED_TRACE(id);
     const bool check = id == 4032 || id == 4033;

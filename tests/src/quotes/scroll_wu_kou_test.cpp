@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "charts/qzr_quote_records.h"
+#include "charts/qzr_quote_text.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_stock_info.h"
@@ -311,6 +312,61 @@ TEST_F(WuKouTest, AVolumeWiderThanItsColumnMovesLeft) {
   ASSERT_GT(width, step - 1);  // wider than its column
   EXPECT_NEAR(volume[0].rect.origin.x, valuesX + 2 * step - 1 - width, 1e-9);
   EXPECT_EQ(volume[0].rect.size.width, 0) << "drawn whole, not cut to its column";
+}
+
+// A phone's ladder is about 110 points wide: a four-digit price ("1875.41") is wider than half
+// of the values' room and was shown as "1875.", which reads as a price.
+TEST_F(WuKouTest, AWidePriceIsShownWholeBesideItsVolume) {
+  struct Case {
+    const char* what;
+    int32_t price;      // thousandths, every level
+    uint32_t volume;    // shares, every level
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"a narrow price keeps its half", 12300, 1500, false},
+      {"a four-digit price takes the room the volumes leave", 1875410, 5400, false},
+      {"a four-digit price beside wide volumes: both shrink", 1875410, 4'000'000'000u, true},
+  };
+  const gfx::Font font = qzrThemeFont::qzrThemeHQWudangFont();
+  const auto& metrics = gfx::FontMetrics::current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(4353, gfx::Rect(0, 0, 110, 300));
+    TNewPriceData record{};
+    record.nPreClosePrice = c.price;
+    record.ucDecimal = 2;
+    for (auto* level : {&record.stockData.nSellPrice1, &record.stockData.nSellPrice2, &record.stockData.nSellPrice3,
+                        &record.stockData.nSellPrice4, &record.stockData.nSellPrice5, &record.stockData.nBuyPrice1,
+                        &record.stockData.nBuyPrice2, &record.stockData.nBuyPrice3, &record.stockData.nBuyPrice4,
+                        &record.stockData.nBuyPrice5}) {
+      *level = c.price;
+    }
+    for (auto* volume : {&record.stockData.ulSellVolume1, &record.stockData.ulSellVolume2,
+                         &record.stockData.ulSellVolume3, &record.stockData.ulSellVolume4,
+                         &record.stockData.ulSellVolume5, &record.stockData.ulBuyVolume1,
+                         &record.stockData.ulBuyVolume2, &record.stockData.ulBuyVolume3,
+                         &record.stockData.ulBuyVolume4, &record.stockData.ulBuyVolume5}) {
+      *volume = c.volume;
+    }
+    feed(record, TNewPriceDataEx{});
+    const auto context = draw();
+    const std::string price = qzrPriceString(c.price, 0, 2, 1000);
+    const std::string volume = qzrAmountStringU(c.volume / 100);
+    const auto prices = textOps(context, price);
+    const auto volumes = textOps(context, volume);
+    ASSERT_EQ(prices.size(), 10u);
+    ASSERT_EQ(volumes.size(), 10u);
+    const gfx::DrawOp& p = prices[0];
+    const gfx::DrawOp& v = volumes[0];
+    EXPECT_EQ(p.font.size < font.size, c.shrinks);
+    EXPECT_EQ(v.font.size, p.font.size);
+    const double priceWidth = metrics.measure(price, p.font).width;
+    EXPECT_LE(priceWidth, p.rect.size.width) << "the price fits its column";
+    // The price's right end stays left of the volume's start.
+    EXPECT_LE(p.rect.maxX(), v.rect.origin.x + 1e-9) << "the price column ends before the volume";
+    EXPECT_LE(v.rect.origin.x + metrics.measure(volume, v.font).width, 109 + 1e-9) << "the volume stays inside";
+  }
 }
 
 TEST_F(WuKouTest, TheBackgroundIsFilledAndOutlined) {

@@ -249,6 +249,42 @@ TEST_F(StockPagerTest, KLineHeaderIsFilledFromTheChartsAnswer) {
   }
 }
 
+// A sideways drag on the K-line page pages its bars; the pager stays on the K-line.
+TEST_F(StockPagerTest, ASidewaysDragOnTheKLinePagesBarsNotThePager) {
+  list->setStockInfo(pagerStock("600000", kPagerStockType), 0);
+  list->onSetViewRequest(true);
+  ui::ScrollView& pager = *list->pMutilViews()->mutilScrollView();
+  list->pMutilViews()->scrollToView(list->pTechView().get(), false);
+  list->qzrMutilPageViewDidAppear(1);
+  window->layoutNow();
+  const double kline = pager.contentOffset().x;
+  qzrUIHelperImageView::qzrHelperViewDismiss();
+  ui::EventInjector::settle(1);
+  auto request = link->last("64");
+  ASSERT_TRUE(request);
+  std::vector<QzrKLineRow> bars;
+  for (int32_t i = 0; i < 200; ++i) {
+    bars.push_back({static_cast<uint32_t>(20250101 + i), 1200 + i, 1240 + i, 1190 + i, 1230 + i, 10});
+  }
+  TNewPriceData record{};
+  record.nNewPrice = 1234;
+  record.nPreClosePrice = 1200;
+  link->answer(*request, {{"ErrorNo", "0"},
+                          {"NewMarketNo", std::to_string(kPagerStockType)},
+                          {"BinData", qzrFormatKLineHead("HEAD", TNewKLineHead{})},
+                          {"WTAccount", qzrFormatPriceData(record)},
+                          {"Grid", qzrFormatKLineGrid(bars)}});
+  sys::MainLoop::shared().drain();
+  window->layoutNow();
+  const int64_t start = chart().TechStartIndex();
+  ASSERT_GT(start, 0);
+  ASSERT_TRUE(ui::EventInjector::swipe({60, 300}, {260, 300}, 12, 0.6));
+  ui::EventInjector::settle(1);
+  EXPECT_EQ(pager.contentOffset().x, kline) << "still on the K-line page";
+  EXPECT_EQ(list->pMutilViews()->nCurPage(), 1);
+  EXPECT_LT(chart().TechStartIndex(), start) << "older bars came into view";
+}
+
 TEST_F(StockPagerTest, OwnStockButtonAddsAndRemoves) {
   auto stock = pagerStock("600000", kPagerStockType);
   auto& page = *list->pTechView();

@@ -287,6 +287,13 @@ TEST_F(NineGridTest, TapsReachTheDelegateWithTheGridAndTheCell) {
   ASSERT_EQ(delegate->cells.size(), 1u);
   EXPECT_EQ(delegate->cells[0]->cmdid(), 22);
   EXPECT_EQ(delegate->grids[0], g.get());
+  // The caption under the icon takes the tap as well.
+  const ui::Label& caption = *g->cellViewAt(0)->celllab();
+  const gfx::Rect shown = caption.convertRectTo(caption.bounds(), nullptr);
+  ASSERT_TRUE(ui::EventInjector::tapPoint({shown.midX(), shown.midY()}));
+  ASSERT_EQ(delegate->cells.size(), 2u);
+  EXPECT_EQ(delegate->cells[1]->cmdid(), 11);
+  EXPECT_EQ(delegate->grids[1], g.get());
 
   // A delegate answering by name gets the same call; one answering nothing is skipped.
   sys::Hooks::add<NamedGridDelegate>("NineGridNamedDelegate", "qzrNineGridView:clickCellData:",

@@ -26,6 +26,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_function_list.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
@@ -201,7 +202,7 @@ TEST_F(ServiceCentreTest, PhoneMenuShowsTheProfileBelowTheTitle) {
   auto menu = page->pMenuView();
   ASSERT_TRUE(menu && menu->pMenuView());
   EXPECT_EQ(menu->nsProfileName(), "qzrTableSystemSetting");
-  EXPECT_EQ(menu->pMenuView()->aylist().size(), 12u);
+  EXPECT_EQ(menu->pMenuView()->aylist().size(), 13u);
   EXPECT_EQ(menu->frame().origin.y, page->titleBarBottom());
   EXPECT_GT(menu->frame().size.height, 300);
   EXPECT_EQ(menu->pMenuView()->frame().size, menu->bounds().size);
@@ -414,6 +415,7 @@ TEST_F(ServiceCentreTest, PadContentTable) {
       {10311, "qzrServerSettingView", false, true}, {5813, "qzrBaseUIWebView", true, true},
       {5815, "qzrCheckServerListView", true, true}, {10312, "qzrCheckServerListView", true, true},
       {52006, "qzrBaseUIWebView", true, true},      {52007, "qzrBaseUIWebView", true, true},
+      {kQzrPushNewsSettingsMsg, "qzrRMQESettingView_iPad", true, true},
   };
   registerQueryStandIn();
   loggedIn();

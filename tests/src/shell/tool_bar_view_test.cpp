@@ -190,6 +190,8 @@ TEST_F(ToolBarViewTest, StatusVariantsAndThemeChangeReuseTheButtons) {
   EXPECT_EQ(button(*bar, 1), quote) << "the same button view";
   EXPECT_EQ(quote->noImage, imageQzrNamed("trade+2")) << "the new skin's item, with the status of its tab";
   EXPECT_EQ(quote->frame().origin.x, 160 + 65) << "two cells of 160";
+  // The skin's profile has two tabs: the other three buttons are gone, not left visible.
+  for (long i = 2; i < 5; ++i) EXPECT_EQ(button(*bar, i), nullptr) << i;
 }
 
 TEST_F(ToolBarViewTest, HubMessage1901ReloadsTheStatusesThroughTheInstalledReloader) {

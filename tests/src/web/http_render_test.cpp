@@ -25,6 +25,7 @@
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "web/qzr_http_response.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
 
@@ -48,8 +49,12 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     window->makeKeyAndVisible();
     auto web = std::make_shared<ui::WebView>(page->view()->bounds());
     page->view()->addSubview(web);
+    const int64_t missingBefore = qzrWebPagesNotFoundCount();
     web->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("/service/missing.htm"));
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading(); }, 60));
+    // The server notes what it did not find (walks fail on it).
+    EXPECT_EQ(qzrWebPagesNotFoundCount(), missingBefore + 1);
+    EXPECT_EQ(qzrWebPagesNotFound().back(), "/service/missing.htm");
     EXPECT_EQ(web->title(), "访问出错");
     EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("404 Not Found"), std::string::npos);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('btns').value"), "重新加载");

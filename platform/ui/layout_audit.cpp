@@ -1,0 +1,516 @@
+#include "platform/ui/layout_audit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/font_metrics.h"
+#include "platform/sys/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/device.h"
+#include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// One text as a view's own drawing drew it.
+struct DrawnText {
+  View* view = nullptr;
+  std::string text;
+  gfx::Rect rect;  // as given, user space
+  gfx::Font font;
+  gfx::TextOptions options;
+  bool singleLine = false;
+  gfx::Color color;  // the fill colour
+  double alpha = 1;  // the context's alpha
+  gfx::AffineTransform transform;
+  gfx::Rect drawClip;  // the clips the view's own drawing set, device space
+};
+
+// Paints at one pixel a point and keeps the texts instead of painting them, so the bitmap
+// shows what lies behind each text. Clips set inside a view's own drawing are followed;
+// those of layers that mask to their bounds are worked out from the view tree, where a
+// scroll view's clip is its whole scrollable content.
+class AuditContext : public gfx::CairoContext {
+public:
+  explicit AuditContext(gfx::Size size) : gfx::CairoContext(size, 1), clip_(gfx::Point{0, 0}, size) {}
+  std::vector<DrawnText> texts;
+
+protected:
+  void doText(std::string_view text, const gfx::Rect& rect, const gfx::Font& font, const gfx::TextOptions& options,
+              bool singleLine) override {
+    DrawnText drawn;
+    drawn.view = currentPaintingView();
+    drawn.text = std::string(text);
+    drawn.rect = rect;
+    drawn.font = font;
+    drawn.options = options;
+    drawn.singleLine = singleLine;
+    drawn.color = state().fillColor;
+    drawn.alpha = state().alpha;
+    drawn.transform = transform();
+    drawn.drawClip = clip_;
+    texts.push_back(std::move(drawn));
+  }
+  void doClip(const gfx::Path& devicePath, gfx::FillRule rule) override {
+    gfx::CairoContext::doClip(devicePath, rule);
+    if (currentContext() == this) clip_ = clip_.intersection(devicePath.boundingBox());
+  }
+  void doSave() override {
+    gfx::CairoContext::doSave();
+    saved_.push_back(clip_);
+  }
+  void doRestore() override {
+    gfx::CairoContext::doRestore();
+    if (saved_.empty()) return;
+    clip_ = saved_.back();
+    saved_.pop_back();
+  }
+
+private:
+  gfx::Rect clip_;
+  std::vector<gfx::Rect> saved_;
+};
+
+bool isPlatformClass(const std::string& name) { return name.rfind("UI", 0) == 0 || name.empty(); }
+
+gfx::Rect screenRectOf(const View& view, gfx::Rect rect) {
+  gfx::Rect r = view.convertRectTo(rect, nullptr);
+  if (Window* w = view.window()) r = r.offset(w->frame().origin.x, w->frame().origin.y);
+  return r;
+}
+
+bool rotated(const gfx::AffineTransform& t) { return std::fabs(t.b) > 1e-9 || std::fabs(t.c) > 1e-9; }
+
+// How far `inner` passes out of `outer`, the largest of its four overhangs.
+double overhang(const gfx::Rect& inner, const gfx::Rect& outer) {
+  if (outer.isNull()) return std::max(inner.width(), inner.height());
+  return std::max({outer.minX() - inner.minX(), inner.maxX() - outer.maxX(), outer.minY() - inner.minY(),
+                   inner.maxY() - outer.maxY(), 0.0});
+}
+
+// The area a view's subviews can be seen in, on the screen: its bounds, or for a scroll view
+// the content it scrolls through; within what its ancestors that mask to their bounds show.
+gfx::Rect scrollableExtent(const ScrollView& scroll) {
+  if (!scroll.isScrollEnabled()) return screenRectOf(scroll, scroll.bounds());
+  gfx::Point low = scroll.minimumOffset(), high = scroll.maximumOffset();
+  gfx::Size size = scroll.bounds().size;
+  gfx::Rect content(low.x, low.y, std::max(0.0, high.x - low.x) + size.width,
+                    std::max(0.0, high.y - low.y) + size.height);
+  return screenRectOf(scroll, content);
+}
+
+// What the layers that mask to their bounds let a view's drawing reach: up to the nearest
+// scroll view above it, whose whole scrollable content can be brought into sight (nothing
+// when the scroll view itself is out of sight).
+gfx::Rect reachableArea(const View& view, const gfx::Rect& screen) {
+  gfx::Rect area = screen;
+  for (const View* v = &view; v; v = v->superview()) {
+    auto* scroll = dynamic_cast<const ScrollView*>(v);
+    if (scroll && v != &view) {
+      if (screenRectOf(*v, v->bounds()).intersection(reachableArea(*v, screen)).isNull()) return gfx::Rect::null();
+      return area.intersection(scrollableExtent(*scroll));
+    }
+    if (v->clipsToBounds()) area = area.intersection(screenRectOf(*v, v->bounds()));
+  }
+  return area;
+}
+
+// What the layers that mask to their bounds show of a view's drawing now.
+gfx::Rect maskedArea(const View& view, const gfx::Rect& screen) {
+  gfx::Rect area = screen;
+  for (const View* v = &view; v; v = v->superview()) {
+    if (v->clipsToBounds()) area = area.intersection(screenRectOf(*v, v->bounds()));
+  }
+  return area;
+}
+
+bool inactive(const View& view) {
+  if (auto* label = dynamic_cast<const Label*>(&view); label && !label->isEnabled()) return true;
+  for (const View* v = &view; v; v = v->superview()) {
+    if (auto* control = dynamic_cast<const Control*>(v); control && !control->isEnabled()) return true;
+  }
+  return false;
+}
+
+// sRGB channel to linear light, as WCAG defines relative luminance.
+double linear(double channel) {
+  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+double luminance(double r, double g, double b) { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+// The colour most of the pixels under a rect have (to 5 bits a channel), averaged within it.
+std::optional<Rgb> dominantColour(const gfx::CairoContext::PixelRows& pixels, const gfx::Rect& rect) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(rect.minX())));
+  const int y0 = std::max(0, static_cast<int>(std::floor(rect.minY())));
+  const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(rect.maxX())));
+  const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(rect.maxY())));
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  struct Bin {
+    int count = 0;
+    double r = 0, g = 0, b = 0;
+  };
+  std::map<uint32_t, Bin> bins;
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels.row(y));
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = row[x];
+      // Premultiplied: over the screen's black, the stored channels are the colour seen.
+      const double r = ((p >> 16) & 0xFF) / 255.0, g = ((p >> 8) & 0xFF) / 255.0, b = (p & 0xFF) / 255.0;
+      Bin& bin = bins[(p >> 3) & 0x1F1F1F];
+      ++bin.count;
+      bin.r += r;
+      bin.g += g;
+      bin.b += b;
+    }
+  }
+  const Bin* best = nullptr;
+  for (const auto& [key, bin] : bins) {
+    if (!best || bin.count > best->count) best = &bin;
+  }
+  return Rgb{best->r / best->count, best->g / best->count, best->b / best->count};
+}
+
+// A text's box and the part of it the glyphs take, in user space.
+struct TextGeometry {
+  gfx::Rect ink;
+  double needed = 0;     // width (one line) or height (a rect) the whole text needs
+  double available = 0;  // what the box gives (0: no limit)
+  bool cut = false;
+  bool wide = false;  // needed and available are widths
+  double lineHeight = 0;
+};
+
+double alignedX(const gfx::Rect& box, double width, gfx::TextAlignment alignment) {
+  if (box.width() <= 0) return box.minX();
+  switch (alignment) {
+    case gfx::TextAlignment::Center: return box.minX() + (box.width() - width) / 2;
+    case gfx::TextAlignment::Right: return box.maxX() - width;
+    default: return box.minX();
+  }
+}
+
+// Widths and heights closer than this are the same.
+constexpr double kMeasureEpsilon = 0.01;
+
+TextGeometry geometryOf(const DrawnText& drawn) {
+  const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+  TextGeometry g;
+  g.lineHeight = metrics.lineHeight(drawn.font);
+  if (drawn.singleLine) {
+    const gfx::Size full = metrics.measure(drawn.text, drawn.font);
+    const double limit = drawn.rect.width();
+    const double width = limit > 0 ? std::min(full.width, limit) : full.width;
+    g.ink = gfx::Rect(alignedX(drawn.rect, width, drawn.options.alignment), drawn.rect.minY(), width, full.height);
+    g.needed = full.width;
+    g.available = limit > 0 ? limit : 0;
+    // The renderer truncates a line that measures any wider than its box.
+    g.cut = limit > 0 && full.width > limit + kMeasureEpsilon;
+    g.wide = true;
+    return g;
+  }
+  const gfx::Size kept = metrics.measureIn(drawn.text, drawn.font, drawn.rect.size, drawn.options.lineBreak);
+  const gfx::Size whole =
+      metrics.measureIn(drawn.text, drawn.font, gfx::Size{drawn.rect.width(), 0}, drawn.options.lineBreak);
+  g.ink = gfx::Rect(alignedX(drawn.rect, kept.width, drawn.options.alignment), drawn.rect.minY(), kept.width,
+                    kept.height);
+  g.cut = drawn.rect.height() > 0 && whole.height > kept.height + kMeasureEpsilon;
+  if (drawn.rect.height() < 2 * g.lineHeight && gfx::splitLines(drawn.text).size() == 1) {
+    // A box of one line: what is missing is width.
+    g.needed = metrics.measure(drawn.text, drawn.font).width;
+    g.available = drawn.rect.width();
+    g.wide = true;
+  } else {
+    g.needed = whole.height;
+    g.available = drawn.rect.height();
+  }
+  return g;
+}
+
+std::string figures(double value) { return sys::sprintf("%.1f", value); }
+
+// A text's place on the screen and what is known about it.
+struct PlacedText {
+  const DrawnText* drawn = nullptr;
+  gfx::Rect ink;      // on the screen
+  gfx::Rect visible;  // the part of ink the clips leave
+  double lineHeight = 0;
+};
+
+bool blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\xC2\xA0") == std::string::npos;
+}
+
+// The views in the order they are painted, and those that hide what was painted before them
+// under their background (a page over the one it covers, a dimmed backdrop under a message).
+class PaintOrder {
+public:
+  explicit PaintOrder(const gfx::Rect& screen) : screen_(screen) {
+    for (const auto& window : Application::shared().windows()) {
+      if (!window->isHidden()) visit(*window, 1);
+    }
+  }
+  bool painted(const View& view) const { return order_.count(&view) != 0; }
+  // True when a view painted after `view` covers the rect with its background.
+  bool hides(const View& view, const gfx::Rect& rect) const {
+    auto it = order_.find(&view);
+    if (it == order_.end()) return true;
+    for (const Cover& cover : covers_) {
+      if (cover.order > it->second && overhang(rect, cover.area) <= 0.5) return true;
+    }
+    return false;
+  }
+
+private:
+  struct Cover {
+    int order;
+    gfx::Rect area;
+  };
+  void visit(const View& view, double alpha) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    alpha *= view.alpha();
+    const int order = next_++;
+    order_[&view] = order;
+    const gfx::Color background = view.backgroundColor();
+    if (!background.isClear() && (background.pattern || background.a * alpha >= 0.3)) {
+      gfx::Rect area = screenRectOf(view, view.bounds());
+      if (view.superview()) area = area.intersection(maskedArea(*view.superview(), screen_));
+      if (!area.isNull()) covers_.push_back({order, area});
+    }
+    std::vector<const View*> children;
+    for (const auto& child : view.subviews()) children.push_back(child.get());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; });
+    for (const View* child : children) visit(*child, alpha);
+  }
+
+  gfx::Rect screen_;
+  int next_ = 0;
+  std::map<const View*, int> order_;
+  std::vector<Cover> covers_;
+};
+
+class Auditor {
+public:
+  Auditor(const LayoutAuditSettings& settings, gfx::Rect screen)
+      : settings_(settings), screen_(screen), order_(screen) {}
+
+  std::vector<LayoutFinding> findings;
+
+  void checkTexts(const AuditContext& context) {
+    const auto pixels = context.pixelRows();
+    std::vector<PlacedText> placed;
+    for (const DrawnText& drawn : context.texts) {
+      if (!drawn.view || blank(drawn.text) || rotated(drawn.transform)) continue;
+      const TextGeometry g = geometryOf(drawn);
+      const gfx::Rect ink = drawn.transform.apply(g.ink);
+      const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_));
+      const gfx::Rect visible = ink.intersection(now);
+      if (visible.isNull() || order_.hides(*drawn.view, visible)) continue;
+      if (visible.width() >= 1 && visible.height() >= 1) placed.push_back({&drawn, ink, visible, g.lineHeight});
+      if (!inScope(*drawn.view)) continue;
+      const std::string where = layoutViewName(*drawn.view);
+      if (g.cut) {
+        add(LayoutCheck::Cut, where, drawn.text,
+            "needs " + figures(g.needed) + (g.wide ? " pt wide, has " : " pt tall, has ") + figures(g.available), ink);
+      }
+      const gfx::Rect reachable = drawn.drawClip.intersection(reachableArea(*drawn.view, screen_));
+      if (const double hidden = overhang(ink, reachable); hidden > settings_.slack) {
+        add(LayoutCheck::Clipped, where, drawn.text, figures(hidden) + " pt hidden", ink);
+      }
+      // Glyphs may reach a little past a short view's top and bottom (the line's leading).
+      const gfx::Rect own = screenRectOf(*drawn.view, drawn.view->bounds());
+      const double lead = std::max(settings_.slack, 0.25 * g.lineHeight);
+      const double out = std::max({own.minX() - ink.minX() - settings_.slack, ink.maxX() - own.maxX() - settings_.slack,
+                                   own.minY() - ink.minY() - lead, ink.maxY() - own.maxY() - lead});
+      if (out > 0) add(LayoutCheck::Outside, where, drawn.text, "drawn " + figures(out) + " pt outside its view", ink);
+      if (visible.width() < 1 || visible.height() < 1) continue;
+      if (!inactive(*drawn.view)) checkContrast(drawn, where, visible, pixels);
+    }
+    checkTextOverlaps(placed);
+  }
+
+  void checkControls() {
+    for (const auto& window : Application::shared().windows()) {
+      if (window->isHidden()) continue;
+      walk(*window, screen_.intersection(window->frame()), true);
+    }
+  }
+
+private:
+  void add(LayoutCheck check, std::string view, std::string text, std::string detail, gfx::Rect rect) {
+    findings.push_back({check, std::move(view), std::move(text), std::move(detail), rect});
+  }
+  bool inScope(const View& view) const { return !settings_.scope || view.isDescendantOf(settings_.scope); }
+
+  void checkContrast(const DrawnText& drawn, const std::string& where, const gfx::Rect& visible,
+                     const gfx::CairoContext::PixelRows& pixels) {
+    const auto behind = dominantColour(pixels, visible);
+    if (!behind) return;
+    std::vector<gfx::Color> colours{drawn.color};
+    for (const auto& run : drawn.options.runs) {
+      if (run.attributes.foregroundColor) colours.push_back(*run.attributes.foregroundColor);
+    }
+    double worst = 21;
+    for (const gfx::Color& c : colours) {
+      const double a = std::clamp(c.a * drawn.alpha, 0.0, 1.0);
+      if (a <= 0.01) continue;
+      const double r = c.r * a + behind->r * (1 - a), g = c.g * a + behind->g * (1 - a), b = c.b * a + behind->b * (1 - a);
+      worst = std::min(worst, contrastRatio(r, g, b, behind->r, behind->g, behind->b));
+    }
+    if (worst < settings_.minimumContrast) add(LayoutCheck::Contrast, where, drawn.text, sys::sprintf("%.2f:1", worst), visible);
+  }
+
+  // Two texts whose glyphs meet, the lines' leading left out; a text drawn twice at nearly
+  // the same place (a shadow) is one text.
+  void checkTextOverlaps(const std::vector<PlacedText>& placed) {
+    auto body = [](const PlacedText& t) {
+      const double lead = 0.15 * t.lineHeight;
+      return t.visible.inset(0, std::min(lead, t.visible.height() / 2 - 0.5));
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        const PlacedText& a = placed[i];
+        const PlacedText& b = placed[j];
+        if (!inScope(*a.drawn->view) && !inScope(*b.drawn->view)) continue;
+        const gfx::Rect meet = body(a).intersection(body(b));
+        if (meet.isNull() || meet.width() <= settings_.slack || meet.height() <= settings_.slack) continue;
+        if (a.drawn->text == b.drawn->text && std::fabs(a.ink.minX() - b.ink.minX()) <= 2 &&
+            std::fabs(a.ink.minY() - b.ink.minY()) <= 2) {
+          continue;
+        }
+        add(LayoutCheck::Overlap, layoutViewName(*a.drawn->view) + " | " + layoutViewName(*b.drawn->view),
+            a.drawn->text + " | " + b.drawn->text,
+            "texts meet over " + figures(meet.width()) + " x " + figures(meet.height()) + " pt", meet);
+      }
+    }
+  }
+
+  static bool interactive(const View& view) {
+    return dynamic_cast<const Control*>(&view) != nullptr || !view.gestureRecognizers().empty();
+  }
+
+  // `area`: where the view's superview shows its subviews, on the screen.
+  void walk(const View& view, const gfx::Rect& area, bool reachable) {
+    if (!order_.painted(view)) return;
+    const gfx::Rect frame = screenRectOf(view, view.bounds());
+    const bool checked = reachable && interactive(view) && frame.width() > 0 && frame.height() > 0 &&
+                         !dynamic_cast<const Window*>(&view);
+    if (checked && inScope(view) && !order_.hides(view, frame.intersection(area).isNull() ? frame : frame.intersection(area))) {
+      if (const double out = overhang(frame, area); out > settings_.slack) {
+        add(LayoutCheck::Outside, layoutViewName(view), controlText(view),
+            figures(out) + " pt outside what its parent shows", frame);
+      }
+    }
+    gfx::Rect inner;
+    if (auto* scroll = dynamic_cast<const ScrollView*>(&view); scroll && !frame.intersection(area).isNull()) {
+      inner = scrollableExtent(*scroll);
+    } else {
+      inner = frame.intersection(area);
+    }
+    const bool childrenReachable = reachable && view.isUserInteractionEnabled();
+    std::vector<const View*> controls;
+    for (const auto& child : view.subviews()) {
+      if (!order_.painted(*child)) continue;
+      walk(*child, inner, childrenReachable);
+      if (childrenReachable && child->isUserInteractionEnabled() && interactive(*child) &&
+          !order_.hides(*child, screenRectOf(*child, child->bounds()))) {
+        controls.push_back(child.get());
+      }
+    }
+    checkSiblingControls(controls);
+  }
+
+  static std::string controlText(const View& view) {
+    std::string text;
+    for (const auto& child : view.subviews()) {
+      if (auto* label = dynamic_cast<const Label*>(child.get()); label && !label->isHidden()) text += label->text();
+    }
+    return text;
+  }
+
+  // Two controls side by side that partly cover each other: neither holds the other.
+  void checkSiblingControls(const std::vector<const View*>& controls) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        const gfx::Rect a = controls[i]->frame(), b = controls[j]->frame();
+        const gfx::Rect meet = a.intersection(b);
+        if (meet.isNull() || meet.width() <= settings_.slack || meet.height() <= settings_.slack) continue;
+        if (overhang(a, b) <= 0.5 || overhang(b, a) <= 0.5) continue;
+        if (!inScope(*controls[i]) && !inScope(*controls[j])) continue;
+        add(LayoutCheck::Overlap, layoutViewName(*controls[i]) + " | " + layoutViewName(*controls[j]),
+            controlText(*controls[i]) + " | " + controlText(*controls[j]),
+            "controls meet over " + figures(meet.width()) + " x " + figures(meet.height()) + " pt",
+            screenRectOf(*controls[i]->superview(), meet));
+      }
+    }
+  }
+
+  const LayoutAuditSettings& settings_;
+  gfx::Rect screen_;
+  PaintOrder order_;
+};
+
+}  // namespace
+
+std::string_view layoutCheckName(LayoutCheck check) {
+  switch (check) {
+    case LayoutCheck::Cut: return "cut";
+    case LayoutCheck::Clipped: return "clipped";
+    case LayoutCheck::Outside: return "outside";
+    case LayoutCheck::Overlap: return "overlap";
+    case LayoutCheck::Contrast: return "contrast";
+  }
+  return "?";
+}
+
+double contrastRatio(double red1, double green1, double blue1, double red2, double green2, double blue2) {
+  const double l1 = luminance(red1, green1, blue1), l2 = luminance(red2, green2, blue2);
+  return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+std::string layoutViewName(const View& view) {
+  auto named = [](const View& v) {
+    std::string name = v.className();
+    if (v.tag() != 0) name += "#" + std::to_string(v.tag());
+    return name;
+  };
+  std::string name = named(view);
+  if (!isPlatformClass(view.className())) return name;
+  for (const View* v = view.superview(); v; v = v->superview()) {
+    if (!isPlatformClass(v->className())) return named(*v) + ">" + name;
+    if (v->viewController() && !isPlatformClass(v->viewController()->className())) {
+      return v->viewController()->className() + ">" + name;
+    }
+  }
+  return name;
+}
+
+std::vector<LayoutFinding> auditScreen(const LayoutAuditSettings& settings) {
+  const gfx::Rect screen = Device::current().screenBounds();
+  AuditContext context(screen.size);
+  Renderer::paintScreen(context, false);
+  Auditor auditor(settings, screen);
+  auditor.checkTexts(context);
+  auditor.checkControls();
+  return std::move(auditor.findings);
+}
+
+}  // namespace ui

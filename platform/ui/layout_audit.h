@@ -1,0 +1,57 @@
+// What a user can read and reach on the screen as it is painted now, checked with the font
+// metrics in force: text that does not fit the box it is drawn in, text hidden by a clip or
+// the screen's edge or drawn outside its own view, controls outside the area their parent
+// shows, sibling controls or texts lying over each other, and text whose contrast with what
+// is painted behind it is under WCAG's ratio. qzr-layout-audit runs it on every page with the
+// real fonts; tests of its arithmetic use fixed metrics.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+
+namespace ui {
+
+class View;
+
+enum class LayoutCheck {
+  Cut,       // the text needs more room than its box: truncated, clipped or lines dropped
+  Clipped,   // part of the text lies under a clip or past the screen's edge
+  Outside,   // text drawn outside its view, or a control outside its parent's visible area
+  Overlap,   // two texts, or two sibling controls, lie over each other
+  Contrast,  // text colour against what lies behind it, under the minimum ratio
+};
+// "cut", "clipped", "outside", "overlap", "contrast".
+std::string_view layoutCheckName(LayoutCheck check);
+
+struct LayoutFinding {
+  LayoutCheck check = LayoutCheck::Cut;
+  // The view: its class (and tag) after the nearest view of the application's own classes
+  // above it, e.g. "qzrPriceView>UILabel#3".
+  std::string view;
+  std::string text;    // the text concerned; for two texts or controls, both joined by " | "
+  std::string detail;  // the figures ("needs 52.5 pt, has 39.0"; "2.10:1")
+  gfx::Rect rect;      // on the screen, points
+};
+
+struct LayoutAuditSettings {
+  double minimumContrast = 4.5;
+  // Points by which a text or a control may pass an edge, or two of them meet, unnoticed.
+  double slack = 1;
+  // When set, only what this view and its subviews draw and hold is reported (a page over
+  // others); an overlap counts when one of the two is inside.
+  const View* scope = nullptr;
+};
+
+// Paints every window (the status bar left out) and checks what it painted and the view
+// trees. Main thread.
+std::vector<LayoutFinding> auditScreen(const LayoutAuditSettings& settings = {});
+
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(double red1, double green1, double blue1, double red2, double green2, double blue2);
+
+// The view as findings name it.
+std::string layoutViewName(const View& view);
+
+}  // namespace ui

@@ -1,0 +1,188 @@
+// The layout checks on small trees with fixed metrics (a Latin character 0.5 em wide, lines
+// 1.25 em tall): each case builds a window's content and names the findings it must give.
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/gfx/context.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/layout_audit.h"
+#include "platform/ui/scroll_view.h"
+#include "ui_fixture.h"
+
+using gfx::Rect;
+using namespace ui;
+
+namespace {
+
+// Draws one text at a point of its own, in black.
+class TextAt : public View {
+public:
+  TextAt(Rect frame, std::string text, gfx::Point at) : View(frame), text_(std::move(text)), at_(at) {}
+  std::string className() const override { return "TextAt"; }
+  void drawRect(gfx::Context& context, Rect) override {
+    context.setFillColor(gfx::Color::black());
+    context.drawText(text_, at_, gfx::Font::system(10));
+  }
+
+private:
+  std::string text_;
+  gfx::Point at_;
+};
+
+std::shared_ptr<Label> label(Rect frame, std::string text, gfx::Color colour = gfx::Color::black()) {
+  auto l = std::make_shared<Label>(frame);
+  l->setFont(gfx::Font::system(10));
+  l->setText(std::move(text));
+  l->setTextColor(colour);
+  return l;
+}
+
+std::shared_ptr<Button> button(Rect frame) {
+  auto b = std::make_shared<Button>(ButtonType::Custom, frame);
+  b->setBackgroundColor(gfx::Color::grey(0.9));
+  return b;
+}
+
+class LayoutAuditTest : public qzrtest::UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    window_ = makeKeyWindow();
+    content_ = std::make_shared<View>(window_->bounds());
+    content_->setBackgroundColor(gfx::Color::white());
+    window_->addSubview(content_);
+  }
+  // "check view" of each finding.
+  std::set<std::string> findings(const LayoutAuditSettings& settings = {}) {
+    std::set<std::string> found;
+    for (const auto& f : auditScreen(settings)) found.insert(std::string(layoutCheckName(f.check)) + " " + f.view);
+    return found;
+  }
+
+  std::shared_ptr<Window> window_;
+  std::shared_ptr<View> content_;
+};
+
+TEST_F(LayoutAuditTest, EachCaseGivesTheFindingsAUserWouldSee) {
+  struct Case {
+    const char* what;
+    std::function<void(View&)> build;
+    std::set<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a label that fits", [](View& c) { c.addSubview(label(Rect(10, 10, 100, 20), "abcd")); }, {}},
+      {"a label too narrow for its text",
+       [](View& c) { c.addSubview(label(Rect(10, 10, 30, 20), "abcdefgh")); }, {"cut UILabel"}},
+      {"a label that shrinks to fit",
+       [](View& c) {
+         auto l = label(Rect(10, 10, 30, 20), "abcdefgh");
+         l->setAdjustsFontSizeToFitWidth(true);
+         l->setMinimumScaleFactor(0.5);
+         c.addSubview(l);
+       },
+       {}},
+      {"text drawn above its view",
+       [](View& c) { c.addSubview(std::make_shared<TextAt>(Rect(10, 40, 100, 20), "abcd", gfx::Point{0, -20})); },
+       {"outside TextAt"}},
+      {"a label cut by a parent that masks to its bounds",
+       [](View& c) {
+         auto box = std::make_shared<View>(Rect(10, 10, 50, 30));
+         box->setClipsToBounds(true);
+         box->addSubview(label(Rect(30, 5, 60, 20), "abcdefgh"));
+         c.addSubview(box);
+       },
+       {"clipped UILabel"}},
+      {"a label further down a scroll view's content",
+       [](View& c) {
+         auto scroll = std::make_shared<ScrollView>(Rect(10, 10, 100, 50));
+         scroll->setClipsToBounds(true);
+         scroll->setContentSize({100, 200});
+         scroll->addSubview(label(Rect(0, 150, 100, 20), "abcd"));
+         c.addSubview(scroll);
+       },
+       {}},
+      {"grey text on white",
+       [](View& c) { c.addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6))); },
+       {"contrast UILabel"}},
+      {"the same grey on a disabled label",
+       [](View& c) {
+         auto l = label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6));
+         l->setEnabled(false);
+         c.addSubview(l);
+       },
+       {}},
+      {"grey text hidden under a later opaque view",
+       [](View& c) {
+         c.addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6)));
+         auto cover = std::make_shared<View>(Rect(0, 0, 200, 100));
+         cover->setBackgroundColor(gfx::Color::white());
+         c.addSubview(cover);
+       },
+       {}},
+      {"two labels whose texts lie over each other",
+       [](View& c) {
+         c.addSubview(label(Rect(10, 10, 60, 20), "abcdefgh"));
+         c.addSubview(label(Rect(30, 12, 60, 20), "ijklmnop"));
+       },
+       {"overlap UILabel | UILabel"}},
+      {"a button partly outside its parent",
+       [](View& c) {
+         auto bar = std::make_shared<View>(Rect(0, 100, 200, 40));
+         bar->addSubview(button(Rect(10, 20, 60, 40)));
+         c.addSubview(bar);
+       },
+       {"outside UIButton"}},
+      {"two buttons side by side that meet",
+       [](View& c) {
+         c.addSubview(button(Rect(10, 10, 60, 30)));
+         c.addSubview(button(Rect(60, 10, 60, 30)));
+       },
+       {"overlap UIButton | UIButton"}},
+      {"a button on a larger one that holds it",
+       [](View& c) {
+         c.addSubview(button(Rect(10, 10, 200, 60)));
+         c.addSubview(button(Rect(20, 20, 40, 30)));
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& child : std::vector<std::shared_ptr<View>>(content_->subviews())) child->removeFromSuperview();
+    c.build(*content_);
+    EXPECT_EQ(findings(), c.expected);
+  }
+}
+
+TEST_F(LayoutAuditTest, ACutTextNamesTheWidthItNeedsAndTheWidthItHas) {
+  content_->addSubview(label(Rect(10, 10, 30, 20), "abcdefgh"));
+  const auto found = auditScreen();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text, "abcdefgh");
+  EXPECT_EQ(found[0].detail, "needs 40.0 pt wide, has 30.0");
+}
+
+TEST_F(LayoutAuditTest, AScopeLeavesOutWhatLiesOutsideIt) {
+  auto page = std::make_shared<View>(Rect(0, 200, 320, 100));
+  page->addSubview(label(Rect(10, 10, 30, 20), "abcdefgh"));
+  content_->addSubview(page);
+  content_->addSubview(label(Rect(10, 10, 30, 20), "ijklmnop"));
+  LayoutAuditSettings settings;
+  settings.scope = page.get();
+  const auto found = auditScreen(settings);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text, "abcdefgh");
+}
+
+TEST(LayoutContrast, RatioFollowsWcag) {
+  EXPECT_NEAR(contrastRatio(0, 0, 0, 1, 1, 1), 21, 1e-9);
+  EXPECT_NEAR(contrastRatio(1, 1, 1, 1, 1, 1), 1, 1e-9);
+  // #767676 on white is the lightest grey that passes 4.5:1, #777777 the first that fails.
+  EXPECT_GE(contrastRatio(0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0, 1, 1, 1), 4.5);
+  EXPECT_LT(contrastRatio(0x77 / 255.0, 0x77 / 255.0, 0x77 / 255.0, 1, 1, 1), 4.5);
+}
+
+}  // namespace

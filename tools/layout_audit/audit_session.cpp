@@ -1,0 +1,592 @@
+#include "audit_session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app_run.h"
+#include "audit_menus.h"
+#include "walk.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_message_box.h"
+#include "core/qzr_user_info_deal.h"
+#include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
+#include "framework/qzr_navigation.h"
+#include "platform/sys/app_info.h"
+#include "platform/sys/format.h"
+#include "platform/sys/class_registry.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/home.h"
+#include "platform/sys/main_loop.h"
+#include "platform/sys/resources.h"
+#include "platform/sys/shared_reset.h"
+#include "platform/sys/user_defaults.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/popover_controller.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/side_panel_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "shell/qzr_ui_sys_login_view.h"
+#include "shell/qzr_ui_sys_login_view_controller.h"
+#include "sim/engine/sim_market.h"
+#include "sim/engine/sim_mobile_login.h"
+#include "sim/engine/sim_roles.h"
+#include "sim/engine/simulator.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The simulator's customers: the ordinary and the credit account, and the mobile number the
+// phone verification asks for.
+constexpr const char* kStockAccount = "10880001";
+constexpr const char* kStockPassword = "111111";
+constexpr const char* kCreditAccount = "20880001";
+constexpr const char* kCreditPassword = "333333";
+
+// The tab buttons carry the tag 1024 plus their index.
+constexpr long kFirstTabTag = 1024;
+
+// How long, on the virtual clock, a page has to ask for its data and draw it.
+constexpr double kPageSettle = 2.0;
+// How long a menu entry's page has to show, when only its class is noted.
+constexpr double kMenuSettle = 0.5;
+// The tabs of the tab bar.
+constexpr long kTabCount = 5;
+
+// Where the shipped configuration names the demo ports, the simulator's own.
+bool writeConfiguration(const fs::path& home, const sim::Simulator& simulator) {
+  std::ifstream in(sys::Resources::root() / "WKVN_iphone.bundle/plist/qzrSystermSetting.plist", std::ios::binary);
+  if (!in) return false;
+  std::ostringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  for (const sim::RoleInfo& info : sim::roleTable()) {
+    const int port = simulator.port(info.role);
+    if (port <= 0) continue;
+    const std::string from = std::to_string(info.demoPort), to = std::to_string(port);
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  fs::create_directories(home / "Documents");
+  std::ofstream out(home / "Documents/qzrSystermSetting.plist", std::ios::binary);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+void resetProcessState() {
+  sys::SharedReset::resetAll();
+  sys::Resources::reset();
+  sys::AppInfo::reset();
+  sys::UserDefaults::shared().reload();
+  ui::resetPlatformState();
+}
+
+void dumpTree(const ui::View& view, int depth, std::string& out) {
+  const gfx::Rect f = view.frame();
+  out += std::string(depth * 2, ' ') + view.className() + (view.tag() ? "#" + std::to_string(view.tag()) : "") +
+         sys::sprintf(" (%.1f,%.1f %.1fx%.1f)", f.x(), f.y(), f.width(), f.height()) + (view.isHidden() ? " hidden" : "") +
+         (view.viewController() ? " [" + view.viewController()->className() + "]" : "") + "\n";
+  for (const auto& child : view.subviews()) dumpTree(*child, depth + 1, out);
+}
+
+void layoutWindows() {
+  for (const auto& window : ui::Application::shared().windows()) window->layoutNow();
+}
+
+// Lays the windows out (a page makes its views on its first layout), lets the requests go out
+// and the answers come back, and lays out again.
+void settlePage(double seconds = kPageSettle) {
+  layoutWindows();
+  sys::MainLoop::shared().runFor(seconds);
+  layoutWindows();
+}
+
+bool shownOnScreen(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
+  }
+  return view.window() != nullptr && !view.window()->isHidden();
+}
+
+// The controllers whose views are on the screen, in painting order (the last is on top).
+void collectShownPages(const ui::View& view, std::vector<ui::ViewController*>& pages) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* controller = view.viewController()) pages.push_back(controller);
+  for (const auto& child : view.subviews()) collectShownPages(*child, pages);
+}
+
+std::vector<ui::ViewController*> shownPages() {
+  std::vector<ui::ViewController*> pages;
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (!window->isHidden()) collectShownPages(*window, pages);
+  }
+  return pages;
+}
+
+template <class Page>
+std::shared_ptr<Page> shownPage() {
+  auto pages = shownPages();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+    if (auto* page = dynamic_cast<Page*>(*it); page && shownOnScreen(*page->view())) {
+      return std::static_pointer_cast<Page>(page->shared_from_this());
+    }
+  }
+  return nullptr;
+}
+
+// The page of the class drawn last on the screen.
+ui::ViewController* shownPageOf(const std::string& className) {
+  auto pages = shownPages();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+    if ((*it)->className() == className && (*it)->isViewLoaded() && shownOnScreen(*(*it)->view())) return *it;
+  }
+  return nullptr;
+}
+
+bool classShown(const std::string& className) { return shownPageOf(className) != nullptr; }
+
+// The class of the page drawn last on the screen, containers left out.
+std::string topClass() {
+  auto pages = shownPages();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+    if (dynamic_cast<ui::NavigationController*>(*it) || dynamic_cast<ui::TabBarController*>(*it) ||
+        dynamic_cast<ui::SidePanelController*>(*it)) {
+      continue;
+    }
+    return (*it)->className();
+  }
+  return "";
+}
+
+std::shared_ptr<qzrStockInfo> auditStock(AuditStock kind) {
+  auto stock = qzrStockInfo::create();
+  switch (kind) {
+    case AuditStock::None: return nullptr;
+    case AuditStock::Share: {
+      // The Shanghai A share with the highest price: the widest figures a page shows.
+      const sim::SimStock* widest = nullptr;
+      for (const auto& s : sim::simStocks()) {
+        if (s.marketType == 4353 && (!widest || s.preClose > widest->preClose)) widest = &s;
+      }
+      if (!widest) return nullptr;
+      stock->setStockCode(widest->code);
+      stock->setStockName(widest->name);
+      stock->setStockType(widest->marketType);
+      break;
+    }
+    case AuditStock::Index:
+      stock->setStockCode("999999");
+      stock->setStockName("上证指数");
+      stock->setStockType(sim::kShanghaiIndex);
+      break;
+    case AuditStock::Fund:
+      stock->setStockCode("510050");
+      stock->setStockName("上证五十基金");
+      stock->setStockType(113);
+      break;
+  }
+  return stock;
+}
+
+class Session {
+public:
+  Session(const AuditSessionSettings& settings, bool checking) : settings_(settings), checking_(checking) {}
+
+  std::vector<AuditedPage> run() {
+    if (launch()) checkTargets();
+    finish();
+    return std::move(pages_);
+  }
+
+  // The page classes the tabs, the side panel and every shipped menu entry show.
+  AuditReachability reach() {
+    AuditReachability result;
+    result.device = device();
+    if (!launch()) {
+      result.problem = pages_.empty() ? "the client did not start" : pages_.back().problem;
+      finish();
+      return result;
+    }
+    auto note = [&] {
+      for (auto* page : shownPages()) result.opened.insert(page->className());
+    };
+    note();
+    for (long tab = 0; tab < kTabCount; ++tab) {
+      goHome();
+      const std::string tap = "tap " + std::to_string(kFirstTabTag + tab);
+      walk(tap, "tab");
+      settlePage(kMenuSettle);
+      // A tab behind a login shows the tab before it again: the customer taps it once more.
+      if (passLogins(note)) {
+        walk(tap, "tab");
+        settlePage(kMenuSettle);
+      }
+      note();
+    }
+    if (!settings_.tablet) {
+      goHome();
+      walk("drag 20,548 280,548", "side panel");
+      note();
+    }
+    for (int64_t id : shippedMenuMessageIds(settings_.tablet)) {
+      goHome();
+      QZRUIBaseVCMsg::OnMsg(id);
+      settlePage(kMenuSettle);
+      if (passLogins(note)) {
+        // A login that ends elsewhere: the customer taps the entry again.
+        QZRUIBaseVCMsg::OnMsg(id);
+        settlePage(kMenuSettle);
+        passLogins(note);
+      }
+      note();
+    }
+    goHome();
+    finish();
+    return result;
+  }
+
+private:
+  void say(const std::string& line) {
+    if (settings_.say) settings_.say(line);
+  }
+  // With QZR_AUDIT_TREE set, the view trees as they are (for finding out why a page did not open).
+  void sayTree() {
+    if (!std::getenv("QZR_AUDIT_TREE")) return;
+    std::string tree;
+    for (const auto& window : ui::Application::shared().windows()) dumpTree(*window, 0, tree);
+    say(tree);
+  }
+  std::string device() const { return settings_.tablet ? "tablet" : "phone"; }
+
+  // A page that could not be checked, with a picture of what the screen showed instead.
+  AuditedPage failed(const std::string& page, const std::string& problem) {
+    AuditedPage p;
+    p.device = device();
+    p.page = page;
+    p.problem = problem;
+    if (!settings_.pictures.empty() && run_) {
+      p.picture = settings_.pictures / (pictureName(page) + "-not-shown.png");
+      ui::Renderer::writeScreenPng(p.picture);
+    }
+    sayTree();
+    return p;
+  }
+
+  static std::string pictureName(std::string name) {
+    for (char& c : name) {
+      if (c == '#' || c == '/' || c == ' ' || c == '(' || c == ')') c = '_';
+    }
+    return name;
+  }
+
+  // A fresh home, the simulator and the client up to its start page; false (with the reason
+  // among the pages) when it did not come up.
+  bool launch() {
+    char pattern[] = "/tmp/qzr-layout-audit-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      pages_.push_back(failed("(start)", "no temporary home folder"));
+      return false;
+    }
+    home_ = pattern;
+    resetProcessState();
+    sys::Home::setRoot(home_);
+    sys::Clock::useVirtual();
+    std::string error;
+    if (!simulator_.startAllRoles(&error)) {
+      pages_.push_back(failed("(start)", "qzr-sim did not start: " + error));
+      return false;
+    }
+    if (!writeConfiguration(home_, simulator_)) {
+      pages_.push_back(failed("(start)", "cannot write the configuration"));
+      return false;
+    }
+    QzrAppRunSettings settings;
+    settings.tablet = settings_.tablet;
+    run_ = std::make_unique<QzrAppRun>(settings, [](const std::string&) {});
+    run_->launch();
+    // The start-up screen while its state machine runs.
+    if (sys::MainLoop::shared().runUntil([] { return classShown("QZRInitViewController"); }, 10) &&
+        checking_ && wanted("(start-up)")) {
+      layoutWindows();
+      check("(start-up)", "QZRInitViewController");
+    }
+    if (!sys::MainLoop::shared().runUntil([&] { return run_->rootBuilt(); }, 60)) {
+      pages_.push_back(failed("(start)", "the real root was not built"));
+      return false;
+    }
+    // The disclaimer shows once, over the start page.
+    sys::MainLoop::shared().runUntil([] { return ui::Alerts::top() != nullptr; }, 5);
+    settlePage();
+    if (checking_ && wanted("(disclaimer)")) check("(disclaimer)", "");
+    closeAlerts();
+    settlePage();
+    if (checking_ && wanted("(start-page)")) check("(start-page)", "");
+    return true;
+  }
+
+  void checkTargets() {
+    for (const auto& target : auditTargets()) {
+      if (!(target.devices & (settings_.tablet ? kAuditTablet : kAuditPhone)) || !wanted(target.page)) continue;
+      open(target);
+      goHome();
+    }
+  }
+
+  void finish() {
+    if (run_) run_->end();
+    run_.reset();
+    qzrMoblieStockComm::freeAllCommInstance();
+    sys::MainLoop::shared().pumpUntilQuiet();
+    simulator_.stop();
+    resetProcessState();
+    sys::Home::setRoot({});
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+  bool wanted(const std::string& page) const {
+    return settings_.only.empty() || page.rfind(settings_.only, 0) == 0;
+  }
+
+  void open(const AuditTarget& target) {
+    say(device() + " " + target.page);
+    if (target.made) {
+      auto page = std::dynamic_pointer_cast<ui::ViewController>(sys::ClassRegistry::shared().create(target.className));
+      auto nav = qzrCurrentNavigationController();
+      if (!page || !nav) {
+        pages_.push_back(failed(target.page, "cannot make the page or find the navigation controller"));
+        return;
+      }
+      nav->pushViewController(page, false);
+    }
+    if (target.id != 0) {
+      // Messages hold their objects weakly: the session keeps the stock.
+      stock_ = auditStock(target.stock == AuditStock::None ? AuditStock::Share : target.stock);
+      sys::Param w = target.stock != AuditStock::None ? sys::Param(std::static_pointer_cast<sys::Object>(stock_))
+                                                      : messageWord(target.word);
+      QZRUIBaseVCMsg::OnMsg(target.id, w, messageWord(target.param));
+      settlePage();
+      // A login the message asked for may end elsewhere: the customer asks again.
+      if (passLogins() && !classShown(target.className)) QZRUIBaseVCMsg::OnMsg(target.id, w, messageWord(target.param));
+    }
+    settlePage();
+    passLogins();
+    closeAlerts();
+    if (!target.steps.empty()) {
+      QzrActionContext context;
+      context.rootBuilt = [] { return true; };
+      const QzrWalkOutcome outcome = qzrRunWalkText(target.steps, target.page, context, 0.5);
+      if (outcome.status != 0) {
+        pages_.push_back(failed(target.page, outcome.message + "; on top: " + topClass()));
+        return;
+      }
+      settlePage();
+      passLogins();
+      closeAlerts();
+    }
+    if (!classShown(target.className)) {
+      pages_.push_back(failed(target.page, "not shown; on top: " + topClass()));
+      return;
+    }
+    check(target.page, target.className);
+  }
+
+  // A message's word from its text: a JSON object as a dictionary (with the stock's
+  // dictionary and the trading day before the simulator's filled in), else the text.
+  sys::Param messageWord(std::string text) {
+    if (text.empty()) return {};
+    auto fill = [&](const std::string& mark, const std::string& value) {
+      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+        text.replace(at, mark.size(), value);
+      }
+    };
+    const uint32_t today = simulator_.market().now().date;
+    fill("{day}", std::to_string(sim::SimMarket::tradingDate(today - 1).value_or(today)));
+    fill("{stock}", sys::Value{{"Code", stock_->stockCode().value_or("")},
+                               {"Name", stock_->stockName().value_or("")},
+                               {"StockType", stock_->stockType()}}
+                        .dump());
+    sys::Value dict = sys::Value::parse(text, nullptr, false);
+    return dict.is_object() ? sys::Param::dictionary(dict) : sys::Param(text);
+  }
+
+  // The logins the hub's gates open are filled in as a customer would, each pictured and
+  // checked the first time it shows.
+  // True when one was filled in. `seen` hears of each login page before it is filled in.
+  bool passLogins(const std::function<void()>& seen = {}) {
+    bool filled = false;
+    for (int step = 0; step < 4; ++step, filled = true) {
+      if (seen) seen();
+      if (auto page = shownPage<qzrUISysLoginViewController>()) {
+        if (checking_ && wanted("qzrUISysLoginViewController") && !checkedOnce("qzrUISysLoginViewController")) {
+          check("qzrUISysLoginViewController", "qzrUISysLoginViewController");
+        }
+        verifyPhone(*page);
+      } else if (auto login = shownPage<qzrUITradeLogindViewController>()) {
+        const std::string name = login->nLoginType() == 0 ? "qzrUITradeLogindViewController"
+                                                          : "qzrUITradeLogindViewController#" +
+                                                                std::to_string(login->nLoginType());
+        if (checking_ && wanted(name) && !checkedOnce(name)) check(name, "qzrUITradeLogindViewController");
+        logIn(*login);
+      } else {
+        return filled;
+      }
+      settlePage();
+    }
+    return filled;
+  }
+
+  bool checkedOnce(const std::string& name) { return !checkedLogins_.insert(name).second; }
+
+  void logIn(qzrUITradeLogindViewController& page) {
+    const bool credit = page.nLoginType() != 0;
+    auto form = page.pTradeLoginView();
+    form->qzrTableView()->setComBoxText(credit ? kCreditAccount : kStockAccount, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText(credit ? kCreditPassword : kStockPassword, std::nullopt, kQzrTradeLoginPassword);
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    if (button) form->OnButtonClick(*button);
+    settlePage();
+    closeAlerts();
+  }
+
+  void verifyPhone(qzrUISysLoginViewController& page) {
+    auto view = page.pLoginView();
+    std::string mobile = view->pLoginView()->GetEidtorText(kQzrSysLoginMobileTag).value_or("");
+    if (mobile.empty()) {
+      mobile = "13800138000";
+      view->pLoginView()->setEditorText(mobile, std::nullopt, kQzrSysLoginMobileTag);
+    }
+    view->GetYZM();
+    settlePage(1);
+    closeAlerts();
+    view->pLoginView()->setEditorText(sim::SimMobileLogins::codeFor(mobile), std::nullopt, kQzrSysLoginCodeTag);
+    view->OnLogin();
+    settlePage();
+    closeAlerts();
+  }
+
+  // Answers the platform's alerts and the application's message boxes with their first
+  // button, as a customer reading them would.
+  // Runs walk lines; a step that fails is said, not fatal.
+  void walk(const std::string& steps, const std::string& what) {
+    QzrActionContext context;
+    context.rootBuilt = [] { return true; };
+    const QzrWalkOutcome outcome = qzrRunWalkText(steps, what, context, 0.5);
+    if (outcome.status != 0) say(outcome.message);
+  }
+
+  void closeAlerts() {
+    for (int i = 0; i < 8; ++i) {
+      if (!QZRUIMessageBox::openBoxes().empty()) {
+        auto box = QZRUIMessageBox::openBoxes().back();
+        box->OnButtonClick(box->ButtonOK() ? box->ButtonOK() : box->ButtonCancel());
+      } else if (ui::Alerts::top()) {
+        ui::EventInjector::pressAlertButton(0);
+      } else {
+        return;
+      }
+      sys::MainLoop::shared().runFor(0.5);
+    }
+  }
+
+  // Back to the start: alerts answered, pop-overs and presented pages closed, every tab's
+  // stack at its first page, the first tab selected and the side panels closed.
+  void goHome() {
+    closeAlerts();
+    for (int round = 0; round < 3; ++round) {
+      std::vector<ui::ViewController*> pages = shownPages();
+      for (auto* page : pages) {
+        if (auto* popover = page->popoverController(); popover && popover->isPopoverVisible()) {
+          popover->dismissPopoverAnimated(false);
+        }
+      }
+      for (const auto& window : ui::Application::shared().windows()) {
+        ui::ViewController* root = window->rootViewController();
+        if (!root) continue;
+        while (auto* presented = root->presentedViewController()) {
+          ui::ViewController* top = presented;
+          while (top->presentedViewController()) top = top->presentedViewController();
+          top->dismissViewControllerAnimated(false);
+          sys::MainLoop::shared().runFor(0.3);
+          if (top == root->presentedViewController() && top->presentedViewController() == nullptr &&
+              root->presentedViewController() == presented) {
+            break;
+          }
+        }
+        resetContainers(*root);
+      }
+      sys::MainLoop::shared().runFor(0.5);
+    }
+    // The first tab, as a customer selects it.
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (ui::View* first = window->viewWithTag(kFirstTabTag); first && shownOnScreen(*first)) {
+        ui::EventInjector::tapView(*first);
+        break;
+      }
+    }
+    settlePage(0.5);
+    closeAlerts();
+  }
+
+  void resetContainers(ui::ViewController& controller) {
+    if (auto* side = dynamic_cast<ui::SidePanelController*>(&controller)) side->popViewControllerAnimated(false);
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(&controller)) nav->popToRootViewControllerAnimated(false);
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(&controller)) {
+      for (const auto& child : tabs->viewControllers()) resetContainers(*child);
+    }
+    for (const auto& child : controller.childViewControllers()) resetContainers(*child);
+  }
+
+  void check(const std::string& name, const std::string& shownClass) {
+    AuditedPage page;
+    page.device = device();
+    page.page = name;
+    page.shown = shownClass.empty() ? topClass() : shownClass;
+    if (!settings_.pictures.empty()) {
+      page.picture = settings_.pictures / (pictureName(name) + ".png");
+      ui::Renderer::writeScreenPng(page.picture);
+    }
+    ui::LayoutAuditSettings audit;
+    if (!shownClass.empty()) {
+      if (auto* shown = shownPageOf(shownClass)) audit.scope = shown->view().get();
+    }
+    page.findings = ui::auditScreen(audit);
+    sayTree();
+    pages_.push_back(std::move(page));
+  }
+
+  const AuditSessionSettings& settings_;
+  bool checking_;  // pages are pictured and checked (not only noted)
+  fs::path home_;
+  sim::Simulator simulator_;
+  std::unique_ptr<QzrAppRun> run_;
+  std::vector<AuditedPage> pages_;
+  std::set<std::string> checkedLogins_;
+  std::shared_ptr<qzrStockInfo> stock_;
+};
+
+}  // namespace
+
+std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings) { return Session(settings, true).run(); }
+
+AuditReachability runReachabilitySession(const AuditSessionSettings& settings) {
+  return Session(settings, false).reach();
+}

@@ -1,0 +1,44 @@
+// One device's audit: qzr-sim in-process on ports of its own, the client launched against it
+// in a fresh home on the virtual clock (as a user starts it: start-up, the real root, the
+// disclaimer), then page after page opened as the hub opens it, with the data the simulator
+// gives, pictured and checked with the real fonts, and the screen taken back to its start
+// page after each.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audit_targets.h"
+#include "platform/ui/layout_audit.h"
+
+struct AuditedPage {
+  std::string device;  // "phone" or "tablet"
+  std::string page;    // the page's name (its class, with a variant after "#")
+  std::string shown;   // what was on top when it was checked (the page's class when it opened)
+  std::filesystem::path picture;
+  std::vector<ui::LayoutFinding> findings;
+  std::string problem;  // why the page could not be checked, "" when it was
+};
+
+struct AuditSessionSettings {
+  bool tablet = false;
+  std::filesystem::path pictures;  // empty: none written
+  std::string only;                // when set, the pages whose name starts with it
+  std::function<void(const std::string&)> say;
+};
+
+// Runs one device's audit; the pages in the order the targets list them.
+std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings);
+
+struct AuditReachability {
+  std::string device;
+  std::set<std::string> opened;  // the classes of the pages shown (containers included)
+  std::string problem;           // why the walk could not run, "" when it ran
+};
+
+// The user paths of one device: each tab, the phone's side panel and every shipped menu
+// entry (the logins its gate asks for filled in), noting the page classes shown.
+AuditReachability runReachabilitySession(const AuditSessionSettings& settings);

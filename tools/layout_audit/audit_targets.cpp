@@ -1,0 +1,176 @@
+#include "audit_targets.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/qzr_msg_tables.h"
+#include "platform/sys/class_registry.h"
+#include "platform/ui/view_controller.h"
+
+namespace {
+
+// The tab buttons carry the tag 1024 plus their index.
+constexpr const char* kHomeTab = "tap 1024";
+constexpr const char* kQuotesTab = "tap 1025";
+constexpr const char* kTradeTab = "tap 1026";
+constexpr const char* kInfoTab = "tap 1027";
+constexpr const char* kServiceTab = "tap 1028";
+
+}  // namespace
+
+const std::vector<AuditTarget>& auditTargets() {
+  static const std::vector<AuditTarget> targets = {
+      // ---- the tabs
+      {.page = "qzrHomePageViewController_iphone", .className = "qzrHomePageViewController_iphone", .steps = kHomeTab,
+       .devices = kAuditPhone},
+      {.page = "qzrMenuViewController_iphone", .className = "qzrMenuViewController_iphone", .steps = kQuotesTab,
+       .devices = kAuditPhone},
+      {.page = "qzrZXCenterViewController_iphone", .className = "qzrZXCenterViewController_iphone", .steps = kInfoTab,
+       .devices = kAuditPhone},
+      {.page = "qzrUIServiceCenterViewController", .className = "qzrUIServiceCenterViewController",
+       .steps = kServiceTab, .devices = kAuditPhone},
+      {.page = "QZRUIReportViewController", .className = "QZRUIReportViewController", .steps = kQuotesTab,
+       .devices = kAuditTablet},
+      {.page = "qzrZXCenterViewController", .className = "qzrZXCenterViewController", .steps = kInfoTab,
+       .devices = kAuditTablet},
+      {.page = "qzrUIServiceCenterViewController_iPad", .className = "qzrUIServiceCenterViewController_iPad",
+       .steps = kServiceTab, .devices = kAuditTablet},
+      // ---- quotes
+      {.page = "qzrUIReportViewController_iphone", .className = "qzrUIReportViewController_iphone",
+       .steps = "tap 96,548\nwait text \"沪深市场\"\ntap \"沪深市场\"\nwait text \"沪深A股\"\ntap \"沪深A股\"\nwait text \"上证A股\"\ntap \"上证A股\"",
+       .devices = kAuditPhone},
+      {.page = "qzrUIFenShiViewController_iphone", .className = "qzrUIFenShiViewController_iphone", .id = 3300,
+       .stock = AuditStock::Share, .devices = kAuditPhone},
+      {.page = "qzrUIFenShiViewController_iphone#kline", .className = "qzrUIFenShiViewController_iphone", .id = 3300,
+       .stock = AuditStock::Share, .steps = "swipe 300,350 20,350", .devices = kAuditPhone},
+      {.page = "qzrUIFenShiViewController_iphone#index", .className = "qzrUIFenShiViewController_iphone", .id = 3300,
+       .stock = AuditStock::Index, .devices = kAuditPhone},
+      {.page = "qzrUIHQHoriViewController_iphone", .className = "qzrUIHQHoriViewController_iphone", .id = 3311,
+       .stock = AuditStock::Share, .devices = kAuditPhone},
+      {.page = "qzrUIHisTrendViewController", .className = "qzrUIHisTrendViewController", .id = 3400,
+       .word = R"({"qzrHisDate": "{day}", "qzrStock": {stock}})"},
+      {.page = "qzrUserStockEditViewController", .className = "qzrUserStockEditViewController", .id = 3303},
+      {.page = "qzrUISearchStockViewController", .className = "qzrUISearchStockViewController", .id = 3302,
+       .devices = kAuditPhone},
+      {.page = "qzrUISearchStockViewController_iPad", .className = "qzrUISearchStockViewController_iPad", .id = 3302,
+       .devices = kAuditTablet},
+      {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .made = true},
+      // ---- information and web pages
+      // An article from the start page's news list.
+      {.page = "qzrZXContentViewController", .className = "qzrZXContentViewController",
+       .steps = "tap \"两市早盘震荡走高 科技板块领涨\"", .devices = kAuditPhone},
+      {.page = "qzrZXContentViewController", .className = "qzrZXContentViewController",
+       .steps = "tap \"券商板块午前持续走强\"", .devices = kAuditTablet},
+      {.page = "qzrWebViewController", .className = "qzrWebViewController", .id = 5806},
+      {.page = "qzrWebInfoContentViewController", .className = "qzrWebInfoContentViewController", .id = 10061,
+       .word = "type=1&&url=/service/index.htm"},
+      {.page = "QzrViewController", .className = "QzrViewController", .id = 3101},
+      // ---- trading
+      {.page = "qzrUIStockBuySellViewController#buy", .className = "qzrUIStockBuySellViewController", .id = 12310},
+      {.page = "qzrUIStockBuySellViewController#sell", .className = "qzrUIStockBuySellViewController", .id = 12311},
+      {.page = "qzrUITradeWithDrawViewController", .className = "qzrUITradeWithDrawViewController", .id = 3805},
+      {.page = "qzrUITradeSearchViewController#funds", .className = "qzrUITradeSearchViewController", .id = 12360},
+      {.page = "qzrUITradeSearchViewController#holdings", .className = "qzrUITradeSearchViewController", .id = 12342},
+      {.page = "qzrUITradeWithDrawViewController#orders", .className = "qzrUITradeWithDrawViewController", .id = 12341},
+      // A holding's row detail: over the list on a phone, a pop-over page on a tablet.
+      {.page = "qzrUITradeSearchViewController#detail", .className = "qzrUITradeSearchViewController", .id = 12342,
+       .steps = "tap \"浦发银行\"\ntap \"详细\"", .devices = kAuditPhone},
+      {.page = "qzrUIListDetailViewController", .className = "qzrUIListDetailViewController", .id = 12342,
+       .steps = "tap \"浦发银行\"\ntap \"详细\"", .devices = kAuditTablet},
+      {.page = "QZRUIDateViewController", .className = "QZRUIDateViewController", .id = 12385},
+      {.page = "qzrUIChangePWViewController", .className = "qzrUIChangePWViewController", .id = 12312},
+      {.page = "qzrUIBankDealerViewController", .className = "qzrUIBankDealerViewController", .id = 12330},
+      {.page = "qzrUIAddAccountViewController", .className = "qzrUIAddAccountViewController", .id = 10403},
+      // The trading tab, logged in.
+      {.page = "qzrNineCellViewController", .className = "qzrNineCellViewController", .steps = kTradeTab,
+       .devices = kAuditPhone},
+      {.page = "qzrUITradeViewController_iPad", .className = "qzrUITradeViewController_iPad", .steps = kTradeTab,
+       .devices = kAuditTablet},
+      {.page = "qzrUIFuctionListViewController", .className = "qzrUIFuctionListViewController", .id = 4000},
+      // ---- service and settings (after the trading login: some ask for the phone verification)
+      {.page = "qzrBaseSetViewController#5802", .className = "qzrBaseSetViewController", .id = 5802},
+      {.page = "qzrBaseSetViewController#5803", .className = "qzrBaseSetViewController", .id = 5803},
+      {.page = "qzrBaseSetViewController#5807", .className = "qzrBaseSetViewController", .id = 5807},
+      {.page = "qzrBaseSetViewController#5810", .className = "qzrBaseSetViewController", .id = 5810},
+      {.page = "qzrBaseSetViewController#5815", .className = "qzrBaseSetViewController", .id = 5815},
+      {.page = "qzrBaseSetViewController#5818", .className = "qzrBaseSetViewController", .id = 5818},
+      {.page = "qzrCommRequstViewController", .className = "qzrCommRequstViewController", .id = 5808},
+      {.page = "qzrUIAddOrDelectServerViewController", .className = "qzrUIAddOrDelectServerViewController",
+       .id = 5812},
+      // The push-news receive time: the phone's page, the tablet service centre's view.
+      {.page = "qzrRMQESettingViewController", .className = "qzrRMQESettingViewController",
+       .id = kQzrPushNewsSettingsMsg, .devices = kAuditPhone},
+      {.page = "qzrUIServiceCenterViewController_iPad#push-news",
+       .className = "qzrUIServiceCenterViewController_iPad", .steps = "tap 1028\ntap \"速递设置\"",
+       .devices = kAuditTablet},
+      // ---- funds
+      {.page = "qzrUIFuctionListViewController#funds", .className = "qzrUIFuctionListViewController", .id = 4199},
+      {.page = "qzrUIFoundSGOrRG", .className = "qzrUIFoundSGOrRG", .id = 4002},
+      {.page = "qzrUIFundCNTradeVC", .className = "qzrUIFundCNTradeVC", .id = 4004},
+      {.page = "qzrUIFountSearchWTVC", .className = "qzrUIFountSearchWTVC", .id = 4008},
+      {.page = "QZRUIDateViewController#funds", .className = "QZRUIDateViewController", .id = 4010},
+      {.page = "qzrUIFoundHKVC", .className = "qzrUIFoundHKVC", .id = 4014},
+      {.page = "qzrUIFundFHVC", .className = "qzrUIFundFHVC", .id = 4015},
+      {.page = "qzrUIFundZHVC", .className = "qzrUIFundZHVC", .id = 4021},
+      {.page = "qzrUIFundCFVC", .className = "qzrUIFundCFVC", .id = 4022},
+      {.page = "QZRUIFundDTKHVC", .className = "QZRUIFundDTKHVC", .id = 4024},
+      {.page = "QZRUIFundZHSGViewController", .className = "QZRUIFundZHSGViewController", .id = 4036},
+      {.page = "qzrUIFundZHSHViewController", .className = "qzrUIFundZHSHViewController", .id = 4037},
+      {.page = "qzrUIFundZHSGSearchViewController", .className = "qzrUIFundZHSGSearchViewController", .id = 4040},
+      {.page = "qzrUIFundZHInfoViewController", .className = "qzrUIFundZHInfoViewController", .id = 4042},
+      {.page = "QZRFundCashProdSignViewController", .className = "QZRFundCashProdSignViewController", .made = true},
+      {.page = "QZRFundSearchPlansTransVC", .className = "QZRFundSearchPlansTransVC", .made = true},
+      // ---- margin
+      {.page = "qzrUIRZRQBuySellViewController", .className = "qzrUIRZRQBuySellViewController", .id = 3922},
+      {.page = "qzrUIRZRQFundReturnViewController", .className = "qzrUIRZRQFundReturnViewController", .id = 3928},
+      {.page = "qzrUIRZRQCrashRetuenViewController", .className = "qzrUIRZRQCrashRetuenViewController", .id = 3929},
+      {.page = "qzrUIRZRQWithDrawViewController", .className = "qzrUIRZRQWithDrawViewController", .id = 3931},
+      {.page = "qzrUIRZRQSearchViewController", .className = "qzrUIRZRQSearchViewController", .id = 3932},
+      {.page = "QZRUIDateViewController#margin", .className = "QZRUIDateViewController", .id = 3939},
+      {.page = "qzrUIRZRQBankDealerViewController", .className = "qzrUIRZRQBankDealerViewController", .id = 3950},
+      {.page = "qzrUIRZRQVotingViewController", .className = "qzrUIRZRQVotingViewController", .id = 3956},
+      {.page = "qzrUIRZRQChangePWViewController", .className = "qzrUIRZRQChangePWViewController", .id = 3964},
+      // The collateral transfer asks for the ordinary account's password first.
+      {.page = "qzrUIRZRQNeedPTLoginViewController", .className = "qzrUIRZRQNeedPTLoginViewController", .id = 15020},
+      {.page = "qzrUIRZRQStockHzViewController", .className = "qzrUIRZRQStockHzViewController", .id = 3930,
+       .steps = "tap \"请输入普通账户交易密码\"\ntype 333333\ntap \"登 录\""},
+      {.page = "qzrUIRZRQLoginViewController", .className = "qzrUIRZRQLoginViewController", .made = true},
+      // ---- third board
+      {.page = "qzrUISBTradeBuySellViewController", .className = "qzrUISBTradeBuySellViewController", .id = 3901},
+      {.page = "qzrUISBTradeWithDrawViewController", .className = "qzrUISBTradeWithDrawViewController", .id = 3907},
+      {.page = "qzrUISBTradeHQSelectViewController", .className = "qzrUISBTradeHQSelectViewController", .id = 3909},
+      {.page = "qzrUISBTradeSearchViewController", .className = "qzrUISBTradeSearchViewController", .id = 3909,
+       .steps = "tap \"确定\""},
+      // Last: the phone's side panel, dragged open along the tab bar.
+      {.page = "qzr_vb_km_LeftViewController", .className = "qzr_vb_km_LeftViewController",
+       .steps = "drag 20,548 280,548", .devices = kAuditPhone},
+  };
+  return targets;
+}
+
+const std::vector<AuditSkip>& auditSkips() {
+  static const std::vector<AuditSkip> skips = {
+      {"QZRUIBaseTabBarViewController", "the root tab bar: its bar is on every page's picture"},
+      {"QZRUIBaseViewController", "the base of every page, never shown itself"},
+      {"QZRInitViewController", "the start-up screen, pictured as \"(start-up)\" while start-up runs"},
+      {"qzrMainViewController", "the tab pages' helper, no page of its own"},
+      {"qzrUIEmptyPopViewController", "a pop-over frame around a view of another page"},
+      {"qzrUITradeLogindViewController", "the login the hub's gates open, checked when the first gate opens it"},
+      {"qzrUISysLoginViewController", "the phone verification a login asks for, checked when it first shows"},
+  };
+  return skips;
+}
+
+std::vector<std::string> auditTargetsMissing() {
+  std::vector<std::string> missing;
+  auto& registry = sys::ClassRegistry::shared();
+  for (const auto& name : registry.names()) {
+    if (!std::dynamic_pointer_cast<ui::ViewController>(registry.create(name))) continue;
+    const bool opened = std::any_of(auditTargets().begin(), auditTargets().end(),
+                                    [&](const AuditTarget& t) { return t.className == name; });
+    const bool skipped = std::any_of(auditSkips().begin(), auditSkips().end(),
+                                     [&](const AuditSkip& s) { return s.className == name; });
+    if (!opened && !skipped) missing.push_back(name);
+  }
+  return missing;
+}

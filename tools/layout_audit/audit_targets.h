@@ -1,0 +1,46 @@
+// The pages the audit opens: every page class the registry holds, each the way users reach
+// it (the hub's message with its parameters, a tab, or taps through a menu), on the devices
+// that show it; classes the hub opens under several IDs with forms of their own are opened
+// once per form worth seeing. Classes that are no page of their own (the root containers) or
+// that only a server's page opens are listed with the reason.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class AuditStock {
+  None,
+  Share,  // the Shanghai A share with the highest price: the widest figures
+  Index,  // the Shanghai composite index
+  Fund,   // an open-ended fund
+};
+
+inline constexpr unsigned kAuditPhone = 1;
+inline constexpr unsigned kAuditTablet = 2;
+inline constexpr unsigned kAuditBoth = kAuditPhone | kAuditTablet;
+
+struct AuditTarget {
+  std::string page;       // the class name, with "#variant" when the class is opened more than once
+  std::string className;  // the page class expected on the screen once it opened
+  int64_t id = 0;         // the hub's message; 0: none
+  AuditStock stock = AuditStock::None;  // wParam
+  // wParam when no stock is given, and lParam: a text; a JSON object is handed over as a
+  // dictionary. "{stock}" stands for the stock's dictionary, "{day}" for the trading day
+  // before the simulator's.
+  std::string word;
+  std::string param;
+  std::string steps;      // walk lines run after the message: tabs, taps, waits
+  unsigned devices = kAuditBoth;
+  bool made = false;      // made by class name and pushed on the current navigation controller
+};
+
+struct AuditSkip {
+  std::string className;
+  std::string reason;
+};
+
+const std::vector<AuditTarget>& auditTargets();
+// Registered page classes the audit does not open as pages of their own, with the reason.
+const std::vector<AuditSkip>& auditSkips();
+// Registered page classes neither opened nor skipped.
+std::vector<std::string> auditTargetsMissing();
