@@ -5,8 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "platform/gfx/cairo_context.h"
@@ -53,6 +56,25 @@ ui::StatusBarContent windowStatusBar() {
     case net::Reachability::Status::ReachableViaWiFi: content.carrier = "qzr WiFi"; break;
   }
   return content;
+}
+
+// Whether a window of SDL's video driver is seen. Without a display SDL falls back to its
+// offscreen driver, where the client would run invisibly; that one and the dummy driver draw
+// nowhere and are taken only when SDL_VIDEODRIVER names them (tests, benchmarks).
+bool windowDriverShows(const std::string& driver) {
+  if (driver != "offscreen" && driver != "dummy") return true;
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  std::string_view names = requested ? requested : "";
+  while (!names.empty()) {
+    const std::size_t comma = names.find(',');
+    const std::string_view name = names.substr(0, comma);
+    if (std::equal(name.begin(), name.end(), driver.begin(), driver.end(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return true;
+    }
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  return false;
 }
 
 }  // namespace
@@ -136,6 +158,11 @@ bool QzrWindowRunner::openWindow(std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
   sdl_->videoOpen = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!windowDriverShows(driver)) {
+    if (error) *error = "no display: SDL found only its \"" + driver + "\" driver (set DISPLAY or WAYLAND_DISPLAY)";
+    return false;
+  }
   zoom_ = settings_.zoom;
   if (zoom_ != 1 && zoom_ != 2) {
     float dpi = 0;
@@ -158,7 +185,6 @@ bool QzrWindowRunner::openWindow(std::string* error) {
   }
   sdl_->wakeEvent = SDL_RegisterEvents(1);
   if (sdl_->wakeEvent == static_cast<Uint32>(-1)) return fail("no event for waking");
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   waiter_ = std::make_shared<Waiter>(*this, sdl_->wakeEvent, driver != "dummy" && driver != "offscreen");
   sys::MainLoop::shared().setWaiter(waiter_);
   ui::Renderer::setStatusBarProvider(windowStatusBar);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the client against the simulated back end: qzr-sim on its
+# Builds the programs (with the files they read at run time: the stock database and the
+# packed web folders) and runs the client against the simulated back end: qzr-sim on its
 # demo ports, then qzr-mobile --headless once as a phone and once as a tablet, each in a
 # fresh home of its own. Each run prints start-up's steps and tips, the links' states and
 # the real root that replaces the start-up screen, and writes pictures of the start-up

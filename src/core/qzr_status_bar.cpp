@@ -130,8 +130,21 @@ ui::Window* qzrStatusBar::overlayWindow() {
         ui::ApplicationDidChangeStatusBarOrientationNotification, [weak](const sys::Notification&) {
           if (auto self = weak.lock()) self->handleRoration();
         });
+    // A notice tells of something that happened while the application was in use: once the
+    // user leaves, it is stale (a push opened from outside shows its own page), so it closes.
+    background_ = sys::NotificationCenter::shared().addObserver(
+        ui::ApplicationDidEnterBackgroundNotification, [weak](const sys::Notification&) {
+          if (auto self = weak.lock()) self->qzrDismiss();
+        });
   }
   return overlayWindow_.get();
+}
+
+// The close button sits in the banner's right end, where it covers none of the page's own
+// controls above the banner (a button row ending in 持仓 on the stock page).
+gfx::Rect qzrStatusBar::closeButtonFrame() const {
+  const gfx::Rect bar = topBar_ ? topBar_->frame() : topBarFrame();
+  return gfx::Rect(bar.maxX() - kBannerHeight, bar.origin.y, kBannerHeight, kBannerHeight);
 }
 
 gfx::Rect qzrStatusBar::topBarFrame() const {
@@ -167,9 +180,8 @@ qzrUITextViewStatusBar* qzrStatusBar::stringLabel() {
 
 ui::Button* qzrStatusBar::pBtnClick() {
   if (!pBtnClick_) {
-    const double width = qzrMainScreenBounds().size.width;
     pBtnClick_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    pBtnClick_->setFrame(gfx::Rect(width - 35, topBar()->frame().origin.y - 35, 35, 35));
+    pBtnClick_->setFrame(closeButtonFrame());
     pBtnClick_->setBackgroundImage(imageQzrNamed("qzrPushCloseBtn.png"), ui::ControlStateNormal);
     pBtnClick_->setShowsTouchWhenHighlighted(true);
     std::weak_ptr<qzrStatusBar> weak = std::static_pointer_cast<qzrStatusBar>(shared_from_this());
@@ -196,16 +208,20 @@ void qzrStatusBar::showWithStatus(const std::string& text, const gfx::Color& bar
   topBar()->setHidden(false);
   topBar()->setFrame(topBarFrame());
   topBar()->setBackgroundColor(barColor);
-  if (nPosition_ == 1)
+  if (nPosition_ == 1) {
     pBtnClick()->setHidden(false);
-  else if (pBtnClick_)
+    pBtnClick_->setFrame(closeButtonFrame());
+  } else if (pBtnClick_) {
     pBtnClick_->setHidden(true);
+  }
 
   qzrUITextViewStatusBar* label = stringLabel();
   const double lh = gfx::FontMetrics::current().lineHeight(label->font());
   const gfx::Rect bar = topBar()->frame();
   label->layer().removeAllAnimations();
-  label->setFrame(gfx::Rect(0, (bar.size.height - lh) / 2, bar.size.width, lh));
+  // The banner's text stops where its close button begins.
+  const double textWidth = bar.size.width - (nPosition_ == 1 ? kBannerHeight : 0);
+  label->setFrame(gfx::Rect(0, (bar.size.height - lh) / 2, textWidth, lh));
   label->setContentOffset({0, 0});
   // The text starts at the top of the view: the platform's text view keeps its text 8
   // points down by its container inset (it does not shift drawing by a content inset), so
@@ -269,6 +285,7 @@ void qzrStatusBar::qzrDismiss() {
     }
     self->overlayWindow_.reset();
     self->rotation_ = {};
+    self->background_ = {};
     self->qzrDelegate_.reset();
   };
   if (label)
@@ -287,8 +304,7 @@ void qzrStatusBar::handleRoration() {
   if (!overlayWindow_) return;
   overlayWindow_->setFrame(qzrMainScreenBounds());
   if (topBar_) topBar_->setFrame(topBarFrame());
-  if (pBtnClick_ && topBar_)
-    pBtnClick_->setFrame(gfx::Rect(qzrMainScreenBounds().size.width - 35, topBar_->frame().origin.y - 35, 35, 35));
+  if (pBtnClick_ && topBar_) pBtnClick_->setFrame(closeButtonFrame());
 }
 
 ui::View* qzrStatusBar::hitTest(gfx::Point point, const ui::Event* event) {

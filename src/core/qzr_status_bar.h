@@ -1,7 +1,8 @@
 // qzrStatusBar: a short notice that does not interrupt the user: a coloured strip over the
 // status bar (position 0) or a 35-point banner at the bottom of the current page with a
-// close button (position 1), in a window of its own above the application's. Text longer
-// than one line moves up one line every 5 seconds; with no line left the notice closes.
+// close button in its right end (position 1), in a window of its own above the
+// application's. Text longer than one line moves up one line every 5 seconds; with no line
+// left the notice closes, as it does when the application enters the background.
 // A tap on the text is reported to the delegate and closes the notice.
 #pragma once
 #include <cstdint>
@@ -108,6 +109,7 @@ public:
 
 private:
   gfx::Rect topBarFrame() const;
+  gfx::Rect closeButtonFrame() const;
   void scheduleTick();
   void stopTimers();
 
@@ -121,6 +123,7 @@ private:
   std::shared_ptr<sys::Timer> tick_;
   std::shared_ptr<sys::Timer> timeOut_;
   sys::ObserverToken rotation_;
+  sys::ObserverToken background_;
   // Raised by every show, so a fade-out that ends after a new show leaves it alone.
   unsigned generation_ = 0;
 };

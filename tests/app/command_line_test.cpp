@@ -27,6 +27,7 @@
 #include "app_options.h"
 #include "sim/engine/simulator.h"
 #include "sim_config.h"
+#include "window_run.h"
 
 namespace {
 
@@ -108,10 +109,11 @@ TEST(AppCommandLine, BadArgumentsAreRefusedWithAReason) {
   }
 }
 
-// A started qzr-mobile whose standard output (and error) is read through a pipe.
+// A started qzr-mobile whose standard output (and error) is read through a pipe; the
+// environment's variables named in `unset` are removed from its environment.
 class RunningClient {
 public:
-  explicit RunningClient(const std::vector<std::string>& args) {
+  explicit RunningClient(const std::vector<std::string>& args, const std::vector<std::string>& unset = {}) {
     int fds[2];
     // Close-on-exec: a client started meanwhile from another thread keeps no end of it.
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -120,6 +122,7 @@ public:
       dup2(fds[1], 1);
       dup2(fds[1], 2);
       close(fds[0]);
+      for (const auto& name : unset) unsetenv(name.c_str());
       std::vector<char*> argv = {const_cast<char*>(QZR_MOBILE_PROGRAM)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -324,6 +327,18 @@ TEST(AppProgramRun, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
   std::thread tablet([&simulator] { runAgainstTheSimulator(simulator, "tablet"); });
   runAgainstTheSimulator(simulator, "phone");
   tablet.join();
+}
+
+// Without a display the window run ends at once with its status and reason, instead of
+// running invisibly on SDL's offscreen driver.
+TEST(AppCommandLine, WithoutADisplayTheWindowRunEndsWithItsNoWindowStatus) {
+  const std::string home = freshHome();
+  RunningClient client({"--home", home}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  ASSERT_TRUE(client.started());
+  EXPECT_EQ(client.waitForExit(20), kQzrNoWindowStatus) << client.output();
+  EXPECT_NE(client.output().find("qzr-mobile: no window: no display"), std::string::npos) << client.output();
+  EXPECT_EQ(client.output().find("window open"), std::string::npos) << client.output();
+  std::filesystem::remove_all(home);
 }
 
 // A push file that holds no JSON object is refused before anything starts.

@@ -92,9 +92,10 @@ TEST_F(StatusBarTest, BannerAtTheBottomOfThePageWithACloseButton) {
   qzrStatusBar::qzrShowMessageInStatusBar("推送消息", gfx::Color::blue(), gfx::Color::white(), -1, recorder, 1);
   EXPECT_EQ(bar()->topBar()->frame(), Rect(0, 524 - 35, 320, 35));
   ASSERT_NE(bar()->existingCloseButton(), nullptr);
-  EXPECT_EQ(bar()->existingCloseButton()->frame(), Rect(320 - 35, 524 - 35 - 35, 35, 35));
+  EXPECT_EQ(bar()->existingCloseButton()->frame(), Rect(320 - 35, 524 - 35, 35, 35)) << "in the banner's right end";
   EXPECT_NE(bar()->existingCloseButton()->backgroundImageForState(ui::ControlStateNormal), nullptr);
   EXPECT_EQ(bar()->stringLabel()->font().size, 15);
+  EXPECT_EQ(bar()->stringLabel()->frame().maxX(), 320 - 35) << "the text stops at the close button";
   ASSERT_TRUE(ui::EventInjector::tapView(*bar()->existingCloseButton()));
   advance(0.5);
   EXPECT_FALSE(onScreen());
@@ -104,6 +105,39 @@ TEST_F(StatusBarTest, BannerAtTheBottomOfThePageWithACloseButton) {
   qzrStatusBar::qzrShowMessageInStatus("之后");
   EXPECT_EQ(bar()->stringLabel()->font().size, 15);
   EXPECT_TRUE(bar()->existingCloseButton() == nullptr || bar()->existingCloseButton()->isHidden());
+}
+
+// The page's own buttons just above the banner keep their taps while it shows (the close
+// button once sat over the stock page's 持仓).
+TEST_F(StatusBarTest, ThePagesButtonAboveTheBannersRightEndTakesItsTap) {
+  auto page = std::make_shared<ui::View>(Rect(0, 64, 320, 460));
+  window->addSubview(page);
+  auto hold = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  hold->setFrame(Rect(240, 460 - 35 - 30, 80, 30));
+  page->addSubview(hold);
+  int taps = 0;
+  hold->addAction([&taps](ui::Control&) { ++taps; }, ui::ControlEventTouchUpInside);
+  qzrStatusBar::setCurrentPageViewProvider([page] { return page.get(); });
+  qzrStatusBar::qzrShowMessageInStatusBar("您的委托已成交", gfx::Color::blue(), gfx::Color::white(), -1, recorder, 1);
+  ASSERT_TRUE(ui::EventInjector::tapPoint({305, 524 - 35 - 10}));
+  EXPECT_EQ(taps, 1);
+  advance(0.5);
+  EXPECT_TRUE(onScreen()) << "the banner stays";
+}
+
+// A notice of something that happened in use closes when the user leaves the application:
+// one opened later from a push finds no stale banner over its page.
+TEST_F(StatusBarTest, EnteringTheBackgroundClosesTheNotice) {
+  for (int position : {1, 0}) {
+    qzrStatusBar::qzrShowMessageInStatusBar("您的委托已成交", gfx::Color::blue(), gfx::Color::white(), -1, recorder,
+                                            position);
+    ASSERT_TRUE(onScreen()) << position;
+    ui::Application::shared().enterBackground();
+    advance(0.5);
+    EXPECT_FALSE(onScreen()) << position;
+    EXPECT_TRUE(recorder->taps.empty());
+    ui::Application::shared().enterForeground();
+  }
 }
 
 TEST_F(StatusBarTest, TapOnTheTextTellsTheDelegateOnceAndCloses) {
