@@ -195,8 +195,9 @@ void qzrScrollIndexView::readParse() {
   qzrReadParseInBackground(cachePath(), [weak, request](std::shared_ptr<qzrNewMSParse> answer) {
     auto self = weak.lock();
     if (!self || !answer) return;
-    // The server's answer to the same request came first: it is newer than the file.
-    if (self->liveShownFor_ == request) return;
+    // A newer request is out, or the server's answer to this one came first: either is newer
+    // than the file.
+    if (self->nqzrHqReq() != request || self->liveShownFor_ == request) return;
     self->dealParse(*answer, true);
   });
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
 #include "core/color_ext.h"
+#include "core/qzr_file_write_queue.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/main_loop.h"
@@ -218,6 +220,25 @@ TEST_F(ScrollIndexTest, ACacheReadFinishingAfterTheLiveAnswerIsDropped) {
   list->onRequestData(true);                 // the read is queued
   link->answerNow(lastSent(), TickerAnswer{}.fields());  // the live answer arrives first
   qzrtest::settle();                         // then the read finishes
+  EXPECT_EQ(data(8192), "3380.12  +12.35  +0.37%");
+}
+
+// A refresh goes out before the first request's read finishes, and its live answer comes
+// first: neither read may paint the older file over it.
+TEST_F(ScrollIndexTest, AnEarlierRequestsCacheReadFinishingAfterANewerLiveAnswerIsDropped) {
+  open();
+  TickerAnswer old;
+  old.lines[1] = "SH.上证指数|3000.00|-1.00|-0.03%|1A0001|";
+  writeCache(old);
+  // The file queue is held until the live answer is shown, so both reads finish after it.
+  std::promise<void> release;
+  std::shared_future<void> held = release.get_future().share();
+  qzrFileWriteQueue()->async([held] { held.wait(); });
+  list->onRequestData(true);   // the first request; its read is queued
+  list->onRequestData(false);  // the refresh; its read is queued behind
+  link->answerNow(lastSent(), TickerAnswer{}.fields());
+  release.set_value();
+  qzrtest::settle();
   EXPECT_EQ(data(8192), "3380.12  +12.35  +0.37%");
 }
 
