@@ -17,8 +17,8 @@ namespace {
 // Set during static initialisation, which runs on the thread that starts the process.
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
-constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
-constexpr double kIdleWait = 3600;   // run(): longest sleep without a post or wake (a safety net only)
+constexpr double kRealSlice = 0.01;  // a test pump re-checks its condition at least this often
+constexpr double kIdleWait = 3600;   // run(), runUntil(): longest sleep without a post or wake (a safety net only)
 constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
 constexpr double kWaiterMinimumWait = 0.001;  // a deadline just passing is posted in a moment
 
@@ -261,9 +261,11 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
       if (!stepVirtual(end, done)) return done();
       continue;
     }
+    // Posts, wakes and the end of tracked work end the wait (due timers arrive as posts),
+    // so an idle pump sleeps until then or its time-out instead of looking again every slice.
     const double now = Clock::now();
     if (now >= end) return done();
-    waitForWork(std::min(end - now, kRealSlice));
+    waitForWork(std::min(end - now, kIdleWait));
   }
 }
 

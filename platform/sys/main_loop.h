@@ -55,7 +55,9 @@ public:
   // Pumps for `seconds`.
   void runFor(double seconds);
   // Pumps until done() answers true (checked after each pass) or `timeoutSeconds` have
-  // passed (negative: no limit). Answers done()'s last answer.
+  // passed (negative: no limit). Answers done()'s last answer. On the real clock a pass
+  // follows a post, a wake or the end of tracked work (sys::Activity); an idle wait does not
+  // wake otherwise, so done() must turn true through one of them.
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
   // Runs everything due now: delayed work whose time has come, then posted work (including
   // work posted meanwhile) until none is left. Answers how many tasks ran. For tests.
