@@ -84,7 +84,7 @@ std::shared_ptr<MainLoopWaiter> MainLoop::currentWaiter() const {
   return waiter_;
 }
 
-bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit) {
+bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit, bool activityWakes) {
   uint64_t seen;
   {
     std::lock_guard lock(mutex_);
@@ -98,9 +98,9 @@ bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit) {
       limit = std::min(limit, std::max(*next - Clock::now(), kWaiterMinimumWait));
     }
   }
-  Activity::addMainLoopWaiter();
+  if (activityWakes) Activity::addMainLoopWaiter();
   waiter.wait(limit);
-  Activity::removeMainLoopWaiter();
+  if (activityWakes) Activity::removeMainLoopWaiter();
   std::lock_guard lock(mutex_);
   return !tasks_.empty() || wakeCount_ != seen;
 }
@@ -147,11 +147,11 @@ std::size_t MainLoop::drain() {
   return runPosted();
 }
 
-bool MainLoop::waitForWork(double limit) {
+bool MainLoop::waitForWork(double limit, bool activityWakes) {
   if (isMainThread()) {
-    if (auto waiter = currentWaiter()) return waitWithWaiter(*waiter, limit);
+    if (auto waiter = currentWaiter()) return waitWithWaiter(*waiter, limit, activityWakes);
   }
-  Activity::addMainLoopWaiter();
+  if (activityWakes) Activity::addMainLoopWaiter();
   bool woken;
   {
     std::unique_lock lock(mutex_);
@@ -159,7 +159,7 @@ bool MainLoop::waitForWork(double limit) {
     woken = !tasks_.empty() ||
             cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
   }
-  Activity::removeMainLoopWaiter();
+  if (activityWakes) Activity::removeMainLoopWaiter();
   return woken;
 }
 
@@ -283,8 +283,9 @@ void MainLoop::run() {
       continue;
     }
     // On the real clock the scheduler thread posts due work and stop() wakes the loop, so
-    // an idle loop sleeps until then instead of looking again every slice.
-    waitForWork(kIdleWait);
+    // an idle loop sleeps until then instead of looking again every slice; the end of work
+    // on other threads, which posts what the main loop must see, does not wake it.
+    waitForWork(kIdleWait, false);
   }
   stopRequested_.store(false);
 }

@@ -92,9 +92,11 @@ private:
   MainLoop() = default;
   std::size_t runPass();
   bool pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue);
-  // Waits up to `seconds` of real time for a post or wake; true when one came.
-  bool waitForWork(double seconds);
-  bool waitWithWaiter(MainLoopWaiter& waiter, double seconds);
+  // Waits up to `seconds` of real time for a post or wake; true when one came. With
+  // `activityWakes` the end of tracked work (sys::Activity) wakes it too, which a pump whose
+  // condition may turn true off the main loop needs and run() on the real clock does not.
+  bool waitForWork(double seconds, bool activityWakes = true);
+  bool waitWithWaiter(MainLoopWaiter& waiter, double seconds, bool activityWakes);
   std::shared_ptr<MainLoopWaiter> currentWaiter() const;
   // Waits up to `limit` seconds of real time until nothing is in flight or work is posted.
   enum class QuietWait { Quiet, Posted, StillBusy };
