@@ -488,17 +488,29 @@ void qzrTechPane::CalculateDMIValues() {
     const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
     return Movement{tr, up > down ? up : 0, down > up ? down : 0};
   };
-  int64_t dxTotal = 0;
-  // The ADX recurrence divides by n on every bar, each division waiting for the one before:
-  // a division by one multiplication keeps that chain short, and the previous ADX stays in
-  // a register rather than being read back from the line.
-  const NonNegativeDivider byN(n);
-  const int64_t nMinus1 = n - 1;
-  int64_t lastAdx = 0;
-  // The lines of bar idx from the window's sums.
+  // Two passes: the window loops below give each bar its DI lines and its DX (kept in
+  // scratch), each bar on its own so that bars overlap in the processor; then the ADX
+  // recurrence, whose every step waits for the one before, runs alone over the DX values.
+  const bool running = un <= (std::size_t{1} << 20);
+  int64_t* dxOf = wholeScratch(size + (running ? 3 * un : 0));
+  int64_t* ring = dxOf + size;  // the running sums' window (below)
+  // The lines of bar idx from the window's sums: both DI quotients in one division
+  // instruction, each lane rounding as a single division does.
   auto emit = [&](std::size_t idx, double tr, double pdm, double mdm) {
-    const int64_t plusDI = tr == 0 ? 0 : trunc64(pdm * 10000 / tr);
-    const int64_t minusDI = tr == 0 ? 0 : trunc64(mdm * 10000 / tr);
+    int64_t plusDI = 0, minusDI = 0;
+    if (tr != 0) {
+#if defined(__SSE2__)
+      // Movements and true ranges are never negative: each quotient is a number from 0 up,
+      // which trunc64 only bounds above.
+      const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_set_pd(mdm, pdm), _mm_set1_pd(10000.0)), _mm_set1_pd(tr));
+      const double plus = _mm_cvtsd_f64(q), minus = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+      plusDI = plus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(plus);
+      minusDI = minus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(minus);
+#else
+      plusDI = trunc64(pdm * 10000 / tr);
+      minusDI = trunc64(mdm * 10000 / tr);
+#endif
+    }
     pdi[idx] = plusDI;
     mdi[idx] = minusDI;
     const int64_t sum = plusDI + minusDI;
@@ -510,19 +522,13 @@ void qzrTechPane::CalculateDMIValues() {
                ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
                : spread / sum;
     }
-    if (idx < first) {
-      if (idx > un) dxTotal += dx;
-    } else {
-      lastAdx = byN(idx == first ? dxTotal + dx : nMinus1 * lastAdx + dx);
-      adx[idx] = lastAdx;
-    }
+    dxOf[idx] = dx;
   };
   // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
   // sums then give the window loop's values, each bar's movements made once and kept in a
   // ring of the window's length for when the bar leaves it. Longer windows are summed bar
   // by bar.
-  if (un <= (std::size_t{1} << 20)) {
-    int64_t* ring = wholeScratch(3 * un);
+  if (running) {
     int64_t trSum = 0, plusSum = 0, minusSum = 0;
     for (std::size_t j = 1; j < un && j < size; ++j) {
       const Movement m = movement(j);
@@ -562,8 +568,26 @@ void qzrTechPane::CalculateDMIValues() {
       emit(idx, tr, pdm, mdm);
     }
   }
-  for (std::size_t idx = 3 * un; idx < size; ++idx) {
-    adxr[idx] = trunc64(static_cast<double>(adx[idx] + adx[idx - un]) * 0.5);
+  // ADX: the mean of the first n DX values after the first bar with DI lines, then each
+  // bar's smoothing. The division by n is one multiplication, and the previous ADX stays
+  // in a register, keeping each step of the chain short.
+  const NonNegativeDivider byN(n);
+  const int64_t nMinus1 = n - 1;
+  int64_t dxTotal = 0;
+  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxOf[idx];
+  // ADXR, the mean of this ADX and the one n bars before, goes along off the chain.
+  auto adxrAt = [&](std::size_t idx, int64_t now) {
+    if (idx >= 3 * un) adxr[idx] = trunc64(static_cast<double>(now + adx[idx - un]) * 0.5);
+  };
+  if (first < size) {
+    int64_t last = byN(dxTotal + dxOf[first]);
+    adx[first] = last;
+    adxrAt(first, last);
+    for (std::size_t idx = first + 1; idx < size; ++idx) {
+      last = byN(nMinus1 * last + dxOf[idx]);
+      adx[idx] = last;
+      adxrAt(idx, last);
+    }
   }
 }
 
