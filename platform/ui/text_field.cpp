@@ -201,7 +201,7 @@ void TextField::drawPlaceholderInRect(gfx::Context& ctx, gfx::Rect rect) {
   gfx::TextOptions o;
   o.alignment = alignment_;
   o.lineBreak = gfx::LineBreakMode::TruncatingTail;
-  ctx.setFillColor(gfx::Color::grey(0.7));
+  ctx.setFillColor(gfx::Color::placeholderGrey());
   ctx.drawText(placeholder_, gfx::Point{rect.origin.x, rect.origin.y + (rect.size.height - h) / 2},
                rect.size.width, font_, o);
 }

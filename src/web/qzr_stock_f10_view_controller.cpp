@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/qzr_base_title_view.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/geometry.h"
 #include "platform/sys/class_registry.h"
 #include "platform/ui/button.h"
@@ -52,6 +53,7 @@ void qzrStockF10ViewController::LoadLayoutView() {
   std::weak_ptr<qzrStockF10ViewController> weak = self;
   auto makeButton = [&](const char* title, double x, void (qzrStockF10ViewController::*op)()) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::System);
+    button->setTintColor(qzrThemeColor::qzrThemeTintColor());
     button->setFrame(gfx::Rect(x, 630, 80, 35));
     button->setTitle(std::string(title), ui::ControlStateNormal);
     button->addTarget(
