@@ -259,9 +259,21 @@ void qzrTechPane::CalculateMAParamValues() {
         out[i] = byN(sum);
         ++i;
       }
-      for (; i < size; ++i) {
+      if (n == 1) {  // the mean of one close is the close
+        for (; i < size; ++i) out[i] = bar[i].nClosePrice;
+        continue;
+      }
+      // Two entries a step: the loop is bound by the instructions it issues.
+      auto mean = [&byN, n](int64_t s) { return s >= 0 ? byN.quotientOfNonNegative(s) : s / n; };
+      for (; i + 1 < size; i += 2) {
+        const int64_t first = sum + (bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice));
+        sum = first + (bar[i + 1].nClosePrice - static_cast<int64_t>(bar[i + 1 - un].nClosePrice));
+        out[i] = mean(first);
+        out[i + 1] = mean(sum);
+      }
+      if (i < size) {
         sum += bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice);
-        out[i] = byN(sum);
+        out[i] = mean(sum);
       }
       continue;
     }
