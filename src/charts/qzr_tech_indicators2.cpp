@@ -423,7 +423,9 @@ void qzrTechPane::CalculateCCIValues() {
       total -= sum4(from) / 4;
       int64_t dev = 0;
       if (narrow) {
-        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int64_t>(std::fabs(typical[j] - ma));
+        // Each deviation is below 2^31: its 32-bit conversion is the same, and converts two
+        // at a time.
+        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
       } else {
         for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       }
