@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
@@ -368,28 +369,68 @@ void qzrTechPane::CalculateRSIValues() {
   if (p.empty() || valueNums() < 1) return;
   if (!makeParameterLines()) return;
   const Bars& b = bars();
-  for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
-    Line& line = ayParamsValue_[j];
-    line.assign(b.size(), kNoValue);
-    const int64_t n = p[j];
+  // Each line's averages are a chain whose every step waits for a division; the lines'
+  // chains are independent, so up to kTogether lines go through the bars together and
+  // their divisions overlap. Each line computes exactly as it would alone.
+  struct Rsi {
+    int64_t n = 0;
+    double dn = 0, dn1 = 0;
     double u = 0, d = 0, au = 0, ad = 0;
-    for (std::size_t idx = 1; idx < b.size(); ++idx) {
-      const int64_t i = static_cast<int64_t>(idx);
-      const int64_t change = C(b, idx) - C(b, idx - 1);
-      if (i <= n) {
-        if (change > 0) u += static_cast<double>(change);
-        if (change < 0) d -= static_cast<double>(change);
-        if (i < n) continue;
-        au = u * 10 / static_cast<double>(n);
-        ad = d * 10 / static_cast<double>(n);
-        line[idx] = au + ad == 0 ? 0 : trunc64((u * 100000 / (u + d) + 5) / 10);
-        continue;
+    int64_t* out = nullptr;
+  };
+  constexpr std::size_t kTogether = 4;
+  for (std::size_t from = 0; from < ayParamsValue_.size(); from += kTogether) {
+    Rsi lines[kTogether];
+    const std::size_t count = std::min(kTogether, ayParamsValue_.size() - from);
+    for (std::size_t k = 0; k < count; ++k) {
+      Line& line = ayParamsValue_[from + k];
+      line.assign(b.size(), kNoValue);
+      lines[k].n = p[from + k];
+      lines[k].dn = static_cast<double>(lines[k].n);
+      lines[k].dn1 = static_cast<double>(lines[k].n - 1);
+      lines[k].out = line.data();
+    }
+    // The number of lines as a constant, so that the compiler keeps every line's averages
+    // in registers.
+    auto run = [&b](auto together, Rsi* group) {
+      constexpr std::size_t kCount = decltype(together)::value;
+      Rsi r[kCount];
+      for (std::size_t k = 0; k < kCount; ++k) r[k] = group[k];
+      for (std::size_t idx = 1; idx < b.size(); ++idx) {
+        const int64_t i = static_cast<int64_t>(idx);
+        const int64_t change = C(b, idx) - C(b, idx - 1);
+        const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
+        const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
+        for (std::size_t k = 0; k < kCount; ++k) {
+          if (i <= r[k].n) {
+            if (change > 0) r[k].u += static_cast<double>(change);
+            if (change < 0) r[k].d -= static_cast<double>(change);
+            if (i < r[k].n) continue;
+            r[k].au = r[k].u * 10 / r[k].dn;
+            r[k].ad = r[k].d * 10 / r[k].dn;
+            r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].u * 100000 / (r[k].u + r[k].d) + 5) / 10);
+            continue;
+          }
+#if defined(__SSE2__)
+          // Both averages in one division instruction, each lane rounding as alone.
+          const __m128d both = _mm_div_pd(
+              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(down, up)),
+              _mm_set1_pd(r[k].dn));
+          r[k].au = _mm_cvtsd_f64(both);
+          r[k].ad = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+          r[k].au = (r[k].au * r[k].dn1 + up) / r[k].dn;
+          r[k].ad = (r[k].ad * r[k].dn1 + down) / r[k].dn;
+#endif
+          r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].au * 100000 / (r[k].au + r[k].ad) + 5) / 10);
+        }
       }
-      const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
-      const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
-      au = (au * static_cast<double>(n - 1) + up) / static_cast<double>(n);
-      ad = (ad * static_cast<double>(n - 1) + down) / static_cast<double>(n);
-      line[idx] = au + ad == 0 ? 0 : trunc64((au * 100000 / (au + ad) + 5) / 10);
+    };
+    switch (count) {
+      case 1: run(std::integral_constant<std::size_t, 1>(), lines); break;
+      case 2: run(std::integral_constant<std::size_t, 2>(), lines); break;
+      case 3: run(std::integral_constant<std::size_t, 3>(), lines); break;
+      default: run(std::integral_constant<std::size_t, 4>(), lines); break;
     }
   }
 }
