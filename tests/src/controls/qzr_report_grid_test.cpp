@@ -651,7 +651,13 @@ TEST_F(GridTest, HeaderBandsAndOrderIcons) {
 
   EXPECT_EQ(header->labelAt(0, 0)->frame(), gfx::Rect(0, 0, 75, 30));
   EXPECT_EQ(header->labelAt(1, 2)->frame(), gfx::Rect(160, 30, 75, 38));
-  EXPECT_EQ(header->labelAt(0, 1)->text(), "涨幅    ");  // room for its order icon
+  // A sortable title leaves blanks at its end for the order icon, which lies within the
+  // title's label (the label clips what passes its edges).
+  const std::string sortable = header->labelAt(0, 1)->text();
+  EXPECT_EQ(sortable.rfind("涨幅 ", 0), 0u) << sortable;
+  const gfx::Rect icon = header->orderIconAt(1)->frame();
+  EXPECT_LE(icon.maxX(), header->labelAt(0, 1)->bounds().maxX());
+  EXPECT_GE(icon.minX(), 0);
   EXPECT_TRUE(header->orderIconAt(0)->isHidden());   // the arrow is already there
   EXPECT_FALSE(header->orderIconAt(1)->isHidden());  // sortable
   EXPECT_TRUE(header->orderIconAt(2)->isHidden());   // not sortable
