@@ -251,6 +251,21 @@ TextGeometry geometryOf(const DrawnText& drawn) {
   g.ink = gfx::Rect(alignedX(drawn.rect, kept.width, drawn.options.alignment), drawn.rect.minY(), kept.width,
                     kept.height);
   g.cut = drawn.rect.height() > 0 && whole.height > kept.height + kMeasureEpsilon;
+  // Blank lines before or after the text (a label's text padded to sit at its top or bottom)
+  // draw nothing: the ink is the lines between them.
+  const std::size_t first = drawn.text.find_first_not_of(" \n"), last = drawn.text.find_last_not_of(" \n");
+  if (!g.cut && first != std::string::npos && (first > 0 || last + 1 < drawn.text.size())) {
+    const std::size_t lineStart = drawn.text.rfind('\n', first);
+    const std::string_view lead =
+        lineStart == std::string::npos ? std::string_view() : std::string_view(drawn.text).substr(0, lineStart + 1);
+    const double above = std::count(lead.begin(), lead.end(), '\n') * g.lineHeight;
+    const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const std::size_t lineEnd = drawn.text.find('\n', last);
+    const std::string body = drawn.text.substr(from, (lineEnd == std::string::npos ? drawn.text.size() : lineEnd) - from);
+    const gfx::Size ink = metrics.measureIn(body, drawn.font, drawn.rect.size, drawn.options.lineBreak);
+    g.ink = gfx::Rect(alignedX(drawn.rect, ink.width, drawn.options.alignment), drawn.rect.minY() + above, ink.width,
+                      std::min(ink.height, std::max(0.0, kept.height - above)));
+  }
   if (drawn.rect.height() < 2 * g.lineHeight && gfx::splitLines(drawn.text).size() == 1) {
     // A box of one line: what is missing is width.
     g.needed = metrics.measure(drawn.text, drawn.font).width;
@@ -297,6 +312,32 @@ public:
     return false;
   }
 
+  // The part of a rect that views painted after `view` leave in sight: a cover across the
+  // rect's whole height or width takes off the side it lies over (a page over the left part
+  // of a list leaves the list's right part). Null when all of it is covered.
+  gfx::Rect uncovered(const View& view, gfx::Rect rect) const {
+    auto it = order_.find(&view);
+    if (it == order_.end()) return gfx::Rect::null();
+    for (const Cover& cover : covers_) {
+      if (cover.order <= it->second || rect.isNull()) continue;
+      const gfx::Rect& c = cover.area;
+      if (overhang(rect, c) <= 0.5) return gfx::Rect::null();
+      if (c.intersection(rect).isEmpty()) continue;
+      const bool acrossHeight = c.minY() <= rect.minY() + 0.5 && c.maxY() >= rect.maxY() - 0.5;
+      const bool acrossWidth = c.minX() <= rect.minX() + 0.5 && c.maxX() >= rect.maxX() - 0.5;
+      if (acrossHeight && c.minX() <= rect.minX() + 0.5) {
+        rect = gfx::Rect(c.maxX(), rect.minY(), rect.maxX() - c.maxX(), rect.height());
+      } else if (acrossHeight && c.maxX() >= rect.maxX() - 0.5) {
+        rect = gfx::Rect(rect.minX(), rect.minY(), c.minX() - rect.minX(), rect.height());
+      } else if (acrossWidth && c.minY() <= rect.minY() + 0.5) {
+        rect = gfx::Rect(rect.minX(), c.maxY(), rect.width(), rect.maxY() - c.maxY());
+      } else if (acrossWidth && c.maxY() >= rect.maxY() - 0.5) {
+        rect = gfx::Rect(rect.minX(), rect.minY(), rect.width(), c.minY() - rect.minY());
+      }
+    }
+    return rect;
+  }
+
 private:
   struct Cover {
     int order;
@@ -341,8 +382,8 @@ public:
       const TextGeometry g = geometryOf(drawn);
       const gfx::Rect ink = drawn.transform.apply(g.ink);
       const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_)).intersection(screen_);
-      const gfx::Rect visible = ink.intersection(now);
-      if (visible.isNull() || order_.hides(*drawn.view, visible)) continue;
+      const gfx::Rect visible = order_.uncovered(*drawn.view, ink.intersection(now));
+      if (visible.isNull() || visible.isEmpty()) continue;
       if (visible.width() >= 1 && visible.height() >= 1) placed.push_back({&drawn, ink, visible, g.lineHeight});
       if (!inScope(*drawn.view)) continue;
       const std::string where = layoutViewName(*drawn.view);

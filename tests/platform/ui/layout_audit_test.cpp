@@ -132,6 +132,23 @@ TEST_F(LayoutAuditTest, EachCaseGivesTheFindingsAUserWouldSee) {
          c.addSubview(label(Rect(50, 10, 20, 20), "x"));
        },
        {}},
+      {"a text padded with a blank line to sit at its top, a time in the line under it",
+       [](View& c) {
+         auto title = label(Rect(10, 10, 100, 25), "abcdefghijklmnop\n ");
+         title->setNumberOfLines(2);
+         c.addSubview(title);
+         c.addSubview(label(Rect(60, 22.5, 40, 12.5), "ab:cd"));
+       },
+       {}},
+      {"a label partly under a later page, beside a label on that page",
+       [](View& c) {
+         c.addSubview(label(Rect(10, 10, 100, 20), "abcdefghijklmnop"));
+         auto page = std::make_shared<View>(Rect(50, 0, 200, 100));
+         page->setBackgroundColor(gfx::Color::white());
+         page->addSubview(label(Rect(5, 10, 60, 20), "ijkl"));
+         c.addSubview(page);
+       },
+       {}},
       {"grey text on white",
        [](View& c) { c.addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6))); },
        {"contrast UILabel"}},
