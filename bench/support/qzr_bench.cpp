@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/allocator.h"
+
 namespace {
 
 thread_local unsigned long long tlsAllocations = 0;
@@ -249,6 +251,8 @@ void printRatioLine(const RatioLine& line) {
 }
 
 int runMain(int argc, char** argv) {
+  // The client's own allocator settings, so that both modes measure what the client does.
+  sys::tuneAllocator();
   bool fresh = false;
   int calls = 10;
   int rounds = 15;

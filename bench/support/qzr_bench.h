@@ -70,7 +70,7 @@ void printRatioLine(const RatioLine& line);
 // Allocations through operator new made so far by the calling thread.
 unsigned long long allocationsOfThisThread();
 
-// Runs the program: Google Benchmark's flags (for the program's own benchmarks, run first),
+// Runs the program with the client's allocator settings (sys::tuneAllocator): Google Benchmark's flags (for the program's own benchmarks, run first),
 // plus --qzr_fresh (fresh mode), --qzr_calls=N (calls per fresh process, default 10),
 // --qzr_rounds=N (alternating warm samples per side, at least; default 15) and
 // --qzr_filter=TEXT (only rows containing TEXT, both modes).

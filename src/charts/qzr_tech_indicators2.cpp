@@ -453,12 +453,31 @@ void qzrTechPane::CalculateROCValues() {
   const std::size_t n = static_cast<std::size_t>(p[0]);
   int64_t* roc = ayParamsValue_[0].data();
   std::fill(roc, roc + std::min(n, b.size()), kNoValue);
-  for (std::size_t i = n; i < b.size(); ++i) {
+  // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
+  // 2^46) the quotient's rounding error is smaller than its distance to the next whole
+  // number, so truncating it gives the integer division's result. The divisions bound the
+  // loop; two bars share one division instruction, each lane rounding as a single one does.
+  auto change = [&](std::size_t i, int64_t& a) {
     const int64_t base = C(b, i - n);
-    // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
-    // 2^46) the quotient's rounding error is smaller than its distance to the next whole
-    // number, so truncating it gives the integer division's result.
-    const int64_t a = (C(b, i) - base) * 10000;
+    a = (C(b, i) - base) * 10000;
+    return base;
+  };
+  std::size_t i = n;
+#if defined(__SSE2__)
+  for (; i + 2 <= b.size(); i += 2) {
+    int64_t a0 = 0, a1 = 0;
+    const int64_t base0 = change(i, a0), base1 = change(i + 1, a1);
+    // A zero base divides by 1 instead; its bar gets no value.
+    const __m128d q = _mm_div_pd(_mm_set_pd(static_cast<double>(a1), static_cast<double>(a0)),
+                                 _mm_set_pd(base1 == 0 ? 1.0 : static_cast<double>(base1),
+                                            base0 == 0 ? 1.0 : static_cast<double>(base0)));
+    roc[i] = base0 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(q));
+    roc[i + 1] = base1 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q)));
+  }
+#endif
+  for (; i < b.size(); ++i) {
+    int64_t a = 0;
+    const int64_t base = change(i, a);
     roc[i] = base == 0 ? kNoValue : static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base));
   }
 }

@@ -78,7 +78,9 @@ const std::vector<ClassCalls>& classCalls() {
       {"qzrUIFundZHInfoViewController", {"setNCurrentIndex:", "setBShowAll:"}},
       {"qzrUIFundZHSHViewController", {"setAyFundCode:"}},
       {"qzrUIFundZHSGSearchViewController", {"setAyFundCode:"}},
-      {"qzrFundFxVC", {"setM_nMsgID:", "setRequestID:", "setNChangeMsgID:", "setRequestBody:", "Dorequest"}},
+      {"qzrFundFxVC",
+       {"setM_nMsgID:", "setRequestID:", "setNChangeMsgID:", "setChangeWParam:", "setChangeLParam:", "setRequestBody:",
+        "Dorequest"}},
       // ---- class operations of other subsystems
       {"qzrUserStock", {"AddRecentStock:", "UploadUserStock:", "DownloadUserStock", "MergerUserStock"}},
       {"QZRInitReportMarketMenu", {"GetSubMenuById:nsID_:"}},

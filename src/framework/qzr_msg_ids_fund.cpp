@@ -1,5 +1,9 @@
 // The fund branch: the fund menus, order forms, queries, portfolio pages and the
 // suitability check.
+#include <algorithm>
+#include <iterator>
+
+#include "core/qzr_jy_login_info.h"
 #include "framework/qzr_function_list.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_tables.h"
@@ -35,6 +39,26 @@ PageRow pushRow(std::vector<IdRange> ids, std::string cls, std::function<void(co
 }
 
 int64_t intOf(const Param& p) { return p.isInt() ? p.asInt() : sys::longLongValue(p.asText()); }
+
+// The forms that subscribe or buy: both fund ID sets, on and off the exchange, and the
+// portfolio purchase.
+constexpr int64_t kSuitabilityGatedIds[] = {4001, 4002, 4004, 4005, 12710, 12711, 12720, 12721, 4036};
+
+// Starts the suitability check of `id` (4032, 4033); `next` opens once it passes, with the
+// given message words.
+bool startSuitabilityCheck(int64_t id, int64_t next, const Param& nextW, const Param& nextL) {
+  // The check object keeps itself alive through its own request until it is answered.
+  auto check = sys::ClassRegistry::shared().create("qzrFundFxVC");
+  if (!check) return false;
+  objectCall(*check, "setM_nMsgID:", {id});
+  objectCall(*check, "setRequestID:", {"188"});
+  objectCall(*check, "setNChangeMsgID:", {next});
+  objectCall(*check, "setChangeWParam:", {nextW});
+  objectCall(*check, "setChangeLParam:", {nextL});
+  objectCall(*check, "setRequestBody:", {Param(check)});
+  objectCall(*check, "Dorequest");
+  return true;
+}
 
 }  // namespace
 
@@ -109,18 +133,28 @@ const std::vector<PageRow>& fundRows() {
 
 }  // namespace qzrmsg
 
+bool QZRUIBaseVCMsg::NeedsFundSuitabilityCheck(int64_t id) {
+  using namespace qzrmsg;
+  if (std::find(std::begin(kSuitabilityGatedIds), std::end(kSuitabilityGatedIds), id) == std::end(kSuitabilityGatedIds))
+    return false;
+  // Without an ordinary session the trading gate asks for the login first; a session the
+  // check has passed (assessed and signed) goes straight to the form.
+  const auto session = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+  return session && !session->bCheckFXCP();
+}
+
 bool QZRUIBaseVCMsg::OnTradeFundMsg(int64_t id, const Param& w, const Param& l) {
   using namespace qzrmsg;
   if (id != 4000 && id != 4199 && !qzrTradeLogin(id, w, l, 0)) return true;
-  if (id == 4032 || id == 4033) {
-    // The check object keeps itself alive through its own request until it is answered.
-    auto check = sys::ClassRegistry::shared().create("qzrFundFxVC");
-    if (!check) return false;
-    objectCall(*check, "setM_nMsgID:", {id});
-    objectCall(*check, "setRequestID:", {"188"});
-    objectCall(*check, "setNChangeMsgID:", {w.isInt() ? w.asInt() : sys::longLongValue(w.asText())});
-    objectCall(*check, "setRequestBody:", {Param(check)});
-    objectCall(*check, "Dorequest");
+  if (id == 4032 || id == 4033)
+    return startSuitabilityCheck(id, w.isInt() ? w.asInt() : sys::longLongValue(w.asText()), Param(),
+                                 Param(int64_t{0}));
+  if (NeedsFundSuitabilityCheck(id)) {
+    // Whatever path asked for the form (a list row, a web link, a menu), an order form that
+    // subscribes or buys opens only after the check, with the words the path gave (the
+    // check keeps a stock record alive until then). Without the check's class nothing can
+    // assess the customer, and the form stays shut.
+    startSuitabilityCheck(4033, id, w, l);
     return true;
   }
   if (auto* row = findRow(fundRows(), id)) return openRow(*row, id, w, l);

@@ -45,6 +45,9 @@ public:
   static bool OnHQMsg(int64_t nMsgID, const Param& wParam, const Param& lParam);
   static bool OnTradeMsg(int64_t nMsgID, const Param& wParam, const Param& lParam);
   static bool OnTradeFundMsg(int64_t nMsgID, const Param& wParam, const Param& lParam);
+  // YES for an ID of a fund form that subscribes or buys while the current ordinary session
+  // has not passed the suitability check: the fund branch runs the check (4033) first.
+  static bool NeedsFundSuitabilityCheck(int64_t nMsgID);
   static bool OnTradeRZRQMsg(int64_t nMsgID, const Param& wParam, const Param& lParam);
   static bool OnTradeSBTradeMsg(int64_t nMsgID, const Param& wParam, const Param& lParam);
   // The ETF ranges are swallowed; Hong Kong and the THB ranges are declined.

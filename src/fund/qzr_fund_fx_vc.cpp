@@ -207,8 +207,10 @@ void qzrFundFxVC::takeStatus(qzrNewMSParse& answer) {
     }
     if (nChangeMsgID_ != 0) {
       const int64_t next = nChangeMsgID_;
+      const sys::Param nextW = changeW_, nextL = changeL_;
+      const auto keep = changeObject_;
       finish();
-      QZRUIBaseVCMsg::OnMsg(next, sys::Param(), sys::Param(int64_t{0}));
+      QZRUIBaseVCMsg::OnMsg(next, nextW, nextL);
     } else if (m_nMsgID_ == 4033) {
       ShowFundMessage("您已经签署过风险揭示书了!");
       finish();
@@ -287,6 +289,8 @@ void qzrFundFxVC::registerHooks() {
   sys::Hooks::addBuiltin<C>(cls, "setRequestID:", [](C& c, const sys::Param& v) { c.setRequestID(v.asText()); });
   sys::Hooks::addBuiltin<C>(cls, "setNChangeMsgID:",
                             [number](C& c, const sys::Param& v) { c.setNChangeMsgID(number(v)); });
+  sys::Hooks::addBuiltin<C>(cls, "setChangeWParam:", [](C& c, const sys::Param& v) { c.setChangeWParam(v); });
+  sys::Hooks::addBuiltin<C>(cls, "setChangeLParam:", [](C& c, const sys::Param& v) { c.setChangeLParam(v); });
   sys::Hooks::addBuiltin<C>(cls, "setRequestBody:",
                             [](C& c, const sys::Param& v) { c.setRequestBody(v.asObject<sys::Object>()); });
   sys::Hooks::addBuiltin<C>(cls, "Dorequest", [](C& c) { c.Dorequest(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fund/qzr_fund_base_trade_view.h"
+#include "platform/sys/param.h"
 #include "trade/qzr_trade_link_listener.h"
 
 class qzrFundFxVC : public qzrFundBaseTradeView {
@@ -54,6 +55,15 @@ public:
   void setM_nMsgID(int64_t id) { m_nMsgID_ = id; }
   int64_t nChangeMsgID() const { return nChangeMsgID_; }
   void setNChangeMsgID(int64_t id) { nChangeMsgID_ = id; }
+  // The message words the follow-up opens with (a form's fund record, a portfolio's index):
+  // none and 0 unless the opener sets them. An object in the words is held until then.
+  const sys::Param& changeWParam() const { return changeW_; }
+  void setChangeWParam(sys::Param w) {
+    changeObject_ = w.asObject<sys::Object>();
+    changeW_ = std::move(w);
+  }
+  const sys::Param& changeLParam() const { return changeL_; }
+  void setChangeLParam(sys::Param l) { changeL_ = std::move(l); }
   const std::string& m_nsCompanyDM() const { return m_nsCompanyDM_; }
   const std::string& m_nsCompany() const { return m_nsCompany_; }
 
@@ -119,6 +129,9 @@ private:
   std::weak_ptr<sys::Object> requestBody_;
   int64_t m_nMsgID_ = 0;
   int64_t nChangeMsgID_ = 0;
+  sys::Param changeW_;
+  std::shared_ptr<sys::Object> changeObject_;
+  sys::Param changeL_{int64_t{0}};
   std::string m_nsCompanyDM_, m_nsCompany_;
   qzrTradeLinkMembership link_;
   bool finished_ = false;

@@ -9,6 +9,7 @@
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
@@ -268,6 +269,13 @@ void qzrUITradeViewController_iPad::DealWithMenu(int64_t msgType, const std::str
                                                  const std::optional<std::vector<std::string>>&) {
   if (msgType == kLogoutId) {
     logout();
+    return;
+  }
+  if (QZRUIBaseVCMsg::NeedsFundSuitabilityCheck(msgType)) {
+    // A subscription or purchase for a customer the suitability check has not passed: the
+    // hub runs the check and opens the form once it passes (only on the customer's tap); the
+    // content area stays as it is.
+    if (!choosingFirst_) qzrPageHub::OnMsg(msgType, sys::Param(), sys::Param());
     return;
   }
   gfx::Rect frame = pBaseView_ ? pBaseView_->frame() : gfx::Rect();

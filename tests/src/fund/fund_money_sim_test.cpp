@@ -1,6 +1,7 @@
 // The fund forms that move money or shares against qzr-sim when the link misbehaves: the
 // purchase, the on-exchange purchase, the conversion, the split, the cash-product signing,
-// the timed transfer and the cancel, each through every trouble of money_form_sim.h (a slow
+// the timed transfer, the fixed-investment plan, the portfolio purchase and redemption and
+// the cancel, each through every trouble of money_form_sim.h (a slow
 // answer with a second confirmation, the connection closed instead of the answer, the answer
 // lost after the order was booked, the trading role stopped, the answer written twice), on
 // phone and tablet.
@@ -24,10 +25,18 @@
 #include "fund/qzr_ui_fund_cf_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
+#include "fund/qzr_ui_fund_dtkh_vc.h"
+#include "fund/qzr_ui_fund_dtkh_view.h"
 #include "fund/qzr_ui_fund_fc_view.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund/qzr_ui_fund_zh_vc.h"
+#include "fund/qzr_ui_fund_zhsg_search_vc.h"
+#include "fund/qzr_ui_fund_zhsg_search_view.h"
+#include "fund/qzr_ui_fund_zhsg_vc.h"
+#include "fund/qzr_ui_fund_zhsg_view.h"
+#include "fund/qzr_ui_fund_zhsh_view.h"
+#include "fund_search_host.h"
 #include "fund_sim_fixture.h"
 #include "platform/ui/navigation_controller.h"
 #include "sim/engine/fund/sim_fund_ledger.h"
@@ -88,6 +97,25 @@ protected:
     simulator.fundLedger().placeOrder(request, login, sim::SimFundOperation::Purchase);
   }
   static void confirmByToolBar(qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6801).get()); }
+  // The batch pages confirm with their own tool bar's button.
+  std::function<void(qzrBaseTradeView&)> confirmOnPage() {
+    return [this](qzrBaseTradeView&) {
+      if (auto page = batchPage_.lock()) page->OnToolbarMenuClick(tapped(6801).get());
+    };
+  }
+  static bool listed(const qzrUIFundSearchView& view) { return !fundtest::fundSearchRows(view).empty(); }
+  // Shares of the first portfolio's members (000001, 000003), settled, for its redemption.
+  void holdPortfolio() {
+    for (const char* code : {"000001", "000003"}) {
+      sim::SimRequest request;
+      request.action = 139;
+      request.fields = {{"Price", "800.00"}, {"Money", "800.00"}, {"FUNDCODE", code}};
+      sim::SimTradeLogin login;
+      login.account = kSimFundAccount;
+      simulator.fundLedger().placeOrder(request, login, sim::SimFundOperation::Purchase);
+    }
+    simulator.fundLedger().settle();
+  }
   // Whether the fund form's field still holds what was typed.
   // Types a text into a fund form's field.
   static std::function<void(qzrBaseTradeView&)> input(int64_t tag, std::string text) {
@@ -101,6 +129,8 @@ protected:
       return !form.FundEditorText(tag).empty();
     };
   }
+
+  std::weak_ptr<QZRUIBaseViewController> batchPage_;
 
   std::vector<MoneyFormCase> forms(bool pad) {
     return {
@@ -178,6 +208,48 @@ protected:
            return form;
          },
          confirmByToolBar, holds(kFundTransAmount), 0, input(kFundTransAmount, "0"), "参与金额必须大于0!"},
+        {"fixed-investment plan", 551, qzrMoneyKind::Fund,
+         [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
+           usePad(pad);
+           if (!logInThroughGate(4038)) return nullptr;
+           QZRUIBaseVCMsg::OnMsg(4024, sys::Param::dictionary(sys::Value{{"qzrJJDM", "000003"}, {"qzrJJMC", "青岚稳健债券"},
+                                                                         {"qzrJJGSMC", "青岚基金"}, {"qzrJJGSDM", "80"}}));
+           sys::MainLoop::shared().drain();
+           auto page = top<QZRUIFundDTKHVC>();
+           auto form = page ? page->pFundTradeDTKH() : nullptr;
+           if (!form || !pumpUntil([&] { return !form->FundLabelText(kFundDTUsable).empty(); })) return nullptr;
+           form->qzrTradeTable()->setEditorText("300", std::nullopt, kFundDTAmount, false);
+           return form;
+         },
+         confirmByToolBar, holds(kFundDTAmount), 616, input(kFundDTAmount, "300.005"), "定投金额最多2位小数!"},
+        {"portfolio purchase", 622, qzrMoneyKind::Fund,
+         [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
+           usePad(pad);
+           if (!logInThroughGate(4036)) return nullptr;
+           auto purchase = top<QZRUIFundZHSGViewController>();
+           auto form = purchase ? purchase->pZHSGView() : nullptr;
+           if (!form || !pumpUntil([&] { return form->pAyData().size() == 3; })) return nullptr;
+           form->qzrTradeTable()->setEditorText("3000", std::nullopt, kFundZHSGAmount, false);
+           form->OnButton(kFundZHSGBuy);
+           auto members = top<qzrUIFundZHSGSearchViewController>();
+           auto view = members ? members->pSearchView() : nullptr;
+           if (!view || !pumpUntil([&] { return members->nOpenAccountFlag() == 1 && listed(*view); })) return nullptr;
+           batchPage_ = members;
+           return view;
+         },
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0},
+        {"portfolio redemption", 623, qzrMoneyKind::Fund,
+         [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
+           usePad(pad);
+           holdPortfolio();
+           if (!logInThroughGate(4037)) return nullptr;
+           auto redeem = top<qzrUIFundZHSHViewController>();
+           auto view = redeem ? redeem->pZHSHView() : nullptr;
+           if (!view || !pumpUntil([&] { return redeem->portfolioRows().size() == 3 && listed(*view); })) return nullptr;
+           batchPage_ = redeem;
+           return view;
+         },
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0},
         {"cancel", 141, qzrMoneyKind::FundCancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -197,7 +269,7 @@ protected:
   }
 };
 
-TEST_F(FundMoneySimTest, FundOrdersConversionsSplitsAgreementsAndCancelsAreSentOncePerConfirmation) {
+TEST_F(FundMoneySimTest, FundOrdersConversionsSplitsPlansPortfoliosAgreementsAndCancelsAreSentOncePerConfirmation) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
     simulator.fundLedger().reset();

@@ -20,6 +20,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "controls/qzr_ui_vc_base_view.h"
+#include "fund/qzr_fund_fx_vc.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
 #include "fund_sim_login.h"
 #include "hub_sim_trade.h"
@@ -60,7 +61,8 @@ protected:
     return form.CheckInput();
   }
   // Sends the message without a trading login; logs the customer in on the login page the
-  // gate opens; the held message then runs. NO when the login did not happen.
+  // gate opens; the held message then runs. NO when the login did not happen or a suitability
+  // check it started did not end.
   bool logInThroughGate(int64_t id) {
     qzrJYLoginInfo::clearAllLogins();
     qzrUserData::getShareClass()->setNsMobileCode("13800000002");
@@ -70,7 +72,12 @@ protected:
     EXPECT_EQ(logins.size(), 1u);
     if (logins.empty()) return false;
     EXPECT_EQ(logins.back()->nLoginType(), 0);
-    return logInOnPage(*logins.back(), kSimFundAccount, "111111");
+    if (!logInOnPage(*logins.back(), kSimFundAccount, "111111")) return false;
+    // A subscription or purchase form opens after the suitability check, which this
+    // customer (assessed and signed at the simulator) passes.
+    const bool checked = qzrtest::pumpUntil([] { return qzrFundFxVC::runningCount() == 0; });
+    sys::MainLoop::shared().drain();
+    return checked;
   }
 };
 

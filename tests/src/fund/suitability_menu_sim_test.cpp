@@ -6,11 +6,17 @@
 // - a level-2 customer's purchase of the level-4 graded fund 150100 is refused before its
 //   confirmation and nothing reaches the simulator, while a level-2 fund is bought; the
 //   menu's questionnaire entry offers a new assessment naming the level;
+// - every other path to a subscription or purchase form (the fund lists' 认购/申购 buttons,
+//   web links of both fund ID sets and of the portfolio purchase, the 组合申购 entry, the
+//   tablet trade page's split view) brings a customer never assessed to the questionnaire
+//   and no order form opens; an assessed customer's form opens after the check with the
+//   fund or portfolio the path named;
 // - the cash-product and timed-transfer entries sign the customer up (555, 557) for the
 //   brokerage's cash product, which the queries beside them then list.
 // Pictures of the menus, the questionnaire and the refusal go to QZR_UI_SAMPLE_DIR when it
 // is set.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +40,10 @@
 #include "fund/qzr_fund_search_plans_trans_view.h"
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
+#include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund/qzr_ui_fund_zhsg_vc.h"
 #include "fund_menu_tap.h"
 #include "fund_search_host.h"
 #include "fund_sim_fixture.h"
@@ -322,6 +330,122 @@ TEST_P(SuitabilityMenuSimTest, CashProductAndTimedTransferEntriesSignUp) {
   ASSERT_TRUE(pumpUntil([&] { return !fundtest::fundSearchRows(*list).empty(); }));
   EXPECT_EQ(fundtest::fundSearchRows(*list)[0][0], "519800");
 }
+
+class SuitabilityPathSimTest : public SuitabilityMenuSimTest {
+protected:
+  // A path other than the fund menus' 4033 entries to a form that subscribes or buys.
+  struct OrderPath {
+    const char* name;
+    bool padOnly;
+    std::function<bool(SuitabilityPathSimTest&, qzrUITableListView&)> take;
+  };
+  // The fund list of 4009 (funds open for subscription), its first row chosen and the
+  // button of the tag pressed, as the customer taps it.
+  bool pressListButton(long tag) {
+    QZRUIBaseVCMsg::OnMsg(4009);
+    settle();
+    auto pages = shownPagesOf<qzrUIFountSearchWTVC>();
+    if (pages.empty()) return false;
+    auto list = pages.back()->pSearchView();
+    if (!list || !pumpUntil([&] { return !fundtest::fundSearchRows(*list).empty(); })) return false;
+    list->pGridView()->setSelectRow(0);
+    list->pGridView()->setCurIndexRow(0);
+    ui::View button;
+    button.setTag(tag);
+    pages.back()->OnToolbarMenuClick(&button);
+    settle();
+    return true;
+  }
+  static void webLink(const std::string& action) { QZRUIBaseVCMsg::OnMsg(3100, sys::Param(action)); }
+  std::shared_ptr<qzrUITradeViewController_iPad> tradePage() const {
+    auto pages = shownPagesOf<qzrUITradeViewController_iPad>();
+    return pages.empty() ? nullptr : pages.back();
+  }
+  bool anOrderFormShows() const {
+    if (purchasePage() || !shownPagesOf<qzrUIFundCNTradeVC>().empty() ||
+        !shownPagesOf<QZRUIFundZHSGViewController>().empty())
+      return true;
+    auto page = pad() ? tradePage() : nullptr;
+    return page && page->pBaseView() && page->pBaseView()->className() == "qzrFundSearchView";
+  }
+  std::size_t orders() {
+    std::size_t n = 0;
+    for (int action : {139, 144, 146, 147, 622}) n += requestsOf(action).size();
+    return n;
+  }
+  static std::vector<OrderPath> paths() {
+    return {
+        {"the list's 认购 button", false, [](auto& t, auto&) { return t.pressListButton(4001); }},
+        {"the list's 申购 button", false, [](auto& t, auto&) { return t.pressListButton(4002); }},
+        {"the 组合申购 entry", false, [](auto& t, auto& menu) { return t.tap(menu, "组合申购"); }},
+        {"a web link to the purchase", false, [](auto&, auto&) { return webLink("12711/?fundcode=000001"), true; }},
+        {"a web link to the subscription", false, [](auto&, auto&) { return webLink("12710/?fundcode=000001"), true; }},
+        {"a web link to the portfolio purchase", false, [](auto&, auto&) { return webLink("2608/?selectindex=1"), true; }},
+        {"the second set's on-exchange purchase", false,
+         [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(12721), true; }},
+        {"the trade page's split view", true, [](auto& t, auto&) {
+           auto page = t.tradePage();
+           if (!page) return false;
+           page->DealWithMenu(4002, "", std::nullopt);
+           return true;
+         }},
+    };
+  }
+};
+
+TEST_P(SuitabilityPathSimTest, EveryPathToAnOrderFormLeadsAnUnassessedCustomerToTheQuestionnaire) {
+  for (const OrderPath& path : paths()) {
+    if (path.padOnly && !pad()) continue;
+    SCOPED_TRACE(path.name);
+    auto* menu = openFundMenu("40880001", "777777", "0002");
+    ASSERT_TRUE(menu);
+    const std::size_t checks = requestsOf(188).size();
+    ASSERT_TRUE(path.take(*this, *menu));
+    ASSERT_TRUE(waitForMessage());
+    EXPECT_EQ(requestsOf(188).size(), checks + 1);
+    EXPECT_EQ(shownTag(), qzrFundFxVC::kBoxAssess);
+    EXPECT_EQ(shownMessage(), "您未做过风险测评所以无法进行此操作，是否进行测评？");
+    EXPECT_FALSE(anOrderFormShows());
+    ASSERT_TRUE(answerMessage(0));
+    settle();
+    auto page = webPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ViewTag(), qzrFundFxVC::kQuestionnaireTag);
+    EXPECT_FALSE(anOrderFormShows());
+    page->OnReturnBack();
+    page.reset();
+    settle();
+    EXPECT_FALSE(anOrderFormShows());
+    EXPECT_EQ(qzrFundFxVC::runningCount(), 0u);
+  }
+  EXPECT_EQ(orders(), 0u) << "no order reached the simulator";
+  EXPECT_TRUE(simulator.fundLedger().orders().empty());
+}
+
+TEST_P(SuitabilityPathSimTest, AnAssessedCustomersFormOpensAfterTheCheckWithWhatThePathNamed) {
+  auto* menu = openFundMenu(fundtest::kSimFundAccount, "111111", "0001");
+  ASSERT_TRUE(menu);
+  webLink("12711/?fundcode=000001");
+  ASSERT_TRUE(pumpUntil([&] { return purchasePage() != nullptr; }));
+  EXPECT_EQ(requestsOf(188).size(), 1u);
+  EXPECT_EQ(purchasePage()->nMsgType(), 12711);
+  EXPECT_EQ(purchasePage()->pFundTradeRGSG()->CurStockCode(), "000001");
+  if (pad()) closePopover(*purchasePage());
+  else purchasePage()->pFundTradeRGSG()->OnButton(kFundRGSGBack);
+  settle();
+
+  // Checked once in the session: the next path opens its form at once.
+  webLink("2608/?selectindex=1");
+  settle();
+  auto portfolios = shownPagesOf<QZRUIFundZHSGViewController>();
+  ASSERT_EQ(portfolios.size(), 1u);
+  EXPECT_EQ(portfolios.back()->nCurrentIndex(), 1);
+  EXPECT_FALSE(portfolios.back()->bShowAll());
+  EXPECT_EQ(requestsOf(188).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SuitabilityPathSimTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
 
 INSTANTIATE_TEST_SUITE_P(Devices, SuitabilityMenuSimTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
