@@ -156,15 +156,14 @@ bool inactive(const View& view) {
   return false;
 }
 
-// sRGB channel to linear light, as WCAG defines relative luminance.
-double linear(double channel) {
-  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-double luminance(double r, double g, double b) { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
-
 struct Rgb {
   double r = 0, g = 0, b = 0;
 };
+
+std::string hex(const Rgb& c) {
+  auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return sys::sprintf("#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
+}
 
 // The colour most of the pixels under a rect have (to 5 bits a channel), averaged within it.
 std::optional<Rgb> dominantColour(const gfx::CairoContext::PixelRows& pixels, const gfx::Rect& rect) {
@@ -429,13 +428,22 @@ private:
       if (run.attributes.foregroundColor) colours.push_back(*run.attributes.foregroundColor);
     }
     double worst = 21;
+    Rgb worstText;
     for (const gfx::Color& c : colours) {
       const double a = std::clamp(c.a * drawn.alpha, 0.0, 1.0);
       if (a <= 0.01) continue;
       const double r = c.r * a + behind->r * (1 - a), g = c.g * a + behind->g * (1 - a), b = c.b * a + behind->b * (1 - a);
-      worst = std::min(worst, contrastRatio(r, g, b, behind->r, behind->g, behind->b));
+      const double ratio = contrastRatio(r, g, b, behind->r, behind->g, behind->b);
+      if (ratio < worst) {
+        worst = ratio;
+        worstText = {r, g, b};
+      }
     }
-    if (worst < settings_.minimumContrast) add(LayoutCheck::Contrast, where, drawn.text, sys::sprintf("%.2f:1", worst), visible);
+    if (worst < settings_.minimumContrast) {
+      // The two colours as seen, so that a mend knows what to darken or lighten.
+      add(LayoutCheck::Contrast, where, drawn.text,
+          sys::sprintf("%.2f:1 (%s on %s)", worst, hex(worstText).c_str(), hex(*behind).c_str()), visible);
+    }
   }
 
   // Two texts whose glyphs meet, the lines' leading left out; a text drawn twice at nearly
@@ -542,8 +550,7 @@ std::string_view layoutCheckName(LayoutCheck check) {
 }
 
 double contrastRatio(double red1, double green1, double blue1, double red2, double green2, double blue2) {
-  const double l1 = luminance(red1, green1, blue1), l2 = luminance(red2, green2, blue2);
-  return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+  return gfx::contrastRatio(gfx::Color::rgba(red1, green1, blue1), gfx::Color::rgba(red2, green2, blue2));
 }
 
 std::string layoutViewName(const View& view) {

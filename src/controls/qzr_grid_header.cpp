@@ -94,7 +94,7 @@ void QZRUIHQINTopView::DrawString() {
     if (!order) {
       auto made = ui::View::create<ui::Label>();
       made->setTag(kOrderIconTag + static_cast<long>(i));
-      made->setTextColor(colorWithQzrRGBStr("68,68,68"));
+      made->setTextColor(colorWithQzrRGBStr("160,160,160"));
       made->setBackgroundColor(gfx::Color::clear());
       made->setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
       label->addSubview(made);

@@ -160,7 +160,7 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
       if (code >= 0 && code < count) {
         const QZRGridDataPtr& codeCell = (*row)[static_cast<std::size_t>(code)];
         if (codeCell) {
-          codeCell->textColor = gfx::Color::grey();
+          codeCell->textColor = qzrThemeColor::qzrThemeTextColorMinor();
           fixedPart.push_back(codeCell);
         }
       }

@@ -333,8 +333,8 @@ void qzrUIDroplistView::onSetPlaceholder() {
   } else if (text_.empty()) {
     textButton_->setTitle(placeholder_, ui::ControlStateNormal);
     textButton_->setTitle(placeholder_, ui::ControlStateHighlighted);
-    textButton_->setTitleColor(gfx::Color::lightGrey(), ui::ControlStateNormal);
-    textButton_->setTitleColor(gfx::Color::lightGrey(), ui::ControlStateHighlighted);
+    textButton_->setTitleColor(gfx::Color::placeholderGrey(), ui::ControlStateNormal);
+    textButton_->setTitleColor(gfx::Color::placeholderGrey(), ui::ControlStateHighlighted);
   }
 }
 

@@ -246,7 +246,7 @@ void qzrUITextField::drawPlaceholderInRect(gfx::Context& ctx, gfx::Rect rect) {
   options.lineBreak = gfx::LineBreakMode::TruncatingTail;
   options.alignment = textAlignment();
   if (adjustsFontSizeToFitWidth() && minimumFontSize() > 0) options.minimumFontSize = minimumFontSize();
-  ctx.setFillColor(placeholderColor_ ? *placeholderColor_ : gfx::Color::grey(0.6));
+  ctx.setFillColor(placeholderColor_ ? *placeholderColor_ : gfx::Color::placeholderGrey());
   ctx.drawText(placeholder(), gfx::Point{rect.origin.x, rect.origin.y + (rect.size.height - line) / 2},
                rect.size.width, font(), options);
 }

@@ -104,7 +104,11 @@ void qzrReportPageCell::setData(const std::vector<QZRGridDataPtr>& cells, uint32
   for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), cells.size() - 1})
     if (!cells[i]) return;
   makeLabels();
-  auto colourOf = [](const QZRGridDataPtr& cell) { return cell->textColor.value_or(gfx::Color::black()); };
+  // The server's colours, made readable on the strip's light grey (its picture's darkest shade).
+  const gfx::Color strip = gfx::Color::rgb255(232, 232, 232);
+  auto colourOf = [&](const QZRGridDataPtr& cell) {
+    return gfx::readableOn(cell->textColor.value_or(gfx::Color::black()), strip);
+  };
   nameLabel_->setText(cells[0]->text);
   codeLabel_->setText(cells.back()->text);
   priceLabel_->setText(cells[3]->text);

@@ -66,10 +66,9 @@ void qzrStockF10ViewController::LoadLayoutView() {
   std::weak_ptr<qzrStockF10ViewController> weak = self;
   auto makeButton = [&](const char* title, double x, void (qzrStockF10ViewController::*op)()) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::System);
+    button->setTintColor(qzrThemeColor::qzrThemeTintColor());
     button->setFrame(gfx::Rect(x, buttonTop, 80, 35));
     button->setTitle(std::string(title), ui::ControlStateNormal);
-    // The system tint is too dark on the page's dark ground: the theme's label colour.
-    button->setTitleColor(qzrThemeColor::qzrThemeTextColorLabel(), ui::ControlStateNormal);
     button->addTarget(
         std::weak_ptr<void>(self), title,
         [weak, op](ui::Control&) {

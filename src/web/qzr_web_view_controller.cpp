@@ -375,6 +375,7 @@ void QzrViewController::viewDidLoad() {
 
   auto makeButton = [&](const char* title, void (QzrViewController::*op)()) {
     auto button = ui::Button::buttonWithType(ui::ButtonTypeRoundedRect);
+    button->setTintColor(qzrThemeColor::qzrThemeTintColor());
     button->setTitle(std::string(title), ui::ControlStateNormal);
     button->addTarget(
         std::weak_ptr<void>(weak), title,

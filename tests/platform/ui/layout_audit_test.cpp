@@ -209,6 +209,13 @@ TEST_F(LayoutAuditTest, ACutTextNamesTheWidthItNeedsAndTheWidthItHas) {
   EXPECT_EQ(found[0].detail, "needs 40.0 pt wide, has 30.0");
 }
 
+TEST_F(LayoutAuditTest, AContrastFindingNamesTheTextColourAndTheColourBehindIt) {
+  content_->addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6)));
+  const auto found = auditScreen();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].detail, "2.85:1 (#999999 on #FFFFFF)");
+}
+
 TEST_F(LayoutAuditTest, AScopeLeavesOutWhatLiesOutsideIt) {
   auto page = std::make_shared<View>(Rect(0, 200, 320, 100));
   page->addSubview(label(Rect(10, 10, 30, 20), "abcdefgh"));

@@ -147,7 +147,7 @@ TEST_F(DroplistTest, TextAndPlaceholderShowByType) {
   QZRCSystermConfig::getShareClass()->setNSecLength(0);
   auto readOnly = list("placeholder=请选择|type=listsecure|rect=0,0,200,30");
   EXPECT_EQ(readOnly->textbtn()->currentTitle(), "请选择");
-  EXPECT_EQ(readOnly->textbtn()->currentTitleColor(), gfx::Color::lightGrey());
+  EXPECT_EQ(readOnly->textbtn()->currentTitleColor(), gfx::Color::placeholderGrey());
   readOnly->setText("6222020012345678");
   EXPECT_EQ(readOnly->getqzrUIBaseViewValue(), "6222020012345678");
   EXPECT_EQ(readOnly->textbtn()->currentTitle(), "6222020012345**8");

@@ -414,7 +414,7 @@ TEST_F(PagingTest, RowsAreSplitIntoFixedAndScrollingParts) {
   const QZRGridRow& fixed = grid->ayFixData()[0];
   ASSERT_EQ(fixed.size(), 2u);
   EXPECT_EQ(fixed[0]->text, "r1c5");  // the code first, painted grey
-  EXPECT_EQ(*fixed[0]->textColor, gfx::Color::grey());
+  EXPECT_EQ(*fixed[0]->textColor, qzrThemeColor::qzrThemeTextColorMinor());
   EXPECT_EQ(fixed[1]->text, "r1c0");
   EXPECT_EQ(grid->ayGriddata()[0].size(), 4u);
   EXPECT_EQ(grid->ayGriddata()[0][0]->text, "r1c1");
@@ -555,7 +555,13 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   // Row 1, scrolling column 2 is cell 3 of the row; right-aligned inside its column.
   const gfx::DrawOp& op = texts[1 * 4 + 2];
   EXPECT_EQ(op.text, "r2c3");
-  EXPECT_EQ(op.color(), gfx::Color::rgb255(30, 100, 2));
+  // The server's dark green (30, 100, 2) on the current row's band is lightened until it
+  // reads there, and stays green.
+  const gfx::Color drawn = op.color();
+  EXPECT_GE(gfx::contrastRatio(drawn, qzrThemeColor::qzrThemeHQTableSelectColor()), 4.5);
+  EXPECT_LT(gfx::contrastRatio(drawn, qzrThemeColor::qzrThemeHQTableSelectColor()), 6);
+  EXPECT_GT(drawn.g, drawn.r);
+  EXPECT_GT(drawn.g, drawn.b);
   EXPECT_EQ(op.textOptions.alignment, gfx::TextAlignment::Right);
   EXPECT_EQ(op.rect.origin.x, 160);
   EXPECT_EQ(op.rect.size.width, 78);
@@ -573,7 +579,7 @@ TEST_F(PagingTest, PanesDrawCellColoursBandsAndGreyCodes) {
   EXPECT_EQ(row0.name->text(), "r1c0");
   EXPECT_FALSE(row0.name->isHidden());
   EXPECT_EQ(row0.code->text(), "r1c5");
-  EXPECT_EQ(row0.code->textColor(), gfx::Color::grey());
+  EXPECT_EQ(row0.code->textColor(), qzrThemeColor::qzrThemeTextColorMinor());
   // 40-point rows with a code: the name spans 2..28, the code 26..38, in a smaller font.
   EXPECT_EQ(row0.name->frame(), gfx::Rect(7, 2, 73, 26));
   EXPECT_EQ(row0.code->frame(), gfx::Rect(7, 26, 73, 12));
