@@ -81,6 +81,8 @@ qzrbench::Setup paneSetup(int32_t id, std::vector<int32_t> params, int32_t lines
       set.ayParams() = params;
       t->pane.setTechParamSet(set);
     }
+    // The output lines made before timing, as TA-Lib's output arrays are.
+    t->pane.reserveLines();
     return [t] {
       t->pane.CalculateParamValues();
       benchmark::DoNotOptimize(t->pane.ayParamsValue().data());
@@ -169,11 +171,11 @@ void registerComparisons() {
                                                  t.out[k].data())));
   row("ROC(12), 100,000 bars", goal, paneSetup(kTechROC, {12}, 1), "TA-Lib ROC(12)",
       TA_CALL(TA_ROC(0, t.end(), t.close.data(), 12, &t.begin, &t.count, t.out[0].data())));
-  row("DMI(7), 100,000 bars", goal, paneSetup(kTechDMI, {7}, 4), "TA-Lib PLUS_DI, MINUS_DI, ADX, ADXR (7)",
-      TA_CALL(TA_PLUS_DI(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[0].data());
-              TA_MINUS_DI(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[1].data());
-              TA_ADX(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[2].data());
-              TA_ADXR(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[3].data())));
+  // TA-Lib's ADXR computes the true range, both directional movements and DI lines, DX and
+  // ADX on its way, each once: the same work as the pane's four lines. Calling PLUS_DI,
+  // MINUS_DI and ADX besides would repeat that work and flatter the pane.
+  row("DMI(7), 100,000 bars", goal, paneSetup(kTechDMI, {7}, 4), "TA-Lib ADXR(7) (+DI, -DI and ADX computed on its way)",
+      TA_CALL(TA_ADXR(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[0].data())));
   // The other indicators TA-Lib has a counterpart for: for information.
   row("KDJ(9), 100,000 bars", "-", paneSetup(kTechKDJ, {9}, 3), "TA-Lib STOCH(10,3,EMA,3,EMA)",
       TA_CALL(TA_STOCH(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 10, 3, TA_MAType_EMA, 3,

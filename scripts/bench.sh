@@ -10,7 +10,8 @@
 # Ratio line, printed by a benchmark program on standard output (tab-separated; the format
 # is described in bench/support/qzr_bench.h):
 #   QZR_RATIO  row  mode  project  reference  unit  ratio  goal  note
-# A program that accepts --qzr_fresh prints its fresh-process rows when run with it.
+# A program that accepts --qzr_fresh prints its fresh-process rows when run with it; one
+# without a fresh mode exits with status 2 when given it.
 #
 # TA-Lib, the indicators' reference, is built from the npm package talib's bundled source
 # (or taken from Debian) by the target qzr_bench_talib; when that fails the indicator rows
@@ -64,10 +65,17 @@ for program in "$build"/bench/bench_*; do
   grep -a '^QZR_RATIO	' "$logs/$name.warm.log" >>"$rows"
   if grep -aq '^QZR_RATIO	' "$logs/$name.warm.log"; then
     echo "bench: $(basename "$program") fresh"
-    if timeout 3600 "$program" --qzr_fresh >"$logs/$name.fresh.log" 2>&1; then
-      grep -a '^QZR_RATIO	' "$logs/$name.fresh.log" >>"$rows"
+    # A program without a fresh mode refuses --qzr_fresh with status 2 (no rows); rows of the
+    # warm mode from a fresh run would only repeat the warm run's, so they are never taken.
+    timeout 3600 "$program" --qzr_fresh >"$logs/$name.fresh.log" 2>&1
+    status=$?
+    if [ $status = 0 ]; then
+      grep -a '^QZR_RATIO	' "$logs/$name.fresh.log" | awk -F'\t' '$3 != "warm"' >>"$rows"
+    elif [ $status = 2 ]; then
+      echo "bench: $name has no fresh mode"
     else
-      echo "bench: $name has no fresh mode or failed in it (see $logs/$name.fresh.log)"
+      echo "bench: $name failed in its fresh mode (see $logs/$name.fresh.log)"
+      failed=1
     fi
   fi
 done

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/allocator.h"
+
 namespace {
 
 thread_local unsigned long long tlsAllocations = 0;
@@ -130,7 +132,8 @@ int runFresh(int calls, const std::string& filter) {
     const FreshFigures p = inFreshProcess(c.project, calls, false);
     FreshFigures r;
     if (c.reference) r = inFreshProcess(c.reference, calls, false);
-    RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call", c.goal, ""};
+    RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call",
+                   c.freshGoal.empty() ? c.goal : c.freshGoal, ""};
     if (!p.ok) {
       line.project = -1;
       line.note = "the project's side failed";
@@ -249,6 +252,8 @@ void printRatioLine(const RatioLine& line) {
 }
 
 int runMain(int argc, char** argv) {
+  // The client's own allocator settings, so that both modes measure what the client does.
+  sys::tuneAllocator();
   bool fresh = false;
   int calls = 10;
   int rounds = 15;

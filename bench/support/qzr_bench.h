@@ -36,6 +36,7 @@ using Setup = std::function<Operation()>;
 struct Comparison {
   std::string row;
   std::string goal = "-";
+  std::string freshGoal;  // the fresh row's goal; empty: the same as goal
   Setup project;
   std::string referenceName;  // e.g. "TA-Lib BBANDS"
   Setup reference;            // empty: no reference in this build
@@ -70,7 +71,7 @@ void printRatioLine(const RatioLine& line);
 // Allocations through operator new made so far by the calling thread.
 unsigned long long allocationsOfThisThread();
 
-// Runs the program: Google Benchmark's flags (for the program's own benchmarks, run first),
+// Runs the program with the client's allocator settings (sys::tuneAllocator): Google Benchmark's flags (for the program's own benchmarks, run first),
 // plus --qzr_fresh (fresh mode), --qzr_calls=N (calls per fresh process, default 10),
 // --qzr_rounds=N (alternating warm samples per side, at least; default 15) and
 // --qzr_filter=TEXT (only rows containing TEXT, both modes).

@@ -70,4 +70,37 @@ std::uint32_t Color::toRGB() const {
   return (part(r) << 16) | (part(g) << 8) | part(b);
 }
 
+namespace {
+// sRGB channel to linear light, as WCAG defines relative luminance.
+double linearLight(double channel) {
+  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+double luminance(const Color& c) {
+  return 0.2126 * linearLight(c.r) + 0.7152 * linearLight(c.g) + 0.0722 * linearLight(c.b);
+}
+}  // namespace
+
+double contrastRatio(const Color& first, const Color& second) {
+  const double l1 = luminance(first), l2 = luminance(second);
+  return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+Color readableOn(const Color& text, const Color& background, double ratio) {
+  if (text.isPattern() || background.isPattern() || contrastRatio(text, background) >= ratio) return text;
+  const Color toward = titleColorOn(background);
+  constexpr int kSteps = 40;
+  Color mixed = text;
+  for (int step = 1; step <= kSteps && contrastRatio(mixed, background) < ratio; ++step) {
+    const double t = static_cast<double>(step) / kSteps;
+    mixed = Color::rgba(text.r + (toward.r - text.r) * t, text.g + (toward.g - text.g) * t,
+                        text.b + (toward.b - text.b) * t, text.a);
+  }
+  return mixed;
+}
+
+Color titleColorOn(const Color& background) {
+  return contrastRatio(Color::white(), background) >= contrastRatio(Color::black(), background) ? Color::white()
+                                                                                                : Color::black();
+}
+
 }  // namespace gfx

@@ -50,6 +50,11 @@ struct Color {
   static Color magenta() { return rgba(1, 0, 1); }
   static Color purple() { return rgba(0.5, 0, 0.5); }
   static Color brown() { return rgba(0.6, 0.4, 0.2); }
+  // The default tint of buttons, bars and segmented controls (0, 100, 210): a blue that reads
+  // at 4.5:1 on white and light grey and carries white titles when it fills a control.
+  static Color systemBlue() { return rgb255(0, 100, 210); }
+  // Hints in empty fields (115, 115, 115): as readable on white as the text a user types.
+  static Color placeholderGrey() { return rgb255(115, 115, 115); }
   // The platform's system grey (142, 142, 147).
   static Color systemGrey() { return rgb255(142, 142, 147); }
   static Color groupTableViewBackground() { return rgb255(239, 239, 244); }
@@ -64,5 +69,16 @@ struct Color {
     return r == o.r && g == o.g && b == o.b && a == o.a && pattern == o.pattern;
   }
 };
+
+// WCAG's contrast ratio of two colours taken as opaque (1 to 21).
+double contrastRatio(const Color& first, const Color& second);
+
+// White or black, whichever reads better on `background`: the title of a control it fills.
+Color titleColorOn(const Color& background);
+
+// `text` as it is when it reaches `ratio` on `background`; else mixed towards white (on a dark
+// background) or black (on a light one) until it does. Colours from data (a server's colour
+// byte) keep their hue and become readable on the row they are drawn on.
+Color readableOn(const Color& text, const Color& background, double ratio = 4.5);
 
 }  // namespace gfx

@@ -12,7 +12,7 @@ namespace ui {
 // ---- shared
 
 gfx::Color BarView::itemColor() const {
-  if (style_ != BarStyle::Default && tint_ == gfx::Color::rgba(0, 122 / 255.0, 1)) return gfx::Color::white();
+  if (style_ != BarStyle::Default && tint_ == gfx::Color::systemBlue()) return gfx::Color::white();
   return tint_;
 }
 

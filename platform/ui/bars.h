@@ -43,7 +43,7 @@ protected:
 private:
   BarStyle style_ = BarStyle::Default;
   bool translucent_ = true;
-  gfx::Color tint_ = gfx::Color::rgba(0, 122 / 255.0, 1);
+  gfx::Color tint_ = gfx::Color::systemBlue();
   std::optional<gfx::Color> barTint_;
   gfx::ImagePtr background_;
 };

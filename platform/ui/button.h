@@ -92,7 +92,7 @@ private:
   bool showsTouch_ = false;
   bool adjustsImage_ = true;
   bool adjustsImageDisabled_ = true;
-  gfx::Color tint_ = gfx::Color::rgba(0, 122 / 255.0, 1);
+  gfx::Color tint_ = gfx::Color::systemBlue();
 };
 
 }  // namespace ui

@@ -49,7 +49,8 @@ void DatePicker::pickDate(double s) {
 
 void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
   // A wheel: the current value on the selection band, with the neighbouring steps (a day, or
-  // the minute interval) above and below in grey, as far as the limits allow.
+  // the minute interval) above and below in grey, as far as the limits allow. The greys fade
+  // with the distance but stay readable (4.5:1 on the white wheel).
   gfx::Rect b = bounds();
   const double step = mode_ == DatePickerMode::Date ? 86400.0 : 60.0 * static_cast<double>(minuteInterval_);
   const double rowHeight = 36;
@@ -61,7 +62,7 @@ void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
   for (int k = -reach; k <= reach; ++k) {
     const double value = date_ + k * step;
     if (k != 0 && clamped(value) != value) continue;
-    ctx.setFillColor(k == 0 ? gfx::Color::black() : gfx::Color::grey(std::abs(k) == 1 ? 0.55 : 0.72));
+    ctx.setFillColor(k == 0 ? gfx::Color::black() : gfx::Color::grey(std::abs(k) == 1 ? 0.42 : 0.46));
     const std::string text = formatter_             ? formatter_(value, mode_)
                              : !timeZone_.empty() ? zoneText(value, mode_, timeZone_)
                                                   : utcText(value, mode_);

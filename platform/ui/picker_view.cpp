@@ -85,7 +85,7 @@ void PickerView::drawRect(gfx::Context& ctx, gfx::Rect) {
     double mid = b.midY();
     for (long r = std::max(0L, sel - 3); r < rows && r <= sel + 3; ++r) {
       double y = mid + (r - sel) * rh - rh / 2;
-      ctx.setFillColor(r == sel ? gfx::Color::black() : gfx::Color::grey(0.6));
+      ctx.setFillColor(r == sel ? gfx::Color::black() : gfx::Color::grey(0.45));
       gfx::TextOptions o;
       o.alignment = gfx::TextAlignment::Center;
       o.lineBreak = gfx::LineBreakMode::TruncatingTail;

@@ -61,7 +61,7 @@ private:
   std::shared_ptr<TextField> field_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;
   bool translucent_ = true;
-  gfx::Color tint_ = gfx::Color::rgba(0, 122 / 255.0, 1);
+  gfx::Color tint_ = gfx::Color::systemBlue();
   std::optional<gfx::Color> barTint_;
   gfx::ImagePtr background_;
   bool showsCancel_ = false;

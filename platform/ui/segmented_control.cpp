@@ -83,7 +83,7 @@ void SegmentedControl::layoutSubviews() {
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     segments_[i].label->setFrame(rectForSegment(i));
     bool on = static_cast<long>(i) == selected_;
-    segments_[i].label->setTextColor(on ? gfx::Color::white() : tint_);
+    segments_[i].label->setTextColor(on ? gfx::titleColorOn(tint_) : unselectedTitle_.value_or(tint_));
   }
 }
 

@@ -2,6 +2,7 @@
 // value-changed. Each segment's title is a Label subview, so callers can restyle its font.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
   void setSegmentedControlStyle(SegmentedControlStyle s) { style_ = s; }
   const gfx::Color& tintColor() const { return tint_; }
   void setTintColor(gfx::Color c) { tint_ = std::move(c); setNeedsLayout(); setNeedsDisplay(); }
+  // The titles of the segments not selected: the tint unless set (on a dark page the tint
+  // that carries a white selected title is too dark to read beside it).
+  void setUnselectedTitleColor(std::optional<gfx::Color> c) {
+    unselectedTitle_ = std::move(c);
+    setNeedsLayout();
+  }
   Label* labelForSegment(std::size_t i) const { return i < segments_.size() ? segments_[i].label.get() : nullptr; }
   gfx::Rect rectForSegment(std::size_t i) const;
 
@@ -59,7 +66,8 @@ private:
   long selected_ = kNoSegment;
   bool momentary_ = false;
   SegmentedControlStyle style_ = SegmentedControlStyle::Plain;
-  gfx::Color tint_ = gfx::Color::rgba(0, 122 / 255.0, 1);
+  gfx::Color tint_ = gfx::Color::systemBlue();
+  std::optional<gfx::Color> unselectedTitle_;
 };
 
 }  // namespace ui

@@ -169,7 +169,7 @@ void TableViewCell::drawRect(gfx::Context& ctx, gfx::Rect) {
     ctx.strokePath();
   } else if (accessory_ == TableViewCellAccessory::Checkmark && !accessoryView_) {
     double x = b.size.width - 15 - 14, y = b.midY();
-    ctx.setStrokeColor(gfx::Color::rgba(0, 122 / 255.0, 1));
+    ctx.setStrokeColor(gfx::Color::systemBlue());
     ctx.setLineWidth(2);
     ctx.beginPath();
     ctx.moveTo({x, y});

@@ -369,7 +369,7 @@ void qzrTrendView::onDrawXAxis(gfx::Context& context) {
   const int32_t slots = drawSlots();
   const auto labels = qzrTrendTimeLabels(trendTimes_, slots, v.x(), v.x() + v.width(), t.width() / (slots - 1),
                                          [&](std::string_view text) { return trendDrawMeasure(text, font).width; });
-  context.setFillColor(lightVariant() ? gfx::Color::black() : colorWithQzrRGBStr("83,83,83"));
+  context.setFillColor(lightVariant() ? gfx::Color::black() : colorWithQzrRGBStr("150,150,150"));
   for (const QzrTrendTimeLabel& label : labels) context.drawText(label.text, {label.x, v.y() + v.height()}, font);
 }
 

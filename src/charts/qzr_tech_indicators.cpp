@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
@@ -30,48 +31,108 @@ using Line = qzrTechPane::Line;
 // is exact.
 constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 
+// The bands of bars from..to-1 from their middle lines and their sums of squared deviations
+// (exact whole numbers of at most 2^53; a negative sum marks a bar already done): k times
+// the root of the sum over n, truncated. With k below 2^31 the width stays below 2^58, a
+// plain conversion. Pairs of bars share one division and one root instruction, each lane
+// rounding as the single one does.
+void bandWidths(const double* spread, const int64_t* mid, int64_t* up, int64_t* low, std::size_t from,
+                std::size_t to, double dn, double dk) {
+  auto one = [&](std::size_t i) {
+    if (spread[i] < 0) return;
+    const int64_t w = static_cast<int64_t>(dk * sqrtOfNonNegative(spread[i] / dn));
+    up[i] = mid[i] + w;
+    low[i] = mid[i] - w;
+  };
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128d n2 = _mm_set1_pd(dn), k2 = _mm_set1_pd(dk);
+  for (; i + 2 <= to; i += 2) {
+    const __m128d d = _mm_loadu_pd(spread + i);
+    if (_mm_movemask_pd(_mm_cmplt_pd(d, _mm_setzero_pd())) != 0) {
+      one(i);
+      one(i + 1);
+      continue;
+    }
+    const __m128d w = _mm_mul_pd(k2, _mm_sqrt_pd(_mm_div_pd(d, n2)));
+    const int64_t w0 = static_cast<int64_t>(_mm_cvtsd_f64(w));
+    const int64_t w1 = static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(w, w)));
+    up[i] = mid[i] + w0;
+    low[i] = mid[i] - w0;
+    up[i + 1] = mid[i + 1] + w1;
+    low[i + 1] = mid[i + 1] - w1;
+  }
+#endif
+  for (; i < to; ++i) one(i);
+}
+
 // Bollinger bands from running sums of the closes and their squares in Sum, for every bar
 // from the n-th: the middle line and the bands at k standard deviations. A variance whose
 // double loop could round is taken from `variance`. In 64 bits the sums stay exact while n
 // times every square is at most 2^60: false when a close is too large for that, and the
 // bands are to be made in 128 bits.
 template <class Sum, class WindowVariance>
-bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low,
+bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* up, int64_t* low, double* spread,
                     const WindowVariance& variance) {
   const std::size_t un = static_cast<std::size_t>(n);
   const double dn = static_cast<double>(n), dk = static_cast<double>(k);
-  const WholeDivider mean(n);
+  // trunc64(double(sum) / n) equals the integer quotient for sums within 2^53.
+  const NonNegativeDivider mean(n);
   // The largest close whose square, n times, is at most 2^60.
   const __int128 narrowLimit = static_cast<__int128>(1) << 60;
   int64_t largest = static_cast<int64_t>(std::sqrt(static_cast<double>(narrowLimit / n)));
   while (static_cast<__int128>(largest) * largest * n > narrowLimit) --largest;
+  // Two passes. This one, in integers, gives each bar its middle line and the sum of its
+  // squared deviations (as a double, exact); bandWidths then takes the roots and writes the
+  // bands two bars at a time. One loop doing both was bound by the number of instructions it
+  // issued per bar, which made it swing by half when another thread shared the core. The
+  // bars and the size are read once here (stores to the lines would otherwise make the
+  // compiler reload them every bar), and a close is checked with one comparison.
+  const qzrTechValue* bar = b.data();
+  const std::size_t size = b.size();
+  const uint64_t span = 2 * static_cast<uint64_t>(largest);
+  auto tooLarge = [&](int64_t c) {
+    if constexpr (sizeof(Sum) == sizeof(int64_t)) {
+      return static_cast<uint64_t>(c) + static_cast<uint64_t>(largest) > span;
+    } else {
+      return false;
+    }
+  };
   int64_t sum = 0;
   Sum squares = 0;
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
-    const int64_t c = C(b, idx);
-    if constexpr (sizeof(Sum) == sizeof(int64_t)) {
-      if (c > largest || c < -largest) return false;
-    }
+  std::size_t idx = 0;
+  for (; idx < size && idx + 1 < un; ++idx) {
+    const int64_t c = bar[idx].nClosePrice;
+    if (tooLarge(c)) return false;
     sum += c;
     squares += static_cast<Sum>(c) * c;
-    if (idx >= un) {
-      const int64_t gone = C(b, idx - un);
-      sum -= gone;
-      squares -= static_cast<Sum>(gone) * gone;
-    }
-    if (idx + 1 < un) continue;
-    const int64_t m = mean(sum);
-    const Sum deviations = squares - 2 * (static_cast<Sum>(m) * sum) + static_cast<Sum>(n * m) * m;
-    const double var = deviations <= static_cast<Sum>(kExactInDouble)
-                           ? static_cast<double>(static_cast<int64_t>(deviations)) / dn
-                           : variance(idx + 1 - un, idx, m);
-    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
-    const double width = dk * std::sqrt(var);
-    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
-    mid[idx] = m;
-    up[idx] = m + w;
-    low[idx] = m - w;
   }
+  const std::size_t first = idx;
+  for (; idx < size; ++idx) {
+    const int64_t c = bar[idx].nClosePrice;
+    if (tooLarge(c)) return false;
+    sum += c;
+    squares += static_cast<Sum>(c) * c;
+    const int64_t m = mean(sum);
+    // squares - 2 m sum + n m^2 (n m - 2 sum is exact in 64 bits: both are below 2^62).
+    const Sum deviations = squares - static_cast<Sum>(m) * (2 * static_cast<Sum>(sum) - static_cast<Sum>(n) * m);
+    mid[idx] = m;
+    if (deviations <= static_cast<Sum>(kExactInDouble)) [[likely]] {
+      spread[idx] = static_cast<double>(static_cast<int64_t>(deviations));
+    } else {
+      // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+      const double width = dk * std::sqrt(variance(idx + 1 - un, idx, m));
+      const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+      up[idx] = m + w;
+      low[idx] = m - w;
+      spread[idx] = -1;  // done
+    }
+    // The bar leaving the window before the next one.
+    const int64_t gone = bar[idx + 1 - un].nClosePrice;
+    sum -= gone;
+    squares -= static_cast<Sum>(gone) * gone;
+  }
+  bandWidths(spread, mid, up, low, first, size, dn, dk);
   return true;
 }
 
@@ -107,6 +168,18 @@ double* qzrTechPane::realScratch(std::size_t count) {
 int64_t* qzrTechPane::wholeScratch(std::size_t count) {
   if (wholeScratch_.size() < count) wholeScratch_.resize(count);
   return wholeScratch_.data();
+}
+
+void qzrTechPane::reserveLines() {
+  if (!techParamSet_) return;
+  const std::size_t size = bars().size();
+  const std::size_t count = static_cast<std::size_t>(std::max(0, valueNums()));
+  while (spareLines_.size() < count) spareLines_.emplace_back();
+  for (Line& line : spareLines_) {
+    if (line.size() < size) line.resize(size);
+  }
+  ayParamsValue_.reserve(count);
+  spareLines_.reserve(spareLines_.size() + ayParamsValue_.size() + count + 1);
 }
 
 bool qzrTechPane::beginLines() {
@@ -158,6 +231,7 @@ void qzrTechPane::CalculateMAParamValues() {
   makeLines(shown - std::max(computed, 0));
   const bool volume = KLineZhibiao_ == kTechVOL;
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
+  const qzrTechValue* bar = b.data();
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
     const int64_t n = params()[j];
@@ -169,23 +243,38 @@ void qzrTechPane::CalculateMAParamValues() {
     const double dn = static_cast<double>(n);
     if (!volume && std::min(un + 1, size) <= kExactCloseCount) {
       // The running sum never holds more than n + 1 closes: in integers it equals the double
-      // sum. Each entry is written once, front to back, through a pointer (a push_back per
-      // entry stores the line's end on every step and halves the loop's speed).
+      // sum, below 2^53 in size, so trunc64(sum / n) is the integer quotient, taken by a
+      // multiplication (a division per entry bound the loop). Each entry is written once,
+      // front to back, through a pointer (a push_back per entry stores the line's end on
+      // every step and halves the loop's speed).
+      const NonNegativeDivider byN(n);
       int64_t* out = line.data();
       int64_t sum = 0;
       std::size_t i = 0;
       for (; i < size && i + 1 < un; ++i) {
-        sum += C(b, i);
+        sum += bar[i].nClosePrice;
         out[i] = kNoValue;
       }
       if (i < size) {  // the first full window
-        sum += C(b, i);
-        out[i] = wholeQuotient(sum, dn);
+        sum += bar[i].nClosePrice;
+        out[i] = byN(sum);
         ++i;
       }
-      for (; i < size; ++i) {
-        sum += C(b, i) - C(b, i - un);
-        out[i] = wholeQuotient(sum, dn);
+      if (n == 1) {  // the mean of one close is the close
+        for (; i < size; ++i) out[i] = bar[i].nClosePrice;
+        continue;
+      }
+      // Two entries a step: the loop is bound by the instructions it issues.
+      auto mean = [&byN, n](int64_t s) { return s >= 0 ? byN.quotientOfNonNegative(s) : s / n; };
+      for (; i + 1 < size; i += 2) {
+        const int64_t first = sum + (bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice));
+        sum = first + (bar[i + 1].nClosePrice - static_cast<int64_t>(bar[i + 1 - un].nClosePrice));
+        out[i] = mean(first);
+        out[i + 1] = mean(sum);
+      }
+      if (i < size) {
+        sum += bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice);
+        out[i] = mean(sum);
       }
       continue;
     }
@@ -280,28 +369,68 @@ void qzrTechPane::CalculateRSIValues() {
   if (p.empty() || valueNums() < 1) return;
   if (!makeParameterLines()) return;
   const Bars& b = bars();
-  for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
-    Line& line = ayParamsValue_[j];
-    line.assign(b.size(), kNoValue);
-    const int64_t n = p[j];
+  // Each line's averages are a chain whose every step waits for a division; the lines'
+  // chains are independent, so up to kTogether lines go through the bars together and
+  // their divisions overlap. Each line computes exactly as it would alone.
+  struct Rsi {
+    int64_t n = 0;
+    double dn = 0, dn1 = 0;
     double u = 0, d = 0, au = 0, ad = 0;
-    for (std::size_t idx = 1; idx < b.size(); ++idx) {
-      const int64_t i = static_cast<int64_t>(idx);
-      const int64_t change = C(b, idx) - C(b, idx - 1);
-      if (i <= n) {
-        if (change > 0) u += static_cast<double>(change);
-        if (change < 0) d -= static_cast<double>(change);
-        if (i < n) continue;
-        au = u * 10 / static_cast<double>(n);
-        ad = d * 10 / static_cast<double>(n);
-        line[idx] = au + ad == 0 ? 0 : trunc64((u * 100000 / (u + d) + 5) / 10);
-        continue;
+    int64_t* out = nullptr;
+  };
+  constexpr std::size_t kTogether = 4;
+  for (std::size_t from = 0; from < ayParamsValue_.size(); from += kTogether) {
+    Rsi lines[kTogether];
+    const std::size_t count = std::min(kTogether, ayParamsValue_.size() - from);
+    for (std::size_t k = 0; k < count; ++k) {
+      Line& line = ayParamsValue_[from + k];
+      line.assign(b.size(), kNoValue);
+      lines[k].n = p[from + k];
+      lines[k].dn = static_cast<double>(lines[k].n);
+      lines[k].dn1 = static_cast<double>(lines[k].n - 1);
+      lines[k].out = line.data();
+    }
+    // The number of lines as a constant, so that the compiler keeps every line's averages
+    // in registers.
+    auto run = [&b](auto together, Rsi* group) {
+      constexpr std::size_t kCount = decltype(together)::value;
+      Rsi r[kCount];
+      for (std::size_t k = 0; k < kCount; ++k) r[k] = group[k];
+      for (std::size_t idx = 1; idx < b.size(); ++idx) {
+        const int64_t i = static_cast<int64_t>(idx);
+        const int64_t change = C(b, idx) - C(b, idx - 1);
+        const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
+        const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
+        for (std::size_t k = 0; k < kCount; ++k) {
+          if (i <= r[k].n) {
+            if (change > 0) r[k].u += static_cast<double>(change);
+            if (change < 0) r[k].d -= static_cast<double>(change);
+            if (i < r[k].n) continue;
+            r[k].au = r[k].u * 10 / r[k].dn;
+            r[k].ad = r[k].d * 10 / r[k].dn;
+            r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].u * 100000 / (r[k].u + r[k].d) + 5) / 10);
+            continue;
+          }
+#if defined(__SSE2__)
+          // Both averages in one division instruction, each lane rounding as alone.
+          const __m128d both = _mm_div_pd(
+              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(down, up)),
+              _mm_set1_pd(r[k].dn));
+          r[k].au = _mm_cvtsd_f64(both);
+          r[k].ad = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+          r[k].au = (r[k].au * r[k].dn1 + up) / r[k].dn;
+          r[k].ad = (r[k].ad * r[k].dn1 + down) / r[k].dn;
+#endif
+          r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].au * 100000 / (r[k].au + r[k].ad) + 5) / 10);
+        }
       }
-      const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
-      const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
-      au = (au * static_cast<double>(n - 1) + up) / static_cast<double>(n);
-      ad = (ad * static_cast<double>(n - 1) + down) / static_cast<double>(n);
-      line[idx] = au + ad == 0 ? 0 : trunc64((au * 100000 / (au + ad) + 5) / 10);
+    };
+    switch (count) {
+      case 1: run(std::integral_constant<std::size_t, 1>(), lines); break;
+      case 2: run(std::integral_constant<std::size_t, 2>(), lines); break;
+      case 3: run(std::integral_constant<std::size_t, 3>(), lines); break;
+      default: run(std::integral_constant<std::size_t, 4>(), lines); break;
     }
   }
 }
@@ -372,8 +501,9 @@ void qzrTechPane::CalculateBOLLValues() {
   // give this very value. The sums fit 64 bits for every price series but extreme ones;
   // otherwise they are kept in 128 bits.
   for (std::size_t idx = 0; idx + 1 < un && idx < b.size(); ++idx) mid[idx] = up[idx] = low[idx] = kNoValue;
-  if (!bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), windowVariance)) {
-    bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), windowVariance);
+  double* spread = realScratch(b.size());
+  if (!bollingerBands<int64_t>(b, n, k, mid.data(), up.data(), low.data(), spread, windowVariance)) {
+    bollingerBands<__int128>(b, n, k, mid.data(), up.data(), low.data(), spread, windowVariance);
   }
 }
 
@@ -382,16 +512,23 @@ void qzrTechPane::CalculateDMIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 4 || p[0] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
   const int64_t n = p[0];
   const std::size_t un = static_cast<std::size_t>(n);
   const std::size_t size = b.size();
-  Line& pdi = ayParamsValue_[0];
-  Line& mdi = ayParamsValue_[1];
-  Line& adx = ayParamsValue_[2];
-  Line& adxr = ayParamsValue_[3];
-  markNoValue(4);
+  // The four lines get every entry written below (no value before each line's first bar);
+  // further lines shown stay empty.
+  makeSizedLines(4, size);
+  makeLines(valueNums() - 4);
+  int64_t* pdi = ayParamsValue_[0].data();
+  int64_t* mdi = ayParamsValue_[1].data();
+  int64_t* adx = ayParamsValue_[2].data();
+  int64_t* adxr = ayParamsValue_[3].data();
+  const std::size_t first = 2 * un;  // the first ADX
+  std::fill(pdi, pdi + std::min(un, size), kNoValue);
+  std::fill(mdi, mdi + std::min(un, size), kNoValue);
+  std::fill(adx, adx + std::min(first, size), kNoValue);
+  std::fill(adxr, adxr + std::min(3 * un, size), kNoValue);
 
   // Bar j's true range and directional movements against bar j - 1.
   struct Movement {
@@ -404,56 +541,106 @@ void qzrTechPane::CalculateDMIValues() {
     const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
     return Movement{tr, up > down ? up : 0, down > up ? down : 0};
   };
-  // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
-  // sums then give the window loop's values. Longer windows are summed bar by bar.
+  // Two passes: the window loops below give each bar its DI lines and its DX (kept in
+  // scratch), each bar on its own so that bars overlap in the processor; then the ADX
+  // recurrence, whose every step waits for the one before, runs alone over the DX values.
   const bool running = un <= (std::size_t{1} << 20);
-  int64_t trSum = 0, plusSum = 0, minusSum = 0;
+  int64_t* dxOf = wholeScratch(size + (running ? 3 * un : 0));
+  int64_t* ring = dxOf + size;  // the running sums' window (below)
+  // The lines of bar idx from the window's sums: both DI quotients in one division
+  // instruction, each lane rounding as a single division does.
+  auto emit = [&](std::size_t idx, double tr, double pdm, double mdm) {
+    int64_t plusDI = 0, minusDI = 0;
+    if (tr != 0) {
+#if defined(__SSE2__)
+      // Movements and true ranges are never negative: each quotient is a number from 0 up,
+      // which trunc64 only bounds above.
+      const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_set_pd(mdm, pdm), _mm_set1_pd(10000.0)), _mm_set1_pd(tr));
+      const double plus = _mm_cvtsd_f64(q), minus = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+      plusDI = plus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(plus);
+      minusDI = minus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(minus);
+#else
+      plusDI = trunc64(pdm * 10000 / tr);
+      minusDI = trunc64(mdm * 10000 / tr);
+#endif
+    }
+    pdi[idx] = plusDI;
+    mdi[idx] = minusDI;
+    const int64_t sum = plusDI + minusDI;
+    int64_t dx = 0;
+    if (sum != 0) {
+      const int64_t spread = std::llabs(plusDI - minusDI) * 10000;
+      // Both below 2^52 and positive: the double quotient truncates to the integer one.
+      dx = sum > 0 && spread < (int64_t{1} << 52) && sum < (int64_t{1} << 52)
+               ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
+               : spread / sum;
+    }
+    dxOf[idx] = dx;
+  };
+  // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
+  // sums then give the window loop's values, each bar's movements made once and kept in a
+  // ring of the window's length for when the bar leaves it. Longer windows are summed bar
+  // by bar.
   if (running) {
+    int64_t trSum = 0, plusSum = 0, minusSum = 0;
     for (std::size_t j = 1; j < un && j < size; ++j) {
       const Movement m = movement(j);
       trSum += m.tr;
       plusSum += m.plus;
       minusSum += m.minus;
+      ring[3 * j] = m.tr;
+      ring[3 * j + 1] = m.plus;
+      ring[3 * j + 2] = m.minus;
     }
-  }
-  const std::size_t first = 2 * un;  // the first ADX
-  int64_t dxTotal = 0;
-  for (std::size_t idx = un; idx < size; ++idx) {
-    double tr = 0, pdm = 0, mdm = 0;
-    if (running) {
-      const Movement in = movement(idx);
-      trSum += in.tr;
-      plusSum += in.plus;
-      minusSum += in.minus;
-      tr = static_cast<double>(trSum);
-      pdm = static_cast<double>(plusSum);
-      mdm = static_cast<double>(minusSum);
-      const Movement out = movement(idx + 1 - un);
-      trSum -= out.tr;
-      plusSum -= out.plus;
-      minusSum -= out.minus;
-    } else {
+    // Bar idx goes to slot idx mod n; the bar leaving, idx + 1 - n, is in slot (idx + 1) mod n.
+    std::size_t in = 0, out = un == 1 ? 0 : 1;
+    for (std::size_t idx = un; idx < size; ++idx) {
+      const Movement m = movement(idx);
+      trSum += m.tr;
+      plusSum += m.plus;
+      minusSum += m.minus;
+      ring[3 * in] = m.tr;
+      ring[3 * in + 1] = m.plus;
+      ring[3 * in + 2] = m.minus;
+      emit(idx, static_cast<double>(trSum), static_cast<double>(plusSum), static_cast<double>(minusSum));
+      trSum -= ring[3 * out];
+      plusSum -= ring[3 * out + 1];
+      minusSum -= ring[3 * out + 2];
+      in = in + 1 == un ? 0 : in + 1;
+      out = out + 1 == un ? 0 : out + 1;
+    }
+  } else {
+    for (std::size_t idx = un; idx < size; ++idx) {
+      double tr = 0, pdm = 0, mdm = 0;
       for (std::size_t j = idx + 1 - un; j <= idx; ++j) {
         const Movement m = movement(j);
         tr += static_cast<double>(m.tr);
         pdm += static_cast<double>(m.plus);
         mdm += static_cast<double>(m.minus);
       }
-    }
-    pdi[idx] = tr == 0 ? 0 : trunc64(pdm * 10000 / tr);
-    mdi[idx] = tr == 0 ? 0 : trunc64(mdm * 10000 / tr);
-    const int64_t sum = pdi[idx] + mdi[idx];
-    const int64_t dx = sum == 0 ? 0 : std::llabs(pdi[idx] - mdi[idx]) * 10000 / sum;
-    if (idx < first) {
-      if (idx > un) dxTotal += dx;
-    } else if (idx == first) {
-      adx[idx] = (dxTotal + dx) / n;
-    } else {
-      adx[idx] = ((n - 1) * adx[idx - 1] + dx) / n;
+      emit(idx, tr, pdm, mdm);
     }
   }
-  for (std::size_t idx = 3 * un; idx < size; ++idx) {
-    adxr[idx] = trunc64(static_cast<double>(adx[idx] + adx[idx - un]) * 0.5);
+  // ADX: the mean of the first n DX values after the first bar with DI lines, then each
+  // bar's smoothing. The division by n is one multiplication, and the previous ADX stays
+  // in a register, keeping each step of the chain short.
+  const NonNegativeDivider byN(n);
+  const int64_t nMinus1 = n - 1;
+  int64_t dxTotal = 0;
+  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxOf[idx];
+  // ADXR, the mean of this ADX and the one n bars before, goes along off the chain.
+  auto adxrAt = [&](std::size_t idx, int64_t now) {
+    if (idx >= 3 * un) adxr[idx] = trunc64(static_cast<double>(now + adx[idx - un]) * 0.5);
+  };
+  if (first < size) {
+    int64_t last = byN(dxTotal + dxOf[first]);
+    adx[first] = last;
+    adxrAt(first, last);
+    for (std::size_t idx = first + 1; idx < size; ++idx) {
+      last = byN(nMinus1 * last + dxOf[idx]);
+      adx[idx] = last;
+      adxrAt(idx, last);
+    }
   }
 }
 

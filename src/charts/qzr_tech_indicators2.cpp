@@ -423,7 +423,9 @@ void qzrTechPane::CalculateCCIValues() {
       total -= sum4(from) / 4;
       int64_t dev = 0;
       if (narrow) {
-        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int64_t>(std::fabs(typical[j] - ma));
+        // Each deviation is below 2^31: its 32-bit conversion is the same, and converts two
+        // at a time.
+        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
       } else {
         for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       }
@@ -453,12 +455,34 @@ void qzrTechPane::CalculateROCValues() {
   const std::size_t n = static_cast<std::size_t>(p[0]);
   int64_t* roc = ayParamsValue_[0].data();
   std::fill(roc, roc + std::min(n, b.size()), kNoValue);
-  for (std::size_t i = n; i < b.size(); ++i) {
+  // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
+  // 2^46) the quotient's rounding error is smaller than its distance to the next whole
+  // number, so truncating it gives the integer division's result. The divisions bound the
+  // loop; two bars share one division instruction, each lane rounding as a single one does.
+  auto change = [&](std::size_t i, int64_t& a) {
     const int64_t base = C(b, i - n);
-    // The integer quotient a / base, by a double division: with |a| below 2^53 (here below
-    // 2^46) the quotient's rounding error is smaller than its distance to the next whole
-    // number, so truncating it gives the integer division's result.
-    const int64_t a = (C(b, i) - base) * 10000;
+    a = (C(b, i) - base) * 10000;
+    return base;
+  };
+  std::size_t i = n;
+#if defined(__SSE2__)
+  // In double, (C - base) * 10000 is the same whole number (below 2^46): no integer steps.
+  // A zero base divides into infinity or not-a-number, which is never converted: that bar
+  // has no value.
+  const qzrTechValue* bar = b.data();
+  const __m128d scale = _mm_set1_pd(10000.0);
+  for (; i + 2 <= b.size(); i += 2) {
+    const int32_t base0 = bar[i - n].nClosePrice, base1 = bar[i + 1 - n].nClosePrice;
+    const __m128d base = _mm_set_pd(base1, base0);
+    const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_sub_pd(_mm_set_pd(bar[i + 1].nClosePrice, bar[i].nClosePrice), base), scale),
+                                 base);
+    roc[i] = base0 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(q));
+    roc[i + 1] = base1 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q)));
+  }
+#endif
+  for (; i < b.size(); ++i) {
+    int64_t a = 0;
+    const int64_t base = change(i, a);
     roc[i] = base == 0 ? kNoValue : static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(base));
   }
 }

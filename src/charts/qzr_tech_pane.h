@@ -113,6 +113,9 @@ public:
   gfx::Rect getDrawRect() const { return KLineDrawRect_; }
   gfx::Rect KLineParamRect() const { return KLineParamRect_; }
 
+  // Storage for the lines of the indicator shown over the bars there are now, made ahead of
+  // the next calculation, which then allocates no line.
+  void reserveLines();
   // Indicator calculations, each replacing the lines.
   void CalculateParamValues();
   void CalculateKLineValues();

@@ -52,7 +52,7 @@ qzrTechSetting::qzrTechSetting() {
     set.ayParams() = row.params;
     techParamSetting_[std::to_string(row.id)] = std::move(set);
   }
-  upColor_ = gfx::Color::fromHex(0xFF0000);
+  upColor_ = gfx::Color::fromHex(0xFF4040);
   downColor_ = gfx::Color::fromHex(0x00BB33);
   balanceColor_ = gfx::Color::fromHex(0xFFFFFF);
   kLineUpColor_ = gfx::Color::fromHex(0xFF0000);

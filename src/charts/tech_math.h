@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tech {
 
 // Marks a bar without a value on an indicator line: never drawn, never widens a range.
@@ -30,6 +34,16 @@ inline int64_t wholeQuotient(int64_t sum, double d) { return static_cast<int64_t
 
 // trunc32 of a value that is never not-a-number, without branches.
 inline int64_t trunc32Number(double v) { return static_cast<int64_t>(std::min(std::max(v, -2147483648.0), 2147483647.0)); }
+
+// The square root of a value that is never negative nor not-a-number: the same result as
+// std::sqrt, without the check for a negative argument that std::sqrt makes to set errno.
+inline double sqrtOfNonNegative(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+#else
+  return std::sqrt(v);
+#endif
+}
 
 // Nearest integer, halves away from zero.
 inline int64_t roundAway(double v) { return trunc64(v > 0 ? v + 0.5 : v - 0.5); }

@@ -119,6 +119,38 @@ private:
   double inverse_;
 };
 
+// Truncating division by a fixed divisor d >= 1 through one multiplication by a 64-bit
+// magic number M = floor(2^(63+l) / d) + 1, l = ceil(log2 d): for 0 <= x < 2^63 the high
+// bits of x M, shifted right by l - 1, give x / d exactly (M d lies within (2^(63+l),
+// 2^(63+l) + 2^l]). d = 1 gives x itself; a negative x is divided plainly.
+class NonNegativeDivider {
+public:
+  NonNegativeDivider() : NonNegativeDivider(1) {}
+  explicit NonNegativeDivider(int64_t d) : d_(d) {
+    if (d <= 1) return;
+    unsigned l = 0;
+    while ((uint64_t{1} << l) < static_cast<uint64_t>(d)) ++l;
+    shift_ = l - 1;
+    magic_ = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << (63 + l)) / static_cast<uint64_t>(d)) + 1;
+  }
+  int64_t operator()(int64_t x) const {
+    if (x < 0 || d_ <= 1) [[unlikely]]
+      return d_ == 1 ? x : x / d_;
+    return quotientOfNonNegative(x);
+  }
+  // x / d for a divisor of at least 2 and 0 <= x, without the checks.
+  int64_t quotientOfNonNegative(int64_t x) const {
+    const uint64_t high =
+        static_cast<uint64_t>((static_cast<unsigned __int128>(static_cast<uint64_t>(x)) * magic_) >> 64);
+    return static_cast<int64_t>(high >> shift_);
+  }
+
+private:
+  int64_t d_;
+  unsigned shift_ = 0;
+  uint64_t magic_ = 0;
+};
+
 // Mean of the n entries of a line ending at i, or nothing when one of them has no value
 // (or there are fewer than n): the entries summed in double, in order.
 inline std::optional<double> meanOfLine(const std::vector<int64_t>& line, std::size_t i, int64_t n) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comm/comm_log.h"
+#include "comm/qzr_answer_budget.h"
 #include "comm/qzr_link_token.h"
 #include "core/qzr_notification_names.h"
 #include "platform/net/reachability.h"
@@ -416,7 +417,7 @@ void qzrGCDDataSocket::forcedReconnect() {
 
 void qzrGCDDataSocket::socketConnected(uint64_t generation) {
   if (!isCurrent(generation)) return;
-  queued_.reader.reset();
+  dropReceived();
   queued_.answered = false;
   qzrCommLog(4, sys::sprintf("%0X=%ld:%@:%d%@\r\n", queued_.type, static_cast<long>(queued_.type), queued_.host,
                              queued_.port, "连接建立"));
@@ -539,23 +540,87 @@ void qzrGCDDataSocket::socketRead(uint64_t generation, const std::string& data) 
   }
   queued_.theOnlineDate = sys::Clock::now();
   ReceiveData(data);
-  if (generation == queued_.generation && queued_.socket) queued_.socket->read(0);
+  if (generation != queued_.generation || !queued_.socket) return;
+  // With answers held for want of room, the socket is not read again until they are through.
+  if (queued_.held.empty()) {
+    queued_.socket->read(0);
+  } else {
+    queued_.readPaused = true;
+  }
+}
+
+void qzrGCDDataSocket::dropReceived() {
+  queued_.reader.reset();
+  queued_.held.clear();
+  queued_.readPaused = false;
+}
+
+namespace {
+
+// The bytes an answer payload is opened into (its header and plain body); 0 for a payload
+// that is never opened into anything large (a heartbeat, a bad header, a raw length beyond
+// the cap).
+std::size_t openedSize(std::string_view payload) {
+  if (payload.size() < 2 || qzrReadU16(payload.data()) == kQzrHeartbeatAction) return 0;
+  const std::optional<QzrPayloadHeader> header = qzrParsePayloadHeader(payload);
+  if (!header || header->rawLength > kQzrMaxRawLength || header->bodyOffset > payload.size()) return 0;
+  const std::size_t encoded = payload.size() - header->bodyOffset;
+  return header->bodyOffset + (header->rawLength != 0 ? header->rawLength : encoded > 10 ? encoded - 10 : 0);
+}
+
+}  // namespace
+
+std::shared_ptr<QzrAnswerBudget::Room> qzrGCDDataSocket::roomFor(std::string_view payload) {
+  const uint64_t generation = queued_.generation;
+  return QzrAnswerBudget::shared().take(openedSize(payload), [weak = weak_from_this(), generation] {
+    auto link = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+    if (!link) return;
+    link->queue_->async([weak, generation] {
+      auto self = std::static_pointer_cast<qzrGCDDataSocket>(weak.lock());
+      if (self) self->resumeHeld(generation);
+    });
+  });
 }
 
 void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
   sys::requireQueue(*queue_, "qzrGCDDataSocket::ReceiveData");
-  // Each payload is opened while the reader still holds it (a view, no copy); the opened
-  // answers are handed on once the reader is done with the chunk.
-  struct Received {
-    std::size_t payloadLength;
-    QzrAnswerDelivery delivery;
-  };
-  std::vector<Received> received;
-  bool streamFault = queued_.reader.feed(chunk, [&](std::string_view payload) {
-    received.push_back({payload.size(), qzrReceiveAnswerPayload(payload, queued_.type)});
+  // Each payload is opened while the reader still holds it (a view, no copy) when there is
+  // room for what it opens into; otherwise it and every later one are kept as received
+  // until room comes back. The opened answers are handed on once the reader is done with
+  // the chunk.
+  std::vector<OpenedAnswer> opened;
+  const bool streamFault = queued_.reader.feed(chunk, [&](std::string_view payload) {
+    if (queued_.held.empty()) {
+      if (std::shared_ptr<QzrAnswerBudget::Room> room = roomFor(payload)) {
+        opened.push_back({payload.size(), qzrReceiveAnswerPayload(payload, queued_.type), std::move(room)});
+        return;
+      }
+    }
+    queued_.held.emplace_back(payload);
   }) != QzrFrameReader::Status::Ok;
   if (streamFault) queued_.reader.reset();
-  for (Received& item : received) {
+  handOn(opened, streamFault);
+}
+
+void qzrGCDDataSocket::resumeHeld(uint64_t generation) {
+  if (generation != queued_.generation || queued_.held.empty()) return;
+  std::vector<OpenedAnswer> opened;
+  while (!queued_.held.empty()) {
+    std::shared_ptr<QzrAnswerBudget::Room> room = roomFor(queued_.held.front());
+    if (!room) break;  // called again when room comes back
+    const std::string& payload = queued_.held.front();
+    opened.push_back({payload.size(), qzrReceiveAnswerPayload(payload, queued_.type), std::move(room)});
+    queued_.held.pop_front();
+  }
+  handOn(opened, false);
+  if (generation == queued_.generation && queued_.held.empty() && queued_.readPaused) {
+    queued_.readPaused = false;
+    if (queued_.socket) queued_.socket->read(0);
+  }
+}
+
+void qzrGCDDataSocket::handOn(std::vector<OpenedAnswer>& opened, bool streamFault) {
+  for (OpenedAnswer& item : opened) {
     QzrAnswerDelivery& delivery = item.delivery;
     switch (delivery.kind) {
       case QzrAnswerDelivery::Kind::Heartbeat:
@@ -577,7 +642,7 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
         }
         const uint64_t length = delivery.buffer.size();
         SendMessageEvent(kQzrEventAnswer, 4, length, length, true,
-                         std::make_shared<const std::string>(std::move(delivery.buffer)));
+                         std::make_shared<const std::string>(std::move(delivery.buffer)), std::move(item.room));
         break;
       }
     }
@@ -586,6 +651,7 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
   if (streamFault) {
     // A length beyond any sane frame: the stream cannot be trusted any more.
     qzrCommLog(2, sys::sprintf("%0X=数据长度异常,断开连接", queued_.type));
+    queued_.held.clear();
     if (queued_.socket) queued_.socket->disconnect();
   }
 }
@@ -594,7 +660,7 @@ void qzrGCDDataSocket::ReceiveData(std::string_view chunk) {
 
 void qzrGCDDataSocket::socketDisconnected(uint64_t generation, const std::string& error) {
   if (!isCurrent(generation)) return;
-  queued_.reader.reset();
+  dropReceived();
   qzrCommLog(4, sys::sprintf("%0X=%ld:%@=%@\r\n", queued_.type, static_cast<long>(queued_.type), "连接中断", error));
   ConnectFail();
 }
@@ -640,9 +706,11 @@ void qzrGCDDataSocket::postToMain(std::function<void(qzrGCDDataSocket&)> fn) {
 }
 
 void qzrGCDDataSocket::SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited,
-                                        bool longForm, std::shared_ptr<const std::string> buffer) {
+                                        bool longForm, std::shared_ptr<const std::string> buffer,
+                                        std::shared_ptr<QzrAnswerBudget::Room> room) {
   if (queued_.sessionflag == kQzrLinkClosed) return;
-  postToMain([=, buffer = std::move(buffer)](qzrGCDDataSocket& link) {
+  // The room goes back once the event has been handled, or dropped with a freed link.
+  postToMain([=, buffer = std::move(buffer), room = std::move(room)](qzrGCDDataSocket& link) {
     qzrMessageEvent record;
     record.size = longForm ? 65 : 48;
     record.sender = &link;

@@ -27,13 +27,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "comm/qzr_answer_budget.h"
 #include "comm/qzr_frame_reader.h"
+#include "comm/qzr_link_token.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
@@ -238,6 +242,21 @@ private:
   void SessionConnected();
   void SendOnline();
   void checkSilence();
+  // An answer opened on the queue, with its room in the answers' budget.
+  struct OpenedAnswer {
+    std::size_t payloadLength;
+    QzrAnswerDelivery delivery;
+    std::shared_ptr<QzrAnswerBudget::Room> room;
+  };
+  // Room in the answers' budget for the payload; when there is none, resumeHeld(generation)
+  // runs on the queue once some comes back.
+  std::shared_ptr<QzrAnswerBudget::Room> roomFor(std::string_view payload);
+  // Opens the held payloads while there is room, and reads the socket again once all are.
+  void resumeHeld(uint64_t generation);
+  // Hands opened answers to the main loop in order; a stream fault drops the connection.
+  void handOn(std::vector<OpenedAnswer>& opened, bool streamFault);
+  // Forgets the bytes of the connection: the reader's and the held payloads.
+  void dropReceived();
   void ConnectFail();
   void noteWholeAnswer();
   void startHeartbeat();
@@ -256,8 +275,10 @@ private:
   // Hands a link event to the main loop. For an answer, buffer holds the bytes (data points
   // into it); the event keeps it until the delegate's call returns, and the delegate may keep
   // it longer.
+  // room is the answer's share of the answers' memory budget, given back with the event.
   void SendMessageEvent(int64_t event, int64_t status, uint64_t total, uint64_t transmited, bool longForm,
-                        std::shared_ptr<const std::string> buffer = nullptr);
+                        std::shared_ptr<const std::string> buffer = nullptr,
+                        std::shared_ptr<QzrAnswerBudget::Room> room = nullptr);
   // Runs fn on the main loop unless the link is freed by then.
   void postToMain(std::function<void(qzrGCDDataSocket&)> fn);
   std::string logHead() const;
@@ -289,6 +310,10 @@ private:
     uint64_t generation = 0;
     uint64_t httpSerial = 0;
     QzrFrameReader reader;
+    // Payloads received while the answers' budget had no room, in order; the socket is not
+    // read while there are any (readPaused: a read is due when they are through).
+    std::deque<std::string> held;
+    bool readPaused = false;
     uint32_t sessionflag = kQzrLinkClosed;
     int32_t type = 0;
     std::string host;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "charts/qzr_tech_setting.h"
@@ -10,6 +11,7 @@
 #include "core/image_ext.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/gfx/context.h"
+#include "platform/gfx/image.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
 #include "platform/ui/touch.h"
@@ -26,6 +28,10 @@ namespace {
 
 // How far a cell's text may shrink before it is truncated, of the grid's font size.
 constexpr double kCellShrink = 0.75;
+
+// The contrast a cell's colour is brought to against its row: a little over WCAG's 4.5:1,
+// as the row pictures' shades vary around the middle pixel taken for them.
+constexpr double kCellContrast = 4.8;
 
 // Row backgrounds: the content image once per row (and one more below the last) in the
 // image style, else fills of the theme's row colours.
@@ -50,6 +56,29 @@ void drawRowBackgrounds(gfx::Context& ctx, const QZRGridPaneStyle& style, double
     ctx.setFillColor(c);
     ctx.fillRect({0, static_cast<double>(i) * rowHeight, width, rowHeight});
   }
+}
+
+// What an image shows in its middle, opaque; nothing for a missing or see-through one.
+std::optional<gfx::Color> middleColour(const gfx::ImagePtr& image) {
+  if (!image) return std::nullopt;
+  const gfx::Color c = image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2);
+  if (c.a < 0.5) return std::nullopt;
+  return c.withAlpha(1);
+}
+
+// The colour behind a row's texts: the band image's or the fill drawRowBackgrounds and
+// drawBand give it.
+gfx::Color rowBackground(const QZRGridPaneStyle& style, std::int64_t row, bool current) {
+  if (current) {
+    if (auto c = middleColour(imageQzrNamed("QZRReportContentSelect.png"))) return *c;
+    return style.tradeGrid() ? gfx::Color::systemGrey() : qzrThemeColor::qzrThemeHQTableSelectColor();
+  }
+  if (style.imageBands()) {
+    if (auto c = middleColour(imageQzrNamed("QZRReportContentBG.png"))) return *c;
+  }
+  return style.tradeGrid() ? qzrThemeColor::qzrThemeBackgroundColorJY()
+         : row % 2 == 0    ? qzrThemeColor::qzrThemeHQReportCellColor()
+                           : qzrThemeColor::qzrThemeHQReportCellColorEx();
 }
 
 // The current-row band: the selection image, else a fill.
@@ -160,6 +189,7 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
   for (std::int64_t i = firstRow; i < std::min(n, endRow); ++i) {
     const QZRGridRow& row = ayGridData_[static_cast<std::size_t>(i)];
     const double y = static_cast<double>(i) * cellHeight_;
+    const gfx::Color behind = rowBackground(style_, i, i == curIndexRow_);
     for (std::int64_t j = 0; j < colCount_; ++j) {
       const double x = static_cast<double>(j) * cellWidth_;
       if (haveButton_ && btnImage_ && j == 2) {
@@ -168,7 +198,7 @@ void QZRUIHQINCenterView::drawRect(gfx::Context& ctx, gfx::Rect) {
       if (j >= static_cast<std::int64_t>(row.size())) break;
       const QZRGridDataPtr& cell = row[static_cast<std::size_t>(j)];
       if (!cell) continue;
-      ctx.setFillColor(cell->textColor.value_or(gfx::Color::black()));
+      ctx.setFillColor(gfx::readableOn(cell->textColor.value_or(gfx::Color::black()), behind, kCellContrast));
       const gfx::Point at{x, y + pad};
       if (bFirstColLeft_ && j == 0) drawCell(" " + cell->text, at, gfx::TextAlignment::Left);
       else drawCell(cell->text, at, gfx::TextAlignment::Right);
@@ -187,6 +217,10 @@ void QZRUIHQINLeftView::setFrame(gfx::Rect frame) {
 }
 
 void QZRUIHQINLeftView::setHaveCode(std::int64_t v) {
+  // Every draw places the labels again before filling them; an unchanged value needs no
+  // placing now. (A list answer sets it each time: placing every row's labels was about a
+  // fifth of taking the answer.)
+  if (v == haveCode_ && !rows_.empty()) return;
   haveCode_ = v;
   CreateTextView();
 }

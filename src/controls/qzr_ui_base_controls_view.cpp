@@ -382,7 +382,7 @@ void qzrUIBaseControlsView::setListViewData(const std::vector<std::string>& titl
   bool black = qzrBlackTitle();
   for (std::size_t i = 0; i < titles.size(); ++i) {
     sys::Value title = {{"itemtype", "QZRLabel"},
-                        {"itemproperty", sys::sprintf(black ? "text=  %@|textcolor=123,123,123|rect=,,120,|adjustsfontsizetofitwidth=1|"
+                        {"itemproperty", sys::sprintf(black ? "text=  %@|textcolor=160,160,160|rect=,,120,|adjustsfontsizetofitwidth=1|"
                                                             : "text=  %@|textcolor=0,0,0|rect=,,120,|adjustsfontsizetofitwidth=1|",
                                                       titles[i])}};
     sys::Value value = {{"itemtype", "QZRTextView"},

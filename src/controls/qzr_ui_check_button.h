@@ -88,7 +88,8 @@ public:
   double fontSize = 0;
   bool bUnderLine = false;
   std::string nsUnderLineColor;
-  gfx::Color pUnCheckedColor = gfx::Color::grey();
+  // The off title: dimmer than the white on one, yet 4.5:1 on the dark bars it sits on.
+  gfx::Color pUnCheckedColor = gfx::Color::rgb255(160, 160, 160);
   gfx::Color pNormalColor = gfx::Color::white();
   void setQzrTitleColor(const gfx::Color& color);
 

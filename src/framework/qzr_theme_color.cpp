@@ -29,6 +29,8 @@ gfx::Color qzrThemeColor::qzrThemeBackgroundColorSection() { return pick(rgb(41,
 gfx::Color qzrThemeColor::qzrThemeTextColorForSection() { return pick(rgb(220, 220, 220), rgb(41, 41, 41)); }
 std::optional<gfx::Color> qzrThemeColor::qzrThemeTextColorNormal() { return std::nullopt; }
 gfx::Color qzrThemeColor::qzrThemeTextColorLabel() { return pick(gfx::Color::white(), rgb(34, 34, 34)); }
+gfx::Color qzrThemeColor::qzrThemeTextColorMinor() { return pick(rgb(170, 170, 170), rgb(110, 110, 110)); }
+gfx::Color qzrThemeColor::qzrThemeTintColor() { return pick(rgb(64, 156, 255), gfx::Color::systemBlue()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorReportTitle() { return gfx::Color::white(); }
 gfx::Color qzrThemeColor::qzrThemeTextColorButton() { return pick(gfx::Color::white(), gfx::Color::darkGrey()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorButtonSel() { return pick(rgb(56, 117, 197), gfx::Color::black()); }

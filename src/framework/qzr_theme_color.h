@@ -25,6 +25,11 @@ struct qzrThemeColor {
   // No colour: callers use the platform's default text colour.
   static std::optional<gfx::Color> qzrThemeTextColorNormal();
   static gfx::Color qzrThemeTextColorLabel();
+  // Secondary text (stock codes, times, field titles, off states): dimmer than the main text
+  // yet 4.5:1 on the skin's backgrounds and its selected rows.
+  static gfx::Color qzrThemeTextColorMinor();
+  // Titles of plain buttons and links: the platform's blue, lighter on the dark skin.
+  static gfx::Color qzrThemeTintColor();
   static gfx::Color qzrThemeTextColorReportTitle();
   static gfx::Color qzrThemeTextColorButton();
   static gfx::Color qzrThemeTextColorButtonSel();

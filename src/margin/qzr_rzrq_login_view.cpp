@@ -15,6 +15,7 @@
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
@@ -56,6 +57,7 @@ void qzrRZRQLoginView::setFrame(gfx::Rect frame) {
     addSubview(pView_);
     segmentControl_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"账号登录", "预设账号"});
     segmentControl_->setSelectedSegmentIndex(0);
+    segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
     segmentControl_->setFrame(segmentFrame);
     ChangeSegmentFont(*segmentControl_);
     segmentControl_->addTarget(std::static_pointer_cast<qzrRZRQLoginView>(shared_from_this()),

@@ -104,7 +104,11 @@ void qzrReportPageCell::setData(const std::vector<QZRGridDataPtr>& cells, uint32
   for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), cells.size() - 1})
     if (!cells[i]) return;
   makeLabels();
-  auto colourOf = [](const QZRGridDataPtr& cell) { return cell->textColor.value_or(gfx::Color::black()); };
+  // The server's colours, made readable on the strip's light grey (its picture's darkest shade).
+  const gfx::Color strip = gfx::Color::rgb255(232, 232, 232);
+  auto colourOf = [&](const QZRGridDataPtr& cell) {
+    return gfx::readableOn(cell->textColor.value_or(gfx::Color::black()), strip);
+  };
   nameLabel_->setText(cells[0]->text);
   codeLabel_->setText(cells.back()->text);
   priceLabel_->setText(cells[3]->text);
@@ -190,7 +194,9 @@ void qzrReportPage::onRequestData(bool newStock) {
     pages_[reqno] = curindex_;
     while (pages_.size() > kReportStripPagesKept) pages_.erase(pages_.begin());
     qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(kAction, dict);
-    readParse();
+    // The cache fills a page until its live answer comes; a page already shown live keeps
+    // its rows while the refresh is out.
+    if (liveShownPage_ != curindex_) readParse();
   }
   qzrHqBaseView::onRequestData(newStock);
 }
@@ -211,7 +217,10 @@ std::optional<uint64_t> qzrReportPage::OnCommNotify(qzrNewMSParse* answer, const
   cacheAnswer(*answer, *page);
   if (reqno != nqzrHqReq()) return 1;
   // Only rows replace what the cached page shows; a cache read finishing later is older.
-  if (reportStripHasRows(*answer)) liveShownFor_ = static_cast<uint16_t>(reqno);
+  if (reportStripHasRows(*answer)) {
+    liveShownFor_ = static_cast<uint16_t>(reqno);
+    liveShownPage_ = *page;
+  }
   return dealParse(*answer, false) ? 1 : 0;
 }
 

@@ -137,7 +137,7 @@ void QZRUIStockDetailView::setFrame(gfx::Rect frame) {
     segmentControl_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"报价", "明细", "财务"});
     segmentControl_->setFrame(tabs);
     segmentControl_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
-    segmentControl_->setTintColor(colorWithQzrRGBStr("81, 81, 81"));
+    segmentControl_->setTintColor(colorWithQzrRGBStr("150, 150, 150"));
     segmentControl_->addTarget(self(), &QZRUIStockDetailView::segmentAction, ui::ControlEventValueChanged);
     addSubview(segmentControl_);
   } else {

@@ -220,6 +220,7 @@ void qzrCheckServerListView::setFrame(gfx::Rect frame) {
   if (ui::isPad()) W /= 2;
   if (!btnTest_) {
     btnTest_ = qzrUIButton::initWithProperty("title=检测排序");
+    btnTest_->setTitleColor(qzrThemeColor::qzrThemeTintColor(), ui::ControlStateNormal);
     btnTest_->setQzrdelegate(std::static_pointer_cast<qzrUIButtonDelegate>(
         std::static_pointer_cast<qzrCheckServerListView>(shared_from_this())));
     addSubview(btnTest_);

@@ -18,6 +18,7 @@
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_wait_indicator.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
@@ -176,6 +177,7 @@ void qzrUISysLoginView::placeUserTypeSegment() {
       if (self && segment) self->doSelect(segment->selectedSegmentIndex());
     }, ui::ControlEventValueChanged);
     sysLoginSegmentFont(*pUserType_);
+    pUserType_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
   }
   const gfx::Rect row = cell->convertRectTo(cell->bounds(), pLoginView_.get());
   const double left = row.origin.x + std::min(90.0, row.size.width / 3);

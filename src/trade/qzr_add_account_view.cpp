@@ -9,6 +9,7 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/font.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
@@ -64,6 +65,7 @@ void qzrAddAccountView::setFrame(gfx::Rect frame) {
     segmentControl_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"账号登录", "账号管理"});
     segmentControl_->setFrame(gfx::Rect((b.size.width - 200) / 2, b.origin.y + 5, 200, 33));
     segmentControl_->setSelectedSegmentIndex(1);
+    segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
     segmentControl_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bordered);
     std::weak_ptr<qzrAddAccountView> weak = std::static_pointer_cast<qzrAddAccountView>(shared_from_this());
     segmentControl_->addTarget(std::weak_ptr<void>(weak.lock()), "doSelect:", [weak](ui::Control& sender) {

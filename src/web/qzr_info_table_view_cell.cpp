@@ -13,7 +13,7 @@ qzrInfoTableViewCell::qzrInfoTableViewCell(ui::TableViewCellStyle style, std::st
       pTitleFont_(gfx::Font::named("HelveticaNeue", 15)),
       pTimeFont_(gfx::Font::named("HelveticaNeue", 12)),
       pTitleColor_(qzrThemeColor::qzrThemeTextColorLabel()),
-      pTimeColor_(gfx::Color::darkGrey()),
+      pTimeColor_(qzrThemeColor::qzrThemeTextColorMinor()),
       pBackColor_(gfx::Color::clear()) {
   setIndentationWidth(kIndentationWidth);
 }
@@ -47,7 +47,7 @@ void qzrInfoTableViewCell::SetContent(const std::optional<std::string>& title, c
   ui::Label& bullet = makeLabel(kTagBullet);
   bullet.setFrame({I, 0, 20, (multiLine || !nsTime_.empty()) ? H / 2 : H});
   bullet.setFont(gfx::Font::named("HelveticaNeue-Bold", 20));
-  bullet.setTextColor(colorWithQzrRGBStr("64,64,64"));
+  bullet.setTextColor(qzrThemeColor::qzrThemeTextColorMinor());
   bullet.setTextAlignment(gfx::TextAlignment::Center);
   bullet.setBackgroundColor(gfx::Color::clear());
   bullet.setAdjustsFontSizeToFitWidth(true);
@@ -112,7 +112,7 @@ void qzrInfoTableViewCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   if (!ui::isPad()) setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
   pTitleColor_ = qzrThemeColor::qzrThemeTextColorLabel();
-  pTimeColor_ = gfx::Color::darkGrey();
+  pTimeColor_ = qzrThemeColor::qzrThemeTextColorMinor();
   for (long tag : {kTagBullet, kTagTitle, kTagTime}) {
     if (auto* label = labelWithTag(tag)) label->setBackgroundColor(gfx::Color::clear());
   }

@@ -53,5 +53,40 @@ TEST(ColorTest, PatternColourKeepsTheImage) {
   EXPECT_NE(c, Color::patternImage(Image::solid(Color::red(), {4, 4})));
 }
 
+TEST(ColorTest, ReadableOnKeepsAReadableColourAndMendsAnUnreadableOneInItsHue) {
+  struct Case {
+    const char* what;
+    Color text, background;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a server's red on a dark grid row", Color::fromHex(0xEC0000), Color::fromHex(0x15171C), true},
+      {"the same red on the selected navy row", Color::fromHex(0xEC0000), Color::fromHex(0x293B5C), true},
+      {"the same red on a light strip", Color::fromHex(0xEC0000), Color::fromHex(0xE9E9E9), true},
+      {"green already readable on dark", Color::fromHex(0x00BB33), Color::fromHex(0x1B1B1B), false},
+      {"black on white", Color::black(), Color::white(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Color mended = readableOn(c.text, c.background);
+    EXPECT_GE(contrastRatio(mended, c.background), 4.5);
+    if (!c.changes) {
+      EXPECT_EQ(mended, c.text);
+      continue;
+    }
+    // Still red: its red channel leads the other two.
+    EXPECT_GT(mended.r, mended.g + 0.1);
+    EXPECT_GT(mended.r, mended.b + 0.1);
+  }
+}
+
+TEST(ColorTest, TitleOnAFillIsWhiteOrBlackWhicheverReads) {
+  EXPECT_EQ(titleColorOn(Color::systemBlue()), Color::white());
+  EXPECT_EQ(titleColorOn(Color::rgb255(150, 150, 150)), Color::black());
+  EXPECT_GE(contrastRatio(Color::white(), Color::systemBlue()), 4.5);
+  EXPECT_GE(contrastRatio(Color::systemBlue(), Color::rgb255(235, 235, 235)), 4.5);
+  EXPECT_GE(contrastRatio(Color::placeholderGrey(), Color::white()), 4.5);
+}
+
 }  // namespace
 }  // namespace gfx

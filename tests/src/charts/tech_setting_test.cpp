@@ -93,7 +93,7 @@ TEST_F(TechSetting, DefaultColours) {
   for (uint32_t v : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) lines.push_back(hex(v));
   EXPECT_EQ(s.ayParamColors(), lines);
   const std::pair<const char*, std::pair<gfx::Color, uint32_t>> table[] = {
-      {"up", {s.upColor(), 0xFF0000}},           {"down", {s.downColor(), 0x00BB33}},
+      {"up", {s.upColor(), 0xFF4040}},           {"down", {s.downColor(), 0x00BB33}},
       {"balance", {s.balanceColor(), 0xFFFFFF}}, {"kLineUp", {s.kLineUpColor(), 0xFF0000}},
       {"kLineDown", {s.kLineDownColor(), 0x00FFFF}}, {"sum", {s.sumColor(), 0x11FFFF}},
       {"background", {s.backgroundColor(), 0x1B1B1B}}, {"grid", {s.gridColor(), 0x282828}},

@@ -111,4 +111,29 @@ TEST(TechWindow, WholeDividerGivesTheTruncatedQuotient) {
   }
 }
 
+// The multiply-and-shift divider over its whole range: every dividend from 0 to 2^63 - 1
+// (near multiples of the divisor, where a magic number a little off would show, and at the
+// top), negative ones, and divisors at and around powers of two.
+TEST(TechWindow, NonNegativeDividerGivesTheTruncatedQuotient) {
+  std::mt19937_64 rng(11);
+  const int64_t top = INT64_MAX;
+  for (int64_t d : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{7}, int64_t{20}, int64_t{63}, int64_t{64},
+                    int64_t{65}, int64_t{200}, int64_t{4194303}, int64_t{4194304}, int64_t{4194305},
+                    int64_t{2147483647}, int64_t{1} << 40, (int64_t{1} << 62) + 1, top}) {
+    const tech::NonNegativeDivider divide(d);
+    std::vector<int64_t> xs = {0, 1, d - 1, d, top, top - 1, top - d, -1, -d, -(d + 1), INT64_MIN + 1};
+    if (d < top) xs.push_back(d + 1);
+    for (int k = 0; k < 2000; ++k) {
+      const int64_t q = std::uniform_int_distribution<int64_t>(0, top / d)(rng);
+      for (int64_t r : {int64_t{-1}, int64_t{0}, d - 1}) {
+        if (q == 0 && r < 0) continue;
+        if (r > 0 && q * d > top - r) continue;
+        xs.push_back(q * d + r);
+      }
+      xs.push_back(std::uniform_int_distribution<int64_t>(INT64_MIN + 1, top)(rng));
+    }
+    for (int64_t x : xs) ASSERT_EQ(divide(x), x / d) << x << " / " << d;
+  }
+}
+
 }  // namespace

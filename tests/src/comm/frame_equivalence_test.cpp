@@ -99,6 +99,12 @@ std::vector<EqBody> eqBodies() {
       {"1 MiB text", eqGridText(1 << 20, 7)},
       {"1 MiB noise", eqRandomBytes(1 << 20, 8)},
       {"zeros", std::string(100000, '\0')},
+      // Bodies whose start does not compress but whose end does, and the other way round:
+      // only the whole body's deflated size decides, never a look at its first part.
+      {"60 KiB noise then 4 KiB zeros", eqRandomBytes(60 << 10, 9) + std::string(4 << 10, '\0')},
+      {"64 KiB noise then 300 zeros", eqRandomBytes(64 << 10, 10) + std::string(300, '\0')},
+      {"64 KiB noise then 200 zeros", eqRandomBytes(64 << 10, 11) + std::string(200, '\0')},
+      {"4 KiB text then 60 KiB noise", eqGridText(4 << 10, 12) + eqRandomBytes(60 << 10, 12)},
   };
   for (std::size_t n : {600u, 3000u, 40000u}) {
     for (int step = 0; step <= 40; ++step) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "comm/qzr_answer_budget.h"
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_link_token.h"
 #include "core/qzr_notification_names.h"
@@ -32,7 +33,12 @@ public:
     std::lock_guard lock(mutex);
     events.push_back(eventType);
     offMain += !sys::MainLoop::isMainThread();
-    if (eventType == kQzrEventAnswer && event && event->data) answers.emplace_back(event->data, event->total);
+    if (eventType == kQzrEventAnswer && event && event->data) {
+      answerActions.push_back(static_cast<uint16_t>(static_cast<uint8_t>(event->data[0]) |
+                                                    static_cast<uint8_t>(event->data[1]) << 8));
+      answerBytes += event->total;
+      if (keepAnswers) answers.emplace_back(event->data, event->total);
+    }
     if (eventType == kQzrEventWritten && event) writtenTags.push_back(static_cast<int64_t>(event->transmited));
     return 0;
   }
@@ -58,6 +64,9 @@ public:
   std::mutex mutex;
   std::vector<int64_t> events;
   std::vector<std::string> answers;
+  bool keepAnswers = true;  // off: only the actions and sizes of answers are kept
+  std::vector<uint16_t> answerActions;
+  uint64_t answerBytes = 0;
   std::vector<int64_t> writtenTags;
   int offMain = 0;  // calls that did not come on the main thread
   std::weak_ptr<qzrGCDDataSocket> link;
@@ -329,6 +338,47 @@ TEST_F(LinkTest, AnswersGoToTheMainLoopWithoutTheLinkWaitingForIt) {
       << "all three read and handed over while the main thread does not run";
   EXPECT_EQ(delegate->count(kQzrEventAnswer), before);
   EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == before + 3; }));
+}
+
+// A server that floods small compressed answers, each opening into 1 MiB, while the main
+// thread is busy: the link opens answers only while the answers in flight stay under the
+// budget's cap, then stops reading; every answer still arrives, whole and in order, once the
+// main thread takes them.
+TEST_F(LinkTest, AFloodOfCompressedAnswersIsOpenedOnlyWithinTheBudget) {
+  delegate->keepAnswers = false;
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  settle();
+  QzrAnswerBudget& budget = QzrAnswerBudget::shared();
+  ASSERT_EQ(budget.inFlight(), 0u);
+  budget.resetPeak();
+  constexpr int kAnswers = 120;
+  const std::string fill(kQzrMaxRawLength - 64, 'x');
+  std::string flood;
+  for (int i = 0; i < kAnswers; ++i) flood += linktest::answerFrame(static_cast<uint16_t>(2000 + i), {{"Fill", fill}});
+  ASSERT_LT(flood.size(), std::size_t{1} << 20) << "the answers travel compressed";
+  const std::size_t before = delegate->answerActions.size();
+  server->sendRaw(std::move(flood));
+
+  EXPECT_TRUE(sys::Activity::waitUntil([&] { return budget.waiting() > 0; }, 10))
+      << "the link waits for room while the main thread does not run";
+  EXPECT_LE(budget.peak(), budget.cap());
+  EXPECT_GE(budget.peak(), budget.cap() / 2) << "answers up to the cap went on";
+  EXPECT_EQ(delegate->answerActions.size(), before);
+
+  ASSERT_TRUE(pumpUntil([&] { return delegate->answerActions.size() == before + kAnswers; }, 30));
+  settle();
+  EXPECT_LE(budget.peak(), budget.cap());
+  EXPECT_EQ(budget.inFlight(), 0u);
+  std::vector<uint16_t> expected;
+  for (int i = 0; i < kAnswers; ++i) expected.push_back(static_cast<uint16_t>(2000 + i));
+  EXPECT_EQ(std::vector<uint16_t>(delegate->answerActions.begin() + static_cast<std::ptrdiff_t>(before),
+                                  delegate->answerActions.end()),
+            expected);
+  EXPECT_GE(delegate->answerBytes, uint64_t{kAnswers} * fill.size());
+  // The link reads again: a later answer arrives.
+  server->sendRaw(linktest::answerFrame(1002, {{"Name", "after"}}));
+  EXPECT_TRUE(pumpUntil([&] { return delegate->answerActions.size() == before + kAnswers + 1; }));
 }
 
 // Each operation states where it runs; a call from elsewhere stops the process at once

@@ -88,7 +88,7 @@ TEST_F(ThemeColorResources, ChartColoursForwardToTheChartSettingsInBothSkins) {
       {"HideGrid", qzrThemeColor::qzrThemeHQHideGridColor, rgb(96, 96, 96)},
       {"Grid", qzrThemeColor::qzrThemeHQGridColor, rgb(40, 40, 40)},
       {"Balance", qzrThemeColor::qzrThemeHQBalanceColor, rgb(255, 255, 255)},
-      {"Up", qzrThemeColor::qzrThemeHQUpColor, rgb(255, 0, 0)},
+      {"Up", qzrThemeColor::qzrThemeHQUpColor, rgb(255, 64, 64)},
       {"Down", qzrThemeColor::qzrThemeHQDownColor, rgb(0, 187, 51)},
       {"KLineUp", qzrThemeColor::qzrThemeHQKLineUpColor, rgb(255, 0, 0)},
       {"KLineDown", qzrThemeColor::qzrThemeHQKLineDownColor, rgb(0, 255, 255)},
@@ -109,6 +109,31 @@ TEST_F(ThemeColorResources, ChartColoursForwardToTheChartSettingsInBothSkins) {
   // A changed chart setting shows through at the next call.
   qzrTechSetting::getInstance().setUpColor(rgb(1, 2, 3));
   EXPECT_EQ(qzrThemeColor::qzrThemeHQUpColor(), rgb(1, 2, 3));
+}
+
+// Texts drawn in these colours on these backgrounds stay readable (WCAG's 4.5:1).
+TEST_F(ThemeColorResources, TextColoursReadOnTheBackgroundsTheyAreDrawnOn) {
+  struct Case {
+    const char* what;
+    int skin;
+    gfx::Color (*text)();
+    gfx::Color background;
+  };
+  const gfx::Color darkestQuotePane = rgb(32, 32, 32);
+  const gfx::Color selectedRow = rgb(41, 59, 92);
+  const Case cases[] = {
+      {"rising price on a quote pane", 0, qzrThemeColor::qzrThemeHQUpColor, darkestQuotePane},
+      {"falling price on a quote pane", 0, qzrThemeColor::qzrThemeHQDownColor, darkestQuotePane},
+      {"codes and times on a quote pane", 0, qzrThemeColor::qzrThemeTextColorMinor, darkestQuotePane},
+      {"codes and times on a selected row", 0, qzrThemeColor::qzrThemeTextColorMinor, selectedRow},
+      {"codes and times on a light page", 1, qzrThemeColor::qzrThemeTextColorMinor, rgb(249, 249, 249)},
+      {"button titles on a dark page", 0, qzrThemeColor::qzrThemeTintColor, darkestQuotePane},
+      {"button titles on a light page", 1, qzrThemeColor::qzrThemeTintColor, rgb(249, 249, 249)},
+  };
+  for (const Case& c : cases) {
+    qzrSetSkinIndex(c.skin);
+    EXPECT_GE(gfx::contrastRatio(c.text(), c.background), 4.5) << c.what;
+  }
 }
 
 TEST_F(ThemeColorResources, PageBackgroundsFollowTheSkinButTheQuoteBackgroundDoesNot) {

@@ -16,6 +16,7 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "core/color_ext.h"
 #include "framework/qzr_stock_info.h"
+#include "platform/gfx/color.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/touch.h"
@@ -133,9 +134,15 @@ TEST_F(ReportStripTest, CellsFromTheIndexFieldsAndTheFullRowFallback) {
   EXPECT_EQ(list->cell(0)->priceLabel()->text(), "10.25");
   EXPECT_EQ(list->cell(0)->ratioLabel()->text(), "+0.15");
   EXPECT_EQ(list->cell(0)->rangeLabel()->text(), "+1.49%");
-  EXPECT_EQ(list->cell(0)->priceLabel()->textColor(), colorWithChar(static_cast<std::int8_t>(0xE0)));
+  // The colour bytes' red and green, darkened until they read on the strip's light grey.
+  const gfx::Color strip = gfx::Color::rgb255(232, 232, 232);
+  EXPECT_EQ(list->cell(0)->priceLabel()->textColor(),
+            gfx::readableOn(colorWithChar(static_cast<std::int8_t>(0xE0)), strip));
+  EXPECT_GE(gfx::contrastRatio(list->cell(0)->priceLabel()->textColor(), strip), 4.5);
   EXPECT_EQ(list->cell(0)->getStockType(), 4353u);
-  EXPECT_EQ(list->cell(1)->rangeLabel()->textColor(), colorWithChar(static_cast<std::int8_t>(0x1C)));
+  EXPECT_EQ(list->cell(1)->rangeLabel()->textColor(),
+            gfx::readableOn(colorWithChar(static_cast<std::int8_t>(0x1C)), strip));
+  EXPECT_GT(list->cell(1)->rangeLabel()->textColor().g, list->cell(1)->rangeLabel()->textColor().r);
 
   // The first row is shorter than the code index: it and the row after it take the full
   // form, whose cells 0, 1, 2, 3 and last are name, change, percent, price and code.
@@ -231,6 +238,26 @@ TEST_F(ReportStripTest, TheCachedPageShowsBeforeTheLiveAnswer) {
   answer(RankingAnswer{});
   EXPECT_EQ(name(0), "浦发银行");
   EXPECT_NE(cachedGrid(1).find("浦发银行"), std::string::npos) << "the live answer replaces the cache";
+}
+
+// A refresh of the page shown live keeps its rows while the request is out: the cache file,
+// older than what is shown, is not read again (every few seconds while idle).
+TEST_F(ReportStripTest, ARefreshOfThePageShownLiveDoesNotReadItsCacheAgain) {
+  list->setStockInfo(nullptr, 1);
+  answer(RankingAnswer{});
+  ASSERT_EQ(name(0), "浦发银行");
+  RankingAnswer older;
+  older.rows = {"旧缓存|1.00|+0.01|+1.00%|600100|"};
+  writeCache(1, older);
+  list->onRequestData(false);
+  qzrtest::settle();
+  EXPECT_EQ(name(0), "浦发银行");
+
+  list->setCountindex(10);
+  writeCache(3, older);
+  drag(200, 100);
+  qzrtest::settle();
+  EXPECT_EQ(name(0), "旧缓存") << "another page shows its cache until its answer";
 }
 
 TEST_F(ReportStripTest, AnAnswerIsCachedUnderItsOwnPage) {
