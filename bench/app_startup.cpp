@@ -5,8 +5,8 @@
 // but the C and C++ run-time. Both run as new processes against one qzr-sim in this process
 // on the demo ports; the two take turns, so load from other programs touches both alike.
 //
-// Rows (ratio lines for scripts/bench.sh; the figure is the fastest sample, the median is in
-// the note):
+// Rows (ratio lines for scripts/bench.sh; the figure, which the goal judges, is the median
+// sample, the fastest is in the note):
 //   spawn to three links open, new home   a first start (empty home folder each time)
 //   spawn to three links open, kept home  later starts (the home folder of an earlier run)
 //   --version, spawn to exit              loading and linking alone, against a bare spawn
@@ -160,10 +160,10 @@ struct Samples {
 void printStartupRow(const std::string& row, const Samples& project, const Samples& reference,
                      const std::string& referenceName, const std::string& goal, const std::string& where) {
   char note[320];
-  std::snprintf(note, sizeof note, "%s; medians %.1f / %.1f ms; %zu samples each%s; %s", referenceName.c_str(),
-                project.median(), reference.median(), project.values.size(),
+  std::snprintf(note, sizeof note, "%s; medians; fastest %.1f / %.1f ms; %zu samples each%s; %s",
+                referenceName.c_str(), project.fastest(), reference.fastest(), project.values.size(),
                 project.failed + reference.failed ? ", some runs failed" : "", where.c_str());
-  qzrbench::printRatioLine({row, "spawn", project.fastest(), reference.fastest(), "ms", goal, note});
+  qzrbench::printRatioLine({row, "spawn", project.median(), reference.median(), "ms", goal, note});
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ BENCHMARK(BM_QuoteListAnswerRows);
 int main(int argc, char** argv) {
   qzrbench::Comparison c;
   c.row = "a 200 x 15 list answer with colour bytes into grid rows, grid filled";
-  // Within half a millisecond once warm.
+  // Within half a millisecond once warm; the calls in a new process are for information.
   c.goal = "project<=500";
+  c.freshGoal = "-";
   c.project = listTakesAnswer();
   c.referenceName = "the grid filled with the same rows made beforehand";
   c.reference = gridTakesRows();

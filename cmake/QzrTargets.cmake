@@ -9,11 +9,13 @@
 # folder, which scripts/check_layers.py reads to check every #include against them.
 #
 option(QZR_UNITY "Compile sources in unity batches" ON)
-# 32 files a batch: most of a batch's time is parsing the headers, which a larger batch parses
-# fewer times (a clean build of the libraries takes about a tenth less CPU than with 16, the
-# test programs about a quarter less; an edit recompiles a larger batch, and -DQZR_UNITY=OFF
-# is the quick way to iterate on a few files).
-set(QZR_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
+# Most of a batch's time is parsing the headers, which a larger batch parses fewer times: 64
+# files a batch puts each library in one batch (a clean build of the libraries takes about a
+# tenth less CPU with 32 than with 16, the test programs about a quarter less). A test
+# program is one batch whatever its size (0: every source in one). An edit recompiles the
+# whole batch; -DQZR_UNITY=OFF is the quick way to iterate on a few files.
+set(QZR_UNITY_BATCH 64 CACHE STRING "Source files per unity batch of a library or program")
+set(QZR_TEST_UNITY_BATCH 0 CACHE STRING "Source files per unity batch of a test program (0: all)")
 if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, so GCC would warn about each test fixture
   # in an anonymous namespace as if it were declared in a header.
@@ -70,10 +72,14 @@ function(qzr_existing_targets out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Compiles the sources of `target` in unity batches.
+# Compiles the sources of `target` in unity batches of QZR_UNITY_BATCH files, or of `batch`.
 function(qzr_build_setup target)
+  set(batch ${QZR_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
   if(QZR_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZR_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -214,7 +220,7 @@ function(qzr_test name folder)
   target_compile_definitions(${name} PRIVATE QZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})
-  qzr_build_setup(${name})
+  qzr_build_setup(${name} ${QZR_TEST_UNITY_BATCH})
   qzr_add_suite_tests(${name})
 endfunction()
 

@@ -7,8 +7,9 @@
 # screen and of the first tab; their paths are listed at the end.
 # Then, when a display can be opened (DISPLAY or WAYLAND_DISPLAY set and SDL starts), the
 # client runs in a desktop window (--tablet: as a tablet) until the window is closed;
-# otherwise, or with --headless, the walks resources/walks/phone.walk and tablet.walk run
-# headless and write their pictures under demo-out/phone and demo-out/tablet.
+# otherwise, or with --headless, the walks resources/walks/phone*.walk and tablet*.walk run
+# headless, each from a start of its own, and write their pictures under demo-out/WALK (e.g.
+# demo-out/phone-trade).
 # Each run prints "QZR-WEB-URL <address>" once its loopback web server runs: the service
 # tab's page of sample web pages, which a browser on this machine opens while the run lasts.
 # Other arguments go to each client run (e.g. --open-url "qzrmobile://3100?skinType=1",
@@ -106,18 +107,25 @@ if [ "$interrupted" = 0 ] && [ "$headless_only" = 0 ] && { [ -n "${DISPLAY:-}" ]
   [ "$window_status" = 3 ] || { [ "$window_status" = 0 ] || status=$window_status; }
 fi
 
-# Without a window: the two walks, headless.
+# Without a window: the device walks, headless, each in a fresh home of its own.
 if [ "$interrupted" = 0 ] && [ "$window_status" = 3 ]; then
+  walks=()
   for device in phone tablet; do
+    for walk in "$root/resources/walks/$device.walk" "$root/resources/walks/$device"-*.walk; do
+      [ -f "$walk" ] && walks+=("$device:$(basename "$walk" .walk)")
+    done
+  done
+  for entry in "${walks[@]}"; do
     [ "$interrupted" = 0 ] || break
+    device=${entry%%:*} name=${entry#*:}
     echo
-    echo "demo: the $device walk, headless (home $home/walk-$device)"
-    rm -rf "${out:?}/$device"
-    "$build/app/qzr-mobile" --headless --device "$device" --home "$home/walk-$device" \
-      --walk "$root/resources/walks/$device.walk" --out "$out/$device" || status=$?
+    echo "demo: the walk $name, headless (home $home/walk-$name)"
+    rm -rf "${out:?}/$name"
+    "$build/app/qzr-mobile" --headless --device "$device" --home "$home/walk-$name" \
+      --walk "$root/resources/walks/$name.walk" --out "$out/$name" || status=$?
   done
   echo
   echo "demo: the walks' pictures:"
-  find "$out/phone" "$out/tablet" -name '*.png' 2>/dev/null | sort | sed 's/^/  /'
+  for entry in "${walks[@]}"; do find "$out/${entry#*:}" -name '*.png' 2>/dev/null; done | sort | sed 's/^/  /'
 fi
 exit $status

@@ -9,3 +9,11 @@ set("QZR_SUITE_COST_core.CoreUiRenderTest" 8)
 set("QZR_SUITE_COST_charts.IndicatorsRandom" 6)
 set("QZR_SUITE_COST_net.UrlLoaderDeathTest" 4)
 set("QZR_SUITE_COST_web.HttpFileListTest" 4)
+# The suites that drive the real web engine (a WebKitGTK process of their own) and the web
+# server suites: started early, so a fresh build folder does not end on one of them.
+set("QZR_SUITE_COST_web.InfoRenderTest" 10)
+set("QZR_SUITE_COST_ui.WebKitEngineTest" 8)
+set("QZR_SUITE_COST_web.WebEnginePagesTest" 8)
+set("QZR_SUITE_COST_web.HttpServerTest" 4)
+set("QZR_SUITE_COST_fund.Devices/FundSearchSimTest" 3)
+set("QZR_SUITE_COST_fund.FundRiskWebTest" 3)

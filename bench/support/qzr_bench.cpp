@@ -132,7 +132,8 @@ int runFresh(int calls, const std::string& filter) {
     const FreshFigures p = inFreshProcess(c.project, calls, false);
     FreshFigures r;
     if (c.reference) r = inFreshProcess(c.reference, calls, false);
-    RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call", c.goal, ""};
+    RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call",
+                   c.freshGoal.empty() ? c.goal : c.freshGoal, ""};
     if (!p.ok) {
       line.project = -1;
       line.note = "the project's side failed";

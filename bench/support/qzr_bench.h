@@ -36,6 +36,7 @@ using Setup = std::function<Operation()>;
 struct Comparison {
   std::string row;
   std::string goal = "-";
+  std::string freshGoal;  // the fresh row's goal; empty: the same as goal
   Setup project;
   std::string referenceName;  // e.g. "TA-Lib BBANDS"
   Setup reference;            // empty: no reference in this build

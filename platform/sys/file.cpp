@@ -122,16 +122,41 @@ std::size_t removeStaleSaveTemps(const fs::path& folder, double before) {
   return removed;
 }
 
-bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
+namespace {
+
+// Writes the bytes to a new file beside `path` and renames it over the target; `sync`
+// makes the new file reach the disk before the rename.
+bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, bool sync) {
   if (path.filename().empty()) return false;
   std::string tmp = path.string() + std::string(kSaveTempMark) + std::string(kSaveTempSuffix, 'X');
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
   return false;
+}
+
+// Whether the regular file at `path` holds exactly `bytes` with permission bits `mode`
+// (read only when its size matches).
+bool holdsBytes(const fs::path& path, std::string_view bytes, unsigned mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<std::uint64_t>(st.st_size) != bytes.size() || (st.st_mode & 07777) != (mode & 07777)) return false;
+  const auto held = readFile(path);
+  return held && *held == bytes;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
+  return replaceFile(path, bytes, mode, true);
+}
+
+bool writeCacheFile(const fs::path& path, std::string_view bytes, unsigned mode) {
+  if (path.filename().empty()) return false;
+  return holdsBytes(path, bytes, mode) || replaceFile(path, bytes, mode, false);
 }
 
 void writeFileAtomicLater(const fs::path& path, std::string bytes, unsigned mode, std::function<void(bool)> done) {

@@ -25,6 +25,13 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // removeStaleSaveTemps clears.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
 
+// The replacing write for a cache: a file the client fetches or computes again when it is
+// missing. Nothing is written when the file already holds these bytes, and the new file is
+// not synced before the rename: a crash may cost the newest bytes (on some file systems the
+// file may come back empty, which reads as no cache), and an idle client that receives the
+// same answer again makes no write at all. True when the file holds `bytes` afterwards.
+bool writeCacheFile(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0600);
+
 // The same replacing write, done on a background queue of its own so that the caller does
 // not wait for the disk (the write syncs the new file before the rename). Writes run in the
 // order they were asked for; a file asked for again before its write has started is written

@@ -17,8 +17,8 @@ namespace {
 // Set during static initialisation, which runs on the thread that starts the process.
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
-constexpr double kRealSlice = 0.01;  // a pump re-checks its condition at least this often
-constexpr double kIdleWait = 3600;   // run(): longest sleep without a post or wake (a safety net only)
+constexpr double kRealSlice = 0.01;  // a test pump re-checks its condition at least this often
+constexpr double kIdleWait = 3600;   // run(), runUntil(): longest sleep without a post or wake (a safety net only)
 constexpr double kBusyLimit = 5.0;   // virtual clock: longest real wait for work in flight before time jumps
 constexpr double kWaiterMinimumWait = 0.001;  // a deadline just passing is posted in a moment
 
@@ -84,7 +84,7 @@ std::shared_ptr<MainLoopWaiter> MainLoop::currentWaiter() const {
   return waiter_;
 }
 
-bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit) {
+bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit, bool activityWakes) {
   uint64_t seen;
   {
     std::lock_guard lock(mutex_);
@@ -98,9 +98,9 @@ bool MainLoop::waitWithWaiter(MainLoopWaiter& waiter, double limit) {
       limit = std::min(limit, std::max(*next - Clock::now(), kWaiterMinimumWait));
     }
   }
-  Activity::addMainLoopWaiter();
+  if (activityWakes) Activity::addMainLoopWaiter();
   waiter.wait(limit);
-  Activity::removeMainLoopWaiter();
+  if (activityWakes) Activity::removeMainLoopWaiter();
   std::lock_guard lock(mutex_);
   return !tasks_.empty() || wakeCount_ != seen;
 }
@@ -147,11 +147,11 @@ std::size_t MainLoop::drain() {
   return runPosted();
 }
 
-bool MainLoop::waitForWork(double limit) {
+bool MainLoop::waitForWork(double limit, bool activityWakes) {
   if (isMainThread()) {
-    if (auto waiter = currentWaiter()) return waitWithWaiter(*waiter, limit);
+    if (auto waiter = currentWaiter()) return waitWithWaiter(*waiter, limit, activityWakes);
   }
-  Activity::addMainLoopWaiter();
+  if (activityWakes) Activity::addMainLoopWaiter();
   bool woken;
   {
     std::unique_lock lock(mutex_);
@@ -159,7 +159,7 @@ bool MainLoop::waitForWork(double limit) {
     woken = !tasks_.empty() ||
             cv_.wait_for(lock, seconds(limit), [&] { return !tasks_.empty() || wakeCount_ != seen; });
   }
-  Activity::removeMainLoopWaiter();
+  if (activityWakes) Activity::removeMainLoopWaiter();
   return woken;
 }
 
@@ -261,9 +261,11 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
       if (!stepVirtual(end, done)) return done();
       continue;
     }
+    // Posts, wakes and the end of tracked work end the wait (due timers arrive as posts),
+    // so an idle pump sleeps until then or its time-out instead of looking again every slice.
     const double now = Clock::now();
     if (now >= end) return done();
-    waitForWork(std::min(end - now, kRealSlice));
+    waitForWork(std::min(end - now, kIdleWait));
   }
 }
 
@@ -281,8 +283,9 @@ void MainLoop::run() {
       continue;
     }
     // On the real clock the scheduler thread posts due work and stop() wakes the loop, so
-    // an idle loop sleeps until then instead of looking again every slice.
-    waitForWork(kIdleWait);
+    // an idle loop sleeps until then instead of looking again every slice; the end of work
+    // on other threads, which posts what the main loop must see, does not wake it.
+    waitForWork(kIdleWait, false);
   }
   stopRequested_.store(false);
 }

@@ -55,7 +55,9 @@ public:
   // Pumps for `seconds`.
   void runFor(double seconds);
   // Pumps until done() answers true (checked after each pass) or `timeoutSeconds` have
-  // passed (negative: no limit). Answers done()'s last answer.
+  // passed (negative: no limit). Answers done()'s last answer. On the real clock a pass
+  // follows a post, a wake or the end of tracked work (sys::Activity); an idle wait does not
+  // wake otherwise, so done() must turn true through one of them.
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
   // Runs everything due now: delayed work whose time has come, then posted work (including
   // work posted meanwhile) until none is left. Answers how many tasks ran. For tests.
@@ -90,9 +92,11 @@ private:
   MainLoop() = default;
   std::size_t runPass();
   bool pump(const std::function<bool()>& done, double realSeconds, bool dispatchDue);
-  // Waits up to `seconds` of real time for a post or wake; true when one came.
-  bool waitForWork(double seconds);
-  bool waitWithWaiter(MainLoopWaiter& waiter, double seconds);
+  // Waits up to `seconds` of real time for a post or wake; true when one came. With
+  // `activityWakes` the end of tracked work (sys::Activity) wakes it too, which a pump whose
+  // condition may turn true off the main loop needs and run() on the real clock does not.
+  bool waitForWork(double seconds, bool activityWakes = true);
+  bool waitWithWaiter(MainLoopWaiter& waiter, double seconds, bool activityWakes);
   std::shared_ptr<MainLoopWaiter> currentWaiter() const;
   // Waits up to `limit` seconds of real time until nothing is in flight or work is posted.
   enum class QuietWait { Quiet, Posted, StillBusy };

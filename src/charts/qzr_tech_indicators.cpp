@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
@@ -259,9 +260,21 @@ void qzrTechPane::CalculateMAParamValues() {
         out[i] = byN(sum);
         ++i;
       }
-      for (; i < size; ++i) {
+      if (n == 1) {  // the mean of one close is the close
+        for (; i < size; ++i) out[i] = bar[i].nClosePrice;
+        continue;
+      }
+      // Two entries a step: the loop is bound by the instructions it issues.
+      auto mean = [&byN, n](int64_t s) { return s >= 0 ? byN.quotientOfNonNegative(s) : s / n; };
+      for (; i + 1 < size; i += 2) {
+        const int64_t first = sum + (bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice));
+        sum = first + (bar[i + 1].nClosePrice - static_cast<int64_t>(bar[i + 1 - un].nClosePrice));
+        out[i] = mean(first);
+        out[i + 1] = mean(sum);
+      }
+      if (i < size) {
         sum += bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice);
-        out[i] = byN(sum);
+        out[i] = mean(sum);
       }
       continue;
     }
@@ -356,28 +369,68 @@ void qzrTechPane::CalculateRSIValues() {
   if (p.empty() || valueNums() < 1) return;
   if (!makeParameterLines()) return;
   const Bars& b = bars();
-  for (std::size_t j = 0; j < ayParamsValue_.size(); ++j) {
-    Line& line = ayParamsValue_[j];
-    line.assign(b.size(), kNoValue);
-    const int64_t n = p[j];
+  // Each line's averages are a chain whose every step waits for a division; the lines'
+  // chains are independent, so up to kTogether lines go through the bars together and
+  // their divisions overlap. Each line computes exactly as it would alone.
+  struct Rsi {
+    int64_t n = 0;
+    double dn = 0, dn1 = 0;
     double u = 0, d = 0, au = 0, ad = 0;
-    for (std::size_t idx = 1; idx < b.size(); ++idx) {
-      const int64_t i = static_cast<int64_t>(idx);
-      const int64_t change = C(b, idx) - C(b, idx - 1);
-      if (i <= n) {
-        if (change > 0) u += static_cast<double>(change);
-        if (change < 0) d -= static_cast<double>(change);
-        if (i < n) continue;
-        au = u * 10 / static_cast<double>(n);
-        ad = d * 10 / static_cast<double>(n);
-        line[idx] = au + ad == 0 ? 0 : trunc64((u * 100000 / (u + d) + 5) / 10);
-        continue;
+    int64_t* out = nullptr;
+  };
+  constexpr std::size_t kTogether = 4;
+  for (std::size_t from = 0; from < ayParamsValue_.size(); from += kTogether) {
+    Rsi lines[kTogether];
+    const std::size_t count = std::min(kTogether, ayParamsValue_.size() - from);
+    for (std::size_t k = 0; k < count; ++k) {
+      Line& line = ayParamsValue_[from + k];
+      line.assign(b.size(), kNoValue);
+      lines[k].n = p[from + k];
+      lines[k].dn = static_cast<double>(lines[k].n);
+      lines[k].dn1 = static_cast<double>(lines[k].n - 1);
+      lines[k].out = line.data();
+    }
+    // The number of lines as a constant, so that the compiler keeps every line's averages
+    // in registers.
+    auto run = [&b](auto together, Rsi* group) {
+      constexpr std::size_t kCount = decltype(together)::value;
+      Rsi r[kCount];
+      for (std::size_t k = 0; k < kCount; ++k) r[k] = group[k];
+      for (std::size_t idx = 1; idx < b.size(); ++idx) {
+        const int64_t i = static_cast<int64_t>(idx);
+        const int64_t change = C(b, idx) - C(b, idx - 1);
+        const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
+        const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
+        for (std::size_t k = 0; k < kCount; ++k) {
+          if (i <= r[k].n) {
+            if (change > 0) r[k].u += static_cast<double>(change);
+            if (change < 0) r[k].d -= static_cast<double>(change);
+            if (i < r[k].n) continue;
+            r[k].au = r[k].u * 10 / r[k].dn;
+            r[k].ad = r[k].d * 10 / r[k].dn;
+            r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].u * 100000 / (r[k].u + r[k].d) + 5) / 10);
+            continue;
+          }
+#if defined(__SSE2__)
+          // Both averages in one division instruction, each lane rounding as alone.
+          const __m128d both = _mm_div_pd(
+              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(down, up)),
+              _mm_set1_pd(r[k].dn));
+          r[k].au = _mm_cvtsd_f64(both);
+          r[k].ad = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+          r[k].au = (r[k].au * r[k].dn1 + up) / r[k].dn;
+          r[k].ad = (r[k].ad * r[k].dn1 + down) / r[k].dn;
+#endif
+          r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].au * 100000 / (r[k].au + r[k].ad) + 5) / 10);
+        }
       }
-      const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
-      const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
-      au = (au * static_cast<double>(n - 1) + up) / static_cast<double>(n);
-      ad = (ad * static_cast<double>(n - 1) + down) / static_cast<double>(n);
-      line[idx] = au + ad == 0 ? 0 : trunc64((au * 100000 / (au + ad) + 5) / 10);
+    };
+    switch (count) {
+      case 1: run(std::integral_constant<std::size_t, 1>(), lines); break;
+      case 2: run(std::integral_constant<std::size_t, 2>(), lines); break;
+      case 3: run(std::integral_constant<std::size_t, 3>(), lines); break;
+      default: run(std::integral_constant<std::size_t, 4>(), lines); break;
     }
   }
 }
@@ -488,17 +541,29 @@ void qzrTechPane::CalculateDMIValues() {
     const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
     return Movement{tr, up > down ? up : 0, down > up ? down : 0};
   };
-  int64_t dxTotal = 0;
-  // The ADX recurrence divides by n on every bar, each division waiting for the one before:
-  // a division by one multiplication keeps that chain short, and the previous ADX stays in
-  // a register rather than being read back from the line.
-  const NonNegativeDivider byN(n);
-  const int64_t nMinus1 = n - 1;
-  int64_t lastAdx = 0;
-  // The lines of bar idx from the window's sums.
+  // Two passes: the window loops below give each bar its DI lines and its DX (kept in
+  // scratch), each bar on its own so that bars overlap in the processor; then the ADX
+  // recurrence, whose every step waits for the one before, runs alone over the DX values.
+  const bool running = un <= (std::size_t{1} << 20);
+  int64_t* dxOf = wholeScratch(size + (running ? 3 * un : 0));
+  int64_t* ring = dxOf + size;  // the running sums' window (below)
+  // The lines of bar idx from the window's sums: both DI quotients in one division
+  // instruction, each lane rounding as a single division does.
   auto emit = [&](std::size_t idx, double tr, double pdm, double mdm) {
-    const int64_t plusDI = tr == 0 ? 0 : trunc64(pdm * 10000 / tr);
-    const int64_t minusDI = tr == 0 ? 0 : trunc64(mdm * 10000 / tr);
+    int64_t plusDI = 0, minusDI = 0;
+    if (tr != 0) {
+#if defined(__SSE2__)
+      // Movements and true ranges are never negative: each quotient is a number from 0 up,
+      // which trunc64 only bounds above.
+      const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_set_pd(mdm, pdm), _mm_set1_pd(10000.0)), _mm_set1_pd(tr));
+      const double plus = _mm_cvtsd_f64(q), minus = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+      plusDI = plus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(plus);
+      minusDI = minus >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(minus);
+#else
+      plusDI = trunc64(pdm * 10000 / tr);
+      minusDI = trunc64(mdm * 10000 / tr);
+#endif
+    }
     pdi[idx] = plusDI;
     mdi[idx] = minusDI;
     const int64_t sum = plusDI + minusDI;
@@ -510,19 +575,13 @@ void qzrTechPane::CalculateDMIValues() {
                ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
                : spread / sum;
     }
-    if (idx < first) {
-      if (idx > un) dxTotal += dx;
-    } else {
-      lastAdx = byN(idx == first ? dxTotal + dx : nMinus1 * lastAdx + dx);
-      adx[idx] = lastAdx;
-    }
+    dxOf[idx] = dx;
   };
   // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
   // sums then give the window loop's values, each bar's movements made once and kept in a
   // ring of the window's length for when the bar leaves it. Longer windows are summed bar
   // by bar.
-  if (un <= (std::size_t{1} << 20)) {
-    int64_t* ring = wholeScratch(3 * un);
+  if (running) {
     int64_t trSum = 0, plusSum = 0, minusSum = 0;
     for (std::size_t j = 1; j < un && j < size; ++j) {
       const Movement m = movement(j);
@@ -562,8 +621,26 @@ void qzrTechPane::CalculateDMIValues() {
       emit(idx, tr, pdm, mdm);
     }
   }
-  for (std::size_t idx = 3 * un; idx < size; ++idx) {
-    adxr[idx] = trunc64(static_cast<double>(adx[idx] + adx[idx - un]) * 0.5);
+  // ADX: the mean of the first n DX values after the first bar with DI lines, then each
+  // bar's smoothing. The division by n is one multiplication, and the previous ADX stays
+  // in a register, keeping each step of the chain short.
+  const NonNegativeDivider byN(n);
+  const int64_t nMinus1 = n - 1;
+  int64_t dxTotal = 0;
+  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxOf[idx];
+  // ADXR, the mean of this ADX and the one n bars before, goes along off the chain.
+  auto adxrAt = [&](std::size_t idx, int64_t now) {
+    if (idx >= 3 * un) adxr[idx] = trunc64(static_cast<double>(now + adx[idx - un]) * 0.5);
+  };
+  if (first < size) {
+    int64_t last = byN(dxTotal + dxOf[first]);
+    adx[first] = last;
+    adxrAt(first, last);
+    for (std::size_t idx = first + 1; idx < size; ++idx) {
+      last = byN(nMinus1 * last + dxOf[idx]);
+      adx[idx] = last;
+      adxrAt(idx, last);
+    }
   }
 }
 

@@ -423,7 +423,9 @@ void qzrTechPane::CalculateCCIValues() {
       total -= sum4(from) / 4;
       int64_t dev = 0;
       if (narrow) {
-        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int64_t>(std::fabs(typical[j] - ma));
+        // Each deviation is below 2^31: its 32-bit conversion is the same, and converts two
+        // at a time.
+        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
       } else {
         for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       }
@@ -464,13 +466,16 @@ void qzrTechPane::CalculateROCValues() {
   };
   std::size_t i = n;
 #if defined(__SSE2__)
+  // In double, (C - base) * 10000 is the same whole number (below 2^46): no integer steps.
+  // A zero base divides into infinity or not-a-number, which is never converted: that bar
+  // has no value.
+  const qzrTechValue* bar = b.data();
+  const __m128d scale = _mm_set1_pd(10000.0);
   for (; i + 2 <= b.size(); i += 2) {
-    int64_t a0 = 0, a1 = 0;
-    const int64_t base0 = change(i, a0), base1 = change(i + 1, a1);
-    // A zero base divides by 1 instead; its bar gets no value.
-    const __m128d q = _mm_div_pd(_mm_set_pd(static_cast<double>(a1), static_cast<double>(a0)),
-                                 _mm_set_pd(base1 == 0 ? 1.0 : static_cast<double>(base1),
-                                            base0 == 0 ? 1.0 : static_cast<double>(base0)));
+    const int32_t base0 = bar[i - n].nClosePrice, base1 = bar[i + 1 - n].nClosePrice;
+    const __m128d base = _mm_set_pd(base1, base0);
+    const __m128d q = _mm_div_pd(_mm_mul_pd(_mm_sub_pd(_mm_set_pd(bar[i + 1].nClosePrice, bar[i].nClosePrice), base), scale),
+                                 base);
     roc[i] = base0 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(q));
     roc[i + 1] = base1 == 0 ? kNoValue : static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q)));
   }

@@ -136,6 +136,10 @@ public:
   int64_t operator()(int64_t x) const {
     if (x < 0 || d_ <= 1) [[unlikely]]
       return d_ == 1 ? x : x / d_;
+    return quotientOfNonNegative(x);
+  }
+  // x / d for a divisor of at least 2 and 0 <= x, without the checks.
+  int64_t quotientOfNonNegative(int64_t x) const {
     const uint64_t high =
         static_cast<uint64_t>((static_cast<unsigned __int128>(static_cast<uint64_t>(x)) * magic_) >> 64);
     return static_cast<int64_t>(high >> shift_);

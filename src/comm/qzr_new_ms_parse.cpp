@@ -276,7 +276,8 @@ bool qzrNewMSParse::WriteParse(const std::string& path) const {
   sys::Value dict = sys::Value::object();
   for (const auto& [name, bytes] : dictvalue_)
     dict[name] = sys::Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  return sys::writePlist(file, dict);
+  const std::optional<std::string> plist = sys::plistBytes(dict);
+  return plist && sys::writeCacheFile(file, *plist);
 }
 
 void qzrNewMSParse::ReadParse(const std::string& path) {

@@ -73,8 +73,9 @@ public:
   // Text fields and "GRID0".."GRID9" row arrays for web pages; nothing without fields.
   std::optional<sys::Value> GetJsonData() const;
 
-  // Cache files: a property-list dictionary of field name to data, written atomically
-  // (folders made as needed). ReadParse replaces the fields (none when unreadable).
+  // Cache files: a property-list dictionary of field name to data, written atomically as a
+  // cache (folders made as needed; nothing written when the file holds the same bytes, no
+  // disk sync). ReadParse replaces the fields (none when unreadable).
   bool WriteParse(const std::string& path) const;
   void ReadParse(const std::string& path);
 

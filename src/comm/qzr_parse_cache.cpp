@@ -6,7 +6,11 @@
 
 void qzrWriteParseInBackground(const qzrNewMSParse& answer, std::string path, std::function<void(bool)> done) {
   auto snapshot = std::make_shared<qzrNewMSParse>();
-  snapshot->setDictvalue(answer.dictvalue());
+  // The request number changes with every request and no cache read uses it: left out, an
+  // answer that did not change leaves its file as it was (no write at all).
+  qzrNewMSParse::Fields fields = answer.dictvalue();
+  fields.erase("REQNO");
+  snapshot->setDictvalue(fields);
   qzrFileWriteQueue()->async([snapshot, path = std::move(path), done = std::move(done)] {
     const bool written = snapshot->WriteParse(path);
     if (done) sys::Queue::main()->async([done, written] { done(written); });

@@ -9,7 +9,8 @@
 class qzrNewMSParse;
 
 // Writes a snapshot of the answer's fields (taken now, so the caller may go on using the
-// answer) to path; done(written) runs on the main loop when given.
+// answer) to path, as a cache: without the request number, and nothing written when the
+// file already holds the same bytes. done(written) runs on the main loop when given.
 void qzrWriteParseInBackground(const qzrNewMSParse& answer, std::string path,
                                std::function<void(bool)> done = {});
 

@@ -217,6 +217,10 @@ void QZRUIHQINLeftView::setFrame(gfx::Rect frame) {
 }
 
 void QZRUIHQINLeftView::setHaveCode(std::int64_t v) {
+  // Every draw places the labels again before filling them; an unchanged value needs no
+  // placing now. (A list answer sets it each time: placing every row's labels was about a
+  // fifth of taking the answer.)
+  if (v == haveCode_ && !rows_.empty()) return;
   haveCode_ = v;
   CreateTextView();
 }

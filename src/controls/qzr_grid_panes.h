@@ -121,7 +121,7 @@ public:
   std::int64_t haveIndex() const { return haveIndex_; }
   void setHaveIndex(std::int64_t v) { haveIndex_ = v; }
   std::int64_t haveCode() const { return haveCode_; }
-  // Stores the flag and rebuilds the labels.
+  // Stores the flag and rebuilds the labels when it changes (each draw rebuilds them too).
   void setHaveCode(std::int64_t v);
   QZRGridPaneStyle& style() { return style_; }
   const QZRGridPaneStyle& style() const { return style_; }

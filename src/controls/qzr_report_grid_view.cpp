@@ -157,6 +157,11 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
     QZRGridRow scrollingPart;
     if (const QZRGridRowPtr& row = (*rows)[i]; row && !row->empty()) {
       const auto count = static_cast<std::int64_t>(row->size());
+      // Each part at its final size at once: growing them cell by cell was a tenth of a
+      // list answer's time.
+      const std::int64_t pinned = std::clamp<std::int64_t>(fixColCount_, 0, count);
+      fixedPart.reserve(static_cast<std::size_t>(pinned + 1));
+      scrollingPart.reserve(static_cast<std::size_t>(count - pinned));
       if (code >= 0 && code < count) {
         const QZRGridDataPtr& codeCell = (*row)[static_cast<std::size_t>(code)];
         if (codeCell) {

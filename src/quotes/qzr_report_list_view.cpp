@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -266,6 +267,9 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
   const std::optional<std::string> binData = answer->GetNSData("BinData");
   if (binData && !binData->empty()) {
     ReportListColourBytes colours(sys::base64Decode(*binData).value_or(std::string()));
+    titles.reserve(grid[0].size());
+    rows.reserve(grid.size());
+    ayStockData_.reserve(grid.size());
     for (const std::string& text : grid[0]) {
       auto title = QZRGridDataTitle::make(text);
       if (auto colour = colours.next()) title->textColor = *colour;
@@ -309,7 +313,7 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
       }
       const std::size_t typeIndex = i - 1;
       stockDict["StockType"] =
-          sys::sprintf("%d", typeIndex < ayStockType_.size() ? sys::intValue(ayStockType_[typeIndex]) : 0);
+          std::to_string(typeIndex < ayStockType_.size() ? sys::intValue(ayStockType_[typeIndex]) : 0);
       ayStockData_.push_back(std::move(stockDict));
       rows.push_back(std::move(cells));
     }

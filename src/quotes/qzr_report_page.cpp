@@ -194,7 +194,9 @@ void qzrReportPage::onRequestData(bool newStock) {
     pages_[reqno] = curindex_;
     while (pages_.size() > kReportStripPagesKept) pages_.erase(pages_.begin());
     qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(kAction, dict);
-    readParse();
+    // The cache fills a page until its live answer comes; a page already shown live keeps
+    // its rows while the refresh is out.
+    if (liveShownPage_ != curindex_) readParse();
   }
   qzrHqBaseView::onRequestData(newStock);
 }
@@ -215,7 +217,10 @@ std::optional<uint64_t> qzrReportPage::OnCommNotify(qzrNewMSParse* answer, const
   cacheAnswer(*answer, *page);
   if (reqno != nqzrHqReq()) return 1;
   // Only rows replace what the cached page shows; a cache read finishing later is older.
-  if (reportStripHasRows(*answer)) liveShownFor_ = static_cast<uint16_t>(reqno);
+  if (reportStripHasRows(*answer)) {
+    liveShownFor_ = static_cast<uint16_t>(reqno);
+    liveShownPage_ = *page;
+  }
   return dealParse(*answer, false) ? 1 : 0;
 }
 

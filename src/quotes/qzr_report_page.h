@@ -108,6 +108,8 @@ private:
   std::map<uint16_t, int32_t> pages_;
   // The request whose live answer was shown: a cache read for it finishing later is older.
   std::optional<uint16_t> liveShownFor_;
+  // The page whose live rows are shown: its refreshes do not read its cache file again.
+  std::optional<int32_t> liveShownPage_;
 };
 
 // The strip's class (the home page makes it by name).

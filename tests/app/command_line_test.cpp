@@ -4,6 +4,7 @@
 // start-up to its end, builds the real root and writes its pictures, on phone and tablet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -360,33 +361,45 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 }
 
 
-// The walks shipped in resources/walks run headless against the simulator, phone and tablet
-// at once, and write a picture for each of their shots. Its own suite, so that it runs beside
-// the other program runs. Each walk has a simulator of its own: both place and cancel orders,
-// and a walk waits for the contract numbers its own orders get. With QZR_UI_SAMPLE_DIR set,
-// the pictures are copied there.
+// The walks shipped in resources/walks ("phone*.walk" and "tablet*.walk", each from a start
+// of its own) run headless against the simulator, all side by side, and write a picture for
+// each of their shots. A walk spends most of its time in the pauses between steps, so they
+// share one test: beside each other they take as long as the longest walk, and hold one of
+// the test run's slots instead of several. Each walk has a simulator of its own: several
+// place and cancel orders, and a walk waits for the contract numbers its own orders get.
+// With QZR_UI_SAMPLE_DIR set, the pictures are copied there.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
-  struct DeviceWalk {
+  struct Walk {
+    std::filesystem::path file;
     std::string device;
     std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
     std::string home = freshHome();
-    std::filesystem::path walk = std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks" / (device + ".walk");
     std::string out = home + "/out";
     std::unique_ptr<RunningClient> client;
   };
-  DeviceWalk walks[] = {{"phone"}, {"tablet"}};
+  std::vector<Walk> walks;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks")) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string device : {"phone", "tablet"}) {
+      if (name == device + ".walk" || (name.starts_with(device + "-") && name.ends_with(".walk")))
+        walks.push_back(Walk{entry.path(), device});
+    }
+  }
+  for (const std::string device : {"phone", "tablet"}) {
+    EXPECT_TRUE(std::any_of(walks.begin(), walks.end(), [&](const Walk& w) { return w.device == device; })) << device;
+  }
   for (auto& w : walks) {
     ASSERT_TRUE(w.simulator->startAllRoles());
     ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(*w.simulator)));
     w.client = std::make_unique<RunningClient>(std::vector<std::string>{
-        "--headless", "--device", w.device, "--home", w.home, "--walk", w.walk.string(), "--out", w.out});
+        "--headless", "--device", w.device, "--home", w.home, "--walk", w.file.string(), "--out", w.out});
     ASSERT_TRUE(w.client->started());
   }
   for (auto& w : walks) {
-    SCOPED_TRACE(w.device);
+    SCOPED_TRACE(w.file.filename().string());
     EXPECT_EQ(w.client->waitForExit(120), 0) << w.client->output();
     EXPECT_NE(w.client->output().find("walk done"), std::string::npos) << w.client->output();
-    std::ifstream in(w.walk);
+    std::ifstream in(w.file);
     std::string line;
     int shots = 0;
     while (std::getline(in, line)) {
@@ -399,7 +412,7 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
     EXPECT_GE(shots, 5);
     // The pictures, to look at.
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
-      std::filesystem::copy(w.out, std::filesystem::path(dir) / ("walk-" + w.device),
+      std::filesystem::copy(w.out, std::filesystem::path(dir) / ("walk-" + w.file.stem().string()),
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove_all(w.home);
   }

@@ -52,7 +52,8 @@ struct SecretsSession {
 void PrintTo(const SecretsSession& session, std::ostream* os) { *os << session.name; }
 
 const SecretsSession kSecretsSessions[] = {
-    {"TradeAndCredit", "phone.walk", ""},
+    {"Credit", "phone-credit.walk", ""},
+    {"Trade", "phone-trade.walk", ""},
     {"Fund", "fund.walk", "qzrmobile://12721/"},
 };
 

@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <vector>
@@ -12,6 +15,16 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+
+// The program's own fsync takes the place of the C library's, so the tests can count the
+// syncs a write makes.
+namespace {
+std::atomic<int> g_fsyncCalls{0};
+}
+extern "C" int fsync(int fd) {
+  g_fsyncCalls.fetch_add(1);
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -131,6 +144,53 @@ TEST_F(FileTest, LaterWritesKeepTheirOrderAndWriteTheNewestBytesOnce) {
   ASSERT_EQ(::stat(at("a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(sys::listDirectory(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A kept file is synced before it replaces the old one; a cache is never synced, and is not
+// written at all when it already holds the bytes with the asked mode (the same inode stays).
+TEST_F(FileTest, CacheWritesSkipUnchangedBytesAndNeverSync) {
+  int syncs = g_fsyncCalls.load();
+  ASSERT_TRUE(sys::writeFileAtomic(at("kept.txt"), "kept"));
+  EXPECT_EQ(g_fsyncCalls.load() - syncs, 1);
+
+  struct Case {
+    const char* what;
+    const char* bytes;
+    unsigned mode;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a new cache", "answer 1", 0600, true},
+      {"the same bytes", "answer 1", 0600, false},
+      {"other bytes of the same size", "answer 2", 0600, true},
+      {"the same bytes again", "answer 2", 0600, false},
+      {"longer bytes", "answer 2, longer", 0600, true},
+      {"the same bytes with other permission bits", "answer 2, longer", 0640, true},
+      {"nothing", "", 0640, true},
+      {"nothing again", "", 0640, false},
+  };
+  const fs::path cache = at("ReportPage/1.data");
+  ASSERT_TRUE(sys::createDirectories(cache.parent_path()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ino_t before = inodeOf(cache);
+    syncs = g_fsyncCalls.load();
+    ASSERT_TRUE(sys::writeCacheFile(cache, c.bytes, c.mode));
+    EXPECT_EQ(g_fsyncCalls.load(), syncs);
+    EXPECT_EQ(sys::readFile(cache), c.bytes);
+    EXPECT_EQ(createdModeOf(cache), c.mode);
+    EXPECT_EQ(inodeOf(cache) != before, c.replaced);
+    EXPECT_EQ(sys::listDirectory(cache.parent_path()), std::vector<std::string>{"1.data"});
+  }
+  EXPECT_FALSE(sys::writeCacheFile(at("missing/1.data"), "x"));
+  EXPECT_FALSE(sys::exists(at("missing")));
+  ASSERT_TRUE(sys::createDirectories(at("folder.data")));
+  EXPECT_FALSE(sys::writeCacheFile(at("folder.data"), "x"));
 }
 
 TEST_F(FileTest, AtomicWriteIntoAMissingFolderFailsWithoutCreatingIt) {

@@ -246,6 +246,18 @@ TEST_F(MainLoopWaiterTest, NestedRunUntilWaitsInTheWaiterAndWakesForAPost) {
   EXPECT_GE(waiter->wakes, 1);
 }
 
+// A pump waiting on the real clock with no timer due sleeps until a post or its time-out,
+// rather than waking every few milliseconds to look again.
+TEST_F(MainLoopWaiterTest, AnIdleRunUntilSleepsUntilAPostOrItsTimeOut) {
+  std::atomic<bool> answered{false};
+  std::thread poster = postWhenWaiting([&] { answered = true; });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return answered.load(); }, 30));
+  poster.join();
+  EXPECT_EQ(waiter->waits, 1);
+  EXPECT_GT(waiter->firstLimit, 29);
+  EXPECT_EQ(waiter->cappedTimeOuts, 0);
+}
+
 TEST_F(MainLoopTest, IsMainThreadOnlyOnMain) {
   EXPECT_TRUE(MainLoop::isMainThread());
   bool onWorker = true;

@@ -10,6 +10,7 @@
 
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
+#include "platform/sys/shared_reset.h"
 #include "support/home_fixture.h"
 
 namespace fs = std::filesystem;
@@ -96,7 +97,7 @@ TEST_F(SecretStoreTest, FailedSaveIntoReadOnlyStoreKeepsTheOldItem) {
   };
   EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
   ::chmod(store.dir().c_str(), 0700);
-  EXPECT_EQ(store.load("item"), "old");
+  EXPECT_EQ(sys::readFile(*store.itemPath("item")), "old");
   EXPECT_EQ(sys::listDirectory(store.dir()), std::vector<std::string>{"item"});
 }
 
@@ -112,8 +113,29 @@ TEST_F(SecretStoreTest, SaveThatFailsWhileWritingKeepsTheOldItem) {
     std::_Exit(!saved && store.load("item") == "old" ? 0 : 1);
   };
   EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(store.load("item"), "old");
+  EXPECT_EQ(sys::readFile(*store.itemPath("item")), "old");
   EXPECT_EQ(sys::listDirectory(store.dir()), std::vector<std::string>{"item"});
+}
+
+// An item is read from the disk once, a missing one included: a request that asks for the
+// registered mobile number on every send does not look for its file each time. What the
+// store saves and removes is known at once; a file put there behind its back shows only
+// after a reset of the process state.
+TEST_F(SecretStoreTest, ItemsAreReadFromTheDiskOnceAndFollowSavesAndRemovals) {
+  EXPECT_EQ(store.load("mobile"), std::nullopt);
+  const fs::path item = *store.itemPath("mobile");
+  ASSERT_TRUE(sys::createDirectories(store.dir()));
+  ASSERT_TRUE(sys::writeFileAtomic(item, "behind its back"));
+  EXPECT_EQ(store.load("mobile"), std::nullopt);
+  ASSERT_TRUE(store.save("mobile", "13800000001"));
+  ASSERT_TRUE(sys::writeFileAtomic(item, "behind its back"));
+  EXPECT_EQ(store.load("mobile"), "13800000001");
+  EXPECT_TRUE(store.remove("mobile"));
+  EXPECT_EQ(store.load("mobile"), std::nullopt);
+  ASSERT_TRUE(sys::writeFileAtomic(item, "put back"));
+  sys::SharedReset::resetAll();
+  sys::Home::setRoot(home());
+  EXPECT_EQ(store.load("mobile"), "put back");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Answer cache files written and read on the "filewrite" queue, results back on the main loop.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -67,4 +69,40 @@ TEST_F(ParseCache, OperationsOnOneFileKeepTheirOrder) {
   EXPECT_EQ(read->GetByName("Grid").value_or("").substr(0, 3), "v29");
   ASSERT_EQ(finished.size(), 30u);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(finished[static_cast<std::size_t>(i)], i);
+}
+
+// A ranking asked for again every few seconds brings the same rows under a new request
+// number: the cache keeps no request number, so the same answer leaves the file as it was
+// (the same inode: nothing written), and new rows replace it.
+TEST_F(ParseCache, TheSameAnswerToALaterRequestLeavesTheFileAsItWas) {
+  const std::string path = (libraryDocuments() / "ReportPage" / "1.data").string();
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto write = [&](const std::string& reqno, const std::string& grid) {
+    std::string body;
+    qzrAppendBodyRecord(body, "Grid", grid);
+    qzrNewMSParse answer;
+    answer.setActionAns2013(wiretest::u16(7) + wiretest::u16(0) + wiretest::u16(static_cast<std::uint16_t>(reqno.size())) +
+                            reqno + wiretest::u16(0) + wiretest::u32(0) + body);
+    EXPECT_EQ(answer.GetByName("Reqno"), reqno);
+    std::optional<bool> written;
+    qzrWriteParseInBackground(answer, path, [&](bool ok) { written = ok; });
+    EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return written.has_value(); }, 10));
+    EXPECT_TRUE(written.value_or(false));
+  };
+  write("10=1=0=0=0=1.5", "浦发银行|6.80");
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  write("10=2=0=0=0=6.5", "浦发银行|6.80");
+  EXPECT_EQ(inode(), first);
+  write("10=3=0=0=0=11.5", "浦发银行|6.81");
+  EXPECT_NE(inode(), first);
+
+  std::shared_ptr<qzrNewMSParse> read;
+  qzrReadParseInBackground(path, [&](std::shared_ptr<qzrNewMSParse> a) { read = std::move(a); });
+  ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return read != nullptr; }, 10));
+  EXPECT_EQ(read->GetByName("Grid"), "浦发银行|6.81");
+  EXPECT_EQ(read->dictvalue().count("REQNO"), 0u);
 }

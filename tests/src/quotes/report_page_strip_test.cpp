@@ -240,6 +240,26 @@ TEST_F(ReportStripTest, TheCachedPageShowsBeforeTheLiveAnswer) {
   EXPECT_NE(cachedGrid(1).find("浦发银行"), std::string::npos) << "the live answer replaces the cache";
 }
 
+// A refresh of the page shown live keeps its rows while the request is out: the cache file,
+// older than what is shown, is not read again (every few seconds while idle).
+TEST_F(ReportStripTest, ARefreshOfThePageShownLiveDoesNotReadItsCacheAgain) {
+  list->setStockInfo(nullptr, 1);
+  answer(RankingAnswer{});
+  ASSERT_EQ(name(0), "浦发银行");
+  RankingAnswer older;
+  older.rows = {"旧缓存|1.00|+0.01|+1.00%|600100|"};
+  writeCache(1, older);
+  list->onRequestData(false);
+  qzrtest::settle();
+  EXPECT_EQ(name(0), "浦发银行");
+
+  list->setCountindex(10);
+  writeCache(3, older);
+  drag(200, 100);
+  qzrtest::settle();
+  EXPECT_EQ(name(0), "旧缓存") << "another page shows its cache until its answer";
+}
+
 TEST_F(ReportStripTest, AnAnswerIsCachedUnderItsOwnPage) {
   std::filesystem::remove(qzrReportPage::cachePath(1));
   std::filesystem::remove(qzrReportPage::cachePath(3));
