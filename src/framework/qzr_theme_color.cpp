@@ -31,6 +31,15 @@ std::optional<gfx::Color> qzrThemeColor::qzrThemeTextColorNormal() { return std:
 gfx::Color qzrThemeColor::qzrThemeTextColorLabel() { return pick(gfx::Color::white(), rgb(34, 34, 34)); }
 gfx::Color qzrThemeColor::qzrThemeTextColorMinor() { return pick(rgb(170, 170, 170), rgb(110, 110, 110)); }
 gfx::Color qzrThemeColor::qzrThemeTintColor() { return pick(rgb(64, 156, 255), gfx::Color::systemBlue()); }
+gfx::Color qzrThemeColor::qzrThemeTextColorUp() {
+  return light() ? gfx::readableOn(chart().upColor(), qzrThemeBackgroundColorSection()) : chart().upColor();
+}
+gfx::Color qzrThemeColor::qzrThemeTextColorDown() {
+  return light() ? gfx::readableOn(chart().downColor(), qzrThemeBackgroundColorSection()) : chart().downColor();
+}
+gfx::Color qzrThemeColor::qzrThemeTextColorAmount() {
+  return light() ? gfx::readableOn(gfx::Color::orange(), qzrThemeBackgroundColorSection()) : gfx::Color::orange();
+}
 gfx::Color qzrThemeColor::qzrThemeTextColorReportTitle() { return gfx::Color::white(); }
 gfx::Color qzrThemeColor::qzrThemeTextColorButton() { return pick(gfx::Color::white(), gfx::Color::darkGrey()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorButtonSel() { return pick(rgb(56, 117, 197), gfx::Color::black()); }

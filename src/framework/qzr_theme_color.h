@@ -30,6 +30,14 @@ struct qzrThemeColor {
   static gfx::Color qzrThemeTextColorMinor();
   // Titles of plain buttons and links: the platform's blue, lighter on the dark skin.
   static gfx::Color qzrThemeTintColor();
+  // Rising and falling figures drawn on the skin's own pages (trade forms, query grids): the
+  // chart's colours on the dark skin; on the light skin the same hues darkened until they read
+  // at 4.5:1 on its darkest page fill (the section rows), so red still means up on white.
+  // Quote panes stay dark in both skins and take the chart's colours (qzrThemeHQUpColor).
+  static gfx::Color qzrThemeTextColorUp();
+  static gfx::Color qzrThemeTextColorDown();
+  // Volumes and sums beside the prices of a trade form: orange, darkened likewise on the light skin.
+  static gfx::Color qzrThemeTextColorAmount();
   static gfx::Color qzrThemeTextColorReportTitle();
   static gfx::Color qzrThemeTextColorButton();
   static gfx::Color qzrThemeTextColorButtonSel();

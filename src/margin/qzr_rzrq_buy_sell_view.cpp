@@ -12,6 +12,7 @@
 #include "core/qzr_base_exten.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_theme_color.h"
 #include "margin/qzr_rzrq_order_kinds.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
@@ -70,6 +71,12 @@ constexpr const char* kRZRQOrderRow = "QZRXD";
 
 }  // namespace
 
+gfx::Color qzrRZRQBuySellView::QuoteGrey() {
+  return qzrSkinIndex() == 0 ? gfx::Color::rgba(0.8, 0.8, 0.8) : gfx::Color::darkText();
+}
+gfx::Color qzrRZRQBuySellView::QuoteRed() { return qzrThemeColor::qzrThemeTextColorUp(); }
+gfx::Color qzrRZRQBuySellView::QuoteGreen() { return qzrThemeColor::qzrThemeTextColorDown(); }
+gfx::Color qzrRZRQBuySellView::QuoteOrange() { return qzrThemeColor::qzrThemeTextColorAmount(); }
 gfx::Color qzrRZRQBuySellView::SkinTextColor() { return qzrSkinIndex() == 0 ? gfx::Color::white() : gfx::Color::black(); }
 
 qzrRZRQBuySellView::qzrRZRQBuySellView() = default;

@@ -41,11 +41,12 @@ public:
   using qzrRZRQBaseTradeView::OnCommNotify;
   using qzrRZRQBaseTradeView::OnRequestData;
 
-  // The bid/ask panel's colours.
-  static gfx::Color QuoteGrey() { return gfx::Color::rgba(0.8, 0.8, 0.8); }
-  static gfx::Color QuoteRed() { return gfx::Color::red(); }
-  static gfx::Color QuoteGreen() { return gfx::Color::rgba(0, 136.0 / 255, 26.0 / 255); }
-  static gfx::Color QuoteOrange() { return gfx::Color::orange(); }
+  // The bid/ask panel's colours: the theme's rise, fall and amount colours, and a level grey
+  // that is black under the light skin, so each reads on the skin's form.
+  static gfx::Color QuoteGrey();
+  static gfx::Color QuoteRed();
+  static gfx::Color QuoteGreen();
+  static gfx::Color QuoteOrange();
   // White under the dark skin, black under the light one.
   static gfx::Color SkinTextColor();
 

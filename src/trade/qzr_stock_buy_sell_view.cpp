@@ -21,6 +21,7 @@
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
@@ -274,7 +275,7 @@ gfx::Color qzrStockBuySellView::quoteColor(double value, double reference) const
   auto& tech = qzrTechSetting::getInstance();
   if (reference == 0 || value == 0 || value == reference)
     return qzrSkinIndex() == 1 ? gfx::Color::darkText() : tech.balanceColor();
-  return value > reference ? tech.upColor() : tech.downColor();
+  return value > reference ? qzrThemeColor::qzrThemeTextColorUp() : qzrThemeColor::qzrThemeTextColorDown();
 }
 
 // ---- code entry
@@ -306,7 +307,7 @@ void qzrStockBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const s
   if (value >= fMoveStep_ - 1e-9) {
     OnRefresh();
   } else {
-    qzrTradeView_->setButtonTitle("", qzrTechSetting::getInstance().upColor(), ui::ControlStateNormal,
+    qzrTradeView_->setButtonTitle("", qzrThemeColor::qzrThemeTextColorUp(), ui::ControlStateNormal,
                                   kQzrOrderLargest);
   }
 }
@@ -489,7 +490,7 @@ void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
                                  kQzrOrderAccount);
     if (!ayStockNum_.empty()) {
       qzrTradeView_->setButtonTitle(qzrFormatLargeNumber(ayStockNum_.front(), 2),
-                                    qzrTechSetting::getInstance().upColor(), ui::ControlStateNormal,
+                                    qzrThemeColor::qzrThemeTextColorUp(), ui::ControlStateNormal,
                                     kQzrOrderLargest);
     }
   }
@@ -504,7 +505,7 @@ void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
     if (!funds.empty()) break;
   }
   if (qzrTradeView_)
-    qzrTradeView_->setButtonTitle(qzrFormatLargeNumber(funds, 2), gfx::Color::orange(), ui::ControlStateNormal,
+    qzrTradeView_->setButtonTitle(qzrFormatLargeNumber(funds, 2), qzrThemeColor::qzrThemeTextColorAmount(), ui::ControlStateNormal,
                                   kQzrOrderFunds);
   DealWithBuySell(answer);
 
@@ -546,7 +547,7 @@ void qzrStockBuySellView::DealWithBuySell(qzrNewMSParse& answer) {
   for (std::size_t i = 0; i < items.size() && i < 24; ++i) {
     const OrderQuoteSlot& slot = kOrderQuoteSlots[i];
     if (slot.tag == 0) continue;
-    if (slot.shortened) setQuoteButton(slot.tag, qzrFormatLargeNumber(items[i], 2), gfx::Color::orange());
+    if (slot.shortened) setQuoteButton(slot.tag, qzrFormatLargeNumber(items[i], 2), qzrThemeColor::qzrThemeTextColorAmount());
     else setQuoteButton(slot.tag, items[i], quoteColor(orderValue(items[i]), reference));
   }
 }

@@ -281,9 +281,9 @@ std::vector<QZRGridRowPtr> qzrTradeSearchView::gridRows(const std::vector<std::v
     const bool profitPage = searchColoursProfit(id);
     if (profitPage && nYKIndex_ >= 1 && static_cast<int64_t>(cells.size()) > nYKIndex_) {
       if (!cells[nYKIndex_].empty() && cells[nYKIndex_][0] == '-') {
-        rowColor = !downText.empty() ? colorWithQzrRGBStr(downText) : qzrThemeColor::qzrThemeHQDownColor();
+        rowColor = !downText.empty() ? colorWithQzrRGBStr(downText) : qzrThemeColor::qzrThemeTextColorDown();
       } else {
-        rowColor = qzrThemeColor::qzrThemeHQUpColor();
+        rowColor = qzrThemeColor::qzrThemeTextColorUp();
       }
     }
     auto row = std::make_shared<QZRGridRow>();

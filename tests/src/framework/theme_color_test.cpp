@@ -111,29 +111,80 @@ TEST_F(ThemeColorResources, ChartColoursForwardToTheChartSettingsInBothSkins) {
   EXPECT_EQ(qzrThemeColor::qzrThemeHQUpColor(), rgb(1, 2, 3));
 }
 
-// Texts drawn in these colours on these backgrounds stay readable (WCAG's 4.5:1).
+// Texts drawn in these colours on these backgrounds stay readable (WCAG's 4.5:1) in both skins.
+// Backgrounds are the theme's own getters, so each case reads the skin it runs under.
 TEST_F(ThemeColorResources, TextColoursReadOnTheBackgroundsTheyAreDrawnOn) {
+  using Get = gfx::Color (*)();
+  using T = qzrThemeColor;
   struct Case {
     const char* what;
-    int skin;
-    gfx::Color (*text)();
-    gfx::Color background;
+    Get text;
+    Get background;
   };
-  const gfx::Color darkestQuotePane = rgb(32, 32, 32);
-  const gfx::Color selectedRow = rgb(41, 59, 92);
+  const Get darkestQuotePane = [] { return rgb(32, 32, 32); };
   const Case cases[] = {
-      {"rising price on a quote pane", 0, qzrThemeColor::qzrThemeHQUpColor, darkestQuotePane},
-      {"falling price on a quote pane", 0, qzrThemeColor::qzrThemeHQDownColor, darkestQuotePane},
-      {"codes and times on a quote pane", 0, qzrThemeColor::qzrThemeTextColorMinor, darkestQuotePane},
-      {"codes and times on a selected row", 0, qzrThemeColor::qzrThemeTextColorMinor, selectedRow},
-      {"codes and times on a light page", 1, qzrThemeColor::qzrThemeTextColorMinor, rgb(249, 249, 249)},
-      {"button titles on a dark page", 0, qzrThemeColor::qzrThemeTintColor, darkestQuotePane},
-      {"button titles on a light page", 1, qzrThemeColor::qzrThemeTintColor, rgb(249, 249, 249)},
+      {"rising price on a quote pane", T::qzrThemeHQUpColor, T::qzrThemeBackgroundColorHQ},
+      {"falling price on a quote pane", T::qzrThemeHQDownColor, T::qzrThemeBackgroundColorHQ},
+      {"level price on a quote pane", T::qzrThemeHQBalanceColor, T::qzrThemeBackgroundColorHQ},
+      {"rising price on the darkest quote pane", T::qzrThemeHQUpColor, darkestQuotePane},
+      {"falling price on the darkest quote pane", T::qzrThemeHQDownColor, darkestQuotePane},
+      {"chart labels on a quote pane", T::qzrThemeHQFixTextColor, T::qzrThemeBackgroundColorHQ},
+      {"axis figures on a quote pane", T::qzrThemeHQAxisTextColor, T::qzrThemeBackgroundColorHQ},
+      {"rising figure on a trade page", T::qzrThemeTextColorUp, T::qzrThemeBackgroundColorJY},
+      {"falling figure on a trade page", T::qzrThemeTextColorDown, T::qzrThemeBackgroundColorJY},
+      {"amount on a trade page", T::qzrThemeTextColorAmount, T::qzrThemeBackgroundColorJY},
+      {"amount in a query table", T::qzrThemeTextColorAmount, T::qzrThemeBackgroundColorTableJY},
+      {"rising figure in a query table", T::qzrThemeTextColorUp, T::qzrThemeBackgroundColorTableJY},
+      {"falling figure in a query table", T::qzrThemeTextColorDown, T::qzrThemeBackgroundColorTableJY},
+      {"rising figure on a news page", T::qzrThemeTextColorUp, T::qzrThemeBackgroundColorZX},
+      {"falling figure on a news page", T::qzrThemeTextColorDown, T::qzrThemeBackgroundColorZX},
+      {"labels on a page", T::qzrThemeTextColorLabel, T::qzrThemeBackgroundColor},
+      {"section titles", T::qzrThemeTextColorForSection, T::qzrThemeBackgroundColorSection},
+      {"codes and times on a page", T::qzrThemeTextColorMinor, T::qzrThemeBackgroundColor},
+      {"codes and times in a query table", T::qzrThemeTextColorMinor, T::qzrThemeBackgroundColorTableJY},
+      {"codes and times on a section row", T::qzrThemeTextColorMinor, T::qzrThemeBackgroundColorSection},
+      {"button titles on a page", T::qzrThemeTintColor, T::qzrThemeBackgroundColor},
+      {"plain button titles on a page", T::qzrThemeTextColorButton, T::qzrThemeBackgroundColor},
+      {"typed text in an editor", T::qzrThemeTextColorEditor, T::qzrThemeBackgroundColorEditor},
   };
-  for (const Case& c : cases) {
-    qzrSetSkinIndex(c.skin);
-    EXPECT_GE(gfx::contrastRatio(c.text(), c.background), 4.5) << c.what;
+  for (int skin : {0, 1}) {
+    qzrSetSkinIndex(skin);
+    for (const Case& c : cases) {
+      const gfx::Color text = c.text(), background = c.background();
+      EXPECT_GE(gfx::contrastRatio(text, background), 4.5)
+          << c.what << " in skin " << skin << ": " << std::hex << text.toRGB() << " on " << background.toRGB();
+    }
   }
+  qzrSetSkinIndex(0);
+  EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorMinor(), rgb(41, 59, 92)), 4.5) << "codes on a selected row";
+}
+
+// On the dark skin the figures on pages take the chart's colours unchanged; on the light skin
+// they keep the hue (red up, green down, orange amounts) and follow a changed chart setting.
+TEST_F(ThemeColorResources, RiseAndFallOnPagesKeepTheirMeaningInBothSkins) {
+  auto& chart = qzrTechSetting::getInstance();
+  qzrSetSkinIndex(0);
+  EXPECT_EQ(qzrThemeColor::qzrThemeTextColorUp(), chart.upColor());
+  EXPECT_EQ(qzrThemeColor::qzrThemeTextColorDown(), chart.downColor());
+  EXPECT_EQ(qzrThemeColor::qzrThemeTextColorAmount(), gfx::Color::orange());
+
+  qzrSetSkinIndex(1);
+  const gfx::Color up = qzrThemeColor::qzrThemeTextColorUp(), down = qzrThemeColor::qzrThemeTextColorDown();
+  const gfx::Color amount = qzrThemeColor::qzrThemeTextColorAmount();
+  EXPECT_NE(up, chart.upColor()) << "the dark skin's red does not read on white";
+  EXPECT_GT(up.r, 2 * up.g);
+  EXPECT_GT(up.r, 2 * up.b);
+  EXPECT_GT(down.g, 2 * down.r);
+  EXPECT_GT(down.g, down.b);
+  EXPECT_GT(amount.r, amount.g);
+  EXPECT_GT(amount.g, 2 * amount.b);
+  EXPECT_NE(up, down);
+  EXPECT_EQ(qzrThemeColor::qzrThemeHQUpColor(), chart.upColor()) << "quote panes stay dark and keep the chart's red";
+
+  chart.setUpColor(rgb(0, 0, 255));
+  const gfx::Color changed = qzrThemeColor::qzrThemeTextColorUp();
+  EXPECT_GT(changed.b, 2 * changed.r) << "a changed chart colour shows through, darkened if need be";
+  EXPECT_GE(gfx::contrastRatio(changed, qzrThemeColor::qzrThemeBackgroundColorSection()), 4.5);
 }
 
 TEST_F(ThemeColorResources, PageBackgroundsFollowTheSkinButTheQuoteBackgroundDoesNot) {

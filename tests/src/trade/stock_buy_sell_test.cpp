@@ -24,6 +24,7 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
@@ -336,17 +337,17 @@ TEST_F(StockBuySellTest, AnswerFillsTheFormAndTheQuoteButtons) {
     auto& tech = qzrTechSetting::getInstance();
     const gfx::Color neutral = skin == 1 ? gfx::Color::darkText() : tech.balanceColor();
     EXPECT_EQ(title(*form, kQzrOrderLastPrice), "10.01");
-    EXPECT_EQ(titleColor(*form, kQzrOrderLastPrice), tech.upColor());
+    EXPECT_EQ(titleColor(*form, kQzrOrderLastPrice), qzrThemeColor::qzrThemeTextColorUp());
     EXPECT_EQ(title(*form, 5004), "10.02");
     EXPECT_EQ(title(*form, 5009), "10.01");
     EXPECT_EQ(title(*form, 5002), "11.00");
     EXPECT_EQ(title(*form, 5003), "9.00");
-    EXPECT_EQ(titleColor(*form, 5003), tech.downColor());
+    EXPECT_EQ(titleColor(*form, 5003), qzrThemeColor::qzrThemeTextColorDown());
     EXPECT_EQ(title(*form, 5013), "9.97");
     EXPECT_EQ(title(*form, 5008), "10.06");
     EXPECT_EQ(titleColor(*form, 5010), neutral) << "equal to the reference";
     EXPECT_EQ(title(*form, 5017), "300");
-    EXPECT_EQ(titleColor(*form, 5017), gfx::Color::orange());
+    EXPECT_EQ(titleColor(*form, 5017), qzrThemeColor::qzrThemeTextColorAmount());
     EXPECT_EQ(title(*form, 5018), "1.20万");
     EXPECT_EQ(title(*form, 4999), "123.45万");
     form->removeFromSuperview();
