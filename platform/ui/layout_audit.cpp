@@ -40,13 +40,18 @@ struct DrawnText {
   gfx::Rect drawClip;  // the clips the view's own drawing set, device space
 };
 
+// Farther than any screen reaches, in points.
+constexpr double kFar = 1e6;
+
 // Paints at one pixel a point and keeps the texts instead of painting them, so the bitmap
 // shows what lies behind each text. Clips set inside a view's own drawing are followed;
 // those of layers that mask to their bounds are worked out from the view tree, where a
 // scroll view's clip is its whole scrollable content.
 class AuditContext : public gfx::CairoContext {
 public:
-  explicit AuditContext(gfx::Size size) : gfx::CairoContext(size, 1), clip_(gfx::Point{0, 0}, size) {}
+  // The clips followed start unbounded: the screen's edge is the auditor's to apply, as
+  // content of a scroll view past it can be scrolled into sight.
+  explicit AuditContext(gfx::Size size) : gfx::CairoContext(size, 1), clip_(-kFar, -kFar, 2 * kFar, 2 * kFar) {}
   std::vector<DrawnText> texts;
 
 protected:
@@ -102,31 +107,36 @@ double overhang(const gfx::Rect& inner, const gfx::Rect& outer) {
                    inner.maxY() - outer.maxY(), 0.0});
 }
 
-// The area a view's subviews can be seen in, on the screen: its bounds, or for a scroll view
-// the content it scrolls through; within what its ancestors that mask to their bounds show.
-gfx::Rect scrollableExtent(const ScrollView& scroll) {
-  if (!scroll.isScrollEnabled()) return screenRectOf(scroll, scroll.bounds());
-  gfx::Point low = scroll.minimumOffset(), high = scroll.maximumOffset();
-  gfx::Size size = scroll.bounds().size;
-  gfx::Rect content(low.x, low.y, std::max(0.0, high.x - low.x) + size.width,
-                    std::max(0.0, high.y - low.y) + size.height);
-  return screenRectOf(scroll, content);
+// Where a scroll view's content can be brought into sight: the part of its frame that can be
+// seen (`window`, on the screen), grown on each side by how far the content can still scroll
+// that way. Content past the screen's edge counts when scrolling brings it into the window.
+gfx::Rect scrollReach(const ScrollView& scroll, const gfx::Rect& window) {
+  if (!scroll.isScrollEnabled() || window.isNull()) return window;
+  const gfx::Point now = scroll.contentOffset(), low = scroll.minimumOffset(), high = scroll.maximumOffset();
+  const double left = std::max(0.0, now.x - low.x), up = std::max(0.0, now.y - low.y);
+  const double right = std::max(0.0, high.x - now.x), down = std::max(0.0, high.y - now.y);
+  return gfx::Rect(window.minX() - left, window.minY() - up, window.width() + left + right,
+                   window.height() + up + down);
 }
 
-// What the layers that mask to their bounds let a view's drawing reach: up to the nearest
-// scroll view above it, whose whole scrollable content can be brought into sight (nothing
-// when the scroll view itself is out of sight).
+// What the layers that mask to their bounds and the screen's edge let a view's drawing reach:
+// up to the nearest scroll view above it, whose content can be brought into the part of it
+// that can be seen (nothing when none of it can).
 gfx::Rect reachableArea(const View& view, const gfx::Rect& screen) {
-  gfx::Rect area = screen;
+  std::optional<gfx::Rect> area;
+  auto clip = [&area](const gfx::Rect& r) { area = area ? area->intersection(r) : r; };
   for (const View* v = &view; v; v = v->superview()) {
     auto* scroll = dynamic_cast<const ScrollView*>(v);
     if (scroll && v != &view) {
-      if (screenRectOf(*v, v->bounds()).intersection(reachableArea(*v, screen)).isNull()) return gfx::Rect::null();
-      return area.intersection(scrollableExtent(*scroll));
+      const gfx::Rect window = screenRectOf(*v, v->bounds()).intersection(reachableArea(*v, screen));
+      if (window.isNull()) return gfx::Rect::null();
+      clip(scrollReach(*scroll, window));
+      return *area;
     }
-    if (v->clipsToBounds()) area = area.intersection(screenRectOf(*v, v->bounds()));
+    if (v->clipsToBounds()) clip(screenRectOf(*v, v->bounds()));
   }
-  return area;
+  clip(screen);
+  return *area;
 }
 
 // What the layers that mask to their bounds show of a view's drawing now.
@@ -223,6 +233,15 @@ TextGeometry geometryOf(const DrawnText& drawn) {
     // The renderer truncates a line that measures any wider than its box.
     g.cut = limit > 0 && full.width > limit + kMeasureEpsilon;
     g.wide = true;
+    // Blanks at either end of a whole line take room but draw nothing (a title padded to
+    // leave room for an icon beside it): the ink is what lies between them.
+    const std::size_t first = drawn.text.find_first_not_of(' '), last = drawn.text.find_last_not_of(' ');
+    if (!g.cut && first != std::string::npos && (first > 0 || last + 1 < drawn.text.size())) {
+      const double lead = first > 0 ? metrics.measure(drawn.text.substr(0, first), drawn.font).width : 0;
+      const double trail =
+          last + 1 < drawn.text.size() ? metrics.measure(drawn.text.substr(last + 1), drawn.font).width : 0;
+      g.ink = gfx::Rect(g.ink.minX() + lead, g.ink.minY(), std::max(0.0, g.ink.width() - lead - trail), g.ink.height());
+    }
     return g;
   }
   const gfx::Size kept = metrics.measureIn(drawn.text, drawn.font, drawn.rect.size, drawn.options.lineBreak);
@@ -231,6 +250,21 @@ TextGeometry geometryOf(const DrawnText& drawn) {
   g.ink = gfx::Rect(alignedX(drawn.rect, kept.width, drawn.options.alignment), drawn.rect.minY(), kept.width,
                     kept.height);
   g.cut = drawn.rect.height() > 0 && whole.height > kept.height + kMeasureEpsilon;
+  // Blank lines before or after the text (a label's text padded to sit at its top or bottom)
+  // draw nothing: the ink is the lines between them.
+  const std::size_t first = drawn.text.find_first_not_of(" \n"), last = drawn.text.find_last_not_of(" \n");
+  if (!g.cut && first != std::string::npos && (first > 0 || last + 1 < drawn.text.size())) {
+    const std::size_t lineStart = drawn.text.rfind('\n', first);
+    const std::string_view lead =
+        lineStart == std::string::npos ? std::string_view() : std::string_view(drawn.text).substr(0, lineStart + 1);
+    const double above = std::count(lead.begin(), lead.end(), '\n') * g.lineHeight;
+    const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const std::size_t lineEnd = drawn.text.find('\n', last);
+    const std::string body = drawn.text.substr(from, (lineEnd == std::string::npos ? drawn.text.size() : lineEnd) - from);
+    const gfx::Size ink = metrics.measureIn(body, drawn.font, drawn.rect.size, drawn.options.lineBreak);
+    g.ink = gfx::Rect(alignedX(drawn.rect, ink.width, drawn.options.alignment), drawn.rect.minY() + above, ink.width,
+                      std::min(ink.height, std::max(0.0, kept.height - above)));
+  }
   if (drawn.rect.height() < 2 * g.lineHeight && gfx::splitLines(drawn.text).size() == 1) {
     // A box of one line: what is missing is width.
     g.needed = metrics.measure(drawn.text, drawn.font).width;
@@ -277,6 +311,32 @@ public:
     return false;
   }
 
+  // The part of a rect that views painted after `view` leave in sight: a cover across the
+  // rect's whole height or width takes off the side it lies over (a page over the left part
+  // of a list leaves the list's right part). Null when all of it is covered.
+  gfx::Rect uncovered(const View& view, gfx::Rect rect) const {
+    auto it = order_.find(&view);
+    if (it == order_.end()) return gfx::Rect::null();
+    for (const Cover& cover : covers_) {
+      if (cover.order <= it->second || rect.isNull()) continue;
+      const gfx::Rect& c = cover.area;
+      if (overhang(rect, c) <= 0.5) return gfx::Rect::null();
+      if (c.intersection(rect).isEmpty()) continue;
+      const bool acrossHeight = c.minY() <= rect.minY() + 0.5 && c.maxY() >= rect.maxY() - 0.5;
+      const bool acrossWidth = c.minX() <= rect.minX() + 0.5 && c.maxX() >= rect.maxX() - 0.5;
+      if (acrossHeight && c.minX() <= rect.minX() + 0.5) {
+        rect = gfx::Rect(c.maxX(), rect.minY(), rect.maxX() - c.maxX(), rect.height());
+      } else if (acrossHeight && c.maxX() >= rect.maxX() - 0.5) {
+        rect = gfx::Rect(rect.minX(), rect.minY(), c.minX() - rect.minX(), rect.height());
+      } else if (acrossWidth && c.minY() <= rect.minY() + 0.5) {
+        rect = gfx::Rect(rect.minX(), c.maxY(), rect.width(), rect.maxY() - c.maxY());
+      } else if (acrossWidth && c.maxY() >= rect.maxY() - 0.5) {
+        rect = gfx::Rect(rect.minX(), rect.minY(), rect.width(), c.minY() - rect.minY());
+      }
+    }
+    return rect;
+  }
+
 private:
   struct Cover {
     int order;
@@ -320,9 +380,9 @@ public:
       if (!drawn.view || blank(drawn.text) || rotated(drawn.transform)) continue;
       const TextGeometry g = geometryOf(drawn);
       const gfx::Rect ink = drawn.transform.apply(g.ink);
-      const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_));
-      const gfx::Rect visible = ink.intersection(now);
-      if (visible.isNull() || order_.hides(*drawn.view, visible)) continue;
+      const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_)).intersection(screen_);
+      const gfx::Rect visible = order_.uncovered(*drawn.view, ink.intersection(now));
+      if (visible.isNull() || visible.isEmpty()) continue;
       if (visible.width() >= 1 && visible.height() >= 1) placed.push_back({&drawn, ink, visible, g.lineHeight});
       if (!inScope(*drawn.view)) continue;
       const std::string where = layoutViewName(*drawn.view);
@@ -429,7 +489,7 @@ private:
     }
     gfx::Rect inner;
     if (auto* scroll = dynamic_cast<const ScrollView*>(&view); scroll && !frame.intersection(area).isNull()) {
-      inner = scrollableExtent(*scroll);
+      inner = scrollReach(*scroll, frame.intersection(area));
     } else {
       inner = frame.intersection(area);
     }

@@ -201,6 +201,8 @@ void TextField::drawPlaceholderInRect(gfx::Context& ctx, gfx::Rect rect) {
   gfx::TextOptions o;
   o.alignment = alignment_;
   o.lineBreak = gfx::LineBreakMode::TruncatingTail;
+  // The hint shrinks as the text does before it is truncated.
+  if (adjusts_ && minimumFontSize_ > 0) o.minimumFontSize = minimumFontSize_;
   ctx.setFillColor(gfx::Color::placeholderGrey());
   ctx.drawText(placeholder_, gfx::Point{rect.origin.x, rect.origin.y + (rect.size.height - h) / 2},
                rect.size.width, font_, o);

@@ -110,22 +110,30 @@ void QZRUIHQINTopView::DrawString() {
       order = made.get();
     }
     order->setTextColor(orderColour);
-    gfx::Rect b = label->bounds();
+    const bool ordered = title->enabled && !endsWith(title->text, "↓") && !endsWith(title->text, "↑");
+    order->setFont(label->font());
+    order->setText(ordered ? icon : std::string());
+    order->setHidden(!ordered);
+    // The icon lies inside the title's label (which clips): after the text of a left-aligned
+    // title, else at its right end, where the title leaves blanks as wide as the icon.
+    const gfx::FontMetrics& metrics = gfx::FontMetrics::current();
+    const double iconWidth = icon.empty() ? 0 : std::ceil(metrics.measure(icon, label->font()).width);
+    std::string padded = title->text;
     if (topLeft) {
       gfx::Rect f = label->frame();
       label->setFrame({f.origin.x + 5, f.origin.y, f.size.width - 5, f.size.height});
-      double textWidth = gfx::FontMetrics::current().measure(title->text, label->font()).width;
-      order->setFrame({textWidth - 3, 0, b.size.width - 5, b.size.height});
+      const gfx::Rect b = label->bounds();
+      const double textWidth = metrics.measure(title->text, label->font()).width;
+      order->setFrame({std::max(0.0, std::min(textWidth + 1, b.size.width - iconWidth)), 0, iconWidth, b.size.height});
     } else {
-      order->setFrame({b.size.width - 5, 0, b.size.width, b.size.height});
+      const gfx::Rect b = label->bounds();
+      order->setFrame({std::max(0.0, b.size.width - iconWidth), 0, iconWidth, b.size.height});
+      if (ordered) {
+        const double space = std::max(1.0, metrics.measure(" ", label->font()).width);
+        padded += std::string(static_cast<std::size_t>(std::ceil((iconWidth + 1) / space)), ' ');
+      }
     }
-    const bool ordered = title->enabled && !endsWith(title->text, "↓") && !endsWith(title->text, "↑");
-    order->setText(ordered ? icon : std::string());
-    order->setHidden(!ordered);
-    // A right-aligned title leaves room for its order icon, and only when the icon shows.
-    label->setText(topLeft || !ordered ? title->text : title->text + "    ");
-    // The first column's values are left-aligned, so is its title (its order icon follows
-    // the text); the other titles sit right as their values do.
+    label->setText(padded);
     label->setTextAlignment(topLeft ? gfx::TextAlignment::Left : gfx::TextAlignment::Right);
     label->setBackgroundColor(gfx::Color::clear());
     label->setHidden(false);

@@ -55,6 +55,15 @@ QZRUIBaseGridView::QZRUIBaseGridView() {
   nTopViewHeight_ = nDefaultCellHeight_ * static_cast<double>(fixRowCount_) + 40;
 }
 
+double QZRUIBaseGridView::shownCellWidth() const {
+  const double fixedWidth = std::max(0.0, nLeftCellWidth_ * static_cast<double>(fixColCount_) - 1);
+  const double pane = frame().size.width - fixedWidth;
+  if (!ui::Device::current().isPad() || colCount_ < 2 || pane <= 0 || nDefaultCellWidth_ <= 0) return nDefaultCellWidth_;
+  if (nDefaultCellWidth_ * static_cast<double>(colCount_) <= pane + 0.5) return nDefaultCellWidth_;
+  const double whole = std::max(1.0, std::floor(pane / nDefaultCellWidth_));
+  return pane / whole;
+}
+
 void QZRUIBaseGridView::setFrame(gfx::Rect frame) {
   ui::View::setFrame(frame);
   onSetSubViewFrame(frame);
@@ -96,7 +105,7 @@ void QZRUIBaseGridView::sizeRequestWindow(gfx::Rect rect) {
       rowCount_ = window;
       reqAdd_ = 0;
     }
-    gfx::Size size{nDefaultCellWidth_ * static_cast<double>(colCount_),
+    gfx::Size size{shownCellWidth() * static_cast<double>(colCount_),
                    rowHeight * static_cast<double>(rowCount_)};
     size.width = std::max(size.width, rect.size.width);
     szCenterViewSize_ = size;
@@ -106,7 +115,7 @@ void QZRUIBaseGridView::sizeRequestWindow(gfx::Rect rect) {
   auto whole = static_cast<long long>(usable);
   auto row = static_cast<long long>(rowHeight);
   if (rowCount_ <= nPageRow_ && row > 0 && whole % row != 0) ++rowCount_;
-  SetCenterViewSize({nDefaultCellWidth_ * static_cast<double>(colCount_),
+  SetCenterViewSize({shownCellWidth() * static_cast<double>(colCount_),
                      rowHeight * static_cast<double>(rowCount_)});
 }
 

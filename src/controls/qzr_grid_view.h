@@ -93,6 +93,10 @@ public:
   void setNDefaultCellHeight(double v);  // lays out again, always
   double nDefaultCellWidth() const { return nDefaultCellWidth_; }
   void setNDefaultCellWidth(double v) { nDefaultCellWidth_ = v; }
+  // The width the scrolling columns are drawn at: the default, except on a tablet whose
+  // columns overflow the pane, where they widen so that the pane shows whole columns (no
+  // column cut mid-number at the pane's right edge while the grid is at rest).
+  double shownCellWidth() const;
   std::int64_t colCount() const { return colCount_; }
   void setColCount(std::int64_t v);  // lays out again when changed
   std::int64_t rowCount() const { return rowCount_; }

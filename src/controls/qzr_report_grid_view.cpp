@@ -67,7 +67,7 @@ void QZRUIReportGridView::onSetSubViewFrame(gfx::Rect rect) {
   } else {
     inTopView_->setBLeftTop(fixColCount_ < 1);
   }
-  inTopView_->setCellWidth(nDefaultCellWidth_);
+  inTopView_->setCellWidth(shownCellWidth());
   inTopView_->setCellHeight(rowHeight);
   inTopView_->setRowCount(fixRowCount_);
   inTopView_->setColCount(colCount_);
@@ -95,7 +95,7 @@ void QZRUIReportGridView::onSetSubViewFrame(gfx::Rect rect) {
   } else {
     inCenterView_->setBFirstColLeft(fixColCount_ < 1);
   }
-  inCenterView_->setCellWidth(nDefaultCellWidth_);
+  inCenterView_->setCellWidth(shownCellWidth());
   inCenterView_->setCellHeight(rowHeight);
   inCenterView_->setFrame({0, 0, width, contentHeight});
 
@@ -212,7 +212,7 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
     inCenterView_->setHaveButton(reportType_);
     inCenterView_->setAyGridData(ayGriddata_);
     inCenterView_->setCellHeight(nDefaultCellHeight_);
-    inCenterView_->setCellWidth(nDefaultCellWidth_);
+    inCenterView_->setCellWidth(shownCellWidth());
     inCenterView_->setColCount(colCount_);
     inCenterView_->setRowCount(rowCount_);
   }
@@ -223,7 +223,7 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
     if (inLeftView_) inLeftView_->doSelectAtRow(-1);
     if (inCenterView_) inCenterView_->setCurIndexRow(-1);
   }
-  SetCenterViewSize({nDefaultCellWidth_ * static_cast<double>(colCount_),
+  SetCenterViewSize({shownCellWidth() * static_cast<double>(colCount_),
                      nDefaultCellHeight_ * static_cast<double>(rowCount_)});
   showEmptyNotice(ayGriddata_.empty() && ayFixData_.empty());
   setNeedsDisplay();
@@ -259,7 +259,7 @@ void QZRUIReportGridView::setShowColNum(std::int64_t n) {
   if (isPhone() && colCount_ >= 1 && colCount_ <= 2) nDefaultCellWidth_ = static_cast<double>(240 / colCount_);
   if (nMaxColNum_ >= 1) colCount_ = nMaxColNum_ - 1;
   if (inTopView_) {
-    inTopView_->setCellWidth(nDefaultCellWidth_);
+    inTopView_->setCellWidth(shownCellWidth());
     inTopView_->setColCount(colCount_);
   }
   if (inCenterView_) inCenterView_->setColCount(colCount_);
@@ -284,7 +284,7 @@ void QZRUIReportGridView::ClearGridData() {
     inCenterView_->setRowCount(rowCount_);
     inCenterView_->setColCount(colCount_);
   }
-  SetCenterViewSize({nDefaultCellWidth_ * static_cast<double>(colCount_),
+  SetCenterViewSize({shownCellWidth() * static_cast<double>(colCount_),
                      nDefaultCellHeight_ * static_cast<double>(rowCount_)});
   if (centerview_) centerview_->setContentOffset(gfx::Point{0, 0}, false);
   curIndexRow_ = -1;

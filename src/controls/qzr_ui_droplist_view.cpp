@@ -278,7 +278,10 @@ void qzrUIDroplistView::initsubframe() {
   double room = dropbtnMode ? szDropImg.width - 7 : 0;
   double h = nShowSuper ? hb : hb / static_cast<double>(nShowListRow + 1);
   fCellHeight = h;
-  double t = w - room;
+  // The text (field or button) ends where the drop button starts, so the two never lie over
+  // each other.
+  const double x = w - szDropImg.width - 1;
+  double t = dropbtnMode ? std::max(0.0, x) : w;
   backView_->setHidden(false);
   backView_->setFrame(gfx::Rect(0, 0, w, h));
   backView_->setBackgroundColor(field_->backgroundColor());
@@ -292,7 +295,6 @@ void qzrUIDroplistView::initsubframe() {
   if (textButton_->contentHorizontalAlignment() == ui::ContentHorizontalAlignment::Center)
     textButton_->setFrame(gfx::Rect(room, 2, t - 10 - room, h - 4));
   dropButton_->setHidden(!dropbtnMode);
-  double x = w - szDropImg.width - 1;
   if (edit) dropButton_->setFrame(gfx::Rect(x, 0, szDropImg.width, h));
   else dropButton_->setFrame(gfx::Rect(x, textButton_->frame().origin.y, szDropImg.width, textButton_->frame().size.height));
   gfx::Point origin{0, h};

@@ -49,6 +49,9 @@ void qzrUITextField::setProperty(std::string_view property) {
   explicitAlignment_ = false;
 
   setFont(qzrControlFont(15));
+  // A text or hint a little wider than the field shrinks (to 11 points) before it is cut.
+  setAdjustsFontSizeToFitWidth(true);
+  setMinimumFontSize(11);
   setBorderStyle(ui::TextBorderStyle::None);
   layer().cornerRadius = 1.2;
   setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
@@ -242,6 +245,7 @@ void qzrUITextField::drawPlaceholderInRect(gfx::Context& ctx, gfx::Rect rect) {
   gfx::TextOptions options;
   options.lineBreak = gfx::LineBreakMode::TruncatingTail;
   options.alignment = textAlignment();
+  if (adjustsFontSizeToFitWidth() && minimumFontSize() > 0) options.minimumFontSize = minimumFontSize();
   ctx.setFillColor(placeholderColor_ ? *placeholderColor_ : gfx::Color::placeholderGrey());
   ctx.drawText(placeholder(), gfx::Point{rect.origin.x, rect.origin.y + (rect.size.height - line) / 2},
                rect.size.width, font(), options);

@@ -17,6 +17,13 @@
 #include "platform/ui/navigation_controller.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
+namespace {
+
+// The definitions' row of order buttons (确定 and 返回).
+constexpr const char* kFundOrderRow = "QZRXD";
+
+}  // namespace
+
 int64_t qzrFundBaseTradeView::SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit) {
   fields["Reqno"] = nextReqno(limit);
   return qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
@@ -112,6 +119,12 @@ std::optional<bool> qzrFundBaseTradeView::SetFundFrame(gfx::Rect frame, const st
     qzrTradeTable_ = qzrUIVCBaseView::create(formFrame);
     qzrTradeTable_->setQzrDelegate(weak_from_this());
     qzrTradeTable_->setTableConfig(tableConfig);
+    // On a tablet whose trade tool bar confirms, the definition's own row of 确定 and 返回
+    // would be a second row of the same buttons.
+    if (ToolBarConfirms()) {
+      qzrTradeTable_->SetImageHidenFlag(kFundOrderRow, false);
+      qzrTradeTable_->OnRefreshTableView();
+    }
     addSubview(qzrTradeTable_);
   } else {
     qzrTradeTable_->setFrame(formFrame);

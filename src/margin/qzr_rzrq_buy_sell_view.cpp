@@ -66,6 +66,9 @@ std::optional<int> rzrqIndexField(qzrNewMSParse& answer, const char* name) {
   return sys::intValue(text);
 }
 
+// The definitions' row of order buttons (买入 or 卖出, 刷新, 清空).
+constexpr const char* kRZRQOrderRow = "QZRXD";
+
 }  // namespace
 
 gfx::Color qzrRZRQBuySellView::QuoteGrey() {
@@ -96,6 +99,12 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
     qzrTradeView_ = qzrUIVCBaseView::create(formFrame);
     qzrTradeView_->setQzrDelegate(weak_from_this());
     if (k) qzrTradeView_->setTableConfig(k->tableConfig);
+    // On a tablet whose trade tool bar confirms, the definition's own row of order buttons
+    // would be a second row doing the same.
+    if (ToolBarConfirms()) {
+      qzrTradeView_->SetImageHidenFlag(kRZRQOrderRow, false);
+      qzrTradeView_->OnRefreshTableView();
+    }
     addSubview(qzrTradeView_);
   } else {
     qzrTradeView_->setFrame(formFrame);
@@ -104,7 +113,12 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
     qzrTradeView_->setLabelText(k->caption4996, kRZRQCaption1);
     qzrTradeView_->setLabelText(k->caption4998, kRZRQCaption2);
   }
-  if (ui::isPad()) qzrTradeView_->setContentSize(gfx::Size(b.size.width, b.size.height + 50));
+  // A tablet's form scrolls a little past its frame, and always far enough to bring its last
+  // table (the price ladder's lower rows) into sight.
+  if (ui::isPad()) {
+    qzrTradeView_->setContentSize(
+        gfx::Size(b.size.width, std::max(qzrTradeView_->contentSize().height, b.size.height + 50)));
+  }
   if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
 }
 

@@ -77,7 +77,11 @@ void qzrUIRZRQBaseViewController::LoadLayoutView() {
   CreateToolBar();
 }
 
-bool qzrUIRZRQBaseViewController::BuildsBottomTool() const { return rzrqPageBottomTool(); }
+// A page whose bottom tool is the phone's alone builds none on a tablet, where its form's own
+// buttons do the work: one row of them, not two.
+bool qzrUIRZRQBaseViewController::BuildsBottomTool() const {
+  return rzrqPageBottomTool() && (!BottomToolOnPhoneOnly() || !ui::isPad());
+}
 
 void qzrUIRZRQBaseViewController::CreateToolBar() {
   if (!BuildsBottomTool()) return;

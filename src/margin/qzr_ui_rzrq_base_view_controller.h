@@ -57,9 +57,10 @@ protected:
   // The bottom bar's configuration set, or nothing for the fixed list.
   virtual std::optional<std::string> ToolBarSet() const { return std::nullopt; }
   virtual std::vector<std::string> ToolBarItems() const { return {}; }
-  // The bottom tool bar is built: with the configuration's bShowbottomTool.
+  // The bottom tool bar is built: with the configuration's bShowbottomTool (on a phone only
+  // where BottomToolOnPhoneOnly).
   virtual bool BuildsBottomTool() const;
-  // The 44 points of the bottom tool bar are left free on a phone only.
+  // The bottom tool bar is the phone's alone: a tablet's form keeps its own row of buttons.
   virtual bool BottomToolOnPhoneOnly() const { return false; }
   // The 44 points are left free: with the configuration's bShowbottomTool (on a phone only
   // where BottomToolOnPhoneOnly); the query pages always keep them.

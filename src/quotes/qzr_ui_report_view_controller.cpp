@@ -169,6 +169,7 @@ void QZRUIReportViewController::LoadLayoutReportView(gfx::Rect B, double T, doub
   const gfx::Rect listFrame(B.origin.x + kMenuWidth, B.origin.y + T, std::max(0.0, W - kMenuWidth), h);
   makeViews(listFrame);
   pMenuView_->setFrame(gfx::Rect(B.origin.x, B.origin.y + T, kMenuWidth, h));
+  pMenuView_->setHidden(false);
   pReportGrid_->setFrame(listFrame);
   pStockDetailView_->setFrame(listFrame);
   pStockDetailView_->setHidden(true);
@@ -179,7 +180,10 @@ void QZRUIReportViewController::LoadLayoutDetaiView(gfx::Rect B, double T, doubl
   const double h = std::max(0.0, B.size.height - T);
   const gfx::Rect listFrame(0, B.origin.y + T, kMenuWidth, h);
   makeViews(listFrame);
+  // Parked left of the page while the detail panel shows: hidden there, so neither taps
+  // nor a reader reach it.
   pMenuView_->setFrame(gfx::Rect(B.origin.x - kMenuWidth, B.origin.y + T, kMenuWidth, h));
+  pMenuView_->setHidden(true);
   pReportGrid_->setFrame(listFrame);
   pStockDetailView_->setFrame(gfx::Rect(kMenuWidth, B.origin.y + T, std::max(0.0, W - kMenuWidth), h));
   pStockDetailView_->setHidden(false);
@@ -318,6 +322,7 @@ void QZRUIReportViewController::OnBtnFullScreen(ui::View*) {
   const double W = base->bounds().size.width;
   const double menuWidth = pMenuView_->frame().size.width;
   pStockDetailView_->setHidden(false);
+  pMenuView_->setHidden(false);
   ui::animate(quotePageSlide(), [&] {
     pMenuView_->setFrame(quotePageMoved(pMenuView_->frame(), menuWidth));
     gfx::Rect list = quotePageMoved(pReportGrid_->frame(), menuWidth);

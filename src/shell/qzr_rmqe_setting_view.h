@@ -96,7 +96,8 @@ private:
 
 class qzrRMQESettingViewController : public QZRUIBaseViewController {
 public:
-  static constexpr double kTitleHeight = 44;
+  // The title bar with the status-bar strip its buttons sit under, as on every page.
+  static constexpr double kTitleHeight = 64;
   static constexpr int32_t kTitleType = 257;
 
   std::string className() const override { return "qzrRMQESettingViewController"; }

@@ -25,6 +25,7 @@ constexpr long kListDetailSell = 3804;
 constexpr long kListDetailSellAlt = 12311;
 constexpr int32_t kListDetailTitleType = 8209;
 constexpr double kListDetailPhoneBottomBar = 44;
+constexpr double kListDetailPadToolBar = 44;
 
 bool listDetailPhoneLeavesOut(long tag) { return tag == 6808 || tag == 6809 || tag == 6810 || tag == 6802; }
 
@@ -89,7 +90,9 @@ void qzrUIListDetailViewController::LoadLayoutView() {
 
   const double top = titleBarBottom();
   double height = bounds.size.height - top;
-  if (!ui::isPad()) height -= kListDetailPhoneBottomBar;
+  // Room at the bottom for the bar of 上条/下条 (the tablet's tool bar goes right under the
+  // detail view) or the phone's bottom bar.
+  height -= ui::isPad() ? kListDetailPadToolBar : kListDetailPhoneBottomBar;
   const gfx::Rect frame(0, top, bounds.size.width, std::max(0.0, height));
 
   if (!pDetailView_) {

@@ -9,6 +9,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -31,6 +32,17 @@ void tradeListHideFourthButton(QZRUIBaseViewController& page) {
   if (!config || !config->bNSearchFuncJY()) return;
   if (auto bar = page.qzrTitleView())
     if (auto* fourth = bar->fourthBtn()) fourth->setHidden(true);
+}
+
+// The page's bottom bar carries the list's buttons (刷新, 撤单, ...): the list form's own
+// trade tool bar (a tablet's) would be a second row of them, so it goes and the list takes
+// its room.
+void tradeListFormFrame(QZRUIBaseViewController& page, qzrBaseTradeView& form) {
+  form.setFrame(tradeListFrame(page));
+  if (form.pTradeToolBar() && !form.pTradeToolBar()->isHidden()) {
+    form.ShowTool(false);
+    form.setFrame(tradeListFrame(page));
+  }
 }
 
 template <class Page>
@@ -93,7 +105,7 @@ void qzrUITradeSearchViewController::LoadLayoutView() {
     else view()->addSubview(pSearchView_);
   }
   pSearchView_->setNMsgType(nMsgType());
-  pSearchView_->setFrame(tradeListFrame(*this));
+  tradeListFormFrame(*this, *pSearchView_);
   CreateToolBar();
   tradeListHideFourthButton(*this);
 }
@@ -182,7 +194,7 @@ void qzrUITradeWithDrawViewController::LoadLayoutView() {
     else view()->addSubview(pWithDrawView_);
   }
   pWithDrawView_->setNMsgType(id);
-  pWithDrawView_->setFrame(tradeListFrame(*this));
+  tradeListFormFrame(*this, *pWithDrawView_);
   CreateToolBar();
   tradeListHideFourthButton(*this);
 }

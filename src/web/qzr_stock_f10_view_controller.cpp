@@ -1,5 +1,7 @@
 #include "web/qzr_stock_f10_view_controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -22,16 +24,27 @@ void qzrStockF10ViewController::viewDidLoad() {
 void qzrStockF10ViewController::LoadLayoutView() {
   const gfx::Rect bounds = qzrBounds();
   if (bounds.isNull() || bounds.isEmpty()) return;
+  // The pop-over's size at most, else the page's own (a phone's screen): the title bar of the
+  // usual height (its status-bar strip included), the item list on the left third, the text
+  // beside it and the row of 上一条/下一条 under the text.
+  const double width = std::min(kWidth, bounds.size.width);
+  const double height = std::min(kHeight, bounds.size.height);
+  constexpr double kBarHeight = 64, kButtonRow = 44;
   onSetQzrTitleView(std::string("F10"), 4097);
   if (auto bar = qzrTitleView()) {
     bar->setBHasCloseBtn(true);
-    bar->setFrame(gfx::Rect(0, 0, kWidth, 34));
+    bar->setFrame(gfx::Rect(0, 0, width, kBarHeight));
   }
   auto content = qzrBaseView();
   if (!content) return;
   auto self = std::static_pointer_cast<qzrStockF10ViewController>(shared_from_this());
-  const gfx::Rect listFrame(0, 34, 200, kHeight - 34);
-  const gfx::Rect textFrame(200, 34, 400, kHeight - 34);
+  const double listWidth = std::floor(width / 3);
+  const double below = std::max(0.0, height - kBarHeight);
+  const gfx::Rect listFrame(0, kBarHeight, listWidth, below);
+  const gfx::Rect textFrame(listWidth, kBarHeight, width - listWidth, std::max(0.0, below - kButtonRow));
+  const double buttonTop = height - kButtonRow + (kButtonRow - 35) / 2;
+  if (prevButton_) prevButton_->setFrame(gfx::Rect(width - 180, buttonTop, 80, 35));
+  if (nextButton_) nextButton_->setFrame(gfx::Rect(width - 90, buttonTop, 80, 35));
   if (qzrTableInfoView_) {
     qzrTableInfoView_->setFrame(listFrame);
   } else {
@@ -54,7 +67,7 @@ void qzrStockF10ViewController::LoadLayoutView() {
   auto makeButton = [&](const char* title, double x, void (qzrStockF10ViewController::*op)()) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::System);
     button->setTintColor(qzrThemeColor::qzrThemeTintColor());
-    button->setFrame(gfx::Rect(x, 630, 80, 35));
+    button->setFrame(gfx::Rect(x, buttonTop, 80, 35));
     button->setTitle(std::string(title), ui::ControlStateNormal);
     button->addTarget(
         std::weak_ptr<void>(self), title,
@@ -63,9 +76,10 @@ void qzrStockF10ViewController::LoadLayoutView() {
         },
         ui::ControlEventTouchUpInside);
     content->addSubview(button);
+    return button;
   };
-  makeButton("上一条", 400, &qzrStockF10ViewController::OnBtnPre);
-  makeButton("下一条", 500, &qzrStockF10ViewController::OnBtnNext);
+  prevButton_ = makeButton("上一条", width - 180, &qzrStockF10ViewController::OnBtnPre);
+  nextButton_ = makeButton("下一条", width - 90, &qzrStockF10ViewController::OnBtnNext);
 }
 
 void qzrStockF10ViewController::OnRefreshData() {

@@ -13,6 +13,9 @@
 
 class qzrInfoContentView;
 class qzrInfoTableView;
+namespace ui {
+class Button;
+}
 
 class qzrStockF10ViewController : public QZRUIBaseViewController,
                                   public qzrInfoDelegate,
@@ -28,8 +31,9 @@ public:
 
   // The pop-over size, the base's, the layout and the item list's request.
   void viewDidLoad() override;
-  // Title bar "F10" (type 4097, close button), item list 200 wide, content 400 wide, the two
-  // step buttons; made once, nothing while the page has no size.
+  // Title bar "F10" (type 4097, close button), item list on the left third, content beside
+  // it, the two step buttons under the content, within the pop-over's size or the page's when
+  // smaller; made once and placed again on each call, nothing while the page has no size.
   void LoadLayoutView() override;
   void CreateToolBar() override {}
   // The item list asks for the stock's items (its opened sub-items forgotten).
@@ -49,6 +53,7 @@ public:
 private:
   std::shared_ptr<qzrInfoTableView> qzrTableInfoView_;
   std::shared_ptr<qzrInfoContentView> qzrContentInfoView_;
+  std::shared_ptr<ui::Button> prevButton_, nextButton_;
   int32_t nLevel_ = 0;
 };
 

@@ -368,6 +368,9 @@ void QzrViewController::viewDidLoad() {
   addressField_->setBackgroundColor(gfx::Color::white());
   addressField_->setKeyboardType(ui::KeyboardType::URL);
   addressField_->setText(kDefaultPage);
+  // A long address shrinks a little before it is cut.
+  addressField_->setAdjustsFontSizeToFitWidth(true);
+  addressField_->setMinimumFontSize(11);
   page->addSubview(addressField_);
 
   auto makeButton = [&](const char* title, void (QzrViewController::*op)()) {

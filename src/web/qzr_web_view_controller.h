@@ -145,7 +145,8 @@ public:
   static constexpr const char* kClassName = "QzrViewController";
   static constexpr const char* kTitle = "设置地址";
   static constexpr const char* kDefaultPage = "kmlcajax/kh/kh_warmtip.htm";
-  static constexpr double kTitleHeight = 44;
+  // The title bar with the status-bar strip its buttons sit under, as on every page.
+  static constexpr double kTitleHeight = 64;
 
   std::string className() const override { return kClassName; }
 

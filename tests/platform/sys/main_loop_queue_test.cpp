@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/group.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
@@ -255,6 +256,33 @@ TEST_F(MainLoopWaiterTest, AnIdleRunUntilSleepsUntilAPostOrItsTimeOut) {
   poster.join();
   EXPECT_EQ(waiter->waits, 1);
   EXPECT_GT(waiter->firstLimit, 29);
+  EXPECT_EQ(waiter->cappedTimeOuts, 0);
+}
+
+// An idle run() on the real clock is woken by posts and stop() only: work ending on another
+// thread (a queue item, a socket completion) posts what the main loop must see, so its end
+// alone does not wake it. A pump waiting for a condition is woken by it.
+TEST_F(MainLoopWaiterTest, WorkEndingElsewhereWakesAPumpButNotAnIdleRun) {
+  std::thread worker([this] {
+    while (waiter->waitCount() == 0) std::this_thread::yield();
+    sys::Activity::begin();
+    sys::Activity::end();
+    MainLoop::shared().stop();
+  });
+  MainLoop::shared().run();
+  worker.join();
+  EXPECT_EQ(waiter->waits, 1);
+  EXPECT_EQ(waiter->wakes, 1) << "only stop() woke it";
+
+  std::atomic<bool> finished{false};
+  std::thread other([&] {
+    while (waiter->waitCount() == 1) std::this_thread::yield();
+    sys::Activity::begin();
+    finished = true;
+    sys::Activity::end();
+  });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return finished.load(); }, 30));
+  other.join();
   EXPECT_EQ(waiter->cappedTimeOuts, 0);
 }
 

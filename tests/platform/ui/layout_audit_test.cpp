@@ -8,6 +8,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/ui/button.h"
+#include "platform/ui/device.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/scroll_view.h"
@@ -103,6 +104,49 @@ TEST_F(LayoutAuditTest, EachCaseGivesTheFindingsAUserWouldSee) {
          scroll->setContentSize({100, 200});
          scroll->addSubview(label(Rect(0, 150, 100, 20), "abcd"));
          c.addSubview(scroll);
+       },
+       {}},
+      {"a label past the screen's edge in content that scrolls it into sight",
+       [](View& c) {
+         const double edge = Device::current().screenBounds().width();
+         auto scroll = std::make_shared<ScrollView>(Rect(10, 10, edge - 10, 50));
+         scroll->setContentSize({3000, 50});
+         scroll->addSubview(label(Rect(edge - 40, 10, 60, 20), "abcdefgh"));
+         c.addSubview(scroll);
+       },
+       {}},
+      {"a label past the screen's edge in a scroll view wider than the screen that does not scroll",
+       [](View& c) {
+         auto scroll = std::make_shared<ScrollView>(Rect(10, 10, 3000, 50));
+         scroll->setContentSize({3000, 50});
+         const double edge = Device::current().screenBounds().width();
+         scroll->addSubview(label(Rect(edge - 30, 10, 60, 20), "abcdefgh"));
+         c.addSubview(scroll);
+       },
+       {"clipped UILabel", "outside UIScrollView"}},
+      {"a title padded with blanks for the icon drawn in them",
+       [](View& c) {
+         auto title = label(Rect(10, 10, 60, 20), "ab      ");
+         title->setTextAlignment(gfx::TextAlignment::Right);
+         c.addSubview(title);
+         c.addSubview(label(Rect(50, 10, 20, 20), "x"));
+       },
+       {}},
+      {"a text padded with a blank line to sit at its top, a time in the line under it",
+       [](View& c) {
+         auto title = label(Rect(10, 10, 100, 25), "abcdefghijklmnop\n ");
+         title->setNumberOfLines(2);
+         c.addSubview(title);
+         c.addSubview(label(Rect(60, 22.5, 40, 12.5), "ab:cd"));
+       },
+       {}},
+      {"a label partly under a later page, beside a label on that page",
+       [](View& c) {
+         c.addSubview(label(Rect(10, 10, 100, 20), "abcdefghijklmnop"));
+         auto page = std::make_shared<View>(Rect(50, 0, 200, 100));
+         page->setBackgroundColor(gfx::Color::white());
+         page->addSubview(label(Rect(5, 10, 60, 20), "ijkl"));
+         c.addSubview(page);
        },
        {}},
       {"grey text on white",

@@ -79,7 +79,7 @@ TEST_F(GridPictureTest, QuoteGridOnPhoneAndTablet) {
     // the third data row (the current row) and of the fifth.
     const double rowTop = 20 + grid->nTopViewHeight();
     const double rowHeight = grid->nDefaultCellHeight();
-    const int x = static_cast<int>(2 * (grid->centerview()->frame().origin.x + 2 * grid->nDefaultCellWidth() + 3));
+    const int x = static_cast<int>(2 * (grid->centerview()->frame().origin.x + 2 * grid->shownCellWidth() + 3));
     const gfx::Color title = image->pixel(x, static_cast<int>(2 * (20 + grid->nTopViewHeight() / 2)));
     const gfx::Color current = image->pixel(x, static_cast<int>(2 * (rowTop + 2.5 * rowHeight)));
     const gfx::Color plain = image->pixel(x, static_cast<int>(2 * (rowTop + 4.5 * rowHeight)));

@@ -158,6 +158,36 @@ TEST_F(GridTest, DefaultsFollowTheDevice) {
   EXPECT_EQ(pad.nTopViewHeight(), 40);
 }
 
+TEST_F(GridTest, ATabletPaneShowsWholeColumnsAtRest) {
+  struct Case {
+    const char* what;
+    bool pad;
+    double width;    // the grid's; the fixed column takes 119 on a tablet, 79 on a phone
+    std::int64_t columns;
+    double shown;    // the width the scrolling columns are drawn at
+  } cases[] = {
+      {"tablet, nine columns of 105 over a 905 pane: eight whole ones show", true, 1024, 9, 905.0 / 8},
+      {"tablet, columns that fit keep their width", true, 1024, 8, 105},
+      {"tablet, a pane narrower than one column shows one", true, 210, 9, 91},
+      {"phone keeps its widths", false, 320, 6, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Device::current().setIdiom(c.pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+    auto grid = std::make_shared<QZRUIReportGridView>();
+    grid->setColCount(c.columns);
+    grid->setFrame({0, 0, c.width, 480});
+    EXPECT_DOUBLE_EQ(grid->shownCellWidth(), c.shown);
+    EXPECT_GE(grid->centerview()->contentSize().width, c.shown * static_cast<double>(c.columns));
+    EXPECT_DOUBLE_EQ(grid->inCenterView()->cellWidth(), c.shown);
+    // Columns that overflow the pane fill it with whole ones: its right edge is a column's.
+    const double pane = grid->centerview()->frame().size.width;
+    if (c.pad && c.shown * static_cast<double>(c.columns) > pane) {
+      EXPECT_NEAR(pane / c.shown, std::round(pane / c.shown), 1e-9);
+    }
+  }
+}
+
 TEST_F(GridTest, LayoutSizesTheWindowAndPlacesThePanes) {
   auto grid = QZRUIReportGridView::create({0, 0, 320, 480});
   EXPECT_EQ(grid->nPageRow(), 11);
@@ -657,7 +687,13 @@ TEST_F(GridTest, HeaderBandsAndOrderIcons) {
 
   EXPECT_EQ(header->labelAt(0, 0)->frame(), gfx::Rect(0, 0, 75, 30));
   EXPECT_EQ(header->labelAt(1, 2)->frame(), gfx::Rect(160, 30, 75, 38));
-  EXPECT_EQ(header->labelAt(0, 1)->text(), "涨幅    ");  // room for its order icon
+  // A sortable title leaves blanks at its end for the order icon, which lies within the
+  // title's label (the label clips what passes its edges).
+  const std::string sortable = header->labelAt(0, 1)->text();
+  EXPECT_EQ(sortable.rfind("涨幅 ", 0), 0u) << sortable;
+  const gfx::Rect icon = header->orderIconAt(1)->frame();
+  EXPECT_LE(icon.maxX(), header->labelAt(0, 1)->bounds().maxX());
+  EXPECT_GE(icon.minX(), 0);
   EXPECT_TRUE(header->orderIconAt(0)->isHidden());   // the arrow is already there
   EXPECT_FALSE(header->orderIconAt(1)->isHidden());  // sortable
   EXPECT_TRUE(header->orderIconAt(2)->isHidden());   // not sortable

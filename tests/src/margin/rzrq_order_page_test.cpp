@@ -153,6 +153,11 @@ TEST_F(MarginTest, KindTableByOrderId) {
     EXPECT_EQ(info->field("CREDITTYPE"), c.creditType);
     ASSERT_TRUE(form->pTradeToolBar());
     EXPECT_EQ(form->pTradeToolBar()->pBtnArray(), c.padButtons);
+    // One row of order buttons: the form's own (买入 or 卖出, tag 10000) only where the tool
+    // bar has no 确定.
+    auto own = form->qzrTradeView()->getViewWithTag(10000);
+    const bool ownRow = own && !own->isHidden() && own->superview() && own->frame().size.height > 0;
+    EXPECT_EQ(ownRow, c.padButtons.empty());
   }
   EXPECT_EQ(qzrRZRQOrderKindOf(3928), nullptr);
   EXPECT_EQ(qzrRZRQOppositeId(3928), 0);
@@ -176,7 +181,8 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
     EXPECT_EQ(form->frame(), gfx::Rect(bounds.origin.x, bounds.origin.y + titleHeight, bounds.size.width,
                                        bounds.size.height - titleHeight - c.cut));
     EXPECT_EQ(form->superview(), page->qzrBaseView().get()) << "the base view owns the form";
-    EXPECT_EQ(page->toolBar() != nullptr, c.bottomTool);
+    // A tablet's form keeps its own bar: no page bar over it.
+    EXPECT_EQ(page->toolBar() != nullptr, c.bottomTool && !c.pad);
     // A second layout only moves the same form.
     page->LoadLayoutView();
     EXPECT_EQ(page->pRZRQBuySell(), form);
@@ -186,7 +192,12 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
       EXPECT_EQ(form->pTradeToolBar()->frame(),
                 gfx::Rect(0, form->bounds().size.height - 32, form->bounds().size.width, 32));
       EXPECT_EQ(table->frame(), gfx::Rect(0, 0, form->bounds().size.width, form->bounds().size.height - 32));
-      EXPECT_EQ(table->contentSize(), gfx::Size(form->bounds().size.width, form->bounds().size.height + 50));
+      // The form scrolls at least a little past its frame, and to its last table.
+      EXPECT_EQ(table->contentSize().width, form->bounds().size.width);
+      EXPECT_GE(table->contentSize().height, form->bounds().size.height + 50);
+      for (const auto& part : table->subviews()) {
+        if (!part->isHidden()) EXPECT_LE(part->frame().maxY(), table->contentSize().height);
+      }
     } else {
       EXPECT_FALSE(form->pTradeToolBar());
       EXPECT_EQ(table->frame(), form->bounds());

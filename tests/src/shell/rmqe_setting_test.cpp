@@ -102,7 +102,7 @@ TEST_F(RMQESettingTest, PhonePageReadsSetsAndShowsTheNewWindow) {
   simulator.push().setWindow("", {"930", "0"});
   auto page = openPhonePage();
   ASSERT_TRUE(page->pTitleView());
-  EXPECT_EQ(page->pTitleView()->frame(), gfx::Rect(0, 0, page->view()->bounds().size.width, 44));
+  EXPECT_EQ(page->pTitleView()->frame(), gfx::Rect(0, 0, page->view()->bounds().size.width, 64));
   auto form = page->pSetView()->pVCBaseView();
   ASSERT_TRUE(form);
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return form->getComBoxText(kQzrRMQEBeginTime) == "09:30"; }));

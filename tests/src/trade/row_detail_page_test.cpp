@@ -97,7 +97,9 @@ TEST_F(RowDetailPageTest, TabletShowsAPopoverWithTheTwoStepButtons) {
   for (const auto& item : page->toolBar()->items()) tags.push_back(item->tag());
   EXPECT_EQ(tags, (std::vector<long>{6809, 6810}));
   EXPECT_EQ(page->pDetailView()->frame().size.width, 400);
-  EXPECT_EQ(page->pDetailView()->frame().maxY(), 500) << "no bottom row on a tablet";
+  // The tool bar of 上条/下条 goes right under the detail view and stays within the pop-over.
+  EXPECT_EQ(page->pDetailView()->frame().maxY(), 456);
+  EXPECT_EQ(page->toolBar()->frame(), gfx::Rect(0, 456, 400, 44));
 }
 
 TEST_F(RowDetailPageTest, AKeptPageShowsTheRowItIsHandedAgain) {

@@ -107,13 +107,14 @@ TEST_F(StockF10PageTest, LongPressOnF10OpensTheViewerForTheStock) {
   EXPECT_EQ(page->qzrTitleView()->nType(), 4097);
   EXPECT_TRUE(page->qzrTitleView()->bHasCloseBtn());
   ASSERT_NE(page->qzrTableInfoView(), nullptr);
-  EXPECT_EQ(page->qzrTableInfoView()->frame(), gfx::Rect(0, 34, 200, 646));
+  EXPECT_EQ(page->qzrTableInfoView()->frame(), gfx::Rect(0, 64, 200, 616));
   EXPECT_EQ(page->qzrTableInfoView()->nMinShowRow(), 21);
   EXPECT_EQ(page->qzrTableInfoView()->nMaxCount(), 100);
   ASSERT_NE(page->qzrContentInfoView(), nullptr);
-  EXPECT_EQ(page->qzrContentInfoView()->frame(), gfx::Rect(200, 34, 400, 646));
+  // The step buttons sit under the text, not over it.
+  EXPECT_EQ(page->qzrContentInfoView()->frame(), gfx::Rect(200, 64, 400, 572));
   ASSERT_NE(buttonTitled(*page->view(), "上一条"), nullptr);
-  EXPECT_EQ(buttonTitled(*page->view(), "下一条")->frame(), gfx::Rect(500, 630, 80, 35));
+  EXPECT_EQ(buttonTitled(*page->view(), "下一条")->frame(), gfx::Rect(510, 640.5, 80, 35));
   // The item list asked for the stock's items.
   auto request = link->last("81");
   ASSERT_TRUE(request);
