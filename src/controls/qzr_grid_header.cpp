@@ -80,7 +80,17 @@ void QZRUIHQINTopView::CreateTextView() {
 
 void QZRUIHQINTopView::DrawString() {
   if (!ayTitle_) return;
-  const gfx::Color base = style_.tradeGrid() ? qzrThemeColor::qzrThemeTextColorLabel() : qzrThemeColor::qzrThemeHQFixTextColor();
+  // The titles and their order icons read on the title band drawRect paints (its image, when
+  // the skin has one, else its fill): a light skin's band is light.
+  gfx::Color band = style_.tradeGrid() ? qzrThemeColor::qzrThemeBackgroundColorJY() : qzrThemeColor::qzrThemeHQTitleBackColor();
+  if (gfx::ImagePtr titleImage = style_.imageBands() ? imageQzrNamed("QZRReportTitleBG.png") : nullptr) {
+    const gfx::Color middle = titleImage->pixel(titleImage->pixelWidth() / 2, titleImage->pixelHeight() / 2);
+    if (middle.a >= 0.5) band = middle.withAlpha(1);
+  }
+  const gfx::Color titleBase =
+      style_.tradeGrid() ? qzrThemeColor::qzrThemeTextColorLabel() : qzrThemeColor::qzrThemeHQFixTextColor();
+  const gfx::Color base = gfx::readableOn(titleBase, band);
+  const gfx::Color orderColour = gfx::readableOn(colorWithQzrRGBStr("160,160,160"), band);
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string icon = config ? config->nsOrderIconString() : std::string();
   const auto& titles = ayTitle_->titles;
@@ -94,12 +104,12 @@ void QZRUIHQINTopView::DrawString() {
     if (!order) {
       auto made = ui::View::create<ui::Label>();
       made->setTag(kOrderIconTag + static_cast<long>(i));
-      made->setTextColor(colorWithQzrRGBStr("160,160,160"));
       made->setBackgroundColor(gfx::Color::clear());
       made->setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
       label->addSubview(made);
       order = made.get();
     }
+    order->setTextColor(orderColour);
     const bool ordered = title->enabled && !endsWith(title->text, "↓") && !endsWith(title->text, "↑");
     order->setFont(label->font());
     order->setText(ordered ? icon : std::string());
@@ -142,7 +152,7 @@ void QZRUIHQINTopView::DrawString() {
       if (!cell || !label) continue;
       label->setText(cell->text);
       label->setTextAlignment(bLeftTop_ && c == 0 ? gfx::TextAlignment::Left : gfx::TextAlignment::Right);
-      label->setTextColor(cell->textColor.value_or(base));
+      label->setTextColor(cell->textColor.value_or(titleBase));
       if (bandImage) label->setBackgroundColor(gfx::Color::patternImage(bandImage));
       label->setHidden(false);
     }

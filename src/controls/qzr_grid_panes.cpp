@@ -346,9 +346,12 @@ const char* marketIconName(int m) {
   return nullptr;
 }
 
-void showCell(ui::Label& label, const QZRGridData& cell) {
+// A cell's text in its colour, made readable on the row behind it (a light skin's rows are
+// light; the colours of the data are chosen for dark ones).
+void showCell(ui::Label& label, const QZRGridData& cell, const gfx::Color& behind) {
   label.setText(cell.text);
-  label.setTextColor(cell.textColor.value_or(qzrThemeColor::qzrThemeHQFixTextColor()));
+  label.setTextColor(
+      gfx::readableOn(cell.textColor.value_or(qzrThemeColor::qzrThemeHQFixTextColor()), behind, kCellContrast));
   label.setHidden(false);
 }
 
@@ -372,7 +375,8 @@ void QZRUIHQINLeftView::DrawGridData() {
       row.icon->setImage(image);
       row.icon->setHidden(name == nullptr);
     }
-    if (haveCode_ && cells[0]) showCell(*row.code, *cells[0]);
+    const gfx::Color behind = rowBackground(style_, r, r == curIndexRow_);
+    if (haveCode_ && cells[0]) showCell(*row.code, *cells[0], behind);
     for (std::int64_t c = 0; c < colCount_; ++c) {
       const std::size_t k = static_cast<std::size_t>(haveCode_ ? c + 1 : c);
       if (k >= cells.size() || !cells[k]) continue;
@@ -380,7 +384,7 @@ void QZRUIHQINLeftView::DrawGridData() {
                          : static_cast<std::size_t>(c) <= row.columns.size()
                              ? row.columns[static_cast<std::size_t>(c - 1)].get()
                              : nullptr;
-      if (label) showCell(*label, *cells[k]);
+      if (label) showCell(*label, *cells[k], behind);
     }
   }
 }

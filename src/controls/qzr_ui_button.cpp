@@ -5,6 +5,7 @@
 #include "controls/qzr_property_string.h"
 #include "core/image_ext.h"
 #include "core/qzr_device_facts.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/notification_center.h"
 
@@ -87,8 +88,15 @@ void qzrUIButton::setProperty(std::string_view property) {
     if (auto* v = qzrPropertyValue(table, "enabled")) setEnabled(qzrPropertyFlag(*v));
     if (auto* v = qzrPropertyValue(table, "checkdata")) checkdata_ = qzrPropertyFlag(*v);
     if (auto* v = qzrPropertyValue(table, "textcolor")) {
-      valueButton_->setTitleColor(qzrPropertyColor(*v), ui::ControlStateNormal);
-      valueButton_->setTitleColor(qzrPropertyColor(*v), ui::ControlStateHighlighted);
+      // A title straight on the page (no fill or back image of its own) follows the skin's pages.
+      bool onPage = true;
+      for (const char* fill : {"backgroundcolor", "backcolor", "backimage", "valueimage", "image"}) {
+        if (qzrPropertyValue(table, fill)) onPage = false;
+      }
+      const gfx::Color title = onPage ? qzrThemeColor::qzrThemeTextColorOnPage(qzrPropertyColor(*v))
+                                      : qzrPropertyColor(*v);
+      valueButton_->setTitleColor(title, ui::ControlStateNormal);
+      valueButton_->setTitleColor(title, ui::ControlStateHighlighted);
     }
     const std::string* backImage = qzrPropertyValue(table, "backimage");
     if (backImage) {

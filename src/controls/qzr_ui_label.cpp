@@ -57,7 +57,11 @@ void qzrUILabel::setProperty(std::string_view property) {
     const std::string* text = qzrPropertyRaw(table, "text");
     setText(text ? *text : std::string());
     auto* color = qzrPropertyValue(table, "textcolor");
-    setTextColor(color ? qzrPropertyColor(*color) : qzrThemeColor::qzrThemeTextColorLabel());
+    // A configured colour on the page (no fill of its own) follows the skin's pages.
+    const gfx::Color configured = color && !bg ? qzrThemeColor::qzrThemeTextColorOnPage(qzrPropertyColor(*color))
+                                  : color     ? qzrPropertyColor(*color)
+                                              : qzrThemeColor::qzrThemeTextColorLabel();
+    setTextColor(configured);
     if (auto* v = qzrPropertyValue(table, "textalignment")) setTextAlignment(qzrPropertyAlignment(*v));
     auto* font = qzrPropertyValue(table, "font");
     setFont(qzrControlFont(font ? qzrPropertyFontSize(*font) : 15));

@@ -455,6 +455,9 @@ std::optional<std::shared_ptr<ui::View>> qzrUITableListView::viewForHeaderInSect
                         std::static_pointer_cast<qzrUITableListSectionViewDelegate>(
                             std::static_pointer_cast<qzrUITableListView>(shared_from_this())));
   header->cellview()->setBackgroundColor(table.backgroundColor());
+  // The header takes the table's colour (a light skin's is light): its title reads on it.
+  if (ui::Label* title = header->cellview()->titleLabel())
+    title->setTextColor(gfx::readableOn(title->textColor(), table.backgroundColor()));
   return std::shared_ptr<ui::View>(header);
 }
 

@@ -37,6 +37,9 @@ gfx::Color qzrThemeColor::qzrThemeTextColorUp() {
 gfx::Color qzrThemeColor::qzrThemeTextColorDown() {
   return light() ? gfx::readableOn(chart().downColor(), qzrThemeBackgroundColorSection()) : chart().downColor();
 }
+gfx::Color qzrThemeColor::qzrThemeTextColorOnPage(const gfx::Color& configured) {
+  return light() ? gfx::readableOn(configured, qzrThemeBackgroundColorSection()) : configured;
+}
 gfx::Color qzrThemeColor::qzrThemeTextColorAmount() {
   return light() ? gfx::readableOn(gfx::Color::orange(), qzrThemeBackgroundColorSection()) : gfx::Color::orange();
 }

@@ -36,6 +36,10 @@ struct qzrThemeColor {
   // Quote panes stay dark in both skins and take the chart's colours (qzrThemeHQUpColor).
   static gfx::Color qzrThemeTextColorUp();
   static gfx::Color qzrThemeTextColorDown();
+  // A text colour a form's layout file names for text drawn straight on the page: as it is on
+  // the dark skin (the files are drawn for it); on the light skin darkened until it reads at
+  // 4.5:1 on the darkest light page fill, so a pale grey or red meant for dark pages still reads.
+  static gfx::Color qzrThemeTextColorOnPage(const gfx::Color& configured);
   // Volumes and sums beside the prices of a trade form: orange, darkened likewise on the light skin.
   static gfx::Color qzrThemeTextColorAmount();
   static gfx::Color qzrThemeTextColorReportTitle();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_helper_image_view.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_stock_info.h"
@@ -70,8 +72,9 @@ constexpr double kMenuSettle = 0.5;
 // The tabs of the tab bar.
 constexpr long kTabCount = 5;
 
-// Where the shipped configuration names the demo ports, the simulator's own.
-bool writeConfiguration(const fs::path& home, const sim::Simulator& simulator) {
+// Where the shipped configuration names the demo ports, the simulator's own; with `light`
+// its skin ("ThemeColor") is the light one, which the client takes at start.
+bool writeConfiguration(const fs::path& home, const sim::Simulator& simulator, bool light) {
   std::ifstream in(sys::Resources::root() / "WKVN_iphone.bundle/plist/qzrSystermSetting.plist", std::ios::binary);
   if (!in) return false;
   std::ostringstream read;
@@ -84,6 +87,13 @@ bool writeConfiguration(const fs::path& home, const sim::Simulator& simulator) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
       text.replace(at, from.size(), to);
     }
+  }
+  if (light) {
+    const std::string key = "<key>ThemeColor</key>";
+    const auto at = text.find(key);
+    const auto value = at == std::string::npos ? at : text.find("<string>0</string>", at);
+    if (value == std::string::npos) return false;
+    text.replace(value, 18, "<string>1</string>");
   }
   fs::create_directories(home / "Documents");
   std::ofstream out(home / "Documents/qzrSystermSetting.plist", std::ios::binary);
@@ -314,7 +324,7 @@ private:
       pages_.push_back(failed("(start)", "qzr-sim did not start: " + error));
       return false;
     }
-    if (!writeConfiguration(home_, simulator_)) {
+    if (!writeConfiguration(home_, simulator_, settings_.light)) {
       pages_.push_back(failed("(start)", "cannot write the configuration"));
       return false;
     }
@@ -363,7 +373,14 @@ private:
   }
 
   bool wanted(const std::string& page) const {
-    return settings_.only.empty() || page.rfind(settings_.only, 0) == 0;
+    if (settings_.only.empty()) return true;
+    for (std::size_t from = 0; from <= settings_.only.size();) {
+      const std::size_t comma = std::min(settings_.only.find(',', from), settings_.only.size());
+      const std::string prefix = settings_.only.substr(from, comma - from);
+      if (!prefix.empty() && page.rfind(prefix, 0) == 0) return true;
+      from = comma + 1;
+    }
+    return false;
   }
 
   void open(const AuditTarget& target) {
@@ -511,6 +528,8 @@ private:
   // stack at its first page, the first tab selected and the side panels closed.
   void goHome() {
     closeAlerts();
+    // A one-time help picture lies over every page in a window of its own until tapped away.
+    qzrUIHelperImageView::qzrHelperViewDismiss();
     for (int round = 0; round < 3; ++round) {
       std::vector<ui::ViewController*> pages = shownPages();
       for (auto* page : pages) {

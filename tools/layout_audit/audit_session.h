@@ -26,7 +26,9 @@ struct AuditedPage {
 struct AuditSessionSettings {
   bool tablet = false;
   std::filesystem::path pictures;  // empty: none written
-  std::string only;                // when set, the pages whose name starts with it
+  std::string only;                // when set, the pages whose name starts with one of its
+                                   // comma-separated prefixes
+  bool light = false;              // the client starts in the light skin
   std::function<void(const std::string&)> say;
 };
 

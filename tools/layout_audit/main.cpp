@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qzr-layout-audit [--out DIR] [--accepted FILE] [--device phone|tablet] [--only PAGE]\n"
-    "                        [--no-pictures] [--list-pages] [--reachability FILE]\n"
+    "                        [--skin dark|light] [--no-pictures] [--list-pages] [--reachability FILE]\n"
     "\n"
     "Opens every page class of the client on phone and tablet against qzr-sim in-process,\n"
     "with the real fonts, and checks what a user reads and reaches on it. Writes a picture\n"
@@ -35,7 +35,10 @@ constexpr const char* kUsage =
     "                   ends with status 1 on a finding not accepted or an entry that matched\n"
     "                   none\n"
     "  --device KIND    only that device\n"
-    "  --only PAGE      only the pages whose name starts with PAGE\n"
+    "  --only PAGE[,PAGE...]\n"
+    "                   only the pages whose name starts with one of the PAGEs\n"
+    "  --skin KIND      the skin the client starts in: dark (the default) or light; the\n"
+    "                   pictures of the light skin go to DIR/DEVICE-light\n"
     "  --no-pictures    write no pictures\n"
     "  --list-pages     print the page classes, how the audit opens each, and exit\n"
     "  --reachability FILE\n"
@@ -51,6 +54,7 @@ struct Options {
   std::filesystem::path accepted;
   std::vector<std::string> devices{"phone", "tablet"};
   std::string only;
+  bool light = false;
   bool listPages = false;
   bool pictures = true;
   std::filesystem::path reachability;  // the accepted list of the reachability walk
@@ -76,6 +80,10 @@ bool parse(int argc, char** argv, Options& options) {
       const char* v = value();
       if (!v) return false;
       options.only = v;
+    } else if (arg == "--skin") {
+      const char* v = value();
+      if (!v || (std::string(v) != "dark" && std::string(v) != "light")) return false;
+      options.light = std::string(v) == "light";
     } else if (arg == "--reachability") {
       const char* v = value();
       if (!v) return false;
@@ -149,8 +157,9 @@ int main(int argc, char** argv) {
   for (const auto& device : options.devices) {
     AuditSessionSettings settings;
     settings.tablet = device == "tablet";
-    if (options.pictures) settings.pictures = options.out / device;
+    if (options.pictures) settings.pictures = options.out / (options.light ? device + "-light" : device);
     settings.only = options.only;
+    settings.light = options.light;
     settings.say = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (options.pictures) std::filesystem::create_directories(settings.pictures);
     auto done = runAuditSession(settings);

@@ -3,6 +3,9 @@
 #include "control_recorder.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_check_button.h"
+#include "controls/qzr_ui_label.h"
+#include "core/qzr_skin.h"
+#include "framework/qzr_theme_color.h"
 #include "controls_fixture.h"
 #include "platform/gfx/image.h"
 
@@ -45,6 +48,45 @@ TEST_F(ButtonTest, PlainButtonFillsItsBoundsAndReadsItsTitle) {
   EXPECT_EQ(qzrUIButton::initWithProperty("height=20")->frame().size.height, 20);
   auto cell = qzrUIButton::initWithProperty("rect=0,0,50%,100%", 200);
   EXPECT_EQ(cell->frame(), gfx::Rect(0, 0, 100, 44));
+}
+
+// Form files name text colours drawn for dark pages (a pale grey caption, a light red "--").
+// Straight on a light skin's page they are darkened until they read; on a fill of their own,
+// and on the dark skin, they stay as named.
+TEST_F(ButtonTest, LayoutTextColoursOnThePageReadInTheLightSkin) {
+  gfx::ImageStore::shared().add("fill.png", gfx::Image::solid(gfx::Color::rgb255(218, 48, 48), {20, 20}));
+  struct Case {
+    const char* property;
+    bool label;
+    bool onPage;  // the colour is drawn on the page, not on a fill of its own
+  };
+  const Case cases[] = {
+      {"text=卖五|textcolor=200,203,210|", true, true},
+      {"text=卖五|textcolor=200,203,210|backgroundcolor=40,40,40|", true, false},
+      {"tag=5008|title=--|type=custom|textcolor=255,90,90|", false, true},
+      {"tag=5021|title=--|type=custom|textcolor=255,180,60|", false, true},
+      {"tag=5000|title=登 录|type=custom|backcolor=218,48,48|textcolor=255,255,255|radius=4|", false, false},
+      {"title=清空|backgroundcolor=58,60,66|textcolor=255,255,255|", false, false},
+      {"title=买入|backimage=fill.png|textcolor=255,255,255|", false, false},
+  };
+  auto colourOf = [](const Case& c) {
+    if (c.label) return qzrUILabel::initWithProperty(c.property)->textColor();
+    return qzrUIButton::initWithProperty(c.property)->valuebtn()->titleColorForState(ui::ControlStateNormal);
+  };
+  for (const Case& c : cases) {
+    qzrSetSkinIndex(0);
+    const gfx::Color dark = colourOf(c);
+    qzrSetSkinIndex(1);
+    const gfx::Color light = colourOf(c);
+    if (c.onPage) {
+      EXPECT_NE(light, dark) << c.property;
+      EXPECT_GE(gfx::contrastRatio(light, qzrThemeColor::qzrThemeBackgroundColorJY()), 4.5) << c.property;
+      EXPECT_GE(gfx::contrastRatio(light, qzrThemeColor::qzrThemeBackgroundColorSection()), 4.5) << c.property;
+    } else {
+      EXPECT_EQ(light, dark) << c.property;
+    }
+  }
+  qzrSetSkinIndex(0);
 }
 
 TEST_F(ButtonTest, TapIsReportedAfterTheDelegatesCheck) {
