@@ -136,16 +136,7 @@ double measureDirect(const std::shared_ptr<qzrMoblieStockComm>& comm, int inFlig
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 2;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else if (std::strcmp(argv[i], "--qzr_fresh") == 0) {
-      // Every row here is a rate of a running server: there is no fresh-process form.
-      std::fprintf(stderr, "%s: no fresh mode\n", argv[0]);
-      return 2;
-    }
-  }
+  const double seconds = qzrbench::serverRateSeconds(argc, argv);
 
   const auto home = std::filesystem::temp_directory_path() / fmt::format("qzr-bench-ajax-{}", ::getpid());
   std::filesystem::remove_all(home);

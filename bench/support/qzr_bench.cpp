@@ -273,4 +273,17 @@ int runMain(int argc, char** argv) {
   return runWarm(restCount, rest.data(), rounds, filter);
 }
 
+double serverRateSeconds(int argc, char** argv) {
+  double seconds = 2;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--qzr_fresh") == 0) {
+      std::fprintf(stderr, "%s: no fresh mode\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  return seconds;
+}
+
 }  // namespace qzrbench

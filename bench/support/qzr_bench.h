@@ -77,6 +77,11 @@ unsigned long long allocationsOfThisThread();
 // --qzr_filter=TEXT (only rows containing TEXT, both modes).
 int runMain(int argc, char** argv);
 
+// The options of a program whose rows are rates of a running server: --seconds S, how long
+// each rate is measured (default 2). Such rates have no fresh-process form, so --qzr_fresh
+// ends the program with status 2 and scripts/bench.sh takes no row from it.
+double serverRateSeconds(int argc, char** argv);
+
 }  // namespace qzrbench
 
 #define QZR_BENCH_MAIN() \

@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -409,11 +411,15 @@ TEST_F(WindowFrameTest, ThePresentedFrameIsTheRenderersByteForByte) {
 
 TEST_F(WindowFrameTest, AnUnchangingScreenRendersNoFrameAndUsesAlmostNoCpu) {
   sys::Clock::useReal();
+  auto& loop = sys::MainLoop::shared();
+  // The status bar's clock changes the screen when the minute turns: the test keeps clear of
+  // a turn, which would otherwise fall into its idle seconds in about one run in twenty.
+  const double toNextMinute = 60 - std::fmod(sys::Clock::now(), 60.0);
+  if (toNextMinute < 10) loop.runFor(toNextMinute + 0.2);
   openWindow(2);
   auto page = std::make_shared<ui::ViewController>();
   auto window = showRoot(page);
   // The first frames (the window, its layout pass): until a quarter second passes without one.
-  auto& loop = sys::MainLoop::shared();
   std::size_t frames = 0;
   for (int i = 0; i < 40; ++i) {
     frames = runner->framesPresented();
