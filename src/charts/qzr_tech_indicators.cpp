@@ -19,7 +19,6 @@
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 #include "charts/tech_window.h"
-#include "core/qzr_compress.h"
 
 using namespace tech;
 
@@ -294,27 +293,42 @@ void qzrTechPane::CalculateMACDValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 3 || valueNums() < 3 || p[0] < 1 || p[1] < 1 || p[2] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
+  const std::size_t size = b.size();
+  // The three lines get every entry written once, below; further lines shown stay empty.
+  makeSizedLines(3, size);
+  makeLines(valueNums() - 3);
   const int64_t m = p[0], s = p[1], l = p[2];
-  Line& bar = ayParamsValue_[0];
-  Line& difLine = ayParamsValue_[1];
-  Line& deaLine = ayParamsValue_[2];
-  markNoValue(3);
+  int64_t* barLine = ayParamsValue_[0].data();
+  int64_t* difLine = ayParamsValue_[1].data();
+  int64_t* deaLine = ayParamsValue_[2].data();
+  const qzrTechValue* bar = b.data();
+  auto priceOf = [bar](std::size_t idx) {
+    return static_cast<double>(static_cast<int64_t>(bar[idx].nHighPrice) + bar[idx].nLowPrice +
+                               2 * static_cast<int64_t>(bar[idx].nClosePrice)) *
+           0.25;
+  };
+  // Prices are below 2^33 in size, and so are the averages and their differences: the
+  // rounding's conversion is a plain one.
+  auto rounded = [](double v) { return static_cast<int64_t>(v > 0 ? v + 0.5 : v - 0.5); };
   double a = 0, lng = 0, dea = 0;
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
+  // The warm-up, up to the first bar where all three averages are past their first mean.
+  const std::size_t warm = static_cast<std::size_t>(std::min<int64_t>(
+      std::max({s - 1, l - 1, m + l - 2}) + 1, static_cast<int64_t>(size)));
+  for (std::size_t idx = 0; idx < warm; ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
-    const double price = static_cast<double>(H(b, idx) + L(b, idx) + 2 * C(b, idx)) * 0.25;
+    const double price = priceOf(idx);
     if (i < s - 1) a += price;
     else if (i == s - 1) a = (a + price) / static_cast<double>(s);
     else a = a + (price - a) * 0.1538;
     if (i < l - 1) lng += price;
     else if (i == l - 1) lng = (lng + price) / static_cast<double>(l);
     else lng = lng + (price - lng) * 0.0741;
+    barLine[idx] = difLine[idx] = deaLine[idx] = kNoValue;
     if (i < l - 1) continue;
 
     const double dif = a - lng;
-    difLine[idx] = qzrRoundHalfAway(dif);
+    difLine[idx] = rounded(dif);
     if (i == l - 1) {
       dea = dif;
       continue;
@@ -324,8 +338,19 @@ void qzrTechPane::CalculateMACDValues() {
       continue;
     }
     dea = i == m + l - 2 ? (dea + dif) / static_cast<double>(m) : dea + (dif - dea) * 0.2;
-    deaLine[idx] = qzrRoundHalfAway(dea);
-    bar[idx] = qzrRoundHalfAway(2 * (dif - dea));
+    deaLine[idx] = rounded(dea);
+    barLine[idx] = rounded(2 * (dif - dea));
+  }
+  // Every bar after it: three smoothings, each a chain of its own, and no branch.
+  for (std::size_t idx = warm; idx < size; ++idx) {
+    const double price = priceOf(idx);
+    a = a + (price - a) * 0.1538;
+    lng = lng + (price - lng) * 0.0741;
+    const double dif = a - lng;
+    dea = dea + (dif - dea) * 0.2;
+    difLine[idx] = rounded(dif);
+    deaLine[idx] = rounded(dea);
+    barLine[idx] = rounded(2 * (dif - dea));
   }
 }
 
