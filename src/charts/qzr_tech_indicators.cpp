@@ -559,20 +559,23 @@ void qzrTechPane::CalculateDMIValues() {
   struct Movement {
     int64_t tr, plus, minus;
   };
-  auto movement = [&b](std::size_t j) {
-    const int64_t prevC = C(b, j - 1);
-    const int64_t tr = std::max({std::llabs(H(b, j) - L(b, j)), std::llabs(H(b, j) - prevC), std::llabs(L(b, j) - prevC)});
-    const int64_t up = std::max<int64_t>(H(b, j) - H(b, j - 1), 0);
-    const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
+  // The true range, the largest distance among the high, the low and the previous close,
+  // is the largest of the three less the smallest.
+  const qzrTechValue* bar = b.data();
+  auto movement = [bar](std::size_t j) {
+    const int64_t h = bar[j].nHighPrice, l = bar[j].nLowPrice, prevC = bar[j - 1].nClosePrice;
+    const int64_t tr = std::max({h, l, prevC}) - std::min({h, l, prevC});
+    const int64_t up = std::max<int64_t>(h - bar[j - 1].nHighPrice, 0);
+    const int64_t down = std::max<int64_t>(bar[j - 1].nLowPrice - l, 0);
     return Movement{tr, up > down ? up : 0, down > up ? down : 0};
   };
-  // Two passes: the window loops below give each bar its DI lines and its DX (kept in
-  // scratch), each bar on its own so that bars overlap in the processor; then the ADX
-  // recurrence, whose every step waits for the one before, runs alone over the DX values.
+  // Two passes: the window loops below give each bar its DI lines, each bar on its own so
+  // that bars overlap in the processor; then the ADX recurrence, whose every step waits for
+  // the one before, runs over the bars again, and each bar's DX is made there from its DI
+  // lines, in the time the chain leaves free.
   const bool running = un <= (std::size_t{1} << 20);
-  int64_t* dxOf = wholeScratch(size + (running ? 3 * un : 0));
-  int64_t* ring = dxOf + size;  // the running sums' window (below)
-  // The lines of bar idx from the window's sums: both DI quotients in one division
+  int64_t* ring = wholeScratch(running ? 3 * un : 0);  // the running sums' window (below)
+  // The DI lines of bar idx from the window's sums: both quotients in one division
   // instruction, each lane rounding as a single division does.
   auto emit = [&](std::size_t idx, double tr, double pdm, double mdm) {
     int64_t plusDI = 0, minusDI = 0;
@@ -591,16 +594,6 @@ void qzrTechPane::CalculateDMIValues() {
     }
     pdi[idx] = plusDI;
     mdi[idx] = minusDI;
-    const int64_t sum = plusDI + minusDI;
-    int64_t dx = 0;
-    if (sum != 0) {
-      const int64_t spread = std::llabs(plusDI - minusDI) * 10000;
-      // Both below 2^52 and positive: the double quotient truncates to the integer one.
-      dx = sum > 0 && spread < (int64_t{1} << 52) && sum < (int64_t{1} << 52)
-               ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
-               : spread / sum;
-    }
-    dxOf[idx] = dx;
   };
   // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
   // sums then give the window loop's values, each bar's movements made once and kept in a
@@ -646,23 +639,34 @@ void qzrTechPane::CalculateDMIValues() {
       emit(idx, tr, pdm, mdm);
     }
   }
+  // The DX of bar idx from its DI lines.
+  auto dxAt = [pdi, mdi](std::size_t idx) -> int64_t {
+    const int64_t plusDI = pdi[idx], minusDI = mdi[idx];
+    const int64_t sum = plusDI + minusDI;
+    if (sum == 0) return 0;
+    const int64_t spread = std::llabs(plusDI - minusDI) * 10000;
+    // Both below 2^52 and positive: the double quotient truncates to the integer one.
+    return sum > 0 && spread < (int64_t{1} << 52) && sum < (int64_t{1} << 52)
+               ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
+               : spread / sum;
+  };
   // ADX: the mean of the first n DX values after the first bar with DI lines, then each
   // bar's smoothing. The division by n is one multiplication, and the previous ADX stays
   // in a register, keeping each step of the chain short.
   const NonNegativeDivider byN(n);
   const int64_t nMinus1 = n - 1;
   int64_t dxTotal = 0;
-  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxOf[idx];
+  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxAt(idx);
   // ADXR, the mean of this ADX and the one n bars before, goes along off the chain.
   auto adxrAt = [&](std::size_t idx, int64_t now) {
     if (idx >= 3 * un) adxr[idx] = trunc64(static_cast<double>(now + adx[idx - un]) * 0.5);
   };
   if (first < size) {
-    int64_t last = byN(dxTotal + dxOf[first]);
+    int64_t last = byN(dxTotal + dxAt(first));
     adx[first] = last;
     adxrAt(first, last);
     for (std::size_t idx = first + 1; idx < size; ++idx) {
-      last = byN(nMinus1 * last + dxOf[idx]);
+      last = byN(nMinus1 * last + dxAt(idx));
       adx[idx] = last;
       adxrAt(idx, last);
     }
