@@ -15,6 +15,10 @@
 #include <optional>
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
@@ -33,24 +37,54 @@ constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 // The bands of bars from..to-1 from their middle lines and their sums of squared deviations
 // (exact whole numbers of at most 2^53; a negative sum marks a bar already done): k times
 // the root of the sum over n, truncated. With k below 2^31 the width stays below 2^58, a
-// plain conversion. Pairs of bars share one division and one root instruction, each lane
-// rounding as the single one does.
+// plain conversion. The divisions and roots bound this loop; several bars share one
+// division and one root instruction, each lane rounding as the single one does.
+inline void bandWidth(const double* spread, const int64_t* mid, int64_t* up, int64_t* low, std::size_t i, double dn,
+                      double dk) {
+  if (spread[i] < 0) return;
+  const int64_t w = static_cast<int64_t>(dk * sqrtOfNonNegative(spread[i] / dn));
+  up[i] = mid[i] + w;
+  low[i] = mid[i] - w;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four bars a step, where the processor has AVX.
+[[gnu::target("avx")]] std::size_t bandWidthsAvx(const double* spread, const int64_t* mid, int64_t* up, int64_t* low,
+                                                  std::size_t from, std::size_t to, double dn, double dk) {
+  const __m256d n4 = _mm256_set1_pd(dn), k4 = _mm256_set1_pd(dk);
+  std::size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    const __m256d d = _mm256_loadu_pd(spread + i);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ)) != 0) {
+      for (std::size_t j = i; j < i + 4; ++j) bandWidth(spread, mid, up, low, j, dn, dk);
+      continue;
+    }
+    alignas(32) double w[4];
+    _mm256_store_pd(w, _mm256_mul_pd(k4, _mm256_sqrt_pd(_mm256_div_pd(d, n4))));
+    for (std::size_t j = 0; j < 4; ++j) {
+      const int64_t width = static_cast<int64_t>(w[j]);
+      up[i + j] = mid[i + j] + width;
+      low[i + j] = mid[i + j] - width;
+    }
+  }
+  return i;
+}
+#endif
+
 void bandWidths(const double* spread, const int64_t* mid, int64_t* up, int64_t* low, std::size_t from,
                 std::size_t to, double dn, double dk) {
-  auto one = [&](std::size_t i) {
-    if (spread[i] < 0) return;
-    const int64_t w = static_cast<int64_t>(dk * sqrtOfNonNegative(spread[i] / dn));
-    up[i] = mid[i] + w;
-    low[i] = mid[i] - w;
-  };
   std::size_t i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool haveAvx = __builtin_cpu_supports("avx");
+  if (haveAvx) i = bandWidthsAvx(spread, mid, up, low, i, to, dn, dk);
+#endif
 #if defined(__SSE2__)
   const __m128d n2 = _mm_set1_pd(dn), k2 = _mm_set1_pd(dk);
   for (; i + 2 <= to; i += 2) {
     const __m128d d = _mm_loadu_pd(spread + i);
     if (_mm_movemask_pd(_mm_cmplt_pd(d, _mm_setzero_pd())) != 0) {
-      one(i);
-      one(i + 1);
+      bandWidth(spread, mid, up, low, i, dn, dk);
+      bandWidth(spread, mid, up, low, i + 1, dn, dk);
       continue;
     }
     const __m128d w = _mm_mul_pd(k2, _mm_sqrt_pd(_mm_div_pd(d, n2)));
@@ -62,7 +96,7 @@ void bandWidths(const double* spread, const int64_t* mid, int64_t* up, int64_t* 
     low[i + 1] = mid[i + 1] - w1;
   }
 #endif
-  for (; i < to; ++i) one(i);
+  for (; i < to; ++i) bandWidth(spread, mid, up, low, i, dn, dk);
 }
 
 // Bollinger bands from running sums of the closes and their squares in Sum, for every bar
