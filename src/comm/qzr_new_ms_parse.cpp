@@ -180,6 +180,9 @@ qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
   for (std::size_t at = rest.find(kCrlf); at != std::string_view::npos; at = rest.find(kCrlf, at + kCrlf.size()))
     ++rowCount;
   rows.reserve(rowCount);
+  // Rows of a grid are as wide as each other: room for as many columns as the row before
+  // saves counting the bars of every row first.
+  std::size_t width = 1;
   while (!rest.empty()) {
     const std::size_t cut = rest.find(kCrlf);
     std::string_view row = rest.substr(0, cut);
@@ -188,13 +191,14 @@ qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
     const bool trailingBar = row.back() == '|';
     if (trailingBar) row.remove_suffix(1);
     std::vector<std::string>& columns = rows.emplace_back();
-    columns.reserve(static_cast<std::size_t>(std::count(row.begin(), row.end(), '|')) + 1);
+    columns.reserve(width);
     while (true) {
       const std::size_t bar = row.find('|');
       columns.emplace_back(row.substr(0, bar));
       if (bar == std::string_view::npos) break;
       row.remove_prefix(bar + 1);
     }
+    width = columns.size();
   }
   return rows;
 }
