@@ -64,6 +64,10 @@ constexpr AppOptionRow kAppOptionRows[] = {
        o.walk = v;
        return !v.empty();
      }},
+    {"--quick", "", "with --walk: go on from a step as soon as the client has settled\n"
+                    "(nothing due, no request or page on its way) instead of pausing\n"
+                    "half a second after every step",
+     [](QzrAppOptions& o, const std::string&) { return o.quickWalk = true; }},
     {"--out", "DIR", "with --walk: write the walk's pictures into DIR (default: the\n"
                      "folder \"walk\" in the home folder)",
      [](QzrAppOptions& o, const std::string& v) {
@@ -118,7 +122,8 @@ std::string qzrAppUsage() {
   std::string text =
       "usage: qzr-mobile [--device phone|tablet] [--home DIR] [--headless] [--open-url URL]\n"
       "                  [--push-json FILE] [--seconds N] [--shots DIR] [--zoom 1|2]\n"
-      "                  [--walk FILE [--out DIR]] [--list-classes] [--version] [--help]\n"
+      "                  [--walk FILE [--out DIR] [--quick]] [--list-classes] [--version]\n"
+      "                  [--help]\n"
       "\n"
       "The qzr brokerage client. It launches through its application delegate, runs start-up\n"
       "against the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and builds\n"

@@ -18,6 +18,7 @@ struct QzrAppOptions {
   std::string shots;       // the pictures' folder; empty: the home folder
   std::string walk;        // with --headless: a walk file to run
   std::string out;         // the walk's pictures' folder; empty: "walk" in the home folder
+  bool quickWalk = false;  // the walk goes on from a step once the client has settled
   int zoom = 0;            // the window's zoom, 1 or 2; 0: by the display's density
 };
 

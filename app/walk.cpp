@@ -4,10 +4,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sys/activity.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/timed_work.h"
+#include "platform/ui/application.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
 #include "web/qzr_http_response.h"
 
 namespace {
@@ -23,7 +29,26 @@ std::string walkEcho(std::string_view line, const QzrWalkLine& parsed) {
   return secure ? "type ******** (a password field)" : std::string(line);
 }
 
+bool anyWebViewLoading(const ui::View& v) {
+  if (const auto* web = dynamic_cast<const ui::WebView*>(&v); web && web->isLoading()) return true;
+  for (const auto& sub : v.subviews()) {
+    if (anyWebViewLoading(*sub)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool qzrWalkClientSettled(double until) {
+  if (sys::MainLoop::shared().pendingCount() > 0) return false;
+  if (const auto next = sys::nextTimedDeadline(); next && *next < until) return false;
+  if (!sys::Activity::isQuiet()) return false;
+  if (ui::Application::shared().isNetworkActivityIndicatorVisible()) return false;
+  for (const auto& w : ui::Application::shared().windows()) {
+    if (anyWebViewLoading(*w)) return false;
+  }
+  return true;
+}
 
 std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* error) {
   QzrWalkLine parsed;
@@ -75,7 +100,7 @@ std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* 
 }
 
 QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, QzrActionContext& context,
-                              double stepPause) {
+                              double stepPause, QzrWalkPace pace) {
   QzrWalkOutcome outcome;
   auto fail = [&](int line, const std::string& step, const std::string& why) {
     outcome.status = 1;
@@ -101,7 +126,14 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
     if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + walkEcho(line, *parsed));
     const int64_t missingBefore = qzrWebPagesNotFoundCount();
     if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
-    if (stepPause > 0) sys::MainLoop::shared().runFor(stepPause);
+    if (stepPause > 0 && pace == QzrWalkPace::Quick) {
+      // Everything the step set going within the pause still runs; only the idle rest of
+      // the pause is left out.
+      const double until = sys::Clock::now() + stepPause;
+      sys::MainLoop::shared().runUntil([until] { return qzrWalkClientSettled(until); }, stepPause);
+    } else if (stepPause > 0) {
+      sys::MainLoop::shared().runFor(stepPause);
+    }
     // A page of the client's own web content that its server did not find fails the walk:
     // the person would read "404 Not Found".
     if (const int64_t missing = qzrWebPagesNotFoundCount() - missingBefore; missing > 0) {
@@ -117,7 +149,8 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
   return outcome;
 }
 
-QzrWalkOutcome qzrRunWalk(const std::filesystem::path& file, QzrActionContext& context, double stepPause) {
+QzrWalkOutcome qzrRunWalk(const std::filesystem::path& file, QzrActionContext& context, double stepPause,
+                          QzrWalkPace pace) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     QzrWalkOutcome outcome;
@@ -127,5 +160,5 @@ QzrWalkOutcome qzrRunWalk(const std::filesystem::path& file, QzrActionContext& c
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return qzrRunWalkText(text.str(), file.filename().string(), context, stepPause);
+  return qzrRunWalkText(text.str(), file.filename().string(), context, stepPause, pace);
 }

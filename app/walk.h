@@ -25,6 +25,12 @@ std::optional<QzrWalkLine> qzrParseWalkLine(std::string_view line, std::string* 
 // arrive).
 inline constexpr double kQzrWalkStepPause = 0.5;
 
+// How a walk goes from one step to the next: a person's pace pauses the whole step pause after
+// every step; the quick pace ends the pause as soon as the client has settled (nothing posted,
+// no timed work due before the pause would end, no work in flight, no server request on its
+// way, no web page loading), so a walk run as a test takes as long as the client needs.
+enum class QzrWalkPace { Person, Quick };
+
 struct QzrWalkOutcome {
   int status = 0;         // 0 when every step passed
   int failedLine = 0;     // the line of the step that failed
@@ -34,6 +40,11 @@ struct QzrWalkOutcome {
 // Runs the steps of a walk file in order, each through its row of the device actions;
 // stops at the first step that fails (an unknown step, bad words, a wait that runs out).
 QzrWalkOutcome qzrRunWalk(const std::filesystem::path& file, QzrActionContext& context,
-                          double stepPause = kQzrWalkStepPause);
+                          double stepPause = kQzrWalkStepPause, QzrWalkPace pace = QzrWalkPace::Person);
 QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, QzrActionContext& context,
-                              double stepPause = kQzrWalkStepPause);
+                              double stepPause = kQzrWalkStepPause, QzrWalkPace pace = QzrWalkPace::Person);
+
+// Whether the client has settled: nothing posted to the main loop, no timed work due before
+// `until` (a time on sys::Clock), nothing in flight (sys::Activity), no server request shown
+// as on its way (the network activity indicator) and no web view loading.
+bool qzrWalkClientSettled(double until);

@@ -72,7 +72,8 @@ int qzrRunWalkHeadless(const QzrAppOptions& options) {
   context.say = windowRunSay;
   context.rootBuilt = [&run] { return run.rootBuilt(); };
   run.launch();
-  const QzrWalkOutcome outcome = qzrRunWalk(options.walk, context);
+  const QzrWalkOutcome outcome = qzrRunWalk(options.walk, context, kQzrWalkStepPause,
+                                            options.quickWalk ? QzrWalkPace::Quick : QzrWalkPace::Person);
   if (outcome.status != 0) std::fprintf(stderr, "qzr-mobile: walk failed: %s\n", outcome.message.c_str());
   else windowRunSay("walk done: " + std::to_string(context.pictures.size()) + " picture(s) in " + context.shots.string());
   run.end();

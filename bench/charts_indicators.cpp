@@ -5,6 +5,7 @@
 // indicator is also timed alone over 10,000 and 100,000 bars.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -92,6 +93,15 @@ qzrbench::Setup paneSetup(int32_t id, std::vector<int32_t> params, int32_t lines
 }
 
 #ifdef QZR_BENCH_HAVE_TALIB
+// The mark of a bar without a value, in the reference's lines as in the pane's.
+constexpr double kNoValue = 2147483647;
+
+// a when c holds, otherwise b, by a mask rather than a branch.
+double select(bool c, double a, double b) {
+  const uint64_t mask = -static_cast<uint64_t>(c);
+  return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
+}
+
 // The same bars as TA-Lib reads them, with room for up to four output lines.
 struct TaInputs {
   std::vector<double> open, high, low, close, volume;
@@ -176,19 +186,36 @@ void registerComparisons() {
   // MINUS_DI and ADX besides would repeat that work and flatter the pane.
   row("DMI(7), 100,000 bars", goal, paneSetup(kTechDMI, {7}, 4), "TA-Lib ADXR(7) (+DI, -DI and ADX computed on its way)",
       TA_CALL(TA_ADXR(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 7, &t.begin, &t.count, t.out[0].data())));
-  // The other indicators TA-Lib has a counterpart for: for information.
-  row("KDJ(9), 100,000 bars", "-", paneSetup(kTechKDJ, {9}, 3), "TA-Lib STOCH(10,3,EMA,3,EMA)",
-      TA_CALL(TA_STOCH(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 10, 3, TA_MAType_EMA, 3,
-                       TA_MAType_EMA, &t.begin, &t.count, t.out[0].data(), t.out[1].data())));
-  row("RSI(6,12,24), 100,000 bars", "-", paneSetup(kTechRSI, {6, 12, 24}, 3), "TA-Lib RSI 6, 12, 24",
-      TA_CALL(for (int n : {6, 12, 24}) TA_RSI(0, t.end(), t.close.data(), n, &t.begin, &t.count, t.out[0].data())));
-  row("MACD(9,12,26), 100,000 bars", "-", paneSetup(kTechMACD, {9, 12, 26}, 3), "TA-Lib MACD(12,26,9)",
+  // KDJ: a window of N + 1 bars, and K and D smoothed by 1/3 per bar, which is TA-Lib's
+  // exponential average of period 5; J = 3K - 2D, which TA-Lib has no line for, is made from
+  // its two lines as the pane makes it.
+  row("KDJ(9), 100,000 bars", goal, paneSetup(kTechKDJ, {9}, 3), "TA-Lib STOCH(10,5,EMA,5,EMA) and J = 3K - 2D",
+      TA_CALL(TA_STOCH(0, t.end(), t.high.data(), t.low.data(), t.close.data(), 10, 5, TA_MAType_EMA, 5,
+                       TA_MAType_EMA, &t.begin, &t.count, t.out[0].data(), t.out[1].data());
+              for (int k = 0; k < t.count; ++k) t.out[2][k] = 3 * t.out[0][k] - 2 * t.out[1][k]));
+  row("RSI(6,12,24), 100,000 bars", goal, paneSetup(kTechRSI, {6, 12, 24}, 3), "TA-Lib RSI 6, 12, 24",
+      TA_CALL(const int periods[] = {6, 12, 24};
+              for (int k = 0; k < 3; ++k) TA_RSI(0, t.end(), t.close.data(), periods[k], &t.begin, &t.count,
+                                                 t.out[k].data())));
+  row("MACD(9,12,26), 100,000 bars", goal, paneSetup(kTechMACD, {9, 12, 26}, 3), "TA-Lib MACD(12,26,9)",
       TA_CALL(TA_MACD(0, t.end(), t.close.data(), 12, 26, 9, &t.begin, &t.count, t.out[0].data(), t.out[1].data(),
                       t.out[2].data())));
-  row("OBV, 100,000 bars", "-", paneSetup(kTechOBV, {}, 1), "TA-Lib OBV",
+  row("OBV, 100,000 bars", goal, paneSetup(kTechOBV, {}, 1), "TA-Lib OBV",
       TA_CALL(TA_OBV(0, t.end(), t.close.data(), t.volume.data(), &t.begin, &t.count, t.out[0].data())));
-  row("SAR(4), 100,000 bars", "-", paneSetup(kTechSAR, {4}, 4), "TA-Lib SAR(0.02,0.2)",
-      TA_CALL(TA_SAR(0, t.end(), t.high.data(), t.low.data(), 0.02, 0.2, &t.begin, &t.count, t.out[0].data())));
+  // The pane's four SAR lines: the SAR, its direction (the close at or above the SAR) and the
+  // SAR split into rising and falling bars. TA-Lib gives the SAR; the other three lines are
+  // made from it as the pane makes them.
+  row("SAR(4), 100,000 bars", goal, paneSetup(kTechSAR, {4}, 4),
+      "TA-Lib SAR(0.02,0.2), its direction and the rising and falling lines",
+      TA_CALL(TA_SAR(0, t.end(), t.high.data(), t.low.data(), 0.02, 0.2, &t.begin, &t.count, t.out[0].data());
+              for (int k = 0; k < t.count; ++k) {
+                // Selects without branches, as the pane's lines are chosen.
+                const double sar = t.out[0][k];
+                const bool up = t.close[static_cast<std::size_t>(t.begin + k)] >= sar, shown = sar > 0;
+                t.out[1][k] = up ? 1.0 : 0.0;
+                t.out[2][k] = select(up & shown, sar, kNoValue);
+                t.out[3][k] = select(!up & shown, sar, kNoValue);
+              }));
 
   // A three-line indicator in a new process: no allocation after its first calculation.
   qzrbench::churn("MA(5,10,20), 100,000 bars", paneSetup(kTechKLine, {5, 10, 20, 60, 120}, 3));

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,19 @@ double threadCpuMicros() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Keeps the comparisons (and the processes they fork) on the core the program runs on now. The cores of a
+// shared machine are not equally fast from one minute to the next (a virtual processor whose
+// host core is busy runs some code at two thirds of its speed and other code at nearly full
+// speed), so two sides measured on different cores would compare the cores, not the code.
+void stayOnThisCore() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 std::string number(double v) {
@@ -127,6 +141,7 @@ bool selected(const std::string& row, const std::string& filter) {
 }
 
 int runFresh(int calls, const std::string& filter) {
+  stayOnThisCore();
   for (const Comparison& c : registry().comparisons) {
     if (!selected(c.row, filter)) continue;
     const FreshFigures p = inFreshProcess(c.project, calls, false);
@@ -198,6 +213,7 @@ struct WarmSide {
 // Warm comparisons: the two sides' samples alternate, so a busy machine slows both alike; the
 // figure is the fastest sample of each side, the median ratio goes in the note.
 void runWarmComparisons(const std::string& filter, int rounds) {
+  stayOnThisCore();
   for (const Comparison& c : registry().comparisons) {
     if (!selected(c.row, filter)) continue;
     WarmSide project(c.project);

@@ -43,11 +43,13 @@ struct Comparison {
   std::string missingReason;  // why there is none, for the note
 };
 
-// Registers a comparison. Warm: both sides set up in this process, warmed by a few calls,
-// then timed in alternating samples (CPU time, each sample about 200 us of calls), so load
-// from other programs slows both alike; the figure is each side's fastest sample per call and
-// the note gives the median ratio. Fresh: each side runs in a process of its own, forked
-// before its setup, and the mean CPU time of the calls after the first is compared.
+// Registers a comparison. Every comparison runs on one core, the one the program is on when
+// they start (with the processes they fork), so both sides meet the same core. Warm: both
+// sides set up in this process, warmed by a few calls, then timed in alternating samples
+// (CPU time, each sample about 200 us of calls), so load from other programs slows both
+// alike; the figure is each side's fastest sample per call and the note gives the median
+// ratio. Fresh: each side runs in a process of its own, forked before its setup, and the
+// mean CPU time of the calls after the first is compared.
 void compare(Comparison comparison);
 
 // Registers a fresh-mode check that allocation churn is gone: in one new process, the calls

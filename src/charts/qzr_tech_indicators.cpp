@@ -15,11 +15,14 @@
 #include <optional>
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
 #include "charts/tech_window.h"
-#include "core/qzr_compress.h"
 
 using namespace tech;
 
@@ -34,24 +37,54 @@ constexpr std::size_t kExactCloseCount = std::size_t{1} << 22;
 // The bands of bars from..to-1 from their middle lines and their sums of squared deviations
 // (exact whole numbers of at most 2^53; a negative sum marks a bar already done): k times
 // the root of the sum over n, truncated. With k below 2^31 the width stays below 2^58, a
-// plain conversion. Pairs of bars share one division and one root instruction, each lane
-// rounding as the single one does.
+// plain conversion. The divisions and roots bound this loop; several bars share one
+// division and one root instruction, each lane rounding as the single one does.
+inline void bandWidth(const double* spread, const int64_t* mid, int64_t* up, int64_t* low, std::size_t i, double dn,
+                      double dk) {
+  if (spread[i] < 0) return;
+  const int64_t w = static_cast<int64_t>(dk * sqrtOfNonNegative(spread[i] / dn));
+  up[i] = mid[i] + w;
+  low[i] = mid[i] - w;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four bars a step, where the processor has AVX.
+[[gnu::target("avx")]] std::size_t bandWidthsAvx(const double* spread, const int64_t* mid, int64_t* up, int64_t* low,
+                                                  std::size_t from, std::size_t to, double dn, double dk) {
+  const __m256d n4 = _mm256_set1_pd(dn), k4 = _mm256_set1_pd(dk);
+  std::size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    const __m256d d = _mm256_loadu_pd(spread + i);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ)) != 0) {
+      for (std::size_t j = i; j < i + 4; ++j) bandWidth(spread, mid, up, low, j, dn, dk);
+      continue;
+    }
+    alignas(32) double w[4];
+    _mm256_store_pd(w, _mm256_mul_pd(k4, _mm256_sqrt_pd(_mm256_div_pd(d, n4))));
+    for (std::size_t j = 0; j < 4; ++j) {
+      const int64_t width = static_cast<int64_t>(w[j]);
+      up[i + j] = mid[i + j] + width;
+      low[i + j] = mid[i + j] - width;
+    }
+  }
+  return i;
+}
+#endif
+
 void bandWidths(const double* spread, const int64_t* mid, int64_t* up, int64_t* low, std::size_t from,
                 std::size_t to, double dn, double dk) {
-  auto one = [&](std::size_t i) {
-    if (spread[i] < 0) return;
-    const int64_t w = static_cast<int64_t>(dk * sqrtOfNonNegative(spread[i] / dn));
-    up[i] = mid[i] + w;
-    low[i] = mid[i] - w;
-  };
   std::size_t i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool haveAvx = __builtin_cpu_supports("avx");
+  if (haveAvx) i = bandWidthsAvx(spread, mid, up, low, i, to, dn, dk);
+#endif
 #if defined(__SSE2__)
   const __m128d n2 = _mm_set1_pd(dn), k2 = _mm_set1_pd(dk);
   for (; i + 2 <= to; i += 2) {
     const __m128d d = _mm_loadu_pd(spread + i);
     if (_mm_movemask_pd(_mm_cmplt_pd(d, _mm_setzero_pd())) != 0) {
-      one(i);
-      one(i + 1);
+      bandWidth(spread, mid, up, low, i, dn, dk);
+      bandWidth(spread, mid, up, low, i + 1, dn, dk);
       continue;
     }
     const __m128d w = _mm_mul_pd(k2, _mm_sqrt_pd(_mm_div_pd(d, n2)));
@@ -63,7 +96,7 @@ void bandWidths(const double* spread, const int64_t* mid, int64_t* up, int64_t* 
     low[i + 1] = mid[i + 1] - w1;
   }
 #endif
-  for (; i < to; ++i) one(i);
+  for (; i < to; ++i) bandWidth(spread, mid, up, low, i, dn, dk);
 }
 
 // Bollinger bands from running sums of the closes and their squares in Sum, for every bar
@@ -294,27 +327,42 @@ void qzrTechPane::CalculateMACDValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.size() < 3 || valueNums() < 3 || p[0] < 1 || p[1] < 1 || p[2] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
+  const std::size_t size = b.size();
+  // The three lines get every entry written once, below; further lines shown stay empty.
+  makeSizedLines(3, size);
+  makeLines(valueNums() - 3);
   const int64_t m = p[0], s = p[1], l = p[2];
-  Line& bar = ayParamsValue_[0];
-  Line& difLine = ayParamsValue_[1];
-  Line& deaLine = ayParamsValue_[2];
-  markNoValue(3);
+  int64_t* barLine = ayParamsValue_[0].data();
+  int64_t* difLine = ayParamsValue_[1].data();
+  int64_t* deaLine = ayParamsValue_[2].data();
+  const qzrTechValue* bar = b.data();
+  auto priceOf = [bar](std::size_t idx) {
+    return static_cast<double>(static_cast<int64_t>(bar[idx].nHighPrice) + bar[idx].nLowPrice +
+                               2 * static_cast<int64_t>(bar[idx].nClosePrice)) *
+           0.25;
+  };
+  // Prices are below 2^33 in size, and so are the averages and their differences: the
+  // rounding's conversion is a plain one.
+  auto rounded = [](double v) { return static_cast<int64_t>(v > 0 ? v + 0.5 : v - 0.5); };
   double a = 0, lng = 0, dea = 0;
-  for (std::size_t idx = 0; idx < b.size(); ++idx) {
+  // The warm-up, up to the first bar where all three averages are past their first mean.
+  const std::size_t warm = static_cast<std::size_t>(std::min<int64_t>(
+      std::max({s - 1, l - 1, m + l - 2}) + 1, static_cast<int64_t>(size)));
+  for (std::size_t idx = 0; idx < warm; ++idx) {
     const int64_t i = static_cast<int64_t>(idx);
-    const double price = static_cast<double>(H(b, idx) + L(b, idx) + 2 * C(b, idx)) * 0.25;
+    const double price = priceOf(idx);
     if (i < s - 1) a += price;
     else if (i == s - 1) a = (a + price) / static_cast<double>(s);
     else a = a + (price - a) * 0.1538;
     if (i < l - 1) lng += price;
     else if (i == l - 1) lng = (lng + price) / static_cast<double>(l);
     else lng = lng + (price - lng) * 0.0741;
+    barLine[idx] = difLine[idx] = deaLine[idx] = kNoValue;
     if (i < l - 1) continue;
 
     const double dif = a - lng;
-    difLine[idx] = qzrRoundHalfAway(dif);
+    difLine[idx] = rounded(dif);
     if (i == l - 1) {
       dea = dif;
       continue;
@@ -324,8 +372,19 @@ void qzrTechPane::CalculateMACDValues() {
       continue;
     }
     dea = i == m + l - 2 ? (dea + dif) / static_cast<double>(m) : dea + (dif - dea) * 0.2;
-    deaLine[idx] = qzrRoundHalfAway(dea);
-    bar[idx] = qzrRoundHalfAway(2 * (dif - dea));
+    deaLine[idx] = rounded(dea);
+    barLine[idx] = rounded(2 * (dif - dea));
+  }
+  // Every bar after it: three smoothings, each a chain of its own, and no branch.
+  for (std::size_t idx = warm; idx < size; ++idx) {
+    const double price = priceOf(idx);
+    a = a + (price - a) * 0.1538;
+    lng = lng + (price - lng) * 0.0741;
+    const double dif = a - lng;
+    dea = dea + (dif - dea) * 0.2;
+    difLine[idx] = rounded(dif);
+    deaLine[idx] = rounded(dea);
+    barLine[idx] = rounded(2 * (dif - dea));
   }
 }
 
@@ -534,20 +593,23 @@ void qzrTechPane::CalculateDMIValues() {
   struct Movement {
     int64_t tr, plus, minus;
   };
-  auto movement = [&b](std::size_t j) {
-    const int64_t prevC = C(b, j - 1);
-    const int64_t tr = std::max({std::llabs(H(b, j) - L(b, j)), std::llabs(H(b, j) - prevC), std::llabs(L(b, j) - prevC)});
-    const int64_t up = std::max<int64_t>(H(b, j) - H(b, j - 1), 0);
-    const int64_t down = std::max<int64_t>(L(b, j - 1) - L(b, j), 0);
+  // The true range, the largest distance among the high, the low and the previous close,
+  // is the largest of the three less the smallest.
+  const qzrTechValue* bar = b.data();
+  auto movement = [bar](std::size_t j) {
+    const int64_t h = bar[j].nHighPrice, l = bar[j].nLowPrice, prevC = bar[j - 1].nClosePrice;
+    const int64_t tr = std::max({h, l, prevC}) - std::min({h, l, prevC});
+    const int64_t up = std::max<int64_t>(h - bar[j - 1].nHighPrice, 0);
+    const int64_t down = std::max<int64_t>(bar[j - 1].nLowPrice - l, 0);
     return Movement{tr, up > down ? up : 0, down > up ? down : 0};
   };
-  // Two passes: the window loops below give each bar its DI lines and its DX (kept in
-  // scratch), each bar on its own so that bars overlap in the processor; then the ADX
-  // recurrence, whose every step waits for the one before, runs alone over the DX values.
+  // Two passes: the window loops below give each bar its DI lines, each bar on its own so
+  // that bars overlap in the processor; then the ADX recurrence, whose every step waits for
+  // the one before, runs over the bars again, and each bar's DX is made there from its DI
+  // lines, in the time the chain leaves free.
   const bool running = un <= (std::size_t{1} << 20);
-  int64_t* dxOf = wholeScratch(size + (running ? 3 * un : 0));
-  int64_t* ring = dxOf + size;  // the running sums' window (below)
-  // The lines of bar idx from the window's sums: both DI quotients in one division
+  int64_t* ring = wholeScratch(running ? 3 * un : 0);  // the running sums' window (below)
+  // The DI lines of bar idx from the window's sums: both quotients in one division
   // instruction, each lane rounding as a single division does.
   auto emit = [&](std::size_t idx, double tr, double pdm, double mdm) {
     int64_t plusDI = 0, minusDI = 0;
@@ -566,16 +628,6 @@ void qzrTechPane::CalculateDMIValues() {
     }
     pdi[idx] = plusDI;
     mdi[idx] = minusDI;
-    const int64_t sum = plusDI + minusDI;
-    int64_t dx = 0;
-    if (sum != 0) {
-      const int64_t spread = std::llabs(plusDI - minusDI) * 10000;
-      // Both below 2^52 and positive: the double quotient truncates to the integer one.
-      dx = sum > 0 && spread < (int64_t{1} << 52) && sum < (int64_t{1} << 52)
-               ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
-               : spread / sum;
-    }
-    dxOf[idx] = dx;
   };
   // Each term is below 2^33, so up to 2^20 of them sum exactly in double: running integer
   // sums then give the window loop's values, each bar's movements made once and kept in a
@@ -621,23 +673,34 @@ void qzrTechPane::CalculateDMIValues() {
       emit(idx, tr, pdm, mdm);
     }
   }
+  // The DX of bar idx from its DI lines.
+  auto dxAt = [pdi, mdi](std::size_t idx) -> int64_t {
+    const int64_t plusDI = pdi[idx], minusDI = mdi[idx];
+    const int64_t sum = plusDI + minusDI;
+    if (sum == 0) return 0;
+    const int64_t spread = std::llabs(plusDI - minusDI) * 10000;
+    // Both below 2^52 and positive: the double quotient truncates to the integer one.
+    return sum > 0 && spread < (int64_t{1} << 52) && sum < (int64_t{1} << 52)
+               ? static_cast<int64_t>(static_cast<double>(spread) / static_cast<double>(sum))
+               : spread / sum;
+  };
   // ADX: the mean of the first n DX values after the first bar with DI lines, then each
   // bar's smoothing. The division by n is one multiplication, and the previous ADX stays
   // in a register, keeping each step of the chain short.
   const NonNegativeDivider byN(n);
   const int64_t nMinus1 = n - 1;
   int64_t dxTotal = 0;
-  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxOf[idx];
+  for (std::size_t idx = un + 1; idx < first && idx < size; ++idx) dxTotal += dxAt(idx);
   // ADXR, the mean of this ADX and the one n bars before, goes along off the chain.
   auto adxrAt = [&](std::size_t idx, int64_t now) {
     if (idx >= 3 * un) adxr[idx] = trunc64(static_cast<double>(now + adx[idx - un]) * 0.5);
   };
   if (first < size) {
-    int64_t last = byN(dxTotal + dxOf[first]);
+    int64_t last = byN(dxTotal + dxAt(first));
     adx[first] = last;
     adxrAt(first, last);
     for (std::size_t idx = first + 1; idx < size; ++idx) {
-      last = byN(nMinus1 * last + dxOf[idx]);
+      last = byN(nMinus1 * last + dxAt(idx));
       adx[idx] = last;
       adxrAt(idx, last);
     }

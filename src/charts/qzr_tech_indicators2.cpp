@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "charts/qzr_tech_pane.h"
 #include "charts/tech_bars.h"
 #include "charts/tech_math.h"
@@ -23,6 +27,101 @@ constexpr std::size_t kExactPriceTermCount = std::size_t{1} << 22;
 
 // The middle price of bar k, as CR takes it.
 inline double crMiddle(const Bars& b, std::size_t k) { return static_cast<double>((H(b, k) + L(b, k) + C(b, k)) / 3); }
+
+// The SAR lines of bars[0..size), each entry written once: SAR, direction, and the SAR
+// again on rising and on falling bars (none where the SAR is not above 0).
+struct SarOut {
+  int64_t* sar;
+  int64_t* dir;
+  int64_t* rising;
+  int64_t* falling;
+  void put(std::size_t i, int64_t s, bool up) const {
+    sar[i] = s;
+    dir[i] = up ? 1 : 0;
+    // Chosen by masks: which line a bar goes to follows the prices, and a branch on it
+    // would often be mispredicted.
+    const bool shown = s > 0;
+    const int64_t toRising = -static_cast<int64_t>(shown & up), toFalling = -static_cast<int64_t>(shown & !up);
+    rising[i] = (s & toRising) | (kNoValue & ~toRising);
+    falling[i] = (s & toFalling) | (kNoValue & ~toFalling);
+  }
+};
+
+// The acceleration factor after a bar: 0.02 more on a new extreme (adding 0.0 leaves it as
+// it was), at least `floor` (0 changes nothing: the factor is never negative), at most 0.2.
+// A new extreme follows the prices, so this takes no branch.
+inline double sarFactor(double af, bool newExtreme, double floor) {
+  static constexpr double kStep[2] = {0.0, 0.02};
+#if defined(__SSE2__)
+  const __m128d a = _mm_max_sd(_mm_add_sd(_mm_set_sd(af), _mm_load_sd(&kStep[newExtreme])), _mm_set_sd(floor));
+  return _mm_cvtsd_f64(_mm_min_sd(a, _mm_set_sd(0.2)));
+#else
+  return std::min(std::max(af + kStep[newExtreme], floor), 0.2);
+#endif
+}
+
+// One run of bars in one direction, from bar i (the bar after a start) until the
+// direction turns or the bars end; returns the bar after the last one done and tells
+// whether the direction turned. Every step waits for the SAR before it, so that chain is
+// kept short: the SAR stays in a double (a whole number), truncated there.
+//
+// Each SAR lies between the one before and a high (the factor is at most 0.2), so it stays
+// within the 32-bit prices: the plain conversion is trunc64's, and the double difference of
+// two whole numbers is the exact one the integer subtraction gives.
+template <bool kRising>
+[[gnu::always_inline]] inline std::size_t sarRun(const qzrTechValue* bar, std::size_t i, std::size_t size,
+                                                std::size_t n, double& af, int64_t& ep, int64_t& prev,
+                                                const SarOut& out, bool& turned) {
+  double prevD = static_cast<double>(prev);
+  turned = false;
+  for (; i < size; ++i) {
+    // The highest high of bars i - n - 1 .. i - 2.
+    int64_t hh = bar[i - n - 1].nHighPrice;
+    for (std::size_t j = i - n; j + 1 < i; ++j) hh = std::max<int64_t>(hh, bar[j].nHighPrice);
+    af = sarFactor(af, hh != ep, kRising ? 0.02 : 0.0);
+    ep = hh;
+    const double next = prevD + af * (static_cast<double>(hh) - prevD);
+    const int64_t s = static_cast<int64_t>(next);
+    const bool up = bar[i - 1].nClosePrice >= prev;
+    out.put(i, s, up);
+    prev = s;
+    prevD = std::trunc(next);
+    if (up != kRising) {
+      turned = true;
+      return i + 1;
+    }
+  }
+  return i;
+}
+
+// The SAR over the bars with a window of n >= 1. Built twice where the processor may lack
+// SSE4.1 (chosen when the program loads): with it, the truncation on the SAR's chain is one
+// rounding instruction instead of a conversion to an integer and back.
+QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::size_t n, const SarOut& out) {
+  for (std::size_t i = 0; i < std::min(n, size); ++i) {
+    out.sar[i] = out.dir[i] = out.rising[i] = out.falling[i] = kNoValue;
+  }
+  bool rising = true;
+  double af = 0;
+  int64_t ep = 0, prev = 0;
+  std::size_t i = n;
+  while (i < size) {
+    // A start: the window's extremes of bars i - n .. i - 1, the factor back to 0.
+    int64_t hh = bar[i - n].nHighPrice, ll = bar[i - n].nLowPrice;
+    for (std::size_t j = i - n; j < i; ++j) {
+      hh = std::max<int64_t>(hh, bar[j].nHighPrice);
+      ll = std::min<int64_t>(ll, bar[j].nLowPrice);
+    }
+    ep = hh;
+    prev = rising ? ll : hh;
+    out.put(i, prev, rising);
+    af = 0;
+    bool turned = false;
+    i = rising ? sarRun<true>(bar, i + 1, size, n, af, ep, prev, out, turned)
+               : sarRun<false>(bar, i + 1, size, n, af, ep, prev, out, turned);
+    if (turned) rising = !rising;
+  }
+}
 
 }  // namespace
 
@@ -326,62 +425,12 @@ void qzrTechPane::CalculateSARValues() {
   const auto& p = params();
   // Without a window of at least one bar there is nothing to take highs and lows from.
   if (p.empty() || valueNums() < 4 || p[0] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
-  const std::size_t n = static_cast<std::size_t>(p[0]);
-  Line& sar = ayParamsValue_[0];
-  Line& dir = ayParamsValue_[1];
-  markNoValue(2);
-  int64_t d = 1;
-  double af = 0;
-  int64_t ep = 0;
-  bool restart = true;
-  auto highest = [&](std::size_t from, std::size_t to) {
-    int64_t hh = H(b, from);
-    for (std::size_t j = from + 1; j <= to; ++j) hh = std::max(hh, H(b, j));
-    return hh;
-  };
-  for (std::size_t i = n; i < b.size(); ++i) {
-    if (restart) {
-      int64_t hh = H(b, i - n), ll = L(b, i - n);
-      for (std::size_t j = i - n; j < i; ++j) {
-        hh = std::max(hh, H(b, j));
-        ll = std::min(ll, L(b, j));
-      }
-      ep = hh;
-      dir[i] = d;
-      sar[i] = d == 1 ? ll : hh;
-      af = 0;
-      restart = false;
-      continue;
-    }
-    const int64_t hh = highest(i - n - 1, i - 2);
-    if (hh != ep) {
-      af += 0.02;
-      ep = hh;
-    }
-    if (d == 1 && af < 0.02) af = 0.02;
-    af = std::min(af, 0.2);
-    const int64_t prev = sar[i - 1];
-    sar[i] = trunc64(static_cast<double>(prev) + af * static_cast<double>(hh - prev));
-    const int64_t next = C(b, i - 1) >= prev ? 1 : 0;
-    dir[i] = next;
-    if (next != d) restart = true;
-    d = next;
-  }
-  Line& rising = ayParamsValue_[2];
-  Line& falling = ayParamsValue_[3];
-  rising = sar;
-  falling = sar;
-  for (std::size_t k = 0; k < b.size(); ++k) {
-    if (sar[k] == kNoValue || dir[k] == kNoValue || sar[k] <= 0) {
-      rising[k] = falling[k] = kNoValue;
-    } else if (dir[k] == 1) {
-      falling[k] = kNoValue;
-    } else {
-      rising[k] = kNoValue;
-    }
-  }
+  // The four lines get every entry written once, below; further lines shown stay empty.
+  makeSizedLines(4, b.size());
+  makeLines(valueNums() - 4);
+  sarLines(b.data(), b.size(), static_cast<std::size_t>(p[0]),
+           {ayParamsValue_[0].data(), ayParamsValue_[1].data(), ayParamsValue_[2].data(), ayParamsValue_[3].data()});
 }
 
 // CCI in hundredths of the usual units, over the typical price (O + C + H + L) / 4.

@@ -10,6 +10,23 @@
 #include <emmintrin.h>
 #endif
 
+// Builds a function twice on x86-64, with and without SSE4.1 (its rounding instructions),
+// the copy to run chosen when the program loads. Not under the sanitizers, whose run-time
+// is not ready when that choice is made.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QZR_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZR_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__SSE4_1__) && !defined(QZR_SANITIZED)
+#define QZR_SSE41_CLONES [[gnu::target_clones("sse4.1", "default")]]
+#else
+#define QZR_SSE41_CLONES
+#endif
+
 namespace tech {
 
 // Marks a bar without a value on an indicator line: never drawn, never widens a range.

@@ -178,13 +178,17 @@ std::optional<std::string> qzrAssembleFrame(const QzrFrameFields& fields, std::u
 }
 
 std::optional<std::string> qzrEncodeFrame(const QzrFrameFields& fields, std::string_view records) {
-  if (records.size() > kQzrUncompressedLimit && records.size() <= kQzrMaxRawLength) {
+  const auto* plain = reinterpret_cast<const std::uint8_t*>(records.data());
+  const bool worthTrying = records.size() > kQzrUncompressedLimit && records.size() <= kQzrMaxRawLength &&
+                           (records.size() <= kQzrProbedBodyLimit ||
+                            qzrHeadCompresses(plain, records.size(), kQzrProbeLength));
+  if (worthTrying) {
     FrameScratch scratch;
     std::string& packed = scratch.bytes();
     packed.resize(records.size());
     unsigned long packedLength = records.size();
     if (qzrCompressData(reinterpret_cast<std::uint8_t*>(packed.data()), &packedLength,
-                        reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) &&
+                        plain, records.size()) &&
         packedLength > 0) {
       return qzrAssembleFrame(fields, static_cast<std::uint32_t>(records.size()),
                               std::string_view(packed.data(), packedLength));

@@ -30,6 +30,11 @@ inline constexpr std::uint32_t kQzrMaxRawLength = 1u << 20;
 inline constexpr std::uint32_t kQzrMaxPayloadLength = kQzrMaxRawLength + 2u * 65535u + 4096u;
 // Bodies up to this many bytes go uncompressed.
 inline constexpr std::size_t kQzrUncompressedLimit = 512;
+// Bodies above this many bytes are deflated only when their first kQzrProbeLength bytes
+// deflate smaller on their own: a body of noise (packed or enciphered data) then costs a
+// short probe instead of a whole deflate that would not fit anyway.
+inline constexpr std::size_t kQzrProbedBodyLimit = 16u << 10;
+inline constexpr std::size_t kQzrProbeLength = 4u << 10;
 inline constexpr std::uint16_t kQzrHeartbeatAction = 46;
 
 // The two marker bytes (2013 as a little-endian u16).
@@ -79,7 +84,8 @@ std::optional<std::string> qzrAssembleFrame(const QzrFrameFields& fields, std::u
                                             std::string_view body);
 
 // Builds a frame from plain body records: above 512 bytes they are compressed (zlib level 1)
-// when that makes them smaller, with raw length set; otherwise sent as they are.
+// when that makes them smaller, with raw length set; otherwise sent as they are. Above
+// 16 KiB, a body whose first 4 KiB do not deflate smaller is sent as it is without trying.
 std::optional<std::string> qzrEncodeFrame(const QzrFrameFields& fields, std::string_view records);
 
 struct QzrRequestFrame {

@@ -68,6 +68,9 @@ voidpf zlibPoolAlloc(voidpf, uInt items, uInt size) {
 
 void zlibPoolFree(voidpf, voidpf address) { zlibBlockPool().give(address); }
 
+// The largest head qzrHeadCompresses deflates (its output room lives on the stack).
+constexpr unsigned long kMaxProbeLength = 8u << 10;
+
 // One inflate stream per thread, reset for every body.
 class ThreadInflater {
 public:
@@ -124,6 +127,27 @@ int qzrCompressData(uint8_t* dest, unsigned long* destLen, const uint8_t* src, u
   return 1;
 }
 
+bool qzrHeadCompresses(const uint8_t* src, unsigned long srcLen, unsigned long probeLength) {
+  if (!src || srcLen == 0 || probeLength == 0) return false;
+  const unsigned long head = srcLen < probeLength ? srcLen : probeLength;
+  if (head > kMaxProbeLength) return false;
+  // Level 1 as the body's own deflate, on a stream whose blocks come from the thread's pool;
+  // the output room is the head's size, so noise stops as soon as the room is full.
+  z_stream stream{};
+  stream.zalloc = zlibPoolAlloc;
+  stream.zfree = zlibPoolFree;
+  if (deflateInit(&stream, 1) != Z_OK) return false;
+  Bytef room[kMaxProbeLength];
+  stream.next_in = const_cast<Bytef*>(src);
+  stream.avail_in = static_cast<uInt>(head);
+  stream.next_out = room;
+  stream.avail_out = static_cast<uInt>(head);
+  const int err = deflate(&stream, Z_FINISH);
+  const bool shrinks = err == Z_STREAM_END && stream.total_out < head;
+  deflateEnd(&stream);
+  return shrinks;
+}
+
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen) {
   if (!src || !dest || srcLen < 1 || expectedLen < 1) return 0;
   std::memset(dest, 0, static_cast<std::size_t>(expectedLen));
@@ -148,10 +172,13 @@ long qzrStreamCrypt(std::string_view key, const uint8_t* in, uint8_t* out, std::
   // State holds 1..256; key bytes are taken unsigned so every index stays in 0..255.
   unsigned state[256];
   for (unsigned i = 0; i < 256; ++i) state[i] = i + 1;
+  // The key index wraps by comparison: a division per step cost more than the schedule.
   unsigned j = 0;
+  std::size_t k = 0;
   for (unsigned i = 0; i < 256; ++i) {
-    j = (j + state[i] + static_cast<uint8_t>(key[i % n])) & 255u;
+    j = (j + state[i] + static_cast<uint8_t>(key[k])) & 255u;
     std::swap(state[i], state[j]);
+    if (++k == n) k = 0;
   }
   unsigned i = 0;
   j = 0;

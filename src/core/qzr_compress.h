@@ -10,6 +10,10 @@
 // *destLen holding the compressed length, 0 otherwise (also when it would not fit).
 int qzrCompressData(uint8_t* dest, unsigned long* destLen, const uint8_t* src, unsigned long srcLen);
 
+// Whether the first probeLength bytes of src (all of it when shorter) deflate at level 1 to
+// fewer bytes than they hold. False for an empty input and for a probe above 8 KiB.
+bool qzrHeadCompresses(const uint8_t* src, unsigned long srcLen, unsigned long probeLength);
+
 // uncompress into dest (zeroed first). 1 only when it succeeds and fills exactly
 // expectedLen bytes; 0 when either length is below 1 or inflation fails.
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen);

@@ -85,6 +85,8 @@ TEST(AppCommandLine, OptionsAreRead) {
   EXPECT_EQ(options->openURL, "qzrmobile://3100");
   EXPECT_EQ(options->pushJson, "/tmp/p.json");
   EXPECT_FALSE(options->help);
+  EXPECT_FALSE(options->quickWalk);
+  EXPECT_TRUE(qzrParseAppOptions({"--headless", "--walk", "/tmp/w.walk", "--quick"}, &error)->quickWalk);
   EXPECT_EQ(qzrParseAppOptions({"--device", "phone"}, &error)->device, "phone");
 
   const auto defaults = qzrParseAppOptions({}, &error);
@@ -363,9 +365,10 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
 
 // The walks shipped in resources/walks ("phone*.walk" and "tablet*.walk", each from a start
 // of its own) run headless against the simulator, all side by side, and write a picture for
-// each of their shots. A walk spends most of its time in the pauses between steps, so they
-// share one test: beside each other they take as long as the longest walk, and hold one of
-// the test run's slots instead of several. Each walk has a simulator of its own: several
+// each of their shots. They go at the quick pace (a step's pause ends once the client has
+// settled); a walk still spends much of its time waiting for answers, so they share one test:
+// beside each other they take as long as the longest walk, and hold one of the test run's
+// slots instead of several. Each walk has a simulator of its own: several
 // place and cancel orders, and a walk waits for the contract numbers its own orders get.
 // With QZR_UI_SAMPLE_DIR set, the pictures are copied there.
 TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
@@ -392,7 +395,7 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
     ASSERT_TRUE(w.simulator->startAllRoles());
     ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(*w.simulator)));
     w.client = std::make_unique<RunningClient>(std::vector<std::string>{
-        "--headless", "--device", w.device, "--home", w.home, "--walk", w.file.string(), "--out", w.out});
+        "--headless", "--device", w.device, "--home", w.home, "--walk", w.file.string(), "--out", w.out, "--quick"});
     ASSERT_TRUE(w.client->started());
   }
   for (auto& w : walks) {

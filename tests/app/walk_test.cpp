@@ -168,6 +168,51 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
+// At the quick pace a step's pause ends once the client has settled: work the step set going
+// within the pause still runs before the next step, work due after the pause does not hold
+// the walk, and a server request on its way (the network activity indicator) holds it for the
+// whole pause, as the person's pace always does.
+TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
+  constexpr double kPause = 2;
+  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+  button->setFrame(gfx::Rect(20, 100, 120, 40));
+  button->setTag(7);
+  page->view()->addSubview(button);
+  struct Case {
+    const char* what;
+    QzrWalkPace pace;
+    std::string text;
+    std::function<void()> arrange;
+    double least, most;  // the walk's length on the clock
+  };
+  auto later = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+  later->setFrame(gfx::Rect(20, 200, 120, 40));
+  later->setTag(9);
+  const Case cases[] = {
+      {"nothing to do", QzrWalkPace::Quick, "tap 7\n", [] {}, 0, 0.01},
+      {"the person's pace", QzrWalkPace::Person, "tap 7\n", [] {}, kPause, kPause + 0.01},
+      {"work due within the pause", QzrWalkPace::Quick, "tap 7\ntap 9\n",
+       [&] { sys::MainLoop::shared().postAfter(1.2, [&] { page->view()->addSubview(later); }); }, 1.2, 1.21},
+      {"work due after the pause", QzrWalkPace::Quick, "tap 7\n",
+       [&] { sys::MainLoop::shared().postAfter(30, [] {}, &kPause); }, 0, 0.01},
+      {"a request on its way", QzrWalkPace::Quick, "tap 7\n",
+       [] { ui::Application::shared().setNetworkActivityIndicatorVisible(true); }, kPause, kPause + 0.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    later->removeFromSuperview();
+    c.arrange();
+    const double start = sys::Clock::now();
+    auto outcome = qzrRunWalkText(c.text, "test.walk", context, kPause, c.pace);
+    const double took = sys::Clock::now() - start;
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    EXPECT_GE(took, c.least);
+    EXPECT_LE(took, c.most);
+    sys::MainLoop::shared().cancelDelayed(&kPause);
+    ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  }
+}
+
 // The walk echoes each line it runs, except what is typed into a password field: that
 // reaches the field but not the echo.
 TEST_F(WalkTest, TextTypedIntoAPasswordFieldIsNotEchoed) {

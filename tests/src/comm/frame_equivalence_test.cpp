@@ -1,10 +1,12 @@
 // The frame encoder and opener against their straightforward forms kept here: a fresh
-// compress2 per body into a buffer as large as the body, a fresh uncompress per answer.
+// compress2 per body into a buffer as large as the body (above 16 KiB only when a compress2
+// of the first 4 KiB into 4 KiB comes out smaller), a fresh uncompress per answer.
 // With the same key bytes both give the same frame, byte for byte, and each opens the
 // other's frames; also when bodies of every size follow one another on one thread and when
 // several threads encode at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -20,10 +22,21 @@ namespace {
 
 const QzrFrameFields kEqFields{300, 0, "1=1=0=0=0=1.000", "tok"};
 
-// The encoder as it was first written: compress2 at level 1 into a buffer of the body's
-// size; the compressed form is sent when that succeeds.
+// Whether compress2 at level 1 puts the first 4 KiB of a body into fewer than 4 KiB.
+bool eqHeadShrinks(std::string_view records) {
+  const std::size_t head = std::min<std::size_t>(records.size(), 4 << 10);
+  std::string packed(head, '\0');
+  uLongf packedLength = head;
+  return compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
+                   reinterpret_cast<const Bytef*>(records.data()), head, 1) == Z_OK &&
+         packedLength < head;
+}
+
+// The encoder in its plainest form: compress2 at level 1 into a buffer of the body's size;
+// the compressed form is sent when that succeeds. A body above 16 KiB is tried only when its
+// head shrinks.
 std::string eqReferenceFrame(std::string_view records) {
-  if (records.size() > kQzrUncompressedLimit) {
+  if (records.size() > kQzrUncompressedLimit && (records.size() <= (16u << 10) || eqHeadShrinks(records))) {
     std::string packed(records.size(), '\0');
     uLongf packedLength = records.size();
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
@@ -81,30 +94,43 @@ std::string eqPartlyRepeated(std::size_t n, double share, unsigned seed) {
   return s;
 }
 
+// How a body goes on the wire: compressed, plain, or whichever the sweep lands on.
+enum class EqSent { Compressed, Plain, Either };
+
 struct EqBody {
   std::string name;
   std::string records;
+  EqSent sent = EqSent::Either;
 };
 
 std::vector<EqBody> eqBodies() {
+  using enum EqSent;
   std::vector<EqBody> out = {
-      {"empty", ""},
-      {"one byte", "x"},
-      {"512 text", eqGridText(512, 1)},
-      {"513 text", eqGridText(513, 2)},
-      {"513 noise", eqRandomBytes(513, 3)},
-      {"1 KiB text", eqGridText(1024, 4)},
-      {"64 KiB noise", eqRandomBytes(64 << 10, 5)},
-      {"64 KiB text", eqGridText(64 << 10, 6)},
-      {"1 MiB text", eqGridText(1 << 20, 7)},
-      {"1 MiB noise", eqRandomBytes(1 << 20, 8)},
-      {"zeros", std::string(100000, '\0')},
-      // Bodies whose start does not compress but whose end does, and the other way round:
-      // only the whole body's deflated size decides, never a look at its first part.
-      {"60 KiB noise then 4 KiB zeros", eqRandomBytes(60 << 10, 9) + std::string(4 << 10, '\0')},
-      {"64 KiB noise then 300 zeros", eqRandomBytes(64 << 10, 10) + std::string(300, '\0')},
-      {"64 KiB noise then 200 zeros", eqRandomBytes(64 << 10, 11) + std::string(200, '\0')},
-      {"4 KiB text then 60 KiB noise", eqGridText(4 << 10, 12) + eqRandomBytes(60 << 10, 12)},
+      {"empty", "", Plain},
+      {"one byte", "x", Plain},
+      {"512 text", eqGridText(512, 1), Plain},
+      {"513 text", eqGridText(513, 2), Compressed},
+      {"513 noise", eqRandomBytes(513, 3), Plain},
+      {"1 KiB text", eqGridText(1024, 4), Compressed},
+      {"64 KiB noise", eqRandomBytes(64 << 10, 5), Plain},
+      {"64 KiB text", eqGridText(64 << 10, 6), Compressed},
+      {"1 MiB text", eqGridText(1 << 20, 7), Compressed},
+      {"1 MiB noise", eqRandomBytes(1 << 20, 8), Plain},
+      {"zeros", std::string(100000, '\0'), Compressed},
+      // Above 16 KiB the head decides. These three deflate smaller as a whole (the tail
+      // pays for the noise's stored blocks) and were sent compressed before the head was
+      // looked at; their noisy head now sends them plain.
+      {"60 KiB noise then 4 KiB zeros", eqRandomBytes(60 << 10, 9) + std::string(4 << 10, '\0'), Plain},
+      {"64 KiB noise then 300 zeros", eqRandomBytes(64 << 10, 10) + std::string(300, '\0'), Plain},
+      {"64 KiB noise then 200 zeros", eqRandomBytes(64 << 10, 11) + std::string(200, '\0'), Plain},
+      {"8 KiB noise then 56 KiB text", eqRandomBytes(8 << 10, 13) + eqGridText(56 << 10, 13), Plain},
+      // A compressible head: the whole body is deflated as before, and it fits.
+      {"4 KiB text then 60 KiB noise", eqGridText(4 << 10, 12) + eqRandomBytes(60 << 10, 12), Compressed},
+      // At 16 KiB the whole body still decides; one byte more and the head does.
+      {"16 KiB: 12 KiB noise then zeros", eqRandomBytes(12 << 10, 14) + std::string(4 << 10, '\0'), Compressed},
+      {"16 KiB + 1: 12 KiB noise then zeros", eqRandomBytes(12 << 10, 14) + std::string((4 << 10) + 1, '\0'),
+       Plain},
+      {"16 KiB + 1 text", eqGridText((16 << 10) + 1, 15), Compressed},
   };
   for (std::size_t n : {600u, 3000u, 40000u}) {
     for (int step = 0; step <= 40; ++step) {
@@ -138,8 +164,17 @@ TEST(FrameEquivalence, NewEncoderGivesTheReferenceBytesAndBothOpenEachOther) {
     ASSERT_TRUE(frame) << body.name;
     ASSERT_EQ(*frame, expected) << body.name;
 
+    // The length field covers the payload; the raw length flags a compressed body.
+    ASSERT_GE(frame->size(), kQzrFrameHeadLength) << body.name;
+    EXPECT_EQ(qzrReadU32(frame->data() + 2), frame->size() - kQzrFrameHeadLength) << body.name;
     const std::string_view payload = std::string_view(*frame).substr(kQzrFrameHeadLength);
     const QzrOpenedPayload opened = qzrOpenPayload(payload);
+    if (body.sent != EqSent::Either) {
+      EXPECT_EQ(opened.header.rawLength != 0, body.sent == EqSent::Compressed) << body.name;
+    }
+    if (opened.header.rawLength != 0) {
+      EXPECT_EQ(opened.header.rawLength, body.records.size()) << body.name;
+    }
     if (body.records.empty()) {
       EXPECT_EQ(opened.status, QzrPayloadStatus::DecodeFailed) << body.name;
       continue;

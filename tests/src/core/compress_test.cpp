@@ -78,6 +78,41 @@ TEST(Compress, IncompressibleDataIsRefused) {
   EXPECT_EQ(qzrCompressData(out.data(), &outLen, noise.data(), noise.size()), 0);
 }
 
+TEST(Compress, HeadProbeJudgesOnlyTheFirstBytes) {
+  auto text = [](std::size_t n) {
+    std::string s;
+    for (int i = 0; s.size() < n; ++i) s += std::to_string(600000 + i % 997) + (i % 5 == 4 ? "\r\n" : "|");
+    s.resize(n);
+    return bytes(s);
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> src;
+    unsigned long probe;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"text", text(64 << 10), 4096, true},
+      {"noise", randomBytes(64 << 10, 1), 4096, false},
+      // Only the head counts, whatever follows it.
+      {"noise then zeros", join(randomBytes(4096, 2), std::vector<uint8_t>(60 << 10, 0)), 4096, false},
+      {"text then noise", join(text(4096), randomBytes(60 << 10, 3)), 4096, true},
+      {"noise head, zeros within an 8 KiB probe", join(randomBytes(4096, 4), std::vector<uint8_t>(4096, 0)), 8192,
+       true},
+      {"shorter than the probe", text(600), 4096, true},
+      {"one byte", bytes("x"), 4096, false},
+      {"probe above 8 KiB", text(64 << 10), 16384, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qzrHeadCompresses(c.src.data(), c.src.size(), c.probe), c.shrinks) << c.name;
+  }
+  EXPECT_FALSE(qzrHeadCompresses(nullptr, 100, 4096));
+}
+
 TEST(Uncompress, NeedsTheExactLength) {
   std::string text(600, 'z');
   std::vector<uint8_t> packed(text.size());
