@@ -186,6 +186,8 @@ auto qzrGCDDataSocket::readOnQueue(Fn fn) const -> decltype(fn()) {
 
 void qzrGCDDataSocket::setDelegate(std::weak_ptr<qzrSocketDataDelegate> delegate) {
   sys::requireMainThread("qzrGCDDataSocket::setDelegate");
+  const auto held = delegate.lock();
+  reportWrites_.store(held && held->wantsWriteEvents());
   main_.delegate = std::move(delegate);
 }
 
@@ -527,7 +529,7 @@ void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t 
     qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", queued_.type, static_cast<long>(length), tag, "数据已经发送成功!"));
   }
   if (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) queued_.sendpack.reset();
-  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
+  if (reportWrites_.load()) SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
 }
 
 // ---- receiving (link's queue) -------------------------------------------------------------
