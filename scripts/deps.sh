@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld python3 openssl
   clang libclang-rt-dev
-  zlib1g-dev libsqlite3-dev sqlite3 libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
+  zlib1g-dev libdeflate-dev libsqlite3-dev sqlite3 libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
   libplist-dev nettle-dev libicu-dev libfmt-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
   libpoppler-glib-dev

@@ -421,6 +421,75 @@ void qzrTechPane::CalculateKDJValues() {
   }
 }
 
+namespace {
+
+// One RSI line being calculated: its length, its sums over the first bars and its averages.
+struct RsiLine {
+  int64_t n = 0;
+  double dn = 0, dn1 = 0;
+  double u = 0, d = 0, au = 0, ad = 0;
+  int64_t* out = nullptr;
+};
+
+// A bar's rise and fall, each ten times the change of the close or 0.
+struct RsiMove {
+  int64_t change;
+  double up, down;
+};
+
+inline RsiMove rsiMove(const qzrTechValue* bar, std::size_t idx) {
+  const int64_t change = static_cast<int64_t>(bar[idx].nClosePrice) - bar[idx - 1].nClosePrice;
+  return {change, change > 0 ? static_cast<double>(change) * 10 : 0, change < 0 ? static_cast<double>(-change) * 10 : 0};
+}
+
+// The RSI of averages au and ad (never negative), in hundredths of a percent.
+inline int64_t rsiValue(double au, double ad) {
+  return au + ad == 0 ? 0 : trunc64((au * 100000 / (au + ad) + 5) / 10);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The bars from `from` on, where every line is past its first bars, for up to four lines
+// at once where the processor has AVX: the lines' averages, their ratios and the scaling
+// each take one division instruction for all lines, each lane rounding as alone. The
+// averages and their sums are never negative and far below 2^53, so each value is a
+// plain conversion.
+[[gnu::target("avx")]] void rsiSteadyAvx(const qzrTechValue* bar, std::size_t from, std::size_t size, RsiLine* lines,
+                                         std::size_t count) {
+  alignas(32) double au[4] = {1, 1, 1, 1}, ad[4] = {1, 1, 1, 1}, dn[4] = {1, 1, 1, 1}, dn1[4] = {1, 1, 1, 1};
+  for (std::size_t k = 0; k < count; ++k) {
+    au[k] = lines[k].au;
+    ad[k] = lines[k].ad;
+    dn[k] = lines[k].dn;
+    dn1[k] = lines[k].dn1;
+  }
+  __m256d vu = _mm256_load_pd(au), vd = _mm256_load_pd(ad);
+  const __m256d n = _mm256_load_pd(dn), n1 = _mm256_load_pd(dn1);
+  const __m256d scale = _mm256_set1_pd(100000), five = _mm256_set1_pd(5), ten = _mm256_set1_pd(10);
+  int64_t* out[4] = {};
+  for (std::size_t k = 0; k < count; ++k) out[k] = lines[k].out;
+  for (std::size_t idx = from; idx < size; ++idx) {
+    const RsiMove m = rsiMove(bar, idx);
+    vu = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(vu, n1), _mm256_set1_pd(m.up)), n);
+    vd = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(vd, n1), _mm256_set1_pd(m.down)), n);
+    const __m256d sum = _mm256_add_pd(vu, vd);
+    const __m256d value = _mm256_div_pd(_mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(vu, scale), sum), five), ten);
+    // A zero sum has no ratio: those lanes give 0.
+    const __m256d shown = _mm256_andnot_pd(_mm256_cmp_pd(sum, _mm256_setzero_pd(), _CMP_EQ_OQ), value);
+    alignas(32) double v[4];
+    _mm256_store_pd(v, shown);
+    for (std::size_t k = 0; k < count; ++k) out[k][idx] = static_cast<int64_t>(v[k]);
+  }
+  _mm256_store_pd(au, vu);
+  _mm256_store_pd(ad, vd);
+  for (std::size_t k = 0; k < count; ++k) {
+    lines[k].au = au[k];
+    lines[k].ad = ad[k];
+  }
+}
+#endif
+
+}  // namespace
+
 // RSI, one line per parameter; a parameter below 1 leaves every line empty.
 void qzrTechPane::CalculateRSIValues() {
   if (!beginLines()) return;
@@ -428,19 +497,15 @@ void qzrTechPane::CalculateRSIValues() {
   if (p.empty() || valueNums() < 1) return;
   if (!makeParameterLines()) return;
   const Bars& b = bars();
+  const qzrTechValue* bar = b.data();
   // Each line's averages are a chain whose every step waits for a division; the lines'
   // chains are independent, so up to kTogether lines go through the bars together and
   // their divisions overlap. Each line computes exactly as it would alone.
-  struct Rsi {
-    int64_t n = 0;
-    double dn = 0, dn1 = 0;
-    double u = 0, d = 0, au = 0, ad = 0;
-    int64_t* out = nullptr;
-  };
   constexpr std::size_t kTogether = 4;
   for (std::size_t from = 0; from < ayParamsValue_.size(); from += kTogether) {
-    Rsi lines[kTogether];
+    RsiLine lines[kTogether];
     const std::size_t count = std::min(kTogether, ayParamsValue_.size() - from);
+    int64_t longest = 0;
     for (std::size_t k = 0; k < count; ++k) {
       Line& line = ayParamsValue_[from + k];
       line.assign(b.size(), kNoValue);
@@ -448,22 +513,23 @@ void qzrTechPane::CalculateRSIValues() {
       lines[k].dn = static_cast<double>(lines[k].n);
       lines[k].dn1 = static_cast<double>(lines[k].n - 1);
       lines[k].out = line.data();
+      longest = std::max(longest, lines[k].n);
     }
-    // The number of lines as a constant, so that the compiler keeps every line's averages
-    // in registers.
-    auto run = [&b](auto together, Rsi* group) {
+    // The bars up to every line's first average, one line at a time, then the steady bars.
+    // The number of lines is a constant, so that the compiler keeps every line's averages in
+    // registers.
+    const std::size_t steady = std::min(static_cast<std::size_t>(longest) + 1, b.size());
+    auto run = [bar, steady, size = b.size()](auto together, RsiLine* group, bool steadyDone) {
       constexpr std::size_t kCount = decltype(together)::value;
-      Rsi r[kCount];
+      RsiLine r[kCount];
       for (std::size_t k = 0; k < kCount; ++k) r[k] = group[k];
-      for (std::size_t idx = 1; idx < b.size(); ++idx) {
+      for (std::size_t idx = 1; idx < (steadyDone ? steady : size); ++idx) {
         const int64_t i = static_cast<int64_t>(idx);
-        const int64_t change = C(b, idx) - C(b, idx - 1);
-        const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
-        const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
+        const RsiMove m = rsiMove(bar, idx);
         for (std::size_t k = 0; k < kCount; ++k) {
           if (i <= r[k].n) {
-            if (change > 0) r[k].u += static_cast<double>(change);
-            if (change < 0) r[k].d -= static_cast<double>(change);
+            if (m.change > 0) r[k].u += static_cast<double>(m.change);
+            if (m.change < 0) r[k].d -= static_cast<double>(m.change);
             if (i < r[k].n) continue;
             r[k].au = r[k].u * 10 / r[k].dn;
             r[k].ad = r[k].d * 10 / r[k].dn;
@@ -473,24 +539,33 @@ void qzrTechPane::CalculateRSIValues() {
 #if defined(__SSE2__)
           // Both averages in one division instruction, each lane rounding as alone.
           const __m128d both = _mm_div_pd(
-              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(down, up)),
+              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(m.down, m.up)),
               _mm_set1_pd(r[k].dn));
           r[k].au = _mm_cvtsd_f64(both);
           r[k].ad = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
 #else
-          r[k].au = (r[k].au * r[k].dn1 + up) / r[k].dn;
-          r[k].ad = (r[k].ad * r[k].dn1 + down) / r[k].dn;
+          r[k].au = (r[k].au * r[k].dn1 + m.up) / r[k].dn;
+          r[k].ad = (r[k].ad * r[k].dn1 + m.down) / r[k].dn;
 #endif
-          r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].au * 100000 / (r[k].au + r[k].ad) + 5) / 10);
+          r[k].out[idx] = rsiValue(r[k].au, r[k].ad);
         }
       }
+      for (std::size_t k = 0; k < kCount; ++k) group[k] = r[k];
     };
+    bool steadyDone = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool haveAvx = __builtin_cpu_supports("avx");
+    steadyDone = haveAvx;
+#endif
     switch (count) {
-      case 1: run(std::integral_constant<std::size_t, 1>(), lines); break;
-      case 2: run(std::integral_constant<std::size_t, 2>(), lines); break;
-      case 3: run(std::integral_constant<std::size_t, 3>(), lines); break;
-      default: run(std::integral_constant<std::size_t, 4>(), lines); break;
+      case 1: run(std::integral_constant<std::size_t, 1>(), lines, steadyDone); break;
+      case 2: run(std::integral_constant<std::size_t, 2>(), lines, steadyDone); break;
+      case 3: run(std::integral_constant<std::size_t, 3>(), lines, steadyDone); break;
+      default: run(std::integral_constant<std::size_t, 4>(), lines, steadyDone); break;
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (steadyDone) rsiSteadyAvx(bar, std::max<std::size_t>(steady, 1), b.size(), lines, count);
+#endif
   }
 }
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -120,6 +122,54 @@ QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::s
     i = rising ? sarRun<true>(bar, i + 1, size, n, af, ep, prev, out, turned)
                : sarRun<false>(bar, i + 1, size, n, af, ep, prev, out, turned);
     if (turned) rising = !rising;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// ROC of bars from `from` on, four a step, where the processor has AVX: one division
+// instruction for four bars, each lane rounding as a single division does (see
+// CalculateROCValues). Returns the first bar left to do.
+[[gnu::target("avx")]] std::size_t rocAvx(const qzrTechValue* bar, std::size_t from, std::size_t size, std::size_t n,
+                                          int64_t* roc) {
+  const __m256d scale = _mm256_set1_pd(10000.0);
+  std::size_t i = from;
+  for (; i + 4 <= size; i += 4) {
+    const int32_t b0 = bar[i - n].nClosePrice, b1 = bar[i + 1 - n].nClosePrice, b2 = bar[i + 2 - n].nClosePrice,
+                  b3 = bar[i + 3 - n].nClosePrice;
+    const __m256d base = _mm256_set_pd(b3, b2, b1, b0);
+    const __m256d close =
+        _mm256_set_pd(bar[i + 3].nClosePrice, bar[i + 2].nClosePrice, bar[i + 1].nClosePrice, bar[i].nClosePrice);
+    alignas(32) double q[4];
+    _mm256_store_pd(q, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(close, base), scale), base));
+    roc[i] = b0 == 0 ? kNoValue : static_cast<int64_t>(q[0]);
+    roc[i + 1] = b1 == 0 ? kNoValue : static_cast<int64_t>(q[1]);
+    roc[i + 2] = b2 == 0 ? kNoValue : static_cast<int64_t>(q[2]);
+    roc[i + 3] = b3 == 0 ? kNoValue : static_cast<int64_t>(q[3]);
+  }
+  return i;
+}
+#endif
+
+// CCI of bars from n - 1 on (n at most 2^22) where every typical price is below 2^30 in
+// size: the average's terms summed in integers, and each deviation below 2^31, so its
+// 32-bit conversion is trunc32's (two convert at a time).
+void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size_t size, std::size_t n,
+                       int64_t* cci) {
+  const double dn = static_cast<double>(n);
+  auto quarter = [bar](std::size_t j) {
+    return (static_cast<int64_t>(bar[j].nOpenPrice) + bar[j].nClosePrice + bar[j].nHighPrice + bar[j].nLowPrice) / 4;
+  };
+  int64_t total = 0;
+  for (std::size_t j = 0; j + 1 < n; ++j) total += quarter(j);
+  for (std::size_t i = n - 1; i < size; ++i) {
+    const std::size_t from = i + 1 - n;
+    total += quarter(i);
+    const double ma = static_cast<double>(total) / dn;
+    total -= quarter(from);
+    int64_t dev = 0;
+    for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
+    const double md = static_cast<double>(dev) / dn;
+    cci[i] = md > 0 ? trunc32((typical[i] - ma) * 100000 / (md * 15)) : 0;
   }
 }
 
@@ -438,13 +488,18 @@ void qzrTechPane::CalculateCCIValues() {
   if (!beginLines()) return;
   const auto& p = params();
   if (p.empty() || valueNums() < 1 || p[0] < 1) return;
-  makeLines(valueNums());
   const Bars& b = bars();
   const std::size_t n = static_cast<std::size_t>(p[0]);
   const double dn = static_cast<double>(n);
-  Line& cci = ayParamsValue_[0];
-  cci.assign(b.size(), kNoValue);
-  if (b.size() < n) return;
+  // The first line gets every entry written once, below; further lines shown stay empty.
+  makeSizedLines(1, b.size());
+  makeLines(valueNums() - 1);
+  int64_t* cci = ayParamsValue_[0].data();
+  std::fill(cci, cci + std::min(n - 1, b.size()), kNoValue);
+  if (b.size() < n) {
+    std::fill(cci, cci + b.size(), kNoValue);
+    return;
+  }
   auto sum4 = [&](std::size_t j) { return O(b, j) + C(b, j) + H(b, j) + L(b, j); };
   // Each bar's typical price once, exactly (a whole number times 0.25).
   double* typical = realScratch(b.size());
@@ -459,6 +514,10 @@ void qzrTechPane::CalculateCCIValues() {
   // The average's terms (whole quarters) and the deviations (truncated to 32 bits) are whole
   // numbers below 2^31: up to 2^22 of them sum exactly, so integer sums give the double sums.
   const bool exact = n <= kExactPriceTermCount;
+  if (exact && narrow) {
+    cciOfNarrowPrices(b.data(), typical, b.size(), n, cci);
+    return;
+  }
   int64_t total = 0;
   if (exact) {
     for (std::size_t j = 0; j + 1 < n; ++j) total += sum4(j) / 4;
@@ -471,13 +530,7 @@ void qzrTechPane::CalculateCCIValues() {
       ma = static_cast<double>(total) / dn;
       total -= sum4(from) / 4;
       int64_t dev = 0;
-      if (narrow) {
-        // Each deviation is below 2^31: its 32-bit conversion is the same, and converts two
-        // at a time.
-        for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
-      } else {
-        for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
-      }
+      for (std::size_t j = from; j <= i; ++j) dev += std::llabs(trunc32Number(typical[j] - ma));
       md = static_cast<double>(dev) / dn;
     } else {
       double sum = 0;
@@ -514,11 +567,15 @@ void qzrTechPane::CalculateROCValues() {
     return base;
   };
   std::size_t i = n;
+  const qzrTechValue* bar = b.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool haveAvx = __builtin_cpu_supports("avx");
+  if (haveAvx) i = rocAvx(bar, i, b.size(), n, roc);
+#endif
 #if defined(__SSE2__)
   // In double, (C - base) * 10000 is the same whole number (below 2^46): no integer steps.
   // A zero base divides into infinity or not-a-number, which is never converted: that bar
   // has no value.
-  const qzrTechValue* bar = b.data();
   const __m128d scale = _mm_set1_pd(10000.0);
   for (; i + 2 <= b.size(); i += 2) {
     const int32_t base0 = bar[i - n].nClosePrice, base1 = bar[i + 1 - n].nClosePrice;
