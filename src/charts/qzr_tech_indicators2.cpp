@@ -152,9 +152,11 @@ QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::s
 
 // CCI of bars from n - 1 on (n at most 2^22) where every typical price is below 2^30 in
 // size: the average's terms summed in integers, and each deviation below 2^31, so its
-// 32-bit conversion is trunc32's (two convert at a time).
-void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size_t size, std::size_t n,
-                       int64_t* cci) {
+// 32-bit conversion is trunc32's. `Deviations` gives the sum of the truncated deviations
+// of a window from its average.
+template <class Deviations>
+[[gnu::always_inline]] inline void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size_t size,
+                                                     std::size_t n, int64_t* cci, Deviations deviations) {
   const double dn = static_cast<double>(n);
   auto quarter = [bar](std::size_t j) {
     return (static_cast<int64_t>(bar[j].nOpenPrice) + bar[j].nClosePrice + bar[j].nHighPrice + bar[j].nLowPrice) / 4;
@@ -166,12 +168,39 @@ void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size
     total += quarter(i);
     const double ma = static_cast<double>(total) / dn;
     total -= quarter(from);
-    int64_t dev = 0;
-    for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
-    const double md = static_cast<double>(dev) / dn;
+    const double md = deviations(typical + from, n, ma) / dn;
     cci[i] = md > 0 ? trunc32((typical[i] - ma) * 100000 / (md * 15)) : 0;
   }
 }
+
+// The sum of the truncated deviations, two converted at a time.
+inline double narrowDeviations(const double* t, std::size_t n, double ma) {
+  int64_t dev = 0;
+  for (std::size_t j = 0; j < n; ++j) dev += static_cast<int32_t>(std::fabs(t[j] - ma));
+  return static_cast<double>(dev);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// With AVX, four deviations a step, truncated where they are, in double: each is a whole
+// number below 2^31 and at most 2^22 of them sum exactly, so the sum is the integer one.
+[[gnu::target("avx")]] void cciOfNarrowPricesAvx(const qzrTechValue* bar, const double* typical, std::size_t size,
+                                                 std::size_t n, int64_t* cci) {
+  cciOfNarrowPrices(bar, typical, size, n, cci, [](const double* t, std::size_t count, double ma)
+                                                    __attribute__((target("avx"))) {
+    const __m256d mean = _mm256_set1_pd(ma), magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+    __m256d sum = _mm256_setzero_pd();
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+      const __m256d d = _mm256_and_pd(_mm256_sub_pd(_mm256_loadu_pd(t + j), mean), magnitude);
+      sum = _mm256_add_pd(sum, _mm256_round_pd(d, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    }
+    const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(sum), _mm256_extractf128_pd(sum, 1));
+    double dev = _mm_cvtsd_f64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+    for (; j < count; ++j) dev += static_cast<double>(static_cast<int32_t>(std::fabs(t[j] - ma)));
+    return dev;
+  });
+}
+#endif
 
 }  // namespace
 
@@ -515,7 +544,14 @@ void qzrTechPane::CalculateCCIValues() {
   // numbers below 2^31: up to 2^22 of them sum exactly, so integer sums give the double sums.
   const bool exact = n <= kExactPriceTermCount;
   if (exact && narrow) {
-    cciOfNarrowPrices(b.data(), typical, b.size(), n, cci);
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool haveAvx = __builtin_cpu_supports("avx");
+    if (haveAvx) {
+      cciOfNarrowPricesAvx(b.data(), typical, b.size(), n, cci);
+      return;
+    }
+#endif
+    cciOfNarrowPrices(b.data(), typical, b.size(), n, cci, narrowDeviations);
     return;
   }
   int64_t total = 0;
