@@ -141,27 +141,36 @@ bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
     squares += static_cast<Sum>(c) * c;
   }
   const std::size_t first = idx;
-  for (; idx < size; ++idx) {
+  // A bar whose sum of squared deviations could round in double: its bands from the loop
+  // over its window, out of the way of the common path.
+  auto wide = [&](std::size_t i, int64_t m) __attribute__((noinline, cold)) {
+    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+    const double width = dk * std::sqrt(variance(i + 1 - un, i, m));
+    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+    up[i] = m + w;
+    low[i] = m - w;
+    spread[i] = -1;  // done
+  };
+  // The mean of a window: the multiplication for sums from 0 up (the usual case, with n at
+  // least 2), the division otherwise.
+  const bool byMultiplication = n >= 2;
+  const qzrTechValue* leaving = bar;
+  for (; idx < size; ++idx, ++leaving) {
     const int64_t c = bar[idx].nClosePrice;
     if (tooLarge(c)) return false;
     sum += c;
     squares += static_cast<Sum>(c) * c;
-    const int64_t m = mean(sum);
+    const int64_t m = byMultiplication && sum >= 0 ? mean.quotientOfNonNegative(sum) : mean(sum);
     // squares - 2 m sum + n m^2 (n m - 2 sum is exact in 64 bits: both are below 2^62).
     const Sum deviations = squares - static_cast<Sum>(m) * (2 * static_cast<Sum>(sum) - static_cast<Sum>(n) * m);
     mid[idx] = m;
     if (deviations <= static_cast<Sum>(kExactInDouble)) [[likely]] {
       spread[idx] = static_cast<double>(static_cast<int64_t>(deviations));
     } else {
-      // Never negative nor not-a-number: trunc64 reduces to its upper bound.
-      const double width = dk * std::sqrt(variance(idx + 1 - un, idx, m));
-      const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
-      up[idx] = m + w;
-      low[idx] = m - w;
-      spread[idx] = -1;  // done
+      wide(idx, m);
     }
     // The bar leaving the window before the next one.
-    const int64_t gone = bar[idx + 1 - un].nClosePrice;
+    const int64_t gone = leaving->nClosePrice;
     sum -= gone;
     squares -= static_cast<Sum>(gone) * gone;
   }
