@@ -2,6 +2,7 @@
 // WVAD, SAR, CCI, ROC and BIAS, under the same conventions as the first group (running
 // sums only where they are exact, per-bar terms computed once).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -128,23 +129,28 @@ QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::s
 #if defined(__x86_64__) && defined(__GNUC__)
 // ROC of bars from `from` on, four a step, where the processor has AVX: one division
 // instruction for four bars, each lane rounding as a single division does (see
-// CalculateROCValues). Returns the first bar left to do.
+// CalculateROCValues), and the quotients made whole numbers in the vector. A quotient is
+// below 2^46 in size, so once truncated, adding 1.5 * 2^52 leaves it in the low bits of the
+// sum, which one integer subtraction takes out. A zero base gives no value: its lane takes
+// the no-value mark before the conversion. Returns the first bar left to do.
 [[gnu::target("avx")]] std::size_t rocAvx(const qzrTechValue* bar, std::size_t from, std::size_t size, std::size_t n,
                                           int64_t* roc) {
-  const __m256d scale = _mm256_set1_pd(10000.0);
+  const __m256d scale = _mm256_set1_pd(10000.0), none = _mm256_set1_pd(static_cast<double>(kNoValue));
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
+  const __m128i magicBits = _mm_set1_epi64x(std::bit_cast<int64_t>(0x1.8p52));
   std::size_t i = from;
   for (; i + 4 <= size; i += 4) {
-    const int32_t b0 = bar[i - n].nClosePrice, b1 = bar[i + 1 - n].nClosePrice, b2 = bar[i + 2 - n].nClosePrice,
-                  b3 = bar[i + 3 - n].nClosePrice;
-    const __m256d base = _mm256_set_pd(b3, b2, b1, b0);
-    const __m256d close =
-        _mm256_set_pd(bar[i + 3].nClosePrice, bar[i + 2].nClosePrice, bar[i + 1].nClosePrice, bar[i].nClosePrice);
-    alignas(32) double q[4];
-    _mm256_store_pd(q, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(close, base), scale), base));
-    roc[i] = b0 == 0 ? kNoValue : static_cast<int64_t>(q[0]);
-    roc[i + 1] = b1 == 0 ? kNoValue : static_cast<int64_t>(q[1]);
-    roc[i + 2] = b2 == 0 ? kNoValue : static_cast<int64_t>(q[2]);
-    roc[i + 3] = b3 == 0 ? kNoValue : static_cast<int64_t>(q[3]);
+    const __m256d base = _mm256_cvtepi32_pd(_mm_set_epi32(bar[i + 3 - n].nClosePrice, bar[i + 2 - n].nClosePrice,
+                                                          bar[i + 1 - n].nClosePrice, bar[i - n].nClosePrice));
+    const __m256d close = _mm256_cvtepi32_pd(
+        _mm_set_epi32(bar[i + 3].nClosePrice, bar[i + 2].nClosePrice, bar[i + 1].nClosePrice, bar[i].nClosePrice));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(close, base), scale), base);
+    const __m256d shown = _mm256_blendv_pd(q, none, _mm256_cmp_pd(base, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const __m256d sum = _mm256_add_pd(_mm256_round_pd(shown, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), magic);
+    const __m128i lowHalf = _mm_sub_epi64(_mm_castpd_si128(_mm256_castpd256_pd128(sum)), magicBits);
+    const __m128i highHalf = _mm_sub_epi64(_mm_castpd_si128(_mm256_extractf128_pd(sum, 1)), magicBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roc + i), lowHalf);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roc + i + 2), highHalf);
   }
   return i;
 }
