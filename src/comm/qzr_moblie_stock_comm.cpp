@@ -22,6 +22,9 @@
 
 namespace {
 
+// Main thread only: the sum of every communication object's awaited answers.
+int gAnswersAwaited = 0;
+
 // One shared communication object per link type; the test reset closes a released one's
 // link.
 template <int32_t Type>
@@ -133,7 +136,10 @@ void qzrMoblieStockComm::init() {
 }
 
 // The shared objects are released on the main thread (their frees, the test reset).
+int qzrAnswersAwaited() { return gAnswersAwaited; }
+
 qzrMoblieStockComm::~qzrMoblieStockComm() {
+  gAnswersAwaited -= answersAwaited_;
   hostPortObserver_.reset();
   if (sendTimer_) sendTimer_->cancel();
   if (link_) {
@@ -272,7 +278,13 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   if (sendSink_) return sendSink_(action, dict);
   if (!link_) return 0;
   const uint64_t tag = link_->onSendData("", "", dict);
-  if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);
+  if (sys::intValue(action) != 46) {
+    qzrSetNetworkActivityIndicatorVisible(true);
+    if (tag != 0) {
+      ++answersAwaited_;
+      ++gAnswersAwaited;
+    }
+  }
   return tag;
 }
 
@@ -314,6 +326,11 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
     answer->setActionAns2013(event.buffer);  // the link's buffer itself: no copy
   else
     answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
+  // Answers are not matched to their requests: any answer but a heartbeat's counts for one.
+  if (answersAwaited_ > 0 && !answer->IsAction("46")) {
+    --answersAwaited_;
+    --gAnswersAwaited;
+  }
   if (qzrLogMask() & 8) {
     if (std::optional<sys::Value> json = answer->GetJsonData()) {
       qzrRedactSecrets(*json);
@@ -335,6 +352,8 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
 
 void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
   refreshOpen_ = false;
+  gAnswersAwaited -= answersAwaited_;
+  answersAwaited_ = 0;
   endsendTimer();
   qzrSetNetworkActivityIndicatorVisible(false);
   qzrCommLog(4, "服务器连接失败!");

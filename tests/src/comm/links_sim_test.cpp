@@ -121,9 +121,12 @@ TEST_F(LinksSimTest, EveryRoleOpensSendsItsHeartbeatFirstAndGetsARequestAnswered
     comm->onInitGCDDataSocket();
     ASSERT_TRUE(pumpUntil([&] { return isOpen(comm) && !requestsOf(c.role).empty(); }));
     EXPECT_EQ(requestsOf(c.role).front().request.action, kQzrHeartbeatAction);
+    const int awaitedBefore = qzrAnswersAwaited();
     EXPECT_GT(requester->send(1, "41040"), 0u);
+    EXPECT_EQ(qzrAnswersAwaited(), awaitedBefore + 1) << "a request sent awaits its answer";
     ASSERT_TRUE(pumpUntil([&] { return requester->takenCount(1) == 1; }));
     EXPECT_EQ(requester->lastError, 0);
+    EXPECT_EQ(qzrAnswersAwaited(), awaitedBefore) << "its answer came";
     EXPECT_FALSE(comm->hasSendTimer()) << "nothing to ask at a refresh tick: the link stays quiet";
   }
 }
