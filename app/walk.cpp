@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "comm/qzr_moblie_stock_comm.h"
 #include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -37,15 +38,24 @@ bool anyWebViewLoading(const ui::View& v) {
   return false;
 }
 
+// A transient notice (it goes by itself after a moment) dims the screen and takes every
+// touch while it shows.
+bool anyNoticeShown(const ui::View& v) {
+  for (const auto& sub : v.subviews()) {
+    if (!sub->isHidden() && sub->className() == "qzrMessageLabel") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool qzrWalkClientSettled(double until) {
   if (sys::MainLoop::shared().pendingCount() > 0) return false;
   if (const auto next = sys::nextTimedDeadline(); next && *next < until) return false;
   if (!sys::Activity::isQuiet()) return false;
-  if (ui::Application::shared().isNetworkActivityIndicatorVisible()) return false;
+  if (ui::Application::shared().isNetworkActivityIndicatorVisible() || qzrAnswersAwaited() > 0) return false;
   for (const auto& w : ui::Application::shared().windows()) {
-    if (anyWebViewLoading(*w)) return false;
+    if (anyWebViewLoading(*w) || anyNoticeShown(*w)) return false;
   }
   return true;
 }
