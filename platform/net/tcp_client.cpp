@@ -299,10 +299,11 @@ void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
     detail::noteSent();
   }
   const long tag = writes.front().tag;
+  const bool report = writes.front().report;
   const std::size_t length = bytes->size();
   writing = false;
   writes.pop_front();
-  deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) { d.socketDidWrite(s, tag, length); });
+  if (report) deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) { d.socketDidWrite(s, tag, length); });
   startWriting();
 }
 
@@ -360,18 +361,18 @@ bool TcpClient::connect(const std::string& host, int port, double timeoutSeconds
   return true;
 }
 
-bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag) {
+bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag, bool reportWritten) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
   detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation,
                              bytes = std::make_shared<const std::string>(std::move(bytes)),
-                             timeoutSeconds, tag] {
+                             timeoutSeconds, tag, reportWritten] {
     if (self->socketGeneration != gen) {
       return;
     }
-    self->writes.push_back({bytes, timeoutSeconds, tag, ++self->writeSerial});
+    self->writes.push_back({bytes, timeoutSeconds, tag, ++self->writeSerial, reportWritten});
     self->startWriting();
   });
   return true;

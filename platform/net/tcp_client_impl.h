@@ -54,6 +54,7 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
     double timeoutSeconds;
     long tag;
     std::uint64_t serial;
+    bool report;  // the delegate hears of the completed write
   };
   std::deque<PendingWrite> writes;
   bool writing = false;

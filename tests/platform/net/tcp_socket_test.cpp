@@ -116,6 +116,20 @@ TEST_F(TcpSocketTest, WritesAndReadsBothWaysWithTheirTags) {
             (std::vector<std::string>{"connect 127.0.0.1", "write 7 5", "read 3 world"}));
 }
 
+// A write asked not to report its completion goes out all the same, in its place.
+TEST_F(TcpSocketTest, AnUnreportedWriteGoesOutWithoutACallback) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(server.read(0));  // the two writes may arrive apart
+  ASSERT_TRUE(client.write("quiet", -1, 1, false));
+  ASSERT_TRUE(client.write("told", -1, 2));
+  ASSERT_TRUE(recorder->waitFor("write 2 4"));
+  ASSERT_TRUE(accepted->recorder(0).waitForBytes(9));
+  EXPECT_EQ(accepted->recorder(0).received(), "quiettold");
+  EXPECT_EQ(recorder->events(), (std::vector<std::string>{"connect 127.0.0.1", "write 2 4"}));
+}
+
 TEST_F(TcpSocketTest, ConnectIsRefusedWhileConnectingOrConnected) {
   ASSERT_TRUE(client.connect("127.0.0.1", port, 5));
   std::string why;
