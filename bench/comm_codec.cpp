@@ -208,12 +208,16 @@ qzrbench::Setup projectFrame(std::string (*make)(std::size_t), std::size_t n) {
   };
 }
 
-// The bare codec kept across calls, as a reused zlib stream is.
+// The bare codec kept across calls, as a reused zlib stream is. It is made by the first call,
+// as the project's thread makes its streams and buffers on its first frame, so the first
+// calls of a fresh process compare like with like.
 qzrbench::Setup referenceFrame(std::string (*make)(std::size_t), std::size_t n, bool compress) {
   return [make, n, compress] {
     auto records = std::make_shared<std::string>(make(n));
-    auto codec = std::make_shared<BareCodec>();
-    return qzrbench::Operation([records, codec, compress] {
+    auto kept = std::make_shared<std::unique_ptr<BareCodec>>();
+    return qzrbench::Operation([records, kept, compress] {
+      if (!*kept) *kept = std::make_unique<BareCodec>();
+      BareCodec* codec = kept->get();
       const std::size_t wire = codec->encode(*records, compress);
       codec->open(wire, compress ? records->size() : 0);
       benchmark::DoNotOptimize(codec->crc());

@@ -5,6 +5,13 @@ pkg_check_modules(plist REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(icu REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 pkg_check_modules(zlib REQUIRED IMPORTED_TARGET zlib)
+# libdeflate inflates answer bodies (whole buffers); its archive is linked when present, so
+# the client maps no further shared library at start.
+find_path(QZR_LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+find_library(QZR_LIBDEFLATE_LIBRARY NAMES libdeflate.a deflate REQUIRED)
+add_library(Qzr::libdeflate UNKNOWN IMPORTED)
+set_target_properties(Qzr::libdeflate PROPERTIES IMPORTED_LOCATION "${QZR_LIBDEFLATE_LIBRARY}"
+                      INTERFACE_INCLUDE_DIRECTORIES "${QZR_LIBDEFLATE_INCLUDE_DIR}")
 pkg_check_modules(sqlite3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(curl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(pangocairo REQUIRED IMPORTED_TARGET pangocairo cairo)

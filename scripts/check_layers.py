@@ -30,6 +30,7 @@ PACKAGES = [
     ("curl/", "libcurl", {"PkgConfig::curl", "QzrLoaded::curl"}),
     ("sqlite3.h", "SQLite", {"PkgConfig::sqlite3", "QzrLoaded::sqlite3"}),
     ("zlib.h", "zlib", {"PkgConfig::zlib"}),
+    ("libdeflate.h", "libdeflate", {"Qzr::libdeflate"}),
     ("unicode/", "ICU", {"PkgConfig::icu", "QzrLoaded::icu"}),
     ("nettle/", "Nettle", {"PkgConfig::nettle"}),
     ("plist/", "libplist", {"PkgConfig::plist"}),

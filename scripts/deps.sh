@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld python3 openssl
   clang libclang-rt-dev
-  zlib1g-dev libsqlite3-dev sqlite3 libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
+  zlib1g-dev libdeflate-dev libsqlite3-dev sqlite3 libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
   libplist-dev nettle-dev libicu-dev libfmt-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei fonts-dejavu-core libjpeg62-turbo-dev libgif-dev
   libpoppler-glib-dev
@@ -18,11 +18,12 @@ packages=(
   chromium
 )
 
+# One dpkg-query for every package (a query each cost a second of every build and test run).
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
+  if [[ $installed != *" $p "* ]]; then missing+=("$p"); fi
 done
 
 # Node and npm by their commands, not their package names: a Node installed from elsewhere

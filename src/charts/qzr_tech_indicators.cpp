@@ -141,32 +141,67 @@ bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
     squares += static_cast<Sum>(c) * c;
   }
   const std::size_t first = idx;
-  for (; idx < size; ++idx) {
+  // A bar whose sum of squared deviations could round in double: its bands from the loop
+  // over its window, out of the way of the common path.
+  auto wide = [&](std::size_t i, int64_t m) __attribute__((noinline, cold)) {
+    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+    const double width = dk * std::sqrt(variance(i + 1 - un, i, m));
+    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+    up[i] = m + w;
+    low[i] = m - w;
+    spread[i] = -1;  // done
+  };
+  // The mean of a window: the multiplication for sums from 0 up (the usual case, with n at
+  // least 2), the division otherwise.
+  const bool byMultiplication = n >= 2;
+  const qzrTechValue* leaving = bar;
+  for (; idx < size; ++idx, ++leaving) {
     const int64_t c = bar[idx].nClosePrice;
     if (tooLarge(c)) return false;
     sum += c;
     squares += static_cast<Sum>(c) * c;
-    const int64_t m = mean(sum);
+    const int64_t m = byMultiplication && sum >= 0 ? mean.quotientOfNonNegative(sum) : mean(sum);
     // squares - 2 m sum + n m^2 (n m - 2 sum is exact in 64 bits: both are below 2^62).
     const Sum deviations = squares - static_cast<Sum>(m) * (2 * static_cast<Sum>(sum) - static_cast<Sum>(n) * m);
     mid[idx] = m;
     if (deviations <= static_cast<Sum>(kExactInDouble)) [[likely]] {
       spread[idx] = static_cast<double>(static_cast<int64_t>(deviations));
     } else {
-      // Never negative nor not-a-number: trunc64 reduces to its upper bound.
-      const double width = dk * std::sqrt(variance(idx + 1 - un, idx, m));
-      const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
-      up[idx] = m + w;
-      low[idx] = m - w;
-      spread[idx] = -1;  // done
+      wide(idx, m);
     }
     // The bar leaving the window before the next one.
-    const int64_t gone = bar[idx + 1 - un].nClosePrice;
+    const int64_t gone = leaving->nClosePrice;
     sum -= gone;
     squares -= static_cast<Sum>(gone) * gone;
   }
   bandWidths(spread, mid, up, low, first, size, dn, dk);
   return true;
+}
+
+// A moving average of closes past its first window: its line, its window and divisor, and
+// the sum of the window ending at the last bar done.
+struct JoinedMean {
+  int64_t* out;
+  std::size_t un;
+  int64_t n;
+  NonNegativeDivider byN;
+  int64_t sum;
+};
+constexpr std::size_t kMaxJoinedMeans = 5;
+
+// The averages' entries of bars from..size-1, every bar read once for all of them; the
+// number of averages is a constant, so that their sums stay in registers.
+template <std::size_t kCount>
+void joinedMeansFrom(const qzrTechValue* bar, std::size_t from, std::size_t size, const JoinedMean* means) {
+  JoinedMean m[kCount];
+  for (std::size_t k = 0; k < kCount; ++k) m[k] = means[k];
+  for (std::size_t i = from; i < size; ++i) {
+    const int64_t c = bar[i].nClosePrice;
+    for (std::size_t k = 0; k < kCount; ++k) {
+      m[k].sum += c - static_cast<int64_t>(bar[i - m[k].un].nClosePrice);
+      m[k].out[i] = m[k].sum >= 0 ? m[k].byN.quotientOfNonNegative(m[k].sum) : m[k].sum / m[k].n;
+    }
+  }
 }
 
 }  // namespace
@@ -265,6 +300,21 @@ void qzrTechPane::CalculateMAParamValues() {
   const bool volume = KLineZhibiao_ == kTechVOL;
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   const qzrTechValue* bar = b.data();
+  // The lines of closes over windows of 2 bars or more go through the bars after their
+  // longest window together (below), reading each bar once for all of them.
+  auto joins = [&](int64_t n) {
+    return !volume && n >= 2 && std::min(static_cast<std::size_t>(n) + 1, size) <= kExactCloseCount;
+  };
+  std::size_t together = 0, joined = 0;
+  for (std::size_t j = 0; j < lines; ++j) {
+    if (!joins(params()[j])) continue;
+    together = std::max(together, static_cast<std::size_t>(params()[j]));
+    ++joined;
+  }
+  if (joined > kMaxJoinedMeans) together = 0;
+  together = std::min(together, size);
+  JoinedMean joinedMeans[kMaxJoinedMeans];
+  std::size_t joinedCount = 0;
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
     const int64_t n = params()[j];
@@ -299,16 +349,19 @@ void qzrTechPane::CalculateMAParamValues() {
       }
       // Two entries a step: the loop is bound by the instructions it issues.
       auto mean = [&byN, n](int64_t s) { return s >= 0 ? byN.quotientOfNonNegative(s) : s / n; };
-      for (; i + 1 < size; i += 2) {
+      const std::size_t stop = together > 0 && joins(n) ? together : size;
+      for (; i + 1 < stop; i += 2) {
         const int64_t first = sum + (bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice));
         sum = first + (bar[i + 1].nClosePrice - static_cast<int64_t>(bar[i + 1 - un].nClosePrice));
         out[i] = mean(first);
         out[i + 1] = mean(sum);
       }
-      if (i < size) {
+      if (i < stop) {
         sum += bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice);
         out[i] = mean(sum);
+        ++i;
       }
+      if (stop != size) joinedMeans[joinedCount++] = {out, un, n, byN, sum};
       continue;
     }
     line.assign(size, kNoValue);
@@ -318,6 +371,14 @@ void qzrTechPane::CalculateMAParamValues() {
       if (i >= un) sum -= volume ? b[i - un].ulTotal_h : static_cast<double>(C(b, i - un));
       if (i + 1 >= un) line[i] = trunc64(sum / dn);
     }
+  }
+  switch (joinedCount) {
+    case 0: break;
+    case 1: joinedMeansFrom<1>(bar, together, size, joinedMeans); break;
+    case 2: joinedMeansFrom<2>(bar, together, size, joinedMeans); break;
+    case 3: joinedMeansFrom<3>(bar, together, size, joinedMeans); break;
+    case 4: joinedMeansFrom<4>(bar, together, size, joinedMeans); break;
+    default: joinedMeansFrom<5>(bar, together, size, joinedMeans); break;
   }
 }
 
@@ -421,6 +482,75 @@ void qzrTechPane::CalculateKDJValues() {
   }
 }
 
+namespace {
+
+// One RSI line being calculated: its length, its sums over the first bars and its averages.
+struct RsiLine {
+  int64_t n = 0;
+  double dn = 0, dn1 = 0;
+  double u = 0, d = 0, au = 0, ad = 0;
+  int64_t* out = nullptr;
+};
+
+// A bar's rise and fall, each ten times the change of the close or 0.
+struct RsiMove {
+  int64_t change;
+  double up, down;
+};
+
+inline RsiMove rsiMove(const qzrTechValue* bar, std::size_t idx) {
+  const int64_t change = static_cast<int64_t>(bar[idx].nClosePrice) - bar[idx - 1].nClosePrice;
+  return {change, change > 0 ? static_cast<double>(change) * 10 : 0, change < 0 ? static_cast<double>(-change) * 10 : 0};
+}
+
+// The RSI of averages au and ad (never negative), in hundredths of a percent.
+inline int64_t rsiValue(double au, double ad) {
+  return au + ad == 0 ? 0 : trunc64((au * 100000 / (au + ad) + 5) / 10);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The bars from `from` on, where every line is past its first bars, for up to four lines
+// at once where the processor has AVX: the lines' averages, their ratios and the scaling
+// each take one division instruction for all lines, each lane rounding as alone. The
+// averages and their sums are never negative and far below 2^53, so each value is a
+// plain conversion.
+[[gnu::target("avx")]] void rsiSteadyAvx(const qzrTechValue* bar, std::size_t from, std::size_t size, RsiLine* lines,
+                                         std::size_t count) {
+  alignas(32) double au[4] = {1, 1, 1, 1}, ad[4] = {1, 1, 1, 1}, dn[4] = {1, 1, 1, 1}, dn1[4] = {1, 1, 1, 1};
+  for (std::size_t k = 0; k < count; ++k) {
+    au[k] = lines[k].au;
+    ad[k] = lines[k].ad;
+    dn[k] = lines[k].dn;
+    dn1[k] = lines[k].dn1;
+  }
+  __m256d vu = _mm256_load_pd(au), vd = _mm256_load_pd(ad);
+  const __m256d n = _mm256_load_pd(dn), n1 = _mm256_load_pd(dn1);
+  const __m256d scale = _mm256_set1_pd(100000), five = _mm256_set1_pd(5), ten = _mm256_set1_pd(10);
+  int64_t* out[4] = {};
+  for (std::size_t k = 0; k < count; ++k) out[k] = lines[k].out;
+  for (std::size_t idx = from; idx < size; ++idx) {
+    const RsiMove m = rsiMove(bar, idx);
+    vu = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(vu, n1), _mm256_set1_pd(m.up)), n);
+    vd = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(vd, n1), _mm256_set1_pd(m.down)), n);
+    const __m256d sum = _mm256_add_pd(vu, vd);
+    const __m256d value = _mm256_div_pd(_mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(vu, scale), sum), five), ten);
+    // A zero sum has no ratio: those lanes give 0.
+    const __m256d shown = _mm256_andnot_pd(_mm256_cmp_pd(sum, _mm256_setzero_pd(), _CMP_EQ_OQ), value);
+    alignas(32) double v[4];
+    _mm256_store_pd(v, shown);
+    for (std::size_t k = 0; k < count; ++k) out[k][idx] = static_cast<int64_t>(v[k]);
+  }
+  _mm256_store_pd(au, vu);
+  _mm256_store_pd(ad, vd);
+  for (std::size_t k = 0; k < count; ++k) {
+    lines[k].au = au[k];
+    lines[k].ad = ad[k];
+  }
+}
+#endif
+
+}  // namespace
+
 // RSI, one line per parameter; a parameter below 1 leaves every line empty.
 void qzrTechPane::CalculateRSIValues() {
   if (!beginLines()) return;
@@ -428,19 +558,15 @@ void qzrTechPane::CalculateRSIValues() {
   if (p.empty() || valueNums() < 1) return;
   if (!makeParameterLines()) return;
   const Bars& b = bars();
+  const qzrTechValue* bar = b.data();
   // Each line's averages are a chain whose every step waits for a division; the lines'
   // chains are independent, so up to kTogether lines go through the bars together and
   // their divisions overlap. Each line computes exactly as it would alone.
-  struct Rsi {
-    int64_t n = 0;
-    double dn = 0, dn1 = 0;
-    double u = 0, d = 0, au = 0, ad = 0;
-    int64_t* out = nullptr;
-  };
   constexpr std::size_t kTogether = 4;
   for (std::size_t from = 0; from < ayParamsValue_.size(); from += kTogether) {
-    Rsi lines[kTogether];
+    RsiLine lines[kTogether];
     const std::size_t count = std::min(kTogether, ayParamsValue_.size() - from);
+    int64_t longest = 0;
     for (std::size_t k = 0; k < count; ++k) {
       Line& line = ayParamsValue_[from + k];
       line.assign(b.size(), kNoValue);
@@ -448,22 +574,23 @@ void qzrTechPane::CalculateRSIValues() {
       lines[k].dn = static_cast<double>(lines[k].n);
       lines[k].dn1 = static_cast<double>(lines[k].n - 1);
       lines[k].out = line.data();
+      longest = std::max(longest, lines[k].n);
     }
-    // The number of lines as a constant, so that the compiler keeps every line's averages
-    // in registers.
-    auto run = [&b](auto together, Rsi* group) {
+    // The bars up to every line's first average, one line at a time, then the steady bars.
+    // The number of lines is a constant, so that the compiler keeps every line's averages in
+    // registers.
+    const std::size_t steady = std::min(static_cast<std::size_t>(longest) + 1, b.size());
+    auto run = [bar, steady, size = b.size()](auto together, RsiLine* group, bool steadyDone) {
       constexpr std::size_t kCount = decltype(together)::value;
-      Rsi r[kCount];
+      RsiLine r[kCount];
       for (std::size_t k = 0; k < kCount; ++k) r[k] = group[k];
-      for (std::size_t idx = 1; idx < b.size(); ++idx) {
+      for (std::size_t idx = 1; idx < (steadyDone ? steady : size); ++idx) {
         const int64_t i = static_cast<int64_t>(idx);
-        const int64_t change = C(b, idx) - C(b, idx - 1);
-        const double up = change > 0 ? static_cast<double>(change) * 10 : 0;
-        const double down = change < 0 ? static_cast<double>(-change) * 10 : 0;
+        const RsiMove m = rsiMove(bar, idx);
         for (std::size_t k = 0; k < kCount; ++k) {
           if (i <= r[k].n) {
-            if (change > 0) r[k].u += static_cast<double>(change);
-            if (change < 0) r[k].d -= static_cast<double>(change);
+            if (m.change > 0) r[k].u += static_cast<double>(m.change);
+            if (m.change < 0) r[k].d -= static_cast<double>(m.change);
             if (i < r[k].n) continue;
             r[k].au = r[k].u * 10 / r[k].dn;
             r[k].ad = r[k].d * 10 / r[k].dn;
@@ -473,24 +600,33 @@ void qzrTechPane::CalculateRSIValues() {
 #if defined(__SSE2__)
           // Both averages in one division instruction, each lane rounding as alone.
           const __m128d both = _mm_div_pd(
-              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(down, up)),
+              _mm_add_pd(_mm_mul_pd(_mm_set_pd(r[k].ad, r[k].au), _mm_set1_pd(r[k].dn1)), _mm_set_pd(m.down, m.up)),
               _mm_set1_pd(r[k].dn));
           r[k].au = _mm_cvtsd_f64(both);
           r[k].ad = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
 #else
-          r[k].au = (r[k].au * r[k].dn1 + up) / r[k].dn;
-          r[k].ad = (r[k].ad * r[k].dn1 + down) / r[k].dn;
+          r[k].au = (r[k].au * r[k].dn1 + m.up) / r[k].dn;
+          r[k].ad = (r[k].ad * r[k].dn1 + m.down) / r[k].dn;
 #endif
-          r[k].out[idx] = r[k].au + r[k].ad == 0 ? 0 : trunc64((r[k].au * 100000 / (r[k].au + r[k].ad) + 5) / 10);
+          r[k].out[idx] = rsiValue(r[k].au, r[k].ad);
         }
       }
+      for (std::size_t k = 0; k < kCount; ++k) group[k] = r[k];
     };
+    bool steadyDone = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool haveAvx = __builtin_cpu_supports("avx");
+    steadyDone = haveAvx;
+#endif
     switch (count) {
-      case 1: run(std::integral_constant<std::size_t, 1>(), lines); break;
-      case 2: run(std::integral_constant<std::size_t, 2>(), lines); break;
-      case 3: run(std::integral_constant<std::size_t, 3>(), lines); break;
-      default: run(std::integral_constant<std::size_t, 4>(), lines); break;
+      case 1: run(std::integral_constant<std::size_t, 1>(), lines, steadyDone); break;
+      case 2: run(std::integral_constant<std::size_t, 2>(), lines, steadyDone); break;
+      case 3: run(std::integral_constant<std::size_t, 3>(), lines, steadyDone); break;
+      default: run(std::integral_constant<std::size_t, 4>(), lines, steadyDone); break;
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (steadyDone) rsiSteadyAvx(bar, std::max<std::size_t>(steady, 1), b.size(), lines, count);
+#endif
   }
 }
 

@@ -1,6 +1,8 @@
 #include "comm/qzr_new_ms_parse.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,87 @@ constexpr std::string_view kCrlf = "\r\n";
 
 // Characters U+0001..U+0009 (single bytes in UTF-8).
 bool isLowControl(char c) { return c >= 1 && c <= 9; }
+
+// Splits grid text into rows at "\r\n" (empty rows skipped) and columns at "|" (a trailing
+// empty column dropped) in one pass that looks at 8 bytes at a time, and notes on the way
+// whether the text is plain ASCII.
+class GridSplitter {
+public:
+  explicit GridSplitter(std::string_view text) : text_(text) {
+    std::size_t rowCount = 1;
+    for (std::size_t at = text.find(kCrlf); at != std::string_view::npos; at = text.find(kCrlf, at + kCrlf.size()))
+      ++rowCount;
+    rows_.reserve(rowCount);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      high |= word;
+      for (std::uint64_t m = separatorCandidates(word); m != 0; m &= m - 1)
+        separator(at + static_cast<std::size_t>(std::countr_zero(m) >> 3));
+    }
+    for (; at < text.size(); ++at) {
+      high |= static_cast<unsigned char>(text[at]);
+      separator(at);
+    }
+    endRow(text.size());
+    ascii_ = (high & kHighBits) == 0;
+  }
+
+  bool ascii() const { return ascii_; }
+  qzrNewMSParse::Grid take() { return std::move(rows_); }
+
+private:
+  // Bit 7 of every byte of word that may be '|' or '\r'; a byte next to a real match may be
+  // marked too, so each candidate is looked at again.
+  static std::uint64_t separatorCandidates(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+    const std::uint64_t bars = word ^ (kOnes * '|');
+    const std::uint64_t returns = word ^ (kOnes * '\r');
+    return (((bars - kOnes) & ~bars) | ((returns - kOnes) & ~returns)) & kHighBits;
+  }
+
+  void separator(std::size_t pos) {
+    const char c = text_[pos];
+    if (c == '|') {
+      row().emplace_back(text_.substr(cellStart_, pos - cellStart_));
+      cellStart_ = pos + 1;
+    } else if (c == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n') {
+      endRow(pos);
+      rowStart_ = cellStart_ = pos + kCrlf.size();
+    }
+  }
+
+  // Closes the row that ends at end: its last column, unless it is empty after a bar.
+  void endRow(std::size_t end) {
+    if (end > rowStart_) {
+      std::vector<std::string>& columns = row();
+      if (cellStart_ < end || text_[end - 1] != '|') columns.emplace_back(text_.substr(cellStart_, end - cellStart_));
+      width_ = columns.size();
+    }
+    columns_ = nullptr;
+  }
+
+  // The open row, made on its first column with room for as many as the row before: rows of
+  // a grid are as wide as each other.
+  std::vector<std::string>& row() {
+    if (!columns_) {
+      columns_ = &rows_.emplace_back();
+      columns_->reserve(width_);
+    }
+    return *columns_;
+  }
+
+  std::string_view text_;
+  qzrNewMSParse::Grid rows_;
+  std::vector<std::string>* columns_ = nullptr;
+  std::size_t rowStart_ = 0;
+  std::size_t cellStart_ = 0;
+  std::size_t width_ = 1;
+  bool ascii_ = true;
+};
 
 }  // namespace
 
@@ -172,31 +255,11 @@ int qzrNewMSParse::GetIntByName(std::string_view name) const {
 }
 
 qzrNewMSParse::Grid qzrNewMSParse::GetArrayByName(std::string_view name) const {
-  Grid rows;
   const std::string_view* value = field(name);
-  if (!value || !sys::isValidUtf8(*value)) return rows;
-  std::string_view rest(*value);
-  std::size_t rowCount = 1;
-  for (std::size_t at = rest.find(kCrlf); at != std::string_view::npos; at = rest.find(kCrlf, at + kCrlf.size()))
-    ++rowCount;
-  rows.reserve(rowCount);
-  while (!rest.empty()) {
-    const std::size_t cut = rest.find(kCrlf);
-    std::string_view row = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCrlf.size());
-    if (row.empty()) continue;
-    const bool trailingBar = row.back() == '|';
-    if (trailingBar) row.remove_suffix(1);
-    std::vector<std::string>& columns = rows.emplace_back();
-    columns.reserve(static_cast<std::size_t>(std::count(row.begin(), row.end(), '|')) + 1);
-    while (true) {
-      const std::size_t bar = row.find('|');
-      columns.emplace_back(row.substr(0, bar));
-      if (bar == std::string_view::npos) break;
-      row.remove_prefix(bar + 1);
-    }
-  }
-  return rows;
+  if (!value) return {};
+  GridSplitter splitter(*value);
+  if (!splitter.ascii() && !sys::isValidUtf8(*value)) return {};
+  return splitter.take();
 }
 
 int qzrNewMSParse::GetAction() const {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "platform/sys/thread_owned.h"
@@ -71,23 +72,20 @@ void zlibPoolFree(voidpf, voidpf address) { zlibBlockPool().give(address); }
 // The largest head qzrHeadCompresses deflates (its output room lives on the stack).
 constexpr unsigned long kMaxProbeLength = 8u << 10;
 
-// One inflate stream per thread, reset for every body.
-class ThreadInflater {
+// One whole-buffer decompressor per thread (libdeflate: the body and its room are both
+// whole in memory, and it inflates about twice as fast as zlib's streaming inflate).
+class ThreadDecompressor {
 public:
-  ThreadInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
-  ThreadInflater(const ThreadInflater&) = delete;
-  ThreadInflater& operator=(const ThreadInflater&) = delete;
-  ~ThreadInflater() {
-    if (ready_) inflateEnd(&stream_);
+  ThreadDecompressor() : decompressor_(libdeflate_alloc_decompressor()) {}
+  ThreadDecompressor(const ThreadDecompressor&) = delete;
+  ThreadDecompressor& operator=(const ThreadDecompressor&) = delete;
+  ~ThreadDecompressor() {
+    if (decompressor_) libdeflate_free_decompressor(decompressor_);
   }
-  z_stream* reset() {
-    if (!ready_) return nullptr;
-    return inflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
-  }
+  libdeflate_decompressor* get() const { return decompressor_; }
 
 private:
-  z_stream stream_{};
-  bool ready_ = false;
+  libdeflate_decompressor* decompressor_;
 };
 
 }  // namespace
@@ -150,28 +148,24 @@ bool qzrHeadCompresses(const uint8_t* src, unsigned long srcLen, unsigned long p
 
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen) {
   if (!src || !dest || srcLen < 1 || expectedLen < 1) return 0;
-  std::memset(dest, 0, static_cast<std::size_t>(expectedLen));
-  z_stream* stream = sys::threadOwned<ThreadInflater>().reset();
-  if (!stream) return 0;
-  // One call with all input and all room: the result is uncompress's, without the window
-  // uncompress keeps while it inflates piecewise. Bytes after the end of the stream are
-  // ignored, as uncompress ignores them.
-  constexpr long kMaxChunk = static_cast<long>(static_cast<uInt>(-1) >> 1);
-  if (srcLen > kMaxChunk || expectedLen > kMaxChunk) return 0;
-  stream->next_in = const_cast<Bytef*>(src);
-  stream->avail_in = static_cast<uInt>(srcLen);
-  stream->next_out = dest;
-  stream->avail_out = static_cast<uInt>(expectedLen);
-  const int err = inflate(stream, Z_FINISH);
-  return err == Z_STREAM_END && stream->total_out == static_cast<uLong>(expectedLen) ? 1 : 0;
+  libdeflate_decompressor* decompressor = sys::threadOwned<ThreadDecompressor>().get();
+  if (!decompressor) return 0;
+  // Without a place for the produced length, success means exactly expectedLen bytes, as
+  // uncompress into that room with the length checked. Bytes after the end of the stream
+  // are ignored, as uncompress ignores them.
+  return libdeflate_zlib_decompress(decompressor, src, static_cast<std::size_t>(srcLen), dest,
+                                    static_cast<std::size_t>(expectedLen), nullptr) == LIBDEFLATE_SUCCESS
+             ? 1
+             : 0;
 }
 
 long qzrStreamCrypt(std::string_view key, const uint8_t* in, uint8_t* out, std::size_t len) {
   const std::size_t n = key.size();
   if (n == 0) return 0;
-  // State holds 1..256; key bytes are taken unsigned so every index stays in 0..255.
+  // State holds 1..256, every use of it is taken modulo 256, so 256 is kept as 0; key bytes
+  // are taken unsigned so every index stays in 0..255.
   unsigned state[256];
-  for (unsigned i = 0; i < 256; ++i) state[i] = i + 1;
+  for (unsigned i = 0; i < 256; ++i) state[i] = (i + 1) & 255u;
   // The key index wraps by comparison: a division per step cost more than the schedule.
   unsigned j = 0;
   std::size_t k = 0;
@@ -183,11 +177,14 @@ long qzrStreamCrypt(std::string_view key, const uint8_t* in, uint8_t* out, std::
   unsigned i = 0;
   j = 0;
   for (std::size_t k = 0; k < len; ++k) {
+    // Both entries are read before the swap is stored, so no load waits on a store.
     i = (i + 1) & 255u;
-    j = (j + state[i]) & 255u;
-    std::swap(state[i], state[j]);
-    const unsigned t = (state[i] + state[j]) & 255u;
-    out[k] = static_cast<uint8_t>(in[k] ^ (state[t] & 0xFFu));
+    const unsigned si = state[i];
+    j = (j + si) & 255u;
+    const unsigned sj = state[j];
+    state[i] = sj;
+    state[j] = si;
+    out[k] = static_cast<uint8_t>(in[k] ^ state[(si + sj) & 255u]);
   }
   return static_cast<long>(n);
 }

@@ -14,8 +14,8 @@ int qzrCompressData(uint8_t* dest, unsigned long* destLen, const uint8_t* src, u
 // fewer bytes than they hold. False for an empty input and for a probe above 8 KiB.
 bool qzrHeadCompresses(const uint8_t* src, unsigned long srcLen, unsigned long probeLength);
 
-// uncompress into dest (zeroed first). 1 only when it succeeds and fills exactly
-// expectedLen bytes; 0 when either length is below 1 or inflation fails.
+// Inflates a zlib stream into dest. 1 only when it succeeds and fills exactly expectedLen
+// bytes; 0 when either length is below 1 or inflation fails (dest then holds no useful bytes).
 int qzrUncompressData(const uint8_t* src, long srcLen, uint8_t* dest, long expectedLen);
 
 // The program's stream cipher; the same call enciphers and deciphers, out may equal in.

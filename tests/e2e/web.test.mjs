@@ -546,7 +546,11 @@ window.done = Promise.allSettled([
 test('a reload revalidates the enciphered files: 304 for the ETag the browser sends back', async () => {
   const { host, context } = cold;
   const page = await openPage(context, host, '/pub/sample/local.htm');
-  await page.waitForLoadState('networkidle');
+  // Each load ends once the page has its values (its own requests answered) and the style
+  // sheet's answer has been seen.
+  const done = () =>
+    page.waitForFunction(() => document.getElementById('local-state').textContent === '完成', null, { polling: 50 });
+  await done();
   // The skin style sheet (an enciphered type): Chromium revalidates it on a reload with the
   // ETag of its last answer (the stored file's date once it is in the cache). The page itself
   // is fetched again whole: Chromium sends no If-None-Match for a main document whose answer
@@ -558,8 +562,15 @@ test('a reload revalidates the enciphered files: 304 for the ETag the browser se
         etag: (await response.allHeaders()).etag });
     }
   });
-  await page.reload({ waitUntil: 'networkidle' });
-  await page.reload({ waitUntil: 'networkidle' });
+  const styleAnswers = async (count) => {
+    for (let i = 0; i < WAIT_MS / 20 && style.length < count; i++) await new Promise((r) => setTimeout(r, 20));
+  };
+  await page.reload();
+  await done();
+  await styleAnswers(1);
+  await page.reload();
+  await done();
+  await styleAnswers(2);
   assert.equal(style.length, 2, JSON.stringify(style));
   const last = style[1];
   assert.equal(last.status, 304, JSON.stringify(style));

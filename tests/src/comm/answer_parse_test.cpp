@@ -1,6 +1,9 @@
 // Answer object: header fields, body records, "HsString" expansion, getters, grids, the
 // web-page dictionary and cache files.
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -139,6 +142,58 @@ TEST(AnswerParse, GridRowsAndColumns) {
   EXPECT_EQ(a.GetArrayByName("One"), (qzrNewMSParse::Grid{{"x"}}));
   EXPECT_EQ(a.GetArrayByName("Bars"), (qzrNewMSParse::Grid{{""}, {"", ""}}));
   EXPECT_TRUE(a.GetArrayByName("Missing").empty());
+}
+
+namespace {
+
+// Grid text split the plainest way: rows at "\r\n" (empty ones skipped), a trailing bar
+// dropped, columns at every bar.
+qzrNewMSParse::Grid plainGridSplit(std::string_view text) {
+  qzrNewMSParse::Grid rows;
+  while (!text.empty()) {
+    const std::size_t cut = text.find("\r\n");
+    std::string_view row = text.substr(0, cut);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 2);
+    if (row.empty()) continue;
+    if (row.back() == '|') row.remove_suffix(1);
+    std::vector<std::string>& columns = rows.emplace_back();
+    for (std::size_t bar; (bar = row.find('|')) != std::string_view::npos; row.remove_prefix(bar + 1))
+      columns.emplace_back(row.substr(0, bar));
+    columns.emplace_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(AnswerParse, GridSplitMatchesThePlainRules) {
+  const std::string cases[] = {
+      "",
+      "\r\n\r\n",
+      "a\rb|c\r\n\r",                                // a lone return belongs to its cell
+      "\r\r\n|\n|\r\n",
+      "0123456789abcdef|0123456789|\r\n12345678|\r\nx",  // separators on and off 8-byte edges
+      "1234567|\r\n1234567\r\n|1234567\r",
+      "价格|数量|\r\n浦发银行|10.5\r\n",                // UTF-8 cells
+  };
+  for (const std::string& text : cases) {
+    const qzrNewMSParse a = parsed(buffer(7, "", record("Grid", text)));
+    EXPECT_EQ(a.GetArrayByName("Grid"), plainGridSplit(text)) << text;
+  }
+  // Texts of bars, returns, line feeds and letters: every arrangement near word edges.
+  std::mt19937 rng(11);
+  const char alphabet[] = {'|', '\r', '\n', 'a', '7'};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(rng() % 40, ' ');
+    for (char& c : text) c = alphabet[rng() % 5];
+    const qzrNewMSParse a = parsed(buffer(7, "", record("Grid", text)));
+    ASSERT_EQ(a.GetArrayByName("Grid"), plainGridSplit(text)) << i;
+  }
+  // Text that is not UTF-8 gives no rows, wherever the bad byte lies.
+  for (const std::string text : {"\xff|a\r\n", "a|b\r\n0123456789|\xc3", "ab|cd|ef|gh\xe4\xbd|ij"}) {
+    const qzrNewMSParse a = parsed(buffer(7, "", record("Grid", text)));
+    EXPECT_TRUE(a.GetArrayByName("Grid").empty()) << text;
+  }
 }
 
 TEST(AnswerParse, JsonDataForWebPages) {

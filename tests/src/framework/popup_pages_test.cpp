@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "core/qzr_app_obj.h"
 #include "framework/qzr_base_title_view.h"
 #include "page_fixture.h"
@@ -147,10 +152,26 @@ TEST_F(DocumentPage, AWebPdfIsDownloadedAndAnnouncedAsASavedDocument) {
   auto token = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOpenDocument, [&](const sys::Notification& n) { announced.push_back(n.object.asText()); });
 
+  // The server takes one connection at a time: a request it holds unanswered keeps the
+  // download waiting until the wait indicator has been looked at (else a quick download may
+  // end, and hide it, within the same pass).
+  server.answer("/hold", {.silent = true});
+  const int hold = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(server.port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(hold, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const std::string ask = "GET /hold HTTP/1.0\r\n\r\n";
+  ASSERT_EQ(::send(hold, ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return server.hits("/hold") == 1; }));
+
   page->OpenDocumentWithURL(server.url("/report.pdf"));
   drain();
   ASSERT_NE(qzrUIProgressView::shared(), nullptr);
   EXPECT_EQ(qzrUIProgressView::shared()->nsShowMsg(), "正在下载文件数据...");
+  EXPECT_TRUE(announced.empty());
+  ::close(hold);
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !announced.empty(); }));
   const fs::path saved = sys::Home::root() / "tmp" / "查看资讯.pdf";
   EXPECT_EQ(announced, std::vector<std::string>{saved.string()});
