@@ -1,5 +1,7 @@
 #include "platform/sys/scheduler.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -183,6 +185,8 @@ void Scheduler::clear() {
 }
 
 void Scheduler::realLoop() {
+  // Named so that a profile or /proc tells its wake-ups from the others'.
+  pthread_setname_np(pthread_self(), "qzr-timer");
   std::unique_lock lock(mutex_);
   for (;;) {
     if (Clock::isVirtual() || entries_.empty()) {
