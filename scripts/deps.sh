@@ -18,11 +18,12 @@ packages=(
   chromium
 )
 
+# One dpkg-query for every package (a query each cost a second of every build and test run).
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
+  if [[ $installed != *" $p "* ]]; then missing+=("$p"); fi
 done
 
 # Node and npm by their commands, not their package names: a Node installed from elsewhere

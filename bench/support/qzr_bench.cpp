@@ -140,13 +140,28 @@ bool selected(const std::string& row, const std::string& filter) {
   return filter.empty() || row.find(filter) != std::string::npos;
 }
 
-int runFresh(int calls, const std::string& filter) {
+// Of two measurements of one side, the one whose later calls were faster; a failed one
+// makes the side failed.
+FreshFigures faster(const FreshFigures& a, const FreshFigures& b) {
+  if (!a.ok || !b.ok) return {};
+  return b.laterMicros < a.laterMicros ? b : a;
+}
+
+int runFresh(int calls, int rounds, const std::string& filter) {
   stayOnThisCore();
   for (const Comparison& c : registry().comparisons) {
     if (!selected(c.row, filter)) continue;
-    const FreshFigures p = inFreshProcess(c.project, calls, false);
-    FreshFigures r;
-    if (c.reference) r = inFreshProcess(c.reference, calls, false);
+    // The two sides' processes alternate, `rounds` of each; each side's figures are those of
+    // its fastest process, so a busy moment during one process does not decide the row.
+    FreshFigures p, r;
+    for (int round = 0; round < rounds; ++round) {
+      const FreshFigures pNow = inFreshProcess(c.project, calls, false);
+      p = round == 0 ? pNow : faster(p, pNow);
+      if (c.reference) {
+        const FreshFigures rNow = inFreshProcess(c.reference, calls, false);
+        r = round == 0 ? rNow : faster(r, rNow);
+      }
+    }
     RatioLine line{c.row, "fresh", p.laterMicros, r.ok ? r.laterMicros : -1, "us/call",
                    c.freshGoal.empty() ? c.goal : c.freshGoal, ""};
     if (!p.ok) {
@@ -272,6 +287,7 @@ int runMain(int argc, char** argv) {
   sys::tuneAllocator();
   bool fresh = false;
   int calls = 10;
+  int freshRounds = 3;
   int rounds = 15;
   std::string filter;
   std::vector<char*> rest;
@@ -280,10 +296,11 @@ int runMain(int argc, char** argv) {
     if (arg == "--qzr_fresh") fresh = true;
     else if (arg.rfind("--qzr_calls=", 0) == 0) calls = std::max(2, std::atoi(arg.c_str() + 12));
     else if (arg.rfind("--qzr_rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 13));
+    else if (arg.rfind("--qzr_fresh_rounds=", 0) == 0) freshRounds = std::max(1, std::atoi(arg.c_str() + 19));
     else if (arg.rfind("--qzr_filter=", 0) == 0) filter = arg.substr(13);
     else rest.push_back(argv[i]);
   }
-  if (fresh) return runFresh(calls, filter);
+  if (fresh) return runFresh(calls, freshRounds, filter);
   int restCount = static_cast<int>(rest.size());
   rest.push_back(nullptr);
   return runWarm(restCount, rest.data(), rounds, filter);

@@ -49,7 +49,8 @@ struct Comparison {
 // (CPU time, each sample about 200 us of calls), so load from other programs slows both
 // alike; the figure is each side's fastest sample per call and the note gives the median
 // ratio. Fresh: each side runs in a process of its own, forked before its setup, and the
-// mean CPU time of the calls after the first is compared.
+// mean CPU time of the calls after the first is compared; the two sides' processes
+// alternate a few times and each side's fastest process counts.
 void compare(Comparison comparison);
 
 // Registers a fresh-mode check that allocation churn is gone: in one new process, the calls
@@ -75,6 +76,7 @@ unsigned long long allocationsOfThisThread();
 
 // Runs the program with the client's allocator settings (sys::tuneAllocator): Google Benchmark's flags (for the program's own benchmarks, run first),
 // plus --qzr_fresh (fresh mode), --qzr_calls=N (calls per fresh process, default 10),
+// --qzr_fresh_rounds=N (fresh processes per side, alternating, default 3),
 // --qzr_rounds=N (alternating warm samples per side, at least; default 15) and
 // --qzr_filter=TEXT (only rows containing TEXT, both modes).
 int runMain(int argc, char** argv);

@@ -1,5 +1,7 @@
 #include "platform/sys/scheduler.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -54,9 +56,11 @@ Scheduler::Id Scheduler::add(double deadline, std::shared_ptr<Queue> target, std
                              const void* owner) {
   std::lock_guard lock(mutex_);
   Id id = nextId_++;
-  entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn), owner});
+  const auto it = entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn), owner}).first;
   deadlines_.emplace(id, deadline);
-  cv_.notify_all();
+  // The scheduler thread sleeps until the earliest deadline: only a new earliest one needs
+  // it awake. A repeating timer re-arming for its next tick leaves it asleep.
+  if (it == entries_.begin()) cv_.notify_all();
   return id;
 }
 
@@ -181,6 +185,8 @@ void Scheduler::clear() {
 }
 
 void Scheduler::realLoop() {
+  // Named so that a profile or /proc tells its wake-ups from the others'.
+  pthread_setname_np(pthread_self(), "qzr-timer");
   std::unique_lock lock(mutex_);
   for (;;) {
     if (Clock::isVirtual() || entries_.empty()) {

@@ -141,32 +141,67 @@ bool bollingerBands(const Bars& b, int64_t n, int64_t k, int64_t* mid, int64_t* 
     squares += static_cast<Sum>(c) * c;
   }
   const std::size_t first = idx;
-  for (; idx < size; ++idx) {
+  // A bar whose sum of squared deviations could round in double: its bands from the loop
+  // over its window, out of the way of the common path.
+  auto wide = [&](std::size_t i, int64_t m) __attribute__((noinline, cold)) {
+    // Never negative nor not-a-number: trunc64 reduces to its upper bound.
+    const double width = dk * std::sqrt(variance(i + 1 - un, i, m));
+    const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
+    up[i] = m + w;
+    low[i] = m - w;
+    spread[i] = -1;  // done
+  };
+  // The mean of a window: the multiplication for sums from 0 up (the usual case, with n at
+  // least 2), the division otherwise.
+  const bool byMultiplication = n >= 2;
+  const qzrTechValue* leaving = bar;
+  for (; idx < size; ++idx, ++leaving) {
     const int64_t c = bar[idx].nClosePrice;
     if (tooLarge(c)) return false;
     sum += c;
     squares += static_cast<Sum>(c) * c;
-    const int64_t m = mean(sum);
+    const int64_t m = byMultiplication && sum >= 0 ? mean.quotientOfNonNegative(sum) : mean(sum);
     // squares - 2 m sum + n m^2 (n m - 2 sum is exact in 64 bits: both are below 2^62).
     const Sum deviations = squares - static_cast<Sum>(m) * (2 * static_cast<Sum>(sum) - static_cast<Sum>(n) * m);
     mid[idx] = m;
     if (deviations <= static_cast<Sum>(kExactInDouble)) [[likely]] {
       spread[idx] = static_cast<double>(static_cast<int64_t>(deviations));
     } else {
-      // Never negative nor not-a-number: trunc64 reduces to its upper bound.
-      const double width = dk * std::sqrt(variance(idx + 1 - un, idx, m));
-      const int64_t w = width >= 0x1p63 ? INT64_MAX : static_cast<int64_t>(width);
-      up[idx] = m + w;
-      low[idx] = m - w;
-      spread[idx] = -1;  // done
+      wide(idx, m);
     }
     // The bar leaving the window before the next one.
-    const int64_t gone = bar[idx + 1 - un].nClosePrice;
+    const int64_t gone = leaving->nClosePrice;
     sum -= gone;
     squares -= static_cast<Sum>(gone) * gone;
   }
   bandWidths(spread, mid, up, low, first, size, dn, dk);
   return true;
+}
+
+// A moving average of closes past its first window: its line, its window and divisor, and
+// the sum of the window ending at the last bar done.
+struct JoinedMean {
+  int64_t* out;
+  std::size_t un;
+  int64_t n;
+  NonNegativeDivider byN;
+  int64_t sum;
+};
+constexpr std::size_t kMaxJoinedMeans = 5;
+
+// The averages' entries of bars from..size-1, every bar read once for all of them; the
+// number of averages is a constant, so that their sums stay in registers.
+template <std::size_t kCount>
+void joinedMeansFrom(const qzrTechValue* bar, std::size_t from, std::size_t size, const JoinedMean* means) {
+  JoinedMean m[kCount];
+  for (std::size_t k = 0; k < kCount; ++k) m[k] = means[k];
+  for (std::size_t i = from; i < size; ++i) {
+    const int64_t c = bar[i].nClosePrice;
+    for (std::size_t k = 0; k < kCount; ++k) {
+      m[k].sum += c - static_cast<int64_t>(bar[i - m[k].un].nClosePrice);
+      m[k].out[i] = m[k].sum >= 0 ? m[k].byN.quotientOfNonNegative(m[k].sum) : m[k].sum / m[k].n;
+    }
+  }
 }
 
 }  // namespace
@@ -265,6 +300,21 @@ void qzrTechPane::CalculateMAParamValues() {
   const bool volume = KLineZhibiao_ == kTechVOL;
   const std::size_t lines = std::min<std::size_t>(ayParamsValue_.size(), params().size());
   const qzrTechValue* bar = b.data();
+  // The lines of closes over windows of 2 bars or more go through the bars after their
+  // longest window together (below), reading each bar once for all of them.
+  auto joins = [&](int64_t n) {
+    return !volume && n >= 2 && std::min(static_cast<std::size_t>(n) + 1, size) <= kExactCloseCount;
+  };
+  std::size_t together = 0, joined = 0;
+  for (std::size_t j = 0; j < lines; ++j) {
+    if (!joins(params()[j])) continue;
+    together = std::max(together, static_cast<std::size_t>(params()[j]));
+    ++joined;
+  }
+  if (joined > kMaxJoinedMeans) together = 0;
+  together = std::min(together, size);
+  JoinedMean joinedMeans[kMaxJoinedMeans];
+  std::size_t joinedCount = 0;
   for (std::size_t j = 0; j < lines; ++j) {
     Line& line = ayParamsValue_[j];
     const int64_t n = params()[j];
@@ -299,16 +349,19 @@ void qzrTechPane::CalculateMAParamValues() {
       }
       // Two entries a step: the loop is bound by the instructions it issues.
       auto mean = [&byN, n](int64_t s) { return s >= 0 ? byN.quotientOfNonNegative(s) : s / n; };
-      for (; i + 1 < size; i += 2) {
+      const std::size_t stop = together > 0 && joins(n) ? together : size;
+      for (; i + 1 < stop; i += 2) {
         const int64_t first = sum + (bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice));
         sum = first + (bar[i + 1].nClosePrice - static_cast<int64_t>(bar[i + 1 - un].nClosePrice));
         out[i] = mean(first);
         out[i + 1] = mean(sum);
       }
-      if (i < size) {
+      if (i < stop) {
         sum += bar[i].nClosePrice - static_cast<int64_t>(bar[i - un].nClosePrice);
         out[i] = mean(sum);
+        ++i;
       }
+      if (stop != size) joinedMeans[joinedCount++] = {out, un, n, byN, sum};
       continue;
     }
     line.assign(size, kNoValue);
@@ -318,6 +371,14 @@ void qzrTechPane::CalculateMAParamValues() {
       if (i >= un) sum -= volume ? b[i - un].ulTotal_h : static_cast<double>(C(b, i - un));
       if (i + 1 >= un) line[i] = trunc64(sum / dn);
     }
+  }
+  switch (joinedCount) {
+    case 0: break;
+    case 1: joinedMeansFrom<1>(bar, together, size, joinedMeans); break;
+    case 2: joinedMeansFrom<2>(bar, together, size, joinedMeans); break;
+    case 3: joinedMeansFrom<3>(bar, together, size, joinedMeans); break;
+    case 4: joinedMeansFrom<4>(bar, together, size, joinedMeans); break;
+    default: joinedMeansFrom<5>(bar, together, size, joinedMeans); break;
   }
 }
 

@@ -2,6 +2,7 @@
 // WVAD, SAR, CCI, ROC and BIAS, under the same conventions as the first group (running
 // sums only where they are exact, per-bar terms computed once).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -128,23 +129,28 @@ QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::s
 #if defined(__x86_64__) && defined(__GNUC__)
 // ROC of bars from `from` on, four a step, where the processor has AVX: one division
 // instruction for four bars, each lane rounding as a single division does (see
-// CalculateROCValues). Returns the first bar left to do.
+// CalculateROCValues), and the quotients made whole numbers in the vector. A quotient is
+// below 2^46 in size, so once truncated, adding 1.5 * 2^52 leaves it in the low bits of the
+// sum, which one integer subtraction takes out. A zero base gives no value: its lane takes
+// the no-value mark before the conversion. Returns the first bar left to do.
 [[gnu::target("avx")]] std::size_t rocAvx(const qzrTechValue* bar, std::size_t from, std::size_t size, std::size_t n,
                                           int64_t* roc) {
-  const __m256d scale = _mm256_set1_pd(10000.0);
+  const __m256d scale = _mm256_set1_pd(10000.0), none = _mm256_set1_pd(static_cast<double>(kNoValue));
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
+  const __m128i magicBits = _mm_set1_epi64x(std::bit_cast<int64_t>(0x1.8p52));
   std::size_t i = from;
   for (; i + 4 <= size; i += 4) {
-    const int32_t b0 = bar[i - n].nClosePrice, b1 = bar[i + 1 - n].nClosePrice, b2 = bar[i + 2 - n].nClosePrice,
-                  b3 = bar[i + 3 - n].nClosePrice;
-    const __m256d base = _mm256_set_pd(b3, b2, b1, b0);
-    const __m256d close =
-        _mm256_set_pd(bar[i + 3].nClosePrice, bar[i + 2].nClosePrice, bar[i + 1].nClosePrice, bar[i].nClosePrice);
-    alignas(32) double q[4];
-    _mm256_store_pd(q, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(close, base), scale), base));
-    roc[i] = b0 == 0 ? kNoValue : static_cast<int64_t>(q[0]);
-    roc[i + 1] = b1 == 0 ? kNoValue : static_cast<int64_t>(q[1]);
-    roc[i + 2] = b2 == 0 ? kNoValue : static_cast<int64_t>(q[2]);
-    roc[i + 3] = b3 == 0 ? kNoValue : static_cast<int64_t>(q[3]);
+    const __m256d base = _mm256_cvtepi32_pd(_mm_set_epi32(bar[i + 3 - n].nClosePrice, bar[i + 2 - n].nClosePrice,
+                                                          bar[i + 1 - n].nClosePrice, bar[i - n].nClosePrice));
+    const __m256d close = _mm256_cvtepi32_pd(
+        _mm_set_epi32(bar[i + 3].nClosePrice, bar[i + 2].nClosePrice, bar[i + 1].nClosePrice, bar[i].nClosePrice));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(close, base), scale), base);
+    const __m256d shown = _mm256_blendv_pd(q, none, _mm256_cmp_pd(base, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const __m256d sum = _mm256_add_pd(_mm256_round_pd(shown, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), magic);
+    const __m128i lowHalf = _mm_sub_epi64(_mm_castpd_si128(_mm256_castpd256_pd128(sum)), magicBits);
+    const __m128i highHalf = _mm_sub_epi64(_mm_castpd_si128(_mm256_extractf128_pd(sum, 1)), magicBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roc + i), lowHalf);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roc + i + 2), highHalf);
   }
   return i;
 }
@@ -152,9 +158,11 @@ QZR_SSE41_CLONES void sarLines(const qzrTechValue* bar, std::size_t size, std::s
 
 // CCI of bars from n - 1 on (n at most 2^22) where every typical price is below 2^30 in
 // size: the average's terms summed in integers, and each deviation below 2^31, so its
-// 32-bit conversion is trunc32's (two convert at a time).
-void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size_t size, std::size_t n,
-                       int64_t* cci) {
+// 32-bit conversion is trunc32's. `Deviations` gives the sum of the truncated deviations
+// of a window from its average.
+template <class Deviations>
+[[gnu::always_inline]] inline void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size_t size,
+                                                     std::size_t n, int64_t* cci, Deviations deviations) {
   const double dn = static_cast<double>(n);
   auto quarter = [bar](std::size_t j) {
     return (static_cast<int64_t>(bar[j].nOpenPrice) + bar[j].nClosePrice + bar[j].nHighPrice + bar[j].nLowPrice) / 4;
@@ -166,12 +174,39 @@ void cciOfNarrowPrices(const qzrTechValue* bar, const double* typical, std::size
     total += quarter(i);
     const double ma = static_cast<double>(total) / dn;
     total -= quarter(from);
-    int64_t dev = 0;
-    for (std::size_t j = from; j <= i; ++j) dev += static_cast<int32_t>(std::fabs(typical[j] - ma));
-    const double md = static_cast<double>(dev) / dn;
+    const double md = deviations(typical + from, n, ma) / dn;
     cci[i] = md > 0 ? trunc32((typical[i] - ma) * 100000 / (md * 15)) : 0;
   }
 }
+
+// The sum of the truncated deviations, two converted at a time.
+inline double narrowDeviations(const double* t, std::size_t n, double ma) {
+  int64_t dev = 0;
+  for (std::size_t j = 0; j < n; ++j) dev += static_cast<int32_t>(std::fabs(t[j] - ma));
+  return static_cast<double>(dev);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// With AVX, four deviations a step, truncated where they are, in double: each is a whole
+// number below 2^31 and at most 2^22 of them sum exactly, so the sum is the integer one.
+[[gnu::target("avx")]] void cciOfNarrowPricesAvx(const qzrTechValue* bar, const double* typical, std::size_t size,
+                                                 std::size_t n, int64_t* cci) {
+  cciOfNarrowPrices(bar, typical, size, n, cci, [](const double* t, std::size_t count, double ma)
+                                                    __attribute__((target("avx"))) {
+    const __m256d mean = _mm256_set1_pd(ma), magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+    __m256d sum = _mm256_setzero_pd();
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+      const __m256d d = _mm256_and_pd(_mm256_sub_pd(_mm256_loadu_pd(t + j), mean), magnitude);
+      sum = _mm256_add_pd(sum, _mm256_round_pd(d, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    }
+    const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(sum), _mm256_extractf128_pd(sum, 1));
+    double dev = _mm_cvtsd_f64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+    for (; j < count; ++j) dev += static_cast<double>(static_cast<int32_t>(std::fabs(t[j] - ma)));
+    return dev;
+  });
+}
+#endif
 
 }  // namespace
 
@@ -515,7 +550,14 @@ void qzrTechPane::CalculateCCIValues() {
   // numbers below 2^31: up to 2^22 of them sum exactly, so integer sums give the double sums.
   const bool exact = n <= kExactPriceTermCount;
   if (exact && narrow) {
-    cciOfNarrowPrices(b.data(), typical, b.size(), n, cci);
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool haveAvx = __builtin_cpu_supports("avx");
+    if (haveAvx) {
+      cciOfNarrowPricesAvx(b.data(), typical, b.size(), n, cci);
+      return;
+    }
+#endif
+    cciOfNarrowPrices(b.data(), typical, b.size(), n, cci, narrowDeviations);
     return;
   }
   int64_t total = 0;

@@ -186,6 +186,8 @@ auto qzrGCDDataSocket::readOnQueue(Fn fn) const -> decltype(fn()) {
 
 void qzrGCDDataSocket::setDelegate(std::weak_ptr<qzrSocketDataDelegate> delegate) {
   sys::requireMainThread("qzrGCDDataSocket::setDelegate");
+  const auto held = delegate.lock();
+  reportWrites_.store(held && held->wantsWriteEvents());
   main_.delegate = std::move(delegate);
 }
 
@@ -515,7 +517,12 @@ void qzrGCDDataSocket::sendOnQueue(const std::string& frame, int64_t tag, bool r
 
 uint64_t qzrGCDDataSocket::onSendHostData(const std::string& frame, int64_t tag) {
   sys::requireQueue(*queue_, "qzrGCDDataSocket::onSendHostData");
-  if (queued_.socket && queued_.socket->isConnected() && queued_.socket->write(frame, 0, static_cast<long>(tag)))
+  // The completed write matters for a kept resend package, the log and a delegate that wants
+  // the event; otherwise the socket is asked not to report it (no trip to this queue).
+  const bool reportWritten = (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) || reportWrites_.load() ||
+                             qzrCommLogOn(4);
+  if (queued_.socket && queued_.socket->isConnected() &&
+      queued_.socket->write(frame, 0, static_cast<long>(tag), reportWritten))
     return static_cast<uint64_t>(tag);
   connectOnQueue();
   return 0;
@@ -527,7 +534,7 @@ void qzrGCDDataSocket::socketWritten(uint64_t generation, long tag, std::size_t 
     qzrCommLog(4, sys::sprintf("%0X=%ld:%ld%@\r\n", queued_.type, static_cast<long>(length), tag, "数据已经发送成功!"));
   }
   if (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) queued_.sendpack.reset();
-  SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
+  if (reportWrites_.load()) SendMessageEvent(kQzrEventWritten, 4, length, static_cast<uint64_t>(tag), true);
 }
 
 // ---- receiving (link's queue) -------------------------------------------------------------

@@ -25,6 +25,7 @@
 // after a good connection reconnects at once; each later one waits (3 s, doubling with every
 // failure in a row up to 30 s) and then asks the server list for the next address.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -122,6 +123,13 @@ public:
   virtual std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event);
   // A refresh tick (0, 0).
   virtual std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam);
+  // YES when a refresh tick makes this listener ask for something. A communication object
+  // runs its refresh timer only while one of its listeners says so, so an idle link makes
+  // no wake-ups; a listener that implements OnRequestData answers YES.
+  virtual bool wantsRefreshTicks() const { return false; }
+  // NO when a link's delegate has no use for the write-completed event: the link then keeps
+  // it off the main loop (one wake-up fewer per request). Read when the delegate is set.
+  virtual bool wantsWriteEvents() const { return true; }
   // The link failed and will not reconnect by itself (8, event).
   virtual std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event);
   // A heartbeat tick of a link; the receiver sends the heartbeat request.
@@ -285,6 +293,9 @@ private:
 
   // Made by setTransType (or the first operation that needs it); never replaced.
   std::shared_ptr<sys::Queue> queue_;
+  // Whether the delegate wants the write-completed event: set with the delegate on the main
+  // thread, read on the queue.
+  std::atomic<bool> reportWrites_{false};
 
   // Main thread only.
   struct OnMain {

@@ -207,11 +207,13 @@ void qzrMoblieStockComm::addObj(const std::shared_ptr<qzrSocketDataDelegate>& li
   if (!listener) return;
   std::erase(ayObjList_, listener);
   ayObjList_.push_back(listener);
+  if (!sendTimer_ && listener->wantsRefreshTicks()) updateSendTimer();
 }
 
 void qzrMoblieStockComm::removeObj(const qzrSocketDataDelegate* listener) {
   sys::requireMainThread("qzrMoblieStockComm::removeObj");
   std::erase_if(ayObjList_, [listener](const auto& entry) { return entry.get() == listener; });
+  if (sendTimer_) updateSendTimer();
 }
 
 std::size_t qzrMoblieStockComm::listenerCount() const {
@@ -332,6 +334,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
 }
 
 void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
+  refreshOpen_ = false;
   endsendTimer();
   qzrSetNetworkActivityIndicatorVisible(false);
   qzrCommLog(4, "服务器连接失败!");
@@ -343,9 +346,12 @@ void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
 void qzrMoblieStockComm::handleOpen() {
   if (ntranstype_ & kQzrLinkBalancing) {
     sendBalancingRequest();
-  } else {
-    setupsendTimerWithTime(kRefreshPeriod);
+    return;
   }
+  // A new connection starts the refresh grid afresh.
+  refreshOpen_ = true;
+  endsendTimer();
+  updateSendTimer();
 }
 
 void qzrMoblieStockComm::sendBalancingRequest() {
@@ -381,6 +387,19 @@ void qzrMoblieStockComm::endsendTimer() {
   if (timer) timer->cancel();
 }
 
+bool qzrMoblieStockComm::anyListenerWantsRefresh() const {
+  return std::any_of(ayObjList_.begin(), ayObjList_.end(),
+                     [](const auto& listener) { return listener->wantsRefreshTicks(); });
+}
+
+void qzrMoblieStockComm::updateSendTimer() {
+  if (!refreshOpen_ || !anyListenerWantsRefresh()) {
+    endsendTimer();
+  } else if (!sendTimer_) {
+    setupsendTimerWithTime(kRefreshPeriod);
+  }
+}
+
 bool qzrMoblieStockComm::hasSendTimer() const {
   sys::requireMainThread("qzrMoblieStockComm::hasSendTimer");
   return sendTimer_ != nullptr;
@@ -412,6 +431,7 @@ void qzrMoblieStockComm::freeSocketComm() {
   sys::requireMainThread("qzrMoblieStockComm::freeSocketComm");
   if (!bCanSend_) return;
   bCanSend_ = false;
+  refreshOpen_ = false;
   std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
   link_.reset();
   qzrCommLog(8, "freeSocketComm");

@@ -1,8 +1,9 @@
 // qzrMoblieStockComm: what pages, views and services use to talk to one server role. One
 // shared instance per link type owns one server link, keeps its listeners, adds the
 // client's header fields to every request (hooks by name), parses each answer and offers
-// it to every listener, runs the refresh timer that asks listeners to request again, and
-// reconnects when the server list announces a new address.
+// it to every listener, runs the refresh timer that asks listeners to request again (only
+// while its link is open and a listener wants refresh ticks), and reconnects when the
+// server list announces a new address.
 //
 // Listeners are offered answers, refresh ticks and failures from a snapshot of the list;
 // one removed before its turn is skipped, so a listener removing itself never makes
@@ -98,8 +99,12 @@ public:
   std::optional<uint64_t> OnCommNotify(int64_t eventType, const qzrMessageEvent* event) override;
   std::optional<uint64_t> OnRequestOnline() override;
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  // The object does nothing with the link's write-completed events.
+  bool wantsWriteEvents() const override { return false; }
 
-  // Refresh timer, on the main loop.
+  // Refresh timer, on the main loop. The object arms it itself when its link opens and a
+  // listener wants refresh ticks (wantsRefreshTicks), arms it when such a listener joins
+  // the open link, and ends it when the last one leaves or the link fails.
   void setupsendTimerWithTime(double seconds);
   void endsendTimer();
   bool hasSendTimer() const;
@@ -119,6 +124,10 @@ private:
   void handleConnectFail(const qzrMessageEvent& event);
   void handleOpen();
   void sendBalancingRequest();
+  bool anyListenerWantsRefresh() const;
+  // Arms the refresh timer when the link is open and a listener wants ticks, else ends it;
+  // a running timer keeps its grid.
+  void updateSendTimer();
   static std::shared_ptr<qzrMoblieStockComm> sharedOf(int32_t transType, bool make);
   static void freeShared(int32_t transType);
 
@@ -128,6 +137,7 @@ private:
   std::vector<std::shared_ptr<qzrSocketDataDelegate>> ayObjList_;
   std::shared_ptr<sys::Timer> sendTimer_;
   double fTimeCount_ = 1.0;
+  bool refreshOpen_ = false;  // the link opened and has not failed since: refresh may run
   sys::ObserverToken hostPortObserver_;
   QzrListenerKey requesterKey_;
   SendSink sendSink_;

@@ -10,7 +10,10 @@ class qzrNewMSParse;
 
 // Writes a snapshot of the answer's fields (taken now, so the caller may go on using the
 // answer) to path, as a cache: without the request number, and nothing written when the
-// file already holds the same bytes. done(written) runs on the main loop when given.
+// file already holds the same bytes. Fields equal to those of the last write dispatched for
+// the path are not dispatched again (the file is taken to hold them: a cache file removed
+// meanwhile comes back with the next change). done(written) runs on the main loop when
+// given.
 void qzrWriteParseInBackground(const qzrNewMSParse& answer, std::string path,
                                std::function<void(bool)> done = {});
 

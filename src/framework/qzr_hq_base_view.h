@@ -78,6 +78,7 @@ public:
 
   // A refresh tick: onRequestData(NO); always answers 1.
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  bool wantsRefreshTicks() const override { return true; }
   // An answer on the quote link: not taken here (0); quote views take their own.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 

@@ -122,6 +122,7 @@ public:
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   // Searches only when typed: no periodic re-search.
   std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override { return 0; }
+  bool wantsRefreshTicks() const override { return false; }
   // The form's text field changed: the text is searched.
   void qzrUIBaseView_textchange(ui::View& control, const std::string& text) override;
   // The row's button: adds a stock that is not an own stock, removes one that is.

@@ -58,6 +58,7 @@ public:
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   // A refresh tick: the own-stock quotes again while the count is above 0.
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  bool wantsRefreshTicks() const override { return true; }
   // Stops listening to the quote link, then leaves the superview.
   void removeFromSuperview() override;
 

@@ -99,6 +99,7 @@ public:
   void OnRefresh() override;
   virtual void transferType() {}
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  bool wantsRefreshTicks() const override { return true; }
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   void DealWithBuySell(qzrNewMSParse& answer);
   void OnRequestStockData();

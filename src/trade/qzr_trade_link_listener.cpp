@@ -7,6 +7,11 @@ std::optional<uint64_t> qzrTradeLinkListener::OnCommNotify(qzrNewMSParse* answer
   return std::nullopt;
 }
 
+bool qzrTradeLinkListener::wantsRefreshTicks() const {
+  auto form = form_.lock();
+  return form && form->wantsRefreshTicks();
+}
+
 std::optional<uint64_t> qzrTradeLinkListener::OnRequestData(uint64_t wParam, uint64_t lParam) {
   if (auto form = form_.lock()) return form->OnRequestData(wParam, lParam);
   return std::nullopt;

@@ -19,6 +19,8 @@ public:
   // Answers, refresh ticks and link failures go to the form while it lives.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  // As the form's: a listed form with nothing to refresh keeps the trading link quiet.
+  bool wantsRefreshTicks() const override;
   std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event) override;
 
 private:

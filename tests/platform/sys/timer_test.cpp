@@ -205,6 +205,21 @@ TEST_F(TimerTest, QueueTimerCanSyncToMainWhileClockAdvancesOnMain) {
   EXPECT_TRUE(handled);
 }
 
+// The scheduler thread sleeps until its earliest deadline; a deadline added before it must
+// still wake the thread, or the near timer would wait for the far one.
+TEST_F(TimerTest, RealClockNearTimerAddedAfterAFarOneFiresFirst) {
+  Clock::useReal();
+  std::atomic<bool> far{false}, first{false}, near{false};
+  auto farTimer = Timer::once(linkA, 600, [&] { far = true; });
+  // Once this one has fired the scheduler thread sleeps until the far deadline.
+  auto firstTimer = Timer::once(linkB, 0.01, [&] { first = true; });
+  ASSERT_TRUE(MainLoop::shared().runUntil([&] { return first.load(); }, 30));
+  auto nearTimer = Timer::once(linkB, 0.01, [&] { near = true; });
+  EXPECT_TRUE(MainLoop::shared().runUntil([&] { return near.load(); }, 30));
+  EXPECT_FALSE(far.load());
+  farTimer->cancel();
+}
+
 TEST_F(TimerTest, RealClockRepeatingTimerTicks) {
   Clock::useReal();
   std::atomic<int> ticks{0};

@@ -3,6 +3,7 @@
 // stream faults, and its thread rules: events on the main thread, never waiting for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -51,6 +52,7 @@ public:
     }
     return 1;
   }
+  bool wantsWriteEvents() const override { return writes; }
   int count(int64_t type) {
     std::lock_guard lock(mutex);
     int n = 0;
@@ -68,6 +70,7 @@ public:
   std::vector<uint16_t> answerActions;
   uint64_t answerBytes = 0;
   std::vector<int64_t> writtenTags;
+  bool writes = true;  // asks for the write-completed events
   int offMain = 0;  // calls that did not come on the main thread
   std::weak_ptr<qzrGCDDataSocket> link;
 };
@@ -499,6 +502,31 @@ TEST_F(LinkTest, SendTagsCountUpAndAreZeroWhenNotConnected) {
     last = tag;
   }
   EXPECT_TRUE(pumpUntil([&] { return server->countAction(1000) == 3; }));
+}
+
+// The write-completed event costs the main loop a wake-up per request: a delegate that has
+// no use for it (the communication object) is spared it; the writes go out all the same.
+TEST_F(LinkTest, WriteEventsReachOnlyADelegateThatWantsThem) {
+  for (bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted ? "wanted" : "not wanted");
+    delegate = std::make_shared<RecordingDelegate>();
+    delegate->writes = wanted;
+    makeLink(kQzrLinkQuotes);
+    ASSERT_TRUE(connectAndOpen());
+    const int before = server->countAction(1000);
+    std::vector<int64_t> tags;
+    for (int i = 0; i < 2; ++i) {
+      sys::Value request = {{"Action", "1000"}};
+      tags.push_back(static_cast<int64_t>(link->onSendData("", "", request)));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server->countAction(1000) == before + 2; }));
+    settle();
+    std::lock_guard lock(delegate->mutex);
+    for (int64_t tag : tags) {
+      EXPECT_EQ(std::count(delegate->writtenTags.begin(), delegate->writtenTags.end(), tag), wanted ? 1 : 0);
+    }
+    link->freeDataSocket();
+  }
 }
 
 TEST_F(LinkTest, ConnectWithoutHostOrPortGivesNoServer) {

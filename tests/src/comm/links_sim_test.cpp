@@ -124,7 +124,7 @@ TEST_F(LinksSimTest, EveryRoleOpensSendsItsHeartbeatFirstAndGetsARequestAnswered
     EXPECT_GT(requester->send(1, "41040"), 0u);
     ASSERT_TRUE(pumpUntil([&] { return requester->takenCount(1) == 1; }));
     EXPECT_EQ(requester->lastError, 0);
-    EXPECT_TRUE(comm->hasSendTimer()) << "the refresh timer runs from the open event";
+    EXPECT_FALSE(comm->hasSendTimer()) << "nothing to ask at a refresh tick: the link stays quiet";
   }
 }
 

@@ -55,6 +55,8 @@ struct Listener : qzrSocketDataDelegate {
     if (onNotify) onNotify(*this);
     return 0;
   }
+  bool wantsRefreshTicks() const override { return wantsTicks; }
+  bool wantsTicks = true;
   std::vector<int> actions;
   std::vector<int> notified;
   int refreshes = 0;
@@ -282,6 +284,82 @@ TEST_F(CommTest, RefreshRunsOnTheMainThread) {
   EXPECT_EQ(a->refreshes, 1);
   EXPECT_TRUE(onMain);
   comm->endsendTimer();
+}
+
+// The refresh timer runs only while the link is open and a listener has something to ask
+// at a tick: a link whose listeners only take answers makes no wake-ups at all.
+TEST_F(CommTest, RefreshTimerRunsOnlyWhileAListenerWantsTicks) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    std::vector<bool> listeners;  // each listener's wish for refresh ticks
+    bool armed;
+  };
+  const Case cases[] = {
+      {"no listener", kQzrLinkQuotes, {}, false},
+      {"only answer takers", kQzrLinkInfo, {false, false}, false},
+      {"one asker among them", kQzrLinkQuotes, {false, true}, true},
+      {"trade link with an asker", kQzrLinkTrade, {true}, true},
+      {"balancing link", kQzrLinkBalancing, {true}, false},
+  };
+  qzrMessageEvent event;
+  event.event = kQzrEventOpen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto comm = qzrMoblieStockComm::create(c.type);
+    comm->setSendSink([](std::string_view, const sys::Value&) { return uint64_t{1}; });
+    std::vector<std::shared_ptr<Listener>> listeners;
+    for (bool wants : c.listeners) {
+      listeners.push_back(std::make_shared<Listener>());
+      listeners.back()->wantsTicks = wants;
+      comm->addObj(listeners.back());
+    }
+    EXPECT_FALSE(comm->hasSendTimer()) << "nothing runs before the link opens";
+    comm->OnCommNotify(kQzrEventOpen, &event);
+    EXPECT_EQ(comm->hasSendTimer(), c.armed);
+    for (auto& listener : listeners) comm->removeObj(listener.get());
+    EXPECT_FALSE(comm->hasSendTimer()) << "the last asker left";
+  }
+}
+
+// What the user sees keeps refreshing: an asker joining an open, quiet link starts the
+// timer, and it gets a tick every period until it leaves or the link fails.
+TEST_F(CommTest, AnAskerJoiningAnOpenLinkIsRefreshedUntilItLeavesOrTheLinkFails) {
+  qzrTechSetting::getInstance().setNRequestTimer(5);
+  auto comm = qzrMoblieStockComm::create(kQzrLinkQuotes);
+  auto taker = std::make_shared<Listener>();
+  taker->wantsTicks = false;
+  comm->addObj(taker);
+  qzrMessageEvent event;
+  event.event = kQzrEventOpen;
+  comm->OnCommNotify(kQzrEventOpen, &event);
+  ASSERT_FALSE(comm->hasSendTimer());
+  sys::Clock::advance(20);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(taker->refreshes, 0);
+
+  auto strip = std::make_shared<Listener>();
+  comm->addObj(strip);
+  EXPECT_TRUE(comm->hasSendTimer());
+  for (int i = 0; i < 3; ++i) sys::Clock::advance(qzrMoblieStockComm::kRefreshPeriod);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(strip->refreshes, 3);
+  EXPECT_EQ(taker->refreshes, 3) << "a tick still reaches every listener";
+
+  event.event = kQzrEventConnectFail;
+  comm->OnCommNotify(kQzrEventConnectFail, &event);
+  EXPECT_FALSE(comm->hasSendTimer());
+  comm->addObj(strip);  // re-listed while the link is down: still no timer
+  EXPECT_FALSE(comm->hasSendTimer());
+  sys::Clock::advance(20);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(strip->refreshes, 3);
+
+  event.event = kQzrEventOpen;
+  comm->OnCommNotify(kQzrEventOpen, &event);
+  EXPECT_TRUE(comm->hasSendTimer()) << "the link is back";
+  comm->removeObj(strip.get());
+  EXPECT_FALSE(comm->hasSendTimer());
 }
 
 TEST_F(CommTest, ConnectFailureFansOutAndPostsTheLinkType) {

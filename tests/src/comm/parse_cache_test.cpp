@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,4 +107,35 @@ TEST_F(ParseCache, TheSameAnswerToALaterRequestLeavesTheFileAsItWas) {
   ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return read != nullptr; }, 10));
   EXPECT_EQ(read->GetByName("Grid"), "浦发银行|6.81");
   EXPECT_EQ(read->dictvalue().count("REQNO"), 0u);
+}
+
+// The same fields again skip the "filewrite" queue altogether: a file taken away meanwhile
+// stays away until the answer changes. A write that failed is not taken as done: the same
+// answer is written once the path can take it.
+TEST_F(ParseCache, AnAnswerLikeTheLastDispatchedIsNotWrittenAgainUnlessThatWriteFailed) {
+  const std::filesystem::path folder = libraryDocuments() / "ReportPage";
+  const std::filesystem::path path = folder / "3.data";
+  auto write = [&](const std::string& grid) {
+    std::string body;
+    qzrAppendBodyRecord(body, "Grid", grid);
+    qzrNewMSParse answer;
+    answer.setActionAns2013(wiretest::u16(7) + wiretest::u16(0) + wiretest::u16(0) + wiretest::u16(0) +
+                            wiretest::u32(0) + body);
+    std::optional<bool> written;
+    qzrWriteParseInBackground(answer, path.string(), [&](bool ok) { written = ok; });
+    EXPECT_TRUE(sys::MainLoop::shared().runUntil([&] { return written.has_value(); }, 10));
+    return written.value_or(false);
+  };
+  // A folder in the way of the file: the write fails.
+  std::filesystem::create_directories(path);
+  EXPECT_FALSE(write("浦发银行|6.80"));
+  std::filesystem::remove(path);
+  EXPECT_TRUE(write("浦发银行|6.80")) << "the failed write was forgotten";
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  std::filesystem::remove(path);
+  EXPECT_TRUE(write("浦发银行|6.80"));
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the same fields went nowhere";
+  EXPECT_TRUE(write("浦发银行|6.81"));
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
