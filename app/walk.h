@@ -45,6 +45,7 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
                               double stepPause = kQzrWalkStepPause, QzrWalkPace pace = QzrWalkPace::Person);
 
 // Whether the client has settled: nothing posted to the main loop, no timed work due before
-// `until` (a time on sys::Clock), nothing in flight (sys::Activity), no server request shown
-// as on its way (the network activity indicator) and no web view loading.
+// `until` (a time on sys::Clock), nothing in flight (sys::Activity), no server request on its
+// way (sent and not answered, or shown by the network activity indicator) and no web view
+// loading.
 bool qzrWalkClientSettled(double until);

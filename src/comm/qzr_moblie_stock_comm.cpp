@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_head.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_requests_on_way.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
@@ -19,6 +21,41 @@
 #include "platform/sys/text.h"
 #include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
+
+
+namespace {
+
+// Requests on their way, per communication object. Objects may be freed from any thread.
+std::mutex& onWayMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<const void*, std::size_t>& onWay() {
+  static std::map<const void*, std::size_t> counts;
+  return counts;
+}
+void noteSent(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  ++onWay()[comm];
+}
+void noteAnswered(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  auto it = onWay().find(comm);
+  if (it != onWay().end() && --it->second == 0) onWay().erase(it);
+}
+void forgetOnWay(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  onWay().erase(comm);
+}
+
+}  // namespace
+
+std::size_t qzrRequestsOnTheirWay() {
+  std::lock_guard lock(onWayMutex());
+  std::size_t total = 0;
+  for (const auto& [comm, count] : onWay()) total += count;
+  return total;
+}
 
 namespace {
 
@@ -134,6 +171,7 @@ void qzrMoblieStockComm::init() {
 
 // The shared objects are released on the main thread (their frees, the test reset).
 qzrMoblieStockComm::~qzrMoblieStockComm() {
+  forgetOnWay(this);
   hostPortObserver_.reset();
   if (sendTimer_) sendTimer_->cancel();
   if (link_) {
@@ -272,7 +310,10 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   if (sendSink_) return sendSink_(action, dict);
   if (!link_) return 0;
   const uint64_t tag = link_->onSendData("", "", dict);
-  if (sys::intValue(action) != 46) qzrSetNetworkActivityIndicatorVisible(true);
+  if (sys::intValue(action) != 46) {
+    qzrSetNetworkActivityIndicatorVisible(true);
+    if (tag != 0) noteSent(this);
+  }
   return tag;
 }
 
@@ -314,6 +355,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
     answer->setActionAns2013(event.buffer);  // the link's buffer itself: no copy
   else
     answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
+  if (!answer->IsAction("46")) noteAnswered(this);
   if (qzrLogMask() & 8) {
     if (std::optional<sys::Value> json = answer->GetJsonData()) {
       qzrRedactSecrets(*json);
@@ -334,6 +376,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
 }
 
 void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
+  forgetOnWay(this);
   refreshOpen_ = false;
   endsendTimer();
   qzrSetNetworkActivityIndicatorVisible(false);
@@ -434,6 +477,7 @@ void qzrMoblieStockComm::freeSocketComm() {
   refreshOpen_ = false;
   std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
   link_.reset();
+  forgetOnWay(this);
   qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {
