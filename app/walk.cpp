@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_requests_on_way.h"
 #include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -53,7 +53,7 @@ bool qzrWalkClientSettled(double until) {
   if (sys::MainLoop::shared().pendingCount() > 0) return false;
   if (const auto next = sys::nextTimedDeadline(); next && *next < until) return false;
   if (!sys::Activity::isQuiet()) return false;
-  if (ui::Application::shared().isNetworkActivityIndicatorVisible() || qzrAnswersAwaited() > 0) return false;
+  if (qzrRequestsOnTheirWay() > 0 || ui::Application::shared().isNetworkActivityIndicatorVisible()) return false;
   for (const auto& w : ui::Application::shared().windows()) {
     if (anyWebViewLoading(*w) || anyNoticeShown(*w)) return false;
   }

@@ -24,7 +24,7 @@ endif()
 # Test programs are compiled without optimisation: they run briefly, and -O0 compiles faster.
 set(QZR_TEST_OPT "-O0" CACHE STRING "Optimisation flags of the test programs")
 # The simulator's engine is the test server, not part of the client: -O1 compiles it in about
-# a third less time and serves the suites as quickly. A tree that builds the benchmarks keeps
+# a fifth less time and serves the suites as quickly. A tree that builds the benchmarks keeps
 # it at the build type's level, since they measure its serving path.
 set(QZR_SIM_OPT "-O1" CACHE STRING "Optimisation flags of the simulator engine in a tree without benchmarks")
 

@@ -1,6 +1,8 @@
 # The suites that run longest, in seconds on a quiet machine (roughly). CTest starts the
 # costliest tests first; without these a fresh build folder runs the suites in the order they
-# are declared, and the application's long runs against qzr-sim would start last.
+# are declared, and the application's long runs against qzr-sim would start last, leaving one
+# slot to finish them while the other is idle. (web.Chromium and the layout audit set their
+# costs where they are declared, in tests/CMakeLists.txt.)
 set("QZR_SUITE_COST_app.AppWalkRun" 20)
 set("QZR_SUITE_COST_app.Device/AppRunSimTest" 16)
 set("QZR_SUITE_COST_app.AppProgramRun" 8)
@@ -17,3 +19,13 @@ set("QZR_SUITE_COST_web.WebEnginePagesTest" 8)
 set("QZR_SUITE_COST_web.HttpServerTest" 4)
 set("QZR_SUITE_COST_fund.Devices/FundSearchSimTest" 3)
 set("QZR_SUITE_COST_fund.FundRiskWebTest" 3)
+# The next longest, a few seconds each: before the many short suites, so the run ends on
+# short ones.
+set("QZR_SUITE_COST_fund.FundMoneySimTest" 4)
+set("QZR_SUITE_COST_app.WindowFrameTest" 3)
+set("QZR_SUITE_COST_margin.MarginTest" 2)
+set("QZR_SUITE_COST_trade.MoneyFormsSimTest" 2)
+set("QZR_SUITE_COST_margin.MarginMoneySimTest" 2)
+set("QZR_SUITE_COST_app.Session/StoredSecretsSimTest" 2)
+set("QZR_SUITE_COST_fund.Devices/SplitCashSimTest" 2)
+set("QZR_SUITE_COST_controls.FormRenderTest" 2)

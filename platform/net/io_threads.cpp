@@ -1,6 +1,7 @@
 #include "platform/net/io_threads.h"
 
 #include <poll.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
@@ -94,7 +95,10 @@ public:
       : context_(new boost::asio::io_context(kIoThreadCount)),
         work_(boost::asio::make_work_guard(*context_)) {
     for (int i = 0; i < kIoThreadCount; ++i) {
-      threads_.emplace_back([this] { context_->run(); });
+      threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "qzr-net");
+        context_->run();
+      });
     }
   }
   ~IoThreads() {

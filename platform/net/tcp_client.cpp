@@ -77,9 +77,9 @@ void TcpClient::Impl::deliverIfLive(std::uint64_t gen,
   }
 }
 
-void TcpClient::Impl::afterOnStrand(double seconds, std::function<void(Impl&)> check) {
+std::shared_ptr<sys::Timer> TcpClient::Impl::afterOnStrand(double seconds, std::function<void(Impl&)> check) {
   std::weak_ptr<Impl> weak = shared_from_this();
-  timeoutQueue()->after(seconds, [weak, check = std::move(check)] {
+  return sys::Timer::once(timeoutQueue(), seconds, [weak, check = std::move(check)] {
     if (auto self = weak.lock()) {
       detail::postCounted(self->strand, [self, check] { check(*self); });
     }
@@ -160,6 +160,8 @@ void TcpClient::Impl::onConnected(std::uint64_t gen) {
     if (!liveLocked(gen)) {
       return;  // disconnected meanwhile; its close is queued behind this
     }
+    if (connectTimeout) connectTimeout->cancel();
+    connectTimeout.reset();
     state = State::Connected;
     localPort = local;
     deliverLocked([host = host, port = port](TcpClientDelegate& d, TcpClient& s) {
@@ -198,6 +200,8 @@ void TcpClient::Impl::closeSocket(std::uint64_t gen) {
   socketOpen = false;
   readTags.clear();
   reading = false;
+  if (writeTimeout) writeTimeout->cancel();
+  writeTimeout.reset();
   writes.clear();
   writing = false;
   writeOffset = 0;
@@ -255,7 +259,7 @@ void TcpClient::Impl::startWriting() {
   const PendingWrite& next = writes.front();
   auto serial = next.serial;
   if (next.timeoutSeconds > 0) {
-    afterOnStrand(next.timeoutSeconds, [gen, serial](Impl& impl) {
+    writeTimeout = afterOnStrand(next.timeoutSeconds, [gen, serial](Impl& impl) {
       if (impl.socketGeneration != gen || !impl.writing || impl.writes.empty() ||
           impl.writes.front().serial != serial) {
         return;
@@ -299,10 +303,13 @@ void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
     detail::noteSent();
   }
   const long tag = writes.front().tag;
+  const bool report = writes.front().report;
   const std::size_t length = bytes->size();
+  if (writeTimeout) writeTimeout->cancel();
+  writeTimeout.reset();
   writing = false;
   writes.pop_front();
-  deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) { d.socketDidWrite(s, tag, length); });
+  if (report) deliverIfLive(gen, [tag, length](TcpClientDelegate& d, TcpClient& s) { d.socketDidWrite(s, tag, length); });
   startWriting();
 }
 
@@ -349,8 +356,10 @@ bool TcpClient::connect(const std::string& host, int port, double timeoutSeconds
   detail::postCounted(impl_->strand, [self = impl_, gen, host, port] { self->startConnect(gen, host, port); });
   // The time-out starts now, so a test on the virtual clock may advance it as soon as
   // connect returns.
+  if (impl_->connectTimeout) impl_->connectTimeout->cancel();
+  impl_->connectTimeout.reset();
   if (timeoutSeconds > 0) {
-    impl_->afterOnStrand(timeoutSeconds, [gen](Impl& impl) {
+    impl_->connectTimeout = impl_->afterOnStrand(timeoutSeconds, [gen](Impl& impl) {
       if (impl.socketGeneration != gen || impl.socketOpen) {
         return;
       }
@@ -360,18 +369,18 @@ bool TcpClient::connect(const std::string& host, int port, double timeoutSeconds
   return true;
 }
 
-bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag) {
+bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag, bool reportWritten) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
   detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation,
                              bytes = std::make_shared<const std::string>(std::move(bytes)),
-                             timeoutSeconds, tag] {
+                             timeoutSeconds, tag, reportWritten] {
     if (self->socketGeneration != gen) {
       return;
     }
-    self->writes.push_back({bytes, timeoutSeconds, tag, ++self->writeSerial});
+    self->writes.push_back({bytes, timeoutSeconds, tag, ++self->writeSerial, reportWritten});
     self->startWriting();
   });
   return true;

@@ -44,10 +44,12 @@ public:
   // for an empty host or a port outside 1..65535. A time-out of 0 or less means none.
   bool connect(const std::string& host, int port, double timeoutSeconds,
                std::string* error = nullptr);
-  // Queues a write; the delegate hears socketDidWrite(tag, length) once all bytes are out.
-  // While connecting the write waits for the connection; when disconnected it is dropped
-  // and false is returned. Writes from any thread go out whole, one after another.
-  bool write(std::string bytes, double timeoutSeconds, long tag);
+  // Queues a write; the delegate hears socketDidWrite(tag, length) once all bytes are out,
+  // unless reportWritten is false (a caller with no use for it saves its queue a wake-up; a
+  // failed write still ends the connection as usual). While connecting the write waits for
+  // the connection; when disconnected it is dropped and false is returned. Writes from any
+  // thread go out whole, one after another.
+  bool write(std::string bytes, double timeoutSeconds, long tag, bool reportWritten = true);
   // Queues a read of whatever arrives next (no length, no time-out). Dropped (false) when
   // disconnected.
   bool read(long tag);

@@ -15,6 +15,7 @@
 
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client.h"
+#include "platform/sys/timer.h"
 
 namespace net {
 
@@ -38,6 +39,8 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   std::string host;
   int port = 0;
   int localPort = 0;
+  // The connect time-out of the current generation, cancelled once it connects.
+  std::shared_ptr<sys::Timer> connectTimeout;
 
   // Owned by the strand (the watch itself is safe to read from any thread).
   Strand strand;
@@ -54,8 +57,12 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
     double timeoutSeconds;
     long tag;
     std::uint64_t serial;
+    bool report;  // the delegate hears of the completed write
   };
   std::deque<PendingWrite> writes;
+  // The time-out of the write in progress, cancelled when it completes: a finished write
+  // leaves no timer behind to wake the process later.
+  std::shared_ptr<sys::Timer> writeTimeout;
   bool writing = false;
   std::size_t writeOffset = 0;  // bytes of writes.front() already sent
   std::uint64_t writeSerial = 0;
@@ -68,8 +75,9 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   void deliverIfLive(std::uint64_t gen, std::function<void(TcpClientDelegate&, TcpClient&)> call);
 
   // Runs check on the strand once seconds have passed on sys::Clock, unless the socket is
-  // gone by then. Time-outs read sys::Clock so tests on the virtual clock control them.
-  void afterOnStrand(double seconds, std::function<void(Impl&)> check);
+  // gone or the returned timer is cancelled by then. Time-outs read sys::Clock so tests on
+  // the virtual clock control them.
+  std::shared_ptr<sys::Timer> afterOnStrand(double seconds, std::function<void(Impl&)> check);
 
   // Strand work.
   void startConnect(std::uint64_t gen, std::string host, int port);

@@ -1,5 +1,7 @@
 #include "platform/sys/queue.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +68,7 @@ private:
   static constexpr auto kIdleExit = std::chrono::seconds(20);
 
   void work(bool starting = false) {
+    pthread_setname_np(pthread_self(), "qzr-worker");
     std::unique_lock lock(mutex_);
     if (starting && --starting_ == 0) prepared_.notify_all();
     for (;;) {

@@ -1,5 +1,7 @@
 #include "platform/sys/scheduler.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -51,10 +53,11 @@ Scheduler::Scheduler() {
 }
 
 Scheduler::Id Scheduler::add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn,
-                             const void* owner) {
+                             const void* owner, std::function<void()> onDue) {
   std::lock_guard lock(mutex_);
   Id id = nextId_++;
-  const auto it = entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn), owner}).first;
+  const auto it =
+      entries_.emplace(Key{deadline, id}, Entry{std::move(target), std::move(fn), owner, std::move(onDue)}).first;
   deadlines_.emplace(id, deadline);
   // The scheduler thread sleeps until the earliest deadline: only a new earliest one needs
   // it awake. A repeating timer re-arming for its next tick leaves it asleep.
@@ -102,6 +105,7 @@ std::size_t Scheduler::pendingCount() const {
 }
 
 void Scheduler::dispatch(Entry& entry, bool waitForIt) {
+  if (entry.onDue) entry.onDue();
   const bool toMain = !entry.target || entry.target->isMain();
   if (toMain) {
     if (waitForIt && MainLoop::isMainThread()) entry.fn();
@@ -183,6 +187,8 @@ void Scheduler::clear() {
 }
 
 void Scheduler::realLoop() {
+  // Named so that a profile or /proc tells its wake-ups from the others'.
+  pthread_setname_np(pthread_self(), "qzr-timer");
   std::unique_lock lock(mutex_);
   for (;;) {
     if (Clock::isVirtual() || entries_.empty()) {

@@ -25,8 +25,12 @@ public:
   static Scheduler& shared();
 
   // Runs `fn` on `target` (the main queue when null) once the clock reaches `deadline`.
-  // `owner` tags the entry for removeOwned (null: untagged).
-  Id add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn, const void* owner = nullptr);
+  // `owner` tags the entry for removeOwned (null: untagged). `onDue`, when given, runs on
+  // the thread that finds the entry due (the scheduler thread, or the one moving the virtual
+  // clock) just before `fn` is handed on: a repeating timer arms its next tick there, so
+  // the scheduler thread knows of it before it sleeps again instead of being woken for it.
+  Id add(double deadline, std::shared_ptr<Queue> target, std::function<void()> fn, const void* owner = nullptr,
+         std::function<void()> onDue = {});
   // False when the entry has already been handed to its queue (or never existed).
   bool remove(Id id);
   // Removes every pending entry tagged with `owner`; answers how many.
@@ -49,6 +53,7 @@ private:
     std::shared_ptr<Queue> target;
     std::function<void()> fn;
     const void* owner = nullptr;
+    std::function<void()> onDue;
   };
   using Key = std::pair<double, Id>;
 

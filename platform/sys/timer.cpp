@@ -56,9 +56,25 @@ void Timer::start(double firstDelay) {
 void Timer::scheduleLocked(double deadline) {
   deadline_ = deadline;
   const uint64_t generation = generation_;
-  entry_ = detail::Scheduler::shared().add(deadline, queue_, [self = shared_from_this(), generation] {
-    self->fire(generation);
-  });
+  auto self = shared_from_this();
+  // A repeating timer arms its next tick where this one falls due (see Scheduler::add).
+  std::function<void()> onDue;
+  if (repeating_) onDue = [self, generation] { self->rearm(generation); };
+  entry_ = detail::Scheduler::shared().add(
+      deadline, queue_, [self, generation] { self->fire(generation); }, nullptr, std::move(onDue));
+}
+
+// Runs on the thread that found a repeating timer's tick due, before the tick is handed to
+// the timer's queue.
+void Timer::rearm(uint64_t generation) {
+  std::lock_guard lock(mutex_);
+  if (generation != generation_ || state_ != State::Armed) return;
+  const double step = std::max(interval_, kMinInterval);
+  double next = deadline_ + step;
+  const double now = Clock::now();
+  if (next <= now) next += std::ceil((now - next) / step + 1e-9) * step;
+  if (next <= now) next = now + step;
+  scheduleLocked(next);
 }
 
 void Timer::unscheduleLocked() {
@@ -72,15 +88,9 @@ void Timer::fire(uint64_t generation) {
   {
     std::lock_guard lock(mutex_);
     if (generation != generation_ || state_ != State::Armed) return;
-    entry_ = 0;
-    if (repeating_) {
-      const double step = std::max(interval_, kMinInterval);
-      double next = deadline_ + step;
-      const double now = Clock::now();
-      if (next <= now) next += std::ceil((now - next) / step + 1e-9) * step;
-      if (next <= now) next = now + step;
-      scheduleLocked(next);
-    } else {
+    // A repeating timer's next tick is already armed (rearm).
+    if (!repeating_) {
+      entry_ = 0;
       state_ = State::Idle;
     }
     if (suspended_) {

@@ -55,6 +55,7 @@ private:
   Timer(std::shared_ptr<Queue> queue, double interval, bool repeating, std::function<void()> handler, double leeway);
   void scheduleLocked(double deadline);
   void unscheduleLocked();
+  void rearm(uint64_t generation);
   void fire(uint64_t generation);
   void deliver(uint64_t generation);
 

@@ -517,7 +517,12 @@ void qzrGCDDataSocket::sendOnQueue(const std::string& frame, int64_t tag, bool r
 
 uint64_t qzrGCDDataSocket::onSendHostData(const std::string& frame, int64_t tag) {
   sys::requireQueue(*queue_, "qzrGCDDataSocket::onSendHostData");
-  if (queued_.socket && queued_.socket->isConnected() && queued_.socket->write(frame, 0, static_cast<long>(tag)))
+  // The completed write matters for a kept resend package, the log and a delegate that wants
+  // the event; otherwise the socket is asked not to report it (no trip to this queue).
+  const bool reportWritten = (queued_.sendpack && queued_.sendpack->OnCheckPackage(tag)) || reportWrites_.load() ||
+                             qzrCommLogOn(4);
+  if (queued_.socket && queued_.socket->isConnected() &&
+      queued_.socket->write(frame, 0, static_cast<long>(tag), reportWritten))
     return static_cast<uint64_t>(tag);
   connectOnQueue();
   return 0;

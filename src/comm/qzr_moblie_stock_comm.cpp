@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_head.h"
 #include "comm/qzr_comm_services.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_requests_on_way.h"
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_keychain.h"
@@ -20,10 +22,42 @@
 #include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
 
+
 namespace {
 
-// Main thread only: the sum of every communication object's awaited answers.
-int gAnswersAwaited = 0;
+// Requests on their way, per communication object. Objects may be freed from any thread.
+std::mutex& onWayMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<const void*, std::size_t>& onWay() {
+  static std::map<const void*, std::size_t> counts;
+  return counts;
+}
+void noteSent(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  ++onWay()[comm];
+}
+void noteAnswered(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  auto it = onWay().find(comm);
+  if (it != onWay().end() && --it->second == 0) onWay().erase(it);
+}
+void forgetOnWay(const void* comm) {
+  std::lock_guard lock(onWayMutex());
+  onWay().erase(comm);
+}
+
+}  // namespace
+
+std::size_t qzrRequestsOnTheirWay() {
+  std::lock_guard lock(onWayMutex());
+  std::size_t total = 0;
+  for (const auto& [comm, count] : onWay()) total += count;
+  return total;
+}
+
+namespace {
 
 // One shared communication object per link type; the test reset closes a released one's
 // link.
@@ -136,10 +170,8 @@ void qzrMoblieStockComm::init() {
 }
 
 // The shared objects are released on the main thread (their frees, the test reset).
-int qzrAnswersAwaited() { return gAnswersAwaited; }
-
 qzrMoblieStockComm::~qzrMoblieStockComm() {
-  gAnswersAwaited -= answersAwaited_;
+  forgetOnWay(this);
   hostPortObserver_.reset();
   if (sendTimer_) sendTimer_->cancel();
   if (link_) {
@@ -280,10 +312,7 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   const uint64_t tag = link_->onSendData("", "", dict);
   if (sys::intValue(action) != 46) {
     qzrSetNetworkActivityIndicatorVisible(true);
-    if (tag != 0) {
-      ++answersAwaited_;
-      ++gAnswersAwaited;
-    }
+    if (tag != 0) noteSent(this);
   }
   return tag;
 }
@@ -326,11 +355,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
     answer->setActionAns2013(event.buffer);  // the link's buffer itself: no copy
   else
     answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
-  // Answers are not matched to their requests: any answer but a heartbeat's counts for one.
-  if (answersAwaited_ > 0 && !answer->IsAction("46")) {
-    --answersAwaited_;
-    --gAnswersAwaited;
-  }
+  if (!answer->IsAction("46")) noteAnswered(this);
   if (qzrLogMask() & 8) {
     if (std::optional<sys::Value> json = answer->GetJsonData()) {
       qzrRedactSecrets(*json);
@@ -351,9 +376,8 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
 }
 
 void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
+  forgetOnWay(this);
   refreshOpen_ = false;
-  gAnswersAwaited -= answersAwaited_;
-  answersAwaited_ = 0;
   endsendTimer();
   qzrSetNetworkActivityIndicatorVisible(false);
   qzrCommLog(4, "服务器连接失败!");
@@ -453,6 +477,7 @@ void qzrMoblieStockComm::freeSocketComm() {
   refreshOpen_ = false;
   std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
   link_.reset();
+  forgetOnWay(this);
   qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {

@@ -138,12 +138,7 @@ private:
   std::shared_ptr<sys::Timer> sendTimer_;
   double fTimeCount_ = 1.0;
   bool refreshOpen_ = false;  // the link opened and has not failed since: refresh may run
-  int answersAwaited_ = 0;     // requests sent on the link whose answers have not come
   sys::ObserverToken hostPortObserver_;
   QzrListenerKey requesterKey_;
   SendSink sendSink_;
 };
-
-// Requests sent on any link (heartbeats aside) whose answers have not come yet; a link that
-// fails forgets its own. A scripted walk waits for none before it calls the client settled.
-int qzrAnswersAwaited();

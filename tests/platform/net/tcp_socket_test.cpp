@@ -10,6 +10,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/scheduler.h"
 #include "socket_recorder.h"
 
 namespace {
@@ -114,6 +115,35 @@ TEST_F(TcpSocketTest, WritesAndReadsBothWaysWithTheirTags) {
   ASSERT_TRUE(recorder->waitFor("read 3 world"));
   EXPECT_EQ(recorder->events(),
             (std::vector<std::string>{"connect 127.0.0.1", "write 7 5", "read 3 world"}));
+}
+
+// A write asked not to report its completion goes out all the same, in its place.
+TEST_F(TcpSocketTest, AnUnreportedWriteGoesOutWithoutACallback) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(server.read(0));  // the two writes may arrive apart
+  ASSERT_TRUE(client.write("quiet", -1, 1, false));
+  ASSERT_TRUE(client.write("told", -1, 2));
+  ASSERT_TRUE(recorder->waitFor("write 2 4"));
+  ASSERT_TRUE(accepted->recorder(0).waitForBytes(9));
+  EXPECT_EQ(accepted->recorder(0).received(), "quiettold");
+  EXPECT_EQ(recorder->events(), (std::vector<std::string>{"connect 127.0.0.1", "write 2 4"}));
+}
+
+// Time-outs of a connect and of writes that completed are taken back: an idle process keeps
+// no timer that would only wake it to find nothing to do.
+TEST_F(TcpSocketTest, ACompletedConnectOrWriteLeavesNoTimeOutPending) {
+  ScopedVirtualClock clock;
+  auto& scheduler = sys::detail::Scheduler::shared();
+  const std::size_t before = scheduler.pendingCount();
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(server.read(0));
+  ASSERT_TRUE(client.write("hello", 30, 7));
+  ASSERT_TRUE(recorder->waitFor("write 7 5"));
+  ASSERT_TRUE(accepted->recorder(0).waitForBytes(5));
+  EXPECT_EQ(scheduler.pendingCount(), before);
 }
 
 TEST_F(TcpSocketTest, ConnectIsRefusedWhileConnectingOrConnected) {

@@ -9,6 +9,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_new_reqno.h"
+#include "comm/qzr_requests_on_way.h"
 #include "comm/qzr_server_list_deal.h"
 #include "fake_link_server.h"
 #include "platform/sys/clock.h"
@@ -121,14 +122,31 @@ TEST_F(LinksSimTest, EveryRoleOpensSendsItsHeartbeatFirstAndGetsARequestAnswered
     comm->onInitGCDDataSocket();
     ASSERT_TRUE(pumpUntil([&] { return isOpen(comm) && !requestsOf(c.role).empty(); }));
     EXPECT_EQ(requestsOf(c.role).front().request.action, kQzrHeartbeatAction);
-    const int awaitedBefore = qzrAnswersAwaited();
     EXPECT_GT(requester->send(1, "41040"), 0u);
-    EXPECT_EQ(qzrAnswersAwaited(), awaitedBefore + 1) << "a request sent awaits its answer";
     ASSERT_TRUE(pumpUntil([&] { return requester->takenCount(1) == 1; }));
     EXPECT_EQ(requester->lastError, 0);
-    EXPECT_EQ(qzrAnswersAwaited(), awaitedBefore) << "its answer came";
     EXPECT_FALSE(comm->hasSendTimer()) << "nothing to ask at a refresh tick: the link stays quiet";
   }
+}
+
+// A request is on its way from its send until its answer, the heartbeat not counted; a link
+// freed with a request unanswered leaves none counted.
+TEST_F(LinksSimTest, ARequestIsOnItsWayFromItsSendUntilItsAnswer) {
+  auto comm = qzrMoblieStockComm::getShareInstance();
+  auto requester = std::make_shared<Requester>("trade", comm);
+  comm->addObj(requester);
+  comm->onInitGCDDataSocket();
+  ASSERT_TRUE(pumpUntil([&] { return isOpen(comm) && !requestsOf(Role::Trade).empty(); }));
+  ASSERT_GT(requester->send(1, "41040"), 0u);
+  ASSERT_GT(requester->send(2, "41040"), 0u);
+  EXPECT_EQ(qzrRequestsOnTheirWay(), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return requester->takenCount(1) == 1 && requester->takenCount(2) == 1; }));
+  settle();
+  EXPECT_EQ(qzrRequestsOnTheirWay(), 0u);
+  ASSERT_GT(requester->send(3, "41040"), 0u);
+  EXPECT_EQ(qzrRequestsOnTheirWay(), 1u);
+  comm->freeSocketComm();
+  EXPECT_EQ(qzrRequestsOnTheirWay(), 0u);
 }
 
 // The whole fail-over: a refused address fails twice, the link waits 3 s and asks for the
