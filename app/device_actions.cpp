@@ -121,6 +121,32 @@ std::string actionTopPageClass() {
   return top ? top->className() : std::string();
 }
 
+// What stands over a view's centre, for a tap that the view did not take: the window on top
+// there and the view that window's hit test finds.
+std::string actionWhatCovers(const ui::View& view) {
+  ui::Window* own = view.window();
+  if (!own) return " (it is in no window)";
+  const gfx::Rect b = view.bounds();
+  const gfx::Point inWindow = view.convertPointTo({b.midX(), b.midY()}, nullptr);
+  const gfx::Point screen = own->convertToScreen(inWindow);
+  ui::Window* top = ui::Application::shared().windowAt(screen);
+  if (top && top != own) return " (covered by the window " + top->className() + ")";
+  ui::View* hit = own->hitTest(inWindow, nullptr);
+  if (!hit) return " (nothing in its window takes touches there)";
+  std::string chain = hit->className();
+  const gfx::Rect f = hit->frame();
+  chain += " " + std::to_string(static_cast<int>(f.width())) + "x" + std::to_string(static_cast<int>(f.height()));
+  int depth = 0;
+  for (ui::View* up = hit->superview(); up && depth < 4; up = up->superview(), ++depth) chain += " in " + up->className();
+  // The texts of the window's top-most view (a message on top names itself).
+  if (!own->subviews().empty()) {
+    gfx::RecordingContext recording;
+    ui::Renderer::paintView(*own->subviews().back(), recording);
+    for (const auto& op : recording.ops(gfx::DrawOp::Kind::Text)) chain += " \"" + op.text + "\"";
+  }
+  return " (covered by " + chain + ")";
+}
+
 std::string needWords(const QzrActionCall& call, std::size_t least, std::string_view usage) {
   if (call.words.size() < least) return "expects " + std::string(usage);
   return {};
@@ -172,6 +198,20 @@ std::string runPause(QzrActionContext&, const QzrActionCall& call) {
   return {};
 }
 
+// Whether a view's centre is its own to touch: no other window and no other view over it.
+bool actionViewTakesTouches(const ui::View& view) {
+  ui::Window* own = view.window();
+  if (!own) return false;
+  const gfx::Rect b = view.bounds();
+  const gfx::Point inWindow = view.convertPointTo({b.midX(), b.midY()}, nullptr);
+  if (ui::Application::shared().windowAt(own->convertToScreen(inWindow)) != own) return false;
+  ui::View* hit = own->hitTest(inWindow, nullptr);
+  return hit && hit->isDescendantOf(&view);
+}
+
+// A tap on a tag or a text waits, as a person does, up to the usual wait for its target to be
+// on the screen and free to touch (an answer still on its way, a notice over the screen); it
+// fails when the target never comes.
 std::string runTap(QzrActionContext&, const QzrActionCall& call) {
   if (auto e = needWords(call, 1, "TAG | \"TEXT\" | X,Y"); !e.empty()) return e;
   const std::string& target = call.words[0];
@@ -179,10 +219,17 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
     return ui::EventInjector::tapPoint(*p) ? "" : "nothing takes a tap at " + target;
   }
   if (auto tag = actionTag(target); tag && !call.quoted(0)) {
+    sys::MainLoop::shared().runUntil(
+        [t = *tag] {
+          const ui::View* v = actionViewWithTag(t);
+          return v && actionViewTakesTouches(*v);
+        },
+        kActionDefaultWait);
     ui::View* v = actionViewWithTag(*tag);
     if (!v) return "no visible view with tag " + target;
-    return ui::EventInjector::tapView(*v) ? "" : "the view with tag " + target + " does not take the tap";
+    return ui::EventInjector::tapView(*v) ? "" : "the view with tag " + target + " does not take the tap" + actionWhatCovers(*v);
   }
+  sys::MainLoop::shared().runUntil([&target] { return actionTextOnScreen(target).has_value(); }, kActionDefaultWait);
   auto rect = actionTextOnScreen(target);
   if (!rect) return "no text \"" + target + "\" on the screen";
   return ui::EventInjector::tapPoint({rect->midX(), rect->midY()}) ? "" : "nothing takes a tap on \"" + target + "\"";

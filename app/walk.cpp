@@ -38,6 +38,15 @@ bool anyWebViewLoading(const ui::View& v) {
   return false;
 }
 
+// A transient notice (it goes by itself after a moment) dims the screen and takes every
+// touch while it shows.
+bool anyNoticeShown(const ui::View& v) {
+  for (const auto& sub : v.subviews()) {
+    if (!sub->isHidden() && sub->className() == "qzrMessageLabel") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool qzrWalkClientSettled(double until) {
@@ -46,7 +55,7 @@ bool qzrWalkClientSettled(double until) {
   if (!sys::Activity::isQuiet()) return false;
   if (qzrRequestsOnTheirWay() > 0 || ui::Application::shared().isNetworkActivityIndicatorVisible()) return false;
   for (const auto& w : ui::Application::shared().windows()) {
-    if (anyWebViewLoading(*w)) return false;
+    if (anyWebViewLoading(*w) || anyNoticeShown(*w)) return false;
   }
   return true;
 }

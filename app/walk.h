@@ -46,6 +46,6 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
 
 // Whether the client has settled: nothing posted to the main loop, no timed work due before
 // `until` (a time on sys::Clock), nothing in flight (sys::Activity), no server request on its
-// way (sent and not answered, or shown by the network activity indicator) and no web view
-// loading.
+// way (sent and not answered, or shown by the network activity indicator), no web view
+// loading and no transient notice over the screen.
 bool qzrWalkClientSettled(double until);

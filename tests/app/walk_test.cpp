@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qzr_message_label.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"
@@ -188,6 +189,7 @@ TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
   auto later = std::make_shared<ui::Button>(ui::ButtonType::Custom);
   later->setFrame(gfx::Rect(20, 200, 120, 40));
   later->setTag(9);
+  std::shared_ptr<qzrMessageLabel> notice;
   const Case cases[] = {
       {"nothing to do", QzrWalkPace::Quick, "tap 7\n", [] {}, 0, 0.01},
       {"the person's pace", QzrWalkPace::Person, "tap 7\n", [] {}, kPause, kPause + 0.01},
@@ -197,6 +199,16 @@ TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
        [&] { sys::MainLoop::shared().postAfter(30, [] {}, &kPause); }, 0, 0.01},
       {"a request on its way", QzrWalkPace::Quick, "tap 7\n",
        [] { ui::Application::shared().setNetworkActivityIndicatorVisible(true); }, kPause, kPause + 0.01},
+      // A notice takes every touch while it shows, and goes only after the pause.
+      {"a notice over the screen", QzrWalkPace::Quick, "tap 7\n",
+       [&] {
+         sys::MainLoop::shared().postAfter(0.1, [&] {
+           notice = std::make_shared<qzrMessageLabel>();
+           notice->setNsContent("登录成功");
+           notice->ShowForView(page->view().get());
+         });
+       },
+       kPause, kPause + 0.01},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +222,58 @@ TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
     EXPECT_LE(took, c.most);
     sys::MainLoop::shared().cancelDelayed(&kPause);
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+    sys::MainLoop::shared().runFor(3);  // a notice goes by itself
   }
+}
+
+// A tap on a tag or a text waits for its target to come and to be free to touch, as a person
+// waits for an answer or for a notice to go; a point is tapped at once.
+TEST_F(WalkTest, ATapOnATagOrTextWaitsForItsTargetToBeFree) {
+  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+  button->setFrame(gfx::Rect(20, 100, 120, 40));
+  button->setTitle("Go 前往", ui::ControlStateNormal);
+  button->setTag(7);
+  int pressed = 0;
+  button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEventTouchUpInside);
+  auto cover = std::make_shared<ui::View>(window->bounds());
+  cover->setUserInteractionEnabled(true);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void()> arrange;
+    double least;  // when the tap lands, on the clock
+  };
+  const Case cases[] = {
+      {"a tag that comes later", "tap 7\n",
+       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(button); }); }, 1.5},
+      {"a text that comes later", "tap \"Go 前往\"\n",
+       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(button); }); }, 1.5},
+      {"a tag under a cover that goes", "tap 7\n",
+       [&] {
+         page->view()->addSubview(button);
+         window->addSubview(cover);
+         sys::MainLoop::shared().postAfter(2, [&] { cover->removeFromSuperview(); });
+       },
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    button->removeFromSuperview();
+    pressed = 0;
+    c.arrange();
+    const double start = sys::Clock::now();
+    auto outcome = qzrRunWalkText(c.text, "test.walk", context, 0, QzrWalkPace::Quick);
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    EXPECT_EQ(pressed, 1);
+    EXPECT_GE(sys::Clock::now() - start, c.least);
+  }
+  // A cover that stays: the tap fails after the usual wait and says what covers the view.
+  pressed = 0;
+  window->addSubview(cover);
+  auto outcome = walk("tap 7\n");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.message.find("does not take the tap (covered by UIView"), std::string::npos) << outcome.message;
+  EXPECT_EQ(pressed, 0);
 }
 
 // The walk echoes each line it runs, except what is typed into a password field: that
