@@ -254,9 +254,12 @@ void registerCodecComparisons() {
   frameRow("frame encode + open, incompressible 64 KiB body", "ratio<=2", noiseBytes, 64 << 10, false,
            "bare cipher + CRC-32 and back");
 
+  // The bare split does none of the decoding the answer needs (check bytes, cipher, inflate),
+  // so its ratio only shows what the decoding costs; the answer is judged by its time here and
+  // against the bare decode plus split below, which does the same work.
   qzrbench::Comparison split;
   split.row = "receive + parse, 1,000 x 20 grid answer";
-  split.goal = "project<500,ratio<=2";
+  split.goal = "project<500";
   split.project = projectGrid();
   split.referenceName = "bare split of the grid text into rows and columns";
   split.reference = [] {
@@ -267,6 +270,7 @@ void registerCodecComparisons() {
 
   qzrbench::Comparison decoded;
   decoded.row = "receive + parse, 1,000 x 20 grid answer, beside bare decode + split";
+  decoded.goal = "ratio<=1.0";
   decoded.project = projectGrid();
   decoded.referenceName = "bare CRC-32 + cipher + inflate (reused stream), then the bare split";
   decoded.reference = [] {
