@@ -107,6 +107,15 @@ protected:
     HomeTest::TearDown();
   }
   QzrWalkOutcome walk(std::string_view text) { return qzrRunWalkText(text, "test.walk", context, 0.1); }
+  // A button at a place of the screen, with a tag and a title, counting its presses.
+  static std::shared_ptr<ui::Button> button(gfx::Rect frame, long tag, const std::string& title, int* pressed) {
+    auto b = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    b->setFrame(frame);
+    b->setTag(tag);
+    if (!title.empty()) b->setTitle(title, ui::ControlStateNormal);
+    if (pressed) b->addAction([pressed](ui::Control&) { ++*pressed; }, ui::ControlEventTouchUpInside);
+    return b;
+  }
 
   std::shared_ptr<ui::ViewController> page;
   std::shared_ptr<ui::Window> window;
@@ -133,15 +142,11 @@ TEST_F(WalkTest, APauseLetsTheApplicationRunThatLong) {
 }
 
 TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
-  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  button->setFrame(gfx::Rect(20, 100, 120, 40));
-  button->setTitle("Open 打开", ui::ControlStateNormal);
-  button->setTag(7);
   int pressed = 0;
-  button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEventTouchUpInside);
+  auto open = button(gfx::Rect(20, 100, 120, 40), 7, "Open 打开", &pressed);
   auto field = std::make_shared<ui::TextField>(gfx::Rect(20, 200, 200, 30));
   field->setTag(8);
-  page->view()->addSubview(button);
+  page->view()->addSubview(open);
   page->view()->addSubview(field);
   auto outcome = walk(
       "# a walk\n"
@@ -175,10 +180,7 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
 // whole pause, as the person's pace always does.
 TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
   constexpr double kPause = 2;
-  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  button->setFrame(gfx::Rect(20, 100, 120, 40));
-  button->setTag(7);
-  page->view()->addSubview(button);
+  page->view()->addSubview(button(gfx::Rect(20, 100, 120, 40), 7, "", nullptr));
   struct Case {
     const char* what;
     QzrWalkPace pace;
@@ -186,9 +188,7 @@ TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
     std::function<void()> arrange;
     double least, most;  // the walk's length on the clock
   };
-  auto later = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  later->setFrame(gfx::Rect(20, 200, 120, 40));
-  later->setTag(9);
+  auto later = button(gfx::Rect(20, 200, 120, 40), 9, "", nullptr);
   std::shared_ptr<qzrMessageLabel> notice;
   const Case cases[] = {
       {"nothing to do", QzrWalkPace::Quick, "tap 7\n", [] {}, 0, 0.01},
@@ -229,12 +229,8 @@ TEST_F(WalkTest, TheQuickPaceEndsAStepsPauseOnceTheClientHasSettled) {
 // A tap on a tag or a text waits for its target to come and to be free to touch, as a person
 // waits for an answer or for a notice to go; a point is tapped at once.
 TEST_F(WalkTest, ATapOnATagOrTextWaitsForItsTargetToBeFree) {
-  auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  button->setFrame(gfx::Rect(20, 100, 120, 40));
-  button->setTitle("Go 前往", ui::ControlStateNormal);
-  button->setTag(7);
   int pressed = 0;
-  button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEventTouchUpInside);
+  auto go = button(gfx::Rect(20, 100, 120, 40), 7, "Go 前往", &pressed);
   auto cover = std::make_shared<ui::View>(window->bounds());
   cover->setUserInteractionEnabled(true);
   struct Case {
@@ -245,12 +241,12 @@ TEST_F(WalkTest, ATapOnATagOrTextWaitsForItsTargetToBeFree) {
   };
   const Case cases[] = {
       {"a tag that comes later", "tap 7\n",
-       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(button); }); }, 1.5},
+       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(go); }); }, 1.5},
       {"a text that comes later", "tap \"Go 前往\"\n",
-       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(button); }); }, 1.5},
+       [&] { sys::MainLoop::shared().postAfter(1.5, [&] { page->view()->addSubview(go); }); }, 1.5},
       {"a tag under a cover that goes", "tap 7\n",
        [&] {
-         page->view()->addSubview(button);
+         page->view()->addSubview(go);
          window->addSubview(cover);
          sys::MainLoop::shared().postAfter(2, [&] { cover->removeFromSuperview(); });
        },
@@ -258,7 +254,7 @@ TEST_F(WalkTest, ATapOnATagOrTextWaitsForItsTargetToBeFree) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    button->removeFromSuperview();
+    go->removeFromSuperview();
     pressed = 0;
     c.arrange();
     const double start = sys::Clock::now();
