@@ -198,17 +198,6 @@ std::string runPause(QzrActionContext&, const QzrActionCall& call) {
   return {};
 }
 
-// Whether a view's centre is its own to touch: no other window and no other view over it.
-bool actionViewTakesTouches(const ui::View& view) {
-  ui::Window* own = view.window();
-  if (!own) return false;
-  const gfx::Rect b = view.bounds();
-  const gfx::Point inWindow = view.convertPointTo({b.midX(), b.midY()}, nullptr);
-  if (ui::Application::shared().windowAt(own->convertToScreen(inWindow)) != own) return false;
-  ui::View* hit = own->hitTest(inWindow, nullptr);
-  return hit && hit->isDescendantOf(&view);
-}
-
 // A tap on a tag or a text waits, as a person does, up to the usual wait for its target to be
 // on the screen and free to touch (an answer still on its way, a notice over the screen); it
 // fails when the target never comes.
@@ -222,7 +211,7 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
     sys::MainLoop::shared().runUntil(
         [t = *tag] {
           const ui::View* v = actionViewWithTag(t);
-          return v && actionViewTakesTouches(*v);
+          return v && ui::EventInjector::viewTakesTap(*v);
         },
         kActionDefaultWait);
     ui::View* v = actionViewWithTag(*tag);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "comm/qzr_requests_on_way.h"
+#include "core/qzr_message_label.h"
 #include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -42,7 +43,7 @@ bool anyWebViewLoading(const ui::View& v) {
 // touch while it shows.
 bool anyNoticeShown(const ui::View& v) {
   for (const auto& sub : v.subviews()) {
-    if (!sub->isHidden() && sub->className() == "qzrMessageLabel") return true;
+    if (!sub->isHidden() && dynamic_cast<const qzrMessageLabel*>(sub.get())) return true;
   }
   return false;
 }

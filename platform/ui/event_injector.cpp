@@ -98,17 +98,29 @@ bool EventInjector::tapPoint(gfx::Point screenPoint, int tapCount) {
   return true;
 }
 
-bool EventInjector::tapView(const View& view, int tapCount) {
+namespace {
+
+// The screen point of a view's centre when a touch there would reach the view.
+std::optional<gfx::Point> viewTapPoint(const View& view) {
   Window* w = view.window();
-  if (!w) return false;
+  if (!w) return std::nullopt;
   gfx::Rect b = view.bounds();
   gfx::Point inWindow = view.convertPointTo({b.midX(), b.midY()}, nullptr);
   gfx::Point screen = w->convertToScreen(inWindow);
   auto target = windowFor(screen);
-  if (target.get() != w) return false;
+  if (target.get() != w) return std::nullopt;
   View* hit = w->hitTest(inWindow, nullptr);
-  if (!hit || !hit->isDescendantOf(&view)) return false;
-  return tapPoint(screen, tapCount);
+  if (!hit || !hit->isDescendantOf(&view)) return std::nullopt;
+  return screen;
+}
+
+}  // namespace
+
+bool EventInjector::viewTakesTap(const View& view) { return viewTapPoint(view).has_value(); }
+
+bool EventInjector::tapView(const View& view, int tapCount) {
+  const auto screen = viewTapPoint(view);
+  return screen && tapPoint(*screen, tapCount);
 }
 
 bool EventInjector::swipe(gfx::Point from, gfx::Point to, int steps, double duration) {

@@ -25,6 +25,8 @@ public:
   // A tap at the centre of a view; false when the touch would land elsewhere (the view is
   // hidden, covered, not interactive or outside its window).
   static bool tapView(const View& view, int tapCount = 1);
+  // Whether tapView would reach the view now.
+  static bool viewTakesTap(const View& view);
   // One finger from a screen point to another in steps over a duration (seconds of event
   // time; the clock is not moved).
   static bool swipe(gfx::Point from, gfx::Point to, int steps = 6, double duration = 0.15);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
+#include <atomic>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_comm_head.h"
@@ -22,39 +22,18 @@
 #include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
 
-
+// Requests on their way over every communication object; each object keeps its own share
+// (requestsOnWay_) to take back when its link fails or it is freed, which may be off the main
+// thread.
 namespace {
-
-// Requests on their way, per communication object. Objects may be freed from any thread.
-std::mutex& onWayMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::map<const void*, std::size_t>& onWay() {
-  static std::map<const void*, std::size_t> counts;
-  return counts;
-}
-void noteSent(const void* comm) {
-  std::lock_guard lock(onWayMutex());
-  ++onWay()[comm];
-}
-void noteAnswered(const void* comm) {
-  std::lock_guard lock(onWayMutex());
-  auto it = onWay().find(comm);
-  if (it != onWay().end() && --it->second == 0) onWay().erase(it);
-}
-void forgetOnWay(const void* comm) {
-  std::lock_guard lock(onWayMutex());
-  onWay().erase(comm);
-}
-
+std::atomic<std::size_t> gRequestsOnWay{0};
 }  // namespace
 
-std::size_t qzrRequestsOnTheirWay() {
-  std::lock_guard lock(onWayMutex());
-  std::size_t total = 0;
-  for (const auto& [comm, count] : onWay()) total += count;
-  return total;
+std::size_t qzrRequestsOnTheirWay() { return gRequestsOnWay.load(); }
+
+void qzrMoblieStockComm::forgetRequestsOnWay() {
+  gRequestsOnWay -= requestsOnWay_;
+  requestsOnWay_ = 0;
 }
 
 namespace {
@@ -171,7 +150,7 @@ void qzrMoblieStockComm::init() {
 
 // The shared objects are released on the main thread (their frees, the test reset).
 qzrMoblieStockComm::~qzrMoblieStockComm() {
-  forgetOnWay(this);
+  forgetRequestsOnWay();
   hostPortObserver_.reset();
   if (sendTimer_) sendTimer_->cancel();
   if (link_) {
@@ -312,7 +291,10 @@ uint64_t qzrMoblieStockComm::onSendDataAction(std::string_view action, sys::Valu
   const uint64_t tag = link_->onSendData("", "", dict);
   if (sys::intValue(action) != 46) {
     qzrSetNetworkActivityIndicatorVisible(true);
-    if (tag != 0) noteSent(this);
+    if (tag != 0) {
+      ++requestsOnWay_;
+      ++gRequestsOnWay;
+    }
   }
   return tag;
 }
@@ -355,7 +337,10 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
     answer->setActionAns2013(event.buffer);  // the link's buffer itself: no copy
   else
     answer->setActionAns2013(std::string_view(event.data ? event.data : "", event.data ? event.total : 0));
-  if (!answer->IsAction("46")) noteAnswered(this);
+  if (requestsOnWay_ > 0 && !answer->IsAction("46")) {
+    --requestsOnWay_;
+    --gRequestsOnWay;
+  }
   if (qzrLogMask() & 8) {
     if (std::optional<sys::Value> json = answer->GetJsonData()) {
       qzrRedactSecrets(*json);
@@ -376,7 +361,7 @@ void qzrMoblieStockComm::handleAnswer(const qzrMessageEvent& event) {
 }
 
 void qzrMoblieStockComm::handleConnectFail(const qzrMessageEvent& event) {
-  forgetOnWay(this);
+  forgetRequestsOnWay();
   refreshOpen_ = false;
   endsendTimer();
   qzrSetNetworkActivityIndicatorVisible(false);
@@ -477,7 +462,7 @@ void qzrMoblieStockComm::freeSocketComm() {
   refreshOpen_ = false;
   std::shared_ptr<qzrGCDDataSocket> link = std::move(link_);
   link_.reset();
-  forgetOnWay(this);
+  forgetRequestsOnWay();
   qzrCommLog(8, "freeSocketComm");
   endsendTimer();
   if (link) {

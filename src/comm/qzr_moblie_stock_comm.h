@@ -128,6 +128,7 @@ private:
   // Arms the refresh timer when the link is open and a listener wants ticks, else ends it;
   // a running timer keeps its grid.
   void updateSendTimer();
+  void forgetRequestsOnWay();
   static std::shared_ptr<qzrMoblieStockComm> sharedOf(int32_t transType, bool make);
   static void freeShared(int32_t transType);
 
@@ -138,6 +139,7 @@ private:
   std::shared_ptr<sys::Timer> sendTimer_;
   double fTimeCount_ = 1.0;
   bool refreshOpen_ = false;  // the link opened and has not failed since: refresh may run
+  std::size_t requestsOnWay_ = 0;  // sent on this link, not yet answered (heartbeats aside)
   sys::ObserverToken hostPortObserver_;
   QzrListenerKey requesterKey_;
   SendSink sendSink_;
