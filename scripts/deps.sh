@@ -3,8 +3,9 @@
 # suite's npm package (tests/e2e: playwright-core as package-lock.json pins it, no browser
 # download: the suite drives Debian's chromium).
 # Idempotent: asks apt only when something is missing, and updates its lists once; runs
-# "npm ci" only when the installed package is not the pinned one. Says what it installs, and
-# stops with the list of what is missing when apt is not there or fails.
+# "npm ci" only when the installed package is not the pinned one. Says what it installs (apt's
+# own lines show the progress of a long first install), and stops with the list of what is
+# missing when apt is not there or fails.
 #
 # Usage: scripts/deps.sh   (no arguments; as root, or with sudo)
 set -euo pipefail
@@ -55,7 +56,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq || cannot_install "apt-get update failed (see above)"
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" ||
     cannot_install "apt-get install failed (see above)"
   echo "deps: installed"
 fi

@@ -75,7 +75,7 @@ $(cat "$work/log")
 expected:
 $want"
 }
-install_line() { echo "apt-get install -y -qq --no-install-recommends $*"; }
+install_line() { echo "apt-get install -y -q --no-install-recommends $*"; }
 npm_line="npm ci --no-audit --no-fund --loglevel=error"
 
 last=${packages[${#packages[@]}-1]}
