@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layout audit: builds qzr-layout-audit and runs it. Every page class of the client is
 # opened on phone and tablet against qzr-sim in-process, with the real fonts, pictured and
-# checked for text that does not fit, text and controls outside what can be seen, overlaps
-# and contrast under 4.5:1. Pictures (one per page and device) and findings.txt go to
+# checked for text that does not fit, text and controls outside what can be seen, overlaps,
+# contrast under 4.5:1 (disabled controls too), text under 9 pt, and web views drawn by the
+# real engine that show nothing. Pictures (one per page and device) and findings.txt go to
 # layout-audit/ (QZR_AUDIT_OUT names another folder); the findings are held against the
 # accepted list tests/layout_audit_accepted.txt, and the status is 1 when one is not in it.
 # The last line reads "layout audit: N pages, M findings". Arguments go to the program, e.g.

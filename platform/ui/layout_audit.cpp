@@ -12,6 +12,7 @@
 #include "platform/gfx/color.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/format.h"
+#include "platform/sys/value.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -187,6 +189,73 @@ std::optional<Rgb> dominantColour(const gfx::CairoContext::PixelRows& pixels, co
     if (!best || bin.count > best->count) best = &bin;
   }
   return Rgb{best->r / best->count, best->g / best->count, best->b / best->count};
+}
+
+// Lists the page's visible texts (at most 300, each once with its colours) as
+// [text, [r, g, b, a], [r, g, b, a]]: its colour and the background colour of the nearest
+// element at or above it that paints one (white when none does).
+constexpr const char* kPageTextsScript = R"JS((function() {
+  function rgba(s) {
+    var m = /rgba?\(([^)]*)\)/.exec(s || '');
+    if (!m) return null;
+    var p = m[1].split(',').map(parseFloat);
+    return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1];
+  }
+  function behind(e) {
+    for (; e; e = e.parentElement) {
+      var c = rgba(getComputedStyle(e).backgroundColor);
+      if (c && c[3] > 0.5) return c;
+    }
+    return [255, 255, 255, 1];
+  }
+  var out = [], seen = {};
+  if (!document.body) return '[]';
+  var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), node;
+  while ((node = walk.nextNode()) && out.length < 300) {
+    var text = node.nodeValue.replace(/\s+/g, ' ').trim(), e = node.parentElement;
+    if (!text || !e) continue;
+    var style = getComputedStyle(e), box = e.getBoundingClientRect();
+    if (style.visibility === 'hidden' || style.display === 'none' || parseFloat(style.opacity) === 0) continue;
+    if (box.width < 1 || box.height < 1) continue;
+    var item = [text.slice(0, 40), rgba(style.color), behind(e)], key = JSON.stringify(item);
+    if (!item[1] || seen[key]) continue;
+    seen[key] = 1;
+    out.push(item);
+  }
+  return JSON.stringify(out);
+})())JS";
+
+// The colour of a rect whose pixels are all one flat colour (within a few steps a channel);
+// nothing when anything is drawn on it.
+std::optional<Rgb> flatColour(const gfx::CairoContext::PixelRows& pixels, const gfx::Rect& rect) {
+  const int x0 = std::max(0, static_cast<int>(std::ceil(rect.minX())));
+  const int y0 = std::max(0, static_cast<int>(std::ceil(rect.minY())));
+  const int x1 = std::min(pixels.width, static_cast<int>(std::floor(rect.maxX())));
+  const int y1 = std::min(pixels.height, static_cast<int>(std::floor(rect.maxY())));
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels.row(y));
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = row[x];
+      const int c[3] = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+      for (int i = 0; i < 3; ++i) {
+        low[i] = std::min(low[i], c[i]);
+        high[i] = std::max(high[i], c[i]);
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (high[i] - low[i] > 6) return std::nullopt;
+  }
+  return Rgb{low[0] / 255.0, low[1] / 255.0, low[2] / 255.0};
+}
+
+// The web views on the screen below `view`, in painting order.
+void collectWebViews(const View& view, std::vector<const WebView*>& webs) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* web = dynamic_cast<const WebView*>(&view)) webs.push_back(web);
+  for (const auto& child : view.subviews()) collectWebViews(*child, webs);
 }
 
 // A text's box and the part of it the glyphs take, in user space.
@@ -412,6 +481,59 @@ public:
     }
   }
 
+  // Web views: one that shows a single flat colour after its load (or only the line saying
+  // its engine cannot show pages) is blank; the page's texts, as its script reports them with
+  // their colours and what lies behind them, are held to the contrast rule.
+  void checkWebViews(const gfx::CairoContext::PixelRows& pixels) {
+    std::vector<const WebView*> webs;
+    for (const auto& window : Application::shared().windows()) {
+      if (!window->isHidden()) collectWebViews(*window, webs);
+    }
+    for (const WebView* web : webs) {
+      if (!inScope(*web)) continue;
+      const gfx::Rect frame = screenRectOf(*web, web->bounds());
+      const gfx::Rect seen = order_.uncovered(*web, frame.intersection(maskedArea(*web, screen_)).intersection(screen_));
+      if (seen.isNull() || seen.width() < 8 || seen.height() < 8) continue;
+      const std::string where = layoutViewName(*web);
+      const std::string address = web->request().url;
+      if (WebEngine* engine = web->engine(); engine && !engine->unavailableReason().empty()) {
+        add(LayoutCheck::Blank, where, address, "no page: " + engine->unavailableReason(), seen);
+        continue;
+      }
+      if (auto flat = flatColour(pixels, seen)) {
+        add(LayoutCheck::Blank, where, address, "one flat colour after its load (" + hex(*flat) + ")", seen);
+        continue;
+      }
+      checkPageTexts(const_cast<WebView&>(*web), where, seen);
+    }
+  }
+
+  // The page's texts as its script sees them: each visible text with its colour and the
+  // background colour of the nearest element behind it that has one.
+  void checkPageTexts(WebView& web, const std::string& where, const gfx::Rect& seen) {
+    const std::string answer = web.stringByEvaluatingJavaScriptFromString(kPageTextsScript);
+    const sys::Value list = sys::Value::parse(answer, nullptr, false);
+    if (!list.is_array()) return;
+    for (const sys::Value& item : list) {
+      if (!item.is_array() || item.size() < 3 || !item[0].is_string() || !item[1].is_array() || !item[2].is_array()) continue;
+      auto colour = [](const sys::Value& c) -> std::optional<gfx::Color> {
+        if (c.size() < 4) return std::nullopt;
+        for (const auto& v : c) if (!v.is_number()) return std::nullopt;
+        return gfx::Color::rgba(c[0].get<double>() / 255, c[1].get<double>() / 255, c[2].get<double>() / 255, c[3].get<double>());
+      };
+      const auto text = colour(item[1]), behind = colour(item[2]);
+      if (!text || !behind) continue;
+      const Rgb back{behind->r, behind->g, behind->b};
+      const double a = std::clamp(text->a, 0.0, 1.0);
+      const Rgb seenText{text->r * a + back.r * (1 - a), text->g * a + back.g * (1 - a), text->b * a + back.b * (1 - a)};
+      const double ratio = contrastRatio(seenText.r, seenText.g, seenText.b, back.r, back.g, back.b);
+      if (ratio < settings_.minimumContrast) {
+        add(LayoutCheck::Contrast, where, item[0].get<std::string>(),
+            sys::sprintf("%.2f:1 (%s on %s)", ratio, hex(seenText).c_str(), hex(back).c_str()), seen);
+      }
+    }
+  }
+
 private:
   void add(LayoutCheck check, std::string view, std::string text, std::string detail, gfx::Rect rect) {
     findings.push_back({check, std::move(view), std::move(text), std::move(detail), rect});
@@ -545,6 +667,7 @@ std::string_view layoutCheckName(LayoutCheck check) {
     case LayoutCheck::Overlap: return "overlap";
     case LayoutCheck::Contrast: return "contrast";
     case LayoutCheck::Small: return "small";
+    case LayoutCheck::Blank: return "blank";
   }
   return "?";
 }
@@ -577,6 +700,7 @@ std::vector<LayoutFinding> auditScreen(const LayoutAuditSettings& settings) {
   Auditor auditor(settings, screen);
   auditor.checkTexts(context);
   auditor.checkControls();
+  if (settings.webPages) auditor.checkWebViews(context.pixelRows());
   return std::move(auditor.findings);
 }
 

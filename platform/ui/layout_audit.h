@@ -24,8 +24,9 @@ enum class LayoutCheck {
   Overlap,   // two texts, or two sibling controls, lie over each other
   Contrast,  // text colour against what lies behind it, under the minimum ratio
   Small,     // text drawn smaller than the smallest readable size
+  Blank,     // a web view that shows nothing after its load (one flat colour, or no page)
 };
-// "cut", "clipped", "outside", "overlap", "contrast", "small".
+// "cut", "clipped", "outside", "overlap", "contrast", "small", "blank".
 std::string_view layoutCheckName(LayoutCheck check);
 
 struct LayoutFinding {
@@ -42,6 +43,10 @@ struct LayoutAuditSettings {
   double minimumContrast = 4.5;
   // Text drawn smaller than this, in points, is reported (shrunk to fit or set so small).
   double minimumTextSize = gfx::kSmallestTextSize;
+  // Web views are checked too (their pages loaded by the engine that draws them): one that
+  // shows one flat colour, or no page at all, is blank, and the texts of its page, as the
+  // page's script reports them with their colours, are held to the contrast rule.
+  bool webPages = false;
   // Points by which a text or a control may pass an edge, or two of them meet, unnoticed.
   double slack = 1;
   // When set, only what this view and its subviews draw and hold is reported (a page over

@@ -16,8 +16,10 @@
 
 namespace {
 
+// The dark block's time is #8E8E8E (5.6:1 on the dark page), not the light block's #696969,
+// which reads at 3.4:1 there.
 constexpr const char* kInfoArticleDark =
-    "<h3 align=center><font color=#C7C7C7 size=4>[-headInfo-]</font></h3><p align=right><font color=#696969 "
+    "<h3 align=center><font color=#C7C7C7 size=4>[-headInfo-]</font></h3><p align=right><font color=#8E8E8E "
     "size=1>[-timeInfo-]</font></p>[-bodyInfo-]";
 constexpr const char* kInfoArticleLight =
     "<h3 align=center><font color=#262626 size=4>[-headInfo-]</font></h3><p align=right><font color=#696969 "

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app_run.h"
 #include "audit_menus.h"
@@ -21,6 +23,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
@@ -41,6 +44,7 @@
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_ui_sys_login_view.h"
 #include "shell/qzr_ui_sys_login_view_controller.h"
@@ -67,6 +71,8 @@ constexpr long kFirstTabTag = 1024;
 
 // How long, on the virtual clock, a page has to ask for its data and draw it.
 constexpr double kPageSettle = 2.0;
+// How long, in real time, a page's web views may take to load and be drawn.
+constexpr double kWebSettle = 15.0;
 // How long a menu entry's page has to show, when only its class is noted.
 constexpr double kMenuSettle = 0.5;
 // The tabs of the tab bar.
@@ -140,6 +146,31 @@ qzrUIHelperImageView* shownHelp() {
     }
   }
   return nullptr;
+}
+
+// The web views on the screen, in every window.
+void collectWebViews(ui::View& view, std::vector<ui::WebView*>& webs) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* web = dynamic_cast<ui::WebView*>(&view)) webs.push_back(web);
+  for (const auto& child : view.subviews()) collectWebViews(*child, webs);
+}
+
+// Waits, in real time, until every web view on the screen has loaded its page and its
+// picture has come (the engine works on its own clock), at most `seconds`. The virtual clock
+// is left alone: the engine's deadlines are its own.
+void settleWebPages(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    layoutWindows();
+    sys::MainLoop::shared().drain();
+    std::vector<ui::WebView*> webs;
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (!window->isHidden()) collectWebViews(*window, webs);
+    }
+    const bool busy = std::any_of(webs.begin(), webs.end(), [](ui::WebView* w) { return w->isLoading(); });
+    if (!busy || std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 bool shownOnScreen(const ui::View& view) {
@@ -219,6 +250,11 @@ std::shared_ptr<qzrStockInfo> auditStock(AuditStock kind) {
       stock->setStockCode("999999");
       stock->setStockName("上证指数");
       stock->setStockType(sim::kShanghaiIndex);
+      break;
+    case AuditStock::News:
+      stock->setStockCode("600000");
+      stock->setStockName("浦发银行");
+      stock->setStockType(4353);
       break;
     case AuditStock::Fund:
       stock->setStockCode("510050");
@@ -404,6 +440,10 @@ private:
       if (!page || !nav) {
         pages_.push_back(failed(target.page, "cannot make the page or find the navigation controller"));
         return;
+      }
+      // A page about a stock is given it, as its opener gives it.
+      if (auto base = std::dynamic_pointer_cast<QZRUIBaseViewController>(page); base && target.stock != AuditStock::None) {
+        base->setPStockInfo(auditStock(target.stock));
       }
       nav->pushViewController(page, false);
     }
@@ -622,6 +662,7 @@ private:
 
   void check(const std::string& name, const std::string& shownClass) {
     passHelp();
+    if (settings_.web) settleWebPages(kWebSettle);
     AuditedPage page;
     page.device = device();
     page.page = name;
@@ -631,6 +672,7 @@ private:
       ui::Renderer::writeScreenPng(page.picture);
     }
     ui::LayoutAuditSettings audit;
+    audit.webPages = settings_.web;
     if (!shownClass.empty()) {
       if (auto* shown = shownPageOf(shownClass)) audit.scope = shown->view().get();
     }

@@ -29,6 +29,9 @@ struct AuditSessionSettings {
   std::string only;                // when set, the pages whose name starts with one of its
                                    // comma-separated prefixes
   bool light = false;              // the client starts in the light skin
+  // Web views are drawn by the engine the process chose (the real one for the audit): each
+  // page's web views are waited for, in real time, until loaded and drawn, and checked.
+  bool web = false;
   std::function<void(const std::string&)> say;
 };
 

@@ -55,7 +55,9 @@ const std::vector<AuditTarget>& auditTargets() {
        .devices = kAuditPhone},
       {.page = "qzrUISearchStockViewController_iPad", .className = "qzrUISearchStockViewController_iPad", .id = 3302,
        .devices = kAuditTablet},
-      {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .made = true},
+      // The tablet's F10 items (a long press on the detail panel's F10; no phone page opens it).
+      {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .stock = AuditStock::News,
+       .devices = kAuditTablet, .made = true},
       // ---- information and web pages
       // An article from the start page's news list.
       {.page = "qzrZXContentViewController", .className = "qzrZXContentViewController",

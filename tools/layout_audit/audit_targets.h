@@ -13,6 +13,7 @@ enum class AuditStock {
   Share,  // the Shanghai A share with the highest price: the widest figures
   Index,  // the Shanghai composite index
   Fund,   // an open-ended fund
+  News,   // a Shanghai A share with information columns of its own (F10)
 };
 
 inline constexpr unsigned kAuditPhone = 1;

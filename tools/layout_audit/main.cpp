@@ -20,12 +20,15 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/queue.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: qzr-layout-audit [--out DIR] [--accepted FILE] [--device phone|tablet] [--only PAGE]\n"
-    "                        [--skin dark|light] [--no-pictures] [--list-pages] [--reachability FILE]\n"
+    "                        [--skin dark|light] [--no-web] [--no-pictures] [--list-pages]\n"
+    "                        [--reachability FILE]\n"
     "\n"
     "Opens every page class of the client on phone and tablet against qzr-sim in-process,\n"
     "with the real fonts, and checks what a user reads and reaches on it. Writes a picture\n"
@@ -39,6 +42,9 @@ constexpr const char* kUsage =
     "                   only the pages whose name starts with one of the PAGEs\n"
     "  --skin KIND      the skin the client starts in: dark (the default) or light; the\n"
     "                   pictures of the light skin go to DIR/DEVICE-light\n"
+    "  --no-web         web views get the tests' stand-in engine and are not checked (by\n"
+    "                   default the real engine draws them: each page's are waited for\n"
+    "                   until loaded and drawn, and a blank one is a finding)\n"
     "  --no-pictures    write no pictures\n"
     "  --list-pages     print the page classes, how the audit opens each, and exit\n"
     "  --reachability FILE\n"
@@ -57,6 +63,7 @@ struct Options {
   bool light = false;
   bool listPages = false;
   bool pictures = true;
+  bool web = true;  // web views drawn by the real engine and checked
   std::filesystem::path reachability;  // the accepted list of the reachability walk
 };
 
@@ -88,6 +95,8 @@ bool parse(int argc, char** argv, Options& options) {
       const char* v = value();
       if (!v) return false;
       options.reachability = v;
+    } else if (arg == "--no-web") {
+      options.web = false;
     } else if (arg == "--no-pictures") {
       options.pictures = false;
     } else if (arg == "--list-pages") {
@@ -152,6 +161,8 @@ int main(int argc, char** argv) {
   net::startIoThreads();
   if (!options.reachability.empty()) return checkReachability(options);
 
+  // One real engine for the whole run, started when the first web view shows.
+  if (options.web) ui::WebView::setProcessEngineFactory(ui::WebKitWebEngine::factory());
   std::vector<std::string> missing = auditTargetsMissing();
   std::vector<AuditedPage> pages;
   for (const auto& device : options.devices) {
@@ -160,6 +171,7 @@ int main(int argc, char** argv) {
     if (options.pictures) settings.pictures = options.out / (options.light ? device + "-light" : device);
     settings.only = options.only;
     settings.light = options.light;
+    settings.web = options.web;
     settings.say = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (options.pictures) std::filesystem::create_directories(settings.pictures);
     auto done = runAuditSession(settings);

@@ -13,6 +13,7 @@
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/web_view.h"
 #include "ui_fixture.h"
 
 using gfx::Rect;
@@ -263,6 +264,64 @@ TEST_F(LayoutAuditTest, AScopeLeavesOutWhatLiesOutsideIt) {
   const auto found = auditScreen(settings);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].text, "abcdefgh");
+}
+
+// A page the test sets: what the engine draws (nothing, or a block of ink) and the texts its
+// script reports with their colours.
+class PageEngine : public WebEngine {
+public:
+  PageEngine(bool draws, std::string texts, std::string unavailable = {})
+      : draws_(draws), texts_(std::move(texts)), unavailable_(std::move(unavailable)) {}
+  void load(const URLRequest&) override {}
+  void loadHTML(const std::string&, const std::string&) override {}
+  void stop() override {}
+  std::string evaluateScript(const std::string&) override { return texts_; }
+  bool drawPage(gfx::Context& context, gfx::Rect rect) override {
+    context.setFillColor(gfx::Color::white());
+    context.fillRect(rect);
+    if (draws_) {
+      context.setFillColor(gfx::Color::black());
+      context.fillRect(gfx::Rect(rect.minX() + 10, rect.minY() + 10, 40, 12));
+    }
+    return true;
+  }
+  std::string unavailableReason() const override { return unavailable_; }
+
+private:
+  bool draws_;
+  std::string texts_;
+  std::string unavailable_;
+};
+
+TEST_F(LayoutAuditTest, AWebViewThatShowsNothingOrUnreadableTextIsAFinding) {
+  struct Case {
+    const char* what;
+    bool draws;
+    std::string texts, unavailable;
+    std::set<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a page with readable text", true, R"([["abc", [0, 0, 0, 1], [255, 255, 255, 1]]])", "", {}},
+      {"a page that stayed white", false, "[]", "", {"blank UIWebView"}},
+      {"no engine to draw it", true, "[]", "no engine", {"blank UIWebView"}},
+      {"pale grey text on white", true, R"([["abc", [170, 170, 170, 1], [255, 255, 255, 1]]])", "",
+       {"contrast UIWebView"}},
+      {"black text at a quarter of its colour", true, R"([["abc", [0, 0, 0, 0.25], [255, 255, 255, 1]]])", "",
+       {"contrast UIWebView"}},
+      {"a script answer that is no list", true, "undefined", "", {}},
+  };
+  LayoutAuditSettings settings;
+  settings.webPages = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& child : std::vector<std::shared_ptr<View>>(content_->subviews())) child->removeFromSuperview();
+    auto web = std::make_shared<WebView>(Rect(0, 40, 320, 300));
+    web->setEngine(std::make_unique<PageEngine>(c.draws, c.texts, c.unavailable));
+    content_->addSubview(web);
+    EXPECT_EQ(findings(settings), c.expected);
+    // Web views are left alone unless asked for.
+    EXPECT_EQ(findings(), std::set<std::string>{});
+  }
 }
 
 TEST(LayoutContrast, RatioFollowsWcag) {

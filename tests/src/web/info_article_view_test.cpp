@@ -70,6 +70,9 @@ TEST_F(InfoArticlePageTest, SkinChoosesBlockAndTemplate) {
                                  " size=4>央行开展逆回购操作</font>";
     EXPECT_NE(page.find(headline), std::string::npos) << page;
     EXPECT_NE(page.find("2026-12-15 09:30</font></p>今日央行开展逆回购操作。<p/>市场流动性合理充裕。"), std::string::npos);
+    // The time reads at 4.5:1 on either skin's page.
+    EXPECT_NE(page.find(std::string("<font color=") + (skin == 0 ? "#8E8E8E" : "#696969") + " size=1>2026-12-15 09:30"),
+              std::string::npos);
     EXPECT_NE(page.find("max-width: 100%"), std::string::npos) << "a percent sign in a style rule stays";
   }
 }
