@@ -92,14 +92,15 @@ ui::View* actionViewWithTag(long tag) {
 }
 
 // Whether the web pages shown have loaded: at least one web view in a shown window has a page
-// and none is loading.
+// (or failed to load one) and none is loading or waiting for its picture.
 bool actionWebPagesLoaded() {
   bool shown = false, loading = false;
   std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
     if (v.isHidden()) return;
     if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) {
-      loading = loading || web->isLoading();
-      shown = shown || web->hasCommittedPage();
+      // A page that failed is as done as one that loaded; a page is done once drawn.
+      loading = loading || web->isLoading() || web->isDrawingPending();
+      shown = shown || web->hasCommittedPage() || web->loadFailed();
     }
     for (const auto& sub : v.subviews()) visit(*sub);
   };

@@ -23,6 +23,7 @@
 #include "platform/ui/renderer.h"
 #include "src/web/web_page_fetch.h"
 #include "support/pump.h"
+#include "support/web_script.h"
 #include "web/qzr_http_server.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
@@ -120,7 +121,7 @@ TEST_F(FundRiskWebTest, TheQuestionnaireFilledInTheRealEnginePostsItsScore) {
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading() && web->title() == "风险问卷测评"; }, 60))
       << web->request().url << " loading " << web->isLoading() << " title " << web->title();
   const auto tapOn = [&](const std::string& selector) {
-    const std::string r = web->stringByEvaluatingJavaScriptFromString(
+    const std::string r = qzrtest::scriptAnswer(*web,
         "(function(){var e=document.querySelector(\"" + selector + "\");e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');

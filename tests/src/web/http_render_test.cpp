@@ -25,6 +25,7 @@
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "support/web_script.h"
 #include "web/qzr_http_response.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
@@ -56,8 +57,8 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     EXPECT_EQ(qzrWebPagesNotFoundCount(), missingBefore + 1);
     EXPECT_EQ(qzrWebPagesNotFound().back(), "/service/missing.htm");
     EXPECT_EQ(web->title(), "访问出错");
-    EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("404 Not Found"), std::string::npos);
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('btns').value"), "重新加载");
+    EXPECT_NE(qzrtest::scriptAnswer(*web, "document.body.innerText").find("404 Not Found"), std::string::npos);
+    EXPECT_EQ(qzrtest::scriptAnswer(*web, "document.getElementById('btns').value"), "重新加载");
     // The secret came with the address once and stays with the engine as a cookie; the page
     // sees neither in its script-readable cookies.
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.cookie").find(qzrHTTPSecret()), std::string::npos);

@@ -21,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "sim_links_fixture.h"
 #include "support/local_http_server.h"
+#include "support/web_script.h"
 #include "web/qzr_http_data.h"
 #include "web/qzr_web_view.h"
 
@@ -88,7 +89,7 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     // qzr-sim's information role answered.
     EXPECT_EQ(answer(page, "diag-errorno"), "0");
     EXPECT_EQ(answer(page, "news-errorno"), "0");
-    EXPECT_GT(std::stoi(page.stringByEvaluatingJavaScriptFromString("String(document.querySelectorAll('#news-rows li').length)")), 0);
+    EXPECT_GT(std::stoi("0" + qzrtest::scriptAnswer(page, "String(document.querySelectorAll('#news-rows li').length)")), 0);
     EXPECT_EQ(answer(page, "noaction-errorno"), "-100");
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
@@ -115,7 +116,7 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   ui::WebView& page = s.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
   const auto tapLink = [&](const std::string& id) {
-    const std::string r = page.stringByEvaluatingJavaScriptFromString(
+    const std::string r = qzrtest::scriptAnswer(page,
         "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');
@@ -164,6 +165,7 @@ TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughThe
   page.body = attack;
   stranger.answer("/attack.htm", page);
   auto other = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(other);  // on screen: a page loads when shown
   other->loadRequest(stranger.url("/attack.htm"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return other->stringByEvaluatingJavaScriptFromString("String(window.attackDone)") == "done"; }, 60));
   const sys::Value map = qzrHTTPData::getShareInstance()->getMapValue();
