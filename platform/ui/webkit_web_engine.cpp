@@ -43,7 +43,10 @@ namespace fs = std::filesystem;
 // How long the main thread waits for a script's answer: a frame or two. An answer that comes
 // later is dropped (the script still ran).
 constexpr double kScriptWaitSeconds = 0.05;
-// Past these the engine counts as hung: it is ended and the views say so.
+// An answer this late makes the client ask the engine's own loop whether it still runs (a
+// page busy in its scripts is slow, not hung); a loop that does not answer by the deadline
+// counts as hung: the engine is ended and the views say so. A start has a deadline too.
+constexpr double kPingAfterSeconds = 1;
 constexpr double kDefaultAnswerDeadlineSeconds = 10;
 std::atomic<double> answerDeadlineSeconds{kDefaultAnswerDeadlineSeconds};
 constexpr double kStartDeadlineSeconds = 30;
@@ -251,17 +254,34 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return id;
   }
 
+  // Whether a script's answer is already late: the page is busy (or the engine stuck), and
+  // a further script would only wait in line behind it.
+  bool scriptLate() {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    // One older than the deadline (its engine answered pings meanwhile) counts as lost.
+    for (long id : scripts_)
+      if (auto it = asked_.find(id); it != asked_.end() && now - it->second > realSeconds(kScriptWaitSeconds) &&
+                                     now - it->second < realSeconds(answerDeadlineSeconds.load()))
+        return true;
+    return false;
+  }
+
+  // A script's request, whose answer waitAnswer may wait for.
+  long requestScript(json m) {
+    const long id = request(std::move(m));
+    std::lock_guard lock(mutex_);
+    scripts_.insert(id);
+    return id;
+  }
+
   // Waits (real time, at most `seconds`) for the answer to request `id`; a page's
   // confirmation question is answered meanwhile (the script that asked waits for it). An
-  // answer that comes later goes to the view as an event. When an earlier answer is already
-  // late, the engine is busy or stuck: no wait at all.
+  // answer that comes later goes to the view as an event.
   std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
     sys::requireMainThread("WebKitWebEngine script or snapshot");
-    const auto now = Clock::now();
-    const auto deadline = now + realSeconds(seconds);
+    const auto deadline = Clock::now() + realSeconds(seconds);
     std::unique_lock lock(mutex_);
-    for (const auto& [other, asked] : asked_)
-      if (other != id && now - asked > realSeconds(kScriptWaitSeconds)) return std::nullopt;
     awaited_.insert(id);
     for (;;) {
       if (auto it = answers_.find(id); it != answers_.end()) {
@@ -323,10 +343,16 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       {
         std::lock_guard lock(mutex_);
         if (t == "ready") ready_ = true;
+        if (t == "pong") {
+          pingSent_.reset();
+          lastPong_ = Clock::now();
+          post = false;
+        }
         if (t == "fatal") failure_ = head.value("reason", "");
         if (t == "evaluated" || t == "frame") {
           const long id = head.value("id", 0L);
           asked_.erase(id);
+          scripts_.erase(id);
           if (awaited_.count(id)) {
             answers_[id] = std::move(*m);
             post = false;
@@ -359,24 +385,41 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     postDrain();
   }
 
-  // Ends the engine when its start or an answer is overdue: a stopped or stuck engine must
-  // not leave the views waiting for ever.
+  // Ends the engine when its start is overdue, or when an answer is late and its loop does
+  // not answer a ping by the deadline: a stopped or stuck engine must not leave the views
+  // waiting for ever.
   void watch() {
     std::unique_lock lock(mutex_);
     while (!dead_) {
+      const auto now = Clock::now();
+      const auto deadline = realSeconds(answerDeadlineSeconds.load());
       std::optional<Clock::time_point> next;
-      if (!ready_) next = startDeadline_;
-      for (const auto& [id, asked] : asked_)
-        if (!next || asked + realSeconds(answerDeadlineSeconds.load()) < *next) next = asked + realSeconds(answerDeadlineSeconds.load());
-      if (!next) {
-        cv_.wait(lock);
-        continue;
+      const auto sooner = [&](Clock::time_point t) {
+        if (!next || t < *next) next = t;
+      };
+      if (!ready_) {
+        if (now >= startDeadline_) return killLocked("网页引擎启动超时");
+        sooner(startDeadline_);
       }
-      if (Clock::now() >= *next) {
-        killLocked(ready_ ? "网页引擎没有应答" : "网页引擎启动超时");
-        return;
+      if (pingSent_) {
+        if (now - *pingSent_ >= deadline) return killLocked("网页引擎没有应答");
+        sooner(*pingSent_ + deadline);
+      } else if (ready_) {
+        // The oldest answer still to come that was asked before the last sign of life.
+        std::optional<Clock::time_point> oldest;
+        for (const auto& [id, asked] : asked_)
+          if (asked > lastPong_ && (!oldest || asked < *oldest)) oldest = asked;
+        if (oldest && now - *oldest >= realSeconds(kPingAfterSeconds)) {
+          pingSent_ = now;
+          auto self = shared_from_this();
+          // Sent from a thread of its own: a write to a stopped engine may block.
+          std::thread([self] { self->send({{"t", "ping"}}); }).detach();
+          continue;
+        }
+        if (oldest) sooner(*oldest + realSeconds(kPingAfterSeconds));
       }
-      cv_.wait_until(lock, *next);
+      if (next) cv_.wait_until(lock, *next);
+      else cv_.wait(lock);
     }
   }
 
@@ -458,8 +501,11 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   bool endReported_ = false;
   std::string failure_;
   Clock::time_point startDeadline_;
+  std::optional<Clock::time_point> pingSent_;  // a ping not yet answered
+  Clock::time_point lastPong_;
   std::deque<sys::PipeMessage> events_;
   std::map<long, Clock::time_point> asked_;  // requests waiting for their answer
+  std::set<long> scripts_;                    // those of them that are scripts
   std::set<long> awaited_;
   std::map<long, sys::PipeMessage> answers_;
   // Main thread only.
@@ -627,7 +673,6 @@ void WebKitWebEngine::failLater(const std::string& url) {
 }
 
 void WebKitWebEngine::begin(Pending pending) {
-  title_.reset();
   if (!attach(true)) return failLater(pending.request.url);
   setLoading(true);
   if (pending.html) {
@@ -667,8 +712,10 @@ void WebKitWebEngine::stop() {
 }
 
 std::string WebKitWebEngine::evaluateScript(const std::string& script) {
-  if (!attached_ || !process_->alive()) return {};
-  const long id = process_->request({{"t", "eval"}, {"v", id_}, {"script", script}});
+  // While an earlier script's answer is late, a new one is not even sent: it would wait in
+  // line behind it, and callers that ask again and again would pile them up.
+  if (!attached_ || !process_->alive() || process_->scriptLate()) return {};
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
   auto answer = process_->waitAnswer(id, kScriptWaitSeconds);
   if (!answer) return {};
   const json head = json::parse(answer->head, nullptr, false);
@@ -781,10 +828,7 @@ void WebKitWebEngine::processNavigate(long ticket, URLRequest request, WebViewNa
   // A download or a new window has no ticket: the engine took neither, the view did what the
   // delegate allowed.
   if (ticket == 0) return;
-  if (allow) {
-    title_.reset();
-    setLoading(true);
-  }
+  if (allow) setLoading(true);
   process_->send({{"t", "decide"}, {"v", id_}, {"d", ticket}, {"allow", allow}});
 }
 

@@ -557,6 +557,7 @@ void runScript(View* view, const std::string& script) {
 
 void handle(const json& m) {
   const std::string t = m.value("t", "");
+  if (t == "ping") return send({{"t", "pong"}});
   if (t == "create") return create(m);
   View* view = viewOf(m);
   if (!view) {

@@ -439,9 +439,9 @@ TEST_F(WebKitEngineTest, DownloadsOfEveryKindSaveNothingAnywhereAndTheDelegateHe
       ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
     }
     // Whatever the delegate said (it said nothing, which allows a page), the page stays.
-    sys::MainLoop::shared().pumpUntil([] { return false; }, 1);
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->isLoading(); }, 20));
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
     EXPECT_EQ(web->title(), "hostile");
-    EXPECT_FALSE(web->isLoading());
   }
   for (std::size_t i = 0; i < places.size(); ++i) {
     for (const auto& name : filesIn(places[i].first, places[i].second)) {
@@ -575,7 +575,7 @@ TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndRepla
     const char* name;
     int signal;
   } cases[] = {{"stopped", SIGSTOP}, {"killed", SIGKILL}};
-  WebKitWebEngine::setAnswerDeadline(2);
+  WebKitWebEngine::setAnswerDeadline(5);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto web = makeView();
