@@ -468,6 +468,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       const int type = m.value("type", 5);
       engine->processNavigate(m.value("d", 0L), request,
                               static_cast<WebViewNavigationType>(type >= 0 && type <= 5 ? type : 5));
+    } else if (t == "committed") {
+      engine->processCommitted(m.value("url", ""));
     } else if (t == "finished") {
       engine->processFinished(m.value("url", ""), m.value("title", ""));
     } else if (t == "title") {
@@ -712,10 +714,12 @@ void WebKitWebEngine::stop() {
 }
 
 std::string WebKitWebEngine::evaluateScript(const std::string& script) {
-  // While an earlier script's answer is late, a new one is not even sent: it would wait in
-  // line behind it, and callers that ask again and again would pile them up.
-  if (!attached_ || !process_->alive() || process_->scriptLate()) return {};
+  if (!attached_ || !process_->alive()) return {};
+  // While an earlier script's answer is late, the page is busy: this one runs in its turn,
+  // and its answer is not waited for.
+  const bool late = process_->scriptLate();
   const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  if (late) return {};
   auto answer = process_->waitAnswer(id, kScriptWaitSeconds);
   if (!answer) return {};
   const json head = json::parse(answer->head, nullptr, false);
@@ -830,6 +834,10 @@ void WebKitWebEngine::processNavigate(long ticket, URLRequest request, WebViewNa
   if (ticket == 0) return;
   if (allow) setLoading(true);
   process_->send({{"t", "decide"}, {"v", id_}, {"d", ticket}, {"allow", allow}});
+}
+
+void WebKitWebEngine::processCommitted(const std::string& url) {
+  if (host_) host_->engineDidCommit(url);
 }
 
 void WebKitWebEngine::processFinished(const std::string& url, const std::string& title) {

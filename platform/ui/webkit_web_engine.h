@@ -72,6 +72,7 @@ class WebKitWebEngine : public WebEngine {
 
   // ---- from the engine process (main loop)
   void processNavigate(long ticket, URLRequest request, WebViewNavigationType type);
+  void processCommitted(const std::string& url);
   void processFinished(const std::string& url, const std::string& title);
   void processFailed(const WebError& error);
   void processDamaged();

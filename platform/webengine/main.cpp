@@ -324,6 +324,8 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     view->damageReported = false;
     webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
+    const char* uri = webkit_web_view_get_uri(web);
+    send({{"t", "committed"}, {"v", view->id}, {"url", uri ? uri : ""}});
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
   // WebKit reports the title after the load at times: the page's own title goes with the
