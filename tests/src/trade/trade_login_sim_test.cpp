@@ -189,7 +189,7 @@ TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
     EXPECT_EQ(form->ayZQGS().size(), 1u) << "the credit company is left out for an ordinary login";
-    EXPECT_EQ(form->ayZQGS()[0].name, "前海证券");
+    EXPECT_EQ(form->ayZQGS()[0].name, "示例证券");
     EXPECT_TRUE(form->bNeedComPass()) << "one of its branches asks for a communication password";
     EXPECT_EQ(form->ayYYB().size(), 2u);
     shot(pad ? "trade_add_account_tablet.png" : "trade_add_account_phone.png");
