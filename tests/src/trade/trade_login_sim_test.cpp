@@ -37,6 +37,7 @@
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -260,8 +261,7 @@ TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
 // console or the log file.
 TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
   qzrSetLogMask(0x7FFFFFFF);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured;
   verifyMobile();
   QZRUIBaseVCMsg::OnMsg(10401);
   auto login = loginPage();
@@ -282,7 +282,7 @@ TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
   ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
   qzrWriteLog("login round trip done", 1);
   qzrtest::settle();
-  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   qzrResetUtilityGlobals();
 
   EXPECT_NE(console.find("208"), std::string::npos) << "the traffic is logged";

@@ -42,6 +42,7 @@
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -590,9 +591,9 @@ TEST_F(HttpWebViewTest, OnlyTrustedPagesDriveTheHubAndTheLoopbackServer) {
       owner->linkHook.clear();
       auto shown = web->getCurWebView();
       const std::size_t loads = engineOf(shown).loadedURLs().size();
-      testing::internal::CaptureStderr();
+      qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
       const bool loaded = engineOf(shown).tapLink(link.url);
-      const std::string log = testing::internal::GetCapturedStderr();
+      const std::string log = captured.take();
       if (show.trusted) {
         ASSERT_EQ(sent.size(), link.msg ? 1u : 0u);
         if (link.msg) EXPECT_EQ(sent[0].id, link.msg);
