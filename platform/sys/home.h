@@ -6,6 +6,8 @@
 // 0700, its files 0600.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sys {
@@ -35,6 +37,13 @@ public:
   // (group and other bits cleared), once. Links are not followed. Answers whether the root
   // is private afterwards.
   static bool makePrivate();
+
+  // Whether the client can keep its files: the root and the folders it writes into
+  // (Documents, Library/Documents, Library/Preferences, the secret store) are made when
+  // missing and a file is created and removed in each. Nothing when all can be written;
+  // otherwise why not, naming the path (a root that is a file, a folder that cannot be made,
+  // one whose files cannot be created).
+  static std::optional<std::string> writeProblem();
 
   // Prepares the home for a run: makePrivate, then, on a background queue, removes the
   // temporary files of atomic saves killed in an earlier run (removeStaleSaveTemps over the

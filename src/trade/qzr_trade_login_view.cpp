@@ -234,6 +234,17 @@ void qzrTradeLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, 
 
 // ---- login
 
+std::shared_ptr<qzrZJAccountInfo> qzrTradeLoginView::savedAccountWithBranch(const std::string& account,
+                                                                          const std::string& accountType) {
+  const std::string wanted = sys::toUpper(account);
+  for (const auto& record : qzrZJAccountInfo::savedAccounts()) {
+    if (!record || record->nsCellIndex().empty() || sys::toUpper(record->nsAccount()) != wanted) continue;
+    if (!accountType.empty() && !record->nsAccountType().empty() && record->nsAccountType() != accountType) continue;
+    return record;
+  }
+  return nullptr;
+}
+
 void qzrTradeLoginView::OnLogin() {
   if (!qzrTableView_) return;
   const std::string account = qzrTableView_->getComBoxText(kQzrTradeLoginAccount);
@@ -247,12 +258,19 @@ void qzrTradeLoginView::OnLogin() {
     return;
   }
   auto config = QZRCSystermConfig::existingShareClass();
-  const std::string branch = config ? (nLoginType_ == 0 ? config->sYYBCode() : config->sRZRQYYBCode()) : "";
+  std::string branch = config ? (nLoginType_ == 0 ? config->sYYBCode() : config->sRZRQYYBCode()) : "";
   std::optional<std::string> accountType;
   if (nLoginType_ == 0) accountType = "ZJACCOUNT";
   else if (nLoginType_ == 1) accountType = "RZRQZJACCOUNT";
 
   if (!pCurZJAccount_) pCurZJAccount_ = std::make_shared<qzrZJAccountInfo>();
+  // An account saved with a branch of its own (added on the account page at another branch)
+  // logs in at that branch: the configured one would be refused for it.
+  if (auto saved = savedAccountWithBranch(account, accountType.value_or(""))) {
+    branch = saved->nsCellIndex();
+    pCurZJAccount_->setNsCellName(saved->nsCellName());
+    pCurZJAccount_->setNNeedComPwd(saved->nNeedComPwd());
+  }
   pCurZJAccount_->setNsAccount(account);
   pCurZJAccount_->setNsPassword(password);
   pCurZJAccount_->setNsCellIndex(branch);

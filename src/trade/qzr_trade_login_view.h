@@ -106,6 +106,10 @@ protected:
   qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
 
 private:
+  // The saved account of that number (and type, when both name one) that carries a branch
+  // code; nullptr when none.
+  static std::shared_ptr<qzrZJAccountInfo> savedAccountWithBranch(const std::string& account,
+                                                                 const std::string& accountType);
   void handleLoginAnswer(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
   void setComPassRow(bool show);

@@ -4,6 +4,7 @@
 // message run once), an account added through 200/201/208 logs in afterwards, a wrong
 // password shows the sim's message, and no password reaches the log. The pages are drawn
 // to QZR_UI_SAMPLE_DIR when it is set.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,91 @@ TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
     ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr; }));
     EXPECT_EQ(qzrJYLoginInfo::GetCurJYLoginInfo(0)->nsAccount(), account);
     qzrtest::settle();
+  }
+}
+
+// Every ordinary customer qzr-sim ships logs in from the phone and the tablet as
+// sim/README.md says. 10880001 and 30880001 log in at the configured branch. 40880001 is at
+// branch 0002: typed in on a fresh device it is refused for its branch; the account page
+// offers the branches, registers it there with its communication password, and from then
+// on the login form's account list offers it and it logs in at 0002. (The credit customer
+// logs in through the margin suites' gate.)
+TEST_F(TradeLoginSimTest, EveryShippedCustomerLogsInOnPhoneAndTablet) {
+  struct Customer {
+    const char* account;
+    const char* password;
+    const char* branch;
+    const char* comPassword;  // the branch asks for one: added on the account page first
+  };
+  const Customer customers[] = {
+      {"10880001", "111111", "0001", nullptr},
+      {"30880001", "555555", "0001", nullptr},
+      {"40880001", "777777", "0002", "909090"},
+  };
+  for (bool pad : {false, true}) {
+    for (const Customer& c : customers) {
+      SCOPED_TRACE(std::string(pad ? "tablet " : "phone ") + c.account);
+      usePad(pad);
+      simulator.tradeBook().reset();
+      qzrJYLoginInfo::clearAllLogins();
+      qzrZJAccountInfo().DeLAccount(c.account);
+      verifyMobile();
+      QZRUIBaseVCMsg::OnMsg(10401);
+      auto login = loginPage();
+      ASSERT_TRUE(login);
+      sys::MainLoop::shared().drain();
+      if (c.comPassword) {
+        logIn(*login->pTradeLoginView(), c.account, c.password);
+        ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+        EXPECT_EQ(shownMessage(), "营业部代码不正确");
+        answerMessage(0);
+
+        login->pTradeLoginView()->OnAddAccount();
+        auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+        ASSERT_EQ(adds.size(), 1u);
+        auto form = adds[0]->pAddAccountView();
+        ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
+        int64_t branch = -1;
+        for (std::size_t i = 0; i < form->ayYYB().size(); ++i)
+          if (form->ayYYB()[i].code == c.branch) branch = static_cast<int64_t>(i);
+        ASSERT_GE(branch, 0) << "the account page offers the branch";
+        auto branchList = std::dynamic_pointer_cast<qzrUIDroplistView>(
+            form->qzrTableView()->getViewWithTag(kQzrAddAccountBranch));
+        ASSERT_TRUE(branchList);
+        branchList->setSelectindex(branch);
+        form->qzrTableView()->setEditorText(c.account, std::nullopt, kQzrAddAccountNumber);
+        form->qzrTableView()->setEditorText(c.password, std::nullopt, kQzrAddAccountPassword);
+        form->qzrTableView()->setEditorText(c.comPassword, std::nullopt, kQzrAddAccountComPassword);
+        form->AddAccount();
+        ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+        EXPECT_EQ(shownMessage(), "添加账号成功");
+        answerMessage(0);
+        adds[0]->OnPopSelf();
+        if (pad) QZRUIBaseVCMsg::OnMsg(10401);
+        sys::MainLoop::shared().drain();
+        login = loginPage();
+        ASSERT_TRUE(login);
+        login->viewWillAppear(false);
+        sys::Clock::advance(0.5);
+        sys::MainLoop::shared().drain();
+        EXPECT_NE(std::find(login->pTradeLoginView()->pickerData().begin(),
+                            login->pTradeLoginView()->pickerData().end(), c.account),
+                  login->pTradeLoginView()->pickerData().end())
+            << "the account list offers the added account";
+      }
+      const auto before = simulator.requests().size();
+      logIn(*login->pTradeLoginView(), c.account, c.password);
+      ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
+      EXPECT_EQ(shownMessage(), "");
+      ASSERT_TRUE(qzrJYLoginInfo::GetCurJYLoginInfo(0));
+      EXPECT_EQ(qzrJYLoginInfo::GetCurJYLoginInfo(0)->nsAccount(), c.account);
+      bool sentBranch = false;
+      const auto requests = simulator.requests();
+      for (std::size_t i = before; i < requests.size(); ++i)
+        sentBranch = sentBranch || (requests[i].request.action == 100 && requests[i].request.field("YybCode") == c.branch);
+      EXPECT_TRUE(sentBranch) << "logged in at its branch";
+      qzrtest::settle();
+    }
   }
 }
 
