@@ -91,11 +91,12 @@ bool Home::makePrivate() {
   struct stat st {};
   if (::stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (!(st.st_mode & kOthersBits)) return true;
-  if (::chmod(r.c_str(), 0700) != 0) return false;
+  // Only the group and other bits go: a home its user made read-only stays so.
+  if (::chmod(r.c_str(), st.st_mode & 07700) != 0) return false;
   for (const auto& folder : ownFolders()) {
     struct stat f {};
     if (::lstat(folder.c_str(), &f) != 0 || !S_ISDIR(f.st_mode)) continue;
-    ::chmod(folder.c_str(), 0700);
+    ::chmod(folder.c_str(), f.st_mode & 07700);
     closeToOthers(folder);
   }
   return true;

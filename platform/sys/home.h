@@ -32,10 +32,10 @@ public:
   // the secret store and tmp. Whatever else the root holds is left alone.
   static std::vector<std::filesystem::path> ownFolders();
 
-  // Makes the home private at the start of a run: the root gets mode 0700. A root found open
-  // to others (made by an older build) has everything in the own folders closed to them too
-  // (group and other bits cleared), once. Links are not followed. Answers whether the root
-  // is private afterwards.
+  // Makes the home private at the start of a run: a root found open to others (made by an
+  // older build) loses its group and other bits, and so does everything in the own folders,
+  // once; the user's own bits stay (a read-only home stays read-only). Links are not
+  // followed. Answers whether the root is private afterwards.
   static bool makePrivate();
 
   // Whether the client can keep its files: the root and the folders it writes into

@@ -227,18 +227,8 @@ bool SimTradeBook::addAccount(const std::string& account, const std::string& acc
     return false;
   };
   if (account.empty() || password.empty()) return refuse("账号或密码为空");
-  for (const auto& c : customers_) {
-    if (c.account != account) continue;
-    // A customer of the book registers on the device with its own details (the way a
-    // customer of another branch gets that branch into the client); one added from the
-    // device already, or any detail that differs, is refused.
-    if (std::find(added_.begin(), added_.end(), account) != added_.end()) return refuse("该账号已存在");
-    if (c.accountType != accountType) return refuse("账号类型不正确");
-    if (c.branch != branch) return refuse("营业部代码不正确");
-    if (c.tradePassword != password) return refuse("交易密码错误");
-    if (c.comPasswordKind != 0 && c.comPassword != comPassword) return refuse("通讯密码错误");
-    return true;
-  }
+  for (const auto& c : customers_)
+    if (c.account == account) return refuse("该账号已存在");
   const SimTradeBranch* found = nullptr;
   for (const auto& company : companies_)
     for (const auto& b : company.branches)

@@ -118,11 +118,8 @@ public:
   std::vector<SimTradeAccountType> accountTypes() const;
 
   // Opens a customer account at a branch (the add-account request): the account, its type
-  // and passwords; no money and no holdings. An authored customer's own account, type,
-  // branch and passwords (the communication password where its branch asks for one) are
-  // taken as its registration on the device: true, nothing changes. Nothing, with *reason,
-  // for an account added already, an authored one with a detail that differs, an unknown
-  // branch or account type, or an empty account or password.
+  // and passwords; no money and no holdings. Nothing, with *reason, for an account that
+  // exists, an unknown branch or account type, or an empty account or password.
   bool addAccount(const std::string& account, const std::string& accountType, const std::string& branch,
                   const std::string& password, const std::string& comPassword, std::string* reason);
   // Removes an account added by addAccount (authored customers stay); its logins end.

@@ -169,6 +169,20 @@ TEST_F(HomeFolders, AHomeThatCannotBeWrittenIsFoundAndNamed) {
     EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
     EXPECT_NE(problem->find(root.string()), std::string::npos) << *problem;
   }
+  {
+    // Making a read-only home private keeps it read-only: only the others' bits go.
+    qzrtest::TempDir other;
+    sys::Home::setRoot(other.path());
+    ::chmod(other.path().c_str(), 0555);
+    EXPECT_TRUE(sys::Home::makePrivate());
+    EXPECT_EQ(homeModeOf(other.path()), 0500u);
+    if (::geteuid() != 0) {
+      const auto problem = sys::Home::writeProblem();
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_NE(problem->find("cannot create files in " + other.path().string()), std::string::npos) << *problem;
+    }
+    ::chmod(other.path().c_str(), 0700);
+  }
   if (::geteuid() != 0) {
     qzrtest::TempDir other;
     sys::Home::setRoot(other.path());

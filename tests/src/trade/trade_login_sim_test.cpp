@@ -231,74 +231,34 @@ TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
 }
 
 // Every ordinary customer qzr-sim ships logs in from the phone and the tablet as
-// sim/README.md says. 10880001 and 30880001 log in at the configured branch. 40880001 is at
-// branch 0002: typed in on a fresh device it is refused for its branch; the account page
-// offers the branches, registers it there with its communication password, and from then
-// on the login form's account list offers it and it logs in at 0002. (The credit customer
-// logs in through the margin suites' gate.)
+// sim/README.md says, typed in on a device that saved none of them: the login page learns
+// the branch of each from the device's account list the server gives, and each logs in at
+// its own: 10880001 and 30880001 at the configured 0001, 40880001 at 0002 (the configured
+// branch alone was refused for it). (The credit customer logs in through the margin
+// suites' gate.)
 TEST_F(TradeLoginSimTest, EveryShippedCustomerLogsInOnPhoneAndTablet) {
   struct Customer {
     const char* account;
     const char* password;
     const char* branch;
-    const char* comPassword;  // the branch asks for one: added on the account page first
   };
   const Customer customers[] = {
-      {"10880001", "111111", "0001", nullptr},
-      {"30880001", "555555", "0001", nullptr},
-      {"40880001", "777777", "0002", "909090"},
+      {"10880001", "111111", "0001"},
+      {"30880001", "555555", "0001"},
+      {"40880001", "777777", "0002"},
   };
   for (bool pad : {false, true}) {
     for (const Customer& c : customers) {
       SCOPED_TRACE(std::string(pad ? "tablet " : "phone ") + c.account);
       usePad(pad);
-      simulator.tradeBook().reset();
       qzrJYLoginInfo::clearAllLogins();
-      qzrZJAccountInfo().DeLAccount(c.account);
+      for (const Customer& other : customers) qzrZJAccountInfo().DeLAccount(other.account);
       verifyMobile();
       QZRUIBaseVCMsg::OnMsg(10401);
       auto login = loginPage();
       ASSERT_TRUE(login);
-      sys::MainLoop::shared().drain();
-      if (c.comPassword) {
-        logIn(*login->pTradeLoginView(), c.account, c.password);
-        ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
-        EXPECT_EQ(shownMessage(), "营业部代码不正确");
-        answerMessage(0);
-
-        login->pTradeLoginView()->OnAddAccount();
-        auto adds = shownPagesOf<qzrUIAddAccountViewController>();
-        ASSERT_EQ(adds.size(), 1u);
-        auto form = adds[0]->pAddAccountView();
-        ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
-        int64_t branch = -1;
-        for (std::size_t i = 0; i < form->ayYYB().size(); ++i)
-          if (form->ayYYB()[i].code == c.branch) branch = static_cast<int64_t>(i);
-        ASSERT_GE(branch, 0) << "the account page offers the branch";
-        auto branchList = std::dynamic_pointer_cast<qzrUIDroplistView>(
-            form->qzrTableView()->getViewWithTag(kQzrAddAccountBranch));
-        ASSERT_TRUE(branchList);
-        branchList->setSelectindex(branch);
-        form->qzrTableView()->setEditorText(c.account, std::nullopt, kQzrAddAccountNumber);
-        form->qzrTableView()->setEditorText(c.password, std::nullopt, kQzrAddAccountPassword);
-        form->qzrTableView()->setEditorText(c.comPassword, std::nullopt, kQzrAddAccountComPassword);
-        form->AddAccount();
-        ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
-        EXPECT_EQ(shownMessage(), "添加账号成功");
-        answerMessage(0);
-        adds[0]->OnPopSelf();
-        if (pad) QZRUIBaseVCMsg::OnMsg(10401);
-        sys::MainLoop::shared().drain();
-        login = loginPage();
-        ASSERT_TRUE(login);
-        login->viewWillAppear(false);
-        sys::Clock::advance(0.5);
-        sys::MainLoop::shared().drain();
-        EXPECT_NE(std::find(login->pTradeLoginView()->pickerData().begin(),
-                            login->pTradeLoginView()->pickerData().end(), c.account),
-                  login->pTradeLoginView()->pickerData().end())
-            << "the account list offers the added account";
-      }
+      ASSERT_TRUE(pumpUntil([&] { return !login->pTradeLoginView()->deviceAccounts().empty(); }))
+          << "the device's account list arrived";
       const auto before = simulator.requests().size();
       logIn(*login->pTradeLoginView(), c.account, c.password);
       ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
@@ -313,6 +273,52 @@ TEST_F(TradeLoginSimTest, EveryShippedCustomerLogsInOnPhoneAndTablet) {
       qzrtest::settle();
     }
   }
+}
+
+// An account added on the account page is offered by the login form from then on and logs in
+// at the branch it was added at.
+TEST_F(TradeLoginSimTest, AnAccountAddedAtABranchLogsInThere) {
+  usePad(false);
+  verifyMobile();
+  QZRUIBaseVCMsg::OnMsg(10401);
+  auto login = loginPage();
+  ASSERT_TRUE(login);
+  sys::MainLoop::shared().drain();
+  login->pTradeLoginView()->OnAddAccount();
+  auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+  ASSERT_EQ(adds.size(), 1u);
+  auto form = adds[0]->pAddAccountView();
+  ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
+  auto branchList =
+      std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrAddAccountBranch));
+  ASSERT_TRUE(branchList);
+  ASSERT_EQ(form->ayYYB().size(), 2u);
+  ASSERT_EQ(form->ayYYB()[1].code, "0002");
+  branchList->setSelectindex(1);
+  form->qzrTableView()->setEditorText("50880005", std::nullopt, kQzrAddAccountNumber);
+  form->qzrTableView()->setEditorText("246810", std::nullopt, kQzrAddAccountPassword);
+  form->qzrTableView()->setEditorText("1357", std::nullopt, kQzrAddAccountComPassword);
+  form->AddAccount();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "添加账号成功");
+  answerMessage(0);
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> saved;
+  qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", saved);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.back()->nsAccount(), "50880005");
+  EXPECT_EQ(saved.back()->nsCellIndex(), "0002");
+  EXPECT_EQ(saved.back()->nsCellName(), "深圳营业部");
+  adds[0]->OnPopSelf();
+  sys::MainLoop::shared().drain();
+  login = loginPage();
+  ASSERT_TRUE(login);
+  logIn(*login->pTradeLoginView(), "50880005", "246810");
+  ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "");
+  std::string branch;
+  for (const auto& record : simulator.requests())
+    if (record.request.action == 100) branch = record.request.field("YybCode");
+  EXPECT_EQ(branch, "0002");
 }
 
 TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
