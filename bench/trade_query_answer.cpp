@@ -1,19 +1,20 @@
 // A trade query list taking a 1,000-row, 14-column answer: the Grid text split into rows
 // (the answer object made from the received fields), the index fields read, the title row,
 // the cancel-flag column turned into "是"/"否", the profit/loss row colours of the holdings
-// page, and the report grid filled with the rows. Beside it, the grid filled with the same
-// rows made beforehand. Rows per second come from the Google Benchmark run
+// page, and the report grid filled with the rows. Each call answers a new request of the
+// list (a new request number), as a list takes each answer once. Beside it, the grid filled
+// with the same rows made beforehand. Rows per second come from the Google Benchmark run
 // (items_per_second).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "comm/qzr_new_ms_parse.h"
-#include "comm/qzr_new_reqno.h"
 #include "controls/qzr_report_grid_view.h"
 #include "platform/ui/application.h"
 #include "support/qzr_bench.h"
@@ -45,8 +46,9 @@ std::string queryGridText() {
 struct QueryFixture {
   std::shared_ptr<qzrTradeSearchView> list;
   std::shared_ptr<std::string> grid;
-  std::string reqno;  // the field values are views: the texts live here
-  qzrNewMSParse::Fields fields() const {
+  // The answer to the request `reqno` names (the field values are views: the texts live in
+  // the caller and here).
+  qzrNewMSParse::Fields fields(std::string_view reqno) const {
     return {{"ACTION", "117"},      {"REQNO", reqno},                  {"ERRORNO", "0"},  {"GRID", *grid},
             {"MAXCOUNT", "1000"},   {"STOCKCODEINDEX", "0"},           {"YKINDEX", "7"},  {"DRAWINDEX", "9"},
             {"ACCOUNTINDEX", "10"}};
@@ -60,15 +62,15 @@ QueryFixture makeQuery() {
   f.list->setNMsgType(3822);
   f.list->setFrame(gfx::Rect(0, 0, 320, 480));
   f.list->setReqAction("117");
-  f.list->setNqzrReqNo(1);
   f.grid = std::make_shared<std::string>(queryGridText());
-  f.reqno = qzrMakeReqno(*f.list, 1);
   return f;
 }
 
+// The list asks again (a new request number) and takes that request's answer.
 void takeAnswer(const QueryFixture& f) {
+  const std::string reqno = f.list->nextReqno();
   qzrNewMSParse answer;
-  answer.setDictvalue(f.fields());
+  answer.setDictvalue(f.fields(reqno));
   f.list->OnCommNotify(&answer, nullptr);
   benchmark::DoNotOptimize(f.list->pGridView()->ayData().data());
 }
@@ -111,6 +113,11 @@ int main(int argc, char** argv) {
   qzrbench::Comparison c;
   c.row = "a 1,000 x 14 trade query answer into grid rows (flag and colour rules), grid filled";
   c.project = listTakesAnswer();
+  // The answer's rows are split, made and filled each call (about 25,600 allocations against
+  // the fill's 4,014): about three times the fill alone, warm, on a loaded machine. The
+  // fresh row, where a new process's heap grows, only informs.
+  c.goal = "ratio<=5";
+  c.freshGoal = "-";
   c.referenceName = "the grid filled with the same rows made beforehand";
   c.reference = gridTakesRows();
   qzrbench::compare(std::move(c));

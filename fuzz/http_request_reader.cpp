@@ -1,11 +1,8 @@
 // Fuzzes the loopback server's request reader: the input's first byte seeds the sizes of
 // the segments the rest arrives in. Whatever the cut, the reader gives the requests it gives
-// when the bytes arrive at once, in order, and no other error; never a body or header past
-// its cap; and after an error nothing more. (The parser checks line ends only in bytes it
-// has not looked at before, so a bare CR at the end of one segment can leave a broken
-// header waiting for more instead of failing; it then fails at the header cap or waits for
-// the browser to close.) The address helper that hides a query parameter is fed the same
-// bytes.
+// when the bytes arrive at once, in order, and the same error or none; never a body or
+// header past its cap; and after an error nothing more. The address helper that hides a
+// query parameter is fed the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,14 +40,9 @@ void drainReader(net::HttpRequestReader& reader, FuzzOutcome& outcome) {
   }
 }
 
-// The segmented outcome `b` agrees with the whole one `a`: its requests are the first of a's,
-// all of them unless it still waits after a broken header, and its error is a's.
+// The segmented outcome `b` is the whole one `a`: the same requests and the same error.
 bool sameRequests(const FuzzOutcome& a, const FuzzOutcome& b) {
-  if (b.requests.size() > a.requests.size()) return false;
-  if (b.error != net::HttpReadError::None && b.error != a.error) return false;
-  if (b.error == net::HttpReadError::None && a.error == net::HttpReadError::None &&
-      a.requests.size() != b.requests.size())
-    return false;
+  if (a.requests.size() != b.requests.size() || a.error != b.error) return false;
   for (std::size_t i = 0; i < b.requests.size(); ++i) {
     const auto& x = a.requests[i];
     const auto& y = b.requests[i];

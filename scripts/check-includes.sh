@@ -3,6 +3,9 @@
 # header supplying what the file forgot to include. Syntax only; takes a few CPU-minutes.
 # Usage: scripts/check-includes.sh [file-filter-regex]
 set -euo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QZR_CHECK_DIR:-$root/build-includes}
 filter=${1:-.}

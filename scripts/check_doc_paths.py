@@ -200,4 +200,6 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    from usage import answer_help
+    answer_help(__doc__)
     sys.exit(main(sys.argv))

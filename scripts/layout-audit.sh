@@ -10,6 +10,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZR_BUILD_DIR:-$root/build}
+for arg in "$@"; do
+  case $arg in
+    -h|--help)
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      if [ -x "$build/tools/qzr-layout-audit" ]; then echo; "$build/tools/qzr-layout-audit" --help; fi
+      exit 0 ;;
+  esac
+done
 "$root/scripts/build.sh" qzr-layout-audit
 out=${QZR_AUDIT_OUT:-$root/layout-audit}
 rm -rf "$out"

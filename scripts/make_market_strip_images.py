@@ -34,4 +34,6 @@ def main():
 
 
 if __name__ == "__main__":
+    from usage import answer_help
+    answer_help(__doc__)
     sys.exit(main())

@@ -137,5 +137,7 @@ def main():
 
 
 if __name__ == "__main__":
+    from usage import answer_help
+    answer_help(__doc__)
     assert SCALE == 2
     sys.exit(main())

@@ -100,5 +100,7 @@ def write_pictures():
 
 
 if __name__ == "__main__":
+    from usage import answer_help
+    answer_help(__doc__)
     write_menus()
     write_pictures()

@@ -56,4 +56,6 @@ def main():
 
 
 if __name__ == "__main__":
+    from usage import answer_help
+    answer_help(__doc__)
     main()

@@ -42,35 +42,45 @@ if [ "$tsan" != 0 ]; then
   cmake --build "$tsan_build" -j "$jobs" --target test_comm
 fi
 
-# Each CTest test is one GoogleTest suite; the names of failing tests inside it are listed
-# at the end from GoogleTest's own output.
-failed_tests() { grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+( |$)' "$1" | awk '{print $4}' | sort -u; }
+# Each CTest test is one GoogleTest suite or one program of its own (the layer check, the
+# browser suite, a fuzz target's seeds...). The summary names every suite CTest counted as
+# failed, with its reason and the GoogleTest cases inside it that failed.
+failed_suites() { sed -n 's/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' "$1" | sort -u; }
+describe_failures() {
+  local log=$1 suite reason cases
+  failed_suites "$log" | while read -r suite reason; do
+    cases=$(grep -E "^\[  FAILED  \] ${suite#*.}\.[^ ]+( |\$)" "$log" | awk '{print $4}' | sort -u | paste -sd ' ' - || true)
+    printf '  %s (%s)%s\n' "$suite" "$reason" "${cases:+: $cases}"
+  done
+}
 
 # run_suites TREE NAME [ctest options...]: runs the suites of a tree, then the failed ones
 # once more; answers whether everything passed.
 run_suites() {
   local tree=$1 name=$2
   shift 2
-  local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log first
+  local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log flaky
   mkdir -p "$tree/Testing"
   cd "$tree"
   if ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
     return 0
   fi
-  first=$(failed_tests "$log")
   # A suite that fails once is run again: a timing fault under load must not fail the run, but
   # whatever passed only on the second try is named, so it gets fixed.
   echo
   echo "Running the failed suites of $name once more:"
-  if ctest --rerun-failed --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$retry_log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  local again=0
+  ctest --rerun-failed --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$retry_log" || again=$?
+  flaky=$(comm -23 <(failed_suites "$log" | cut -d' ' -f1) <(failed_suites "$retry_log" | cut -d' ' -f1))
+  if [ -n "$flaky" ]; then
     echo
-    echo "FLAKY ($name): these tests failed, then passed on retry:"
-    printf '  %s\n' ${first:-"(a suite failed without a GoogleTest failure line; see the log above)"}
-    return 0
+    echo "FLAKY ($name): these suites failed, then passed on retry:"
+    describe_failures "$log" | grep -F -f <(printf '  %s (\n' $flaky) || true
   fi
+  [ "$again" -eq 0 ] && return 0
   echo
-  echo "FAILED tests ($name):"
-  printf '  %s\n' $(failed_tests "$retry_log")
+  echo "FAILED ($name): these suites failed twice:"
+  describe_failures "$retry_log"
   return 1
 }
 

@@ -23,10 +23,6 @@ struct HttpRequestReader::Parser {
     parser.eager(true);
   }
   http::request_parser<http::string_body> parser;
-  bool lineChecked = false;
-  // The version the request line named when it is not 1.0 or 1.1: the parser reads only
-  // those, so the line is handed to it as HTTP/1.1 and the request keeps what was sent.
-  std::optional<std::pair<int, int>> otherVersion;
 };
 
 namespace {
@@ -37,12 +33,10 @@ HttpReadError readErrorOf(const boost::beast::error_code& ec) {
   return HttpReadError::BadRequest;
 }
 
-// Whether a header (up to its blank line, or all of the bytes while it is incomplete) has a
-// line ended by a bare LF. Such a request is refused rather than read one way here and
+// Whether a header (up to its blank line, or the bytes looked at while it is incomplete) has
+// a line ended by a bare LF. Such a request is refused rather than read one way here and
 // another way by whatever sits in front of the server.
-bool headerHasBareLineFeed(std::string_view bytes) {
-  const std::size_t end = bytes.find("\r\n\r\n");
-  const std::string_view head = end == std::string_view::npos ? bytes : bytes.substr(0, end + 4);
+bool headerHasBareLineFeed(std::string_view head) {
   for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1))
     if (at == 0 || head[at - 1] != '\r') return true;
   return false;
@@ -91,6 +85,58 @@ HttpRequestReader::Result HttpRequestReader::fail(HttpReadError error) {
   return result;
 }
 
+void HttpRequestReader::checkVersion() {
+  if (lineChecked_) return;
+  const std::size_t lineEnd = buffer_.find("\r\n");
+  if (lineEnd == std::string::npos) return;
+  lineChecked_ = true;
+  // "... HTTP/<digit>.<digit>" at the end of the request line.
+  constexpr std::size_t kVersionLength = 8;
+  if (lineEnd < kVersionLength + 1 || buffer_.compare(lineEnd - kVersionLength, 5, "HTTP/") != 0) return;
+  const std::size_t at = lineEnd - 3;
+  const char major = buffer_[at];
+  const char minor = buffer_[at + 2];
+  if (std::isdigit(static_cast<unsigned char>(major)) && buffer_[at + 1] == '.' &&
+      std::isdigit(static_cast<unsigned char>(minor)) && !(major == '1' && (minor == '0' || minor == '1'))) {
+    otherVersion_ = std::make_pair(major - '0', minor - '0');
+    buffer_.replace(at, 3, "1.1");
+  }
+}
+
+HttpRequestReader::Result HttpRequestReader::complete(Parser& parser, std::size_t used) {
+  buffer_.erase(0, used);
+  Result result;
+  result.kind = Result::Kind::Request;
+  result.request = requestOf(parser.parser.release());
+  if (otherVersion_) {
+    result.request.versionMajor = otherVersion_->first;
+    result.request.versionMinor = otherVersion_->second;
+  }
+  parser_.reset();
+  lineChecked_ = false;
+  otherVersion_.reset();
+  return result;
+}
+
+namespace {
+
+// Hands the bytes from `at` on to the parser until it completes, fails or wants more; `at`
+// moves past what it took. Need-more is no error here.
+boost::beast::error_code feedParser(http::request_parser<http::string_body>& parser, std::string_view bytes,
+                                    std::size_t& at) {
+  while (at < bytes.size() && !parser.is_done()) {
+    boost::beast::error_code ec;
+    const std::size_t used = parser.put(boost::asio::buffer(bytes.data() + at, bytes.size() - at), ec);
+    at += used;
+    if (ec == http::error::need_more) return {};
+    if (ec) return ec;
+    if (used == 0) break;
+  }
+  return {};
+}
+
+}  // namespace
+
 HttpRequestReader::Result HttpRequestReader::next() {
   Result result;
   if (failed_ != HttpReadError::None) {
@@ -98,46 +144,45 @@ HttpRequestReader::Result HttpRequestReader::next() {
     result.error = failed_;
     return result;
   }
-  if (!parser_) parser_ = std::make_unique<Parser>(limits_);
-  if (!parser_->parser.is_header_done() && headerHasBareLineFeed(buffer_)) return fail(HttpReadError::BadRequest);
-  if (!parser_->lineChecked) {
-    const std::size_t lineEnd = buffer_.find("\r\n");
-    if (lineEnd == std::string::npos) {
-      if (buffer_.size() <= limits_.headerBytes) return result;
-    } else {
-      parser_->lineChecked = true;
-      // "... HTTP/<digit>.<digit>" at the end of the request line.
-      constexpr std::size_t kVersionLength = 8;
-      if (lineEnd >= kVersionLength + 1 && buffer_.compare(lineEnd - kVersionLength, 5, "HTTP/") == 0) {
-        const std::size_t at = lineEnd - 3;
-        const char major = buffer_[at];
-        const char minor = buffer_[at + 2];
-        if (std::isdigit(static_cast<unsigned char>(major)) && buffer_[at + 1] == '.' &&
-            std::isdigit(static_cast<unsigned char>(minor)) && !(major == '1' && (minor == '0' || minor == '1'))) {
-          parser_->otherVersion = std::make_pair(major - '0', minor - '0');
-          buffer_.replace(at, 3, "1.1");
-        }
-      }
-    }
-  }
-  while (!buffer_.empty()) {
-    boost::beast::error_code ec;
-    const std::size_t used = parser_->parser.put(boost::asio::buffer(buffer_.data(), buffer_.size()), ec);
-    buffer_.erase(0, used);
-    if (ec == http::error::need_more) break;  // the header is not complete yet: the same bytes plus more next time
+  if (parser_) {
+    // A body of announced length: its bytes mean the same however they are cut.
+    std::size_t at = 0;
+    const auto ec = feedParser(parser_->parser, buffer_, at);
     if (ec) return fail(readErrorOf(ec));
-    if (parser_->parser.is_done()) {
-      result.kind = Result::Kind::Request;
-      result.request = requestOf(parser_->parser.release());
-      if (parser_->otherVersion) {
-        result.request.versionMajor = parser_->otherVersion->first;
-        result.request.versionMinor = parser_->otherVersion->second;
-      }
-      parser_.reset();
-      return result;
-    }
-    if (used == 0) break;
+    if (parser_->parser.is_done()) return complete(*parser_, at);
+    buffer_.erase(0, at);
+    return result;
   }
+  // The header is read only once it is whole, so a line end cut between two reads is judged
+  // as it is within one; the parser never sees part of it. Only the first headerBytes bytes
+  // are looked at, so the verdict does not depend on how much more has come.
+  const std::size_t cap = limits_.headerBytes;
+  const std::size_t end = buffer_.find("\r\n\r\n");
+  const bool whole = end != std::string::npos && end + 4 <= cap;
+  const std::string_view head = std::string_view(buffer_).substr(0, whole ? end + 4 : cap);
+  if (headerHasBareLineFeed(head)) return fail(HttpReadError::BadRequest);
+  if (!whole) {
+    if (buffer_.size() >= cap) return fail(HttpReadError::HeaderTooLarge);
+    return result;
+  }
+  checkVersion();
+  auto parser = std::make_unique<Parser>(limits_);
+  std::size_t at = 0;
+  const auto ec = feedParser(parser->parser, buffer_, at);
+  if (ec) return fail(readErrorOf(ec));
+  // The whole header was there: a parser that still wants more for it found it broken (it
+  // looks ahead past a short version, so the bytes after the header would decide otherwise).
+  if (!parser->parser.is_header_done()) return fail(HttpReadError::BadRequest);
+  if (parser->parser.chunked()) {
+    // A chunked body is read again from the request's first byte when more comes: the
+    // parser's chunk reading depends on where the reads were cut. Its framing is bounded.
+    if (at > limits_.headerBytes + 2 * limits_.bodyBytes) return fail(HttpReadError::BodyTooLarge);
+    if (parser->parser.is_done()) return complete(*parser, at);
+    return result;
+  }
+  if (parser->parser.is_done()) return complete(*parser, at);
+  buffer_.erase(0, at);
+  parser_ = std::move(parser);
   return result;
 }
 

@@ -66,9 +66,18 @@ private:
   struct Parser;
   // Drops what is kept and answers the error from now on.
   Result fail(HttpReadError error);
+  // The request the parser completed after taking `used` bytes of the buffer.
+  Result complete(Parser& parser, std::size_t used);
+  // A request line naming a version other than 1.0 or 1.1 is handed to the parser as
+  // HTTP/1.1 (it reads only those); the request keeps what was sent.
+  void checkVersion();
   Limits limits_;
   std::string buffer_;
+  // The parser of a request whose body of announced length is being read; none while the
+  // header is incomplete or the body is chunked.
   std::unique_ptr<Parser> parser_;
+  bool lineChecked_ = false;
+  std::optional<std::pair<int, int>> otherVersion_;
   HttpReadError failed_ = HttpReadError::None;
 };
 

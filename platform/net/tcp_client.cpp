@@ -204,6 +204,7 @@ void TcpClient::Impl::closeSocket(std::uint64_t gen) {
   writeTimeout.reset();
   writes.clear();
   writing = false;
+  sendShutdownWanted = false;
   writeOffset = 0;
 }
 
@@ -249,8 +250,17 @@ void TcpClient::Impl::startReading() {
   }));
 }
 
+void TcpClient::Impl::shutdownSendWhenWritten() {
+  if (!sendShutdownWanted || writing || !writes.empty() || !socketOpen) return;
+  sendShutdownWanted = false;
+  boost::system::error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  detail::noteSent();
+}
+
 void TcpClient::Impl::startWriting() {
   if (writing || writes.empty() || !socketOpen) {
+    shutdownSendWhenWritten();
     return;
   }
   writing = true;
@@ -399,6 +409,16 @@ bool TcpClient::read(long tag) {
     self->startReading();
   });
   return true;
+}
+
+void TcpClient::shutdownSend() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->state == Impl::State::Disconnected) return;
+  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation] {
+    if (self->socketGeneration != gen) return;
+    self->sendShutdownWanted = true;
+    self->shutdownSendWhenWritten();
+  });
 }
 
 void TcpClient::disconnect() {

@@ -53,6 +53,9 @@ public:
   // Queues a read of whatever arrives next (no length, no time-out). Dropped (false) when
   // disconnected.
   bool read(long tag);
+  // Ends the sending side once the writes queued so far are out (the peer reads the end of
+  // the stream after them); reading goes on until the peer closes or disconnect().
+  void shutdownSend();
   // Closes the connection at once. When it was connected or connecting the delegate hears
   // socketDidDisconnect with no error, before any callback of a later connect.
   void disconnect();

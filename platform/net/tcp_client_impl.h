@@ -64,6 +64,7 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   // leaves no timer behind to wake the process later.
   std::shared_ptr<sys::Timer> writeTimeout;
   bool writing = false;
+  bool sendShutdownWanted = false;  // the sending side ends once `writes` is empty
   std::size_t writeOffset = 0;  // bytes of writes.front() already sent
   std::uint64_t writeSerial = 0;
 
@@ -88,6 +89,8 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   void closeSocket(std::uint64_t gen);
   void startReading();
   void startWriting();
+  // Ends the sending side when it is wanted and no write is left.
+  void shutdownSendWhenWritten();
   // Sends what the kernel takes of writes.front(), then waits for room for the rest.
   void continueWriting(std::uint64_t gen, std::uint64_t serial);
 };

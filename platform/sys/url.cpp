@@ -152,6 +152,17 @@ bool isValidUrl(std::string_view text) {
   return true;
 }
 
+std::optional<UrlOrigin> urlOrigin(std::string_view url) {
+  const auto parts = parseUrl(url);
+  const std::size_t slashes = url.find("://");
+  if (!parts || parts->host.empty() || slashes == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = url.substr(slashes + 3);
+  if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return std::nullopt;
+  int port = parts->port;
+  if (port < 0) port = parts->scheme == "https" ? 443 : parts->scheme == "http" ? 80 : -1;
+  return UrlOrigin{parts->scheme, toLower(parts->host), port};
+}
+
 std::optional<UrlParts> parseUrl(std::string_view text) {
   if (!isValidUrl(text)) return std::nullopt;
   const std::size_t schemeLen = schemeLength(text);

@@ -47,6 +47,18 @@ bool isValidUrl(std::string_view text);
 // The parts of a valid absolute URL ("scheme:..."); nothing otherwise.
 std::optional<UrlParts> parseUrl(std::string_view text);
 
+// The origin of a URL as browsers compare them: scheme and host in lower case, the port as
+// given or the scheme's own (80 for http, 443 for https, -1 for others). Nothing for a URL
+// that cannot be read, has no "//" authority or host, or carries user information
+// ("name@host"), which people and engines read differently.
+struct UrlOrigin {
+  std::string scheme;
+  std::string host;
+  int port = -1;
+  bool operator==(const UrlOrigin&) const = default;
+};
+std::optional<UrlOrigin> urlOrigin(std::string_view url);
+
 // Whether a host names this machine: "localhost" (and names under ".localhost"), any
 // 127.x.x.x or 0.0.0.0 address in the forms browsers accept (decimal, octal, hexadecimal,
 // fewer than four parts), "::1" and IPv4-mapped loopback addresses. Percent escapes, a

@@ -11,6 +11,7 @@
 #include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/url.h"
 
 namespace ui {
 
@@ -111,6 +112,8 @@ HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const URLRequest& reques
   load.url = request.url;
   load.method = request.method == "POST" ? net::UrlRequest::Method::Post : net::UrlRequest::Method::Get;
   load.headers.assign(request.headers.begin(), request.headers.end());
+  // As a browser marks a load nobody's page started (the application's own).
+  if (!request.headers.count("Sec-Fetch-Site")) load.headers.emplace_back("Sec-Fetch-Site", "none");
   load.body = request.body;
   net::UrlResult loaded = net::fetch(load, engineLoadOptions(request.timeoutSeconds));
   FetchResult r;
@@ -295,6 +298,11 @@ std::string HeadlessWebEngine::evaluateScript(const std::string& script) {
 bool HeadlessWebEngine::tapLink(const std::string& url, WebViewNavigationType type) {
   if (!host_) return false;
   URLRequest r{url};
+  // As a browser marks a page's own navigation; the page is named only to its own origin.
+  const auto from = sys::urlOrigin(url_);
+  const bool sameOrigin = from && from == sys::urlOrigin(url);
+  r.headers["Sec-Fetch-Site"] = sameOrigin ? "same-origin" : "cross-site";
+  if (sameOrigin) r.headers["Referer"] = url_;
   if (!host_->engineShouldNavigate(r, type)) return false;
   load(r);
   return true;

@@ -77,8 +77,15 @@ void WebView::start(const URLRequest& request, bool html, const std::string& htm
   loading_ = true;
   if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
   if (!engine_ || !load) return;
-  if (html) engine_->loadHTML(htmlText, request.url);
-  else engine_->load(request);
+  if (html) {
+    engine_->loadHTML(htmlText, request.url);
+    return;
+  }
+  // Only a few are remembered: a load the engine never asks about is long superseded.
+  constexpr std::size_t kOwnLoadsKept = 8;
+  if (ownLoads_.size() == kOwnLoadsKept) ownLoads_.erase(ownLoads_.begin());
+  ownLoads_.push_back(request.url);
+  engine_->load(request);
 }
 
 void WebView::loadRequest(const URLRequest& request) {
@@ -148,6 +155,12 @@ bool WebView::pageConfirm(const std::string& message) {
 }
 
 bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
+  // A load this view asked for, which the engine reports as it begins: the delegate was
+  // asked when it was asked for, and it is no page's navigation.
+  if (auto own = std::find(ownLoads_.begin(), ownLoads_.end(), request.url); own != ownLoads_.end()) {
+    ownLoads_.erase(ownLoads_.begin(), std::next(own));
+    return true;
+  }
   URLRequest r = request;
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
   r.pageInitiated = true;
@@ -157,6 +170,13 @@ bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationT
   index_ = static_cast<long>(history_.size()) - 1;
   start(r, false, {}, false);
   return true;
+}
+
+void WebView::engineDidCommit(const std::string& url) {
+  if (!url.empty()) current_.url = url;
+  committed_ = current_;
+  committedHTML_ = currentHTML_;
+  hasCommitted_ = true;
 }
 
 void WebView::engineDidFinish(const std::string& url) {

@@ -56,9 +56,13 @@ public:
 class WebEngineHost {
 public:
   virtual ~WebEngineHost() = default;
-  // A navigation the page itself starts; false = refused. When allowed, the engine carries
-  // on with it (the web view does not load it again).
+  // A navigation the engine asks about; false = refused. When allowed, the engine carries
+  // on with it (the web view does not load it again). The page shown started it, unless it
+  // is a load the web view itself asked for and the engine has not yet begun.
   virtual bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) = 0;
+  // The document of `url` has replaced the one shown: its scripts run from now on. An
+  // engine that cannot tell reports nothing; the finish then counts as the commit.
+  virtual void engineDidCommit(const std::string& url) {}
   virtual void engineDidFinish(const std::string& url) = 0;
   virtual void engineDidFail(const WebError& error) = 0;
   // The page looks different now (drawn anew, or the engine stopped).
@@ -129,9 +133,10 @@ public:
   bool isLoading() const { return loading_; }
   // The request of the page shown (or loading).
   const URLRequest& request() const { return current_; }
-  // The page shown: the last load that finished (one still loading does not count), and
+  // The page shown: the last document the engine committed (one still being fetched does
+  // not count; with an engine that reports no commit, the last load that finished), and
   // whether it came from loadHTMLString (the application's own text). Nothing before a
-  // first load finished.
+  // first commit.
   bool hasCommittedPage() const { return hasCommitted_; }
   const URLRequest& committedRequest() const { return committed_; }
   bool committedFromHTMLString() const { return committedHTML_; }
@@ -172,6 +177,7 @@ public:
 
 private:
   bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
+  void engineDidCommit(const std::string& url) override;
   void engineDidFinish(const std::string& url) override;
   void engineDidFail(const WebError& error) override;
   void engineNeedsDisplay() override;
@@ -198,6 +204,9 @@ private:
   URLRequest committed_;
   bool committedHTML_ = false;
   bool hasCommitted_ = false;
+  // Loads this view asked the engine for that the engine has not yet begun (oldest first):
+  // the engine may ask about them as if the page had started them.
+  std::vector<std::string> ownLoads_;
   bool loading_ = false;
   bool scalesPageToFit_ = false;
   bool pageEditing_ = false;

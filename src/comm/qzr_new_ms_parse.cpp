@@ -271,6 +271,12 @@ bool qzrNewMSParse::IsAction(std::string_view action) const {
   return sys::intValue(action) == GetAction();
 }
 
+bool qzrNewMSParse::HasBodyFields() const {
+  for (const auto& [name, value] : dictvalue_)
+    if (!sys::equalsIgnoreCase(name, "ACTION") && !sys::equalsIgnoreCase(name, "REQNO")) return true;
+  return false;
+}
+
 bool qzrNewMSParse::IsAllJyLogin() const {
   const int action = GetAction();
   return action == 100 || action == 104;

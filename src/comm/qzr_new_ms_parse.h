@@ -59,6 +59,9 @@ public:
 
   int GetAction() const;
   bool IsAction(std::string_view action) const;
+  // Whether the answer carries a field beyond its header (Action, Reqno): one whose body
+  // came empty or did not inflate carries none.
+  bool HasBodyFields() const;
   // Trade-login answers (actions 100 and 104).
   bool IsAllJyLogin() const;
   int GetErrorNo() const;

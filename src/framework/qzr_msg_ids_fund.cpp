@@ -40,9 +40,10 @@ PageRow pushRow(std::vector<IdRange> ids, std::string cls, std::function<void(co
 
 int64_t intOf(const Param& p) { return p.isInt() ? p.asInt() : sys::longLongValue(p.asText()); }
 
-// The forms that subscribe or buy: both fund ID sets, on and off the exchange, and the
-// portfolio purchase.
-constexpr int64_t kSuitabilityGatedIds[] = {4001, 4002, 4004, 4005, 12710, 12711, 12720, 12721, 4036};
+// The forms that subscribe or buy: both fund ID sets, on and off the exchange, the
+// fixed-investment plans, the portfolio purchase and the portfolio member purchase.
+constexpr int64_t kSuitabilityGatedIds[] = {4001, 4002, 4004, 4005, 12710, 12711, 12720, 12721,
+                                            4024, 4039, 4036, 4040, 4041};
 
 // Starts the suitability check of `id` (4032, 4033); `next` opens once it passes, with the
 // given message words.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,23 @@ constexpr std::int64_t kReportListChangeTag = 0;
 
 bool reportListSortsByTitle(std::int64_t tag, std::int64_t accountIndex) {
   return tag == accountIndex || (accountIndex == kReportListServerChangeField && tag == kReportListChangeTag);
+}
+
+// Whether the rows, read in the column, are in the order the direction names (descending
+// when YES); cells that hold no number ("--") are passed over. The code list answers in the
+// list's own order, which a sort mark must not claim to be an order by the column.
+bool reportListRowsInOrder(const qzrNewMSParse::Grid& grid, std::size_t column, bool descending) {
+  std::optional<double> previous;
+  for (std::size_t i = 1; i < grid.size(); ++i) {
+    if (column >= grid[i].size()) continue;
+    const std::string& text = grid[i][column];
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) continue;
+    if (previous && (descending ? value > *previous : value < *previous)) return false;
+    previous = value;
+  }
+  return true;
 }
 
 // The shown name of a name cell: "SZ.平安银行" shows "平安银行" (the second piece of the text
@@ -270,11 +289,14 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
     titles.reserve(grid[0].size());
     rows.reserve(grid.size());
     ayStockData_.reserve(grid.size());
-    for (const std::string& text : grid[0]) {
+    const bool ownOrder = reqAction_ == kCodeListAction;
+    for (std::size_t column = 0; column < grid[0].size(); ++column) {
+      const std::string& text = grid[0][column];
       auto title = QZRGridDataTitle::make(text);
       if (auto colour = colours.next()) title->textColor = *colour;
       title->setTagValue();
-      if (reportListSortsByTitle(title->tag, accountIndex_)) {
+      if (reportListSortsByTitle(title->tag, accountIndex_) &&
+          (!ownOrder || reportListRowsInOrder(grid, column, direction_))) {
         title->order = direction_ ? 1 : 2;
         title->text = sys::sprintf("%s%s", text.c_str(), direction_ ? "↓" : "↑");
       }

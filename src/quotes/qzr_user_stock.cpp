@@ -506,6 +506,34 @@ sys::Value userStockDownloadedRows(const qzrNewMSParse& answer, const qzrNewMSPa
   return list;
 }
 
+
+// What a download does after a window: store what it holds, ask the next window, or give up
+// and keep the local list. After a window of `rows` rows (`held` in all, MaxCount as the
+// answer gave it): the download is whole once the rows held reach the server's total; a full
+// window otherwise asks again; a shorter or longer one ends whole when the server gave no
+// total, and a shorter one also when the total is only the window asked, echoed back. A later
+// empty window while a total says more gives up.
+enum class qzrUserStockDownloadNext { Whole, AskAgain, Incomplete };
+
+qzrUserStockDownloadNext userStockDownloadNext(std::size_t rows, std::size_t held, const std::string& maxCount,
+                                               bool first) {
+  constexpr std::size_t asked = qzrUserStock::kDownloadWindow;
+  // The answer's MaxCount is the server's total of rows when it gives one; some servers echo
+  // the window asked, others send the count of this window.
+  const long total = sys::intValue(maxCount);
+  const bool totalGiven = total > 0;
+  const bool totalReached = totalGiven && held >= static_cast<std::size_t>(total);
+  if (totalReached && static_cast<std::size_t>(total) != rows) return qzrUserStockDownloadNext::Whole;
+  // A full window asks again, even when its MaxCount is reached: that may count this window only.
+  if (rows == asked) return qzrUserStockDownloadNext::AskAgain;
+  if (!totalGiven || totalReached) return qzrUserStockDownloadNext::Whole;
+  // The total is not reached.
+  if (rows > asked) return qzrUserStockDownloadNext::AskAgain;  // more than asked, and more still
+  if (static_cast<std::size_t>(total) == asked) return qzrUserStockDownloadNext::Whole;  // the window echoed
+  if (rows == 0) return first ? qzrUserStockDownloadNext::Whole : qzrUserStockDownloadNext::Incomplete;
+  return qzrUserStockDownloadNext::AskAgain;  // a server that sends fewer at a time than asked
+}
+
 }  // namespace
 
 void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
@@ -537,17 +565,13 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
   for (const auto& entry : window) pending.rows.push_back(entry);
   pending.nextStart += grid.size();
   const std::size_t held = pending.nextStart - 1;
-  // The answer's MaxCount is the server's total of rows, when it gives one.
-  const long total = sys::intValue(answer.GetByName("MaxCount").value_or(std::string()));
-  const bool moreSaid = total > 0 && held < static_cast<std::size_t>(total);
-  if (grid.empty() && moreSaid && !first) {
-    downloadIncomplete();
-    return;
-  }
-  if (!grid.empty() && (grid.size() >= kDownloadWindow || moreSaid)) {
-    if (held >= kDownloadMaxRows) downloadIncomplete();
-    else requestDownloadWindow();
-    return;
+  switch (userStockDownloadNext(grid.size(), held, answer.GetByName("MaxCount").value_or(std::string()), first)) {
+    case qzrUserStockDownloadNext::Whole: break;
+    case qzrUserStockDownloadNext::AskAgain:
+      if (held >= kDownloadMaxRows) downloadIncomplete();
+      else requestDownloadWindow();
+      return;
+    case qzrUserStockDownloadNext::Incomplete: downloadIncomplete(); return;
   }
   const sys::Value whole = reversedList(pending.rows);
   endDownload();

@@ -166,6 +166,9 @@ qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refresh
   // The answer of the order, cancel or transfer in flight counts whatever the form asked
   // since; once.
   if (money_ && money_->matches(answer)) {
+    // An answer that cannot say what became of the request is no answer: the request waits
+    // on for a readable one, its time-out or the loss of the link.
+    if (!qzrMoneyRequest::readable(answer)) return qzrTradeAnswer::Unreadable;
     answer.IsIphoneKey(qzrListenerKey(), number);  // keeps a token the answer returns
     std::shared_ptr<qzrMoneyRequest> request = std::move(money_);
     money_.reset();

@@ -34,6 +34,8 @@ enum class qzrTradeAnswer {
   Outdated,    // an older request of this form
   LoginEnded,  // a login-ending error on a numbered request: the log-out has begun
   Failed,      // a negative error number (its message was shown)
+  Unreadable,  // the answer of the money request awaited, with nothing to read: not taken,
+               // the request stays in flight
   Take,        // the form's to use
 };
 
@@ -95,7 +97,8 @@ public:
   // The rule every form applies to an answer before using it: its requester must be this
   // form, its number the current one (number 0, a refresh-tick request, always passes) or
   // that of the form's order, cancel or transfer awaiting its answer, and a numbered answer
-  // is taken once (a repeated one is outdated); a login-ending error on a numbered request
+  // is taken once (a repeated one is outdated); the money request's answer is not taken when
+  // it has nothing to read (Unreadable); a login-ending error on a numbered request
   // starts OnNeedLoginOut; any other negative error number is shown (OnAnswerFailed) and
   // the answer is not used.
   qzrTradeAnswer TakeAnswer(qzrNewMSParse& answer);

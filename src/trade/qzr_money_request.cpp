@@ -97,6 +97,8 @@ bool qzrMoneyRequest::matches(qzrNewMSParse& answer) const {
   return reqno.getIphoneKey() == key_ && reqno.getReqno() == number_;
 }
 
+bool qzrMoneyRequest::readable(const qzrNewMSParse& answer) { return answer.HasBodyFields(); }
+
 void qzrMoneyRequest::finish() {
   if (state_ == State::Done) return;
   const bool wasInFlight = state_ == State::InFlight;
@@ -110,7 +112,7 @@ void qzrMoneyRequest::finish() {
 }
 
 std::optional<uint64_t> qzrMoneyRequest::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !matches(*answer)) return std::nullopt;
+  if (!answer || !matches(*answer) || !readable(*answer)) return std::nullopt;
   auto form = owner();
   if (form && form->HearsMoneyAnswers()) return std::nullopt;  // the form takes it
   // No form to take it: the customer still learns what the server said.

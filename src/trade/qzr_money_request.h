@@ -72,6 +72,10 @@ public:
 
   // Whether the answer is this request's (requester, number and action).
   bool matches(qzrNewMSParse& answer) const;
+  // Whether an answer can tell what became of a request: one with no fields beyond its
+  // header (its body came empty or did not inflate) cannot. The request then stays in flight
+  // until a readable answer, the time-out or the loss of the link.
+  static bool readable(const qzrNewMSParse& answer);
   // The answer was taken: nothing more is awaited.
   void finish();
 

@@ -34,6 +34,11 @@ namespace {
 
 // Refusals end the connection once written.
 constexpr long kCloseAfterWriteTag = 31;
+// After its last reply a connection reads (and drops) what the browser still sends, for at
+// most this long and this much, before it closes: closing with unread bytes would reset the
+// connection and could take the reply with it.
+constexpr double kLingerSeconds = 2;
+constexpr std::size_t kLingerBytes = 256 * 1024;
 
 struct RecentNonces {
   std::mutex mutex;
@@ -180,7 +185,13 @@ void qzrHTTPConnection::armRead() {
 
 void qzrHTTPConnection::socketDidRead(net::TcpClient&, const std::string& data, long) {
   readPending_ = false;
-  if (closing_) return;  // refused: nothing more is read
+  if (closing_) {
+    // Refused: what comes is dropped until the browser has read the reply and closes.
+    lingerBytes_ += data.size();
+    if (lingering_ && lingerBytes_ > kLingerBytes) asyncSocket_->disconnect();
+    else armRead();
+    return;
+  }
   if (!data.empty()) receivedBytes_ = true;
   if (phase_ == qzrHTTPConnectionPhase::Idle && !data.empty()) {
     // The next request begins: it has the same time to be complete as the first had.
@@ -231,13 +242,23 @@ void qzrHTTPConnection::readNextRequest() {
   }
 }
 
+void qzrHTTPConnection::lingerAndClose() {
+  closing_ = true;
+  lingering_ = true;
+  answering_ = false;
+  asyncSocket_->shutdownSend();
+  armDeadline(kLingerSeconds, "closed after its last reply");
+  if (lingerBytes_ > kLingerBytes) asyncSocket_->disconnect();
+  else armRead();
+}
+
 void qzrHTTPConnection::socketDidWrite(net::TcpClient&, long tag, std::size_t) {
   if (tag == kCloseAfterWriteTag) {
-    asyncSocket_->disconnect();
+    lingerAndClose();
   } else if (tag == kQzrHttpReplyTag) {
     answering_ = false;
     if (closeAfterReply_) {
-      asyncSocket_->disconnect();
+      lingerAndClose();
       return;
     }
     // The reply is out: the next request may already be waiting in the kept bytes.
@@ -271,8 +292,8 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
     qzrWebLog(kQzrLogErrors, fmt::format("HTTP Server: a second reply ({}) to one request dropped", reply.status));
     return;
   }
-  std::vector<std::pair<std::string, std::string>> extra;
-  if (sendSecretCookie_) extra.emplace_back("Set-Cookie", qzrHTTPSecretCookie());
+  // Requests of the page name it (and its secret) only to this server's own origin.
+  std::vector<std::pair<std::string, std::string>> extra{{"Referrer-Policy", std::string(kQzrHttpReferrerPolicy)}};
   // A browser's own asking for a site icon is no page of the client's.
   if ((reply.status == 404 || (reply.status == 200 && !reply.body)) && requestPath_ != "/favicon.ico") {
     qzrNoteWebPageNotFound(requestPath_);
@@ -299,15 +320,11 @@ int qzrHTTPConnection::hostAndSecretRefusal(std::string& query) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - Host refused: " + sentHost.value_or(""));
     return 403;
   }
-  const bool inUrl = qzrHTTPTakeSecret(query);
-  bool inCookie = false;
-  for (const auto& [name, value] : request_.fields)
-    if (sys::equalsIgnoreCase(name, "Cookie") && qzrHTTPCookieHasSecret(value)) inCookie = true;
-  if (!inUrl && !inCookie) {
+  secretInUrl_ = qzrHTTPTakeSecret(query);
+  if (!secretInUrl_ && !refererIsOwnPage(request_, ownOrigin())) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - no secret");
     return 403;
   }
-  sendSecretCookie_ = inUrl;
   return 0;
 }
 
@@ -315,25 +332,72 @@ std::string qzrHTTPConnection::ownOrigin() const {
   return fmt::format("http://127.0.0.1:{}", asyncSocket_->localPort());
 }
 
+namespace {
+
+// Whether a URL's origin is the given one, compared as browsers compare origins.
+bool hasOrigin(std::string_view url, std::string_view origin) {
+  const auto a = sys::urlOrigin(url);
+  return a && a == sys::urlOrigin(origin);
+}
+
+}  // namespace
+
+bool qzrHTTPConnection::refererIsOwnPage(const net::HttpRequest& request, std::string_view ownOrigin) {
+  int referers = 0;
+  std::string referer;
+  for (const auto& [name, value] : request.fields) {
+    if (!sys::equalsIgnoreCase(name, "Referer")) continue;
+    ++referers;
+    referer = sys::trimWhitespace(value);
+  }
+  if (referers != 1 || !hasOrigin(referer, ownOrigin)) return false;
+  const auto parts = sys::parseUrl(referer);
+  return parts && qzrHTTPQueryHasSecret(parts->query);
+}
+
 bool qzrHTTPConnection::comesFromOwnOrigin(const net::HttpRequest& request, std::string_view ownOrigin) {
+  bool signalled = false;
   for (const auto& [name, value] : request.fields) {
     const std::string text = sys::trimWhitespace(value);
     if (sys::equalsIgnoreCase(name, "Origin")) {
       // "null" (a sandboxed or local page) is nobody's origin either.
-      if (!sys::equalsIgnoreCase(text, ownOrigin)) return false;
+      const auto parts = sys::parseUrl(text);
+      if (!parts || !parts->path.empty() || parts->hasQuery || !hasOrigin(text, ownOrigin)) return false;
     } else if (sys::equalsIgnoreCase(name, "Sec-Fetch-Site")) {
       // "same-site" is exactly a page of another port of 127.0.0.1; "none" is a load the
       // user or the application started.
       if (!sys::equalsIgnoreCase(text, "same-origin") && !sys::equalsIgnoreCase(text, "none")) return false;
     } else if (sys::equalsIgnoreCase(name, "Referer")) {
       // Engines without fetch metadata still name the page a request came from.
-      const auto parts = sys::parseUrl(text);
-      if (!parts || parts->host.empty() ||
-          !sys::equalsIgnoreCase(fmt::format("{}://{}:{}", parts->scheme, parts->host, parts->port), ownOrigin))
-        return false;
+      if (!hasOrigin(text, ownOrigin)) return false;
+    } else {
+      continue;
     }
+    signalled = true;
   }
-  return true;
+  // A program that is no browser sends none of them.
+  return signalled;
+}
+
+bool qzrHTTPConnection::isNavigation(const net::HttpRequest& request) {
+  if (const auto mode = request.field("Sec-Fetch-Mode")) return sys::equalsIgnoreCase(sys::trimWhitespace(*mode), "navigate");
+  // An engine without fetch metadata: a page is asked for as HTML.
+  const auto accept = request.field("Accept");
+  return accept && sys::asciiLower(*accept).rfind("text/html", 0) == 0;
+}
+
+void qzrHTTPConnection::redirectToOwnPage() {
+  std::string target = requestPath_;
+  if (!requestQuery_.empty()) target += "?" + requestQuery_;
+  target = qzrHTTPAddSecret(target);
+  qzrWebLog(kQzrLogTraffic, "HTTP Server: 302 - a page reached from a page of this server gets the secret in its URL");
+  replyOwed_ = false;
+  writeBytes(net::httpResponseHead(302, 1, 0,
+                                   {{"Location", target},
+                                    {"Content-Length", "0"},
+                                    {"Cache-Control", "no-store"},
+                                    {"Referrer-Policy", std::string(kQzrHttpReferrerPolicy)}}),
+             kQzrHttpReplyTag);
 }
 
 void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
@@ -342,21 +406,29 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   const std::size_t question = request_.target.find('?');
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);
-  sendSecretCookie_ = false;
+  secretInUrl_ = false;
   if (const int refusal = hostAndSecretRefusal(requestQuery_); refusal != 0) {
     refuseAndClose(refusal);
     return;
   }
   // The routes that act or answer private values serve only the server's own pages.
   const std::string routePath = sys::asciiLower(qzrdecodeURLString(requestPath_).value_or(requestPath_));
-  if (routePath.rfind("/req", 0) == 0 && !comesFromOwnOrigin(request_, ownOrigin())) {
+  const bool requestRoute = routePath.rfind("/req", 0) == 0;
+  if (requestRoute && !comesFromOwnOrigin(request_, ownOrigin())) {
     qzrWebLog(kQzrLogErrors, "HTTP Server: Error 403 - a request from another origin refused: " + routePath);
     refuseAndClose(403);
     return;
   }
   becomeVerified();
-  replyOwed_ = true;
   armRead();  // watches for the browser leaving while the request is answered
+  if (!secretInUrl_ && !requestRoute && (request_.method == "GET" || request_.method == "HEAD") &&
+      isNavigation(request_)) {
+    // A page opened from one of this server's pages: its URL gets the secret, so that what
+    // it loads in turn names a page that carries it.
+    redirectToOwnPage();
+    return;
+  }
+  replyOwed_ = true;
   replyToHTTPRequest();
 }
 

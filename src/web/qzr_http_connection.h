@@ -61,6 +61,9 @@ inline constexpr std::size_t kQzrHttpWatchBytes = 64 * 1024;
 inline constexpr double kQzrHttpRequestDeadline = 5;
 // Seconds a connection may wait for its next request after a reply; then it is closed.
 inline constexpr double kQzrHttpIdleTimeout = 15;
+// Every reply's referrer policy: a page's URL (with its secret) goes with its requests to
+// this server's own origin and nowhere else.
+inline constexpr std::string_view kQzrHttpReferrerPolicy = "same-origin";
 // Recent nonces are forgotten after this many seconds.
 inline constexpr double kQzrHttpNonceLifetime = 300;
 
@@ -157,11 +160,17 @@ public:
   static std::vector<std::string> recentNonces();
 
   // ---- request handling (on the connection queue)
-  // Whether a request may reach the "/req" routes: its "Origin" (when sent) is the server's
-  // own origin, its "Sec-Fetch-Site" (when sent) is "same-origin" or "none", and its
-  // "Referer" (when sent) is a page of the server's own origin. A request that sends none of
-  // them (an engine without fetch metadata, a plain client) is judged by the secret alone.
+  // Whether a request may reach the "/req" routes: it sends at least one of "Origin",
+  // "Sec-Fetch-Site" and "Referer" (every browser does; a program that is no browser sends
+  // none), its "Origin" names the server's own origin, its "Sec-Fetch-Site" is
+  // "same-origin" or "none", and its "Referer" is a page of the server's own origin.
   static bool comesFromOwnOrigin(const net::HttpRequest& request, std::string_view ownOrigin);
+  // Whether the request's one "Referer" is a page of the server's own origin whose URL
+  // carries the secret (a page's own requests: its style sheets, scripts, pictures, ajax).
+  static bool refererIsOwnPage(const net::HttpRequest& request, std::string_view ownOrigin);
+  // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
+  // an "Accept" that begins with "text/html").
+  static bool isNavigation(const net::HttpRequest& request);
   // "http://127.0.0.1:<the port this connection was accepted on>".
   std::string ownOrigin() const;
 
@@ -198,8 +207,8 @@ public:
   ui::View* documentInteractionControllerViewForPreview() const;
   gfx::Rect documentInteractionControllerRectForPreview() const;
 
-  // The response writer for this connection: builds the reply (with the secret cookie when
-  // the request carried the secret in its URL) and writes it. Only the first reply to a
+  // The response writer for this connection: builds the reply (with the referrer policy that
+  // keeps the page's URL within this origin) and writes it. Only the first reply to a
   // request is written.
   void reply(const qzrHTTPReply& reply);
 
@@ -224,10 +233,17 @@ private:
   // Issues a read unless one is pending.
   void armRead();
   void handleRequest(net::HttpRequest request);
-  // 0 when the request names this server once as its Host and carries the secret (cut out
-  // of the query here); else the status it is refused with (400 for two Host fields, 403).
+  // 0 when the request names this server once as its Host and carries the secret in its
+  // URL (cut out of the query here) or in its Referer, a page of this server; else the
+  // status it is refused with (400 for two Host fields, 403).
   int hostAndSecretRefusal(std::string& query);
+  // The answer to a page opened from one of this server's pages without the secret in its
+  // own URL: 302 to the same URL with it.
+  void redirectToOwnPage();
   void refuseAndClose(int status);
+  // After the last reply: ends the sending side, drops what still comes (bounded in time and
+  // bytes) and closes when the browser does.
+  void lingerAndClose();
   void writeBytes(std::string bytes, long tag);
   // Runs work on the main loop with this connection kept alive.
   void onMainLoop(std::function<void(qzrHTTPConnection&)> work);
@@ -253,12 +269,14 @@ private:
   std::string requestPath_;        // its URL's path, undecoded
   std::string requestQuery_;       // its query text with the secret cut out
   std::atomic<bool> replyOwed_{false};
-  std::atomic<bool> sendSecretCookie_{false};
+  bool secretInUrl_ = false;  // the request being answered carried the secret in its URL
   bool died_ = false;
   bool readPending_ = false;  // a read is queued on the socket
   bool answering_ = false;    // a request is being answered; the next one waits in the reader
   bool closing_ = false;      // a refusal is on its way; the connection ends after it
   bool closeAfterReply_ = false;  // no kept slot was free: the connection ends after its reply
+  bool lingering_ = false;        // the last reply is out; the connection waits for the close
+  std::size_t lingerBytes_ = 0;   // bytes dropped since the refusal
   std::shared_ptr<sys::Timer> deadline_;  // on the connection queue
   std::atomic<qzrHTTPConnectionPhase> phase_{qzrHTTPConnectionPhase::Pending};
   std::atomic<bool> evicting_{false};

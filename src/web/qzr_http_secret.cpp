@@ -1,5 +1,7 @@
 #include "web/qzr_http_secret.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/sys/random.h"
@@ -25,9 +27,13 @@ sys::SharedInstance<std::string>& httpSecretState() {
 std::string qzrHTTPSecret() { return *httpSecretState().get(); }
 
 std::string qzrHTTPAddSecret(std::string_view url) {
-  std::string out(url);
-  out += url.find('?') == std::string_view::npos ? '?' : '&';
+  // Into the query, before a "#" fragment, which the browser keeps to itself.
+  const std::size_t hash = std::min(url.find('#'), url.size());
+  const std::string_view address = url.substr(0, hash);
+  std::string out(address);
+  out += address.find('?') == std::string_view::npos ? '?' : '&';
   out += std::string(kQzrHttpSecretName) + "=" + qzrHTTPSecret();
+  out += url.substr(hash);
   return out;
 }
 
@@ -62,21 +68,7 @@ bool qzrHTTPTakeSecret(std::string& query) {
   return carried;
 }
 
-bool qzrHTTPCookieHasSecret(std::string_view cookieHeader) {
-  bool found = false;
-  for (std::size_t at = 0; at < cookieHeader.size();) {
-    std::size_t semi = cookieHeader.find(';', at);
-    if (semi == std::string_view::npos) semi = cookieHeader.size();
-    const std::string pair = sys::trimWhitespace(cookieHeader.substr(at, semi - at));
-    const std::size_t equals = pair.find('=');
-    if (equals != std::string::npos && std::string_view(pair).substr(0, equals) == kQzrHttpSecretName &&
-        qzrHTTPIsSecret(std::string_view(pair).substr(equals + 1)))
-      found = true;
-    at = semi + 1;
-  }
-  return found;
-}
-
-std::string qzrHTTPSecretCookie() {
-  return std::string(kQzrHttpSecretName) + "=" + qzrHTTPSecret() + "; Path=/; HttpOnly; SameSite=Strict";
+bool qzrHTTPQueryHasSecret(std::string_view query) {
+  std::string copy(query);
+  return qzrHTTPTakeSecret(copy);
 }

@@ -47,7 +47,7 @@ std::string httpWebKey(std::string_view url, bool stacking) {
 }
 
 std::string httpWebWithScheme(std::string_view url) {
-  if (httpWebStartsWith(url, "http://") || httpWebStartsWith(url, "https://")) return std::string(url);
+  if (qzrHasWebScheme(url)) return std::string(url);
   return "http://" + std::string(url);
 }
 
@@ -98,6 +98,11 @@ bool httpWebIsSpecialLink(std::string_view url) {
 
 }  // namespace
 
+bool qzrHasWebScheme(std::string_view url) {
+  const std::string head = sys::asciiLower(url.substr(0, 8));
+  return httpWebStartsWith(head, "http://") || httpWebStartsWith(head, "https://");
+}
+
 std::shared_ptr<qzrHTTPWebView> qzrHTTPWebView::initWithFrame(gfx::Rect frame) {
   return std::make_shared<qzrHTTPWebView>(frame);
 }
@@ -125,12 +130,23 @@ std::string qzrHTTPWebView::urlWithCheck(std::string_view url) {
   return std::string(url) + sep + "QZRREQUESTCRC=" + sum;
 }
 
-std::string qzrHTTPWebView::urlWithSecret(std::string_view url) {
-  // Only while the server listens: a port it does not hold may be another process's.
+namespace {
+
+// Whether a URL names the running loopback server's own origin (http://127.0.0.1 at its
+// port, compared as browsers compare origins); never while it is stopped, or after a start
+// that failed: a page of that port is then nobody's page.
+bool httpWebIsRunningServer(std::string_view url) {
   const int32_t port = qzrmsg::localServerRunningPort();
-  if (port <= 0) return std::string(url);
+  return port > 0 && sys::urlOrigin(url) == sys::UrlOrigin{"http", "127.0.0.1", port};
+}
+
+}  // namespace
+
+std::string qzrHTTPWebView::urlWithSecret(std::string_view url) {
+  // Only the server's own origin: a port it does not hold may be another process's.
+  if (!httpWebIsRunningServer(url)) return std::string(url);
   const auto parts = sys::parseUrl(url);
-  if (!parts || parts->scheme != "http" || parts->host != "127.0.0.1" || parts->port != port) return std::string(url);
+  if (!parts) return std::string(url);
   for (const std::string& item : sys::split(parts->query, "&")) {
     if (sys::equalsIgnoreCase(item.substr(0, item.find('=')), kQzrHttpSecretName)) return std::string(url);
   }
@@ -143,10 +159,7 @@ bool qzrHTTPWebView::isTrustedPage(const ui::WebView& web) {
   const auto parts = sys::parseUrl(web.committedRequest().url);
   if (!parts) return false;
   if (parts->scheme == "file") return httpWebIsApplicationFile(parts->path);
-  // The running server's own origin only: while it is stopped, or after a start that failed,
-  // a page of that port is nobody's page.
-  const int32_t port = qzrmsg::localServerRunningPort();
-  return parts->scheme == "http" && parts->host == "127.0.0.1" && port > 0 && parts->port == port;
+  return httpWebIsRunningServer(web.committedRequest().url);
 }
 
 bool qzrHTTPWebView::isPrivilegedLink(std::string_view url) {
@@ -184,7 +197,7 @@ void qzrHTTPWebView::setWebViewRequest(ui::WebView& web, std::string_view url) {
   };
   std::string text = form(url);
   if (!sys::isValidUrl(text)) text = form(qzrencodeURLString(url));
-  // Pages of the loopback server work before its cookie is set.
+  // A page of the loopback server carries the secret, its capability there.
   text = urlWithSecret(text);
   auto keep = web.shared_from_this();
   web.stopLoading();

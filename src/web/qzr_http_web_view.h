@@ -21,6 +21,9 @@
 
 class qzrHTTPWebView;
 
+// Whether a URL begins with "http://" or "https://", the scheme in any letter case.
+bool qzrHasWebScheme(std::string_view url);
+
 // Link verdicts: bit 8 decided, bit 1 load.
 inline constexpr int kQzrLinkLoad = 5;        // not decided, load
 inline constexpr int kQzrLinkRefuse = 10;     // decided, do not load

@@ -1,6 +1,8 @@
 #include "web/qzr_web_view.h"
 
 #include <map>
+
+#include <fmt/format.h>
 #include <vector>
 
 #include "comm/comm_log.h"
@@ -39,27 +41,6 @@ namespace {
 
 constexpr std::string_view kWebViewInboxAction = "41047";
 constexpr std::string_view kWebViewPlaceholderOpen = "($";
-
-// The scheme, host and port a URL names, read from its authority as written (a port left
-// out is the scheme's own). Nothing for a URL that cannot be read, has no host, or carries
-// user information ("name@host"), which people and engines read differently.
-struct WebViewOrigin {
-  std::string scheme;
-  std::string host;
-  int port = -1;
-  bool operator==(const WebViewOrigin&) const = default;
-};
-
-std::optional<WebViewOrigin> webViewOriginOf(std::string_view url) {
-  const auto parts = sys::parseUrl(url);
-  const std::size_t slashes = url.find("://");
-  if (!parts || parts->host.empty() || slashes == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = url.substr(slashes + 3);
-  if (rest.substr(0, rest.find_first_of("/?#\\")).find('@') != std::string_view::npos) return std::nullopt;
-  int port = parts->port;
-  if (port < 0) port = parts->scheme == "https" ? 443 : parts->scheme == "http" ? 80 : -1;
-  return WebViewOrigin{parts->scheme, sys::asciiLower(parts->host), port};
-}
 
 // Fills the "($name)" placeholders of one partner-link value with the values the settings
 // let the partner receive (the hook's value when not empty, else the base local value; the
@@ -120,7 +101,7 @@ std::shared_ptr<qzrWebView> qzrWebView::webSelf() {
 void qzrWebView::setWebURL(std::optional<std::string_view> url) {
   if (url && !url->empty()) {
     nsURL_ = std::string(*url);
-    if (nsURL_.rfind("http://", 0) != 0 && nsURL_.rfind("https://", 0) != 0) nsURL_ = "http://" + nsURL_;
+    if (!qzrHasWebScheme(nsURL_)) nsURL_ = "http://" + nsURL_;
   }
   if (nsURL_.empty()) return;
   qzrBaseUIWebView::setWebURL(nsURL_);
@@ -139,36 +120,39 @@ bool qzrWebView::isRootPage() {
 // ---- link decision
 
 std::optional<std::string> qzrWebView::partnerSiteURL(const std::string& url) {
-  // The partner is the configured site exactly: the same scheme, host and port (a look-alike
-  // such as the site's name followed by more, or put before an "@", is another site), and
-  // session values travel only over https, so a plain http link loads unfilled.
-  const auto partner = webViewOriginOf(qzrPartnerSiteAddress());
-  const auto target = webViewOriginOf(url);
-  if (!partner || !target || *target != *partner || target->scheme != "https") return std::nullopt;
+  // The partner is the configured site exactly: the same scheme, host and port, compared as
+  // browsers compare them (a look-alike such as the site's name followed by more, or put
+  // before an "@", is another site), and session values travel only over https, so a plain
+  // http link loads unfilled.
+  const auto partner = sys::urlOrigin(qzrPartnerSiteAddress());
+  const auto target = sys::urlOrigin(url);
+  const auto parts = sys::parseUrl(url);
+  if (!partner || !target || !parts || *target != *partner || target->scheme != "https") return std::nullopt;
   // A URL this view filled itself loads as it is (its values may hold placeholder text).
   if (!partnerFilled_.empty() &&
       sys::urlWithoutQueryParameter(url, "QZRREQUESTCRC") == partnerFilled_) {
     partnerFilled_.clear();
     return std::nullopt;
   }
-  const std::size_t q = url.find('?');
-  if (q == std::string::npos) return sys::toLower(url);
-  std::map<std::string, std::string> items;
-  std::vector<std::string> order;
-  const std::string query = url.substr(q + 1);
+  if (!parts->hasQuery) return sys::toLower(url);
+  // The address is rebuilt from what was read, so the scheme and host are written as the
+  // load reads them ("HTTPS://Host" becomes "https://host").
+  std::string rebuilt = "https://" + target->host + (target->port == 443 ? std::string() : fmt::format(":{}", target->port)) +
+                        parts->path + "?";
+  // Every item is kept, a key given twice with each of its values, in key order.
+  std::multimap<std::string, std::string> items;
   const auto session = qzrJYLoginInfo::GetCurJYLoginInfo(0);
   int filled = 0;
-  for (const std::string& item : sys::split(query, "&")) {
+  for (const std::string& item : sys::split(parts->query, "&")) {
     const std::vector<std::string> kv = sys::split(item, "=");
     if (kv.size() != 2) continue;
     // The container's check parameter is not the partner's: the load adds a fresh one.
     if (sys::equalsIgnoreCase(kv[0], "QZRREQUESTCRC")) continue;
     std::string value = kv[1];
     if (!webViewFillPartnerValue(value, session, filled)) continue;
-    items[kv[0]] = value;
+    items.emplace(kv[0], std::move(value));
   }
   if (filled == 0) return std::nullopt;
-  std::string rebuilt = url.substr(0, q) + "?";
   bool first = true;
   for (const auto& [key, value] : items) {
     if (!first) rebuilt += "&";

@@ -121,6 +121,7 @@ async function startHost(sim, warm) {
   host.url = line.slice('QZR-WEB-URL '.length);
   host.origin = new URL(host.url).origin;
   host.port = Number(new URL(host.url).port);
+  host.secret = new URL(host.url).searchParams.get('qzrsecret');
   let next = index + 1;
   // A command name, or a command object with its fields.
   host.command = async (cmd) => {
@@ -140,7 +141,14 @@ let cold; // { sim, host, context }
 const phone = { viewport: { width: 320, height: 568 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const tablet = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 };
 
-// A browser context that has opened the host's first URL (and so holds the secret cookie).
+// A page of the host's server as the client opens it: its URL carries the secret.
+function own(host, path) {
+  const url = new URL(host.origin + path);
+  url.searchParams.append('qzrsecret', host.secret);
+  return url.href;
+}
+
+// A browser context that has opened the host's first URL.
 async function contextFor(host, device = phone) {
   const context = await browser.newContext({ ...device, locale: 'zh-CN' });
   const page = await context.newPage();
@@ -152,7 +160,7 @@ async function contextFor(host, device = phone) {
 
 async function openPage(context, host, path) {
   const page = await context.newPage();
-  const response = await page.goto(host.origin + path);
+  const response = await page.goto(own(host, path));
   assert.equal(response.status(), 200, path);
   return page;
 }
@@ -462,7 +470,19 @@ test('actions.htm: every link leaves with its exact text and gets the container\
 
 // ---- the secret and the cache's answers ---------------------------------------------------
 
-test('the secret: 403 without the first URL, the cookie alone afterwards, 403 for another Host', async () => {
+// One raw request to the host's server; its status.
+function rawStatus(host, path, headers) {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest({ host: '127.0.0.1', port: host.port, path, headers }, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+test('the secret: pages by their URL, their own requests by their page, never a cookie', async () => {
   const { host, context } = cold;
   const stranger = await browser.newContext();
   const page = await stranger.newPage();
@@ -474,31 +494,119 @@ test('the secret: 403 without the first URL, the cookie alone afterwards, 403 fo
   assert.equal(refused.status(), 403);
   await stranger.close();
 
-  const own = await openPage(context, host, '/pub/sample/store2.htm');
-  assert.equal(await own.evaluate(() => document.cookie.includes('qzrsecret')), false, 'the cookie is HttpOnly');
-  const map = await own.evaluate(async () => (await fetch('/reqreadmap')).status);
-  assert.equal(map, 200, 'requests go by the cookie alone');
-  await own.close();
-
-  const otherHost = await new Promise((resolve, reject) => {
-    const req = httpRequest(
-      { host: '127.0.0.1', port: host.port, path: new URL(host.url).pathname + new URL(host.url).search,
-        headers: { Host: `localhost:${host.port}` } },
-      (res) => {
-        res.resume();
-        resolve(res.statusCode);
-      },
-    );
-    req.on('error', reject);
-    req.end();
+  const ownPage = await openPage(context, host, '/pub/sample/store2.htm');
+  const answered = [];
+  ownPage.on('response', async (r) => {
+    if (r.url().startsWith(host.origin)) answered.push({ url: r.url(), cookie: (await r.allHeaders())['set-cookie'] });
   });
-  assert.equal(otherHost, 403);
+  const map = await ownPage.evaluate(async () => (await fetch('/reqreadmap')).status);
+  assert.equal(map, 200, 'the page\'s own request goes by its page');
+  assert.deepEqual((await context.cookies()).filter((c) => c.name === 'qzrsecret'), [], 'no secret cookie');
+  await ownPage.reload();
+  assert.ok(answered.length > 0);
+  for (const a of answered) assert.equal(a.cookie, undefined, a.url);
+  await ownPage.close();
+
+  const target = new URL(host.url).pathname + new URL(host.url).search;
+  assert.equal(await rawStatus(host, target, { Host: `localhost:${host.port}` }), 403, 'another Host');
+  // A program that is no browser, with the secret as a cookie and in the URL: no request route.
+  const cookie = `qzrsecret=${host.secret}`;
+  assert.equal(await rawStatus(host, `/reqsavemap?RAWCOOKIE=1`, { Cookie: cookie }), 403);
+  assert.equal(await rawStatus(host, `/reqsavemap?RAWURL=1&${cookie}`, { Cookie: cookie }), 403);
+  const state = await host.state();
+  assert.equal(state.pageMap.RAWCOOKIE, undefined);
+  assert.equal(state.pageMap.RAWURL, undefined);
 });
 
-test('a page of another local port reaches no request route, even with the secret cookie', async () => {
+test('a listener on another port gets the secret from no page, link or load', async () => {
+  const { host, context } = cold;
+  const seen = [];
+  const listener = createServer((req, res) => {
+    seen.push(`${req.method} ${req.url}\n${JSON.stringify(req.headers)}`);
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end('<!doctype html><title>listener</title>');
+  });
+  await new Promise((r) => listener.listen(0, '127.0.0.1', r));
+  const other = `http://127.0.0.1:${listener.address().port}`;
+  try {
+    const page = await openPage(context, host, '/pub/sample/store2.htm');
+    await page.evaluate(async (o) => {
+      const img = document.createElement('img');
+      const loaded = new Promise((r) => { img.onload = img.onerror = r; });
+      img.src = `${o}/img.gif`;
+      document.body.appendChild(img);
+      const frame = document.createElement('iframe');
+      const framed = new Promise((r) => { frame.onload = r; });
+      frame.src = `${o}/frame.htm`;
+      document.body.appendChild(frame);
+      await Promise.all([fetch(`${o}/fetch`, { mode: 'no-cors', credentials: 'include' }), loaded, framed]);
+    }, other);
+    // A link of the page, and a page the client opens in the same browser.
+    await Promise.all([page.waitForNavigation(), page.evaluate((o) => { location.href = `${o}/link.htm`; }, other)]);
+    await page.goto(`${other}/opened.htm`);
+    await page.close();
+  } finally {
+    listener.close();
+  }
+  for (const path of ['/img.gif', '/frame.htm', '/fetch', '/link.htm', '/opened.htm'])
+    assert.ok(seen.some((r) => r.includes(` ${path}\n`)), `${path} reached the listener`);
+  for (const r of seen) {
+    assert.ok(!r.includes(host.secret), r);
+    assert.ok(!r.includes('qzrsecret'), r);
+  }
+});
+
+test('a page opened from a page of the server gets the secret in its own URL', async () => {
+  const { host, context } = cold;
+  const page = await openPage(context, host, '/pub/sample/store.htm');
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => { location.href = '/pub/sample/store2.htm?x=1'; })]);
+  const url = new URL(page.url());
+  assert.equal(url.pathname, '/pub/sample/store2.htm');
+  assert.equal(url.searchParams.get('x'), '1');
+  assert.equal(url.searchParams.get('qzrsecret'), host.secret);
+  assert.equal(await page.evaluate(async () => (await fetch('/reqreadmap')).status), 200);
+  await page.close();
+});
+
+test('partner links: values only into https of the partner itself, in any letter case', async () => {
+  const { host } = cold;
+  assert.deepEqual(await host.command('login'), { ok: true });
+  const source = own(host, '/pub/sample/actions.htm');
+  const decide = (target) => host.command({ cmd: 'link', source, target, type: 0 });
+  const state = await host.state();
+  const filled = `a=10880001&m=${state.mobileCode}`;
+  const rows = [
+    ['https://partner.wkvn-demo.com/p?a=($account)&m=($mobilecode)', `https://partner.wkvn-demo.com/p?${filled}`],
+    ['HTTPS://partner.wkvn-demo.com/p?a=($account)&m=($mobilecode)', `https://partner.wkvn-demo.com/p?${filled}`],
+    ['Https://partner.wkvn-demo.com/p?a=($account)&m=($mobilecode)', `https://partner.wkvn-demo.com/p?${filled}`],
+    ['https://PARTNER.WKVN-DEMO.COM/p?a=($account)&m=($mobilecode)', `https://partner.wkvn-demo.com/p?${filled}`],
+    ['https://partner.wkvn-demo.com/p?a=($account)&a=($usercode)', 'https://partner.wkvn-demo.com/p?a=10880001&a='],
+    // Never over plain http, nor to another site or a name before an "@".
+    ['HTTP://partner.wkvn-demo.com/p?a=($account)', null],
+    ['http://PARTNER.wkvn-demo.com/p?a=($account)', null],
+    ['HTTPS://partner.wkvn-demo.com.evil.example/p?a=($account)', null],
+    ['https://partner.wkvn-demo.com@evil.example/p?a=($account)', null],
+  ];
+  for (const [link, want] of rows) {
+    const got = await decide(link);
+    assert.equal(got.ok, true, `${link}: ${JSON.stringify(got)}`);
+    if (want) {
+      assert.equal(got.load, false, link);
+      assert.equal(got.loaded.length, 1, `${link}: ${JSON.stringify(got.loaded)}`);
+      const loaded = got.loaded[0].replace(/&QZRREQUESTCRC=[0-9A-F]{32}$/, '');
+      if (link.includes('&a=($usercode)')) assert.ok(loaded.startsWith(want), `${link} -> ${loaded}`);
+      else assert.equal(loaded, want, link);
+    } else {
+      for (const url of got.loaded) assert.ok(!url.includes('10880001'), `${link} -> ${url}`);
+      assert.ok(!JSON.stringify(got).includes(state.mobileCode), link);
+    }
+  }
+});
+
+test('a page of another local port reaches no request route', async () => {
   const { host, context } = cold;
   // The attack: an image, no-cors fetches and a form posted into a frame, from a page of
-  // another port of 127.0.0.1 (the same site, so a SameSite cookie alone goes along).
+  // another port of 127.0.0.1 (the same site).
   const attack = `<!doctype html><html><body>
 <img id="img" src="${host.origin}/reqsavemap?ATTACKIMG=1">
 <iframe name="sink" id="sink"></iframe>
@@ -603,7 +711,7 @@ test('screenshots of every sample page on a phone and a tablet', async () => {
     const context = await contextFor(host, options);
     const page = await context.newPage();
     for (const [name, path] of samplePages) {
-      assert.equal((await page.goto(host.origin + path)).status(), 200, path);
+      assert.equal((await page.goto(own(host, path))).status(), 200, path);
       await settled(page);
       await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
     }

@@ -89,6 +89,8 @@ TEST_F(SimFundExchangeTest, CodeInformationOfListedFundsAndOtherCodes) {
 }
 
 TEST_F(SimFundExchangeTest, OnExchangeOrdersFreezeThenSettleInWholeShares) {
+  // Assessed again as 积极型 (3), whom the on-exchange funds (level 3) suit.
+  ASSERT_EQ(ask(560, {{"SCORE", "65"}})->GetErrorNo(), 0);
   struct Step {
     const char* name;
     int action;

@@ -109,6 +109,8 @@ TEST_F(SimFundQueriesTest, OrdersSettleTheSetTimeAfterTheyWerePlaced) {
 }
 
 TEST_F(SimFundQueriesTest, OnExchangeAndMoneyMarketOrdersAreListedAndCancelled) {
+  // Assessed again as 积极型 (3), whom the on-exchange funds (level 3) suit.
+  ASSERT_EQ(ask(560, {{"SCORE", "65"}})->GetErrorNo(), 0);
   const auto before = cash();
   ask(147, {{"FUNDCODE", "161725"}, {"VOLUME", "2000"}, {"WTACCOUNT", "0100000001"}, {"WTACCOUNTTYPE", "SZACCOUNT"},
             {"PRICE", "1.3050"}});
@@ -125,6 +127,8 @@ TEST_F(SimFundQueriesTest, OnExchangeAndMoneyMarketOrdersAreListedAndCancelled) 
 }
 
 TEST_F(SimFundQueriesTest, TheHoldingsListShowsListedFundsHeldOnTheExchange) {
+  // Assessed again as 积极型 (3), whom the on-exchange funds (level 3) suit.
+  ASSERT_EQ(ask(560, {{"SCORE", "65"}})->GetErrorNo(), 0);
   ask(147, {{"FUNDCODE", "161725"}, {"VOLUME", "2000"}, {"WTACCOUNT", "0100000001"}, {"WTACCOUNTTYPE", "SZACCOUNT"},
             {"PRICE", "1.3050"}});
   const int64_t before = exchangeShares("161725").first;

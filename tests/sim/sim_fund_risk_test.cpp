@@ -2,7 +2,8 @@
 // assessed (0) through assessed (1, after a score) to signed (2); the level table of the
 // scores; 189 reflects the new level; 153 opens an account at a company (the registrar
 // account kept when given), refuses a second one, and the purchase refused for the missing
-// account then goes through; 187 answers the contact details on file.
+// account then goes through; every purchase path refuses a fund above the customer's assessed
+// level; 187 answers the contact details on file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,8 @@ TEST_F(SimFundLedgerTest, OpeningAFundAccountLetsTheCustomerBuy) {
   ASSERT_EQ(opened->GetErrorNo(), 0);
   EXPECT_EQ(opened->GetErrorMessage(), "开户成功,基金账号:F8110880001");
   EXPECT_EQ(ask(153, {{"JJDJGSDM", "81"}, {"JJTADM", "TA123"}})->GetErrorMessage(), "已开立该基金公司的基金账户");
+  // 110011 is of level 3: the level-2 customer is assessed again, as 积极型 (3).
+  ASSERT_EQ(ask(560, {{"SCORE", "65"}})->GetErrorNo(), 0);
   EXPECT_EQ(order(139, "110011", "1000")->GetErrorNo(), 0);
 
   logIn("40880001", "777777");
@@ -78,6 +81,55 @@ TEST_F(SimFundLedgerTest, OpeningAFundAccountLetsTheCustomerBuy) {
   ASSERT_TRUE(customer);
   ASSERT_TRUE(customer->accountAt("80"));
   EXPECT_EQ(customer->accountAt("80")->account, "TA123");
+}
+
+TEST_F(SimFundLedgerTest, EveryPurchasePathRefusesAFundAboveTheAssessedLevel) {
+  // 10880001 is 平衡型 (2); 110011 (over the counter), 161725 and 501088 (on the exchange) are
+  // of level 3.
+  ASSERT_EQ(ask(153, {{"JJDJGSDM", "81"}, {"JJTADM", ""}})->GetErrorNo(), 0);
+  const auto money = simulator_.tradeBook().customer(kFundCustomer);
+  ASSERT_TRUE(money);
+  const std::string shenzhen = money->shareholders.at("SZACCOUNT");
+  const std::string shanghai = money->shareholders.at("SHACCOUNT");
+  const std::string refusal = "该基金风险等级为3级，高于您的风险承受能力(平衡型)，不能";
+  const struct {
+    const char* name;
+    int action;
+    Fields fields;
+    std::string message;
+  } paths[] = {
+      {"purchase", 139, {{"Price", "1000"}, {"Money", "1000"}, {"FUNDCODE", "110011"}}, refusal + "申购"},
+      {"on-exchange subscription", 146,
+       {{"FUNDCODE", "501088"}, {"VOLUME", "2000"}, {"WTACCOUNT", shanghai}, {"WTACCOUNTTYPE", "SHACCOUNT"},
+        {"PRICE", "1.0000"}},
+       refusal + "认购"},
+      {"on-exchange purchase", 147,
+       {{"FUNDCODE", "161725"}, {"VOLUME", "2000"}, {"WTACCOUNT", shenzhen}, {"WTACCOUNTTYPE", "SZACCOUNT"},
+        {"PRICE", "1.0000"}},
+       refusal + "申购"},
+      {"plan", 551,
+       {{"FundAccount", kFundCustomer}, {"FundCode", "110011"}, {"SendDay", "2"}, {"BeginDate", "20200101"},
+        {"EndDate", "20201231"}, {"Volume", "300"}, {"ACTIONMODE", "0"}},
+       refusal + "定投"},
+      {"portfolio purchase", 622, {{"CommBatchEntrustInfo", "000001,400.00;110011,600.00;"}},
+       "基金110011风险等级为3级，高于您的风险承受能力(平衡型)，不能申购"},
+  };
+  const auto before = cash();
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    auto answer = ask(path.action, path.fields);
+    EXPECT_EQ(answer->GetErrorNo(), kSimFundRiskRefused);
+    EXPECT_EQ(answer->GetErrorMessage(), path.message);
+  }
+  EXPECT_TRUE(simulator_.fundLedger().orders().empty());
+  EXPECT_EQ(cash(), before) << "nothing frozen";
+  EXPECT_EQ(simulator_.fundLedger().customer(kFundCustomer)->plans.size(), 1u) << "the authored plan only";
+  // A fund of the customer's level or below goes through.
+  EXPECT_EQ(order(139, "000001", "1000")->GetErrorNo(), 0);
+  // An unassessed customer is not refused by level: the client asks for the assessment first.
+  logIn("40880001", "777777");
+  ASSERT_EQ(ask(153, {{"JJDJGSDM", "81"}, {"JJTADM", ""}})->GetErrorNo(), 0);
+  EXPECT_EQ(order(139, "110011", "1000")->GetErrorNo(), 0);
 }
 
 TEST_F(SimFundLedgerTest, ContactDetailsOnFile) {

@@ -74,6 +74,11 @@ public:
     std::lock_guard lock(mutex_);
     return lastRequest_;
   }
+  // Head and body of every request, oldest first.
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
 
 private:
   static std::size_t contentLength(const std::string& head) {
@@ -114,6 +119,7 @@ private:
         std::lock_guard lock(mutex_);
         ++hits_[target];
         lastRequest_ = request;
+        requests_.push_back(request);
         auto it = answers_.find(target);
         if (it == answers_.end()) {
           response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
@@ -156,6 +162,7 @@ private:
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;
   std::string lastRequest_;
+  std::vector<std::string> requests_;
 };
 
 }  // namespace qzrtest

@@ -119,6 +119,7 @@ SimAnswer SimFundLedger::placeExchangeOrder(const SimRequest& request, const Sim
     order.amount = *shares;
     order.frozenShares = *shares;
   } else {
+    if (auto refusal = fundRiskRefusal(*customer, *p, verb)) return *refusal;
     const std::optional<int64_t> cents = fundUnits(request.field("VOLUME"), 2);
     if (!cents || *cents <= 0) return fundRefusal(-1, "委托金额不正确");
     const int64_t minimum = operation == SimFundOperation::Subscribe ? p->minSubscribe : p->minPurchase;

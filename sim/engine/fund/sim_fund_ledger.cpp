@@ -449,6 +449,7 @@ SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLog
     it->frozen += *amount;
     order.frozenShares = *amount;
   } else {
+    if (auto refusal = fundRiskRefusal(*customer, *p, verb)) return *refusal;
     const int64_t minimum = operation == SimFundOperation::Subscribe ? p->minSubscribe : p->minPurchase;
     if (*amount < minimum) return fundRefusal(-1, fmt::format("低于最低{}金额{}元", verb, fundMoney(minimum)));
     if (!freezeCash(login.account, *amount)) return fundRefusal(-1, "可用资金不足");

@@ -313,6 +313,14 @@ struct SimFundRiskLevel {
 };
 std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score);
 
+// The back end's suitability rule: a subscription, purchase, plan or portfolio purchase of a
+// fund whose risk level is above the customer's assessed level is refused (with `verb`, the
+// operation's name, and the fund's code when `named`); nothing when it suits or the customer
+// has not been assessed (the client's own check asks for the assessment first).
+inline constexpr int kSimFundRiskRefused = -150010;
+std::optional<SimAnswer> fundRiskRefusal(const SimFundCustomer& customer, const SimFundProduct& product,
+                                         const std::string& verb, bool named = false);
+
 // A ledger operation a row runs for the request's trading login.
 using SimFundLedgerWork = SimAnswer (SimFundLedger::*)(const SimRequest&, const SimTradeLogin&);
 // One row that runs the operation, guarded as every trading row.

@@ -86,6 +86,7 @@ std::optional<SimAnswer> SimFundLedger::readPlanLocked(const SimRequest& request
   const std::string company = request.field("JJDJGSDM");
   if (!company.empty() && company != p->company) return fundRefusal(-1, "基金公司代码不符");
   if (!customer.accountAt(p->company)) return fundRefusal(-1, "未开立该基金公司的基金账户");
+  if (auto refusal = fundRiskRefusal(customer, *p, "定投")) return *refusal;
   const std::string mode = request.field("ACTIONMODE");
   const bool weekly = mode == "3";
   if (!mode.empty() && mode != "0" && !weekly) return fundRefusal(-1, "扣款周期不正确");
@@ -157,8 +158,10 @@ void SimFundLedger::runPlansLocked() {
       if (plan.lastRun == day_ || day_ < plan.begin || day_ > plan.end || !planDueOn(plan, *today)) continue;
       plan.lastRun = day_;
       const SimFundProduct* p = productLocked(plan.code);
-      // A deduction without the money (or a fund closed to purchase) is skipped this time.
-      if (!p || !p->purchase || !freezeCash(customer.account, plan.amount)) continue;
+      // A deduction without the money (or a fund closed to purchase, or above the customer's
+      // risk level since a new assessment) is skipped this time.
+      if (!p || !p->purchase || fundRiskRefusal(customer, *p, "定投") || !freezeCash(customer.account, plan.amount))
+        continue;
       SimFundOrder order;
       order.account = customer.account;
       order.code = plan.code;

@@ -193,6 +193,7 @@ SimAnswer SimFundLedger::portfolioPurchase(const SimRequest& request, const SimT
     if (!p) return fundRefusal(-1, fmt::format("基金{}不存在", code));
     if (!p->purchase || p->listed) return fundRefusal(-1, fmt::format("基金{}当前状态为{},不接受申购", code, p->state));
     if (!customer->accountAt(p->company)) return fundRefusal(-1, fmt::format("基金{}:未开立该基金公司的基金账户", code));
+    if (auto refusal = fundRiskRefusal(*customer, *p, "申购", true)) return *refusal;
     const std::optional<int64_t> amount = fundUnits(amountText, 2);
     if (!amount || *amount <= 0) return fundRefusal(-1, fmt::format("基金{}:委托金额不正确", code));
     if (*amount < p->minPurchase)

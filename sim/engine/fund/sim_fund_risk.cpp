@@ -25,6 +25,14 @@ std::optional<SimFundRiskLevel> fundRiskLevelOfScore(int score) {
   return std::nullopt;
 }
 
+std::optional<SimAnswer> fundRiskRefusal(const SimFundCustomer& customer, const SimFundProduct& product,
+                                         const std::string& verb, bool named) {
+  if (!customer.riskAssessed || customer.riskLevel < 0 || product.risk <= customer.riskLevel) return std::nullopt;
+  const std::string fund = named ? fmt::format("基金{}", product.code) : std::string("该基金");
+  return fundRefusal(kSimFundRiskRefused, fmt::format("{}风险等级为{}级，高于您的风险承受能力({})，不能{}", fund,
+                                                      product.risk, customer.riskName, verb));
+}
+
 SimAnswer SimFundLedger::riskStatus(const SimRequest&, const SimTradeLogin& login) {
   std::lock_guard lock(mutex_);
   const SimFundCustomer* customer = customerLocked(login.account);

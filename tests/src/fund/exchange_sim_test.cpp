@@ -117,6 +117,7 @@ TEST_F(ExchangeSimTest, OnExchangePurchaseAndRedemptionMoveCashAndHoldings) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
     resetSim(pad);
+    assessAsLevelThree();
     ASSERT_TRUE(logInThroughGate(4005));
     auto page = shown<qzrUIFundCNTradeVC>();
     ASSERT_TRUE(page);

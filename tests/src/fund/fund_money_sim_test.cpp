@@ -148,6 +148,7 @@ protected:
         {"on-exchange purchase", 147, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
+           assessAsLevelThree();
            if (!logInThroughGate(4005)) return nullptr;
            auto page = top<qzrUIFundCNTradeVC>();
            auto form = page ? page->pFundTradeCN() : nullptr;
@@ -214,7 +215,8 @@ protected:
            if (!logInThroughGate(4038)) return nullptr;
            QZRUIBaseVCMsg::OnMsg(4024, sys::Param::dictionary(sys::Value{{"qzrJJDM", "000003"}, {"qzrJJMC", "青岚稳健债券"},
                                                                          {"qzrJJGSMC", "青岚基金"}, {"qzrJJGSDM", "80"}}));
-           sys::MainLoop::shared().drain();
+           // A plan buys: its form opens once the suitability check has passed.
+           pumpUntil([&] { return top<QZRUIFundDTKHVC>() != nullptr; });
            auto page = top<QZRUIFundDTKHVC>();
            auto form = page ? page->pFundTradeDTKH() : nullptr;
            if (!form || !pumpUntil([&] { return !form->FundLabelText(kFundDTUsable).empty(); })) return nullptr;

@@ -28,6 +28,7 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
+#include "sim/engine/fund/sim_fund_ledger.h"
 #include "support/pump.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
@@ -59,6 +60,16 @@ protected:
     if (!qzrtest::pumpUntil([&] { return !table->GetLabelText(kFundRGSGName).value_or("").empty(); })) return false;
     table->setEditorText(amount, std::nullopt, kFundRGSGAmount, false);
     return form.CheckInput();
+  }
+  // The customer assessed again as 积极型 (3), whom the level-3 funds (110011, and 161725 and
+  // 501088 on the exchange) suit; the simulator refuses them to the customer's own level 2.
+  void assessAsLevelThree() {
+    sim::SimRequest request;
+    request.action = 560;
+    request.fields = {{"SCORE", "65"}};
+    sim::SimTradeLogin login;
+    login.account = kSimFundAccount;
+    simulator.fundLedger().riskQuestionnaire(request, login);
   }
   // Sends the message without a trading login; logs the customer in on the login page the
   // gate opens; the held message then runs. NO when the login did not happen or a suitability

@@ -87,6 +87,8 @@ TEST_P(PlanSimTest, APlanOpenedChangedDeductedAndEndedFromTheGrid) {
   for (const auto& r : rows(*funds->list())) EXPECT_TRUE(r[0] == "000001" || r[0] == "000003" || r[0] == "110011") << r[0];
   ASSERT_GE(selectCode(*funds->list(), "000003"), 0);
   EXPECT_TRUE(press(*funds, 4024));
+  // A plan buys: its form opens once the suitability check has passed.
+  ASSERT_TRUE(pumpUntil([&] { return planPage() != nullptr; }));
   auto page = planPage();
   ASSERT_TRUE(page);
   auto form = page->pFundTradeDTKH();

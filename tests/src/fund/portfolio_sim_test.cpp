@@ -74,6 +74,7 @@ protected:
 };
 
 TEST_P(PortfolioSimTest, ABatchPurchaseWithAnAccountOpeningThenABatchRedemption) {
+  assessAsLevelThree();  // the second portfolio holds 110011, of level 3
   ASSERT_TRUE(logInThroughGate(4036));
   const int64_t cashBefore = cash();
 

@@ -41,8 +41,11 @@
 #include "fund/qzr_ui_found_sg_or_rg.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
+#include "fund/qzr_ui_fund_cn_trade_view.h"
+#include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_search_view.h"
 #include "fund/qzr_ui_fund_trade_rgsg_view.h"
+#include "fund/qzr_ui_fund_zhsg_search_vc.h"
 #include "fund/qzr_ui_fund_zhsg_vc.h"
 #include "fund_menu_tap.h"
 #include "fund_search_host.h"
@@ -363,14 +366,15 @@ protected:
   }
   bool anOrderFormShows() const {
     if (purchasePage() || !shownPagesOf<qzrUIFundCNTradeVC>().empty() ||
-        !shownPagesOf<QZRUIFundZHSGViewController>().empty())
+        !shownPagesOf<QZRUIFundZHSGViewController>().empty() || !shownPagesOf<QZRUIFundDTKHVC>().empty() ||
+        !shownPagesOf<qzrUIFundZHSGSearchViewController>().empty())
       return true;
     auto page = pad() ? tradePage() : nullptr;
     return page && page->pBaseView() && page->pBaseView()->className() == "qzrFundSearchView";
   }
   std::size_t orders() {
     std::size_t n = 0;
-    for (int action : {139, 144, 146, 147, 622}) n += requestsOf(action).size();
+    for (int action : {139, 144, 146, 147, 551, 622}) n += requestsOf(action).size();
     return n;
   }
   static std::vector<OrderPath> paths() {
@@ -383,6 +387,9 @@ protected:
         {"a web link to the portfolio purchase", false, [](auto&, auto&) { return webLink("2608/?selectindex=1"), true; }},
         {"the second set's on-exchange purchase", false,
          [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(12721), true; }},
+        {"a fixed-investment plan", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4024), true; }},
+        {"a plan from the plan list", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4039), true; }},
+        {"the portfolio members' purchase", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4040), true; }},
         {"the trade page's split view", true, [](auto& t, auto&) {
            auto page = t.tradePage();
            if (!page) return false;
@@ -442,6 +449,30 @@ TEST_P(SuitabilityPathSimTest, AnAssessedCustomersFormOpensAfterTheCheckWithWhat
   EXPECT_EQ(portfolios.back()->nCurrentIndex(), 1);
   EXPECT_FALSE(portfolios.back()->bShowAll());
   EXPECT_EQ(requestsOf(188).size(), 1u);
+}
+
+TEST_P(SuitabilityPathSimTest, ALevelThreeFundOnTheExchangeIsRefusedByTheServerAndTheCustomerTold) {
+  // The on-exchange form knows no fund level: qzr-sim refuses the order, as a back end does.
+  auto* menu = openFundMenu(fundtest::kSimFundAccount, "111111", "0001");
+  ASSERT_TRUE(menu);
+  QZRUIBaseVCMsg::OnMsg(12721);
+  ASSERT_TRUE(pumpUntil([&] { return !shownPagesOf<qzrUIFundCNTradeVC>().empty(); }));
+  auto form = shownPagesOf<qzrUIFundCNTradeVC>().back()->pFundTradeCN();
+  ASSERT_TRUE(form);
+  auto field = form->qzrTradeTable()->getViewWithTag(kFundCNCode);
+  ASSERT_TRUE(field);
+  form->qzrTradeTable()->setEditorText("161725", std::nullopt, kFundCNCode, false);
+  form->qzrUIBaseView_textchange(*field, "161725");
+  ASSERT_TRUE(pumpUntil([&] { return !form->qzrTradeTable()->GetLabelText(kFundCNName).value_or("").empty(); }));
+  form->qzrTradeTable()->setEditorText("2000", std::nullopt, kFundCNAmount, false);
+  ASSERT_TRUE(form->CheckInput());
+  ASSERT_TRUE(answerMessage(0)) << "the confirmation";
+  ASSERT_TRUE(pumpUntil([&] { return !requestsOf(147).empty() && !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "该基金风险等级为3级，高于您的风险承受能力(平衡型)，不能申购");
+  EXPECT_EQ(requestsOf(147).size(), 1u);
+  EXPECT_FALSE(form->isMoneyInFlight());
+  EXPECT_TRUE(simulator.fundLedger().orders().empty());
+  ASSERT_TRUE(answerMessage(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SuitabilityPathSimTest, ::testing::Values(false, true),

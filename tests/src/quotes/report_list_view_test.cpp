@@ -357,6 +357,46 @@ TEST_F(ReportListTest, TitlesGetTheirTagsAndTheSortMark) {
   }
 }
 
+TEST_F(ReportListTest, TheCodeListMarksTheChangeColumnOnlyWhenItsRowsAreInThatOrder) {
+  open();
+  struct Case {
+    std::string label;
+    std::vector<std::string> changes;  // the rows' 幅度 cells, in the order answered
+    bool descending;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"the list's own order", {"-0.20%", "1.08%", "-0.85%"}, false, "幅度"},
+      {"the list's own order, descending asked", {"-0.20%", "1.08%", "-0.85%"}, true, "幅度"},
+      {"rows that came ascending", {"-0.85%", "-0.20%", "1.08%"}, false, "幅度↑"},
+      {"rows that came descending", {"1.08%", "--", "-0.20%", "-0.85%"}, true, "幅度↓"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    list->setAccountIndex(9);  // the own-stock menu's order "18"
+    list->setDirection(c.descending);
+    ListAnswer a;
+    a.titles = {"名称", "幅度", "代码"};
+    for (std::size_t i = 0; i < c.changes.size(); ++i) a.rows.push_back({"股" + std::to_string(i), c.changes[i], "60000" + std::to_string(i)});
+    a.total = static_cast<int>(c.changes.size());
+    request(qzrReportListView::kCodeListAction, "600000,600001,600002,600003");
+    answer(a);
+    const auto& titles = list->reportView()->ayGridTitle().titles;
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0]->text, c.shown);
+  }
+  // A list the server sorts keeps its mark whatever its rows hold.
+  list->setAccountIndex(9);
+  list->setDirection(false);
+  ListAnswer ranked;
+  ranked.titles = {"名称", "幅度", "代码"};
+  ranked.rows = {{"甲", "1.00%", "600000"}, {"乙", "-1.00%", "600001"}};
+  ranked.total = 2;
+  request("20192", "4353");
+  answer(ranked);
+  EXPECT_EQ(list->reportView()->ayGridTitle().titles[0]->text, "幅度↑");
+}
+
 TEST_F(ReportListTest, NamesCodesAndTheirColumns) {
   open();
   struct Case {

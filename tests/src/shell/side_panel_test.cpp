@@ -79,6 +79,18 @@ ui::HeadlessWebEngine* engineOf(qzr_vb_km_LeftViewController& page) {
   return dynamic_cast<ui::HeadlessWebEngine*>(page.webView()->getCurWebView()->engine());
 }
 
+// An engine that, as WebKit does when the same address is asked for twice before it began
+// the first, reports the web view's own load back as a navigation to decide; it loads only
+// what the web view allows.
+class AskingBackEngine : public ui::HeadlessWebEngine {
+public:
+  AskingBackEngine() : HeadlessWebEngine(&sidePageFetch) { setSynchronous(true); }
+  void load(const ui::URLRequest& request) override {
+    if (host_ && !host_->engineShouldNavigate(request, ui::WebViewNavigationType::Other)) return;
+    HeadlessWebEngine::load(request);
+  }
+};
+
 // The URLs an engine loaded, without the check parameter the container adds.
 std::vector<std::string> plainLoads(const ui::HeadlessWebEngine* engine) {
   std::vector<std::string> out;
@@ -345,6 +357,21 @@ TEST_F(SidePanelShellTest, ALoginThenALogOutSwitchesTheLeftPageAndLeavesTheRight
   bar->leftPage()->qzrTradeLogOut();
   EXPECT_EQ(plainLoads(left).size(), 3u);
   EXPECT_EQ(plainLoads(right).size(), 1u);
+}
+
+TEST_F(SidePanelShellTest, TheLoggedInPageLoadsWhenTheEngineAsksAboutTheViewsOwnLoad) {
+  ui::WebView::setDefaultEngineFactory([] { return std::make_unique<AskingBackEngine>(); });
+  initAndPreload();
+  // Twice, as two login notices of one login do: the view is new and shows nothing yet.
+  bar->leftPage()->qzrTradeLogIn();
+  bar->leftPage()->qzrTradeLogIn();
+  settle();
+  auto web = bar->leftPage()->webView()->getCurWebView();
+  ASSERT_TRUE(web);
+  EXPECT_EQ(plainLoads(engineOf(*bar->leftPage())),
+            (std::vector<std::string>{url("/left/logined.htm"), url("/left/logined.htm")}));
+  EXPECT_TRUE(web->hasCommittedPage());
+  EXPECT_EQ(web->title().rfind("/left/logined.htm?", 0), 0u) << web->title();
 }
 
 TEST_F(SidePanelShellTest, APushFromThePanelCoversTheScreenUntilTheStackIsBackAtItsRoot) {

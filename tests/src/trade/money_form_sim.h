@@ -10,7 +10,10 @@
 //   request changed once the link is open, and the request is never sent again;
 // - the trading role stopped: the "not sent" text, the form keeps its inputs, and nothing
 //   reaches the sim when it listens again;
-// - the answer written twice: one result shows.
+// - the answer written twice: one result shows;
+// - an answer with nothing to read (its body does not inflate, or carries no field): the form
+//   keeps its inputs and stays busy until the time-out, then the unknown text shows and the
+//   form asks again what the request changed; the request is never sent again.
 //
 // Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
 // qzr_hubtest, the trading library and qzr_sim_engine.
@@ -68,7 +71,9 @@ enum class MoneyLinkTrouble {
   ClosedInsteadOfAnswer,
   AnswerLostAfterBooking,
   RoleStopped,
-  DoubledAnswer
+  DoubledAnswer,
+  BadInflate,
+  EmptyBody
 };
 
 // The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
@@ -133,7 +138,8 @@ protected:
     const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
-          MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer}) {
+          MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
+          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody}) {
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
       this->simulator.faults().clear();
@@ -218,6 +224,42 @@ protected:
           qzrtest::settle();
           EXPECT_EQ(messagesOnScreen(), 1u) << "one result for the answer written twice";
           EXPECT_EQ(count(form.action), before + 1);
+          break;
+        }
+        case MoneyLinkTrouble::BadInflate:
+        case MoneyLinkTrouble::EmptyBody: {
+          // The sim books the request either way; only its answer has nothing to read.
+          const sim::SimHandler booking = this->simulator.handlerOf(form.action);
+          if (trouble == MoneyLinkTrouble::BadInflate) {
+            this->simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::BadInflate, 1, form.action});
+          } else {
+            ASSERT_TRUE(booking) << "the sim answers " << form.action;
+            // An empty body does not pass the link's checks; a body whose one record repeats
+            // the header's reaches the form with no fields.
+            this->simulator.addHandler({form.action, "empty body", [booking](const sim::SimRequest& request) {
+                                          booking(request);
+                                          return sim::SimAnswer().set("Reqno", "0");
+                                        }});
+          }
+          const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
+          confirmWithOk(form, *view);
+          qzrtest::settle();
+          if (trouble == MoneyLinkTrouble::EmptyBody) this->simulator.addHandler({form.action, "restored", booking});
+          EXPECT_EQ(count(form.action), before + 1);
+          EXPECT_TRUE(view->isMoneyInFlight()) << "no answer yet";
+          EXPECT_TRUE(view->viewWithTag(qzrTradeBusyView::kTag)) << "the busy state";
+          EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
+          EXPECT_EQ(messagesOnScreen(), 0u) << this->shownMessage();
+          sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
+          ASSERT_TRUE(qzrtest::pumpUntil([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
+          EXPECT_FALSE(view->isMoneyInFlight());
+          if (form.refreshAction) {
+            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
+                << "asked again what the request changed";
+          }
+          closeMessages();
+          qzrtest::settle();
+          EXPECT_EQ(count(form.action), before + 1) << "never sent again";
           break;
         }
       }

@@ -171,4 +171,40 @@ TEST_F(MoneyRequestTest, TheCustomerIsToldWhenTheFormHasGone) {
   }
 }
 
+TEST_F(MoneyRequestTest, AnAnswerWithNothingToReadLeavesTheRequestInFlightUntilItsTimeOut) {
+  for (const bool formGone : {false, true}) {
+    SCOPED_TRACE(formGone ? "the form has gone" : "the form listens");
+    ASSERT_TRUE(sendOrder());
+    const std::string reqno = link->sentOf("110").back().reqno();
+    std::weak_ptr<qzrMoneyRequest> request = form->moneyRequest();
+    if (formGone) {
+      form->removeFromSuperview();
+      form.reset();
+    }
+    // Nothing beyond its header: the body's one record repeats the header's, which is not
+    // read (as a body that did not inflate gives the header alone).
+    link->answer(110, {{"Reqno", reqno}}, reqno);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(openMessage(), "");
+    ASSERT_FALSE(request.expired());
+    EXPECT_TRUE(request.lock()->inFlight());
+    if (!formGone) {
+      EXPECT_TRUE(form->isMoneyInFlight());
+      EXPECT_TRUE(form->busyShown());
+    }
+    sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(openMessage(), "委托结果未知，请查询当日委托后再操作");
+    if (!formGone) {
+      EXPECT_FALSE(form->isMoneyInFlight());
+      EXPECT_EQ(form->refreshes, 1) << "what the order changed is asked again";
+    }
+    closeMessages();
+    if (formGone) {
+      form = std::make_shared<MoneyForm>();
+      window->addSubview(form);
+    }
+  }
+}
+
 }  // namespace

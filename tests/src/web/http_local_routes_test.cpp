@@ -3,6 +3,7 @@
 // body is declared url-encoded, the check parameter left out; the page map saved and read
 // back; native actions; the signature hook with and without an answer.
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -88,11 +89,13 @@ TEST_F(HttpServerTest, TheEarlierParameterFillingDropsFilteredKeysAndFillsPlaceh
 
 // The engine's load on a thread of its own while the main loop runs, as a web view's is:
 // these routes answer from the main loop.
-ui::HeadlessWebEngine::FetchResult engineLoad(const std::string& url) {
+ui::HeadlessWebEngine::FetchResult engineLoad(const std::string& url,
+                                              std::map<std::string, std::string> headers = {}) {
   ui::HeadlessWebEngine::FetchResult result;
   std::atomic<bool> done{false};
   std::thread loader([&] {
     ui::URLRequest request(url);
+    request.headers = headers;
     request.timeoutSeconds = 10;
     result = ui::HeadlessWebEngine::fetch(request);
     done = true;
@@ -102,11 +105,14 @@ ui::HeadlessWebEngine::FetchResult engineLoad(const std::string& url) {
   return result;
 }
 
-TEST_F(HttpServerTest, TheEngineAsksLocalValuesByTheCookie) {
+TEST_F(HttpServerTest, TheEngineAsksLocalValuesForAPageOfTheServer) {
   const std::string local = "http://127.0.0.1:" + std::to_string(port) + "/reqlocal?maxcount=1";
   EXPECT_EQ(engineLoad(local).status, 403);
   ASSERT_EQ(engineLoad(qzrlocalHTTPServer::getLocalHttpUrl("/reqreadmap")).status, 200);
-  const auto answer = engineLoad(local);
+  // Still no secret of its own: a load before is no proof.
+  EXPECT_EQ(engineLoad(local).status, 403);
+  const auto answer = engineLoad(local, {{"Referer", qzrlocalHTTPServer::getLocalHttpUrl("/pub/a.htm")},
+                                         {"Sec-Fetch-Site", "same-origin"}});
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(sys::Value::parse(answer.body, nullptr, false), (sys::Value{{"MAXCOUNT", "20"}}));
 }

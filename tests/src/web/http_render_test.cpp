@@ -58,8 +58,7 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     EXPECT_EQ(web->title(), "访问出错");
     EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("404 Not Found"), std::string::npos);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('btns').value"), "重新加载");
-    // The secret came with the address once and stays with the engine as a cookie; the page
-    // sees neither in its script-readable cookies.
+    // The secret is no cookie: the page's script-readable cookies hold none.
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.cookie").find(qzrHTTPSecret()), std::string::npos);
     // The page is drawn (a styled page is no blank).
     auto* engine = dynamic_cast<ui::WebKitWebEngine*>(web->engine());

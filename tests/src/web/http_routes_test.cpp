@@ -229,7 +229,7 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
     ASSERT_TRUE(response) << c.match;
     EXPECT_EQ(response->status, c.status) << c.match;
     if (c.status == 304) {
-      EXPECT_EQ(response->names(), (std::vector<std::string>{"Content-Length", "Connection"}));
+      EXPECT_EQ(response->names(), (std::vector<std::string>{"Content-Length", "Connection", "Referrer-Policy"}));
     }
   }
 

@@ -1,7 +1,7 @@
-// The secret beyond the server: the headless web engine keeps the cookie the server sets
-// and sends it only to that server, a web view never draws the secret, and a run with
-// every log bit on writes neither the secret nor a password, token or cookie to the console
-// or to Documents/qzrlog.plist.
+// The secret beyond the server: a load is served by the secret in its URL and a page's own
+// request by its page's, never by a cookie, and another port gets none; a run with every
+// log bit on writes neither the secret nor a password, token or cookie to the console or to
+// Documents/qzrlog.plist.
 #include <chrono>
 #include <future>
 #include <memory>
@@ -30,7 +30,7 @@ ui::HeadlessWebEngine::FetchResult engineGet(const std::string& url) {
   return ui::HeadlessWebEngine::fetch(request);
 }
 
-TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
+TEST_F(HttpServerTest, TheEngineLoadsByThePagesUrlAndItsRequestsByThePage) {
   ASSERT_EQ(post("/reqsavefile?name=page.txt", "saved")->status, 200);
   const std::string plain = "http://127.0.0.1:" + std::to_string(port) + "/reqreadfile?name=page.txt";
   EXPECT_EQ(engineGet(plain).status, 403);
@@ -38,19 +38,27 @@ TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
   const auto first = engineGet(qzrlocalHTTPServer::getLocalHttpUrl("/reqreadfile?name=page.txt"));
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(first.body, "saved");
-  const auto later = engineGet(plain);
-  EXPECT_EQ(later.status, 200);
-  EXPECT_EQ(later.body, "saved");
+  // No cookie was handed out: the plain address is refused as before.
+  EXPECT_EQ(engineGet(plain).status, 403);
+  {
+    // A request of a page of the server, as the engine sends it: the page in its Referer.
+    ui::URLRequest own(plain);
+    own.timeoutSeconds = 10;
+    own.headers = {{"Referer", qzrlocalHTTPServer::getLocalHttpUrl("pub/sample/store.htm")}, {"Sec-Fetch-Site", "same-origin"}};
+    const auto read = ui::HeadlessWebEngine::fetch(own);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "saved");
+  }
   {
     // The bridge builds its request on the main loop: fetched from a thread while it runs.
-    const std::string bridge = "http://127.0.0.1:" + std::to_string(port) + "/reqxml?Action=1";
+    const std::string bridge = qzrlocalHTTPServer::getLocalHttpUrl("/reqxml?Action=1");
     auto pending = std::async(std::launch::async, [bridge, hold = sys::Activity::Hold()] { return engineGet(bridge); });
     ASSERT_TRUE(qzrtest::pumpUntil(
         [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20));
     EXPECT_EQ(pending.get().status, 200);
   }
 
-  // Another loopback origin never gets the cookie.
+  // Another loopback origin never gets the secret.
   qzrtest::LocalHttpServer other;
   other.set("/x", "x");
   EXPECT_EQ(engineGet(other.url("/x")).body, "x");
@@ -60,14 +68,15 @@ TEST_F(HttpServerTest, TheEngineLoadsByTheFirstUrlThenByTheCookieAlone) {
 TEST_F(HttpServerTest, LogsWithEveryBitOnHideSecretsPasswordsAndTokens) {
   qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
   const std::string cookie = "qzrsecret=" + qzrHTTPSecret();
+  const std::string page = qzrlocalHTTPServer::getLocalHttpUrl("pub/sample/store.htm");
   testing::internal::CaptureStderr();
   post("/reqsavefile?name=log.txt", "password=hunter2&token=T0K3N&checkkey=CK99");
   exchange(RawRequest{.method = "POST",
                       .target = "/reqlocal?Token=T0K3N",
-                      .fields = {{"Cookie", cookie}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                      .fields = {{"Referer", page}, {"Content-Type", "application/x-www-form-urlencoded"}},
                       .body = "TradePassword=hunter2&name=1",
                       .secret = false});
-  exchange(RawRequest{.target = "/reqreadfile?name=log.txt", .fields = {{"Cookie", cookie}}});
+  exchange(RawRequest{.target = "/reqreadfile?name=log.txt", .fields = {{"Cookie", cookie}, {"Referer", page}}});
   get("/missing/page.htm?password=hunter2");
   qzrtest::settle();
   const std::string console = testing::internal::GetCapturedStderr();

@@ -1,5 +1,6 @@
 // The loopback server's test fixture: a fresh home, the shared server started, and raw
-// requests that carry the right Host and the secret unless a test says otherwise.
+// requests that carry the right Host, the secret and a browser's same-origin fetch metadata
+// unless a test says otherwise.
 #pragma once
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct RawRequest {
   bool secret = true;  // "qzrsecret" appended to the target
   bool host = true;    // "Host: 127.0.0.1:<port>" sent first
   std::string version = "HTTP/1.1";
+  // Sent as "Sec-Fetch-Site" when not empty, as a browser's request of the server's own page.
+  std::string fetchSite = "same-origin";
 };
 
 class HttpServerTest : public qzrtest::HomeTest {
@@ -74,6 +77,7 @@ protected:
     if (request.secret) target = qzrHTTPAddSecret(target);
     std::string out = request.method + " " + target + " " + request.version + "\r\n";
     if (request.host) out += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    if (!request.fetchSite.empty()) out += "Sec-Fetch-Site: " + request.fetchSite + "\r\n";
     for (const auto& [name, value] : request.fields) out += name + ": " + value + "\r\n";
     if (!request.body.empty()) out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
     return out + "\r\n" + request.body;

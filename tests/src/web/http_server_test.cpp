@@ -94,10 +94,13 @@ TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
     bool served;
   };
   const Case cases[] = {
-      {"no origin headers (an engine without them)", {}, true},
+      {"no fetch metadata (a program that is no browser)", {}, false},
+      {"no fetch metadata, the old cookie", {{"Cookie", "qzrsecret=" + qzrHTTPSecret()}}, false},
       {"Origin of the server", {{"Origin", own}}, true},
+      {"Origin of the server in capitals", {{"Origin", "HTTP://127.0.0.1:" + std::to_string(port)}}, true},
       {"Origin of another port", {{"Origin", otherPort}}, false},
       {"Origin null", {{"Origin", "null"}}, false},
+      {"Origin with a path", {{"Origin", own + "/a"}}, false},
       {"Origin localhost", {{"Origin", "http://localhost:" + std::to_string(port)}}, false},
       {"Sec-Fetch-Site same-origin", {{"Sec-Fetch-Site", "same-origin"}}, true},
       {"Sec-Fetch-Site none", {{"Sec-Fetch-Site", "none"}}, true},
@@ -106,6 +109,7 @@ TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
       {"own Origin but same-site", {{"Origin", own}, {"Sec-Fetch-Site", "same-site"}}, false},
       {"Referer of the server", {{"Referer", own + "/pub/a.htm?x=1"}}, true},
       {"Referer of another port", {{"Referer", otherPort + "/attack.htm"}}, false},
+      {"Referer with user information", {{"Referer", "http://x@127.0.0.1:" + std::to_string(port) + "/a.htm"}}, false},
       {"Referer of another host", {{"Referer", "https://evil.example/a"}}, false},
   };
   auto map = [] { return qzrHTTPData::getShareInstance()->getmapValue("PROBE"); };
@@ -113,7 +117,8 @@ TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
     SCOPED_TRACE(c.name);
     RawClient client(port);
     ASSERT_TRUE(client.send(text(RawRequest{.target = "/ReqSaveMap?probe=" + std::string(c.served ? "in" : "out"),
-                                            .fields = c.fields})));
+                                            .fields = c.fields,
+                                            .fetchSite = ""})));
     auto response = client.read();
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, c.served ? 200 : 403);
@@ -125,7 +130,7 @@ TEST_F(HttpServerTest, RequestRoutesServeOnlyTheServersOwnOrigin) {
     }
   }
   // Web files are not routes: a page of another port may still show the server's images.
-  auto image = exchange(RawRequest{.target = "/pub/none.gif", .fields = {{"Sec-Fetch-Site", "same-site"}}});
+  auto image = exchange(RawRequest{.target = "/pub/none.gif", .fetchSite = "same-site"});
   ASSERT_TRUE(image);
   EXPECT_EQ(image->status, 404);
 }
@@ -293,9 +298,9 @@ TEST_F(HttpServerTest, ProtocolRules) {
       {"HTTP/2.0 gets 505 with Content-Length 0 only",
        {.target = kProbeTarget, .version = "HTTP/2.0"}, 505, {"Content-Length"}, true},
       {"HTTP/1.0 is served", {.target = kProbeTarget, .version = "HTTP/1.0"}, 200, {}, true},
-      {"PUT gets 405", {.method = "PUT", .target = kProbeTarget}, 405, {"Content-Length", "Connection"}, true},
+      {"PUT gets 405", {.method = "PUT", .target = kProbeTarget}, 405, {"Content-Length", "Connection", "Referrer-Policy"}, true},
       {"DELETE gets 405", {.method = "DELETE", .target = "/index.htm"}, 405, {}, true},
-      {"undecodable escapes get 400", {.target = "/a%ZZ.htm"}, 400, {"Content-Length", "Connection"}, true},
+      {"undecodable escapes get 400", {.target = "/a%ZZ.htm"}, 400, {"Content-Length", "Connection", "Referrer-Policy"}, true},
       {"escapes that are not UTF-8 get 400", {.target = "/a%FF.htm"}, 400, {}, true},
   };
   for (const Case& c : cases) {
@@ -407,7 +412,7 @@ TEST_F(HttpServerTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
   }
 }
 
-TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
+TEST_F(HttpServerTest, EveryRouteNeedsTheSecretInItsUrlOrItsPageAndTheRightHost) {
   const char* targets[] = {"/reqxml?Action=1", "/reqbinary", "/reqsofttodo?x=1", "/reqlocal?name=1",
                            "/reqsavemap?a=1",  "/reqreadmap", kProbeTarget,        "/reqsavefile?name=a",
                            "/reqloadfile?path=/a.htm", "/reqsignature", "/index.htm"};
@@ -421,23 +426,37 @@ TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
     EXPECT_TRUE(client.closedByPeer()) << target;
   }
 
-  // The secret in the URL is served and hands out the cookie.
+  // The secret in the URL is served; no cookie is handed out, and the page's own requests
+  // name it only to this origin.
   auto served = get(kProbeTarget);
   ASSERT_TRUE(served);
   EXPECT_EQ(served->status, 200);
-  EXPECT_EQ(served->field("Set-Cookie"), "qzrsecret=" + qzrHTTPSecret() + "; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_FALSE(served->field("Set-Cookie"));
+  EXPECT_EQ(served->field("Referrer-Policy"), "same-origin");
 
   struct Case {
     const char* name;
     RawRequest request;
     int status;
   };
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string page = "/pub/sample/store.htm?qzrsecret=" + qzrHTTPSecret();
+  const std::string otherPort = "http://127.0.0.1:" + std::to_string(port == 65535 ? 1 : port + 1);
   const std::string cookie = "qzrsecret=" + qzrHTTPSecret();
   const Case cases[] = {
-      {"the cookie alone", {.target = kProbeTarget, .fields = {{"Cookie", "a=b; " + cookie}}, .secret = false}, 200},
-      {"a wrong cookie", {.target = kProbeTarget, .fields = {{"Cookie", "qzrsecret=0123"}}, .secret = false}, 403},
+      {"the old cookie alone", {.target = kProbeTarget, .fields = {{"Cookie", "a=b; " + cookie}}, .secret = false}, 403},
+      {"the cookie and the secret, no fetch metadata",
+       {.target = "/reqsavemap?a=1", .fields = {{"Cookie", cookie}}, .fetchSite = ""}, 403},
       {"a wrong secret in the URL", {.target = "/reqreadfile?name=a&qzrsecret=00000000000000000000000000000000",
                                      .secret = false}, 403},
+      {"a page of the server with the secret", {.target = kProbeTarget, .fields = {{"Referer", own + page}}, .secret = false}, 200},
+      {"that page, the scheme in capitals",
+       {.target = kProbeTarget, .fields = {{"Referer", "HTTP://127.0.0.1:" + std::to_string(port) + page}}, .secret = false}, 200},
+      {"that page for a web file", {.target = "/nothing.gif", .fields = {{"Referer", own + page}}, .secret = false, .fetchSite = ""}, 404},
+      {"a page of the server without the secret",
+       {.target = kProbeTarget, .fields = {{"Referer", own + "/pub/sample/store.htm"}}, .secret = false}, 403},
+      {"a page of another port with the secret", {.target = kProbeTarget, .fields = {{"Referer", otherPort + page}}, .secret = false}, 403},
+      {"two Referers", {.target = kProbeTarget, .fields = {{"Referer", own + page}, {"Referer", own + page}}, .secret = false}, 403},
       {"no Host", {.target = kProbeTarget, .host = false}, 403},
       {"another Host", {.target = kProbeTarget, .fields = {{"Host", "evil.example:80"}}, .host = false}, 403},
       {"localhost as Host", {.target = kProbeTarget, .fields = {{"Host", "localhost:" + std::to_string(port)}},
@@ -447,9 +466,58 @@ TEST_F(HttpServerTest, EveryRouteNeedsTheSecretOrItsCookieAndTheRightHost) {
     auto response = exchange(c.request);
     ASSERT_TRUE(response) << c.name;
     EXPECT_EQ(response->status, c.status) << c.name;
-    if (c.status == 200) {
-      EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+    EXPECT_FALSE(response->field("Set-Cookie")) << c.name;
+  }
+}
+
+TEST_F(HttpServerTest, APageOpenedFromAPageOfTheServerGetsTheSecretInItsUrl) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string from = own + "/pub/sample/store.htm?a=1&qzrsecret=" + qzrHTTPSecret();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool redirected;
+  };
+  const Case cases[] = {
+      {"a navigation", {{"Sec-Fetch-Mode", "navigate"}, {"Referer", from}}, true},
+      {"an engine without fetch metadata asking for HTML", {{"Accept", "text/html,*/*"}, {"Referer", from}}, true},
+      {"a script's fetch", {{"Sec-Fetch-Mode", "cors"}, {"Referer", from}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = exchange(RawRequest{.target = "/pub/sample/store2.htm?x=%E4%BD%A0", .fields = c.fields, .secret = false});
+    ASSERT_TRUE(response);
+    if (c.redirected) {
+      EXPECT_EQ(response->status, 302);
+      EXPECT_EQ(response->field("Location"), "/pub/sample/store2.htm?x=%E4%BD%A0&qzrsecret=" + qzrHTTPSecret());
+    } else {
+      EXPECT_NE(response->status, 302);
+      EXPECT_NE(response->status, 403);
     }
+  }
+  // With the secret in its own URL a page is served as it is.
+  auto direct = exchange(RawRequest{.target = "/pub/sample/store2.htm", .fields = {{"Sec-Fetch-Mode", "navigate"}}});
+  ASSERT_TRUE(direct);
+  EXPECT_NE(direct->status, 302);
+}
+
+TEST_F(HttpServerTest, ARefusedPipelinedRequestGetsItsReplyBeforeTheClose) {
+  const std::string refusedHost = text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "evil.example"}}, .host = false});
+  const std::string refusedOrigin = text(RawRequest{.target = "/reqsavemap?a=1", .fetchSite = "cross-site"});
+  for (const std::string& refused : {refusedHost, refusedOrigin}) {
+    RawClient client(port);
+    // Bytes after the refused request (more than one read takes) are still unread when the
+    // server would close.
+    std::string more;
+    while (more.size() < 512 * 1024) more += text(RawRequest{.target = kProbeTarget});
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget}) + refused + more));
+    auto first = client.read();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    auto second = client.read();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 403);
+    EXPECT_TRUE(client.closedByPeer());
   }
 }
 

@@ -659,6 +659,59 @@ TEST_F(HttpWebViewTest, LoopbackPagesOfThisServerCarryItsSecret) {
   qzrtest::settle();
 }
 
+// The scripted engine, with the commit of a document reported when the test says, before its
+// load finishes, as the real engine reports it.
+class CommittingEngine : public ui::HeadlessWebEngine {
+public:
+  CommittingEngine() : HeadlessWebEngine(webViewTestFetch) { setSynchronous(true); }
+  void commit(const std::string& url) { host_->engineDidCommit(url); }
+};
+
+TEST_F(HttpWebViewTest, TrustFollowsTheDocumentCommittedNotTheLastFinished) {
+  ui::WebView::setDefaultEngineFactory([] { return std::make_unique<CommittingEngine>(); });
+  auto engine = [&] { return dynamic_cast<CommittingEngine*>(web->getCurWebView()->engine()); };
+  // An outside page reached from a trusted one: once it is committed its links are its own,
+  // though the trusted page was the last to finish.
+  open(kPortBase + "a.htm");
+  ASSERT_TRUE(engine());
+  EXPECT_TRUE(engine()->tapLink("http://example.com/next.htm"));
+  engine()->commit("http://example.com/next.htm");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(engine()->tapLink("http://action:3303/?a=1"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("refused a link of an outside page"), std::string::npos);
+  EXPECT_TRUE(sent.empty());
+  qzrtest::settle();
+
+  // A page of the server the view loads after an outside one drives the hub once it is
+  // committed, before it finishes.
+  web->closeAllHTTPWebView();
+  web->bnewviews = false;
+  open("http://example.com/a.htm");
+  web->setWebURL(kPortBase + "b.htm");
+  engine()->commit(topURL());
+  sent.clear();
+  EXPECT_FALSE(engine()->tapLink("http://action:3303/?a=1"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, 3100);
+  qzrtest::settle();
+}
+
+TEST_F(HttpWebViewTest, TheServersOriginIsReadAsUrlsAreRead) {
+  for (const std::string url : {"HTTP://127.0.0.1:9000/k.htm", "http://127.0.0.1:9000/k.htm#top"}) {
+    SCOPED_TRACE(url);
+    web->closeAllHTTPWebView();
+    open(url);
+    EXPECT_NE(topURL().find("qzrsecret=" + qzrHTTPSecret()), std::string::npos);
+    EXPECT_TRUE(qzrHTTPWebView::isTrustedPage(*web->getCurWebView()));
+  }
+  // User information makes it nobody's page: no secret, no trust.
+  web->closeAllHTTPWebView();
+  open("http://x@127.0.0.1:9000/k.htm");
+  EXPECT_EQ(topURL().find("qzrsecret"), std::string::npos);
+  EXPECT_FALSE(qzrHTTPWebView::isTrustedPage(*web->getCurWebView()));
+  qzrtest::settle();
+}
+
 TEST_F(HttpWebViewTest, LoopbackHostsInEveryForm) {
   for (const char* url : {"http://127.0.0.1/", "http://127.1.2.3:80/x", "https://LocalHost/x", "http://a.localhost/",
                           "http://2130706433/", "http://0177.0.0.1/", "http://0x7f000001/", "http://[::1]/",
@@ -751,8 +804,15 @@ TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyForTheSiteItselfOverHttpsWithAl
       {"https://partner.example.com@evil.example/p?a=($account)",
        "https://partner.example.com@evil.example/p?a=($account)"},
       {"https://user@partner.example.com/p?a=($account)", "https://user@partner.example.com/p?a=($account)"},
-      // The site's own port written out is the site.
-      {"https://partner.example.com:443/p?a=($account)", "https://partner.example.com:443/p?a=10880001"},
+      // The site's own port written out is the site (and is left out of the filled URL).
+      {"https://partner.example.com:443/p?a=($account)", "https://partner.example.com/p?a=10880001"},
+      // Scheme and host in any letter case: filled over https, the URL as the load reads it.
+      {"HTTPS://partner.example.com/p?a=($account)", "https://partner.example.com/p?a=10880001"},
+      {"Https://partner.example.com/p?a=($account)", "https://partner.example.com/p?a=10880001"},
+      {"https://PARTNER.Example.COM/p?a=($account)", "https://partner.example.com/p?a=10880001"},
+      {"HTTP://partner.example.com/p?a=($account)", "HTTP://partner.example.com/p?a=($account)"},
+      // A key given twice keeps both of its values.
+      {"https://partner.example.com/p?a=($account)&a=($custno)&b=1", "https://partner.example.com/p?a=10880001&a=C42&b=1"},
       // A filled value is one value: its "&", "=" and "#" add nothing to the query.
       {"https://partner.example.com/p?n=($name)&z=1", "https://partner.example.com/p?n=A%26admin%3D1%23x&z=1"},
   };

@@ -1,8 +1,9 @@
 // The shipped sample pages in the client's own web container and the real engine, against
 // qzr-sim in-process: the bridge page's scripts reach the simulator through the loopback
-// server (the secret cookie carried by the engine) and show its answers; a page of another
-// local port gets nothing from the request routes, though the engine holds the cookie. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when
-// it is set.
+// server (their page's URL carries the secret, and the engine names it in the Referer of the
+// page's own requests) and show its answers; a page of another local port gets nothing from
+// the request routes, and a listener on another port gets the secret from no page and no
+// load. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when it is set.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "sim_links_fixture.h"
 #include "support/local_http_server.h"
 #include "web/qzr_http_data.h"
+#include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
 
 namespace {
@@ -139,8 +141,8 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   EXPECT_EQ(page.title(), "链接动作") << "the page it came from stays below";
 }
 
-TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughTheEngineHoldsTheCookie) {
-  // The client's own page first: the engine now holds the secret cookie for 127.0.0.1.
+TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRoute) {
+  // The client's own page first: the engine has loaded pages of the server.
   Shown own = show("/pub/sample/store2.htm");
   ui::WebView& ownPage = own.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !ownPage.isLoading(); }, 60));
@@ -175,6 +177,54 @@ TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRouteThoughThe
       "fetch('/reqsavemap?OWNFETCH=1').then(function(r){window.ownStatus=String(r.status)})");
   EXPECT_TRUE(qzrtest::pumpUntil([&] { return ownPage.stringByEvaluatingJavaScriptFromString("String(window.ownStatus)") == "200"; }, 30));
   EXPECT_EQ(qzrHTTPData::getShareInstance()->getmapValue("OWNFETCH"), "1");
+}
+
+TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoad) {
+  qzrtest::LocalHttpServer listener;
+  ASSERT_TRUE(listener.listening());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>listener</title><p>listener</p>";
+  for (const char* path : {"/page.htm", "/frame.htm", "/link.htm", "/opened.htm"}) listener.answer(path, html);
+  listener.set("/img.gif", "x");
+  listener.set("/fetch", "x");
+  // Whether a request for the path came (the container adds its check parameter to a load).
+  const auto asked = [&listener](const std::string& path) {
+    for (const std::string& r : listener.requests())
+      if (r.rfind("GET " + path + " ", 0) == 0 || r.rfind("GET " + path + "?", 0) == 0) return true;
+    return false;
+  };
+
+  // A page of the server reaches the other port every way a page can.
+  Shown own = show("/pub/sample/store2.htm");
+  ui::WebView& ownPage = own.page();
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !ownPage.isLoading(); }, 60));
+  ASSERT_NE(ownPage.committedRequest().url.find("qzrsecret="), std::string::npos) << "the page carries its secret";
+  ownPage.stringByEvaluatingJavaScriptFromString(
+      "(function(){var i=document.createElement('img');i.src='" + listener.url("/img.gif") + "';document.body.appendChild(i);"
+      "fetch('" + listener.url("/fetch") + "',{mode:'no-cors',credentials:'include'});"
+      "var f=document.createElement('iframe');f.src='" + listener.url("/frame.htm") + "';document.body.appendChild(f);})()");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return asked("/img.gif") && asked("/fetch") && asked("/frame.htm"); }, 30));
+  // The page's own link to the other port, as the user would tap it (the container lets an
+  // outside address load in the view).
+  ownPage.stringByEvaluatingJavaScriptFromString("location.href='" + listener.url("/link.htm") + "'");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return asked("/link.htm"); }, 30));
+
+  // Loads the client starts: the configured pages at a port that is not the server's, in a
+  // container and in a plain web view.
+  auto container = qzrWebView::initWithFrame(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(container);
+  container->setWebURL(listener.url("/page.htm"));
+  auto plain = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  plain->loadRequest(listener.url("/opened.htm"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return asked("/page.htm") && asked("/opened.htm"); }, 30));
+  qzrtest::pumpUntil([] { return false; }, 1);  // whatever else the pages ask for comes meanwhile
+
+  const std::string secret = qzrHTTPSecret();
+  for (const std::string& request : listener.requests()) {
+    EXPECT_EQ(request.find(secret), std::string::npos) << request;
+    EXPECT_EQ(request.find("qzrsecret"), std::string::npos) << request;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// net::HttpRequestReader cut at every byte: whatever the two pieces, the reader gives the
+// requests and the error it gives when the bytes come at once, and each case's expected
+// outcome. A line end whose CR and LF arrive in two reads reads as one.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/net/http_request_reader.h"
+
+namespace {
+
+using Kind = net::HttpRequestReader::Result::Kind;
+
+struct Outcome {
+  std::vector<std::string> requests;  // "METHOD target|body" of each request read
+  net::HttpReadError error = net::HttpReadError::None;
+  bool operator==(const Outcome&) const = default;
+};
+
+void drain(net::HttpRequestReader& reader, Outcome& outcome) {
+  for (;;) {
+    auto result = reader.next();
+    if (result.kind == Kind::NeedMore) return;
+    if (result.kind == Kind::Error) {
+      outcome.error = result.error;
+      return;
+    }
+    outcome.requests.push_back(result.request.method + " " + result.request.target + "|" + result.request.body);
+  }
+}
+
+constexpr net::HttpRequestReader::Limits kLimits{512, 64};
+
+Outcome readInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts) {
+  net::HttpRequestReader reader(kLimits);
+  Outcome outcome;
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    reader.append(bytes.substr(at, cut - at));
+    at = cut;
+    drain(reader, outcome);
+    if (outcome.error != net::HttpReadError::None) return outcome;
+  }
+  reader.append(bytes.substr(at));
+  drain(reader, outcome);
+  return outcome;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Outcome expected;
+};
+
+const std::string kPost = "POST /reqsavemap HTTP/1.1\r\nHost: 127.0.0.1:1\r\nContent-Length: 5\r\n\r\na=1&b";
+const std::string kGet = "GET /pub/a.htm?x=1 HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n";
+
+const std::vector<Case>& cases() {
+  using E = net::HttpReadError;
+  static const std::vector<Case> table = {
+      {"a GET", kGet, {{"GET /pub/a.htm?x=1|"}}},
+      {"a POST with a body", kPost, {{"POST /reqsavemap|a=1&b"}}},
+      {"two pipelined", kPost + kGet, {{"POST /reqsavemap|a=1&b", "GET /pub/a.htm?x=1|"}}},
+      {"a chunked body",
+       "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n2;x=y\r\nef\r\n0\r\n\r\n" + kGet,
+       {{"POST /c|abcdef", "GET /pub/a.htm?x=1|"}}},
+      {"HTTP/1.0", "GET / HTTP/1.0\r\n\r\n", {{"GET /|"}}},
+      {"a bare LF in the header", "GET / HTTP/1.1\r\nHost: h\nX: 1\r\n\r\n", {{}, E::BadRequest}},
+      {"a bare LF ending the header", "GET / HTTP/1.1\r\nHost: h\r\n\n", {{}, E::BadRequest}},
+      {"a bare LF in the second request", kGet + "GET / HTTP/1.1\nHost: h\r\n\r\n", {{"GET /pub/a.htm?x=1|"}, E::BadRequest}},
+      {"a short version", "GET / 4\r\n\r\n\x03P\xea\xea\rc\n", {{}, E::BadRequest}},
+      // The parser waits for more after it (the connection's deadline ends it), however cut.
+      {"a bare LF in a chunk line",
+       "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\xf0\n\r\n",
+       {}},
+      {"a body past its cap", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 65\r\n\r\n", {{}, E::BodyTooLarge}},
+      {"a header past its cap", "GET / HTTP/1.1\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
+  };
+  return table;
+}
+
+TEST(HttpRequestReader, EveryCutGivesWhatTheWholeGives) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Outcome whole = readInPieces(c.bytes, {});
+    EXPECT_EQ(whole, c.expected);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      EXPECT_EQ(readInPieces(c.bytes, {cut}), whole) << "cut at " << cut;
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) everyByte.push_back(cut);
+    EXPECT_EQ(readInPieces(c.bytes, everyByte), whole) << "a byte at a time";
+  }
+}
+
+TEST(HttpRequestReader, AnErrorStaysAndNothingMoreIsKept) {
+  net::HttpRequestReader reader(kLimits);
+  reader.append("GET / HTTP/1.1\nHost: h\r\n\r\n");
+  EXPECT_EQ(reader.next().error, net::HttpReadError::BadRequest);
+  reader.append(kGet);
+  EXPECT_EQ(reader.buffered(), 0u);
+  const auto again = reader.next();
+  EXPECT_EQ(again.kind, Kind::Error);
+  EXPECT_EQ(again.error, net::HttpReadError::BadRequest);
+}
+
+TEST(HttpRequestReader, AnotherVersionIsReadAndKeptAsSent) {
+  net::HttpRequestReader reader(kLimits);
+  reader.append("GET / HTTP/2.0\r\nHost: h\r\n\r\n");
+  const auto result = reader.next();
+  ASSERT_EQ(result.kind, Kind::Request);
+  EXPECT_EQ(result.request.versionMajor, 2);
+  EXPECT_EQ(result.request.versionMinor, 0);
+}
+
+}  // namespace
