@@ -98,6 +98,16 @@ Color readableOn(const Color& text, const Color& background, double ratio) {
   return mixed;
 }
 
+Color dimmedOn(const Color& text, const Color& background, double ratio) {
+  if (text.isPattern() || background.isPattern()) return text.withAlpha(text.a * 0.5);
+  // Over an opaque background the half-way colour is what half the alpha would show.
+  const double a = std::clamp(text.a, 0.0, 1.0);
+  const Color seen = Color::rgba(background.r + (text.r - background.r) * a, background.g + (text.g - background.g) * a,
+                                 background.b + (text.b - background.b) * a);
+  const Color half = Color::rgba((seen.r + background.r) / 2, (seen.g + background.g) / 2, (seen.b + background.b) / 2);
+  return readableOn(half, background, ratio);
+}
+
 Color titleColorOn(const Color& background) {
   return contrastRatio(Color::white(), background) >= contrastRatio(Color::black(), background) ? Color::white()
                                                                                                 : Color::black();

@@ -81,4 +81,9 @@ Color titleColorOn(const Color& background);
 // byte) keep their hue and become readable on the row they are drawn on.
 Color readableOn(const Color& text, const Color& background, double ratio = 4.5);
 
+// The text of a disabled field or button: `text` taken half-way towards `background`, so it
+// looks dimmed beside an enabled one, then made readable on it as readableOn does. A figure
+// shown in a field the customer cannot edit must still be read.
+Color dimmedOn(const Color& text, const Color& background, double ratio = 4.5);
+
 }  // namespace gfx

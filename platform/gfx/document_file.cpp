@@ -71,45 +71,64 @@ std::optional<std::string> decodeText(std::string_view bytes) {
 DocumentFile DocumentFile::open(const std::filesystem::path& path) {
   DocumentFile file;
   file.name = path.filename().string();
-  auto refuse = [&file](std::string why) {
+  auto refuse = [&file](std::string why, Problem problem = Problem::Damaged) {
     file.kind = Kind::Unpreviewable;
     file.why = std::move(why);
+    file.problem = problem;
     return file;
   };
   const auto size = sys::fileSize(path);
-  if (!size) return refuse("no such file");
+  if (!size) return refuse("no such file", Problem::Missing);
   file.size = *size;
-  if (file.size == 0) return refuse("empty file");
+  if (file.size == 0) return refuse("empty file", Problem::Empty);
   const std::string ext = lowerExtension(path);
   const bool textByName = among(kTextExtensions, ext);
   const std::uint64_t cap = textByName ? kMaxTextBytes : std::max<std::uint64_t>(PdfDocument::kMaxBytes, kMaxPictureBytes);
-  if (file.size > cap) return refuse("file too large");
+  if (file.size > cap) return refuse("file too large", Problem::TooLarge);
   auto bytes = sys::readFile(path);
-  if (!bytes || bytes->size() > cap) return refuse("unreadable");
+  if (!bytes) return refuse("unreadable", Problem::Missing);
+  if (bytes->size() > cap) return refuse("file too large", Problem::TooLarge);
   file.size = bytes->size();
 
   if (looksLikePdf(*bytes) || ext == "pdf") {
     std::string error;
     file.pdf = PdfDocument::open(*bytes, &error);
-    if (!file.pdf) return refuse("pdf: " + error);
+    if (!file.pdf) {
+      const bool locked = error.rfind(PdfDocument::kEncrypted, 0) == 0;
+      const bool large = error == "file too large";
+      return refuse("pdf: " + error, locked ? Problem::Locked : large ? Problem::TooLarge : Problem::Damaged);
+    }
     file.kind = Kind::Pdf;
     return file;
   }
   if (looksLikePicture(*bytes) || among(kPictureExtensions, ext)) {
-    if (bytes->size() > kMaxPictureBytes) return refuse("file too large");
+    if (bytes->size() > kMaxPictureBytes) return refuse("file too large", Problem::TooLarge);
     file.picture = Image::fromBytes(*bytes);
     if (!file.picture) return refuse("picture does not decode");
     file.kind = Kind::Picture;
     return file;
   }
   // Plain text by its extension, or a file without one whose bytes read as text.
-  if (!textByName && !ext.empty()) return refuse("no preview for ." + ext);
-  if (bytes->size() > kMaxTextBytes) return refuse("file too large");
+  if (!textByName && !ext.empty()) return refuse("no preview for ." + ext, Problem::Unsupported);
+  if (bytes->size() > kMaxTextBytes) return refuse("file too large", Problem::TooLarge);
   auto text = decodeText(*bytes);
-  if (!text) return refuse("not text");
+  if (!text) return refuse("not text", textByName ? Problem::Damaged : Problem::Unsupported);
   file.text = std::move(*text);
   file.kind = Kind::Text;
   return file;
+}
+
+std::string documentProblemText(DocumentFile::Problem problem) {
+  switch (problem) {
+    case DocumentFile::Problem::None: return "";
+    case DocumentFile::Problem::Missing: return "文件不存在";
+    case DocumentFile::Problem::Empty: return "文件为空";
+    case DocumentFile::Problem::TooLarge: return "文件过大";
+    case DocumentFile::Problem::Damaged: return "文件已损坏";
+    case DocumentFile::Problem::Locked: return "文件有密码保护";
+    case DocumentFile::Problem::Unsupported: return "不支持此类文件";
+  }
+  return "";
 }
 
 std::string documentSizeText(std::uint64_t bytes) {

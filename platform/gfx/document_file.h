@@ -17,6 +17,8 @@ namespace gfx {
 
 struct DocumentFile {
   enum class Kind { Pdf, Picture, Text, Unpreviewable };
+  // Why a file is unpreviewable, as the preview tells the customer.
+  enum class Problem { None, Missing, Empty, TooLarge, Damaged, Locked, Unsupported };
   // Text files longer than this are not shown (a preview lays the whole text out).
   static constexpr std::uint64_t kMaxTextBytes = 1024 * 1024;
   // Picture files longer than this are not read (the decoders cap the pixels as well).
@@ -29,10 +31,14 @@ struct DocumentFile {
   ImagePtr picture;
   std::string text;  // UTF-8, line breaks as in the file
   std::string why;   // for the log when unpreviewable
+  Problem problem = Problem::None;
 
   // Reads and classifies the file; never throws. Runs on any thread.
   static DocumentFile open(const std::filesystem::path& path);
 };
+
+// The reason the preview gives for a problem ("" for none): "文件为空", "文件过大", ...
+std::string documentProblemText(DocumentFile::Problem problem);
 
 // A byte count as people read it: "588 字节", "12.3 KB", "4.5 MB".
 std::string documentSizeText(std::uint64_t bytes);

@@ -7,6 +7,10 @@
 
 namespace gfx {
 
+// The smallest size text is shrunk to when it must fit a width (a label, a field, a grid cell,
+// the ladder's figures); the layout audit reports text drawn smaller than this.
+inline constexpr double kSmallestTextSize = 9;
+
 struct Font {
   // The family as the application named it, without a "-Bold" suffix ("HelveticaNeue").
   std::string family = "HelveticaNeue";

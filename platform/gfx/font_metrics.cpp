@@ -33,6 +33,8 @@ double FontMetrics::wrappedHeight(std::string_view text, const Font& font, doubl
 
 double FontMetrics::fittingFontSize(std::string_view text, const Font& font, double width,
                                     double minimumSize) const {
+  // Shrinking stops at the smallest readable size, whatever the caller allows.
+  minimumSize = std::max(minimumSize, kSmallestTextSize);
   double full = measure(text, font).width;
   if (full <= width + kEpsilon || font.size <= minimumSize) return font.size;
   double candidate = std::max(minimumSize, font.size * width / full);

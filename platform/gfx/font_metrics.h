@@ -50,8 +50,9 @@ class FontMetrics {
   virtual double lineHeight(const Font& font) const = 0;
   // Distance from the top of a line to its baseline.
   virtual double ascent(const Font& font) const = 0;
-  // The largest size from font.size down to minimumSize at which the text fits in width on
-  // one line (minimumSize when none does).
+  // The largest size from font.size down to minimumSize (never below kSmallestTextSize) at
+  // which the text fits in width on one line (that lower limit when none does; font.size when
+  // it is already at or under it).
   double fittingFontSize(std::string_view text, const Font& font, double width,
                          double minimumSize) const;
 

@@ -61,7 +61,12 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const std::string& bytes, std::st
   auto handle = std::make_unique<Handle>();
   handle->document = P().poppler_document_new_from_bytes_(data, nullptr, &gerror);
   P().g_bytes_unref_(data);  // the document keeps its own reference
-  if (!handle->document) return fail(takeError(gerror, "not a PDF"));
+  if (!handle->document) {
+    // A document locked by a password is told apart: the customer can be told why.
+    const bool locked = gerror && gerror->code == POPPLER_ERROR_ENCRYPTED;
+    const std::string why = takeError(gerror, "not a PDF");
+    return fail(locked ? std::string(kEncrypted) + ": " + why : why);
+  }
   if (gerror) P().g_error_free_(gerror);
 
   const int total = P().poppler_document_get_n_pages_(handle->document);

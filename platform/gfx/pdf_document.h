@@ -31,7 +31,9 @@ class PdfDocument {
   // The document in the bytes; nullptr (with the reason in *error) when poppler is missing,
   // the bytes are too many or do not open as a PDF (damaged, garbage, protected by a
   // password), or no page has a usable size.
+  // An error that starts with kEncrypted is a document locked by a password.
   static std::shared_ptr<PdfDocument> open(const std::string& bytes, std::string* error = nullptr);
+  static constexpr const char* kEncrypted = "encrypted";
   // Whether poppler could be opened in this process.
   static bool available();
 

@@ -31,7 +31,7 @@ bool DocumentInteractionController::presentPreviewAnimated(bool) {
   preview_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   holder->addSubview(preview_);
   page_ = page;
-  preview_->loadFile(file_);
+  preview_->loadFile(file_, name());
   return true;
 }
 

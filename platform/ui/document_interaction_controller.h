@@ -45,7 +45,9 @@ public:
   DocumentInteractionController& operator=(const DocumentInteractionController&) = delete;
 
   const std::filesystem::path& URL() const { return file_; }
-  std::string name() const { return file_.filename().string(); }
+  // The document's name as the preview shows it: the file's name unless one is set.
+  std::string name() const { return name_.empty() ? file_.filename().string() : name_; }
+  void setName(std::string name) { name_ = std::move(name); }
   void setDelegate(std::weak_ptr<DocumentInteractionControllerDelegate> d) { delegate_ = std::move(d); }
   std::shared_ptr<DocumentInteractionControllerDelegate> delegate() const { return delegate_.lock(); }
 
@@ -62,6 +64,7 @@ public:
 
 private:
   std::filesystem::path file_;
+  std::string name_;
   std::weak_ptr<DocumentInteractionControllerDelegate> delegate_;
   std::shared_ptr<DocumentPreviewView> preview_;
   std::weak_ptr<ViewController> page_;

@@ -71,11 +71,12 @@ DocumentPreviewView::DocumentPreviewView(gfx::Rect frame) : ScrollView(frame) {
 
 DocumentPreviewView::~DocumentPreviewView() = default;
 
-void DocumentPreviewView::loadFile(const std::filesystem::path& path) {
+void DocumentPreviewView::loadFile(const std::filesystem::path& path, std::string name) {
   const unsigned generation = ++generation_;
   path_ = path;
+  name_ = name.empty() ? path.filename().string() : std::move(name);
   file_ = gfx::DocumentFile{};
-  file_.name = path.filename().string();
+  file_.name = name_;
   pages_.clear();
   textBlocks_.clear();
   bitmaps_.clear();
@@ -97,6 +98,7 @@ void DocumentPreviewView::loadFile(const std::filesystem::path& path) {
 
 void DocumentPreviewView::opened(gfx::DocumentFile file) {
   file_ = std::move(file);
+  file_.name = name_;
   state_ = file_.kind == gfx::DocumentFile::Kind::Unpreviewable ? State::Unpreviewable : State::Shown;
   relayout();
   setContentOffset(minimumOffset());
@@ -105,7 +107,11 @@ void DocumentPreviewView::opened(gfx::DocumentFile file) {
 }
 
 std::vector<std::string> DocumentPreviewView::unpreviewableLines() const {
-  return {kUnpreviewableText, file_.name, gfx::documentSizeText(file_.size)};
+  std::vector<std::string> lines{kUnpreviewableText};
+  if (std::string why = gfx::documentProblemText(file_.problem); !why.empty()) lines.push_back(std::move(why));
+  lines.push_back(file_.name);
+  lines.push_back(gfx::documentSizeText(file_.size));
+  return lines;
 }
 
 // ---- layout

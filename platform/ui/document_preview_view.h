@@ -2,7 +2,8 @@
 // and a picture or plain text on one page, fitted to the view's width (small pages and
 // pictures are not blown up past it); a drag scrolls, a
 // pinch or a double tap zooms (1x to 4x, around the fingers). A file that cannot be shown
-// (another kind, damaged, hostile, too large) gives "无法预览此文件" with its name and size.
+// (another kind, empty, damaged, locked by a password, too large) gives "无法预览此文件" with
+// the reason, its name and size.
 // The file is read and PDF pages are rendered, at the view's scale and zoom, on a serial
 // queue of the view's own, so no file can stall the main loop; only the pages near the
 // visible area keep bitmaps.
@@ -49,13 +50,15 @@ public:
   std::string className() const override { return "DocumentPreviewView"; }
 
   // Shows the file (read on the view's queue; the view shows the loading text meanwhile).
-  void loadFile(const std::filesystem::path& path);
+  // `name` is the document's name as shown (empty: the file's name).
+  void loadFile(const std::filesystem::path& path, std::string name = {});
   const std::filesystem::path& filePath() const { return path_; }
   State state() const { return state_; }
   gfx::DocumentFile::Kind kind() const { return file_.kind; }
   const std::string& fileName() const { return file_.name; }
   std::uint64_t fileSize() const { return file_.size; }
-  // The lines shown for a file that cannot be previewed: the message, its name, its size.
+  // The lines shown for a file that cannot be previewed: the message, the reason (when
+  // known), its name, its size.
   std::vector<std::string> unpreviewableLines() const;
 
   // Pages: a PDF's pages (at most gfx::PdfDocument::kMaxPages), one for a picture or text.
@@ -115,6 +118,7 @@ private:
   void drawPageNumber(gfx::Context& context, gfx::Rect visible);
 
   std::filesystem::path path_;
+  std::string name_;
   State state_ = State::Empty;
   gfx::DocumentFile file_;
   unsigned generation_ = 0;

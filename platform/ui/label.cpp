@@ -79,7 +79,7 @@ void Label::drawTextInRect(gfx::Context& ctx, gfx::Rect rect) {
   options.alignment = alignment_;
   options.lineBreak = lineBreak_;
   gfx::Color color = highlighted_ ? highlightedTextColor_ : textColor_;
-  if (!enabled_) color = color.withAlpha(color.a * 0.5);
+  if (!enabled_) color = gfx::dimmedOn(color, backgroundBehind(*this));
   ctx.setFillColor(color);
   if (lines_ == 1) {
     double h = m.lineHeight(f.withSize(fittedFontSize()));

@@ -148,14 +148,6 @@ gfx::Rect maskedArea(const View& view, const gfx::Rect& screen) {
   return area;
 }
 
-bool inactive(const View& view) {
-  if (auto* label = dynamic_cast<const Label*>(&view); label && !label->isEnabled()) return true;
-  for (const View* v = &view; v; v = v->superview()) {
-    if (auto* control = dynamic_cast<const Control*>(v); control && !control->isEnabled()) return true;
-  }
-  return false;
-}
-
 struct Rgb {
   double r = 0, g = 0, b = 0;
 };
@@ -400,8 +392,15 @@ public:
       const double out = std::max({own.minX() - ink.minX() - settings_.slack, ink.maxX() - own.maxX() - settings_.slack,
                                    own.minY() - ink.minY() - lead, ink.maxY() - own.maxY() - lead});
       if (out > 0) add(LayoutCheck::Outside, where, drawn.text, "drawn " + figures(out) + " pt outside its view", ink);
+      // The size as seen: a scaling transform (a chart drawn smaller) shrinks the text too.
+      const double seen = drawn.font.size * std::sqrt(std::fabs(drawn.transform.a * drawn.transform.d -
+                                                                drawn.transform.b * drawn.transform.c));
+      if (seen < settings_.minimumTextSize - 0.05) {
+        add(LayoutCheck::Small, where, drawn.text,
+            "drawn at " + figures(seen) + " pt, under " + figures(settings_.minimumTextSize), ink);
+      }
       if (visible.width() < 1 || visible.height() < 1) continue;
-      if (!inactive(*drawn.view)) checkContrast(drawn, where, visible, pixels);
+      checkContrast(drawn, where, visible, pixels);
     }
     checkTextOverlaps(placed);
   }
@@ -545,6 +544,7 @@ std::string_view layoutCheckName(LayoutCheck check) {
     case LayoutCheck::Outside: return "outside";
     case LayoutCheck::Overlap: return "overlap";
     case LayoutCheck::Contrast: return "contrast";
+    case LayoutCheck::Small: return "small";
   }
   return "?";
 }

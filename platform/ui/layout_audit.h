@@ -2,13 +2,15 @@
 // metrics in force: text that does not fit the box it is drawn in, text hidden by a clip or
 // the screen's edge or drawn outside its own view, controls outside the area their parent
 // shows, sibling controls or texts lying over each other, and text whose contrast with what
-// is painted behind it is under WCAG's ratio. qzr-layout-audit runs it on every page with the
+// is painted behind it is under WCAG's ratio (disabled and read-only controls included: their
+// figures are read too), and text drawn under the smallest readable size. qzr-layout-audit runs it on every page with the
 // real fonts; tests of its arithmetic use fixed metrics.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 
 namespace ui {
@@ -21,8 +23,9 @@ enum class LayoutCheck {
   Outside,   // text drawn outside its view, or a control outside its parent's visible area
   Overlap,   // two texts, or two sibling controls, lie over each other
   Contrast,  // text colour against what lies behind it, under the minimum ratio
+  Small,     // text drawn smaller than the smallest readable size
 };
-// "cut", "clipped", "outside", "overlap", "contrast".
+// "cut", "clipped", "outside", "overlap", "contrast", "small".
 std::string_view layoutCheckName(LayoutCheck check);
 
 struct LayoutFinding {
@@ -37,6 +40,8 @@ struct LayoutFinding {
 
 struct LayoutAuditSettings {
   double minimumContrast = 4.5;
+  // Text drawn smaller than this, in points, is reported (shrunk to fit or set so small).
+  double minimumTextSize = gfx::kSmallestTextSize;
   // Points by which a text or a control may pass an edge, or two of them meet, unnoticed.
   double slack = 1;
   // When set, only what this view and its subviews draw and hold is reported (a page over

@@ -4,6 +4,8 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -41,10 +43,31 @@ PopoverController::~PopoverController() {
 
 void PopoverController::setPopoverContentSize(gfx::Size size, bool) {
   size_ = size;
-  if (visible_ && panel_) {
-    gfx::Rect f = panel_->frame();
-    panel_->setFrame(gfx::Rect(f.origin, size));
+  if (visible_ && panel_) panel_->setFrame(keptFrame(panel_->frame().origin, size));
+}
+
+gfx::Rect PopoverController::keptArea(const Window& window) {
+  const gfx::Rect b = window.bounds();
+  double top = b.minY(), bottom = b.maxY();
+  if (!Application::shared().isStatusBarHidden()) top += Application::shared().statusBarHeight();
+  if (auto* tabs = dynamic_cast<TabBarController*>(window.rootViewController())) {
+    TabBar* bar = tabs->tabBar();
+    if (bar && !bar->isHidden() && bar->alpha() > 0.01 && bar->window() == &window) {
+      const gfx::Rect f = bar->convertRectTo(bar->bounds(), &window);
+      // Only a bar along the foot: its whole height stays below the panel.
+      if (f.maxY() >= b.maxY() - 1 && f.minY() > top) bottom = std::min(bottom, f.minY());
+    }
   }
+  return gfx::Rect(b.minX(), top, b.width(), std::max(0.0, bottom - top));
+}
+
+gfx::Rect PopoverController::keptFrame(gfx::Point origin, gfx::Size size) const {
+  auto window = Application::shared().keyWindowShared();
+  if (!window) return gfx::Rect(origin, size);
+  const gfx::Rect area = keptArea(*window);
+  const gfx::Size s{std::min(size.width, area.width()), std::min(size.height, area.height())};
+  return gfx::Rect(std::clamp(origin.x, area.minX(), area.maxX() - s.width),
+                   std::clamp(origin.y, area.minY(), area.maxY() - s.height), s.width, s.height);
 }
 
 gfx::Rect PopoverController::panelFrame() const { return panel_ ? panel_->frame() : gfx::Rect(); }
@@ -95,11 +118,8 @@ bool PopoverController::present(gfx::Rect anchor, unsigned arrows) {
   } else {
     arrow_ = arrows & PopoverArrowDirectionUp ? PopoverArrowDirectionUp : PopoverArrowDirectionDown;
   }
-  x = std::clamp(x, 0.0, std::max(0.0, wb.size.width - s.width));
-  y = std::clamp(y, 0.0, std::max(0.0, wb.size.height - s.height));
-
   backdrop_ = std::make_shared<Backdrop>(wb, this);
-  panel_ = std::make_shared<View>(gfx::Rect(x, y, s.width, s.height));
+  panel_ = std::make_shared<View>(keptFrame(gfx::Point(x, y), s));
   panel_->layer().cornerRadius = 8;
   panel_->layer().shadowOpacity = 0.3;
   panel_->setClipsToBounds(true);

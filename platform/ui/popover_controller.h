@@ -14,6 +14,7 @@ class BarButtonItem;
 class PopoverController;
 class View;
 class ViewController;
+class Window;
 
 enum PopoverArrowDirection : unsigned {
   PopoverArrowDirectionNone = 0,
@@ -49,8 +50,12 @@ public:
   bool isPopoverVisible() const { return visible_; }
   // The direction the arrow was drawn in (None when presented without one).
   PopoverArrowDirection arrowDirection() const { return arrow_; }
-  // The panel in window coordinates.
+  // The panel in window coordinates. It lies inside keptArea(): a content size larger than
+  // that area is cut to it.
   gfx::Rect panelFrame() const;
+  // Where a panel may lie in a window: its bounds less the status bar and less a tab bar
+  // shown along its foot, which stay in sight and within reach.
+  static gfx::Rect keptArea(const Window& window);
   View* panel() const { return panel_.get(); }
 
   // A tap outside the panel, as the user makes it.
@@ -58,6 +63,8 @@ public:
 
 private:
   bool present(gfx::Rect anchorInWindow, unsigned arrows);
+  // The panel's frame moved and cut into keptArea(), its origin as near `origin` as it goes.
+  gfx::Rect keptFrame(gfx::Point origin, gfx::Size size) const;
   class Backdrop;
 
   std::shared_ptr<ViewController> content_;

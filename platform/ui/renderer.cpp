@@ -119,6 +119,18 @@ void Renderer::paintStatusBar(gfx::Context& ctx, double width) {
   const StatusBarContent content = provider ? provider() : StatusBarContent{};
   ctx.drawText(content.time, gfx::Point{0, (h - lh) / 2}, width, font, center);
   ctx.drawText(content.carrier, gfx::Point{6, (h - lh) / 2}, 80, gfx::Font::system(12), {});
+  if (app.isNetworkActivityIndicatorVisible()) {
+    // The network-activity spinner after the carrier: twelve spokes, fading round.
+    const double carrier = gfx::FontMetrics::current().measure(content.carrier, gfx::Font::system(12)).width;
+    const gfx::Point centre{6 + std::min(carrier, 80.0) + 12, h / 2};
+    ctx.setLineWidth(1.5);
+    for (int i = 0; i < 12; ++i) {
+      const double angle = i * M_PI / 6;
+      const double c = std::cos(angle), s = std::sin(angle);
+      ctx.setStrokeColor(ink.withAlpha(0.25 + 0.75 * i / 11));
+      ctx.strokeLine({centre.x + 3 * c, centre.y + 3 * s}, {centre.x + 6 * c, centre.y + 6 * s});
+    }
+  }
   gfx::Rect battery(width - 31, 6, 24, 9);
   ctx.setStrokeColor(ink);
   ctx.setLineWidth(1);

@@ -190,7 +190,7 @@ void TextField::drawTextInRect(gfx::Context& ctx, gfx::Rect rect) {
   o.alignment = alignment_;
   o.lineBreak = gfx::LineBreakMode::Clip;
   if (adjusts_ && minimumFontSize_ > 0) o.minimumFontSize = minimumFontSize_;
-  ctx.setFillColor(isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.a * 0.5));
+  ctx.setFillColor(isEnabled() ? textColor_ : gfx::dimmedOn(textColor_, backgroundBehind(*this)));
   ctx.drawText(displayText(), gfx::Point{rect.origin.x, rect.origin.y + (rect.size.height - h) / 2},
                rect.size.width, font_, o);
 }

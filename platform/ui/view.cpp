@@ -432,4 +432,12 @@ bool View::endEditing(bool force) {
   return force;
 }
 
+gfx::Color backgroundBehind(const View& view) {
+  for (const View* v = &view; v; v = v->superview()) {
+    const gfx::Color c = v->backgroundColor();
+    if (!c.isPattern() && c.a >= 0.5) return c.withAlpha(1);
+  }
+  return gfx::Color::white();
+}
+
 }  // namespace ui

@@ -203,4 +203,8 @@ private:
   ViewController* controller_ = nullptr;
 };
 
+// The colour a view's text lies on: the view's own background colour or that of the nearest
+// view above it whose background is opaque enough to read against; white when none is.
+gfx::Color backgroundBehind(const View& view);
+
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "controls/qzr_ui_vc_base_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -200,6 +201,21 @@ void qzrUIVCBaseView::SetImageHidenFlag(const std::string& cellName, bool show) 
         cell["Show"] = show ? "1" : "0";
     }
   }
+}
+
+double qzrUIVCBaseView::wholeRowsHeight(double height) const {
+  double whole = height;
+  const double top = bounds().origin.y;
+  for (const auto& table : tables_) {
+    if (table->isHidden()) continue;
+    for (const auto& cell : table->getAyCells()) {
+      if (!cell || cell->isHidden() || !cell->superview()) continue;
+      const gfx::Rect r = cell->convertRectTo(cell->bounds(), this);
+      const double from = r.minY() - top, to = r.maxY() - top;
+      if (from < height && to > height + 0.5) whole = std::min(whole, std::max(0.0, from));
+    }
+  }
+  return whole;
 }
 
 // ---- lookups

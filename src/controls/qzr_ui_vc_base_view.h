@@ -60,6 +60,9 @@ public:
   // The phone's date picker (one per page, made at the first opening), or nullptr.
   ui::DatePicker* qzrDatePicker() const { return phonePicker_.lock().get(); }
   const std::vector<std::shared_ptr<qzrUIBaseControlsView>>& tables() const { return tables_; }
+  // The largest height up to `height` at which every row that starts in sight at the present
+  // scroll offset is whole: a row crossing that bottom edge is left below it.
+  double wholeRowsHeight(double height) const;
 
   // ---- lookups
   std::shared_ptr<ui::View> getViewWithTag(std::int64_t tagcode) const;

@@ -11,6 +11,7 @@
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/sys/value_text.h"
+#include "platform/ui/activity_indicator.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -69,6 +70,39 @@ void webPageBack(const sys::Value& params) {
   if (isPad()) QZRUIBaseVCMsg::IPadPopViewController(nullptr);
 }
 
+// The load indicator of action 10049 over the web container that sent it: show=1 puts a
+// spinner in its middle while its page loads, show=2 takes it away. A page is otherwise a
+// blank area until the engine has drawn it.
+constexpr long kWebLoadIndicatorTag = 10049;
+
+void webLoadIndicator(const sys::Value& params, const Param& l) {
+  auto container = std::dynamic_pointer_cast<ui::View>(l.asObject());
+  if (!container) return;
+  const std::string show = sys::dictText(params, "show");
+  ui::View* shown = nullptr;
+  for (const auto& child : container->subviews()) {
+    if (child->tag() == kWebLoadIndicatorTag && dynamic_cast<ui::ActivityIndicatorView*>(child.get())) shown = child.get();
+  }
+  if (show == "1") {
+    if (shown) {
+      container->bringSubviewToFront(shown);
+      return;
+    }
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+    spinner->setTag(kWebLoadIndicatorTag);
+    const gfx::Size size = spinner->sizeThatFits({});
+    const gfx::Rect b = container->bounds();
+    spinner->setFrame(gfx::Rect(b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height));
+    spinner->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                                 ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
+    spinner->setUserInteractionEnabled(false);
+    spinner->startAnimating();
+    container->addSubview(spinner);
+  } else if (show == "2" && shown) {
+    shown->removeFromSuperview();
+  }
+}
+
 }  // namespace
 
 bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
@@ -77,6 +111,9 @@ bool QZRUIBaseVCMsg::OnAjaxAction(int64_t, const Param& w, const Param& l) {
   sys::Value params = qzrActionParamDict(action.params);
   const int64_t n = action.nId;
 
+  // "10049?show=N": the character before "?" is dropped from the number like any other's
+  // (the hub goes on with message 1004), so the indicator is known by its whole text.
+  if (text.rfind("10049?", 0) == 0) webLoadIndicator(params, l);
   if (int64_t m = forwardedMessage(n)) {
     OnMsg(m);
     return true;

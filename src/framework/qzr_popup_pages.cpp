@@ -12,7 +12,9 @@
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
 #include "platform/net/url_loader.h"
+#include "platform/gfx/document_file.h"
 #include "platform/sys/file.h"
+#include "platform/sys/format.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/queue.h"
@@ -20,7 +22,10 @@
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/sys/url.h"
+#include "platform/sys/text.h"
 #include "platform/ui/document_interaction_controller.h"
+#include "platform/ui/document_preview_view.h"
 
 namespace fs = std::filesystem;
 
@@ -52,20 +57,68 @@ void endDocumentPreview() {
 
 }  // namespace
 
-std::string qzrPreviewedDocumentExtension(std::string_view url) {
-  static constexpr std::array<std::string_view, 6> kPreviewed = {"pdf", "png", "jpg", "jpeg", "gif", "txt"};
-  std::string lower(url);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (!lower.starts_with("http://") && !lower.starts_with("https://")) return {};
-  const std::size_t end = lower.find_first_of("?#");
-  const std::string_view path = std::string_view(lower).substr(0, end);
+namespace {
+
+constexpr const char* kDocumentFilePrefix = "查看资讯";
+
+// The path of a document address, before any query or fragment; empty for an address that
+// is not http or https or names no path.
+std::string_view documentPath(std::string_view url) {
+  auto starts = [url](std::string_view scheme) {
+    return url.size() >= scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  };
+  if (!starts("http://") && !starts("https://")) return {};
+  const std::string_view path = url.substr(0, url.find_first_of("?#"));
   const std::size_t slash = path.find('/', path.find("://") + 3);
-  if (slash == std::string_view::npos) return {};
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || dot < slash) return {};
-  const std::string_view ext = path.substr(dot + 1);
-  if (std::find(kPreviewed.begin(), kPreviewed.end(), ext) == kPreviewed.end()) return {};
-  return std::string(ext);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+}
+
+}  // namespace
+
+std::string qzrDocumentAddressExtension(std::string_view url) {
+  // Pages a web server makes: shown in the web view, not downloaded.
+  static constexpr std::array<std::string_view, 11> kWebPages = {"htm", "html", "shtml", "xhtml", "php", "asp",
+                                                                 "aspx", "jsp", "cgi", "do", "action"};
+  const std::string_view path = documentPath(url);
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = last.rfind('.');
+  if (path.empty() || dot == std::string_view::npos || dot + 1 >= last.size() || last.size() - dot - 1 > 8) return {};
+  std::string ext(last.substr(dot + 1));
+  for (char& c : ext) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (std::find(kWebPages.begin(), kWebPages.end(), ext) != kWebPages.end()) return {};
+  return ext;
+}
+
+std::string qzrDocumentAddressName(std::string_view url, const std::string& extension) {
+  const std::string fallback = std::string(kDocumentFilePrefix) + "." + extension;
+  const std::string_view path = documentPath(url);
+  const auto name = sys::percentDecode(path.substr(path.rfind('/') + 1));
+  // A plain file name only: it becomes part of a file name in the temporary folder.
+  if (!name || name->size() > 120 || !sys::isValidUtf8(*name) || name->front() == '.') return fallback;
+  if (name->find_first_of(std::string("/\\\0", 3)) != std::string::npos) return fallback;
+  for (unsigned char c : *name) {
+    if (c < 0x20 || c == 0x7F) return fallback;
+  }
+  const std::size_t dot = name->rfind('.');
+  if (dot == std::string::npos || dot == 0) return fallback;
+  std::string ext = name->substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == extension ? *name : fallback;
+}
+
+std::string qzrDocumentDisplayName(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const std::string prefix = kDocumentFilePrefix;
+  // "查看资讯" alone before the extension is no name of the document's own.
+  if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && name[prefix.size()] != '.') {
+    return name.substr(prefix.size());
+  }
+  return name;
 }
 
 std::vector<fs::path> qzrDocumentDeletableFolders() {
@@ -109,7 +162,7 @@ std::shared_ptr<ui::WebView> qzrUIDocumentViewController::makeWebView(const gfx:
 }
 
 void qzrUIDocumentViewController::LoadLayoutView() {
-  onSetQzrTitleView(std::string("资讯详情"), 1);
+  onSetQzrTitleView(nsFilePath_ ? qzrDocumentDisplayName(*nsFilePath_) : std::string(kTitle), 1);
   if (pWebView_) {
     pWebView_->setFrame(webFrame());
   } else {
@@ -123,9 +176,10 @@ void qzrUIDocumentViewController::OpenDocumentWithURL(const std::string& url) {
   if (nsFilePath_) DeleteSavedFile(*nsFilePath_);
   nsFilePath_.reset();
   ++download_;
-  if (const std::string ext = qzrPreviewedDocumentExtension(url); !ext.empty()) {
+  onSetQzrTitleView(std::string(kTitle), 1);
+  if (const std::string ext = qzrDocumentAddressExtension(url); !ext.empty()) {
     if (pWebView_) pWebView_->setHidden(true);
-    downloadDocument(url, ext);
+    downloadDocument(url, qzrDocumentAddressName(url, ext));
     return;
   }
   if (pWebView_) pWebView_->removeFromSuperview();
@@ -133,12 +187,12 @@ void qzrUIDocumentViewController::OpenDocumentWithURL(const std::string& url) {
   pWebView_->loadRequest(url);
 }
 
-void qzrUIDocumentViewController::downloadDocument(const std::string& url, const std::string& extension) {
+void qzrUIDocumentViewController::downloadDocument(const std::string& url, const std::string& name) {
   qzrUIProgressView::showWithMsg("正在下载文件数据...", std::shared_ptr<qzrUIProgressViewDelegate>(
                                                            selfShared(), static_cast<qzrUIProgressViewDelegate*>(this)));
   std::weak_ptr<ui::ViewController> weak = selfShared();
   const unsigned generation = download_;
-  sys::Queue::global()->async([weak, generation, extension, url] {
+  sys::Queue::global()->async([weak, generation, name, url] {
     net::UrlRequest request;
     request.url = url;
     net::UrlLoadOptions options;
@@ -148,21 +202,32 @@ void qzrUIDocumentViewController::downloadDocument(const std::string& url, const
     options.totalTimeout = std::chrono::seconds(kDownloadSeconds);
     options.maxBodyBytes = kMaxDownloadBytes;
     net::UrlResult result = net::fetch(request, options);
-    const bool ok = result.ok() && result.status == 200 && !result.body.empty();
-    if (!ok) qzrCommLog(kQzrLogErrors, "document download failed: " + url + " " + result.message);
-    sys::MainLoop::shared().post([weak, generation, extension, ok, body = std::move(result.body)]() mutable {
+    // An empty document came whole: the preview says it is empty. Only a download that did
+    // not come blames the network.
+    Download outcome = result.ok() && result.status == 200                ? Download::Done
+                       : result.error == net::UrlErrorKind::TooLarge ? Download::TooLarge
+                                                                        : Download::Failed;
+    if (outcome != Download::Done) qzrCommLog(kQzrLogErrors, "document download failed: " + url + " " + result.message);
+    if (outcome != Download::Done) result.body.clear();
+    sys::MainLoop::shared().post([weak, generation, name, outcome, body = std::move(result.body)]() mutable {
       auto page = std::static_pointer_cast<qzrUIDocumentViewController>(weak.lock());
-      if (page) page->downloaded(generation, extension, ok, std::move(body));
+      if (page) page->downloaded(generation, name, outcome, std::move(body));
     });
   });
 }
 
-void qzrUIDocumentViewController::downloaded(unsigned generation, const std::string& extension, bool ok,
+void qzrUIDocumentViewController::downloaded(unsigned generation, const std::string& name, Download outcome,
                                              std::string body) {
   if (generation != download_) return;  // cancelled, or another document came
   qzrUIProgressView::hidden();
-  const fs::path file = sys::Home::root() / "tmp" / ("查看资讯." + extension);
-  if (!ok || !sys::createDirectories(file.parent_path()) || !sys::writeFileAtomic(file, body)) {
+  if (outcome == Download::TooLarge) {
+    qzrShowMessage(sys::sprintf("%s\r\n%s\r\n文件过大，超过%s", ui::DocumentPreviewView::kUnpreviewableText, name.c_str(),
+                                gfx::documentSizeText(kMaxDownloadBytes).c_str()));
+    return;
+  }
+  const std::string own = name.rfind(kDocumentFilePrefix, 0) == 0 ? name : kDocumentFilePrefix + name;
+  const fs::path file = sys::Home::root() / "tmp" / own;
+  if (outcome != Download::Done || !sys::createDirectories(file.parent_path()) || !sys::writeFileAtomic(file, body)) {
     qzrShowMessage("文件下载失败,请确认您的网络状态并重试。");
     return;
   }
@@ -176,6 +241,8 @@ void qzrUIDocumentViewController::OpenDocument(const sys::Notification& notifica
   if (object.isText()) nsFilePath_ = object.asText();
   else if (object.isInt()) nsFilePath_ = std::to_string(object.asInt());
   else nsFilePath_ = "(null)";
+  // The page is titled with the document's name while it shows the document.
+  if (isViewLoaded()) onSetQzrTitleView(qzrDocumentDisplayName(*nsFilePath_), 1);
   // The file itself is shown by the application object's preview, in this page below the
   // title bar; the web view (which shows no PDF) stays out of sight meanwhile.
   if (pWebView_) {

@@ -35,19 +35,24 @@ public:
   std::string className() const override { return "qzrUIDocumentViewController"; }
 
   void viewDidLoad() override;
-  // Title bar "资讯详情" (type 1) and the web view below it.
+  static constexpr const char* kTitle = "资讯详情";
+  // Title bar "资讯详情" (type 1; the document's name while one is shown) and the web view
+  // below it.
   void LoadLayoutView() override;
-  // A document on the web. A PDF, picture or text address (by the extension of its path)
-  // is downloaded into the temporary folder and announced as a saved document, which the
-  // application object previews here (the web view shows no PDF); any other address loads
-  // in a fresh web view. No document file is shown any more meanwhile.
+  // A document on the web. A document address (its path names a file that is no web page)
+  // is downloaded into the temporary folder, named "查看资讯" and the document's own name,
+  // and announced as a saved document, which the application object previews here (the web
+  // view shows no PDF; a kind the preview cannot show says so with its name and size); any
+  // other address loads in a fresh web view. No document file is shown any more meanwhile.
+  // Only a download that failed blames the network; one past kMaxDownloadBytes says the
+  // document is too large.
   void OpenDocumentWithURL(const std::string& url);
   // The web document downloads are capped at this many bytes and seconds.
   static constexpr std::size_t kMaxDownloadBytes = 64u * 1024 * 1024;
   static constexpr int kDownloadSeconds = 60;
   // "QZRNotifi_OpenDocument": keeps the file named by the notification's object as the
-  // document on show (the application object previews it in this page) and hides the web
-  // view.
+  // document on show (the application object previews it in this page), titles the page with
+  // the document's name (qzrDocumentDisplayName) and hides the web view.
   void OpenDocument(const sys::Notification& notification);
   // Removes the file when it lies inside the deletable folders; failures are ignored.
   void DeleteSavedFile(const std::string& path);
@@ -70,17 +75,25 @@ private:
   gfx::Rect webFrame();
   std::shared_ptr<ui::WebView> makeWebView(const gfx::Color& background);
 
-  void downloadDocument(const std::string& url, const std::string& extension);
-  void downloaded(unsigned generation, const std::string& extension, bool ok, std::string body);
+  void downloadDocument(const std::string& url, const std::string& name);
+  enum class Download { Done, Failed, TooLarge };
+  void downloaded(unsigned generation, const std::string& name, Download outcome, std::string body);
 
   std::shared_ptr<ui::WebView> pWebView_;
   std::optional<std::string> nsFilePath_;
   unsigned download_ = 0;  // the download in flight; a newer document or a cancel moves it on
 };
 
-// The extension of a web document address the preview shows (pdf, png, jpg, jpeg, gif, txt;
-// lower case), judged by the path before any query; empty for any other address.
-std::string qzrPreviewedDocumentExtension(std::string_view url);
+// The extension of a web document address (lower case): the path before any query names a
+// file whose extension is no web page's (htm, html, php, ...); empty for any other address.
+std::string qzrDocumentAddressExtension(std::string_view url);
+// The document's own name in such an address: its last path part, decoded, when it is a
+// plain file name ending in `extension`; else "查看资讯." and the extension.
+std::string qzrDocumentAddressName(std::string_view url, const std::string& extension);
+// The name a saved document is shown by: its file name without the "查看资讯" the saving
+// put in front of the document's own name ("查看资讯report.pdf" is "report.pdf"); a file
+// saved without a name of its own keeps its file name.
+std::string qzrDocumentDisplayName(const std::filesystem::path& path);
 
 class qzrUIEmptyPopViewController : public ui::ViewController {
 public:

@@ -121,10 +121,7 @@ std::optional<bool> qzrFundBaseTradeView::SetFundFrame(gfx::Rect frame, const st
     qzrTradeTable_->setTableConfig(tableConfig);
     // On a tablet whose trade tool bar confirms, the definition's own row of 确定 and 返回
     // would be a second row of the same buttons.
-    if (ToolBarConfirms()) {
-      qzrTradeTable_->SetImageHidenFlag(kFundOrderRow, false);
-      qzrTradeTable_->OnRefreshTableView();
-    }
+    HideOrderRowForToolBar(*qzrTradeTable_, kFundOrderRow);
     addSubview(qzrTradeTable_);
   } else {
     qzrTradeTable_->setFrame(formFrame);

@@ -46,7 +46,8 @@ bool qzrFundPopoverDidAppear(QZRUIBaseViewController& page, std::optional<gfx::S
   // page keeps to the pop-over (the base page sizes a page to the screen area).
   const gfx::Size size = wanted.value_or(popover->popoverContentSize());
   if (popover->panelFrame().size != size) popover->setPopoverContentSize(size);
-  if (auto* v = page.viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), size));
+  // The panel may be cut to stay clear of the status bar and the tab bar: the page fills it.
+  if (auto* v = page.viewIfLoaded()) v->setFrame(gfx::Rect(gfx::Point(), popover->panelFrame().size));
   return true;
 }
 

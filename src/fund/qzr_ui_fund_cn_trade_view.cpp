@@ -27,7 +27,13 @@ const qzrFundCNKind* qzrUIFundCNTradeView::kind() const { return qzrFundCNKindOf
 
 // ---- layout
 
-void qzrUIFundCNTradeView::setFrame(gfx::Rect frame) { SetFundFrame(frame, kTableConfig); }
+void qzrUIFundCNTradeView::setFrame(gfx::Rect frame) {
+  SetFundFrame(frame, kTableConfig);
+  // The amount row's 委托 does what the tool bar's 确定 does: a tablet shows the tool bar's only.
+  if (auto table = qzrTradeTable(); table && ToolBarConfirms()) {
+    if (auto button = table->getViewWithTag(kFundCNOkLower)) button->setHidden(true);
+  }
+}
 
 // ---- the code
 

@@ -101,10 +101,7 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
     if (k) qzrTradeView_->setTableConfig(k->tableConfig);
     // On a tablet whose trade tool bar confirms, the definition's own row of order buttons
     // would be a second row doing the same.
-    if (ToolBarConfirms()) {
-      qzrTradeView_->SetImageHidenFlag(kRZRQOrderRow, false);
-      qzrTradeView_->OnRefreshTableView();
-    }
+    HideOrderRowForToolBar(*qzrTradeView_, kRZRQOrderRow);
     addSubview(qzrTradeView_);
   } else {
     qzrTradeView_->setFrame(formFrame);
@@ -116,6 +113,11 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
   // A tablet's form scrolls a little past its frame, and always far enough to bring its last
   // table (the price ladder's lower rows) into sight.
   if (ui::isPad()) {
+    // The ladder's rows are shown whole: a row the bottom edge would cut is left to scrolling.
+    const double whole = qzrTradeView_->wholeRowsHeight(formFrame.size.height);
+    if (whole < formFrame.size.height) {
+      qzrTradeView_->setFrame(gfx::Rect(formFrame.origin, gfx::Size(formFrame.size.width, whole)));
+    }
     qzrTradeView_->setContentSize(
         gfx::Size(b.size.width, std::max(qzrTradeView_->contentSize().height, b.size.height + 50)));
   }

@@ -45,6 +45,8 @@ void qzrRZRQCrashRetuen::setFrame(gfx::Rect frame) {
     pCrashReturn_ = qzrUIVCBaseView::create(formFrame);
     pCrashReturn_->setQzrDelegate(weak_from_this());
     pCrashReturn_->setTableConfig("qzrRZRQTradeCrashReturn");
+    // One row of order controls on a tablet: the tool bar's.
+    HideOrderRowForToolBar(*pCrashReturn_);
     addSubview(pCrashReturn_);
   } else {
     pCrashReturn_->setFrame(formFrame);

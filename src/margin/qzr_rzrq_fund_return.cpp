@@ -40,6 +40,8 @@ void qzrRZRQFundReturn::setFrame(gfx::Rect frame) {
     pFundReturn_ = qzrUIVCBaseView::create(formFrame);
     pFundReturn_->setQzrDelegate(weak_from_this());
     pFundReturn_->setTableConfig("qzrRZRQTradeFundReturn");
+    // One row of order controls on a tablet: the tool bar's.
+    HideOrderRowForToolBar(*pFundReturn_);
     addSubview(pFundReturn_);
   } else {
     pFundReturn_->setFrame(formFrame);

@@ -62,6 +62,9 @@ void qzrRZRQStockHzView::setFrame(gfx::Rect frame) {
     pStockHz_ = qzrUIVCBaseView::create(area);
     pStockHz_->setQzrDelegate(weak_from_this());
     pStockHz_->setTableConfig(kDefinition);
+    // One row of order controls on a tablet: the tool bar's (划 转, 清 空, 刷 新 are its 确定,
+    // 清空, 刷新).
+    HideOrderRowForToolBar(*pStockHz_, "QZRANN");
     addSubview(pStockHz_);
   }
   SetDefaultData();

@@ -29,14 +29,16 @@ struct WuKouValueColumns {
 // otherwise it reaches right up to the widest volume (a gap of 4 between them), and when
 // that is still too narrow the values shrink until both fit.
 WuKouValueColumns wuKouValueColumns(double valuesX, double right, double halfWidth, double widestPrice,
-                               double widestVolume) {
+                               double widestVolume, double fontSize) {
   constexpr double kGap = 4;
   if (widestPrice <= halfWidth) return {halfWidth, 1};
   const double room = right - 1 - valuesX;
   if (widestPrice + kGap + widestVolume <= room) return {room - kGap - widestVolume, 1};
-  // A point to spare: the shrunk text may measure a little wider than in proportion.
-  const double scale = std::max(0.0, room - kGap - 1) / (widestPrice + widestVolume);
-  return {room - kGap - widestVolume * scale, scale};
+  // A point to spare: the shrunk text may measure a little wider than in proportion. The
+  // figures shrink no further than the smallest readable size.
+  const double floor = fontSize > 0 ? std::min(1.0, gfx::kSmallestTextSize / fontSize) : 1;
+  const double scale = std::max(floor, std::max(0.0, room - kGap - 1) / (widestPrice + widestVolume));
+  return {std::max(widestPrice * scale, room - kGap - widestVolume * scale), scale};
 }
 
 constexpr std::array<const char*, 10> kWuKouFiveLabels = {"卖5", "卖4", "卖3", "卖2", "卖1",
@@ -192,7 +194,7 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
   }
   // A price is never shown short of a digit: the price column reaches as far right as the
   // volumes leave room for, and when the two do not fit side by side, both shrink.
-  const WuKouValueColumns columns = wuKouValueColumns(valuesX, right, columnWidth, widestPrice, widestVolume);
+  const WuKouValueColumns columns = wuKouValueColumns(valuesX, right, columnWidth, widestPrice, widestVolume, font.size);
   const gfx::Font valueFont = font.withSize(font.size * columns.scale);
   const double valueTop = (widest.height - metrics.lineHeight(valueFont)) / 2;
   gfx::TextOptions priceOptions;

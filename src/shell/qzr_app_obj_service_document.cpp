@@ -56,6 +56,7 @@ void QZRAppObjService::presentDocumentPreview(const std::string& path) {
   auto app = QZRAppObj::getShareInstance();
   auto before = app->pDocumentVC();
   auto controller = ui::DocumentInteractionController::interactionControllerWithURL(path);
+  controller->setName(qzrDocumentDisplayName(path));
   controller->setDelegate(std::shared_ptr<ui::DocumentInteractionControllerDelegate>(
       shared_from_this(), static_cast<ui::DocumentInteractionControllerDelegate*>(this)));
   app->setPDocumentVC(controller);

@@ -7,6 +7,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
@@ -129,6 +130,13 @@ bool qzrBaseTradeView::ToolBarConfirms() const {
   if (!pTradeToolBar_ || pTradeToolBar_->isHidden()) return false;
   const auto& entries = pTradeToolBar_->pBtnArray();
   return std::any_of(entries.begin(), entries.end(), [](const std::string& entry) { return entry.ends_with("|6801"); });
+}
+
+bool qzrBaseTradeView::HideOrderRowForToolBar(qzrUIVCBaseView& form, const std::string& row) const {
+  if (!ToolBarConfirms()) return false;
+  form.SetImageHidenFlag(row, false);
+  form.OnRefreshTableView();
+  return true;
 }
 
 // ---- the trading link

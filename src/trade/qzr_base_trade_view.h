@@ -27,6 +27,7 @@ class QZRUIReportGridView;
 class qzrListDetailView;
 class qzrNewMSParse;
 class qzrUITradeToolBarView;
+class qzrUIVCBaseView;
 
 // How the answer-taking rule judged an answer.
 enum class qzrTradeAnswer {
@@ -70,6 +71,10 @@ public:
   // Whether the tablet's trade tool bar is shown and offers OK (6801): a form's own OK row
   // would then repeat it.
   bool ToolBarConfirms() const;
+  // When ToolBarConfirms, hides the form's own row of order buttons (`row`, the row's image
+  // name in its page definition; "QZRXD" in most), so that the page shows one row of order
+  // controls, the tool bar's. True when it hid it.
+  bool HideOrderRowForToolBar(qzrUIVCBaseView& form, const std::string& row = "QZRXD") const;
 
   // ---- hooks pages call; empty here
   virtual void OnRequestData() {}

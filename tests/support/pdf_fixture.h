@@ -16,7 +16,9 @@ struct PdfPage {
   std::string content;
 };
 
-inline std::string makePdf(const std::vector<PdfPage>& pages, std::optional<long> claimedCount = {}) {
+// `trailer`: more entries of the trailer dictionary (e.g. an /Encrypt dictionary).
+inline std::string makePdf(const std::vector<PdfPage>& pages, std::optional<long> claimedCount = {},
+                           const std::string& trailer = {}) {
   std::vector<std::string> objects;
   std::string kids;
   const std::size_t firstPage = 3;
@@ -41,8 +43,16 @@ inline std::string makePdf(const std::vector<PdfPage>& pages, std::optional<long
   const std::size_t xref = pdf.size();
   pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
   for (std::size_t offset : offsets) pdf += fmt::format("{:010} 00000 n \n", offset);
-  pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
+  pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R {}>>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, trailer, xref);
   return pdf;
+}
+
+// A PDF locked by a user password the test does not know (the standard handler, revision 2).
+inline std::string makeLockedPdf() {
+  const std::string bytes32 = "<" + std::string(64, 'A') + ">";
+  return makePdf({{300, 400, ""}}, std::nullopt,
+                 "/Encrypt << /Filter /Standard /V 1 /R 2 /O " + bytes32 + " /U " + bytes32 +
+                     " /P -4 >> /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>] ");
 }
 
 }  // namespace qzrtest

@@ -129,6 +129,19 @@ void settlePage(double seconds = kPageSettle) {
   layoutWindows();
 }
 
+// The one-time help picture when it lies over the screen, in a window of its own.
+qzrUIHelperImageView* shownHelp() {
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (window->isHidden()) continue;
+    for (const auto& child : window->subviews()) {
+      if (auto* help = dynamic_cast<qzrUIHelperImageView*>(child.get()); help && !help->isHidden() && help->alpha() > 0.01) {
+        return help;
+      }
+    }
+  }
+  return nullptr;
+}
+
 bool shownOnScreen(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview()) {
     if (v->isHidden() || v->alpha() <= 0.01) return false;
@@ -530,6 +543,11 @@ private:
     closeAlerts();
     // A one-time help picture lies over every page in a window of its own until tapped away.
     qzrUIHelperImageView::qzrHelperViewDismiss();
+    // A page audited in landscape leaves the phone turned: it is turned back upright.
+    if (!settings_.tablet && ui::Device::current().orientation() != ui::InterfaceOrientation::Portrait) {
+      ui::EventInjector::rotate(ui::InterfaceOrientation::Portrait);
+      sys::MainLoop::shared().runFor(0.5);
+    }
     for (int round = 0; round < 3; ++round) {
       std::vector<ui::ViewController*> pages = shownPages();
       for (auto* page : pages) {
@@ -574,7 +592,36 @@ private:
     for (const auto& child : controller.childViewControllers()) resetContainers(*child);
   }
 
+  // A one-time help picture over the page is checked once (the first time one shows, as the
+  // page "(help)"), then tapped away as a customer does: the page is checked as it is seen
+  // after that.
+  void passHelp() {
+    qzrUIHelperImageView* help = shownHelp();
+    if (!help) return;
+    if (!helpChecked_ && wanted("(help)")) {
+      helpChecked_ = true;
+      AuditedPage page;
+      page.device = device();
+      page.page = "(help)";
+      page.shown = "qzrUIHelperImageView " + help->nsImageName();
+      if (!settings_.pictures.empty()) {
+        page.picture = settings_.pictures / "_help_.png";
+        ui::Renderer::writeScreenPng(page.picture);
+      }
+      ui::LayoutAuditSettings audit;
+      audit.scope = help;
+      page.findings = ui::auditScreen(audit);
+      pages_.push_back(std::move(page));
+    }
+    ui::EventInjector::tapView(*help);
+    sys::MainLoop::shared().runFor(qzrUIHelperImageView::kFadeSeconds + 0.2);
+    if (shownHelp()) qzrUIHelperImageView::qzrHelperViewDismiss();
+    sys::MainLoop::shared().runFor(qzrUIHelperImageView::kFadeSeconds + 0.2);
+    layoutWindows();
+  }
+
   void check(const std::string& name, const std::string& shownClass) {
+    passHelp();
     AuditedPage page;
     page.device = device();
     page.page = name;
@@ -593,6 +640,7 @@ private:
   }
 
   const AuditSessionSettings& settings_;
+  bool helpChecked_ = false;
   bool checking_;  // pages are pictured and checked (not only noted)
   fs::path home_;
   sim::Simulator simulator_;

@@ -45,8 +45,9 @@ const std::vector<AuditTarget>& auditTargets() {
        .stock = AuditStock::Share, .steps = "swipe 300,350 20,350", .devices = kAuditPhone},
       {.page = "qzrUIFenShiViewController_iphone#index", .className = "qzrUIFenShiViewController_iphone", .id = 3300,
        .stock = AuditStock::Index, .devices = kAuditPhone},
-      {.page = "qzrUIHQHoriViewController_iphone", .className = "qzrUIHQHoriViewController_iphone", .id = 3311,
-       .stock = AuditStock::Share, .devices = kAuditPhone},
+      // The landscape chart, turned as a customer turns the phone to see it.
+      {.page = "qzrUIHQHoriViewController_iphone", .className = "qzrUIHQHoriViewController_iphone", .id = 3300,
+       .stock = AuditStock::Share, .steps = "rotate", .devices = kAuditPhone},
       {.page = "qzrUIHisTrendViewController", .className = "qzrUIHisTrendViewController", .id = 3400,
        .word = R"({"qzrHisDate": "{day}", "qzrStock": {stock}})"},
       {.page = "qzrUserStockEditViewController", .className = "qzrUserStockEditViewController", .id = 3303},

@@ -1,5 +1,7 @@
 #include "platform/gfx/color.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/image.h"
@@ -78,6 +80,30 @@ TEST(ColorTest, ReadableOnKeepsAReadableColourAndMendsAnUnreadableOneInItsHue) {
     EXPECT_GT(mended.r, mended.g + 0.1);
     EXPECT_GT(mended.r, mended.b + 0.1);
   }
+}
+
+TEST(ColorTest, DisabledTextIsDimmedYetReadable) {
+  struct Case {
+    const char* what;
+    Color text, background;
+  };
+  const Case cases[] = {
+      {"a form's orange figures on a white field", Color::rgb255(255, 180, 60), Color::white()},
+      {"black on white", Color::black(), Color::white()},
+      {"light grey on a dark row", Color::rgb255(200, 203, 210), Color::fromHex(0x15171C)},
+      {"white on the dark skin's field", Color::white(), Color::rgb255(40, 42, 48)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Color dimmed = dimmedOn(c.text, c.background);
+    EXPECT_GE(contrastRatio(dimmed, c.background), 4.5);
+    EXPECT_DOUBLE_EQ(dimmed.a, 1);
+    // Visibly not the enabled colour.
+    EXPECT_GT(std::fabs(dimmed.r - c.text.r) + std::fabs(dimmed.g - c.text.g) + std::fabs(dimmed.b - c.text.b), 0.1);
+  }
+  // A text that reads well moves towards its background, not away from it.
+  EXPECT_LT(contrastRatio(dimmedOn(Color::black(), Color::white()), Color::white()),
+            contrastRatio(Color::black(), Color::white()));
 }
 
 TEST(ColorTest, TitleOnAFillIsWhiteOrBlackWhicheverReads) {

@@ -82,7 +82,12 @@ TEST(FixedMetricsTest, FittingFontSizeShrinksToTheWidth) {
   Font f = Font::named("HelveticaNeue", 20);
   EXPECT_EQ(m.fittingFontSize("abcd", f, 40, 8), 20);  // 4 x 10 fits
   EXPECT_EQ(m.fittingFontSize("abcd", f, 30, 8), 15);
-  EXPECT_EQ(m.fittingFontSize("abcd", f, 10, 8), 8);  // never below the minimum
+  EXPECT_EQ(m.fittingFontSize("abcd", f, 10, 12), 12);  // never below the minimum asked for
+  // Nor below the smallest readable size, whatever the caller allows.
+  EXPECT_EQ(m.fittingFontSize("abcd", f, 10, 2), kSmallestTextSize);
+  EXPECT_EQ(m.fittingFontSize("abcd", f, 10, 0), kSmallestTextSize);
+  // A font already that small is left as it is.
+  EXPECT_EQ(m.fittingFontSize("abcd", f.withSize(8), 10, 2), 8);
 }
 
 TEST(FontMetricsTest, ScopedMetricsPutBackThePrevious) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/sys/notification_center.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/label.h"
@@ -213,6 +214,47 @@ TEST_F(ControllerTest, PopoverOnTheTabletPointsAtTheRectAndAsksBeforeDismissing)
   EventInjector::tapPoint({50, 700});
   EXPECT_FALSE(pop->isPopoverVisible());
   EXPECT_EQ(d->dismissed, 1);
+}
+
+TEST_F(ControllerTest, APopoverLeavesTheStatusBarAndTheTabBarInSight) {
+  Device::current().setIdiom(Idiom::Pad);
+  auto w = makeKeyWindow();
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({std::make_shared<ViewController>(), std::make_shared<ViewController>()});
+  w->setRootViewController(tabs);
+  w->layoutNow();
+  const Rect bar = tabs->tabBar()->convertRectTo(tabs->tabBar()->bounds(), w.get());
+  ASSERT_GT(bar.minY(), 600);
+  const Rect kept = PopoverController::keptArea(*w);
+  EXPECT_EQ(kept, Rect(0, 20, w->bounds().width(), bar.minY() - 20));
+
+  struct Case {
+    const char* what;
+    Rect from;
+    unsigned arrows;
+    gfx::Size size;
+  };
+  const Case cases[] = {
+      {"centred on the screen, taller than the room", Rect(512, 384, 0, 0), PopoverArrowDirectionNone, {600, 760}},
+      {"pointing down from near the top", Rect(900, 0, 40, 10), PopoverArrowDirectionAny, {300, 400}},
+      {"pointing up from above the tab bar", Rect(100, bar.minY() - 30, 40, 20), PopoverArrowDirectionDown, {320, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto content = std::make_shared<ViewController>();
+    auto pop = std::make_shared<PopoverController>(content);
+    pop->setPopoverContentSize(c.size);
+    ASSERT_TRUE(pop->presentPopoverFromRect(c.from, w.get(), c.arrows, false));
+    const Rect panel = pop->panelFrame();
+    EXPECT_GE(panel.minY(), kept.minY());
+    EXPECT_LE(panel.maxY(), kept.maxY());
+    EXPECT_EQ(content->view()->frame().size, panel.size) << "the page fills what is shown of the panel";
+    // Grown while shown, it stays clear of them as well.
+    pop->setPopoverContentSize({c.size.width, c.size.height + 300});
+    EXPECT_GE(pop->panelFrame().minY(), kept.minY());
+    EXPECT_LE(pop->panelFrame().maxY(), kept.maxY());
+    pop->dismissPopoverAnimated(false);
+  }
 }
 
 class TabVeto : public TabBarControllerDelegate {

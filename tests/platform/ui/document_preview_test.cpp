@@ -130,28 +130,37 @@ TEST_F(DocumentPreviewTest, ADoubleTapZoomsInAndBackOut) {
   EXPECT_EQ(view->zoomScale(), 1);
 }
 
-TEST_F(DocumentPreviewTest, FilesThatCannotBeShownSayWhatTheyAre) {
+TEST_F(DocumentPreviewTest, FilesThatCannotBeShownSayWhyWithTheirNameAndSize) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* why;
   };
   const std::string pdf = sixPages();
   const std::vector<Case> cases = {
-      {"truncated.pdf", pdf.substr(0, pdf.find("3 0 obj"))},
-      {"garbage.pdf", std::string(5000, '\x9c')},
-      {"letter.doc", "not shown"},
+      {"truncated.pdf", pdf.substr(0, pdf.find("3 0 obj")), "文件已损坏"},
+      {"garbage.pdf", std::string(5000, '\x9c'), "文件已损坏"},
+      {"empty.pdf", "", "文件为空"},
+      {"locked.pdf", qzrtest::makeLockedPdf(), "文件有密码保护"},
+      {"letter.doc", "not shown", "不支持此类文件"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     load(write(c.name, c.bytes));
     EXPECT_EQ(view->state(), DocumentPreviewView::State::Unpreviewable);
     EXPECT_EQ(view->pageCount(), 0);
-    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"无法预览此文件", c.name, gfx::documentSizeText(c.bytes.size())}));
+    EXPECT_EQ(drawnTexts(),
+              (std::vector<std::string>{"无法预览此文件", c.why, c.name, gfx::documentSizeText(c.bytes.size())}));
     // Nothing to zoom or scroll.
     view->setZoomScale(2);
     EXPECT_EQ(view->zoomScale(), 1);
     EXPECT_EQ(view->maximumOffset().y, view->minimumOffset().y);
   }
+  // The document's own name is shown in place of the file's.
+  const auto saved = write("查看资讯.pdf", "");
+  view->loadFile(saved, "年报.pdf");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return view->state() != DocumentPreviewView::State::Loading; }));
+  EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"无法预览此文件", "文件为空", "年报.pdf", "0 字节"}));
 }
 
 TEST_F(DocumentPreviewTest, PicturesKeepTheirSizeUnlessWiderAndTextIsOnePage) {

@@ -12,6 +12,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 #include "ui_fixture.h"
 
 using gfx::Rect;
@@ -80,12 +81,27 @@ TEST_F(LayoutAuditTest, EachCaseGivesTheFindingsAUserWouldSee) {
        [](View& c) { c.addSubview(label(Rect(10, 10, 30, 20), "abcdefgh")); }, {"cut UILabel"}},
       {"a label that shrinks to fit",
        [](View& c) {
-         auto l = label(Rect(10, 10, 30, 20), "abcdefgh");
+         auto l = label(Rect(10, 10, 38, 20), "abcdefgh");
          l->setAdjustsFontSizeToFitWidth(true);
          l->setMinimumScaleFactor(0.5);
          c.addSubview(l);
        },
        {}},
+      {"a label that would shrink under the smallest readable size stops there, cut",
+       [](View& c) {
+         auto l = label(Rect(10, 10, 30, 20), "abcdefgh");
+         l->setAdjustsFontSizeToFitWidth(true);
+         l->setMinimumScaleFactor(0.5);
+         c.addSubview(l);
+       },
+       {"cut UILabel"}},
+      {"a label set smaller than the smallest readable size",
+       [](View& c) {
+         auto l = label(Rect(10, 10, 100, 20), "abcd");
+         l->setFont(gfx::Font::system(7));
+         c.addSubview(l);
+       },
+       {"small UILabel"}},
       {"text drawn above its view",
        [](View& c) { c.addSubview(std::make_shared<TextAt>(Rect(10, 40, 100, 20), "abcd", gfx::Point{0, -20})); },
        {"outside TextAt"}},
@@ -152,13 +168,34 @@ TEST_F(LayoutAuditTest, EachCaseGivesTheFindingsAUserWouldSee) {
       {"grey text on white",
        [](View& c) { c.addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6))); },
        {"contrast UILabel"}},
-      {"the same grey on a disabled label",
+      {"the same grey on a disabled label, dimmed yet readable",
        [](View& c) {
          auto l = label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6));
          l->setEnabled(false);
          c.addSubview(l);
        },
        {}},
+      {"a disabled field's pale figures, dimmed yet readable",
+       [](View& c) {
+         auto field = std::make_shared<TextField>(Rect(10, 10, 100, 20));
+         field->setFont(gfx::Font::system(10));
+         field->setBackgroundColor(gfx::Color::white());
+         field->setTextColor(gfx::Color::rgb255(255, 180, 60));
+         field->setText("9899.52");
+         field->setEnabled(false);
+         c.addSubview(field);
+       },
+       {}},
+      {"a disabled button's pale title is checked like any other",
+       [](View& c) {
+         auto b = button(Rect(10, 10, 100, 30));
+         b->setTitle("abcd", ControlStateNormal);
+         b->setTitleColor(gfx::Color::grey(0.85), ControlStateDisabled);
+         b->titleLabel()->setFont(gfx::Font::system(10));
+         b->setEnabled(false);
+         c.addSubview(b);
+       },
+       {"contrast UILabel"}},
       {"grey text hidden under a later opaque view",
        [](View& c) {
          c.addSubview(label(Rect(10, 10, 100, 20), "abcd", gfx::Color::grey(0.6)));

@@ -35,12 +35,13 @@ TEST_F(RenderTest, ShrinkingLabelFitsAgainAfterEachChange) {
       {"longer text", [](Label& l) { l.setText("abcdefgh"); }, 12.5},
       {"same text again", [](Label& l) { l.setText("abcdefgh"); }, 12.5},
       {"smaller font", [](Label& l) { l.setFont(gfx::Font::system(10)); }, 10},
-      {"narrower", [](Label& l) { l.setFrame(Rect(0, 0, 30, 20)); }, 7.5},
-      {"higher minimum", [](Label& l) { l.setMinimumScaleFactor(0.9); }, 9},
+      // 7.5 would fit: shrinking stops at the smallest readable size.
+      {"narrower", [](Label& l) { l.setFrame(Rect(0, 0, 30, 20)); }, gfx::kSmallestTextSize},
+      {"higher minimum", [](Label& l) { l.setMinimumScaleFactor(0.95); }, 9.5},
       {"minimum size instead", [](Label& l) {
          l.setMinimumScaleFactor(0);
-         l.setMinimumFontSize(8);
-       }, 8},
+         l.setMinimumFontSize(9.25);
+       }, 9.25},
       {"no shrinking", [](Label& l) { l.setAdjustsFontSizeToFitWidth(false); }, 10},
       {"shrinking again, two lines", [](Label& l) {
          l.setAdjustsFontSizeToFitWidth(true);

@@ -24,6 +24,7 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/activity_indicator.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/popover_controller.h"
@@ -374,6 +375,29 @@ TEST_F(HubDispatchTest, ActionsWithOwnEffects) {
   qzrmsg::didSelectNavController(kQzrTabTrade);
   EXPECT_TRUE(QZRUIBaseVCMsg::OnAjaxAction(3100, Param("1000"), {}));
   EXPECT_EQ(current(), tab(kQzrTabHome));
+}
+
+TEST_F(HubDispatchTest, TheWebLoadIndicatorShowsOverItsContainerUntilShowTwo) {
+  auto container = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 400));
+  auto spinners = [&] {
+    std::vector<ui::ActivityIndicatorView*> found;
+    for (const auto& child : container->subviews()) {
+      if (auto* s = dynamic_cast<ui::ActivityIndicatorView*>(child.get())) found.push_back(s);
+    }
+    return found;
+  };
+  QZRUIBaseVCMsg::OnMsg(3100, Param("10049?show=1"), Param(std::static_pointer_cast<sys::Object>(container)));
+  ASSERT_EQ(spinners().size(), 1u);
+  EXPECT_TRUE(spinners()[0]->isAnimating());
+  EXPECT_EQ(spinners()[0]->frame().midX(), 160);
+  EXPECT_EQ(spinners()[0]->frame().midY(), 200);
+  // A second start keeps the one spinner; the end takes it away.
+  QZRUIBaseVCMsg::OnMsg(3100, Param("10049?show=1"), Param(std::static_pointer_cast<sys::Object>(container)));
+  EXPECT_EQ(spinners().size(), 1u);
+  QZRUIBaseVCMsg::OnMsg(3100, Param("10049?show=2"), Param(std::static_pointer_cast<sys::Object>(container)));
+  EXPECT_TRUE(spinners().empty());
+  // Without a container nothing is shown anywhere.
+  QZRUIBaseVCMsg::OnMsg(3100, Param("10049?show=1"), Param());
 }
 
 TEST_F(HubDispatchTest, WebBackGivesParametersToTheWebPageOnTop) {

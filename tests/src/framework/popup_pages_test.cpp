@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/qzr_app_obj.h"
+#include "core/qzr_message_box.h"
 #include "framework/qzr_base_title_view.h"
 #include "page_fixture.h"
 #include "platform/sys/home.h"
@@ -74,6 +75,7 @@ TEST_F(DocumentPage, SharedPageReusesItsWebViewAndKeepsTheLatestPath) {
   page->OpenDocument(open(b.string()));
   EXPECT_EQ(page->pWebView(), web);
   EXPECT_EQ(page->nsFilePath(), b.string());
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), "b.pdf") << "titled with the document's name";
   // The application object previews the file; the web view (which shows no PDF) is not
   // handed it and stays out of sight.
   EXPECT_EQ(web->request().url, "");
@@ -127,18 +129,70 @@ TEST_F(DocumentPage, OpeningAURLLeavesTheFileShownBefore) {
   EXPECT_EQ(closes.size(), 1u);
 }
 
-TEST(DocumentAddress, OnlyPdfPictureAndTextAddressesAreDownloaded) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"https://docs.example.com/2026/report.pdf", "pdf"},
-      {"http://docs.example.com/a/Chart.PNG?v=2#top", "png"},
-      {"https://docs.example.com/notes.txt", "txt"},
-      {"https://docs.example.com/page.htm", ""},
-      {"https://docs.example.com/view?file=report.pdf", ""},  // the query names it, not the path
-      {"https://docs.example.com.pdf", ""},                    // a host, not a file
-      {"file:///tmp/report.pdf", ""},
-      {"ftp://docs.example.com/report.pdf", ""},
+TEST(DocumentAddress, DocumentsAreDownloadedUnderTheirOwnNameAndPagesAreShown) {
+  struct Case {
+    const char* url;
+    const char* ext;   // "" : a web page, loaded in the web view
+    const char* name;  // the document's name
   };
-  for (const auto& [url, ext] : cases) EXPECT_EQ(qzrPreviewedDocumentExtension(url), ext) << url;
+  const Case cases[] = {
+      {"https://docs.example.com/2026/report.pdf", "pdf", "report.pdf"},
+      {"http://docs.example.com/a/Chart.PNG?v=2#top", "png", "Chart.PNG"},
+      {"https://docs.example.com/notes.txt", "txt", "notes.txt"},
+      {"https://docs.example.com/%E5%B9%B4%E6%8A%A5.docx", "docx", "年报.docx"},
+      {"https://docs.example.com/a%2F..%2Fb.pdf", "pdf", "查看资讯.pdf"},  // no plain file name
+      {"https://docs.example.com/.pdf", "pdf", "查看资讯.pdf"},
+      {"https://docs.example.com/page.htm", "", ""},
+      {"https://docs.example.com/news/view.ASPX?id=3", "", ""},
+      {"https://docs.example.com/view?file=report.pdf", "", ""},  // the query names it, not the path
+      {"https://docs.example.com.pdf", "", ""},                    // a host, not a file
+      {"https://docs.example.com/folder/", "", ""},
+      {"file:///tmp/report.pdf", "", ""},
+      {"ftp://docs.example.com/report.pdf", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(qzrDocumentAddressExtension(c.url), c.ext);
+    if (*c.ext) EXPECT_EQ(qzrDocumentAddressName(c.url, c.ext), c.name);
+  }
+  EXPECT_EQ(qzrDocumentDisplayName("/h/tmp/查看资讯report.pdf"), "report.pdf");
+  EXPECT_EQ(qzrDocumentDisplayName("/h/tmp/查看资讯.pdf"), "查看资讯.pdf");
+  EXPECT_EQ(qzrDocumentDisplayName("/h/Documents/notice.pdf"), "notice.pdf");
+}
+
+TEST_F(DocumentPage, OnlyADownloadThatDidNotComeBlamesTheNetwork) {
+  auto window = makeKeyWindow();
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  page->view();
+  qzrtest::LocalHttpServer server;
+  ASSERT_TRUE(server.listening());
+  server.set("/empty.pdf", "");
+  server.set("/letter.docx", "PK not previewed");
+  std::vector<std::string> announced;
+  auto token = sys::NotificationCenter::shared().addObserver(
+      kQzrNotifiOpenDocument, [&](const sys::Notification& n) { announced.push_back(n.object.asText()); });
+  auto message = [] {
+    return QZRUIMessageBox::openBoxes().empty() ? std::string() : QZRUIMessageBox::openBoxes().back()->m_nsContent();
+  };
+  // An empty document and one of a kind the preview cannot show come whole: the preview says
+  // what they are, under their own names.
+  for (const char* name : {"empty.pdf", "letter.docx"}) {
+    SCOPED_TRACE(name);
+    announced.clear();
+    page->OpenDocumentWithURL(server.url(std::string("/") + name));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !announced.empty(); }));
+    EXPECT_EQ(fs::path(announced[0]).filename().string(), std::string("查看资讯") + name);
+    EXPECT_EQ(message(), "");
+    page->OpenDocument(open(announced[0]));
+    EXPECT_EQ(page->qzrTitleView()->nsTitle(), name) << "the page is titled with the document's name";
+  }
+  // A document that is not there did not come: that one blames the network.
+  announced.clear();
+  page->OpenDocumentWithURL(server.url("/missing.pdf"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !message().empty(); }));
+  EXPECT_EQ(message(), "文件下载失败,请确认您的网络状态并重试。");
+  EXPECT_TRUE(announced.empty());
+  EXPECT_EQ(page->qzrTitleView()->nsTitle(), qzrUIDocumentViewController::kTitle);
 }
 
 TEST_F(DocumentPage, AWebPdfIsDownloadedAndAnnouncedAsASavedDocument) {
@@ -173,7 +227,7 @@ TEST_F(DocumentPage, AWebPdfIsDownloadedAndAnnouncedAsASavedDocument) {
   EXPECT_TRUE(announced.empty());
   ::close(hold);
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !announced.empty(); }));
-  const fs::path saved = sys::Home::root() / "tmp" / "查看资讯.pdf";
+  const fs::path saved = sys::Home::root() / "tmp" / "查看资讯report.pdf";
   EXPECT_EQ(announced, std::vector<std::string>{saved.string()});
   EXPECT_EQ(sys::readFile(saved), "%PDF-1.4 served");
   EXPECT_TRUE(qzrIsDeletableDocumentPath(saved)) << "its preview's end may delete it";

@@ -44,6 +44,11 @@ TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
       ASSERT_TRUE(form);
       EXPECT_EQ(form->nMsgType(), id);
       EXPECT_EQ(editorOf(*form, kFundCNCode), "161725") << "the opener's code is shown";
+      // One row of order controls: the amount row's 委托 gives way to the tablet bar's 确定.
+      if (id == 4004) EXPECT_EQ(form->ToolBarConfirms(), pad);
+      auto lower = form->qzrTradeTable()->getViewWithTag(kFundCNOkLower);
+      ASSERT_TRUE(lower);
+      EXPECT_EQ(lower->isHidden(), form->ToolBarConfirms());
       auto info = link_->last(id % 10 == 6 || id == 12722 ? "151" : "150");
       ASSERT_TRUE(info) << "and asked for";
       EXPECT_EQ(info->field("StockCode"), "161725");

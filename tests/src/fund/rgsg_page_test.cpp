@@ -2,6 +2,7 @@
 // trading-login gate (kept and reused, pop-over on a tablet, pushed on a phone, the code of
 // a stock record or a web link), the layout on both devices with and without the bottom
 // tool bar, tool-bar routing, title and rotation.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view.h"
 #include "fund_fixture.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/popover_controller.h"
@@ -109,9 +111,12 @@ TEST_F(FundTest, TabletPopoverIsCentredOnTheTopPage) {
   ASSERT_TRUE(top);
   const gfx::Rect onPage = top->view()->convertRectTo(top->view()->bounds(), nullptr);
   const gfx::Rect panel = popover->panelFrame();
-  // Placed as the hub's 500 x 400 pop-over centred on the page, then 580 high.
+  // Placed as the hub's 500 x 400 pop-over centred on the page, then 580 high: moved up as
+  // far as it must to leave the tab bar in sight, and no further.
   EXPECT_NEAR(panel.midX(), onPage.midX(), 0.5);
-  EXPECT_NEAR(panel.minY(), onPage.midY() - 200, 0.5);
+  const gfx::Rect kept = ui::PopoverController::keptArea(*ui::Application::shared().keyWindow());
+  EXPECT_NEAR(panel.minY(), std::min(onPage.midY() - 200, kept.maxY() - 580), 0.5);
+  EXPECT_LE(panel.maxY(), kept.maxY());
   EXPECT_EQ(panel.size, gfx::Size(500, 580));
   auto form = pages[0]->pFundTradeRGSG();
   ASSERT_TRUE(form);

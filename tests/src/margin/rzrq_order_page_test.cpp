@@ -191,7 +191,13 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
       ASSERT_TRUE(form->pTradeToolBar());
       EXPECT_EQ(form->pTradeToolBar()->frame(),
                 gfx::Rect(0, form->bounds().size.height - 32, form->bounds().size.width, 32));
-      EXPECT_EQ(table->frame(), gfx::Rect(0, 0, form->bounds().size.width, form->bounds().size.height - 32));
+      // Above the bar, and short of it by at most one row, so that the ladder's rows are whole.
+      const double room = form->bounds().size.height - 32;
+      EXPECT_EQ(table->frame().origin, gfx::Point(0, 0));
+      EXPECT_EQ(table->frame().size.width, form->bounds().size.width);
+      EXPECT_LE(table->frame().size.height, room);
+      EXPECT_GT(table->frame().size.height, room - 50);
+      EXPECT_EQ(table->wholeRowsHeight(table->frame().size.height), table->frame().size.height);
       // The form scrolls at least a little past its frame, and to its last table.
       EXPECT_EQ(table->contentSize().width, form->bounds().size.width);
       EXPECT_GE(table->contentSize().height, form->bounds().size.height + 50);

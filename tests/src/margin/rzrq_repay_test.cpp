@@ -168,6 +168,14 @@ TEST_F(MarginRepayTest, HubOpensANewRepaymentOrReturnPageForEachId) {
                                  : std::static_pointer_cast<qzrRZRQCrashRetuen>(form)->pCrashReturn();
       ASSERT_TRUE(table);
       EXPECT_EQ(table->frame(), gfx::Rect(0, 0, b.size.width, b.size.height - (pad && c.repay ? 32 : 0)));
+      // One row of order controls: where the tablet bar confirms, the form's own row is not shown.
+      const bool barConfirms = pad && !c.padButtons.empty();
+      auto button = table->getViewWithTag(10000);
+      bool shown = button != nullptr;
+      for (ui::View* v = button.get(); v && v != table.get(); v = v->superview()) {
+        if (v->isHidden()) shown = false;
+      }
+      EXPECT_EQ(shown, !barConfirms);
     }
   }
 }

@@ -544,7 +544,7 @@ TEST_F(AppServiceTest, TheHostsMenuBarMovesOutOfAndIntoView) {
 TEST_F(AppServiceTest, ADocumentOpensInTheDocumentPageAndItsPreviewEndDeletesOnlyOwnFiles) {
   passFirstCall();
   auto service = QZRAppObjService::existing();
-  const auto own = sys::Home::libraryDocumentsDir() / "查看资讯.pdf";
+  const auto own = sys::Home::libraryDocumentsDir() / "查看资讯report.pdf";
   const auto elsewhere = home() / "keep.pdf";
   for (const auto& path : {own, elsewhere}) ASSERT_TRUE(sys::writeFileAtomic(path, "%PDF"));
 
@@ -555,6 +555,8 @@ TEST_F(AppServiceTest, ADocumentOpensInTheDocumentPageAndItsPreviewEndDeletesOnl
   auto page = qzrUIDocumentViewController::getShareInstance();
   EXPECT_EQ(page->nsFilePath(), own.string());
   EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), own.string());
+  ASSERT_TRUE(QZRAppObj::getShareInstance()->pDocumentVC());
+  EXPECT_EQ(QZRAppObj::getShareInstance()->pDocumentVC()->name(), "report.pdf") << "the document's own name";
   service->documentPreviewEnded();
   EXPECT_FALSE(sys::exists(own));
   EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), "");
