@@ -232,6 +232,23 @@ TEST_F(TcpSocketTest, PeerCloseIsReported) {
   EXPECT_TRUE(client.isDisconnected());
 }
 
+// Ending the sending side: the peer reads what was queued before it, then the end of the
+// stream; the socket that ended it still reads.
+TEST_F(TcpSocketTest, AnEndedSendingSideComesAfterTheQueuedWritesAndReadingGoesOn) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(client.read(0));
+  ASSERT_TRUE(client.read(0));
+  ASSERT_TRUE(server.write("bye", 30, 4));
+  server.shutdownSend();
+  ASSERT_TRUE(recorder->waitFor("disconnect"));
+  EXPECT_EQ(recorder->received(), "bye");
+  EXPECT_EQ(recorder->events().back(), "disconnect closed-by-peer");
+
+  ASSERT_TRUE(server.read(5));
+  EXPECT_FALSE(server.isDisconnected());
+}
+
 TEST_F(TcpSocketTest, PendingReadsCompleteInOrderWithWhatArrives) {
   connectClient();
   net::TcpClient& server = accepted->connection(0);

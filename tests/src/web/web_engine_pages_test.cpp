@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_utility.h"
+#include "web/qzr_http_web_view.h"
+#include "platform/sys/text.h"
+#include "platform/sys/url.h"
+#include "core/qzr_systerm_config.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
@@ -224,6 +228,65 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   for (const std::string& request : listener.requests()) {
     EXPECT_EQ(request.find(secret), std::string::npos) << request;
     EXPECT_EQ(request.find("qzrsecret"), std::string::npos) << request;
+  }
+}
+
+// The owner in the partner test: every outside address is recorded and none loads (the
+// tests reach no outside host), except an unfilled link into the partner over https, which
+// goes on to the partner rule.
+class PartnerOwner : public qzrHTTPWebViewDelegate {
+public:
+  std::optional<int> qzrWebViewWithMsg(qzrHTTPWebView&, const std::string& url, const ui::URLRequest&,
+                                       ui::WebViewNavigationType) override {
+    if (sys::urlTargetsLoopback(url)) return std::nullopt;
+    seen.push_back(url);
+    const bool unfilled = url.find("($") != std::string::npos || url.find("(%24") != std::string::npos;
+    const auto origin = sys::urlOrigin(url);
+    if (unfilled && origin && origin->scheme == "https" && origin->host == "partner.wkvn-demo.com") return std::nullopt;
+    return 8;  // decided: not loaded
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(WebEnginePagesTest, PartnerValuesGoOnlyIntoHttpsOfThePartnerInAnyLetterCase) {
+  auto config = QZRCSystermConfig::getShareClass();
+  sys::Value dict = config->pDict().is_object() ? config->pDict() : sys::Value::object();
+  dict["qzrPartnerSite"] = "https://partner.wkvn-demo.com";
+  dict["qzrPartnerValueNames"] = "account|usercode|mobilecode";
+  config->setPDict(dict);
+  qzrHTTPData::getShareInstance()->setlocalValue("account", "10880001");
+  Shown own = show("/pub/sample/store2.htm");
+  auto owner = std::make_shared<PartnerOwner>();
+  own.web->setQzrDelegate(owner);
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !own.page().isLoading(); }, 60));
+  struct Row {
+    const char* link;
+    const char* filled;  // what the view is asked to load in the end (less its check parameter); null: nothing filled
+  };
+  const Row rows[] = {
+      {"HTTPS://partner.wkvn-demo.com/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"Https://partner.wkvn-demo.com/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"https://PARTNER.WKVN-DEMO.COM/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"https://partner.wkvn-demo.com/p?a=($account)&a=($account)", "https://partner.wkvn-demo.com/p?a=10880001&a=10880001"},
+      {"HTTP://partner.wkvn-demo.com/p?a=($account)", nullptr},
+      {"https://partner.wkvn-demo.com.evil.example/p?a=($account)", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.link);
+    own.web->returnRootWebViewEx(false);
+    owner->seen.clear();
+    own.page().stringByEvaluatingJavaScriptFromString(std::string("location.href='") + row.link + "'");
+    const std::size_t wanted = row.filled ? 2 : 1;
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return owner->seen.size() >= wanted; }, 30));
+    qzrtest::pumpUntil([] { return false; }, 0.5);
+    for (const std::string& url : owner->seen) {
+      EXPECT_EQ(url.find("http://https"), std::string::npos) << url;
+      if (!row.filled) EXPECT_EQ(url.find("10880001"), std::string::npos) << url;
+    }
+    if (row.filled) {
+      ASSERT_EQ(owner->seen.size(), 2u);
+      EXPECT_EQ(sys::urlWithoutQueryParameter(owner->seen[1], "QZRREQUESTCRC"), row.filled);
+    }
   }
 }
 
