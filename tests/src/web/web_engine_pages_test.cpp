@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_utility.h"
+#include "web/qzr_http_web_view.h"
+#include "platform/sys/text.h"
+#include "platform/sys/url.h"
+#include "core/qzr_systerm_config.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
@@ -27,6 +31,19 @@
 #include "web/qzr_web_view.h"
 
 namespace {
+
+// A page script's first non-empty answer: the real engine answers the main thread only within
+// a frame or two (a later answer is dropped), so the test asks again until one comes.
+std::string scriptAnswer(ui::WebView& web, const std::string& script) {
+  std::string answer;
+  qzrtest::pumpUntil(
+      [&] {
+        answer = web.stringByEvaluatingJavaScriptFromString(script);
+        return !answer.empty();
+      },
+      20);
+  return answer;
+}
 
 class WebEnginePagesTest : public webtest::SimLinksTest {
 protected:
@@ -90,7 +107,7 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     // qzr-sim's information role answered.
     EXPECT_EQ(answer(page, "diag-errorno"), "0");
     EXPECT_EQ(answer(page, "news-errorno"), "0");
-    EXPECT_GT(std::stoi(page.stringByEvaluatingJavaScriptFromString("String(document.querySelectorAll('#news-rows li').length)")), 0);
+    EXPECT_GT(std::stoi("0" + scriptAnswer(page, "String(document.querySelectorAll('#news-rows li').length)")), 0);
     EXPECT_EQ(answer(page, "noaction-errorno"), "-100");
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
@@ -117,7 +134,7 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   ui::WebView& page = s.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
   const auto tapLink = [&](const std::string& id) {
-    const std::string r = page.stringByEvaluatingJavaScriptFromString(
+    const std::string r = scriptAnswer(page,
         "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');
@@ -166,6 +183,7 @@ TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRoute) {
   page.body = attack;
   stranger.answer("/attack.htm", page);
   auto other = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(other);  // on screen: a page loads when shown
   other->loadRequest(stranger.url("/attack.htm"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return other->stringByEvaluatingJavaScriptFromString("String(window.attackDone)") == "done"; }, 60));
   const sys::Value map = qzrHTTPData::getShareInstance()->getMapValue();
@@ -216,6 +234,7 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   own.window->addSubview(container);
   container->setWebURL(listener.url("/page.htm"));
   auto plain = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(plain);  // on screen: a page loads when shown
   plain->loadRequest(listener.url("/opened.htm"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return asked("/page.htm") && asked("/opened.htm"); }, 30));
   qzrtest::pumpUntil([] { return false; }, 1);  // whatever else the pages ask for comes meanwhile
@@ -224,6 +243,65 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   for (const std::string& request : listener.requests()) {
     EXPECT_EQ(request.find(secret), std::string::npos) << request;
     EXPECT_EQ(request.find("qzrsecret"), std::string::npos) << request;
+  }
+}
+
+// The owner in the partner test: every outside address is recorded and none loads (the
+// tests reach no outside host), except an unfilled link into the partner over https, which
+// goes on to the partner rule.
+class PartnerOwner : public qzrHTTPWebViewDelegate {
+public:
+  std::optional<int> qzrWebViewWithMsg(qzrHTTPWebView&, const std::string& url, const ui::URLRequest&,
+                                       ui::WebViewNavigationType) override {
+    if (sys::urlTargetsLoopback(url)) return std::nullopt;
+    seen.push_back(url);
+    const bool unfilled = url.find("($") != std::string::npos || url.find("(%24") != std::string::npos;
+    const auto origin = sys::urlOrigin(url);
+    if (unfilled && origin && origin->scheme == "https" && origin->host == "partner.wkvn-demo.com") return std::nullopt;
+    return 8;  // decided: not loaded
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(WebEnginePagesTest, PartnerValuesGoOnlyIntoHttpsOfThePartnerInAnyLetterCase) {
+  auto config = QZRCSystermConfig::getShareClass();
+  sys::Value dict = config->pDict().is_object() ? config->pDict() : sys::Value::object();
+  dict["qzrPartnerSite"] = "https://partner.wkvn-demo.com";
+  dict["qzrPartnerValueNames"] = "account|usercode|mobilecode";
+  config->setPDict(dict);
+  qzrHTTPData::getShareInstance()->setlocalValue("account", "10880001");
+  Shown own = show("/pub/sample/store2.htm");
+  auto owner = std::make_shared<PartnerOwner>();
+  own.web->setQzrDelegate(owner);
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !own.page().isLoading(); }, 60));
+  struct Row {
+    const char* link;
+    const char* filled;  // what the view is asked to load in the end (less its check parameter); null: nothing filled
+  };
+  const Row rows[] = {
+      {"HTTPS://partner.wkvn-demo.com/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"Https://partner.wkvn-demo.com/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"https://PARTNER.WKVN-DEMO.COM/p?a=($account)", "https://partner.wkvn-demo.com/p?a=10880001"},
+      {"https://partner.wkvn-demo.com/p?a=($account)&a=($account)", "https://partner.wkvn-demo.com/p?a=10880001&a=10880001"},
+      {"HTTP://partner.wkvn-demo.com/p?a=($account)", nullptr},
+      {"https://partner.wkvn-demo.com.evil.example/p?a=($account)", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.link);
+    own.web->returnRootWebViewEx(false);
+    owner->seen.clear();
+    own.page().stringByEvaluatingJavaScriptFromString(std::string("location.href='") + row.link + "'");
+    const std::size_t wanted = row.filled ? 2 : 1;
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return owner->seen.size() >= wanted; }, 30));
+    qzrtest::pumpUntil([] { return false; }, 0.5);
+    for (const std::string& url : owner->seen) {
+      EXPECT_EQ(url.find("http://https"), std::string::npos) << url;
+      if (!row.filled) EXPECT_EQ(url.find("10880001"), std::string::npos) << url;
+    }
+    if (row.filled) {
+      ASSERT_EQ(owner->seen.size(), 2u);
+      EXPECT_EQ(sys::urlWithoutQueryParameter(owner->seen[1], "QZRREQUESTCRC"), row.filled);
+    }
   }
 }
 
