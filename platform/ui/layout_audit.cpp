@@ -500,6 +500,14 @@ public:
         add(LayoutCheck::Blank, where, address, "no page: " + engine->unavailableReason(), seen);
         continue;
       }
+      if (web->isLoading()) {
+        add(LayoutCheck::Blank, where, address, "still loading", seen);
+        continue;
+      }
+      if (web->loadFailed()) {
+        add(LayoutCheck::Blank, where, address, "its load failed", seen);
+        continue;
+      }
       if (auto flat = flatColour(pixels, seen)) {
         add(LayoutCheck::Blank, where, address, "one flat colour after its load (" + hex(*flat) + ")", seen);
         continue;

@@ -25,6 +25,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
 #include "platform/sys/class_registry.h"
@@ -156,20 +157,25 @@ void collectWebViews(ui::View& view, std::vector<ui::WebView*>& webs) {
 }
 
 // Waits, in real time, until every web view on the screen has loaded its page and its
-// picture has come (the engine works on its own clock), at most `seconds`. The virtual clock
-// is left alone: the engine's deadlines are its own.
+// picture has come (the engine works on its own clock), at most `seconds`. The screen is
+// painted as a display would paint it: a page waits to be drawn before it loads. The virtual
+// clock is left alone: the engine's deadlines are its own.
 void settleWebPages(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const gfx::Size screen = ui::Device::current().screenBounds().size;
   for (;;) {
     layoutWindows();
+    gfx::CairoContext frame(screen, 1);
+    ui::Renderer::paintScreen(frame, false);
     sys::MainLoop::shared().drain();
     std::vector<ui::WebView*> webs;
     for (const auto& window : ui::Application::shared().windows()) {
       if (!window->isHidden()) collectWebViews(*window, webs);
     }
-    const bool busy = std::any_of(webs.begin(), webs.end(), [](ui::WebView* w) { return w->isLoading(); });
+    const bool busy = std::any_of(webs.begin(), webs.end(),
+                                  [](ui::WebView* w) { return w->isLoading() || w->isDrawingPending(); });
     if (!busy || std::chrono::steady_clock::now() >= until) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

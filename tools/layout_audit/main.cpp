@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
   std::ofstream(options.out / "findings.txt") << report.table;
   std::fputs(report.table.c_str(), stdout);
   std::fflush(nullptr);
-  // Work on other threads (the simulator's, a picture download) is not waited for.
+  // The engine process and its display end with the run; work on other threads (the
+  // simulator's, a picture download) is not waited for.
+  if (options.web) ui::WebKitWebEngine::endProcess();
   std::_Exit(accepted && !report.passed ? 1 : 0);
 }

@@ -309,6 +309,7 @@ TEST_F(LayoutAuditTest, AWebViewThatShowsNothingOrUnreadableTextIsAFinding) {
       {"black text at a quarter of its colour", true, R"([["abc", [0, 0, 0, 0.25], [255, 255, 255, 1]]])", "",
        {"contrast UIWebView"}},
       {"a script answer that is no list", true, "undefined", "", {}},
+      {"a page still loading when it is looked at", true, "[]", "", {"blank UIWebView"}},
   };
   LayoutAuditSettings settings;
   settings.webPages = true;
@@ -318,6 +319,8 @@ TEST_F(LayoutAuditTest, AWebViewThatShowsNothingOrUnreadableTextIsAFinding) {
     auto web = std::make_shared<WebView>(Rect(0, 40, 320, 300));
     web->setEngine(std::make_unique<PageEngine>(c.draws, c.texts, c.unavailable));
     content_->addSubview(web);
+    // The test engine never reports the end of a load.
+    if (std::string(c.what).find("still loading") != std::string::npos) web->loadRequest(URLRequest("http://127.0.0.1:1/"));
     EXPECT_EQ(findings(settings), c.expected);
     // Web views are left alone unless asked for.
     EXPECT_EQ(findings(), std::set<std::string>{});
