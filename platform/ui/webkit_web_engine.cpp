@@ -223,6 +223,8 @@ class EngineProcess {
       const int type = m.value("type", 5);
       engine->processNavigate(m.value("d", 0L), request,
                               static_cast<WebViewNavigationType>(type >= 0 && type <= 5 ? type : 5));
+    } else if (t == "committed") {
+      engine->processCommitted(m.value("url", ""));
     } else if (t == "finished") {
       engine->processFinished(m.value("url", ""));
     } else if (t == "failed") {
@@ -428,6 +430,10 @@ void WebKitWebEngine::processNavigate(long ticket, const URLRequest& request, We
   const bool allow = host_ && host_->engineShouldNavigate(request, type);
   if (allow) setLoading(true);
   process_->send({{"t", "decide"}, {"v", id_}, {"d", ticket}, {"allow", allow}});
+}
+
+void WebKitWebEngine::processCommitted(const std::string& url) {
+  if (host_) host_->engineDidCommit(url);
 }
 
 void WebKitWebEngine::processFinished(const std::string& url) {

@@ -48,6 +48,7 @@ class WebKitWebEngine : public WebEngine {
 
   // ---- from the engine process (main loop)
   void processNavigate(long ticket, const URLRequest& request, WebViewNavigationType type);
+  void processCommitted(const std::string& url);
   void processFinished(const std::string& url);
   void processFailed(const WebError& error);
   void processDamaged();

@@ -214,6 +214,9 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     view->damageReported = false;
     webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
+    // The client judges the page's links by the document shown from now on.
+    const char* committed = webkit_web_view_get_uri(web);
+    send({{"t", "committed"}, {"v", view->id}, {"url", committed ? committed : ""}});
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(web);
