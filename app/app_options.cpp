@@ -57,9 +57,10 @@ constexpr AppOptionRow kAppOptionRows[] = {
        o.shots = v;
        return !v.empty();
      }},
-    {"--walk", "FILE", "with --headless: run the walk in FILE (one step a line: waits,\n"
-                       "taps, typing, swipes, device changes, pictures) and end with\n"
-                       "its outcome; a failed step names its line (status 1)",
+    {"--walk", "FILE", "run the walk in FILE without a window (--headless or not: one\n"
+                       "step a line: waits, taps, typing, swipes, device changes,\n"
+                       "pictures) and end with its outcome; a failed step names its\n"
+                       "line (status 1)",
      [](QzrAppOptions& o, const std::string& v) {
        o.walk = v;
        return !v.empty();
@@ -129,6 +130,10 @@ std::string qzrAppUsage() {
       "against the configured servers (qzr-sim on 127.0.0.1 in the demo set-up) and builds\n"
       "its tab pages in a desktop window; --headless prints what happens and writes pictures\n"
       "instead, or runs a scripted walk (--walk).\n"
+      "\n"
+      "Exit status: 0; 1 a walk step failed; 2 a bad option; 3 no window could be opened\n"
+      "(no display: use --headless); 4 the home folder could not be written (the run went on\n"
+      "and saved nothing).\n"
       "\n";
   constexpr std::size_t kColumn = 20;
   for (const AppOptionRow& row : kAppOptionRows) {

@@ -2,6 +2,7 @@
 
 #include <semaphore.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "app_options.h"
+#include "device_actions.h"
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
@@ -19,6 +21,7 @@
 #include "core/qzr_data_base.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_view_ext.h"
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
@@ -75,6 +78,36 @@ std::string appRunDescribe(const ui::ViewController* page) {
 
 }  // namespace
 
+std::string qzrJoinAddresses(const std::vector<std::string>& addresses) {
+  std::string text;
+  for (const std::string& a : addresses) text += (text.empty() ? "" : ", ") + a;
+  return text.empty() ? "no address" : text;
+}
+
+std::string qzrNoServerHint(const std::vector<std::string>& addresses) {
+  const bool loopback = !addresses.empty() && std::all_of(addresses.begin(), addresses.end(), [](const std::string& a) {
+    return a.starts_with("127.") || a.starts_with("localhost:");
+  });
+  // The sample configuration names qzr-sim on this machine.
+  return loopback ? "is the back end running? (the demo's: build/sim/qzr-sim --demo-ports)"
+                  : "is the network up, are the configured servers reachable?";
+}
+
+const std::string& qzrHomeWriteProblem() {
+  static const std::string problem = [] {
+    const auto found = sys::Home::writeProblem();
+    if (!found) return std::string();
+    std::fprintf(stderr,
+                 "qzr-mobile: the home folder cannot be written (%s): running read-only, nothing is saved "
+                 "(own stocks, accounts, settings); choose another with --home DIR\n",
+                 found->c_str());
+    return *found;
+  }();
+  return problem;
+}
+
+int qzrRunStatus(int status) { return status == 0 && !qzrHomeWriteProblem().empty() ? kQzrReadOnlyHomeStatus : status; }
+
 std::optional<sys::Value> qzrReadPushJson(const std::filesystem::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -102,6 +135,8 @@ std::optional<QzrAppRunSettings> qzrAppRunSettings(const QzrAppOptions& options,
   }
   settings.shots = options.shots.empty() ? home : std::filesystem::path(options.shots);
   settings.prepareDrawing = true;
+  // Checked (and said) once the command line has been found good, before the run starts.
+  settings.homeProblem = qzrHomeWriteProblem();
   return settings;
 }
 
@@ -212,6 +247,10 @@ void QzrAppRun::sayLinks() {
     auto comm = kAppRunLinkRoles[i].existing();
     if (!comm) continue;
     auto link = comm->dataSocket();
+    if (link && !link->hostname().empty()) {
+      const std::string address = link->hostname() + ":" + std::to_string(link->hostport());
+      if (std::find(tried_.begin(), tried_.end(), address) == tried_.end()) tried_.push_back(address);
+    }
     // A communication object that never had a link has nothing to tell.
     if (!link && linkLines_[i].empty()) continue;
     // Printed when what it says changes: the reconnecting bit alone is no news.
@@ -249,6 +288,10 @@ void QzrAppRun::onStartupFinished() {
     say_("start-up: update offered, sign " + std::to_string(update->nUpdateSin()) + ", address " +
          update->nsUpdateURL() + (update->nsTips().empty() ? "" : ", tip \"" + update->nsTips() + "\""));
   }
+  if (screen && screen->noServerAnswered()) {
+    noServer_ = true;
+    say_("no server answered at " + qzrJoinAddresses(tried_) + ": " + qzrNoServerHint(tried_));
+  }
   if (window_ && window_->rootViewController() == screen.get()) takePicture(startupPicture(), "start-up screen");
 }
 
@@ -257,6 +300,10 @@ void QzrAppRun::onRootBuilt() {
   auto nav = qzrCurrentNavigationController();
   say_("real root: " + appRunDescribe(window_->rootViewController()) +
        "; first tab: " + appRunDescribe(nav ? nav->topViewController() : nullptr));
+  // The user is told in the window too, once the pages are up, that nothing will be kept.
+  if (!settings_.homeProblem.empty()) {
+    qzrShowMessage("无法写入数据文件夹，本次运行不会保存自选股、账号和设置。\n" + settings_.homeProblem);
+  }
   // The first tab's page asks for its data as it appears; its picture waits for the answers.
   sys::MainLoop::shared().postAfter(settings_.firstTabDelay, [this] {
     if (firstTabTaken_) return;
@@ -267,10 +314,9 @@ void QzrAppRun::onRootBuilt() {
 
 void QzrAppRun::takePicture(const std::filesystem::path& path, const std::string& what) {
   if (settings_.shots.empty() || !window_) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(path.parent_path(), ignored);
+  qzrMakePictureFolder(path.parent_path());
   window_->layoutNow();
-  if (ui::Renderer::writeScreenPng(path)) {
+  if (ui::Renderer::writeScreenPng(path, 0, qzrPictureMode(path.parent_path()))) {
     pictures_.push_back(path);
     say_("picture: " + what + " written to " + path.string());
   } else {
@@ -383,12 +429,13 @@ int qzrRunHeadless(const QzrAppOptions& options) {
                 appRunStopSignal == SIGINT ? "SIGINT" : appRunStopSignal == SIGTERM ? "SIGTERM" : "time is up",
                 run.startupFinished() ? "finished" : "not finished", run.rootBuilt() ? "built" : "not built", open,
                 links);
-  appRunSay(line);
+  // A run in which no link opened names where it looked.
+  appRunSay(std::string(line) + (open == 0 && links > 0 ? "; no server answered at " + qzrJoinAddresses(run.triedAddresses()) : ""));
   run.end();
   loop.runFor(0.05);
   // The application object's creation prepares the stock database and copies the web folders
   // on workers (a first start): they are whole before the run ends.
   qzrWaitForStockDataBase();
   QZRAppObj::qzrWaitForWebFolders();
-  return 0;
+  return qzrRunStatus(0);
 }

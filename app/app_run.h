@@ -23,8 +23,22 @@ class ViewController;
 class Window;
 }  // namespace ui
 
+// Exit status of a run whose home could not be written: it ran, and kept nothing.
+inline constexpr int kQzrReadOnlyHomeStatus = 4;
+
+// Checks once, before the run, that the home can keep the client's files
+// (sys::Home::writeProblem). When it cannot, one line on standard error says so and the
+// reason is answered (the runs show it in a message box and end with
+// kQzrReadOnlyHomeStatus); empty when the home can be written.
+const std::string& qzrHomeWriteProblem();
+// A run's exit status with the home's problem in it: a run that would end with 0 ends with
+// kQzrReadOnlyHomeStatus when the home could not be written.
+int qzrRunStatus(int status);
+
 struct QzrAppRunSettings {
   bool tablet = false;
+  // Why the home cannot be written (qzrHomeWriteProblem); empty when it can.
+  std::string homeProblem;
   std::string openURL;                 // handed over right after the launch when not empty
   std::optional<sys::Value> push;      // the push that launched the application
   std::filesystem::path shots;         // the pictures' folder; empty: no pictures
@@ -34,6 +48,12 @@ struct QzrAppRunSettings {
   // tests keep their fixed metrics and leave it off).
   bool prepareDrawing = false;
 };
+
+// "host:port, host:port, ..." ("no address" for none).
+std::string qzrJoinAddresses(const std::vector<std::string>& addresses);
+// What to look at when no server answered at these addresses: the back end, when all of
+// them are on this machine (the demo set-up), else the network and the configured servers.
+std::string qzrNoServerHint(const std::vector<std::string>& addresses);
 
 // Reads the push of --push-json: a JSON object; nothing (and *error) otherwise.
 std::optional<sys::Value> qzrReadPushJson(const std::filesystem::path& file, std::string* error);
@@ -68,6 +88,11 @@ public:
   const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
   const std::shared_ptr<ui::Window>& window() const { return window_; }
   const std::shared_ptr<qzrAppDelegate>& delegate() const { return delegate_; }
+  // Start-up ended with no server answering (the start-up screen told the user so).
+  bool noServerAnswered() const { return noServer_; }
+  // Every address a link tried during the run ("host:port", balancing included), in the
+  // order first seen.
+  const std::vector<std::string>& triedAddresses() const { return tried_; }
   // The picture of the start-up screen and of the first tab.
   std::filesystem::path startupPicture() const;
   std::filesystem::path firstTabPicture() const;
@@ -89,16 +114,19 @@ private:
   std::weak_ptr<QZRInitViewController> screen_;
   std::vector<sys::ObserverToken> observers_;
   std::vector<std::string> linkLines_;
+  std::vector<std::string> tried_;
   std::vector<std::filesystem::path> pictures_;
   bool startupFinished_ = false;
   bool rootBuilt_ = false;
   bool firstTabTaken_ = false;
   bool webUrlSaid_ = false;
+  bool noServer_ = false;
   bool ended_ = false;
   double startedAt_ = 0;
   int alive_ = 0;  // the owner of delayed work on the main loop
 };
 
 // The headless run of qzr-mobile: a QzrAppRun until --seconds are over or SIGINT/SIGTERM
-// arrives, then its end. Answers the exit status (2 when the push file is unreadable).
+// arrives, then its end. Answers the exit status (2 when the push file is unreadable,
+// kQzrReadOnlyHomeStatus when the home could not be written).
 int qzrRunHeadless(const QzrAppOptions& options);

@@ -4,12 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/value.h"
@@ -92,14 +95,15 @@ ui::View* actionViewWithTag(long tag) {
 }
 
 // Whether the web pages shown have loaded: at least one web view in a shown window has a page
-// and none is loading.
+// (or failed to load one) and none is loading or waiting for its picture.
 bool actionWebPagesLoaded() {
   bool shown = false, loading = false;
   std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
     if (v.isHidden()) return;
     if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) {
-      loading = loading || web->isLoading();
-      shown = shown || web->hasCommittedPage();
+      // A page that failed is as done as one that loaded; a page is done once drawn.
+      loading = loading || web->isLoading() || web->isDrawingPending();
+      shown = shown || web->hasCommittedPage() || web->loadFailed();
     }
     for (const auto& sub : v.subviews()) visit(*sub);
   };
@@ -465,11 +469,52 @@ std::string qzrSaveShot(QzrActionContext& context, std::string_view name) {
   if (!file.ends_with(".png")) file += ".png";
   auto path = sys::confinedPath(context.shots, file);
   if (!path) return "the picture name \"" + std::string(name) + "\" leaves the pictures folder";
-  std::error_code ec;
-  std::filesystem::create_directories(context.shots, ec);
+  qzrMakePictureFolder(context.shots);
   const double scale = context.host ? context.host->frameScale() : 0;
-  if (!ui::Renderer::writeScreenPng(*path, scale)) return "cannot write " + path->string();
+  if (!ui::Renderer::writeScreenPng(*path, scale, qzrPictureMode(context.shots)))
+    return "cannot write " + path->string();
   context.pictures.push_back(*path);
   if (context.say) context.say("picture " + path->string());
   return {};
+}
+
+namespace {
+
+// Whether `path` is the home folder or lies below it (compared without following links, as
+// written, and as the file system resolves both).
+bool insideHome(const std::filesystem::path& path) {
+  const std::filesystem::path home = sys::Home::root(false);
+  auto below = [](const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    const auto rel = inner.lexically_relative(outer);
+    return !rel.empty() && *rel.begin() != "..";
+  };
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
+  if (below(absolute, std::filesystem::absolute(home, ec).lexically_normal())) return true;
+  const auto resolved = std::filesystem::weakly_canonical(path, ec);
+  const auto resolvedHome = std::filesystem::weakly_canonical(home, ec);
+  return !ec && below(resolved, resolvedHome);
+}
+
+// The process's umask, read without changing it (other threads may be making files).
+unsigned processUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Umask:")) return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+  }
+  return 022;
+}
+
+}  // namespace
+
+unsigned qzrPictureMode(const std::filesystem::path& folder) {
+  return insideHome(folder) ? 0600 : 0666 & ~processUmask();
+}
+
+bool qzrMakePictureFolder(const std::filesystem::path& folder) {
+  if (insideHome(folder)) return sys::createDirectories(folder, 0700);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return std::filesystem::is_directory(folder, ec);
 }

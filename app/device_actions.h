@@ -61,3 +61,10 @@ std::string qzrWindowKeysHelp();
 // Writes the screen as a PNG named `name` (".png" added when missing) inside the context's
 // shots folder; the name may not leave it. Answers an error text, empty on success.
 std::string qzrSaveShot(QzrActionContext& context, std::string_view name);
+
+// Pictures inside the client's home are private like the rest of it (files 0600, folders
+// 0700); in a folder the user named elsewhere (--shots, --out) they are made as any program
+// makes its files there (0666 less the process's umask).
+unsigned qzrPictureMode(const std::filesystem::path& folder);
+// Makes the pictures' folder (and its parents) with the modes above; true when it exists.
+bool qzrMakePictureFolder(const std::filesystem::path& folder);

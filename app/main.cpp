@@ -24,9 +24,11 @@ constexpr int kStartWorkers = 10;
 
 // Ends the run once what it wrote has reached its files. Work still running on background
 // threads (a picture download, a library being opened and initialised) is not waited for,
-// and the process ends without running static destructors: those would tear down what that
-// work is still using.
+// and the process ends without running static destructors or exit handlers: those would tear
+// down what that work is still using.
 [[noreturn]] void endRun(int status) {
+  // The web engine and everything it started go now, with its temporary folder.
+  ui::WebKitWebEngine::endProcess();
   qzrFileWriteQueue()->sync([] {});
   sys::waitForLaterWrites();
   std::fflush(nullptr);

@@ -43,7 +43,7 @@ int qzrRunWindow(const QzrAppOptions& options) {
   window.onClose = [&run] { run.end(); };
   auto runner = QzrWindowRunner::open(window, &error);
   if (!runner) {
-    std::fprintf(stderr, "qzr-mobile: no window: %s\n", error.c_str());
+    std::fprintf(stderr, "qzr-mobile: no window: %s; --headless runs the client without one\n", error.c_str());
     return kQzrNoWindowStatus;
   }
   windowRunSay("window open (zoom " + std::to_string(runner->zoom()) + "); mouse and keys:\n" + qzrWindowKeysHelp());
@@ -53,7 +53,7 @@ int qzrRunWindow(const QzrAppOptions& options) {
   sys::MainLoop::shared().runFor(0.05);
   qzrWaitForStockDataBase();
   QZRAppObj::qzrWaitForWebFolders();
-  return status;
+  return qzrRunStatus(status);
 }
 
 int qzrRunWalkHeadless(const QzrAppOptions& options) {
@@ -80,5 +80,5 @@ int qzrRunWalkHeadless(const QzrAppOptions& options) {
   sys::MainLoop::shared().runFor(0.05);
   qzrWaitForStockDataBase();
   QZRAppObj::qzrWaitForWebFolders();
-  return outcome.status == 0 ? 0 : 1;
+  return qzrRunStatus(outcome.status == 0 ? 0 : 1);
 }

@@ -9,8 +9,10 @@ struct QzrAppOptions;
 inline constexpr int kQzrNoWindowStatus = 3;
 
 // The client in a window until the window is closed; answers 0, kQzrNoWindowStatus when no
-// window can be opened, 2 for a bad option value.
+// window can be opened, 2 for a bad option value, kQzrReadOnlyHomeStatus (app_run.h) after a
+// run whose home could not be written.
 int qzrRunWindow(const QzrAppOptions& options);
 // The walk in options.walk after launch, pictures into options.out; answers 0 when every
-// step passed, 1 when one failed (its line is printed), 2 for a bad option value.
+// step passed, 1 when one failed (its line is printed), 2 for a bad option value,
+// kQzrReadOnlyHomeStatus when every step passed but the home could not be written.
 int qzrRunWalkHeadless(const QzrAppOptions& options);

@@ -77,6 +77,11 @@ bool windowDriverShows(const std::string& driver) {
   return false;
 }
 
+std::string windowEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
 
 struct QzrWindowRunner::Sdl {
@@ -156,6 +161,16 @@ bool QzrWindowRunner::openWindow(std::string* error) {
   // A pointer that leaves the window while the button is down is a finger leaving the glass.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Without a display named there is nothing to show the window on. Otherwise only the
+  // drivers of the displays named are tried: SDL's Wayland driver, tried without a Wayland
+  // display, prints a complaint of its own before failing.
+  const std::string requested = windowEnv("SDL_VIDEODRIVER");
+  const bool x11 = !windowEnv("DISPLAY").empty(), wayland = !windowEnv("WAYLAND_DISPLAY").empty();
+  if (requested.empty() && !x11 && !wayland) {
+    if (error) *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  if (requested.empty()) SDL_SetHint("SDL_VIDEODRIVER", wayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
   sdl_->videoOpen = true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

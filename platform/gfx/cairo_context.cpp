@@ -276,8 +276,8 @@ ImagePtr CairoContext::image() const {
 
 std::optional<std::string> CairoContext::pngBytes() const { return image()->pngBytes(); }
 
-bool CairoContext::writePng(const std::filesystem::path& path) const {
-  return image()->writePng(path);
+bool CairoContext::writePng(const std::filesystem::path& path, unsigned mode) const {
+  return image()->writePng(path, mode);
 }
 
 // Runs a drawing step with the context alpha, blend mode and anti-aliasing in force. With an

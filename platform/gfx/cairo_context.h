@@ -37,7 +37,7 @@ class CairoContext : public Context {
   // A copy of what is drawn so far, as an image at the context's scale.
   ImagePtr image() const;
   std::optional<std::string> pngBytes() const;
-  bool writePng(const std::filesystem::path& path) const;
+  bool writePng(const std::filesystem::path& path, unsigned mode = 0600) const;
 
   void drawLinearGradient(const std::vector<GradientStop>& stops, Point start,
                           Point end) override;

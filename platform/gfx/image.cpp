@@ -9,6 +9,7 @@
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/image_pixels.h"
 #include "platform/gfx/pixel_image.h"
+#include "platform/sys/file.h"
 
 namespace gfx {
 
@@ -251,19 +252,9 @@ std::optional<std::string> Image::pngBytes() const {
   return out;
 }
 
-bool Image::writePng(const std::filesystem::path& path) const {
+bool Image::writePng(const std::filesystem::path& path, unsigned mode) const {
   auto bytes = pngBytes();
-  if (!bytes) return false;
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()))) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  return bytes && sys::writeFileAtomic(path, *bytes, mode);
 }
 
 // ---- ImageStore ----

@@ -60,7 +60,9 @@ class Image {
   // The pixel at (x, y) in pixels, unpremultiplied; clear outside the image.
   Color pixel(int x, int y) const;
   std::optional<std::string> pngBytes() const;
-  bool writePng(const std::filesystem::path& path) const;
+  // Writes the PNG through an atomic replace; the file gets the permission bits `mode`
+  // (the user's own by default).
+  bool writePng(const std::filesystem::path& path, unsigned mode = 0600) const;
 
   const std::shared_ptr<Pixels>& pixels() const { return pixels_; }
   // Wraps a bitmap; used by the drawing contexts.

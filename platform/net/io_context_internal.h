@@ -8,9 +8,14 @@
 // kernel themselves (wait, then a non-blocking call) while counted, so there is no moment in
 // which bytes have left the kernel but nothing counts them.
 #pragma once
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/system/error_code.hpp>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -51,6 +56,31 @@ private:
   std::atomic<int> fd_{-1};
   std::atomic<unsigned> armed_{0};
 };
+
+// Opens a socket or acceptor close-on-exec from its first moment (Asio sets no such flag), so
+// no program the client starts inherits it, even one started meanwhile on another thread.
+template <class Socket, class Protocol>
+void openCloseOnExec(Socket& socket, const Protocol& protocol, boost::system::error_code& ec) {
+  const int fd = ::socket(protocol.family(), protocol.type() | SOCK_CLOEXEC, protocol.protocol());
+  if (fd < 0) {
+    ec.assign(errno, boost::system::system_category());
+    return;
+  }
+  socket.assign(protocol, fd, ec);
+  if (ec) ::close(fd);
+}
+
+// Takes a waiting connection of a non-blocking acceptor into `socket`, close-on-exec.
+template <class Acceptor, class Socket>
+void acceptCloseOnExec(Acceptor& acceptor, Socket& socket, boost::system::error_code& ec) {
+  const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) {
+    ec.assign(errno, boost::system::system_category());
+    return;
+  }
+  socket.assign(acceptor.local_endpoint(ec).protocol(), fd, ec);
+  if (ec) ::close(fd);
+}
 
 // Bytes, a connection request or a close just went to the kernel: for a moment the peer's
 // socket may not show them yet, so the probe reports activity for a short while.

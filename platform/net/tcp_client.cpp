@@ -126,7 +126,7 @@ void TcpClient::Impl::connectTo(std::uint64_t gen, tcp::resolver::results_type e
   if (socket.is_open()) {
     socket.close(ec);
   }
-  socket.open(endpoint.protocol(), ec);
+  detail::openCloseOnExec(socket, endpoint.protocol(), ec);
   if (ec) {
     connectTo(gen, std::move(endpoints), index + 1, ec.message());
     return;

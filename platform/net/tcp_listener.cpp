@@ -47,7 +47,7 @@ void TcpListener::Impl::acceptNextLocked() {
     }
     tcp::socket socket(detail::ioContext());
     if (!ec) {
-      current->accept(socket, ec);
+      detail::acceptCloseOnExec(*current, socket, ec);
     }
     if (!ec) {
       auto connection = std::make_shared<TcpClient::Impl>(std::weak_ptr<TcpClientDelegate>{},
@@ -120,7 +120,7 @@ bool TcpListener::listen(int port, const std::string& host, std::string* error) 
   }
   auto acceptor = std::make_shared<tcp::acceptor>(detail::ioContext());
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-  acceptor->open(endpoint.protocol(), ec);
+  detail::openCloseOnExec(*acceptor, endpoint.protocol(), ec);
   if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor->bind(endpoint, ec);
   if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);

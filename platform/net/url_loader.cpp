@@ -1,6 +1,7 @@
 #include "platform/net/url_loader.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -195,6 +196,12 @@ struct UrlTransfer {
   }
 };
 
+// The transfer's sockets are close-on-exec from the start: no program the client starts
+// inherits one.
+curl_socket_t openUrlSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 std::size_t onUrlHeader(char*, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<UrlTransfer*>(user);
   if (!transfer->responded) {
@@ -343,6 +350,7 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   calls.easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols.c_str());
   calls.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, under the rules
   calls.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  calls.easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &openUrlSocket);
   calls.easy_setopt(c, CURLOPT_HEADERFUNCTION, &onUrlHeader);
   calls.easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   calls.easy_setopt(c, CURLOPT_WRITEFUNCTION, &onUrlBody);

@@ -1,11 +1,14 @@
 #include "platform/sys/home.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/sys/file.h"
 #include "platform/sys/queue.h"
@@ -88,14 +91,38 @@ bool Home::makePrivate() {
   struct stat st {};
   if (::stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (!(st.st_mode & kOthersBits)) return true;
-  if (::chmod(r.c_str(), 0700) != 0) return false;
+  // Only the group and other bits go: a home its user made read-only stays so.
+  if (::chmod(r.c_str(), st.st_mode & 07700) != 0) return false;
   for (const auto& folder : ownFolders()) {
     struct stat f {};
     if (::lstat(folder.c_str(), &f) != 0 || !S_ISDIR(f.st_mode)) continue;
-    ::chmod(folder.c_str(), 0700);
+    ::chmod(folder.c_str(), f.st_mode & 07700);
     closeToOthers(folder);
   }
   return true;
+}
+
+std::optional<std::string> Home::writeProblem() {
+  const fs::path r = root(false);
+  std::error_code ec;
+  for (const fs::path& folder : {r, r / "Documents", r / "Library" / "Documents", r / "Library" / "Preferences",
+                                 r / "Secrets"}) {
+    for (fs::path part = folder; part != r.parent_path() && !part.empty(); part = part.parent_path()) {
+      if (fs::exists(part, ec) && !fs::is_directory(part, ec)) return part.string() + " is not a folder";
+      if (part == r) break;
+    }
+    errno = 0;
+    if (!createDirectories(folder, 0700) || !fs::is_directory(folder, ec)) {
+      const int why = errno;
+      return "cannot make the folder " + folder.string() + (why ? std::string(": ") + std::strerror(why) : "");
+    }
+    std::string probe = (folder / ".write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return "cannot create files in " + folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  return std::nullopt;
 }
 
 void Home::prepareForRun() {

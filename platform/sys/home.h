@@ -6,6 +6,8 @@
 // 0700, its files 0600.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sys {
@@ -30,11 +32,18 @@ public:
   // the secret store and tmp. Whatever else the root holds is left alone.
   static std::vector<std::filesystem::path> ownFolders();
 
-  // Makes the home private at the start of a run: the root gets mode 0700. A root found open
-  // to others (made by an older build) has everything in the own folders closed to them too
-  // (group and other bits cleared), once. Links are not followed. Answers whether the root
-  // is private afterwards.
+  // Makes the home private at the start of a run: a root found open to others (made by an
+  // older build) loses its group and other bits, and so does everything in the own folders,
+  // once; the user's own bits stay (a read-only home stays read-only). Links are not
+  // followed. Answers whether the root is private afterwards.
   static bool makePrivate();
+
+  // Whether the client can keep its files: the root and the folders it writes into
+  // (Documents, Library/Documents, Library/Preferences, the secret store) are made when
+  // missing and a file is created and removed in each. Nothing when all can be written;
+  // otherwise why not, naming the path (a root that is a file, a folder that cannot be made,
+  // one whose files cannot be created).
+  static std::optional<std::string> writeProblem();
 
   // Prepares the home for a run: makePrivate, then, on a background queue, removes the
   // temporary files of atomic saves killed in an earlier run (removeStaleSaveTemps over the

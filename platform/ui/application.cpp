@@ -1,6 +1,5 @@
 #include "platform/ui/application.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,14 +8,13 @@
 
 #include "platform/sys/notification_center.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/sys/spawn.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/device.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen_changes.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
-
-extern char** environ;
 
 namespace ui {
 
@@ -39,10 +37,13 @@ bool SystemURLOpener::canOpen(const std::string& url) { return hasScheme(url); }
 
 bool SystemURLOpener::open(const std::string& url) {
   if (!hasScheme(url)) return false;
-  std::string program = "xdg-open";
-  std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  sys::SpawnOptions options;
+  options.program = "xdg-open";
+  options.args = {url};
+  options.searchPath = true;
+  const auto child = sys::spawnProcess(options);
+  if (!child) return false;
+  const pid_t pid = *child;
   // The opener hands the URL on and exits; reap it so no zombie is left.
   int status = 0;
   waitpid(pid, &status, 0);

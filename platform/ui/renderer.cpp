@@ -159,19 +159,26 @@ void Renderer::paintScreen(gfx::Context& ctx, bool statusBar) {
   ctx.setFillColor(gfx::Color::black());
   ctx.fillRect(screen);
   ctx.restore();
+  // The status bar lies over the application's windows and under those at its own level or
+  // above (a notice over the status bar, an alert), as on the device.
+  bool statusBarPainted = !statusBar;
   for (auto& w : Application::shared().windows()) {
+    if (!statusBarPainted && w->windowLevel() >= WindowLevelStatusBar) {
+      paintStatusBar(ctx, screen.size.width);
+      statusBarPainted = true;
+    }
     w->layoutNow();
     paintView(*w, ctx);
   }
-  if (statusBar) paintStatusBar(ctx, screen.size.width);
+  if (!statusBarPainted) paintStatusBar(ctx, screen.size.width);
 }
 
-bool Renderer::writeWindowPng(Window& window, const std::filesystem::path& path, double scale) {
-  return renderWindow(window, scale)->writePng(path);
+bool Renderer::writeWindowPng(Window& window, const std::filesystem::path& path, double scale, unsigned mode) {
+  return renderWindow(window, scale)->writePng(path, mode);
 }
 
-bool Renderer::writeScreenPng(const std::filesystem::path& path, double scale) {
-  return renderScreen(scale)->writePng(path);
+bool Renderer::writeScreenPng(const std::filesystem::path& path, double scale, unsigned mode) {
+  return renderScreen(scale)->writePng(path, mode);
 }
 
 }  // namespace ui

@@ -41,12 +41,15 @@ public:
   // Lays out and paints a window (its own coordinates) into a new bitmap at a scale
   // (0: the device scale).
   static std::unique_ptr<gfx::CairoContext> renderWindow(Window& window, double scale = 0);
-  // Every visible window, lowest level first, and the status bar, at the device scale.
+  // Every visible window, lowest level first, and the status bar (over the windows below the
+  // status-bar level, under the others), at the device scale.
   static std::unique_ptr<gfx::CairoContext> renderScreen(double scale = 0);
   // Paints what renderScreen paints into a context whose user units are screen points.
   static void paintScreen(gfx::Context& context, bool statusBar = true);
-  static bool writeWindowPng(Window& window, const std::filesystem::path& path, double scale = 0);
-  static bool writeScreenPng(const std::filesystem::path& path, double scale = 0);
+  // The picture files get the permission bits `mode` (the user's own by default).
+  static bool writeWindowPng(Window& window, const std::filesystem::path& path, double scale = 0,
+                             unsigned mode = 0600);
+  static bool writeScreenPng(const std::filesystem::path& path, double scale = 0, unsigned mode = 0600);
   // The status bar as the device shows it over the windows.
   static void paintStatusBar(gfx::Context& context, double width);
   // What the status bar shows: a window host sets a provider (time of day, network); unset,

@@ -73,8 +73,10 @@ void WebView::start(const URLRequest& request, bool html, const std::string& htm
   if (load && loading_ && engine_) engine_->stop();
   current_ = request;
   current_.pageInitiated = false;
+  current_.kind = WebNavigationKind::Page;
   currentHTML_ = html;
   loading_ = true;
+  failed_ = false;
   if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
   if (!engine_ || !load) return;
   if (html) {
@@ -146,6 +148,12 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
   return engine_ ? engine_->evaluateScript(script) : std::string();
 }
 
+std::string WebView::title() {
+  if (engine_)
+    if (auto reported = engine_->pageTitle()) return *reported;
+  return stringByEvaluatingJavaScriptFromString("document.title");
+}
+
 void WebView::pageAlert(const std::string& message) {
   if (alertHandler_) alertHandler_(message);
 }
@@ -155,6 +163,7 @@ bool WebView::pageConfirm(const std::string& message) {
 }
 
 bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
+  auto keep = weak_from_this().lock();
   // A load this view asked for, which the engine reports as it begins: the delegate was
   // asked when it was asked for, and it is no page's navigation.
   if (auto own = std::find(ownLoads_.begin(), ownLoads_.end(), request.url); own != ownLoads_.end()) {
@@ -165,10 +174,20 @@ bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationT
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
   r.pageInitiated = true;
   if (!ask(r, type)) return false;
+  // The delegate hears of a download, but nothing the page offers is saved.
+  if (r.kind == WebNavigationKind::Download) return false;
   if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
   history_.push_back({r, false, {}});
   index_ = static_cast<long>(history_.size()) - 1;
-  start(r, false, {}, false);
+  // A new window opens here, as a link of the page would: the engine opened none.
+  start(r, false, {}, r.kind == WebNavigationKind::NewWindow);
+  return true;
+}
+
+bool WebView::engineViewShown() const {
+  if (!window()) return false;
+  for (const View* v = this; v; v = v->superview())
+    if (v->isHidden()) return false;
   return true;
 }
 
@@ -193,6 +212,7 @@ void WebView::engineDidFinish(const std::string& url) {
 void WebView::engineDidFail(const WebError& error) {
   auto keep = weak_from_this().lock();
   loading_ = false;
+  failed_ = true;
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
 }
 
@@ -200,10 +220,18 @@ void WebView::engineNeedsDisplay() { setNeedsDisplay(); }
 
 void WebView::layoutSubviews() {
   scroll_->setFrame(bounds());
-  if (engine_) engine_->setViewSize(bounds().size);
+  if (!engine_) return;
+  engine_->setViewSize(bounds().size);
+  engine_->viewMayBeShown();
+}
+
+void WebView::didMoveToWindow() {
+  if (engine_) engine_->viewMayBeShown();
 }
 
 std::string WebView::unavailableText() { return "网页无法显示：网页引擎未能启动"; }
+
+std::string WebView::endedText() { return "网页无法显示：网页引擎已退出"; }
 
 void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
   if (!engine_) return;
@@ -220,7 +248,7 @@ void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
   ctx.setFillColor(gfx::Color::fromHex(0xF4F4F4));
   ctx.fillRect(panel);
   ctx.setFillColor(gfx::Color::fromHex(0x333333));
-  ctx.drawText(unavailableText(), gfx::Rect{panel.origin.x + 8, panel.origin.y + 9, panel.size.width - 16, 20}, font, o);
+  ctx.drawText(engine_->hasEnded() ? endedText() : unavailableText(), gfx::Rect{panel.origin.x + 8, panel.origin.y + 9, panel.size.width - 16, 20}, font, o);
 }
 
 View* WebView::hitTest(gfx::Point point, const Event* event) {

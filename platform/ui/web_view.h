@@ -20,6 +20,11 @@ class WebView;
 
 enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
 
+// What a page's navigation asks for: a page in this view, a download (an <a download> link,
+// a file the engine would save; never taken, the delegate only hears of it) or a new window
+// (target=_blank, window.open; opened in this view when the delegate allows it).
+enum class WebNavigationKind { Page, Download, NewWindow };
+
 struct URLRequest {
   URLRequest() = default;
   URLRequest(std::string address) : url(std::move(address)) {}
@@ -33,6 +38,7 @@ struct URLRequest {
   // A navigation the page shown started itself (a link, a form, a script), not a load the
   // application asked for; the page it came from is the web view's committed page.
   bool pageInitiated = false;
+  WebNavigationKind kind = WebNavigationKind::Page;
 };
 
 struct WebError {
@@ -57,8 +63,9 @@ class WebEngineHost {
 public:
   virtual ~WebEngineHost() = default;
   // A navigation the engine asks about; false = refused. When allowed, the engine carries
-  // on with it (the web view does not load it again). The page shown started it, unless it
-  // is a load the web view itself asked for and the engine has not yet begun.
+  // on with it (the web view does not load it again), except a new window, which the view
+  // loads itself; a download is refused whatever the delegate says. The page shown started
+  // it, unless it is a load the web view itself asked for and the engine has not yet begun.
   virtual bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) = 0;
   // The document of `url` has replaced the one shown: its scripts run from now on. An
   // engine that cannot tell reports nothing; the finish then counts as the commit.
@@ -70,6 +77,9 @@ public:
   // Page script dialogs.
   virtual void engineAlert(const std::string& message) = 0;
   virtual bool engineConfirm(const std::string& message) = 0;
+  // Whether the view is on screen now (in a window, nothing up to it hidden): an engine may
+  // leave a hidden view's page unloaded until it is drawn.
+  virtual bool engineViewShown() const { return true; }
 };
 
 class WebEngine {
@@ -88,6 +98,15 @@ public:
   virtual bool drawPage(gfx::Context& context, gfx::Rect rect) { return false; }
   // Why the engine cannot show pages (one line for the view); empty while it can.
   virtual std::string unavailableReason() const { return {}; }
+  // The engine ran and has ended (killed, crashed, stopped answering), as against never started.
+  virtual bool hasEnded() const { return false; }
+  // A picture of the page is on its way (the view will be drawn again when it comes).
+  virtual bool drawingPending() const { return false; }
+  // The view may have come on screen (moved to a window, laid out): a load waiting for that
+  // may start.
+  virtual void viewMayBeShown() {}
+  // The title the engine reported for the page shown; nothing = ask the page by script.
+  virtual std::optional<std::string> pageTitle() const { return std::nullopt; }
   // A tap at a point of the view; true when it left a text field of the page focused.
   virtual bool tapAt(gfx::Point point) { return false; }
   // Scrolls the page by a distance in points (positive: towards its end).
@@ -141,7 +160,11 @@ public:
   const URLRequest& committedRequest() const { return committed_; }
   bool committedFromHTMLString() const { return committedHTML_; }
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
-  std::string title() { return stringByEvaluatingJavaScriptFromString("document.title"); }
+  std::string title();
+  // The last load failed (and none started since).
+  bool loadFailed() const { return failed_; }
+  // The engine is still bringing the page's picture.
+  bool isDrawingPending() const { return engine_ && engine_->drawingPending(); }
 
   bool scalesPageToFit() const { return scalesPageToFit_; }
   void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
@@ -154,6 +177,7 @@ public:
   bool pageConfirm(const std::string& message);
 
   void layoutSubviews() override;
+  void didMoveToWindow() override;
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
 
   // Input: the page takes the view's touches (a tap, or a drag that scrolls it) and, while a
@@ -172,8 +196,9 @@ public:
   bool deleteBackward();
   bool pressReturn();
 
-  // The one line a web view shows where its engine cannot run.
+  // The one line a web view shows where its engine cannot run, and where it ran and ended.
   static std::string unavailableText();
+  static std::string endedText();
 
 private:
   bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
@@ -183,6 +208,7 @@ private:
   void engineNeedsDisplay() override;
   void engineAlert(const std::string& message) override { pageAlert(message); }
   bool engineConfirm(const std::string& message) override { return pageConfirm(message); }
+  bool engineViewShown() const override;
   void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);
   // The page becomes `request`: state and the delegate's did-start; `load` hands it to the
@@ -208,6 +234,7 @@ private:
   // the engine may ask about them as if the page had started them.
   std::vector<std::string> ownLoads_;
   bool loading_ = false;
+  bool failed_ = false;
   bool scalesPageToFit_ = false;
   bool pageEditing_ = false;
   // The finger on the page: where it went down and last was, and whether it dragged.

@@ -1,17 +1,23 @@
 #include "platform/ui/webkit_web_engine.h"
 
-#include <spawn.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,20 +26,32 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/pixel_image.h"
+#include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/message_pipe.h"
+#include "platform/sys/spawn.h"
 #include "platform/sys/thread_rule.h"
-
-extern char** environ;
 
 namespace ui {
 
 namespace {
 
 using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-constexpr double kScriptSeconds = 10;
-constexpr double kSnapshotSeconds = 5;
+// How long the main thread waits for a script's answer: a frame or two. An answer that comes
+// later is dropped (the script still ran).
+constexpr double kScriptWaitSeconds = 0.05;
+// An answer this late makes the client ask the engine's own loop whether it still runs (a
+// page busy in its scripts is slow, not hung); a loop that does not answer by the deadline
+// counts as hung: the engine is ended and the views say so. A start has a deadline too.
+constexpr double kPingAfterSeconds = 1;
+constexpr double kDefaultAnswerDeadlineSeconds = 10;
+std::atomic<double> answerDeadlineSeconds{kDefaultAnswerDeadlineSeconds};
+constexpr double kStartDeadlineSeconds = 30;
+// A dead or failed engine is started again on the next page, this often at most.
+constexpr int kRestartsPerMinute = 3;
 
 std::mutex& programMutex() {
   static std::mutex m;
@@ -50,10 +68,10 @@ std::string engineProgram() {
     if (!programOverride().empty()) return programOverride();
   }
   std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const auto beside = self.parent_path() / "qzr-webengine";
-    if (std::filesystem::exists(beside, ec)) return beside.string();
+    if (fs::exists(beside, ec)) return beside.string();
   }
 #ifdef QZR_WEBENGINE_PROGRAM
   return QZR_WEBENGINE_PROGRAM;
@@ -62,44 +80,146 @@ std::string engineProgram() {
 #endif
 }
 
+Clock::duration realSeconds(double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); }
+
+// The engine's own corner of the client's home: its HOME and XDG folders, and one temporary
+// folder per engine process below tmp/ (also its XDG_RUNTIME_DIR), all 0700.
+fs::path engineFolder() { return sys::Home::libraryDir() / "WebEngine"; }
+
+bool makePrivateFolder(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return ::chmod(path.c_str(), 0700) == 0;
+}
+
+// Whether `pid` is a running engine process (a folder of a live engine is kept).
+bool isLiveEngine(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name.rfind("qzr-webengine", 0) == 0;
+}
+
+// Removes the temporary folders of engines that are gone (killed before they could clean up).
+void removeStaleFolders(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+    if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    std::ifstream pidFile(entry.path() / "engine.pid");
+    long pid = 0;
+    if (pidFile >> pid) {
+      if (isLiveEngine(static_cast<pid_t>(pid))) continue;
+    } else {
+      // One just being made by another client on this home has no id yet.
+      const auto age = fs::file_time_type::clock::now() - fs::last_write_time(entry.path(), ec);
+      if (!ec && age < std::chrono::seconds(30)) continue;
+    }
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
+// The engine's whole environment: its folders, and of the client's only what finding
+// programs, the language and the client's own display need.
+std::vector<std::string> engineEnvironment(const fs::path& home, const fs::path& runFolder) {
+  std::vector<std::string> env{
+      "HOME=" + home.string(),
+      "XDG_CONFIG_HOME=" + (home / ".config").string(),
+      "XDG_CACHE_HOME=" + (home / ".cache").string(),
+      "XDG_DATA_HOME=" + (home / ".local/share").string(),
+      "XDG_STATE_HOME=" + (home / ".local/state").string(),
+      "XDG_RUNTIME_DIR=" + runFolder.string(),
+      "TMPDIR=" + runFolder.string(),
+  };
+  const auto keep = [&](const char* name) {
+    if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+  };
+  for (const char* name : {"PATH", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "TZ"})
+    keep(name);
+  if (const char* display = std::getenv("DISPLAY"); display && *display) {
+    keep("DISPLAY");
+    if (std::getenv("XAUTHORITY")) {
+      keep("XAUTHORITY");
+    } else if (const char* user = std::getenv("HOME")) {
+      // The display's key where X looks by default: the user's home, which the engine's is not.
+      const fs::path key = fs::path(user) / ".Xauthority";
+      std::error_code ec;
+      if (fs::exists(key, ec)) env.push_back("XAUTHORITY=" + key.string());
+    }
+  }
+  return env;
+}
+
 }  // namespace
 
-// The engine process: started once, on the first view that needs it, and kept for the life
-// of the client (its pages' cookies live in it). A reader thread takes its messages: answers
-// to calls wake the caller, events go to the main loop, where the views live.
-class EngineProcess {
+// One engine process, from its start to its end. A reader thread takes its messages (events
+// and answers go to the main loop, an answer the main thread is waiting for wakes it) and a
+// watch thread ends it when an answer or its start is overdue.
+class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
  public:
-  explicit EngineProcess(std::string program) : program_(std::move(program)) {}
+  EngineProcess(std::string program, fs::path folder) : program_(std::move(program)), folder_(std::move(folder)) {}
 
-  bool ensureStarted() {
+  const std::string& program() const { return program_; }
+  const fs::path& folder() const { return folder_; }
+
+  bool start() {
+    sys::requireMainThread("WebKitWebEngine start");
     std::unique_lock lock(mutex_);
-    if (started_) return !dead_;
     started_ = true;
-    const std::string& program = program_;
-    if (::access(program.c_str(), X_OK) != 0) return failLocked("没有网页引擎程序 " + program);
+    if (::access(program_.c_str(), X_OK) != 0) return failLocked("没有网页引擎程序 " + program_);
+    const fs::path home = folder_ / "home", tmp = folder_ / "tmp";
+    if (!makePrivateFolder(folder_) || !makePrivateFolder(home) || !makePrivateFolder(tmp))
+      return failLocked("无法建立网页引擎的文件夹");
+    removeStaleFolders(tmp);
+    std::string pattern = (tmp / "run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return failLocked("无法建立网页引擎的临时文件夹");
+    run_ = pattern;
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return failLocked("无法连接网页引擎");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const std::string scale = "2";
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--scale"),
-                            const_cast<char*>(scale.c_str()), nullptr};
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    sys::SpawnOptions options;
+    options.program = program_;
+    options.args = {"--scale", "2"};
+    options.environment = engineEnvironment(home, run_);
+    options.passed = {{fds[1], 3}};
+    options.ownProcessGroup = true;
+    const auto pid = sys::spawnProcess(options);
     ::close(fds[1]);
-    if (rc != 0) {
+    if (!pid) {
       ::close(fds[0]);
       return failLocked("网页引擎无法启动");
     }
+    pid_ = *pid;
     fd_ = fds[0];
-    std::thread([this] { read(); }).detach();
+    std::ofstream(run_ / "engine.pid") << pid_ << "\n";
+    startDeadline_ = Clock::now() + realSeconds(kStartDeadlineSeconds);
+    auto self = shared_from_this();
+    std::thread([self] { self->read(); }).detach();
+    std::thread([self] { self->watch(); }).detach();
     return true;
   }
 
+  bool alive() {
+    std::lock_guard lock(mutex_);
+    return started_ && !dead_;
+  }
+  // It ran and then ended (or was ended as hung): unlike one that never started.
+  bool ended() {
+    std::lock_guard lock(mutex_);
+    return dead_ && ready_;
+  }
   std::string failure() {
     std::lock_guard lock(mutex_);
     return dead_ ? failure_ : std::string();
+  }
+  pid_t pid() {
+    std::lock_guard lock(mutex_);
+    return dead_ ? 0 : pid_;
+  }
+
+  // Ends the process group now (the reader then reports the end to the views).
+  void end(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    killLocked(reason);
   }
 
   long addView(WebKitWebEngine* engine, gfx::Size size) {
@@ -116,33 +236,79 @@ class EngineProcess {
 
   void send(const json& m) {
     std::lock_guard lock(writeMutex_);
-    if (fd_ >= 0) sys::writePipeMessage(fd_, m);
+    if (fd_ >= 0 && !sys::writePipeMessage(fd_, m)) {
+      // The engine no longer reads (it is ending): the reader reports the end.
+    }
   }
 
-  // Sends `m` with an id of its own and waits (real time) for the answer. Meanwhile a page's
-  // confirmation question is answered here: the script that asked waits for it.
-  std::optional<sys::PipeMessage> call(json m, double seconds) {
-    sys::requireMainThread("WebKitWebEngine script or snapshot");
+  // Sends `m` with a number of its own, whose answer is due within the deadline.
+  long request(json m) {
     const long id = nextCall_++;
     m["id"] = id;
+    {
+      std::lock_guard lock(mutex_);
+      asked_[id] = Clock::now();
+    }
+    cv_.notify_all();
     send(m);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    return id;
+  }
+
+  // Whether a script's answer is already late: the page is busy (or the engine stuck), and
+  // a further script would only wait in line behind it.
+  bool scriptLate() {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    // One older than the deadline (its engine answered pings meanwhile) counts as lost.
+    for (long id : scripts_)
+      if (auto it = asked_.find(id); it != asked_.end() && now - it->second > realSeconds(kScriptWaitSeconds) &&
+                                     now - it->second < realSeconds(answerDeadlineSeconds.load()))
+        return true;
+    return false;
+  }
+
+  // A script's request, whose answer waitAnswer may wait for.
+  long requestScript(json m) {
+    const long id = request(std::move(m));
+    std::lock_guard lock(mutex_);
+    scripts_.insert(id);
+    return id;
+  }
+
+  // Waits (real time, at most `seconds`) for the answer to request `id`; a page's
+  // confirmation question is answered meanwhile (the script that asked waits for it). An
+  // answer that comes later goes to the view as an event.
+  std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
+    sys::requireMainThread("WebKitWebEngine script or snapshot");
+    const auto deadline = Clock::now() + realSeconds(seconds);
     std::unique_lock lock(mutex_);
+    awaited_.insert(id);
     for (;;) {
       if (auto it = answers_.find(id); it != answers_.end()) {
         auto answer = std::move(it->second);
-        answers_.erase(answers_.begin(), std::next(it));  // older answers nobody waits for any more
+        answers_.erase(it);
+        awaited_.erase(id);
         return answer;
       }
-      if (dead_) return std::nullopt;
+      if (dead_) break;
       if (auto confirm = takeConfirm()) {
         lock.unlock();
         dispatch(*confirm);
         lock.lock();
         continue;
       }
-      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && !answers_.count(id)) return std::nullopt;
+      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && !answers_.count(id)) break;
     }
+    awaited_.erase(id);
+    return std::nullopt;
+  }
+
+  // Now (at exit too): the whole group goes at once, and the temporary folder with it.
+  void endAtExit() {
+    std::lock_guard lock(mutex_);
+    if (!reaped_ && pid_ > 0) ::kill(-pid_, SIGKILL);
+    std::error_code ec;
+    if (!run_.empty()) fs::remove_all(run_, ec);
   }
 
  private:
@@ -151,6 +317,12 @@ class EngineProcess {
     failure_ = std::move(reason);
     std::fprintf(stderr, "qzr-mobile: web engine unavailable: %s\n", failure_.c_str());
     return false;
+  }
+
+  void killLocked(const std::string& reason) {
+    if (dead_ || reaped_ || pid_ <= 0) return;
+    if (failure_.empty()) failure_ = reason;
+    ::kill(-pid_, SIGKILL);
   }
 
   std::optional<sys::PipeMessage> takeConfirm() {
@@ -167,28 +339,95 @@ class EngineProcess {
     while (auto m = sys::readPipeMessage(fd_)) {
       const json head = json::parse(m->head, nullptr, false);
       const std::string t = head.is_object() ? head.value("t", "") : "";
+      bool post = true;
       {
         std::lock_guard lock(mutex_);
-        if (t == "evaluated" || t == "frame") {
-          answers_[head.value("id", 0L)] = std::move(*m);
-        } else {
-          if (t == "fatal") failure_ = head.value("reason", "");
-          events_.push_back(std::move(*m));
+        if (t == "ready") ready_ = true;
+        if (t == "pong") {
+          pingSent_.reset();
+          lastPong_ = Clock::now();
+          post = false;
         }
+        if (t == "fatal") failure_ = head.value("reason", "");
+        if (t == "evaluated" || t == "frame") {
+          const long id = head.value("id", 0L);
+          asked_.erase(id);
+          scripts_.erase(id);
+          if (awaited_.count(id)) {
+            answers_[id] = std::move(*m);
+            post = false;
+          }
+        }
+        if (post) events_.push_back(std::move(*m));
       }
       cv_.notify_all();
-      if (t != "evaluated" && t != "frame") sys::MainLoop::shared().post([this] { drain(); });
+      if (post) postDrain();
     }
+    // Nothing of the group may outlive it (the id is still held: it is not reaped yet).
+    ::kill(-pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     {
       std::lock_guard lock(mutex_);
+      reaped_ = true;
+      dead_ = true;
       if (failure_.empty()) failure_ = "网页引擎已退出";
       std::fprintf(stderr, "qzr-mobile: web engine ended: %s\n", failure_.c_str());
-      dead_ = true;
+      std::error_code ec;
+      fs::remove_all(run_, ec);
+    }
+    {
+      std::lock_guard lock(writeMutex_);
+      ::close(fd_);
+      fd_ = -1;
     }
     cv_.notify_all();
-    sys::MainLoop::shared().post([this] { drain(); });
+    postDrain();
+  }
+
+  // Ends the engine when its start is overdue, or when an answer is late and its loop does
+  // not answer a ping by the deadline: a stopped or stuck engine must not leave the views
+  // waiting for ever.
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!dead_) {
+      const auto now = Clock::now();
+      const auto deadline = realSeconds(answerDeadlineSeconds.load());
+      std::optional<Clock::time_point> next;
+      const auto sooner = [&](Clock::time_point t) {
+        if (!next || t < *next) next = t;
+      };
+      if (!ready_) {
+        if (now >= startDeadline_) return killLocked("网页引擎启动超时");
+        sooner(startDeadline_);
+      }
+      if (pingSent_) {
+        if (now - *pingSent_ >= deadline) return killLocked("网页引擎没有应答");
+        sooner(*pingSent_ + deadline);
+      } else if (ready_) {
+        // The oldest answer still to come that was asked before the last sign of life.
+        std::optional<Clock::time_point> oldest;
+        for (const auto& [id, asked] : asked_)
+          if (asked > lastPong_ && (!oldest || asked < *oldest)) oldest = asked;
+        if (oldest && now - *oldest >= realSeconds(kPingAfterSeconds)) {
+          pingSent_ = now;
+          auto self = shared_from_this();
+          // Sent from a thread of its own: a write to a stopped engine may block.
+          std::thread([self] { self->send({{"t", "ping"}}); }).detach();
+          continue;
+        }
+        if (oldest) sooner(*oldest + realSeconds(kPingAfterSeconds));
+      }
+      if (next) cv_.wait_until(lock, *next);
+      else cv_.wait(lock);
+    }
+  }
+
+  void postDrain() {
+    std::weak_ptr<EngineProcess> weak = weak_from_this();
+    sys::MainLoop::shared().post([weak] {
+      if (auto self = weak.lock()) self->drain();
+    });
   }
 
   void drain() {
@@ -210,27 +449,37 @@ class EngineProcess {
   void dispatch(const sys::PipeMessage& message) {
     const json m = json::parse(message.head, nullptr, false);
     if (!m.is_object()) return;
+    const std::string t = m.value("t", "");
     auto it = engines_.find(m.value("v", 0L));
     if (it == engines_.end()) {
-      if (m.value("t", "") == "navigate") send({{"t", "decide"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"allow", false}});
+      if (t == "navigate" && m.value("d", 0L) != 0)
+        send({{"t", "decide"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"allow", false}});
+      if (t == "confirm") send({{"t", "confirmed"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", false}});
       return;
     }
     WebKitWebEngine* engine = it->second;
-    const std::string t = m.value("t", "");
     if (t == "navigate") {
       URLRequest request{m.value("url", "")};
       request.method = m.value("method", "GET");
+      const std::string kind = m.value("kind", "page");
+      request.kind = kind == "download"    ? WebNavigationKind::Download
+                     : kind == "newWindow" ? WebNavigationKind::NewWindow
+                                           : WebNavigationKind::Page;
       const int type = m.value("type", 5);
       engine->processNavigate(m.value("d", 0L), request,
                               static_cast<WebViewNavigationType>(type >= 0 && type <= 5 ? type : 5));
     } else if (t == "committed") {
       engine->processCommitted(m.value("url", ""));
     } else if (t == "finished") {
-      engine->processFinished(m.value("url", ""));
+      engine->processFinished(m.value("url", ""), m.value("title", ""));
+    } else if (t == "title") {
+      engine->processTitle(m.value("title", ""));
     } else if (t == "failed") {
       engine->processFailed(WebError{m.value("code", -1L), m.value("domain", ""), m.value("description", ""), m.value("url", "")});
     } else if (t == "damaged") {
       engine->processDamaged();
+    } else if (t == "frame") {
+      engine->processFrame(m.value("id", 0L), message);
     } else if (t == "alert") {
       engine->processAlert(m.value("message", ""));
     } else if (t == "confirm") {
@@ -240,36 +489,92 @@ class EngineProcess {
   }
 
   const std::string program_;
+  const fs::path folder_;
+  fs::path run_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::mutex writeMutex_;
   int fd_ = -1;
   pid_t pid_ = 0;
   bool started_ = false;
+  bool ready_ = false;
   bool dead_ = false;
+  bool reaped_ = false;
   bool endReported_ = false;
   std::string failure_;
+  Clock::time_point startDeadline_;
+  std::optional<Clock::time_point> pingSent_;  // a ping not yet answered
+  Clock::time_point lastPong_;
   std::deque<sys::PipeMessage> events_;
+  std::map<long, Clock::time_point> asked_;  // requests waiting for their answer
+  std::set<long> scripts_;                    // those of them that are scripts
+  std::set<long> awaited_;
   std::map<long, sys::PipeMessage> answers_;
   // Main thread only.
   std::map<long, WebKitWebEngine*> engines_;
   long nextView_ = 1;
-  long nextCall_ = 1;
+  std::atomic<long> nextCall_{1};
 };
 
 namespace {
 
-// The engine process of the program in use: one per program for the life of the client
-// (never destroyed: its reader thread may still run when the client ends).
-EngineProcess& currentProcess() {
-  static std::mutex mutex;
-  static std::map<std::string, EngineProcess*> processes;
-  const std::string program = engineProgram();
-  std::lock_guard lock(mutex);
-  EngineProcess*& process = processes[program];
-  if (!process) process = new EngineProcess(program);
-  return *process;
-}
+// The engine process in use, started again after a failure (a few times a minute at most)
+// or when the program or the client's home changed, and ended at exit.
+class Engines {
+ public:
+  static Engines& shared() {
+    static Engines* engines = new Engines;  // lives until exit: the exit handler uses it
+    return *engines;
+  }
+
+  std::shared_ptr<EngineProcess> current(bool mayStart) {
+    std::lock_guard lock(mutex_);
+    const std::string program = engineProgram();
+    const fs::path folder = engineFolder();
+    if (current_ && (current_->program() != program || current_->folder() != folder)) {
+      current_->end("网页引擎已更换");
+      current_.reset();
+      starts_.clear();
+    }
+    if (current_ && (current_->alive() || !mayStart)) return current_;
+    if (!mayStart) return nullptr;
+    const auto now = Clock::now();
+    while (!starts_.empty() && now - starts_.front() > std::chrono::minutes(1)) starts_.pop_front();
+    // The first start after a failure counts; the first start of all does not.
+    if (current_ && static_cast<int>(starts_.size()) >= kRestartsPerMinute) return current_;
+    if (current_) starts_.push_back(now);
+    if (!exitHandler_) {
+      exitHandler_ = true;
+      std::atexit([] { Engines::shared().endAll(); });
+    }
+    current_ = std::make_shared<EngineProcess>(program, folder);
+    all_.push_back(current_);
+    current_->start();
+    return current_;
+  }
+
+  void endCurrent() {
+    std::lock_guard lock(mutex_);
+    if (current_) {
+      current_->end("网页引擎已结束");
+      current_->endAtExit();
+    }
+    current_.reset();
+    starts_.clear();
+  }
+
+  void endAll() {
+    std::lock_guard lock(mutex_);
+    for (auto& process : all_) process->endAtExit();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<EngineProcess> current_;
+  std::vector<std::shared_ptr<EngineProcess>> all_;
+  std::deque<Clock::time_point> starts_;
+  bool exitHandler_ = false;
+};
 
 // Whether the element at a point of the page takes typing; such a field gets the focus (the
 // tap's own events reach the page later, and typing must not wait for them).
@@ -301,25 +606,62 @@ void WebKitWebEngine::setProgramPath(std::string path) {
   programOverride() = std::move(path);
 }
 
+std::string WebKitWebEngine::programPath() { return engineProgram(); }
+
+void WebKitWebEngine::setAnswerDeadline(double seconds) {
+  answerDeadlineSeconds = seconds > 0 ? seconds : kDefaultAnswerDeadlineSeconds;
+}
+
 bool WebKitWebEngine::available(std::string* reason) {
-  EngineProcess& process = currentProcess();
-  const bool ok = process.ensureStarted();
-  if (!ok && reason) *reason = process.failure();
+  auto process = Engines::shared().current(true);
+  const bool ok = process && process->alive();
+  if (!ok && reason && process) *reason = process->failure();
   return ok;
 }
 
-bool WebKitWebEngine::attach() {
-  if (attached_) return process_->failure().empty();
-  if (!process_) process_ = &currentProcess();
-  if (!process_->ensureStarted()) return false;
+pid_t WebKitWebEngine::processId() {
+  auto process = Engines::shared().current(false);
+  return process ? process->pid() : 0;
+}
+
+void WebKitWebEngine::endProcess() { Engines::shared().endCurrent(); }
+
+bool WebKitWebEngine::attach(bool mayStart) {
+  if (attached_ && process_->alive()) return true;
+  auto process = Engines::shared().current(mayStart);
+  if (!process) return false;
+  if (attached_ && process == process_) return false;  // still the dead one: no restart yet
+  if (attached_) process_->removeView(id_);
+  attached_ = false;
+  process_ = std::move(process);
+  if (!process_->alive()) return false;
+  frame_ = nullptr;
+  frameStale_ = true;
+  frameRequest_ = 0;
+  drawing_.reset();
+  pageShown_ = true;
   id_ = process_->addView(this, size_);
   attached_ = true;
   return true;
 }
 
+bool WebKitWebEngine::shown() const { return host_ && host_->engineViewShown(); }
+
 void WebKitWebEngine::setLoading(bool loading) {
   if (loading && !loading_) loading_.emplace();
   if (!loading) loading_.reset();
+}
+
+void WebKitWebEngine::changed() {
+  frameStale_ = true;
+  if (shown()) {
+    requestFrame();
+  } else if (pageShown_ && attached_) {
+    // The page changes while the view is off screen: it stops drawing until shown again.
+    pageShown_ = false;
+    process_->send({{"t", "visible"}, {"v", id_}, {"shown", false}});
+  }
+  if (host_) host_->engineNeedsDisplay();
 }
 
 void WebKitWebEngine::failLater(const std::string& url) {
@@ -328,33 +670,57 @@ void WebKitWebEngine::failLater(const std::string& url) {
   sys::MainLoop::shared().post([this, alive, url] {
     if (alive.expired() || !host_) return;
     host_->engineNeedsDisplay();
-    host_->engineDidFail(WebError{-1, "qzrWebEngine", WebView::unavailableText(), url});
+    host_->engineDidFail(WebError{-1, "qzrWebEngine", hasEnded() ? WebView::endedText() : WebView::unavailableText(), url});
   });
 }
 
-void WebKitWebEngine::load(const URLRequest& request) {
-  if (!attach()) return failLater(request.url);
-  json headers = json::object();
-  for (const auto& [name, value] : request.headers) headers[name] = value;
+void WebKitWebEngine::begin(Pending pending) {
+  if (!attach(true)) return failLater(pending.request.url);
   setLoading(true);
-  process_->send({{"t", "load"}, {"v", id_}, {"url", request.url}, {"headers", headers}});
+  if (pending.html) {
+    process_->send({{"t", "html"}, {"v", id_}, {"html", pending.text}, {"base", pending.request.url == "about:blank" ? "" : pending.request.url}});
+    return;
+  }
+  json headers = json::object();
+  for (const auto& [name, value] : pending.request.headers) headers[name] = value;
+  process_->send({{"t", "load"}, {"v", id_}, {"url", pending.request.url}, {"headers", headers}});
+}
+
+void WebKitWebEngine::load(const URLRequest& request) {
+  Pending pending{request, false, {}};
+  // A view not on screen loads when it is first drawn: no engine starts for a hidden page.
+  if (!shown()) {
+    pending_ = std::move(pending);
+    return;
+  }
+  pending_.reset();
+  begin(std::move(pending));
 }
 
 void WebKitWebEngine::loadHTML(const std::string& html, const std::string& baseURL) {
-  if (!attach()) return failLater(baseURL.empty() ? "about:blank" : baseURL);
-  setLoading(true);
-  process_->send({{"t", "html"}, {"v", id_}, {"html", html}, {"base", baseURL}});
+  Pending pending{URLRequest{baseURL.empty() ? "about:blank" : baseURL}, true, html};
+  if (!shown()) {
+    pending_ = std::move(pending);
+    return;
+  }
+  pending_.reset();
+  begin(std::move(pending));
 }
 
 void WebKitWebEngine::stop() {
+  pending_.reset();
   setLoading(false);
   if (attached_) process_->send({{"t", "stop"}, {"v", id_}});
 }
 
 std::string WebKitWebEngine::evaluateScript(const std::string& script) {
-  if (!attach()) return {};
-  frameStale_ = true;
-  auto answer = process_->call({{"t", "eval"}, {"v", id_}, {"script", script}}, kScriptSeconds);
+  if (!attached_ || !process_->alive()) return {};
+  // While an earlier script's answer is late, the page is busy: this one runs in its turn,
+  // and its answer is not waited for.
+  const bool late = process_->scriptLate();
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  if (late) return {};
+  auto answer = process_->waitAnswer(id, kScriptWaitSeconds);
   if (!answer) return {};
   const json head = json::parse(answer->head, nullptr, false);
   return head.is_object() ? head.value("value", "") : std::string();
@@ -368,23 +734,62 @@ void WebKitWebEngine::setViewSize(gfx::Size points) {
     process_->send({{"t", "resize"}, {"v", id_}, {"w", static_cast<int>(size_.width)}, {"h", static_cast<int>(size_.height)}});
 }
 
-gfx::ImagePtr WebKitWebEngine::snapshot() {
-  if (!attached_ || !process_->failure().empty()) return nullptr;
-  auto answer = process_->call({{"t", "snapshot"}, {"v", id_}}, kSnapshotSeconds);
-  if (!answer) return nullptr;
-  const json head = json::parse(answer->head, nullptr, false);
+void WebKitWebEngine::requestFrame() {
+  if (frameRequest_ || !frameStale_ || !attached_ || !process_->alive()) return;
+  frameStale_ = false;
+  frameRequest_ = process_->request({{"t", "snapshot"}, {"v", id_}});
+  drawing_.emplace();
+}
+
+gfx::ImagePtr WebKitWebEngine::imageOf(const sys::PipeMessage& message) const {
+  const json head = json::parse(message.head, nullptr, false);
   if (!head.is_object()) return nullptr;
   const int w = head.value("w", 0), h = head.value("h", 0), stride = head.value("stride", 0);
-  if (w <= 0 || h <= 0 || answer->bytes.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)) return nullptr;
-  return gfx::imageFromARGB32(answer->bytes.data(), w, h, stride, w / size_.width);
+  if (w <= 0 || h <= 0 || stride < w * 4 || message.bytes.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(h))
+    return nullptr;
+  return gfx::imageFromARGB32(message.bytes.data(), w, h, stride, w / size_.width);
+}
+
+void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
+  if (id != frameRequest_) return;
+  frameRequest_ = 0;
+  drawing_.reset();
+  if (auto image = imageOf(message)) frame_ = std::move(image);
+  if (host_) host_->engineNeedsDisplay();
+}
+
+gfx::ImagePtr WebKitWebEngine::snapshot(double seconds) {
+  if (!attached_ || !process_->alive()) return nullptr;
+  if (!pageShown_) {
+    pageShown_ = true;
+    process_->send({{"t", "visible"}, {"v", id_}, {"shown", true}});
+  }
+  const long id = process_->request({{"t", "snapshot"}, {"v", id_}});
+  auto answer = process_->waitAnswer(id, seconds);
+  return answer ? imageOf(*answer) : nullptr;
+}
+
+void WebKitWebEngine::viewMayBeShown() {
+  if (!pending_ || !shown()) return;
+  Pending pending = std::move(*pending_);
+  pending_.reset();
+  begin(std::move(pending));
 }
 
 bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
-  if (!attached_ || !process_->failure().empty()) return false;
-  if (frameStale_ || !frame_) {
-    if (auto taken = snapshot()) frame_ = std::move(taken);
-    frameStale_ = false;
+  // Drawn: the view is on screen, and a load that waited for that starts.
+  if (pending_) {
+    Pending pending = std::move(*pending_);
+    pending_.reset();
+    begin(std::move(pending));
   }
+  if (!attached_ || !process_->alive()) return false;
+  if (!pageShown_) {
+    pageShown_ = true;
+    frameStale_ = true;
+    process_->send({{"t", "visible"}, {"v", id_}, {"shown", true}});
+  }
+  requestFrame();
   if (!frame_) return false;
   context.drawImage(*frame_, gfx::Rect{rect.origin, frame_->size()});
   return true;
@@ -392,8 +797,12 @@ bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
 
 std::string WebKitWebEngine::unavailableReason() const { return process_ ? process_->failure() : std::string(); }
 
+bool WebKitWebEngine::hasEnded() const { return process_ && process_->ended(); }
+
+bool WebKitWebEngine::drawingPending() const { return frameRequest_ != 0; }
+
 bool WebKitWebEngine::tapAt(gfx::Point point) {
-  if (!attached_) return false;
+  if (!attached_ || !process_->alive()) return false;
   process_->send({{"t", "tap"}, {"v", id_}, {"x", point.x}, {"y", point.y}});
   return evaluateScript(editingScript(point)) == "true";
 }
@@ -401,33 +810,28 @@ bool WebKitWebEngine::tapAt(gfx::Point point) {
 void WebKitWebEngine::scrollBy(gfx::Point delta) {
   if (!attached_) return;
   process_->send({{"t", "scroll"}, {"v", id_}, {"dx", delta.x}, {"dy", delta.y}});
-  frameStale_ = true;
-  if (host_) host_->engineNeedsDisplay();
 }
 
 void WebKitWebEngine::insertText(const std::string& text) {
   if (!attached_) return;
   process_->send({{"t", "text"}, {"v", id_}, {"text", text}});
-  frameStale_ = true;
-  if (host_) host_->engineNeedsDisplay();
 }
 
 void WebKitWebEngine::deleteBackward() {
   if (!attached_) return;
   process_->send({{"t", "key"}, {"v", id_}, {"key", "Backspace"}});
-  frameStale_ = true;
-  if (host_) host_->engineNeedsDisplay();
 }
 
 void WebKitWebEngine::pressReturn() {
   if (!attached_) return;
   process_->send({{"t", "key"}, {"v", id_}, {"key", "Enter"}});
-  frameStale_ = true;
-  if (host_) host_->engineNeedsDisplay();
 }
 
-void WebKitWebEngine::processNavigate(long ticket, const URLRequest& request, WebViewNavigationType type) {
+void WebKitWebEngine::processNavigate(long ticket, URLRequest request, WebViewNavigationType type) {
   const bool allow = host_ && host_->engineShouldNavigate(request, type);
+  // A download or a new window has no ticket: the engine took neither, the view did what the
+  // delegate allowed.
+  if (ticket == 0) return;
   if (allow) setLoading(true);
   process_->send({{"t", "decide"}, {"v", id_}, {"d", ticket}, {"allow", allow}});
 }
@@ -436,12 +840,11 @@ void WebKitWebEngine::processCommitted(const std::string& url) {
   if (host_) host_->engineDidCommit(url);
 }
 
-void WebKitWebEngine::processFinished(const std::string& url) {
+void WebKitWebEngine::processFinished(const std::string& url, const std::string& title) {
   setLoading(false);
-  frameStale_ = true;
-  if (!host_) return;
-  host_->engineNeedsDisplay();
-  host_->engineDidFinish(url);
+  title_ = title;
+  changed();
+  if (host_) host_->engineDidFinish(url);
 }
 
 void WebKitWebEngine::processFailed(const WebError& error) {
@@ -449,10 +852,7 @@ void WebKitWebEngine::processFailed(const WebError& error) {
   if (host_) host_->engineDidFail(error);
 }
 
-void WebKitWebEngine::processDamaged() {
-  frameStale_ = true;
-  if (host_) host_->engineNeedsDisplay();
-}
+void WebKitWebEngine::processDamaged() { changed(); }
 
 void WebKitWebEngine::processAlert(const std::string& message) {
   if (host_) host_->engineAlert(message);
@@ -462,11 +862,14 @@ bool WebKitWebEngine::processConfirm(const std::string& message) { return host_ 
 
 void WebKitWebEngine::processEnded() {
   frame_ = nullptr;
+  frameRequest_ = 0;
+  drawing_.reset();
+  title_.reset();
   const bool wasLoading = loading_.has_value();
   setLoading(false);
   if (!host_) return;
   host_->engineNeedsDisplay();
-  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", WebView::unavailableText(), {}});
+  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", hasEnded() ? WebView::endedText() : WebView::unavailableText(), {}});
 }
 
 }  // namespace ui

@@ -1,10 +1,15 @@
 // ui::WebKitWebEngine: the real engine behind ui::WebView. Pages load, run their scripts and
-// draw in qzr-webengine (WebKitGTK in a process of its own), which the first engine that
-// loads starts: a run that shows no web page starts nothing and maps no WebKit library.
-// One engine process serves every web view of the client; its cookies and storage live in
-// its memory only. Where it cannot start (program, library or display missing), every load
-// fails at once and the view shows one line saying so; the client goes on.
+// draw in qzr-webengine (WebKitGTK in a process of its own), which the first web view put on
+// screen starts (a view that loads while hidden waits until it is drawn): a run that shows no
+// web page starts nothing and maps no WebKit library. One engine process serves every web
+// view of the client; its cookies and storage live in its memory only. The main thread never
+// waits on it for more than a frame or two: pictures arrive as events, a script's answer is
+// waited for briefly, and an engine that misses a deadline counts as failed and is ended.
+// Where it cannot start or has ended, loads fail and the view shows one line saying which;
+// the next page starts a new engine (a few times a minute at most).
 #pragma once
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +17,10 @@
 #include "platform/gfx/image.h"
 #include "platform/sys/activity.h"
 #include "platform/ui/web_view.h"
+
+namespace sys {
+struct PipeMessage;
+}
 
 namespace ui {
 
@@ -26,8 +35,18 @@ class WebKitWebEngine : public WebEngine {
   // The engine program (default: qzr-webengine beside the running program, else the
   // build's). Views made from then on use an engine process of that program.
   static void setProgramPath(std::string path);
+  // The program views start now.
+  static std::string programPath();
+  // How long an answer (a picture, a script's value) may take before the engine counts as
+  // hung and is ended (default 10 s; tests shorten it).
+  static void setAnswerDeadline(double seconds);
   // Whether the engine process runs, and why not when it does not (it is started if needed).
   static bool available(std::string* reason = nullptr);
+  // The engine process's id while one runs, else 0 (tests and tools look at it).
+  static pid_t processId();
+  // Ends the engine process and everything it started (its whole process group) now and
+  // removes its temporary folder; the next page starts a new one. Also done at exit.
+  static void endProcess();
 
   void load(const URLRequest& request) override;
   void loadHTML(const std::string& html, const std::string& baseURL) override;
@@ -37,37 +56,60 @@ class WebKitWebEngine : public WebEngine {
   void setViewSize(gfx::Size points) override;
   bool drawPage(gfx::Context& context, gfx::Rect rect) override;
   std::string unavailableReason() const override;
+  bool hasEnded() const override;
+  bool drawingPending() const override;
+  void viewMayBeShown() override;
+  std::optional<std::string> pageTitle() const override { return title_; }
   bool tapAt(gfx::Point point) override;
   void scrollBy(gfx::Point delta) override;
   void insertText(const std::string& text) override;
   void deleteBackward() override;
   void pressReturn() override;
 
-  // The page's latest picture, taken now (nullptr when the engine cannot give one).
-  gfx::ImagePtr snapshot();
+  // The page's picture, taken now: waits (real time) up to `seconds` for it; nullptr when
+  // the engine gives none. For tests and tools; views draw the pictures that arrive.
+  gfx::ImagePtr snapshot(double seconds = 5);
 
   // ---- from the engine process (main loop)
-  void processNavigate(long ticket, const URLRequest& request, WebViewNavigationType type);
+  void processNavigate(long ticket, URLRequest request, WebViewNavigationType type);
   void processCommitted(const std::string& url);
-  void processFinished(const std::string& url);
+  void processFinished(const std::string& url, const std::string& title);
   void processFailed(const WebError& error);
   void processDamaged();
+  void processFrame(long id, const sys::PipeMessage& message);
+  void processTitle(const std::string& title) { title_ = title; }
   void processAlert(const std::string& message);
   bool processConfirm(const std::string& message);
   void processEnded();
 
  private:
-  // Makes the view in the engine process on first use; false when the process cannot run.
-  bool attach();
+  struct Pending {
+    URLRequest request;
+    bool html = false;
+    std::string text;
+  };
+  // Makes the view in the engine process (starting or restarting that when `mayStart`);
+  // false when no engine process runs for it.
+  bool attach(bool mayStart);
+  void begin(Pending pending);
   void failLater(const std::string& url);
   void setLoading(bool loading);
+  bool shown() const;
+  void requestFrame();
+  gfx::ImagePtr imageOf(const sys::PipeMessage& message) const;
+  void changed();
 
-  EngineProcess* process_ = nullptr;  // the engine process this view lives in, once attached
+  std::shared_ptr<EngineProcess> process_;  // the engine process this view lives in
   long id_ = 0;
   bool attached_ = false;
   gfx::Size size_{320, 480};
   gfx::ImagePtr frame_;
   bool frameStale_ = true;
+  long frameRequest_ = 0;  // the picture asked for and not yet come
+  bool pageShown_ = true;  // the engine draws the page (it is hidden there while off screen)
+  std::optional<sys::Activity::Hold> drawing_;
+  std::optional<Pending> pending_;  // a load waiting for the view to be put on screen
+  std::optional<std::string> title_;
   std::optional<sys::Activity::Hold> loading_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

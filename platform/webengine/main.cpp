@@ -4,7 +4,9 @@
 // forwards taps, scrolling and typing, and asks for the page's picture; this process reports
 // loads, asks the client about every navigation a page starts and answers script dialogs
 // through it. Pages render in offscreen windows; with no display this process starts a
-// private Xvfb (an authority cookie of its own, no TCP) and uses it.
+// private Xvfb (an authority cookie of its own, no TCP) and uses it. It takes no download.
+// It leads a process group of its own (Xvfb and WebKit's processes are in it) and ends the
+// whole group when it ends, from a signal handler too (which only unlinks and kills).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,13 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <glib-unix.h>
@@ -43,22 +47,36 @@ struct View {
   std::optional<std::string> appLoad;
   std::map<long, WebKitPolicyDecision*> decisions;
   std::map<long, WebKitScriptDialog*> dialogs;
+  // Addresses of <a download> links just clicked: their navigation is a download.
+  std::set<std::string> downloadLinks;
   bool damageReported = false;
 };
 
 std::map<long, std::unique_ptr<View>> views;
 WebKitWebContext* context = nullptr;
 long nextTicket = 1;
-pid_t xvfb = 0;
-std::string authorityFile;
 
-void stopXvfb();
+// What the end removes, in fixed buffers a signal handler may read.
+char authorityFile[PATH_MAX];
+char authorityFolder[PATH_MAX];
+volatile pid_t xvfb = 0;
+bool ownGroup = false;
+
+// Ends this process, its display and WebKit's processes at once (all of them together, so
+// none outlives the display and complains about it), leaving no file behind. Only
+// async-signal-safe calls: signal handlers use it.
+[[noreturn]] void endNow(int status) {
+  if (authorityFile[0]) ::unlink(authorityFile);
+  if (authorityFolder[0]) ::rmdir(authorityFolder);
+  if (ownGroup) ::kill(0, SIGKILL);
+  if (xvfb > 0) ::kill(xvfb, SIGKILL);
+  _exit(status);
+}
 
 void send(const json& head, std::string_view bytes = {}) {
   if (sys::writePipeMessage(kChannel, head, bytes)) return;
   // The client is gone.
-  stopXvfb();
-  _exit(0);
+  endNow(0);
 }
 
 View* viewOf(const json& m) {
@@ -100,35 +118,27 @@ bool writeAuthority(const std::string& path, const std::string& cookie) {
   return ok;
 }
 
-void stopXvfb() {
-  if (xvfb > 0) {
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
-    xvfb = 0;
-  }
-  if (!authorityFile.empty()) {
-    ::unlink(authorityFile.c_str());
-    const std::string folder = authorityFile.substr(0, authorityFile.rfind('/'));
-    ::rmdir(folder.c_str());
-    authorityFile.clear();
-  }
-}
-
 // Starts Xvfb on a free display it picks (-displayfd) and points GTK at it; the reason on
 // failure.
 std::optional<std::string> startXvfb() {
-  char folder[] = "/tmp/qzr-webengine-XXXXXX";
-  if (!::mkdtemp(folder)) return std::string("no temporary folder for the display's authority");
-  authorityFile = std::string(folder) + "/Xauthority";
+  const char* tmp = ::getenv("TMPDIR");
+  const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzr-webengine-XXXXXX";
+  if (pattern.size() + 16 >= sizeof authorityFolder) return std::string("the temporary folder's name is too long");
+  std::strcpy(authorityFolder, pattern.c_str());
+  if (!::mkdtemp(authorityFolder)) {
+    authorityFolder[0] = 0;
+    return std::string("no temporary folder for the display's authority");
+  }
+  std::snprintf(authorityFile, sizeof authorityFile, "%s/Xauthority", authorityFolder);
   const std::string cookie = randomHex(16);
   if (cookie.empty() || !writeAuthority(authorityFile, cookie)) return std::string("cannot write the display's authority");
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::string("no pipe");
-  xvfb = ::fork();
-  if (xvfb < 0) return std::string("cannot start Xvfb");
-  if (xvfb == 0) {
+  const pid_t child = ::fork();
+  if (child < 0) return std::string("cannot start Xvfb");
+  if (child == 0) {
     // The display ends with this process, however it ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::dup2(pipeFds[1], 9);
     int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -136,10 +146,14 @@ std::optional<std::string> startXvfb() {
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-auth", authorityFile.c_str(), "-screen", "0",
+    // It gets nothing else of this process (the client's channel above all).
+    ::close_range(3, 8, 0);
+    ::close_range(10, ~0U, 0);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-auth", authorityFile, "-screen", "0",
              "1280x1024x24", "-nocursor", static_cast<char*>(nullptr));
     _exit(127);
   }
+  xvfb = child;
   ::close(pipeFds[1]);
   std::string number;
   char c;
@@ -151,7 +165,7 @@ std::optional<std::string> startXvfb() {
     return std::string("Xvfb did not start (is the xvfb package installed?)");
   }
   ::setenv("DISPLAY", (":" + number).c_str(), 1);
-  ::setenv("XAUTHORITY", authorityFile.c_str(), 1);
+  ::setenv("XAUTHORITY", authorityFile, 1);
   return std::nullopt;
 }
 
@@ -173,40 +187,136 @@ int clientType(WebKitNavigationType type) {
   }
 }
 
+// The kind of a navigation as the client judges it: a download, a new window (target=_blank,
+// window.open) or a page of this view.
+const char* kindOf(View* view, const std::string& url, WebKitPolicyDecisionType type) {
+  if (view->downloadLinks.erase(url)) return "download";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return "newWindow";
+  return "page";
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* view = static_cast<View*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    // Shown when the engine can show it; anything else (a download) is not taken.
-    if (webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_use(decision);
-    else webkit_policy_decision_ignore(decision);
+    // Shown when the engine can show it; anything else would be a download: not taken. The
+    // client hears of it as a download, and the page's load ends there.
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
+            {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
+      send({{"t", "failed"}, {"v", view->id}, {"code", 102}, {"domain", "WebKitErrorDomain"},
+            {"description", "Frame load interrupted"}, {"url", uri ? uri : ""}});
+    }
     return TRUE;
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-  if (view->appLoad && *view->appLoad == url && !webkit_navigation_action_is_user_gesture(action)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->appLoad && *view->appLoad == url &&
+      !webkit_navigation_action_is_user_gesture(action)) {
     view->appLoad.reset();
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   view->appLoad.reset();
-  if (url == "about:blank" || url.rfind("data:", 0) == 0 || url.rfind("blob:", 0) == 0) {
+  const std::string kind = kindOf(view, url, type);
+  // An empty document carries nothing; every other address (data: and blob: too) is the
+  // client's to judge.
+  if (kind == "page" && (url == "about:blank" || url == "about:srcdoc")) {
     webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  const char* method = webkit_uri_request_get_http_method(request);
+  json message = {{"t", "navigate"},
+                  {"v", view->id},
+                  {"url", url},
+                  {"method", method ? method : "GET"},
+                  {"type", clientType(navigationTypeOf(action))},
+                  {"kind", kind}};
+  if (kind != "page") {
+    // Never taken here: a download is refused whatever the client says, and a new window is
+    // opened by the client (in this view or a page of its own) when it allows it.
+    webkit_policy_decision_ignore(decision);
+    message["d"] = 0;
+    send(message);
     return TRUE;
   }
   const long ticket = nextTicket++;
   g_object_ref(decision);
   view->decisions[ticket] = decision;
-  const char* method = webkit_uri_request_get_http_method(request);
-  send({{"t", "navigate"},
-        {"v", view->id},
-        {"d", ticket},
-        {"url", url},
-        {"method", method ? method : "GET"},
-        {"type", clientType(navigationTypeOf(action))},
-        {"newWindow", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION}});
+  message["d"] = ticket;
+  send(message);
   return TRUE;
+}
+
+// window.open: never a window of WebKit's own; the client judges the address as a new window.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string url = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  if (url.empty() || url == "about:blank") return nullptr;
+  send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", url}, {"method", "GET"},
+        {"type", clientType(navigationTypeOf(action))}, {"kind", "newWindow"}});
+  return nullptr;
+}
+
+View* viewOfWeb(WebKitWebView* web) {
+  for (auto& [id, view] : views)
+    if (view->web == web) return view.get();
+  return nullptr;
+}
+
+// Nothing a page offers is saved: every download is cancelled before it has a file, and the
+// client hears of it (a navigation of the kind download, which it may only refuse).
+gboolean refuseDestination(WebKitDownload*, gchar*, gpointer) { return TRUE; }
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(refuseDestination), nullptr);
+  webkit_download_cancel(download);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  View* view = viewOfWeb(webkit_download_get_web_view(download));
+  if (!view) return;
+  send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
+        {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
+}
+
+// Marks a click on an <a download> link before its navigation is asked about.
+constexpr const char* kDownloadLinkScript =
+    "window.addEventListener('click',function(e){var a=e.target;while(a&&!(a.tagName==='A'&&a.hasAttribute('download')))"
+    "a=a.parentElement;if(a&&a.href&&window.webkit&&webkit.messageHandlers.qzrDownloadLink)"
+    "webkit.messageHandlers.qzrDownloadLink.postMessage(String(a.href));},true);";
+
+void onDownloadLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = value ? jsc_value_to_string(value) : nullptr;
+  if (text && view->downloadLinks.size() < 64) view->downloadLinks.insert(text);
+  g_free(text);
+}
+
+void finishedWithTitle(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<long> id(static_cast<long*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  std::string title;
+  if (value && jsc_value_is_string(value)) {
+    char* s = jsc_value_to_string(value);
+    title = s ? s : "";
+    g_free(s);
+  }
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (!views.count(*id)) return;
+  const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source));
+  send({{"t", "finished"}, {"v", *id}, {"url", uri ? uri : ""}, {"title", title}});
 }
 
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
@@ -214,13 +324,22 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     view->damageReported = false;
     webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
-    // The client judges the page's links by the document shown from now on.
-    const char* committed = webkit_web_view_get_uri(web);
-    send({{"t", "committed"}, {"v", view->id}, {"url", committed ? committed : ""}});
+    const char* uri = webkit_web_view_get_uri(web);
+    send({{"t", "committed"}, {"v", view->id}, {"url", uri ? uri : ""}});
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
-  const char* uri = webkit_web_view_get_uri(web);
-  send({{"t", "finished"}, {"v", view->id}, {"url", uri ? uri : ""}});
+  // WebKit reports the title after the load at times: the page's own title goes with the
+  // report, so the client has it as the load finishes.
+  webkit_web_view_evaluate_javascript(web, "document.title", -1, nullptr, nullptr, nullptr, finishedWithTitle,
+                                      new long(view->id));
+}
+
+// The page's title as it is now (a script may change it): the client answers its title
+// without asking the page.
+void onTitle(WebKitWebView* web, GParamSpec*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  const char* title = webkit_web_view_get_title(web);
+  send({{"t", "title"}, {"v", view->id}, {"title", title ? title : ""}});
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -315,8 +434,16 @@ void create(const json& m) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, textSize);
   webkit_user_script_unref(textSize);
+  g_signal_connect(content, "script-message-received::qzrDownloadLink", G_CALLBACK(onDownloadLink), view.get());
+  webkit_user_content_manager_register_script_message_handler(content, "qzrDownloadLink");
+  WebKitUserScript* downloadLink = webkit_user_script_new(kDownloadLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, downloadLink);
+  webkit_user_script_unref(downloadLink);
   g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view.get());
   g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view.get());
+  g_signal_connect(view->web, "notify::title", G_CALLBACK(onTitle), view.get());
+  g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view.get());
   g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view.get());
   g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view.get());
   g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view.get());
@@ -351,8 +478,14 @@ void load(View* view, const json& m) {
   g_object_unref(request);
 }
 
+// Which view asked and the client's number of the call: answers carry both.
+struct Call {
+  long view;
+  long id;
+};
+
 void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
-  const long id = GPOINTER_TO_SIZE(data);
+  const std::unique_ptr<Call> call(static_cast<Call*>(data));
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   std::string text;
@@ -364,15 +497,15 @@ void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (value) g_object_unref(value);
   if (error) g_error_free(error);
-  send({{"t", "evaluated"}, {"id", id}, {"value", text}});
+  send({{"t", "evaluated"}, {"v", call->view}, {"id", call->id}, {"value", text}});
 }
 
 void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
-  const long id = GPOINTER_TO_SIZE(data);
+  const std::unique_ptr<Call> call(static_cast<Call*>(data));
   GError* error = nullptr;
   cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (!surface) {
-    send({{"t", "frame"}, {"id", id}, {"w", 0}, {"h", 0}, {"error", error ? error->message : "no snapshot"}});
+    send({{"t", "frame"}, {"v", call->view}, {"id", call->id}, {"w", 0}, {"h", 0}, {"error", error ? error->message : "no snapshot"}});
     if (error) g_error_free(error);
     return;
   }
@@ -382,7 +515,7 @@ void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
   const int stride = cairo_image_surface_get_stride(surface);
   std::string_view pixels(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
                           static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
-  send({{"t", "frame"}, {"id", id}, {"w", w}, {"h", h}, {"stride", stride}}, pixels);
+  send({{"t", "frame"}, {"v", call->view}, {"id", call->id}, {"w", w}, {"h", h}, {"stride", stride}}, pixels);
   cairo_surface_destroy(surface);
 }
 
@@ -426,16 +559,24 @@ void runScript(View* view, const std::string& script) {
 
 void handle(const json& m) {
   const std::string t = m.value("t", "");
+  if (t == "ping") return send({{"t", "pong"}});
   if (t == "create") return create(m);
   View* view = viewOf(m);
   if (!view) {
     // Answer what waits for an answer, so the client never waits for a view already gone.
-    if (t == "eval") send({{"t", "evaluated"}, {"id", m.value("id", 0L)}, {"value", ""}});
-    if (t == "snapshot") send({{"t", "frame"}, {"id", m.value("id", 0L)}, {"w", 0}, {"h", 0}});
+    if (t == "eval") send({{"t", "evaluated"}, {"v", m.value("v", 0L)}, {"id", m.value("id", 0L)}, {"value", ""}});
+    if (t == "snapshot") send({{"t", "frame"}, {"v", m.value("v", 0L)}, {"id", m.value("id", 0L)}, {"w", 0}, {"h", 0}});
     return;
   }
   if (t == "destroy") return destroy(view);
   if (t == "resize") return resize(view, m);
+  if (t == "visible") {
+    // A page not on the client's screen is hidden here too: WebKit then neither draws nor
+    // animates it.
+    if (m.value("shown", true)) gtk_widget_show_all(view->window);
+    else gtk_widget_hide(view->window);
+    return;
+  }
   if (t == "load") return load(view, m);
   if (t == "html") {
     view->appLoad = m.value("base", "about:blank");
@@ -466,13 +607,18 @@ void handle(const json& m) {
   if (t == "eval") {
     const std::string script = m.value("script", "");
     webkit_web_view_evaluate_javascript(view->web, script.c_str(), -1, nullptr, nullptr, nullptr, evaluated,
-                                        GSIZE_TO_POINTER(m.value("id", 0L)));
+                                        new Call{view->id, m.value("id", 0L)});
     return;
   }
   if (t == "snapshot") {
     view->damageReported = false;
+    // A hidden page has no picture (WebKit would not answer): an empty one at once.
+    if (!gtk_widget_get_visible(view->window)) {
+      send({{"t", "frame"}, {"v", view->id}, {"id", m.value("id", 0L)}, {"w", 0}, {"h", 0}});
+      return;
+    }
     webkit_web_view_get_snapshot(view->web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 snapshotTaken, GSIZE_TO_POINTER(m.value("id", 0L)));
+                                 snapshotTaken, new Call{view->id, m.value("id", 0L)});
     return;
   }
   if (t == "tap") return tap(view, m.value("x", 0.0), m.value("y", 0.0));
@@ -512,17 +658,18 @@ gboolean onChannel(gint fd, GIOCondition condition, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-void onSignal(int) {
-  stopXvfb();
-  _exit(0);
-}
+void onSignal(int) { endNow(0); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A group of its own (the client starts it so): the end takes Xvfb and WebKit's processes.
+  ownGroup = ::getpgrp() == ::getpid() || ::setpgid(0, 0) == 0;
   ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGTERM, onSignal);
-  ::signal(SIGINT, onSignal);
+  struct sigaction action = {};
+  action.sa_handler = onSignal;
+  sigfillset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
   // This process ends with the client, however the client ends.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() == 1) return 0;
@@ -531,6 +678,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qzr-webengine: started by qzr-mobile only (no channel on descriptor 3)\n");
     return 2;
   }
+  // The channel is this process's alone: neither Xvfb nor WebKit's processes inherit it.
+  ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
   // The device scale: pages are drawn at the client's pixels per point.
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--scale") == 0) ::setenv("GDK_SCALE", argv[i + 1], 1);
@@ -540,23 +689,21 @@ int main(int argc, char** argv) {
   if (!display || !*display) {
     if (auto failure = startXvfb()) {
       send({{"t", "fatal"}, {"reason", *failure}});
-      stopXvfb();
-      return 1;
+      endNow(1);
     }
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     send({{"t", "fatal"}, {"reason", "no display for the web engine"}});
-    stopXvfb();
-    return 1;
+    endNow(1);
   }
   // Cookies, caches and storage live in memory only and end with this process.
   context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
   g_unix_fd_add(kChannel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel, nullptr);
   send({{"t", "ready"}, {"version", std::to_string(webkit_get_major_version()) + "." +
                                         std::to_string(webkit_get_minor_version()) + "." +
                                         std::to_string(webkit_get_micro_version())}});
   gtk_main();
-  stopXvfb();
-  return 0;
+  endNow(0);
 }

@@ -10,16 +10,27 @@ QzrAnswerBudget& QzrAnswerBudget::shared() {
 }
 
 std::shared_ptr<QzrAnswerBudget::Room> QzrAnswerBudget::take(std::size_t bytes, std::function<void()> onRoom) {
+  std::shared_ptr<const TakeObserver> observer;
+  bool given = false;
   {
     std::lock_guard lock(mutex_);
+    observer = observer_;
     if (inFlight_ != 0 && bytes > cap_ - std::min(cap_, inFlight_)) {
       if (onRoom) waiters_.push_back(std::move(onRoom));
-      return nullptr;
+    } else {
+      inFlight_ += bytes;
+      peak_ = std::max(peak_, inFlight_);
+      given = true;
     }
-    inFlight_ += bytes;
-    peak_ = std::max(peak_, inFlight_);
   }
-  return std::make_shared<Room>(*this, bytes);
+  std::shared_ptr<Room> room = given ? std::make_shared<Room>(*this, bytes) : nullptr;
+  if (observer) (*observer)(bytes, given);
+  return room;
+}
+
+void QzrAnswerBudget::setTakeObserver(TakeObserver observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = observer ? std::make_shared<const TakeObserver>(std::move(observer)) : nullptr;
 }
 
 void QzrAnswerBudget::give(std::size_t bytes) {

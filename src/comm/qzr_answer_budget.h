@@ -45,6 +45,12 @@ public:
   // Takers told to wait and not yet called back.
   std::size_t waiting() const;
 
+  // Called after each take, outside the lock, on the taker's thread, with the bytes asked
+  // for and whether room was given (a refused taker is already waiting). Lets a test give
+  // room back at an exact point of a link's reading; empty by default.
+  using TakeObserver = std::function<void(std::size_t bytes, bool given)>;
+  void setTakeObserver(TakeObserver observer);
+
 private:
   void give(std::size_t bytes);
 
@@ -53,4 +59,5 @@ private:
   std::size_t inFlight_ = 0;
   std::size_t peak_ = 0;
   std::vector<std::function<void()>> waiters_;
+  std::shared_ptr<const TakeObserver> observer_;
 };

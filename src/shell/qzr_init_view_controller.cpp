@@ -9,6 +9,7 @@
 #include "comm/qzr_server_list_deal.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_notification_names.h"
+#include "core/qzr_status_bar.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_view_controller.h"
 #include "platform/gfx/color.h"
@@ -42,6 +43,26 @@ std::shared_ptr<qzrMoblieStockComm> connectingQuoteLink() {
   auto link = comm ? comm->dataSocket() : nullptr;
   if (!link || (link->sessionflag() & ~kQzrLinkReconnecting) == kQzrLinkOpen) return nullptr;
   return comm;
+}
+
+// Whether one of the server links (trade, quotes, information) is open, and whether one has
+// failed to connect. A link that fails reconnects by itself and reports its failure only
+// after its next address failed too: its state is read as well as its failure notices.
+struct ServerLinksState {
+  bool open = false;
+  bool failed = false;
+};
+ServerLinksState serverLinksState() {
+  ServerLinksState state;
+  for (auto comm : {qzrMoblieStockComm::getInstance(), qzrMoblieStockComm::gethqInstance(),
+                    qzrMoblieStockComm::getzxInstance()}) {
+    auto link = comm ? comm->dataSocket() : nullptr;
+    if (!link) continue;
+    const uint32_t flag = link->sessionflag() & ~kQzrLinkReconnecting;
+    state.open = state.open || flag == kQzrLinkOpen;
+    state.failed = state.failed || flag == kQzrLinkFailed;
+  }
+  return state;
 }
 
 void initStepLog(int bit, const char* format, int32_t step, int32_t count) {
@@ -264,6 +285,14 @@ void QZRInitViewController::OnFinish() {
   nStepCount_ = 0;
   setStep(kStepFinished);
   initStepLog(8, "均衡和初始化结束 %d==%d", nInitStep_, nStepCount_);
+  // Start-up goes on without servers, as it always did; the user is told that none answered
+  // instead of being left with the last tip.
+  const ServerLinksState links = serverLinksState();
+  if (!links.open && (bLinkFailed_ || links.failed)) {
+    bNoServer_ = true;
+    setTip(kTipNoServer);
+    qzrStatusBar::qzrShowMessageInStatus(kTipNoServer);
+  }
   sys::NotificationCenter::shared().post(kQzrOnSendDeviceToken, sys::Param(std::string("FinishInit")));
   QZRAppObj::getShareInstance()->qzrAppObjCallAppViewControl();
 }
@@ -291,6 +320,7 @@ void QZRInitViewController::OnFinishAction(const sys::Notification& notification
     const std::size_t underscore = text.find('_');
     const int32_t linkType =
         underscore == std::string::npos ? 0 : sys::intValue(std::string_view(text).substr(underscore + 1));
+    if (!(linkType & QZRServerListDeal::kBalancing)) bLinkFailed_ = true;
     if (linkType & QZRServerListDeal::kBalancing) {
       if (nInitStep_ == kStepBalancing) SendJHActionWithTime(kBalancingResend);
     } else if (nInitStep_ >= kStepMarketMenu && nInitStep_ <= kStepUniqueId) {

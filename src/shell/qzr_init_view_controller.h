@@ -51,6 +51,10 @@ public:
   static constexpr const char* kTipBalancing = "正在连接均衡服务器...";
   static constexpr const char* kTipConnecting = "均衡完成.开始连接服务器...";
   static constexpr const char* kTipMarketMenu = "正在初始化排名列表数据...";
+  // The last tip, and a notice over the status bar that outlasts the screen, when start-up
+  // ends with no server answering: a link failed to connect and none is open. The words
+  // are the client's own for a failed link.
+  static constexpr const char* kTipNoServer = "通讯失败,请确认您的网络状态并重试。";
   // The title when the configuration names no company.
   static constexpr const char* kDefaultTitle = "qzr证券";
 
@@ -123,6 +127,8 @@ public:
   void setNsUpdateURL(std::string url) { nsUpdateURL_ = std::move(url); }
   qzrInitView* pInitView() const { return pInitView_.get(); }
   bool hasSendTimer() const { return sendTimer_ != nullptr; }
+  // Start-up finished with no server answering (kTipNoServer was shown).
+  bool noServerAnswered() const { return bNoServer_; }
 
   // Told every time the step or the tip changes (the headless runner prints them).
   using StepObserver = std::function<void(int32_t step, const std::string& tip)>;
@@ -152,4 +158,7 @@ private:
   StepObserver stepObserver_;
   // The market-menu step listens to the quote link until it opens.
   bool bWaitQuoteLink_ = false;
+  // A server link (not the balancing link) failed to connect during start-up.
+  bool bLinkFailed_ = false;
+  bool bNoServer_ = false;
 };

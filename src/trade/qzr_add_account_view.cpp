@@ -1,5 +1,7 @@
 #include "trade/qzr_add_account_view.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "comm/qzr_moblie_stock_comm.h"
@@ -8,6 +10,7 @@
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_zj_account_info.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/font.h"
@@ -241,6 +244,15 @@ void qzrAddAccountView::AddAccount() {
   // The communication password only while its row is shown (a hidden row keeps its editor).
   if (auto editor = qzrTableView_->getViewWithTag(kQzrAddAccountComPassword); editor && !editor->isHidden())
     fields["ComPassword"] = qzrTableView_->GetEidtorText(kQzrAddAccountComPassword).value_or("");
+  // Kept until the answer: a registered account is saved on the device with its branch.
+  auto sent = std::make_shared<qzrZJAccountInfo>();
+  sent->setNsAccount(account);
+  sent->setNsAccountType(type);
+  sent->setNsCellIndex(branch);
+  if (nYYBIndex_ >= 0 && nYYBIndex_ < static_cast<int64_t>(ayYYB_.size()))
+    sent->setNsCellName(ayYYB_[static_cast<std::size_t>(nYYBIndex_)].name);
+  sent->setNNeedComPwd(fields.contains("ComPassword") ? 1 : 0);
+  pAdding_ = sent;
   qzrMoblieStockComm::getShareInstance()->onSendDataAction("208", fields);
 }
 
@@ -263,6 +275,12 @@ std::optional<uint64_t> qzrAddAccountView::OnCommNotify(qzrNewMSParse* answer, c
       OnSetPicker(List::AccountTypes, answer);
     }
   } else if (answer->IsAction("208")) {
+    // The added account is offered by the login form's account list from now on, and logs
+    // in at its branch.
+    if (auto added = std::exchange(pAdding_, nullptr)) {
+      added->SaveAccountInfo();
+      qzrZJAccountInfo::ReadAccountInfo();
+    }
     showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, 0);
     if (qzrTableView_) {
       qzrTableView_->setEditorText("", std::nullopt, kQzrAddAccountNumber);

@@ -13,6 +13,8 @@
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_trade_pending_message.h"
 
+class qzrZJAccountInfo;
+
 class qzrUIVCBaseView;
 namespace ui {
 class SegmentedControl;
@@ -100,5 +102,7 @@ private:
   int64_t nTypeIndex_ = -1;
   bool bNeedComPass_ = false;
   qzrTradePendingMessage pending_;
+  // The account of the 208 on its way, saved on the device when the server takes it.
+  std::shared_ptr<qzrZJAccountInfo> pAdding_;
   int64_t nLoginType_ = 0;
 };

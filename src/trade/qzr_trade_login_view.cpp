@@ -116,6 +116,21 @@ void qzrTradeLoginView::OnRefreshData() {
   qzrZJAccountInfo::ReadAccountInfo();
   setAccountWithType();
   OnSetPicker();
+  // The device's accounts the server knows, each with its branch: an account of another
+  // branch than the configured one, typed in, logs in at its own.
+  sys::Value fields = sys::Value::object();
+  fields["Reqno"] = nextReqno();
+  qzrMoblieStockComm::getShareInstance()->onSendDataAction("207", fields);
+}
+
+void qzrTradeLoginView::takeDeviceAccounts(qzrNewMSParse& answer) {
+  // Read with the saved-account list's own rules, into a list of the form's own: the picker
+  // keeps offering the accounts saved here, as it always did.
+  auto& list = qzrZJAccountInfo::savedAccounts();
+  auto saved = std::move(list);
+  list.clear();
+  if (qzrJYLoginSetAccountList(answer)) deviceAccounts_ = std::move(list);
+  list = std::move(saved);
 }
 
 void qzrTradeLoginView::setAccountWithType() { SplitSavedAccounts(pickPtData_, pickRZRQData_); }
@@ -234,6 +249,20 @@ void qzrTradeLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, 
 
 // ---- login
 
+std::shared_ptr<qzrZJAccountInfo> qzrTradeLoginView::savedAccountWithBranch(const std::string& account,
+                                                                          const std::string& accountType) const {
+  const std::string wanted = sys::toUpper(account);
+  using Accounts = std::vector<std::shared_ptr<qzrZJAccountInfo>>;
+  for (const Accounts* list : {static_cast<const Accounts*>(&qzrZJAccountInfo::savedAccounts()), &deviceAccounts_}) {
+    for (const auto& record : *list) {
+      if (!record || record->nsCellIndex().empty() || sys::toUpper(record->nsAccount()) != wanted) continue;
+      if (!accountType.empty() && !record->nsAccountType().empty() && record->nsAccountType() != accountType) continue;
+      return record;
+    }
+  }
+  return nullptr;
+}
+
 void qzrTradeLoginView::OnLogin() {
   if (!qzrTableView_) return;
   const std::string account = qzrTableView_->getComBoxText(kQzrTradeLoginAccount);
@@ -247,12 +276,19 @@ void qzrTradeLoginView::OnLogin() {
     return;
   }
   auto config = QZRCSystermConfig::existingShareClass();
-  const std::string branch = config ? (nLoginType_ == 0 ? config->sYYBCode() : config->sRZRQYYBCode()) : "";
+  std::string branch = config ? (nLoginType_ == 0 ? config->sYYBCode() : config->sRZRQYYBCode()) : "";
   std::optional<std::string> accountType;
   if (nLoginType_ == 0) accountType = "ZJACCOUNT";
   else if (nLoginType_ == 1) accountType = "RZRQZJACCOUNT";
 
   if (!pCurZJAccount_) pCurZJAccount_ = std::make_shared<qzrZJAccountInfo>();
+  // An account saved or listed for the device with a branch of its own logs in at that
+  // branch: the configured one would be refused for it.
+  if (auto saved = savedAccountWithBranch(account, accountType.value_or(""))) {
+    branch = saved->nsCellIndex();
+    pCurZJAccount_->setNsCellName(saved->nsCellName());
+    pCurZJAccount_->setNNeedComPwd(saved->nNeedComPwd());
+  }
   pCurZJAccount_->setNsAccount(account);
   pCurZJAccount_->setNsPassword(password);
   pCurZJAccount_->setNsCellIndex(branch);
@@ -281,6 +317,8 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     TakeRemoveAnswer(*answer);
   } else if (answer->IsAction("201")) {
     fillAccountTypes(*answer);
+  } else if (answer->IsAction("207")) {
+    takeDeviceAccounts(*answer);
   }
   return 0;
 }

@@ -96,6 +96,8 @@ public:
   int64_t nLoginType() const { return nLoginType_; }
   void setNLoginType(int64_t v) { nLoginType_ = v; }
   bool bHasMobileCode() const { return bHasMobileCode_; }
+  // The device's accounts the server listed (207), with their branches.
+  const std::vector<std::shared_ptr<qzrZJAccountInfo>>& deviceAccounts() const { return deviceAccounts_; }
   const std::string& nsMobileNo() const { return nsMobileNo_; }
 
   // The help text shown under the form: the configuration's "RegistHelp" with every
@@ -106,7 +108,13 @@ protected:
   qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
 
 private:
+  // The saved account of that number (and type, when both name one) that carries a branch
+  // code, else such an account of the device's list; nullptr when none.
+  std::shared_ptr<qzrZJAccountInfo> savedAccountWithBranch(const std::string& account,
+                                                          const std::string& accountType) const;
   void handleLoginAnswer(qzrNewMSParse& answer);
+  // The device's account list (207), kept for the branches of accounts typed in.
+  void takeDeviceAccounts(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
   void setComPassRow(bool show);
   void rebuildTables();
@@ -119,6 +127,7 @@ private:
   std::vector<std::string> pickerTypeData_;
   std::vector<std::shared_ptr<qzrZJAccountInfo>> pickPtData_;
   std::vector<std::shared_ptr<qzrZJAccountInfo>> pickRZRQData_;
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> deviceAccounts_;
   std::shared_ptr<qzrZJAccountInfo> pCurZJAccount_;
   bool bNeedCommPass_ = false;
   bool comPassChecked_ = true;

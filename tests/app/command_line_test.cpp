@@ -13,7 +13,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -173,6 +175,18 @@ public:
     return -1;
   }
   void signal(int number) { kill(pid_, number); }
+  // Waits up to limit seconds for the exit and answers its status. A client still running
+  // then is a failure line of the test (with what it printed); it is ended by its PID and
+  // reaped, so nothing writes into its home once this returns.
+  int finish(double limit, const std::string& after) {
+    const int status = waitForExit(limit);
+    if (status >= 0) return status;
+    ADD_FAILURE() << "qzr-mobile had not ended " << limit << " s after " << after << "\n" << output_;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exited_ = true;
+    return -1;
+  }
   const std::string& output() const { return output_; }
 
 private:
@@ -206,65 +220,91 @@ private:
   int port_ = 0;
 };
 
+// Generous bounds on real time, for a machine under load: each wait ends as soon as what it
+// waits for happens.
+constexpr double kStartBound = 120;  // start-up against the simulator, to the first picture
+constexpr double kExitBound = 60;    // the end after a signal, or a run's own end
+constexpr double kWalkBound = 240;   // the shipped walks side by side, to their end
+
 std::string freshHome() {
   char pattern[] = "/tmp/qzr-cli-test-XXXXXX";
   const char* made = mkdtemp(pattern);
-  return made ? made : "/tmp";
+  return made ? made : "";
 }
 
-// A fresh home whose configuration sends balancing to the silent server.
-std::string homeWithSilentBalancing(const SilentBalancingServer& server) {
-  const std::string home = freshHome();
+// A fresh home, removed with everything in it when the guard goes. Declared before the
+// clients that use it, so they have ended (and been reaped) by then; removal never throws.
+class ScratchHome {
+public:
+  ScratchHome() : path_(freshHome()) {}
+  ScratchHome(ScratchHome&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  ScratchHome& operator=(ScratchHome&&) = delete;
+  ~ScratchHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  operator const std::string&() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+// Configures the home to send balancing to the silent server.
+void sendBalancingTo(const std::string& home, const SilentBalancingServer& server) {
   const int demoBalancingPort = sim::roleTable().front().demoPort;
   EXPECT_TRUE(apptest::writeConfigurationFor(home, {{demoBalancingPort, server.port()}}));
-  return home;
 }
 
 TEST(AppCommandLine, HelpListsTheOptionsAndAnUnknownOptionFails) {
   {
     RunningClient client({"--help"});
     ASSERT_TRUE(client.started());
-    EXPECT_EQ(client.waitForExit(10), 0);
+    EXPECT_EQ(client.finish(kExitBound, "the start"), 0);
     EXPECT_EQ(client.output(), qzrAppUsage());
   }
   RunningClient client({"--frobnicate"});
-  EXPECT_EQ(client.waitForExit(10), 2);
+  EXPECT_EQ(client.finish(kExitBound, "the start"), 2);
   EXPECT_NE(client.output().find("unknown option \"--frobnicate\""), std::string::npos) << client.output();
   EXPECT_NE(client.output().find("usage: qzr-mobile"), std::string::npos);
 }
 
-// The signal arrives while balancing waits for a server that does not answer.
+// The signal arrives while balancing waits for a server that does not answer: the run ends
+// on it (with its name) instead of when balancing gives up.
 TEST(AppCommandLine, HeadlessRunEndsPromptlyOnASignal) {
   SilentBalancingServer server;
   ASSERT_GT(server.port(), 0);
-  const std::string home = homeWithSilentBalancing(server);
+  const ScratchHome home;
+  sendBalancingTo(home, server);
   for (int number : {SIGTERM, SIGINT}) {
     RunningClient client({"--headless", "--home", home});
     ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.waitForOutput("start-up step 1", 20)) << client.output();
+    ASSERT_TRUE(client.waitForOutput("start-up step 1", kStartBound)) << client.output();
     const auto sent = std::chrono::steady_clock::now();
     client.signal(number);
-    EXPECT_EQ(client.waitForExit(5), 0) << client.output();
+    EXPECT_EQ(client.finish(kExitBound, "the signal"), 0) << client.output();
+    // Balancing alone would last many seconds more.
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 3.0);
     EXPECT_NE(client.output().find(number == SIGTERM ? "(SIGTERM)" : "(SIGINT)"), std::string::npos)
         << client.output();
   }
-  std::filesystem::remove_all(home);
 }
 
 // Balancing alone would last many seconds here: the run still ends after the one asked for.
 TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
   SilentBalancingServer server;
   ASSERT_GT(server.port(), 0);
-  const std::string home = homeWithSilentBalancing(server);
+  const ScratchHome home;
+  sendBalancingTo(home, server);
   const auto start = std::chrono::steady_clock::now();
   RunningClient client({"--headless", "--seconds", "1", "--home", home});
   ASSERT_TRUE(client.started());
-  EXPECT_EQ(client.waitForExit(40), 0) << client.output();
+  EXPECT_EQ(client.finish(kExitBound, "the start"), 0) << client.output();
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(took, 8.0) << client.output();
   EXPECT_NE(client.output().find("(time is up)"), std::string::npos) << client.output();
-  std::filesystem::remove_all(home);
 }
 
 // Against the simulator (the home's configuration names its ports), for phone and tablet at
@@ -273,12 +313,15 @@ TEST(AppCommandLine, HeadlessSecondsCountFromStart) {
 // that it runs beside the other program runs.
 void runAgainstTheSimulator(const sim::Simulator& simulator, const std::string& device) {
   SCOPED_TRACE(device);
-  const std::string home = freshHome();
+  const ScratchHome scratch;
+  const std::string& home = scratch;
   ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
   const std::string shots = home + "/shots";
-  RunningClient client({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+  // The run's own end is far off: the test ends it with a signal.
+  const std::string seconds = std::to_string(static_cast<int>(kStartBound + kExitBound));
+  RunningClient client({"--headless", "--device", device, "--seconds", seconds, "--home", home, "--shots", shots});
   ASSERT_TRUE(client.started());
-  ASSERT_TRUE(client.waitForOutput("picture: first tab written", 25)) << client.output();
+  ASSERT_TRUE(client.waitForOutput("picture: first tab written", kStartBound)) << client.output();
   for (const std::string& line :
        {"device: " + device, std::string("start-up step 1 "), std::string("start-up tip: 正在连接均衡服务器..."),
         std::string("start-up step 8 "), std::string("start-up finished at step 8"),
@@ -299,7 +342,7 @@ void runAgainstTheSimulator(const sim::Simulator& simulator, const std::string& 
   }
   EXPECT_TRUE(std::filesystem::exists(home + "/Documents/qzrMarketMenu.plist")) << "the simulator's market menu";
   client.signal(SIGTERM);
-  EXPECT_EQ(client.waitForExit(5), 0) << client.output();
+  EXPECT_EQ(client.finish(kExitBound, "SIGTERM"), 0) << client.output();
   EXPECT_NE(client.output().find("(SIGTERM): start-up finished, real root built, 3 of 3 links open"),
             std::string::npos)
       << client.output();
@@ -309,44 +352,53 @@ void runAgainstTheSimulator(const sim::Simulator& simulator, const std::string& 
   const std::filesystem::path db = std::filesystem::path(home) / "Documents/qzrstock.db";
   struct stat first {};
   ASSERT_EQ(stat(db.c_str(), &first), 0) << db;
-  const auto written = std::filesystem::last_write_time(db);
-  RunningClient again({"--headless", "--device", device, "--seconds", "30", "--home", home, "--shots", shots});
+  std::error_code noTime;
+  const auto written = std::filesystem::last_write_time(db, noTime);
+  RunningClient again({"--headless", "--device", device, "--seconds", seconds, "--home", home, "--shots", shots});
   ASSERT_TRUE(again.started());
-  ASSERT_TRUE(again.waitForOutput("real root: ", 25)) << again.output();
+  ASSERT_TRUE(again.waitForOutput("real root: ", kStartBound)) << again.output();
   again.signal(SIGINT);
-  EXPECT_EQ(again.waitForExit(5), 0) << again.output();
+  EXPECT_EQ(again.finish(kExitBound, "SIGINT"), 0) << again.output();
   EXPECT_NE(again.output().find("(SIGINT): start-up finished, real root built"), std::string::npos)
       << again.output();
   struct stat second {};
   ASSERT_EQ(stat(db.c_str(), &second), 0);
   EXPECT_EQ(second.st_ino, first.st_ino) << "the database was not copied again";
-  EXPECT_EQ(std::filesystem::last_write_time(db), written);
-  std::filesystem::remove_all(home);
+  EXPECT_EQ(std::filesystem::last_write_time(db, noTime), written);
+}
+
+// Runs on a thread of its own: what throws there is a failure line, not the end of the program.
+void runAgainstTheSimulatorReported(const sim::Simulator& simulator, const std::string& device) {
+  try {
+    runAgainstTheSimulator(simulator, device);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << device << ": " << error.what();
+  }
 }
 
 TEST(AppProgramRun, HeadlessRunAgainstTheSimulatorBuildsTheRealRoot) {
   sim::Simulator simulator;
   ASSERT_TRUE(simulator.startAllRoles());
-  std::thread tablet([&simulator] { runAgainstTheSimulator(simulator, "tablet"); });
-  runAgainstTheSimulator(simulator, "phone");
+  std::thread tablet([&simulator] { runAgainstTheSimulatorReported(simulator, "tablet"); });
+  runAgainstTheSimulatorReported(simulator, "phone");
   tablet.join();
 }
 
 // Without a display the window run ends at once with its status and reason, instead of
 // running invisibly on SDL's offscreen driver.
 TEST(AppCommandLine, WithoutADisplayTheWindowRunEndsWithItsNoWindowStatus) {
-  const std::string home = freshHome();
+  const ScratchHome home;
   RunningClient client({"--home", home}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   ASSERT_TRUE(client.started());
-  EXPECT_EQ(client.waitForExit(20), kQzrNoWindowStatus) << client.output();
+  EXPECT_EQ(client.finish(kExitBound, "the start"), kQzrNoWindowStatus) << client.output();
   EXPECT_NE(client.output().find("qzr-mobile: no window: no display"), std::string::npos) << client.output();
   EXPECT_EQ(client.output().find("window open"), std::string::npos) << client.output();
-  std::filesystem::remove_all(home);
 }
 
 // A push file that holds no JSON object is refused before anything starts.
 TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
-  const std::string home = freshHome();
+  const ScratchHome scratch;
+  const std::string& home = scratch;
   const std::string bad = home + "/push.json";
   std::FILE* f = std::fopen(bad.c_str(), "w");
   ASSERT_TRUE(f);
@@ -355,11 +407,10 @@ TEST(AppCommandLine, AnUnreadablePushFileIsRefused) {
   for (const std::string& file : {bad, home + "/missing.json"}) {
     RunningClient client({"--headless", "--seconds", "1", "--home", home, "--push-json", file});
     ASSERT_TRUE(client.started());
-    EXPECT_EQ(client.waitForExit(10), 2) << client.output();
+    EXPECT_EQ(client.finish(kExitBound, "the start"), 2) << client.output();
     EXPECT_NE(client.output().find(file), std::string::npos) << client.output();
   }
   EXPECT_FALSE(std::filesystem::exists(home + "/Documents")) << "nothing was prepared";
-  std::filesystem::remove_all(home);
 }
 
 
@@ -376,8 +427,8 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
     std::filesystem::path file;
     std::string device;
     std::unique_ptr<sim::Simulator> simulator = std::make_unique<sim::Simulator>();
-    std::string home = freshHome();
-    std::string out = home + "/out";
+    ScratchHome home;
+    std::string out = home.path() + "/out";
     std::unique_ptr<RunningClient> client;
   };
   std::vector<Walk> walks;
@@ -393,14 +444,14 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   }
   for (auto& w : walks) {
     ASSERT_TRUE(w.simulator->startAllRoles());
-    ASSERT_TRUE(apptest::writeConfigurationFor(w.home, apptest::simulatorPorts(*w.simulator)));
+    ASSERT_TRUE(apptest::writeConfigurationFor(w.home.path(), apptest::simulatorPorts(*w.simulator)));
     w.client = std::make_unique<RunningClient>(std::vector<std::string>{
-        "--headless", "--device", w.device, "--home", w.home, "--walk", w.file.string(), "--out", w.out, "--quick"});
+        "--headless", "--device", w.device, "--home", w.home.path(), "--walk", w.file.string(), "--out", w.out, "--quick"});
     ASSERT_TRUE(w.client->started());
   }
   for (auto& w : walks) {
     SCOPED_TRACE(w.file.filename().string());
-    EXPECT_EQ(w.client->waitForExit(120), 0) << w.client->output();
+    EXPECT_EQ(w.client->finish(kWalkBound, "the start"), 0) << w.client->output();
     EXPECT_NE(w.client->output().find("walk done"), std::string::npos) << w.client->output();
     std::ifstream in(w.file);
     std::string line;
@@ -417,7 +468,6 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
       std::filesystem::copy(w.out, std::filesystem::path(dir) / ("walk-" + w.file.stem().string()),
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(w.home);
   }
 }
 
@@ -426,7 +476,9 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
 TEST(AppCommandLine, AFailingWalkStepStopsTheRunWithItsLine) {
   SilentBalancingServer server;
   ASSERT_GT(server.port(), 0);
-  const std::string home = homeWithSilentBalancing(server);
+  const ScratchHome scratch;
+  const std::string& home = scratch;
+  sendBalancingTo(home, server);
   struct Case {
     std::string text;
     std::string says;
@@ -444,16 +496,15 @@ TEST(AppCommandLine, AFailingWalkStepStopsTheRunWithItsLine) {
     }
     RunningClient client({"--headless", "--home", home, "--walk", file, "--out", home + "/out"});
     ASSERT_TRUE(client.started());
-    EXPECT_EQ(client.waitForExit(30), 1) << client.output();
+    EXPECT_EQ(client.finish(kExitBound, "the start"), 1) << client.output();
     EXPECT_NE(client.output().find(c.says), std::string::npos) << client.output();
   }
   EXPECT_FALSE(std::filesystem::exists(home + "/escaped.png"));
   EXPECT_FALSE(std::filesystem::exists(home + "/out/never.png"));
   RunningClient missing({"--headless", "--home", home, "--walk", home + "/missing.walk"});
   ASSERT_TRUE(missing.started());
-  EXPECT_EQ(missing.waitForExit(30), 1) << missing.output();
+  EXPECT_EQ(missing.finish(kExitBound, "the start"), 1) << missing.output();
   EXPECT_NE(missing.output().find("cannot read the walk"), std::string::npos) << missing.output();
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ extern char** environ;
 
 namespace {
 
+// Real seconds a wait for the program may take before the test fails: generous for a loaded
+// machine; a wait that is met returns at once.
+constexpr double kPatience = 60;
+
 // A running qzr-sim with its standard output on a pipe.
 class SimProcess {
 public:
@@ -54,7 +58,7 @@ public:
 
   // Reads output until a line equal to line arrives; false at the end of the output or after
   // seconds of real time.
-  bool readUntilLine(const std::string& line, double seconds = 10) {
+  bool readUntilLine(const std::string& line, double seconds = kPatience) {
     for (;;) {
       for (std::size_t end; (end = text_.find('\n', scanned_)) != std::string::npos;) {
         const std::string got = text_.substr(scanned_, end - scanned_);
@@ -77,7 +81,7 @@ public:
   }
   // Sends the signal and waits (on the process's descriptor) for the process to end; its
   // exit status, or -1 when it has not ended after seconds of real time.
-  int stopWith(int signal, double seconds = 10) {
+  int stopWith(int signal, double seconds = kPatience) {
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     ::kill(pid_, signal);
     if (pidfd >= 0) {

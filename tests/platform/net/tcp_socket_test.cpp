@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/sys/activity.h"
@@ -115,6 +118,32 @@ TEST_F(TcpSocketTest, WritesAndReadsBothWaysWithTheirTags) {
   ASSERT_TRUE(recorder->waitFor("read 3 world"));
   EXPECT_EQ(recorder->events(),
             (std::vector<std::string>{"connect 127.0.0.1", "write 7 5", "read 3 world"}));
+}
+
+// The inodes of this process's sockets, and of those the ones opened without close-on-exec.
+std::pair<std::set<std::string>, std::set<std::string>> socketsAndInheritable() {
+  std::set<std::string> all, inheritable;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char target[128];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string(target, static_cast<std::size_t>(n)).rfind("socket:", 0) != 0) continue;
+    const std::string inode(target, static_cast<std::size_t>(n));
+    all.insert(inode);
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+    std::string key, flags;
+    while (info >> key >> flags && key != "flags:") {}
+    if (key == "flags:" && !(std::stoul(flags, nullptr, 8) & 02000000)) inheritable.insert(inode);
+  }
+  return {all, inheritable};
+}
+
+TEST_F(TcpSocketTest, ListeningConnectedAndAcceptedSocketsAreCloseOnExec) {
+  connectClient();
+  const auto [sockets, inheritable] = socketsAndInheritable();
+  // The listener, the client and the accepted connection at least.
+  EXPECT_GE(sockets.size(), 3u);
+  EXPECT_TRUE(inheritable.empty()) << inheritable.size() << " socket(s) a started program would inherit";
 }
 
 // A write asked not to report its completion goes out all the same, in its place.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/sys/app_info.h"
 #include "platform/sys/file.h"
@@ -139,6 +140,62 @@ TEST_F(HomeFolders, PreparingARunRemovesStaleSaveTempsOfTheOwnFolders) {
   sys::Home::prepareForRun();
   qzrtest::settle();
   for (const auto& c : cases) EXPECT_EQ(sys::exists(home() / c.path), !c.removed) << c.path;
+}
+
+// A home that cannot keep the client's files is found before the run, with its path named:
+// a file in the root's place or in a folder's place, a folder that refuses new files (for
+// a user other than root: root writes through the mode bits).
+TEST_F(HomeFolders, AHomeThatCannotBeWrittenIsFoundAndNamed) {
+  EXPECT_EQ(sys::Home::writeProblem(), std::nullopt);
+  EXPECT_TRUE(sys::isDirectory(home() / "Library/Preferences")) << "the folders are made on the way";
+  EXPECT_TRUE(sys::listDirectory(home() / "Documents").empty()) << "the probe leaves nothing behind";
+
+  struct Case {
+    const char* file;      // made as a file, relative to the root ("" : the root itself)
+    const char* problem;   // what the answer says
+  } cases[] = {
+      {"", "/home is not a folder"},
+      {"Documents", "/home/Documents is not a folder"},
+      {"Library", "/home/Library is not a folder"},
+      {"Secrets", "/home/Secrets is not a folder"},
+  };
+  for (const auto& c : cases) {
+    qzrtest::TempDir other;
+    const fs::path root = other.path() / "home";
+    sys::Home::setRoot(root);
+    writeFile(std::string(c.file).empty() ? other.path() : root, std::string(c.file).empty() ? "home" : c.file, "x");
+    const auto problem = sys::Home::writeProblem();
+    ASSERT_TRUE(problem.has_value()) << c.file;
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    EXPECT_NE(problem->find(root.string()), std::string::npos) << *problem;
+  }
+  {
+    // Making a read-only home private keeps it read-only: only the others' bits go.
+    qzrtest::TempDir other;
+    sys::Home::setRoot(other.path());
+    ::chmod(other.path().c_str(), 0555);
+    EXPECT_TRUE(sys::Home::makePrivate());
+    EXPECT_EQ(homeModeOf(other.path()), 0500u);
+    if (::geteuid() != 0) {
+      const auto problem = sys::Home::writeProblem();
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_NE(problem->find("cannot create files in " + other.path().string()), std::string::npos) << *problem;
+    }
+    ::chmod(other.path().c_str(), 0700);
+  }
+  if (::geteuid() != 0) {
+    qzrtest::TempDir other;
+    sys::Home::setRoot(other.path());
+    ASSERT_EQ(sys::Home::writeProblem(), std::nullopt);
+    ::chmod((other.path() / "Library/Preferences").c_str(), 0500);
+    const auto problem = sys::Home::writeProblem();
+    ::chmod((other.path() / "Library/Preferences").c_str(), 0700);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("cannot create files in " + (other.path() / "Library/Preferences").string()),
+              std::string::npos)
+        << *problem;
+  }
+  sys::Home::setRoot(home());
 }
 
 class ResourceLookup : public qzrtest::HomeTest {};

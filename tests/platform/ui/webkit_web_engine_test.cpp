@@ -1,10 +1,30 @@
 // The real web engine behind ui::WebView (qzr-webengine, WebKitGTK): pages load, run their
 // scripts and draw with their style; the page's own navigations go through the delegate;
-// taps, typing and scrolling reach the page; without its program the view says so.
+// taps, typing and scrolling reach the page; without its program the view says so. The
+// engine is contained: it saves no download, inherits nothing of the client, ends with all
+// it started, never keeps the client waiting, and a dead one is replaced on the next page.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/spawn.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/host_input.h"
 #include "platform/ui/web_view.h"
@@ -16,10 +36,12 @@ using namespace ui;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class NavigationLog : public WebViewDelegate {
 public:
   std::optional<bool> shouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType t) override {
-    asked.push_back({r.url, t, r.pageInitiated});
+    asked.push_back({r.url, t, r.pageInitiated, r.kind});
     return allow;
   }
   void webViewDidFinishLoad(WebView& w) override { finished.push_back(w.request().url); }
@@ -28,11 +50,89 @@ public:
     std::string url;
     WebViewNavigationType type;
     bool pageInitiated;
+    WebNavigationKind kind;
   };
   std::optional<bool> allow;
   std::vector<Ask> asked;
   std::vector<std::string> finished;
   std::vector<WebError> failed;
+};
+
+// One application home for the whole run, so one engine serves every test.
+const fs::path& runHome() {
+  static qzrtest::TempDir home;
+  return home.path();
+}
+
+// The processes of a process group still running (a zombie has ended), by their ids.
+std::vector<pid_t> liveProcessesOfGroup(pid_t group) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    rest >> state >> parent >> pgrp;
+    if (pgrp == group && state != 'Z' && state != 'X') found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// What a process's descriptors point at ("socket:[123]", a path, ...).
+std::vector<std::string> descriptorsOf(pid_t pid) {
+  std::vector<std::string> targets;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link;
+    targets.push_back(fs::read_symlink(entry.path(), link).string());
+  }
+  return targets;
+}
+
+// A web server on 127.0.0.1 that answers every request with one fixed answer.
+class FixedAnswerServer {
+public:
+  explicit FixedAnswerServer(std::string answer) : answer_(std::move(answer)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        std::string request;
+        char buffer[4096];
+        ssize_t n;
+        while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buffer, sizeof buffer)) > 0)
+          request.append(buffer, static_cast<std::size_t>(n));
+        ::write(c, answer_.data(), answer_.size());
+        ::close(c);
+      }
+    });
+  }
+  ~FixedAnswerServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+  std::string answer_;
+  int fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port_ = 0;
+  std::thread thread_;
 };
 
 class WebKitEngineTest : public qzrtest::UiTest {
@@ -42,20 +142,32 @@ protected:
 #ifndef QZR_HAVE_WEBENGINE
     GTEST_SKIP() << "built without WebKitGTK";
 #endif
+    sys::Home::setRoot(runHome());
     WebKitWebEngine::setProgramPath({});
     WebView::setDefaultEngineFactory(WebKitWebEngine::factory());
+    window_ = makeKeyWindow();
   }
   void TearDown() override {
     WebKitWebEngine::setProgramPath({});
+    WebKitWebEngine::setAnswerDeadline(0);
+    window_.reset();
+    sys::Home::setRoot({});
     UiTest::TearDown();
   }
 
+  // A web view on screen (in the key window), with a fresh navigation log as its delegate.
   std::shared_ptr<WebView> makeView(gfx::Rect frame = {0, 0, 320, 480}) {
     auto web = std::make_shared<WebView>(frame);
+    window_->addSubview(web);
     web->layoutSubviews();
     log = std::make_shared<NavigationLog>();
     web->setDelegate(log);
     return web;
+  }
+  bool askedAbout(WebNavigationKind kind) {
+    for (const auto& a : log->asked)
+      if (a.kind == kind) return true;
+    return false;
   }
   // Loads `html` and waits for the engine to finish it.
   void show(WebView& web, const std::string& html, const std::string& base = "file:///") {
@@ -67,9 +179,15 @@ protected:
   }
   // The centre of an element of the page, in the view's points.
   gfx::Point centreOf(WebView& web, const std::string& id) {
-    const std::string r = web.stringByEvaluatingJavaScriptFromString(
-        "(function(){var r=document.getElementById('" + id + "').getBoundingClientRect();"
-        "return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+    std::string r;
+    sys::MainLoop::shared().pumpUntil(
+        [&] {
+          r = web.stringByEvaluatingJavaScriptFromString("(function(){var r=document.getElementById('" + id +
+                                                         "').getBoundingClientRect();"
+                                                         "return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+          return !r.empty();
+        },
+        20);
     const auto comma = r.find(',');
     if (comma == std::string::npos) return {};
     return {std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
@@ -81,6 +199,7 @@ protected:
   void tap(WebView& web, gfx::Point p) { EXPECT_TRUE(EventInjector::tapPoint(web.window()->convertToScreen(web.convertPointTo(p, nullptr)))); }
 
   std::shared_ptr<NavigationLog> log;
+  std::shared_ptr<Window> window_;
 };
 
 TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScale) {
@@ -90,9 +209,10 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
        "h1{margin:0;height:60px;background:#c00000;color:#fff}</style></head>"
        "<body><h1>标题</h1><p id=o></p><script>document.getElementById('o').textContent='ran '+(1+2);</script></body></html>");
   EXPECT_EQ(web->title(), "行情 Quotes");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('o').textContent"), "ran 3");
+  EXPECT_TRUE(waitFor(*web, "document.getElementById('o').textContent", "ran 3"));
+  EXPECT_TRUE(waitFor(*web, "6*7", "42"));
+  EXPECT_TRUE(waitFor(*web, "String(undefined === void 0)", "true"));
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("undefined"), "");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6*7"), "42");
 
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
   ASSERT_NE(engine, nullptr);
@@ -121,7 +241,7 @@ TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsI
   web->drawRect(first, web->bounds());
   web->clearNeedsDisplay();
   // An answer arriving later (a timer here) changes the page without any input.
-  web->stringByEvaluatingJavaScriptFromString("go()");
+  ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
   ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, 10));
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
   ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
@@ -205,8 +325,15 @@ TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
   show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p>"
              "<div id=box style='width:100px;height:50px'></div></body></html>");
   const auto height = [&](const char* id) {
-    return std::stod(web->stringByEvaluatingJavaScriptFromString(
-        std::string("String(document.getElementById('") + id + "').getBoundingClientRect().height)"));
+    std::string r;
+    sys::MainLoop::shared().pumpUntil(
+        [&] {
+          r = web->stringByEvaluatingJavaScriptFromString(std::string("String(document.getElementById('") + id +
+                                                          "').getBoundingClientRect().height)");
+          return !r.empty();
+        },
+        20);
+    return r.empty() ? -1.0 : std::stod(r);
   };
   const double text = height("p");
   // The script the information page's text-size menu runs.
@@ -227,8 +354,10 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {
   web->setScriptAlertHandler([&](const std::string& m) { alerts.push_back(m); });
   web->setScriptConfirmHandler([](const std::string& m) { return m == "sure?"; });
   show(*web, "<html><body></body></html>");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(confirm('sure?'))"), "true");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(confirm('other'))"), "false");
+  web->stringByEvaluatingJavaScriptFromString("window.a=String(confirm('sure?'))");
+  EXPECT_TRUE(waitFor(*web, "window.a", "true"));
+  web->stringByEvaluatingJavaScriptFromString("window.b=String(confirm('other'))");
+  EXPECT_TRUE(waitFor(*web, "window.b", "false"));
   web->stringByEvaluatingJavaScriptFromString("alert('已提交')");
   EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !alerts.empty(); }, 10));
   EXPECT_EQ(alerts, std::vector<std::string>{"已提交"});
@@ -254,6 +383,275 @@ TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFa
     web->drawRect(drawn, web->bounds());
     EXPECT_EQ(drawn.texts(), std::vector<std::string>{WebView::unavailableText()});
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "");
+  }
+}
+
+// Names of files below `root` (all of them, or the top level only), for finding new ones.
+std::set<std::string> filesIn(const fs::path& root, bool recursive) {
+  std::set<std::string> names;
+  std::error_code ec;
+  if (recursive) {
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      names.insert(it->path().string());
+  } else {
+    for (const auto& entry : fs::directory_iterator(root, ec)) names.insert(entry.path().string());
+  }
+  return names;
+}
+
+TEST_F(WebKitEngineTest, DownloadsOfEveryKindSaveNothingAnywhereAndTheDelegateHearsOfThem) {
+  FixedAnswerServer server(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename=\"pwned2.sh\"\r\nContent-Length: 11\r\nConnection: close\r\n\r\necho pwned\n");
+  const auto link = [](const std::string& href, const std::string& name) {
+    return "var a=document.createElement('a');a.href=" + href + ";a.download='" + name +
+           "';a.textContent='x';document.body.appendChild(a);a.click();";
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    bool heard;  // the delegate is asked with the kind download
+  } cases[] = {
+      {"data: link", link("'data:text/plain,pwned1'", "pwned1.txt"), true},
+      {"blob: link", link("URL.createObjectURL(new Blob(['pwned5'],{type:'text/plain'}))", "pwned5.txt"), true},
+      {"http: link", link("'" + server.url("/pwned2.sh") + "'", "pwned2.sh"), true},
+      {"http: attachment opened as a page", "location.href='" + server.url("/pwned3.sh") + "'", false},
+  };
+  const char* userHome = std::getenv("HOME");
+  const std::vector<std::pair<fs::path, bool>> places{
+      {runHome(), true}, {fs::current_path(), false}, {fs::temp_directory_path(), false},
+      {userHome ? fs::path(userHome) : fs::path("/root"), false},
+      {userHome ? fs::path(userHome) / "Downloads" : fs::path("/root/Downloads"), false}};
+  std::vector<std::set<std::string>> before;
+  for (const auto& [place, recursive] : places) before.push_back(filesIn(place, recursive));
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>hostile</title></head><body></body></html>");
+    log->asked.clear();
+    web->stringByEvaluatingJavaScriptFromString(c.script);
+    if (c.heard) {
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return askedAbout(WebNavigationKind::Download); }, 20));
+      EXPECT_TRUE(log->asked.front().pageInitiated);
+    } else {
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    }
+    // Whatever the delegate said (it said nothing, which allows a page), the page stays.
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->isLoading(); }, 20));
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(web->title(), "hostile");
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    for (const auto& name : filesIn(places[i].first, places[i].second)) {
+      if (before[i].count(name)) continue;
+      EXPECT_EQ(name.find("pwned"), std::string::npos) << "a page saved " << name;
+    }
+  }
+}
+
+TEST_F(WebKitEngineTest, DataAndBlobNavigationsAreAskedOfTheDelegateAndARefusalKeepsThePage) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* scheme;
+  } cases[] = {
+      {"data:", "location.href='data:text/html,<title>data</title>'", "data:"},
+      {"blob:", "location.href=URL.createObjectURL(new Blob(['<title>blob</title>'],{type:'text/html'}))", "blob:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>kept</title></head><body></body></html>");
+    log->asked.clear();
+    log->allow = false;
+    web->stringByEvaluatingJavaScriptFromString(c.script);
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    EXPECT_EQ(log->asked.front().url.rfind(c.scheme, 0), 0u) << log->asked.front().url;
+    EXPECT_EQ(log->asked.front().kind, WebNavigationKind::Page);
+    EXPECT_TRUE(log->asked.front().pageInitiated);
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(web->title(), "kept");
+  }
+}
+
+TEST_F(WebKitEngineTest, NewWindowsAreAskedOfTheDelegateAndOpenInTheView) {
+  qzrtest::TempDir dir;
+  const auto next = dir.path() / "next.html";
+  std::ofstream(next) << "<html><head><title>next</title></head><body>next page</body></html>";
+  const std::string nextURL = "file://" + next.string();
+  struct Case {
+    const char* name;
+    std::string page;
+    std::optional<bool> allow;
+  } cases[] = {
+      {"target=_blank, allowed", "<a id=t href='" + nextURL + "' target=_blank style='display:block;height:80px'>next</a>", std::nullopt},
+      {"window.open, allowed", "<button id=t onclick=\"window.open('" + nextURL + "')\" style='display:block;height:80px'>open</button>",
+       std::nullopt},
+      {"target=_blank, refused", "<a id=t href='" + nextURL + "' target=_blank style='display:block;height:80px'>next</a>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>first</title></head><body style='margin:0'>" + c.page + "</body></html>");
+    log->asked.clear();
+    log->allow = c.allow;
+    tap(*web, centreOf(*web, "t"));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    EXPECT_EQ(log->asked.front().url, nextURL);
+    EXPECT_EQ(log->asked.front().kind, WebNavigationKind::NewWindow);
+    if (c.allow.value_or(true)) {
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, 20));
+      EXPECT_EQ(web->title(), "next");
+      EXPECT_TRUE(web->canGoBack());
+    } else {
+      sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+      EXPECT_EQ(web->title(), "first");
+    }
+    EXPECT_FALSE(web->isLoading());
+  }
+}
+
+TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOfItsOwn) {
+  WebKitWebEngine::endProcess();
+  // A socket and a file the client opened carelessly (inheritable), open while it starts.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const fs::path clientFile = runHome() / "client-file";
+  const int file = ::open(clientFile.c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(file, 0);
+  ::setenv("QZR_CLIENT_ONLY", "secret", 1);
+
+  auto web = makeView();
+  show(*web, "<html><body>a page: the web and network processes run</body></html>");
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  ::unsetenv("QZR_CLIENT_ONLY");
+
+  std::set<std::string> clientSockets;
+  for (const auto& target : descriptorsOf(::getpid()))
+    if (target.rfind("socket:", 0) == 0) clientSockets.insert(target);
+  const auto group = liveProcessesOfGroup(engine);
+  EXPECT_GE(group.size(), 3u) << "the engine, its display and WebKit's processes";
+  for (pid_t pid : group) {
+    SCOPED_TRACE("process " + std::to_string(pid));
+    for (const auto& target : descriptorsOf(pid)) {
+      EXPECT_EQ(clientSockets.count(target), 0u) << target;
+      EXPECT_NE(target, clientFile.string());
+    }
+  }
+  // The engine's channel is its descriptor 3.
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(engine) + "/fd/3", ec).string().rfind("socket:", 0), 0u);
+
+  std::ifstream environ("/proc/" + std::to_string(engine) + "/environ");
+  std::string entry;
+  std::map<std::string, std::string> env;
+  while (std::getline(environ, entry, '\0')) env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
+  EXPECT_EQ(env.count("QZR_CLIENT_ONLY"), 0u);
+  for (const char* name : {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(env.count(name), 1u);
+    EXPECT_EQ(env[name].rfind(runHome().string(), 0), 0u) << env[name];
+  }
+  struct stat home {};
+  ASSERT_EQ(::stat(env["HOME"].c_str(), &home), 0);
+  EXPECT_EQ(home.st_mode & 0777, 0700u);
+  struct stat tmp {};
+  ASSERT_EQ(::stat(env["TMPDIR"].c_str(), &tmp), 0);
+  EXPECT_EQ(tmp.st_mode & 0777, 0700u);
+  ::close(file);
+  ::close(listener);
+}
+
+TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndReplacedOnTheNextPage) {
+  struct Case {
+    const char* name;
+    int signal;
+  } cases[] = {{"stopped", SIGSTOP}, {"killed", SIGKILL}};
+  WebKitWebEngine::setAnswerDeadline(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>one</title></head><body>one</body></html>");
+    const pid_t engine = WebKitWebEngine::processId();
+    ASSERT_GT(engine, 0);
+    ::kill(-engine, c.signal);
+    // The client does not wait for a stopped engine: a script gets nothing back, a draw
+    // draws what it has; the answer that never comes ends the engine at its deadline.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6*7"), "");
+    gfx::RecordingContext drawn;
+    web->drawRect(drawn, web->bounds());
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, 20));
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, 5));
+    gfx::RecordingContext failed;
+    web->drawRect(failed, web->bounds());
+    EXPECT_EQ(failed.texts(), std::vector<std::string>{WebView::endedText()});
+    // The next page starts a new engine.
+    show(*web, "<html><head><title>two</title></head><body>two</body></html>");
+    EXPECT_EQ(web->title(), "two");
+    EXPECT_NE(WebKitWebEngine::processId(), engine);
+  }
+}
+
+TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
+  auto web = makeView();
+  web->setHidden(true);
+  web->loadHTMLString("<html><head><title>later</title></head><body>x</body></html>", "file:///");
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(log->finished.empty()) << "a hidden page is not loaded";
+  web->setHidden(false);
+  gfx::RecordingContext drawn;
+  web->drawRect(drawn, web->bounds());
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, 60));
+  EXPECT_EQ(web->title(), "later");
+}
+
+// SIGTERM while the engine starts its display and WebKit: each time, it and everything it
+// started are gone within a second, and its temporary folder with them.
+TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithinASecond) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
+  qzrtest::TempDir tmp, home;
+  const std::string program = WebKitWebEngine::programPath();
+  for (int run = 0; run < 100; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    sys::SpawnOptions options;
+    options.program = program;
+    options.args = {"--scale", "2"};
+    options.environment = std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+                                                   "HOME=" + home.str(), "TMPDIR=" + tmp.str()};
+    options.passed = {{fds[1], 3}};
+    options.ownProcessGroup = true;
+    const auto pid = sys::spawnProcess(options);
+    ::close(fds[1]);
+    ASSERT_TRUE(pid.has_value());
+    // Spread over the start: Xvfb starting, GTK and WebKit starting, and just after.
+    std::this_thread::sleep_for(std::chrono::milliseconds((run * 37) % 1500));
+    ::kill(*pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int status = 0;
+    while (::waitpid(*pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!liveProcessesOfGroup(*pid).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(liveProcessesOfGroup(*pid).empty());
+    ::close(fds[0]);
+    if (::waitpid(*pid, &status, WNOHANG) == 0) {
+      ::kill(-*pid, SIGKILL);
+      ::waitpid(*pid, &status, 0);
+      ADD_FAILURE() << "the engine outlived its SIGTERM";
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "its temporary folder is left";
   }
 }
 

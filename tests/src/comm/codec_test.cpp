@@ -8,6 +8,7 @@
 #include "comm/data_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/random.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ TEST(BodyCodec, LeadingCrcByteFailsTheFirstCheckCiphertextTheSecond) {
   for (const Case& c : cases) {
     std::string bad = block;
     bad[c.byte] = static_cast<char>(bad[c.byte] ^ 0x10);
-    testing::internal::CaptureStderr();
+    qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
     EXPECT_FALSE(decode(bad));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.take();
     EXPECT_NE(log.find(std::string(c.check) + "不一致"), std::string::npos) << c.byte << ": " << log;
   }
   qzrSetLogMask(savedMask);

@@ -19,6 +19,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
+#include "platform/sys/queue.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -382,6 +383,40 @@ TEST_F(LinkTest, AFloodOfCompressedAnswersIsOpenedOnlyWithinTheBudget) {
   // The link reads again: a later answer arrives.
   server->sendRaw(linktest::answerFrame(1002, {{"Name", "after"}}));
   EXPECT_TRUE(pumpUntil([&] { return delegate->answerActions.size() == before + kAnswers + 1; }));
+}
+
+// Room comes back while one chunk is being opened, just after its first answer found none:
+// that answer is held, and the second, read from the same chunk with room now free, waits
+// behind it instead of overtaking it. Both arrive, in the order they came.
+TEST_F(LinkTest, AHeldAnswerKeepsItsPlaceWhenRoomComesBackWithinItsChunk) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  settle();
+  QzrAnswerBudget& budget = QzrAnswerBudget::shared();
+  ASSERT_EQ(budget.inFlight(), 0u);
+  std::shared_ptr<QzrAnswerBudget::Room> full = budget.take(budget.cap(), nullptr);
+  ASSERT_TRUE(full) << "the whole budget is in flight";
+  int refused = 0;
+  budget.setTakeObserver([&](std::size_t, bool given) {
+    if (!given && ++refused == 1) full.reset();  // room back between the chunk's two payloads
+  });
+  struct ObserverGone {
+    ~ObserverGone() { QzrAnswerBudget::shared().setTakeObserver({}); }
+  } observerGone;
+  const std::size_t before = delegate->count(kQzrEventAnswer);
+  const std::string chunk = linktest::answerFrame(3001, {{"Name", std::string(40, 'a')}}) +
+                            linktest::answerFrame(3002, {{"Name", std::string(40, 'b')}});
+  link->dataSocketQueue()->sync([&] { link->ReceiveData(chunk); });
+  ASSERT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == static_cast<int>(before) + 2; }));
+  settle();
+  EXPECT_EQ(refused, 1) << "the first payload was refused, the second not even asked for";
+  std::vector<uint16_t> actions;
+  {
+    std::lock_guard lock(delegate->mutex);
+    actions.assign(delegate->answerActions.end() - 2, delegate->answerActions.end());
+  }
+  EXPECT_EQ(actions, (std::vector<uint16_t>{3001, 3002}));
+  EXPECT_EQ(budget.inFlight(), 0u);
 }
 
 // Each operation states where it runs; a call from elsewhere stops the process at once

@@ -10,6 +10,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/plist.h"
 #include "support/home_fixture.h"
+#include "support/captured_output.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,9 @@ TEST_F(FirstCopyTest, ACopyThatFailsHalfWayLeavesNothingAndIsTriedAgain) {
   // A pipe cannot be copied: the copy stops after the files listed before it.
   const fs::path pipe = bundle / "service" / "zz.pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   EXPECT_FALSE(QZRAppObj::qzrCopyAjaxDataFromBundle("WKVN_iphone", "service"));
-  testing::internal::GetCapturedStderr();
+  captured.take();
   EXPECT_FALSE(FileExists(qzrHttpfilepath("service")));
   EXPECT_EQ(sys::listDirectory(qzrHttpfilepath("")), std::vector<std::string>{}) << "no staging folder left";
   EXPECT_EQ(checkList(), sys::Value::object());
@@ -119,9 +120,9 @@ TEST_F(FirstCopyTest, OneFileCopiesWholeAndTheStockDatabaseKeepsItsOwnPath) {
   // Without one, a shipped file that holds no stocks is not copied: the database is built
   // from the CSV, which this bundle does not have.
   fs::remove(documents() / "qzrstock.db");
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   EXPECT_FALSE(QZRAppObj::qzrCopyDataBaseFromBundle("WKVN_iphone", "qzrstock.db"));
-  testing::internal::GetCapturedStderr();
+  captured.take();
   EXPECT_FALSE(sys::exists(documents() / "qzrstock.db"));
 }
 

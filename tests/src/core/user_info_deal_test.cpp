@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,30 @@ public:
 private:
   rlimit old_{};
   void (*oldHandler_)(int) = nullptr;
+};
+
+// Makes the secret store refuse every save while it lives: its folder is replaced by a plain
+// file (the folder is put aside and brought back), which no one can write into.
+class StoreRefusing {
+public:
+  StoreRefusing() : dir_(sys::SecretStore::shared().dir()), aside_(dir_.string() + ".aside") {
+    std::error_code error;
+    fs::rename(dir_, aside_, error);
+    moved_ = !error;
+    std::ofstream(dir_) << "not a folder";
+  }
+  ~StoreRefusing() {
+    std::error_code error;
+    fs::remove(dir_, error);
+    if (moved_) fs::rename(aside_, dir_, error);
+  }
+  StoreRefusing(const StoreRefusing&) = delete;
+  StoreRefusing& operator=(const StoreRefusing&) = delete;
+
+private:
+  fs::path dir_;
+  fs::path aside_;
+  bool moved_ = false;
 };
 
 TEST_F(UserRecordTest, WriteThenReadGivesTheSameRecord) {
@@ -287,6 +312,63 @@ TEST_F(UserRecordTest, LegacyCheckKeyMovesIntoTheStore) {
   QZRUserInfoDeal::readQzrUserData();
   EXPECT_EQ(qzrUserData::getShareClass()->nsMobileCode(), "13800138000");
   EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), "CK");
+}
+
+// Only the secret store refuses (its folder is a plain file, so no item can be written there,
+// whoever runs the test); every other file can be written. A record file or a legacy file
+// that holds the check key keeps it, as the store did not take it: blanked now, the key
+// would be lost with the next start. Once the store takes the record, the next read moves it.
+TEST_F(UserRecordTest, FilesKeepTheirSecretsWhileOnlyTheStoreRefuses) {
+  const std::string older = *qzrEncryptToBase64(std::string("13800138000|check-key-77|2|1|1|pw-secret-91|45|3|"));
+  const fs::path legacy = documents() / "QzrData/Config/Systerm.cfg";
+  struct Case {
+    const char* name;
+    bool legacyFile;
+    const char* checkKey;
+  };
+  const Case cases[] = {
+      {"record file", false, "check-key-77"},
+      {"legacy file", true, "CK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::SecretStore::shared().remove(qzrKeyChain::fullItemName(kQzrKeyChainUserData));
+    fs::remove(recordPlist());
+    fs::remove(legacy);
+    const fs::path file = c.legacyFile ? legacy : recordPlist();
+    if (c.legacyFile) {
+      ASSERT_TRUE(sys::createDirectories(legacy.parent_path()));
+      fs::copy_file(fs::path(QZR_FIXTURE_DIR) / "user_record/Systerm.cfg", legacy);
+    } else {
+      ASSERT_TRUE(sys::writePlist(recordPlist(), sys::Value{{"qzrUserDataVersion", "1"}, {"qzrUserDataValue", older}}));
+    }
+    const std::optional<std::string> before = sys::readFile(file);
+    ASSERT_TRUE(before);
+    {
+      StoreRefusing refusing;
+      ASSERT_FALSE(sys::SecretStore::shared().save("probe", "x")) << "the store refuses";
+      for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        qzrUserData::getShareClass()->reSetUserData();
+        QZRUserInfoDeal::readQzrUserData();
+        EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), c.checkKey);
+        EXPECT_EQ(sys::readFile(file), before) << "the file keeps what the store did not take";
+      }
+    }
+    // The store takes it now: the file loses the secret, the store gives the record back.
+    QZRUserInfoDeal::readQzrUserData();
+    ASSERT_TRUE(qzrKeyChain::load(kQzrKeyChainUserData));
+    EXPECT_NE(sys::readFile(file), before);
+    if (c.legacyFile) {
+      EXPECT_EQ(sys::readFile(legacy),
+                std::optional<std::string>("Version=3\r\nSysAccount=13800138000\r\nSysAccountPW=\r\n\r\nOther=1\r\n"));
+    } else {
+      EXPECT_FALSE(filesOutsideTheStoreHold("check-key-77"));
+    }
+    qzrUserData::getShareClass()->reSetUserData();
+    QZRUserInfoDeal::readQzrUserData();
+    EXPECT_EQ(qzrUserData::getShareClass()->nsCheckKEY(), c.checkKey);
+  }
 }
 
 TEST_F(UserRecordTest, LegacyFileThatIsNotUtf8IsIgnored) {

@@ -19,6 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -604,9 +605,9 @@ TEST_F(BasePage, ToolBarKeepsTheFirstFifteenTextsAndLogsTheCut) {
   for (int i = 1; i <= 16; ++i) texts.push_back("t" + std::to_string(i) + "|" + std::to_string(100 + i));
   auto bar = std::make_shared<ui::Toolbar>(gfx::Rect(0, 0, 1024, 44));
   auto target = std::make_shared<int>(0);
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   qzrUIBarButtonItem::GetToolBarItemByArray(texts, target, [](ui::Control&) {}, bar.get());
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = captured.take();
   ASSERT_EQ(bar->items().size(), 15u);
   EXPECT_EQ(bar->items().back()->tag(), 115);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;

@@ -38,6 +38,7 @@
 #include "support/comm/quote_link_double.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -308,9 +309,9 @@ TEST_F(PriceViewTest, NothingIsSentUntilAskedOrWithoutACode) {
   panel->onSetViewRequest(true);
   panel->setPStockInfo(stockOf(1, ""));
   qzrSetLogMask(kQzrLogDetails);
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   link.tick();
-  const std::string logged = testing::internal::GetCapturedStderr();
+  const std::string logged = captured.take();
   qzrSetLogMask(0);
   EXPECT_NE(logged.find("报价请求－－－股票代码有误！！！"), std::string::npos);
   EXPECT_TRUE(link.sentOf("43").empty());

@@ -37,6 +37,7 @@
 #include "support/comm/sim_quote_link.h"
 #include "support/pump.h"
 #include "support/recorded.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ protected:
 
 TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
   qzrSetLogMask(0x7FFFFFFF);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured;
   ASSERT_TRUE(qzrKeyChain::save(kQzrKeyChainMobileCode, sys::Value(kMobile)));
   ASSERT_TRUE(qzrKeyChain::save(std::string(kQzrKeyChainPID) + "-" + kAccount, sys::Value(kPid)));
   auto login = std::make_shared<qzrJYLoginInfo>();
@@ -222,7 +222,7 @@ TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
   EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
 
   // The identification value is in no log line and no file of the home folder.
-  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   EXPECT_EQ(console.find(kPid), std::string::npos);
   EXPECT_NE(console.find("ACTION"), std::string::npos) << "answers are dumped with every log bit on";
   for (const auto& entry : fs::recursive_directory_iterator(home())) {

@@ -31,7 +31,7 @@ namespace {
 
 using qzrtest::AnswerFields;
 
-// The Part's three-row menu: 1 at the top, 11 below it, 111 below 11.
+// A three-row menu: 1 at the top, 11 below it, 111 below 11.
 const std::string kThreeRows = "1|0|A|0|1\r\n11|1|B|20193|1\r\n111|11|C|5|1\r\n";
 
 // A menu line on the phone: the 14 fields with the phone's colour.

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_status_bar.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/clock.h"
@@ -103,6 +105,38 @@ TEST_F(InitStartupSimTest, BalancedStartUpReachesTheEndWithTheSimulatorsMenu) {
   auto update = qzrUpdate::existing();
   ASSERT_TRUE(update);
   EXPECT_EQ(update->nUpdateSin(), 0) << "no update offered";
+  EXPECT_FALSE(screen->noServerAnswered());
+  EXPECT_FALSE(screen->pInitView()->tipinfo().starts_with(QZRInitViewController::kTipNoServer));
+}
+
+// Start-up ends without servers as it always did, and says that none answered: the last tip
+// and a notice over the status bar (which outlasts the screen) read the client's words for
+// a failed link. With only the balancing servers gone the links open and nothing is said.
+TEST_F(InitStartupSimTest, NoServerAnsweringIsToldWhenStartUpEnds) {
+  struct Case {
+    std::vector<Role> stopped;
+    bool told;
+  };
+  const Case cases[] = {
+      {{Role::Balancing}, false},
+      {{Role::Balancing, Role::Trade, Role::Quotes, Role::Info, Role::AccountOpening}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told ? "no server" : "no balancing");
+    for (Role role : c.stopped) simulator.stopRole(role);
+    ASSERT_TRUE(runStartUp());
+    EXPECT_EQ(screen->noServerAnswered(), c.told);
+    EXPECT_EQ(screen->pInitView()->tipinfo().starts_with(QZRInitViewController::kTipNoServer), c.told)
+        << screen->pInitView()->tipinfo();
+    auto notice = qzrStatusBar::sharedView();
+    EXPECT_EQ(notice->isShowing(), c.told);
+    if (c.told) EXPECT_EQ(notice->stringLabel()->text(), QZRInitViewController::kTipNoServer);
+    qzrStatusBar::dismiss();
+    window->setRootViewController(nullptr);
+    screen.reset();
+    for (Role role : c.stopped) ASSERT_TRUE(simulator.restartRole(role));
+    qzrMoblieStockComm::freeAllCommInstance();
+  }
 }
 
 TEST_F(InitStartupSimTest, ASilentBalancingListenerIsLeftAfterTheAttempts) {

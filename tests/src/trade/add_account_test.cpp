@@ -121,12 +121,12 @@ TEST_F(AddAccountTest, PageAndFirstLayoutAskForCompaniesThenTheFirstCompany) {
     ASSERT_TRUE(companies);
     EXPECT_EQ(link_->sent().size(), 1u);
     EXPECT_EQ(companies->reqno(), qzrMakeReqno(*form, 1));
-    answerCompanies("QZR|前海证券|\r\nXYZ|另一家|");
+    answerCompanies("QZR|示例证券|\r\nXYZ|另一家|");
     auto branches = link_->last("201");
     ASSERT_TRUE(branches);
     EXPECT_EQ(branches->field("YybCode"), "QZR");
     EXPECT_EQ(branches->reqno(), qzrMakeReqno(*form, 2));
-    EXPECT_EQ(shownOf(*form, kQzrAddAccountCompany), (Strings{"前海证券", "另一家"}));
+    EXPECT_EQ(shownOf(*form, kQzrAddAccountCompany), (Strings{"示例证券", "另一家"}));
     EXPECT_EQ(form->qzrTableView()->getComBoxSelctedIndex(kQzrAddAccountCompany), 0);
     answerBranches("0");
     EXPECT_EQ(codes(form->ayYYB()), (Strings{"0001", "0002"})) << "rows without a code or a name column left out";
@@ -155,7 +155,7 @@ TEST_F(AddAccountTest, CompanyFilterByCreditCodeAndLoginType) {
     link_->clear();
     auto page = open(c.loginType);
     ASSERT_TRUE(page);
-    answerCompanies("QZR|前海证券|\r\n0001|信用|\r\n|没有代码|\r\nONLY|\r\nXYZ|另一家|");
+    answerCompanies("QZR|示例证券|\r\n0001|信用|\r\n|没有代码|\r\nONLY|\r\nXYZ|另一家|");
     EXPECT_EQ(codes(page->pAddAccountView()->ayZQGS()), c.kept);
     EXPECT_EQ(link_->last("201")->field("YybCode"), c.kept.front());
   }
@@ -165,12 +165,12 @@ TEST_F(AddAccountTest, NoUsableCompanyLeavesTheListButAsksNothing) {
   auto page = open();
   ASSERT_TRUE(page);
   auto form = page->pAddAccountView();
-  answerCompanies("QZR|前海证券|");
+  answerCompanies("QZR|示例证券|");
   answerBranches("0");
   form->OnRefreshData();
   answerCompanies("|没有代码|");
   EXPECT_TRUE(form->ayZQGS().empty());
-  EXPECT_EQ(shownOf(*form, kQzrAddAccountCompany), Strings{"前海证券"}) << "the drop list keeps what it showed";
+  EXPECT_EQ(shownOf(*form, kQzrAddAccountCompany), Strings{"示例证券"}) << "the drop list keeps what it showed";
   link_->clear();
   form->OnLoadYYB();
   EXPECT_TRUE(link_->sent().empty());
@@ -195,7 +195,7 @@ TEST_F(AddAccountTest, AccountTypePairsAndTheCreditFilter) {
     link_->clear();
     auto page = open(c.loginType);
     ASSERT_TRUE(page);
-    answerCompanies("QZR|前海证券|\r\n0001|信用|");
+    answerCompanies("QZR|示例证券|\r\n0001|信用|");
     answerBranches("0", c.text);
     EXPECT_EQ(codes(page->pAddAccountView()->ayType()), c.codes);
     EXPECT_EQ(page->pAddAccountView()->nTypeIndex(), c.codes.empty() ? -1 : 0);
@@ -205,7 +205,7 @@ TEST_F(AddAccountTest, AccountTypePairsAndTheCreditFilter) {
 TEST_F(AddAccountTest, CommunicationPasswordRowFollowsTheBranchAnswer) {
   auto page = open();
   auto form = page->pAddAccountView();
-  answerCompanies("QZR|前海证券|");
+  answerCompanies("QZR|示例证券|");
   EXPECT_FALSE(rowShown(*form, kQzrAddAccountComPassword));
   answerBranches("1");
   EXPECT_TRUE(form->bNeedComPass());
@@ -228,7 +228,7 @@ TEST_F(AddAccountTest, CommunicationPasswordRowFollowsTheBranchAnswer) {
 TEST_F(AddAccountTest, ChoosingACompanyEmptiesAccountAndPasswordAndAsksForItsBranches) {
   auto page = open();
   auto form = page->pAddAccountView();
-  answerCompanies("QZR|前海证券|\r\nXYZ|另一家|");
+  answerCompanies("QZR|示例证券|\r\nXYZ|另一家|");
   answerBranches("0");
   form->qzrTableView()->setEditorText("10880001", std::nullopt, kQzrAddAccountNumber);
   form->qzrTableView()->setEditorText("111111", std::nullopt, kQzrAddAccountPassword);
@@ -260,7 +260,7 @@ TEST_F(AddAccountTest, FourChecksInOrderThen208AndItsAnswer) {
   EXPECT_EQ(shownMessage(), "营业部数据错误，请重新刷新数据!");
   answerMessage(0);
   form->OnRefreshData();
-  answerCompanies("QZR|前海证券|");
+  answerCompanies("QZR|示例证券|");
   answerBranches("1", "");
   struct Case {
     const char* account;
@@ -322,7 +322,7 @@ TEST_F(AddAccountTest, FourChecksInOrderThen208AndItsAnswer) {
 TEST_F(AddAccountTest, WithoutTheCommunicationPasswordRowNoComPasswordIsSent) {
   auto page = open();
   auto form = page->pAddAccountView();
-  answerCompanies("QZR|前海证券|");
+  answerCompanies("QZR|示例证券|");
   answerBranches("0");
   form->qzrTableView()->setEditorText("50880001", std::nullopt, kQzrAddAccountNumber);
   form->qzrTableView()->setEditorText("909090", std::nullopt, kQzrAddAccountPassword);

@@ -54,6 +54,7 @@
 #include "trade/qzr_ui_bank_dealer_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_search_view_controller.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -193,8 +194,7 @@ protected:
 TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
   // Every log bit on: the transfers' passwords must reach neither the log file nor the console.
   qzrSetLogMask(0x7FFFFFFF);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured;
   auto page = openBank(3808);
   ASSERT_TRUE(page);
   auto form = page->pBankDealerView();
@@ -241,7 +241,7 @@ TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
   }));
 
   qzrSetLogMask(0);
-  std::string logged = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  std::string logged = captured.take();
   std::ifstream file(documents() / "qzrlog.plist", std::ios::binary);
   logged.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   EXPECT_NE(logged.find("接收功能号:126"), std::string::npos) << "the transfers' traffic was logged";

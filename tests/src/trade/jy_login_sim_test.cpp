@@ -41,6 +41,7 @@
 #include "support/recorded.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_trade_registration.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -352,8 +353,7 @@ TEST_F(JyLoginSimTest, DelayedAnswerWaitsForTheClock) {
 // writes no password or token text to the console or the log file.
 TEST_F(JyLoginSimTest, EveryLogBitOnLeavesNoPasswordOrToken) {
   qzrSetLogMask(0x7FFFFFFF);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured;
   const std::string token = logIn(0, kDemo, kDemoPassword);
   simulator.tradeBook().setTokenRefresh(1);
   const std::string fresh = form->answer(askFunds()).token;
@@ -363,7 +363,7 @@ TEST_F(JyLoginSimTest, EveryLogBitOnLeavesNoPasswordOrToken) {
   ASSERT_TRUE(form->waitFor(refused));
   qzrWriteLog("trading round trip done", 1);
   qzrtest::settle();
-  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   qzrResetUtilityGlobals();
 
   ASSERT_FALSE(token.empty());

@@ -184,6 +184,44 @@ TEST_F(MoneyFormsSimTest, TheBusyPanelCoversTheOrderFormWhileTheOrderIsInFlight)
   }
 }
 
+// After the unknown outcome of a lost link (the connection closed instead of the answer, or
+// the answer lost after the order was booked) and the link's return, the form is not busy:
+// the next confirmation sends a new order, whose own result shows.
+TEST_F(MoneyFormsSimTest, AfterTheLinkIsLostAndBackTheNextOrderGoes) {
+  const MoneyFormCase form = orderForms(false).front();
+  const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
+  for (sim::Fault fault : {sim::Fault::Close, sim::Fault::Lost}) {
+    SCOPED_TRACE(fault == sim::Fault::Close ? "closed instead of the answer" : "answer lost after booking");
+    simulator.faults().clear();
+    closeMessages();
+    auto view = form.open();
+    ASSERT_TRUE(view) << "opened and filled";
+    closeMessages();
+    const std::size_t before = count(form.action);
+    simulator.faults().setForRole(sim::Role::Trade, {fault, 1, form.action});
+    confirmWithOk(form, *view);
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == texts.unknown; })) << shownMessage();
+    closeMessages();
+    ASSERT_TRUE(reopenLink());
+    qzrtest::settle();
+    simulator.faults().clear();
+
+    EXPECT_FALSE(view->MoneyRequestBusy());
+    EXPECT_EQ(messagesOnScreen(), 0u) << "no busy text";
+    const auto quote = simulator.tradeOrders().quote("600000");
+    ASSERT_TRUE(fillOrder(std::dynamic_pointer_cast<qzrStockBuySellView>(view),
+                          fmt::format("{:.2f}", quote->bids.front().first - 0.10), "100"));
+    confirmWithOk(form, *view);
+    ASSERT_TRUE(pumpUntil([&] { return messagesOnScreen() > 0 && !view->isMoneyInFlight(); })) << "the new order's result";
+    qzrtest::settle();
+    EXPECT_NE(shownMessage(), texts.busy);
+    EXPECT_NE(shownMessage(), texts.unknown);
+    EXPECT_EQ(messagesOnScreen(), 1u);
+    EXPECT_EQ(count(form.action), before + 2) << "the first once, the second once";
+    closeMessages();
+  }
+}
+
 TEST_F(MoneyFormsSimTest, CancelsAreSentOncePerConfirmationAndAlwaysAnswered) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");

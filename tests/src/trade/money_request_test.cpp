@@ -1,8 +1,11 @@
 // The in-flight rule of the trade-form base on a stand-in trading link: one order, cancel or
 // transfer at a time with the busy state, its answer taken once even when the form asked
-// something else meanwhile, a send the link does not take said so, an answer that does not
-// come said so after the time-out (on the virtual clock) with the form refreshed, and the
-// answer of a form that has gone shown all the same.
+// something else meanwhile and known by requester, number and action together (another
+// form numbers from 1 too), a send the link does not take said so, an answer that does not
+// come said so after the time-out (on the virtual clock) with the form refreshed and free
+// for the next order, and the answer of a form that has gone, or has left the link, shown
+// all the same.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,10 +50,21 @@ protected:
     link.reset();
     TradeFormTest::TearDown();
   }
-  bool sendOrder() {
+  bool sendOrder() { return sendOrderFrom(*form); }
+  static bool sendOrderFrom(MoneyForm& sender) {
     sys::Value fields = sys::Value::object();
     fields["StockCode"] = "600000";
-    return form->SendMoneyRequest(qzrMoneyKind::Order, "110", fields);
+    return sender.SendMoneyRequest(qzrMoneyKind::Order, "110", fields);
+  }
+  std::shared_ptr<MoneyForm> addForm() {
+    auto made = std::make_shared<MoneyForm>();
+    made->setNMsgType(3803);
+    made->setFrame(gfx::Rect(0, 0, 320, 400));
+    window->addSubview(made);
+    return made;
+  }
+  static bool took(const MoneyForm& f) {
+    return std::find(f.results.begin(), f.results.end(), Answer::Take) != f.results.end();
   }
   void answer(int action, const std::string& reqno, const std::string& message) {
     link->answer(static_cast<uint16_t>(action), {{"ErrorNo", "0"}, {"ErrorMessage", message}}, reqno);
@@ -169,6 +183,154 @@ TEST_F(MoneyRequestTest, TheCustomerIsToldWhenTheFormHasGone) {
     form = std::make_shared<MoneyForm>();
     window->addSubview(form);
   }
+}
+
+// Two forms both number their requests from 1. While form A's order is in flight, answers
+// that resemble its answer but are not it leave the order in flight, untaken and unshown:
+// the order of form B with the same number and action (B takes it), an answer of A's number
+// to another action, an answer of the same action to another number of A's. This holds
+// whether A hears the link itself or has left it (its request then judges answers alone).
+TEST_F(MoneyRequestTest, AnOrdersAnswerIsKnownByRequesterNumberAndActionTogether) {
+  enum class LookAlike { OtherFormSameNumber, OtherAction, OtherNumber };
+  struct Case {
+    const char* name;
+    LookAlike answer;
+  };
+  const Case cases[] = {
+      {"another form's order of the same number", LookAlike::OtherFormSameNumber},
+      {"the same number, another action", LookAlike::OtherAction},
+      {"the same action, another number", LookAlike::OtherNumber},
+  };
+  for (bool listening : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (listening ? ", form on the link" : ", form off the link"));
+      form->removeFromSuperview();
+      form = addForm();
+      auto other = addForm();
+      ASSERT_TRUE(sendOrder());
+      ASSERT_TRUE(sendOrderFrom(*other));
+      const std::string mine = link->sentOf("110").at(link->count("110") - 2).reqno();
+      const std::string theirs = link->sentOf("110").back().reqno();
+      ASSERT_EQ(qzrReqnoNumber(mine), 1);
+      ASSERT_EQ(qzrReqnoNumber(theirs), 1) << "both forms number from 1";
+      if (!listening) {
+        form->removeFromSuperview();  // kept alive, no longer on the link
+        ASSERT_FALSE(form->isTradeLinkListener());
+      }
+
+      switch (c.answer) {
+        case LookAlike::OtherFormSameNumber:
+          answer(110, theirs, "委托已提交，合同号:B");
+          EXPECT_TRUE(took(*other)) << "the other form's answer is the other form's";
+          EXPECT_FALSE(other->isMoneyInFlight());
+          break;
+        case LookAlike::OtherAction:
+          answer(111, mine, "另一个功能的应答");
+          break;
+        case LookAlike::OtherNumber:
+          answer(110, qzrMakeReqno(*form, 2), "另一个请求号的应答");
+          break;
+      }
+      EXPECT_TRUE(form->isMoneyInFlight()) << "the order still awaits its own answer";
+      EXPECT_EQ(openMessage(), "") << "nothing shown for it";
+      if (c.answer != LookAlike::OtherAction) EXPECT_FALSE(took(*form));
+
+      // Its own answer still ends it, once.
+      answer(110, mine, "委托已提交，合同号:A");
+      EXPECT_FALSE(form->isMoneyInFlight());
+      if (listening) {
+        EXPECT_TRUE(took(*form));
+        EXPECT_EQ(openMessage(), "");
+      } else {
+        EXPECT_EQ(openMessage(), "委托已提交，合同号:A") << "told by the request itself";
+      }
+      closeMessages();
+      if (other->isMoneyInFlight()) answer(110, theirs, "委托已提交，合同号:B");
+      EXPECT_FALSE(other->isMoneyInFlight());
+      other->removeFromSuperview();
+    }
+  }
+}
+
+// A form taken out of its view tree but kept alive (a tablet page that swaps its left form
+// holds the old one) no longer hears the link: the customer is still told what became of
+// the order, by the answer's message or, without an answer, the unknown text; the form is not
+// left busy, and back in a tree it takes no answer again and sends the next order.
+TEST_F(MoneyRequestTest, AFormThatLeftTheLinkStillTellsTheCustomer) {
+  struct Case {
+    const char* name;
+    bool answered;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the answer", true, "委托已提交，合同号:5"},
+      {"no answer", false, "委托结果未知，请查询当日委托后再操作"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sendOrder());
+    const std::string reqno = link->sentOf("110").back().reqno();
+    form->removeFromSuperview();
+    ASSERT_FALSE(form->isTradeLinkListener());
+    ASSERT_TRUE(form->isMoneyInFlight());
+    if (c.answered) {
+      answer(110, reqno, c.shown);
+    } else {
+      sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
+      sys::MainLoop::shared().drain();
+    }
+    EXPECT_EQ(openMessage(), c.shown);
+    EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), 1u) << "told once";
+    EXPECT_FALSE(form->isMoneyInFlight());
+    EXPECT_FALSE(form->busyShown());
+    EXPECT_TRUE(form->results.empty()) << "the form did not hear it";
+    closeMessages();
+
+    // Back in a tree it hears the link again: the late answer after the unknown outcome is the
+    // form's to show.
+    window->addSubview(form);
+    if (!c.answered) {
+      answer(110, reqno, "委托已提交，合同号:5");
+      EXPECT_EQ(openMessage(), "") << "the form takes it, not the request";
+      ASSERT_EQ(form->results.size(), 1u);
+      EXPECT_EQ(form->results.back(), Answer::Take);
+    }
+    const std::size_t sent = link->count("110");
+    EXPECT_TRUE(sendOrder()) << "the next order goes";
+    EXPECT_EQ(link->count("110"), sent + 1);
+    answer(110, link->sentOf("110").back().reqno(), "委托已提交，合同号:6");
+    EXPECT_FALSE(form->isMoneyInFlight());
+    form->results.clear();
+    closeMessages();
+  }
+}
+
+// After the unknown outcome of a time-out the form is not busy: a new confirmation sends a
+// new order, and only that order's answer ends it (the first order's late answer does not).
+TEST_F(MoneyRequestTest, AfterATimeOutTheNextOrderGoes) {
+  ASSERT_TRUE(sendOrder());
+  const std::string first = link->sentOf("110").back().reqno();
+  sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
+  sys::MainLoop::shared().drain();
+  ASSERT_EQ(openMessage(), "委托结果未知，请查询当日委托后再操作");
+  closeMessages();
+
+  EXPECT_FALSE(form->MoneyRequestBusy());
+  EXPECT_EQ(openMessage(), "") << "no busy text";
+  ASSERT_TRUE(sendOrder());
+  EXPECT_EQ(link->count("110"), 2u);
+  const std::string second = link->sentOf("110").back().reqno();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(form->isMoneyInFlight());
+  EXPECT_TRUE(form->busyShown());
+
+  answer(110, first, "委托已提交，合同号:1");
+  EXPECT_TRUE(form->isMoneyInFlight()) << "the first order's late answer is not the second's";
+  answer(110, second, "委托已提交，合同号:2");
+  EXPECT_FALSE(form->isMoneyInFlight());
+  EXPECT_FALSE(form->busyShown());
+  ASSERT_FALSE(form->results.empty());
+  EXPECT_EQ(form->results.back(), Answer::Take);
 }
 
 TEST_F(MoneyRequestTest, AnAnswerWithNothingToReadLeavesTheRequestInFlightUntilItsTimeOut) {

@@ -4,6 +4,7 @@
 // message run once), an account added through 200/201/208 logs in afterwards, a wrong
 // password shows the sim's message, and no password reaches the log. The pages are drawn
 // to QZR_UI_SAMPLE_DIR when it is set.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -189,7 +191,7 @@ TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
     EXPECT_EQ(form->ayZQGS().size(), 1u) << "the credit company is left out for an ordinary login";
-    EXPECT_EQ(form->ayZQGS()[0].name, "前海证券");
+    EXPECT_EQ(form->ayZQGS()[0].name, "示例证券");
     EXPECT_TRUE(form->bNeedComPass()) << "one of its branches asks for a communication password";
     EXPECT_EQ(form->ayYYB().size(), 2u);
     shot(pad ? "trade_add_account_tablet.png" : "trade_add_account_phone.png");
@@ -229,6 +231,97 @@ TEST_F(TradeLoginSimTest, AnAccountAddedThroughTheSimLogsInAfterwards) {
   }
 }
 
+// Every ordinary customer qzr-sim ships logs in from the phone and the tablet as
+// sim/README.md says, typed in on a device that saved none of them: the login page learns
+// the branch of each from the device's account list the server gives, and each logs in at
+// its own: 10880001 and 30880001 at the configured 0001, 40880001 at 0002 (the configured
+// branch alone was refused for it). (The credit customer logs in through the margin
+// suites' gate.)
+TEST_F(TradeLoginSimTest, EveryShippedCustomerLogsInOnPhoneAndTablet) {
+  struct Customer {
+    const char* account;
+    const char* password;
+    const char* branch;
+  };
+  const Customer customers[] = {
+      {"10880001", "111111", "0001"},
+      {"30880001", "555555", "0001"},
+      {"40880001", "777777", "0002"},
+  };
+  for (bool pad : {false, true}) {
+    for (const Customer& c : customers) {
+      SCOPED_TRACE(std::string(pad ? "tablet " : "phone ") + c.account);
+      usePad(pad);
+      qzrJYLoginInfo::clearAllLogins();
+      for (const Customer& other : customers) qzrZJAccountInfo().DeLAccount(other.account);
+      verifyMobile();
+      QZRUIBaseVCMsg::OnMsg(10401);
+      auto login = loginPage();
+      ASSERT_TRUE(login);
+      ASSERT_TRUE(pumpUntil([&] { return !login->pTradeLoginView()->deviceAccounts().empty(); }))
+          << "the device's account list arrived";
+      const auto before = simulator.requests().size();
+      logIn(*login->pTradeLoginView(), c.account, c.password);
+      ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
+      EXPECT_EQ(shownMessage(), "");
+      ASSERT_TRUE(qzrJYLoginInfo::GetCurJYLoginInfo(0));
+      EXPECT_EQ(qzrJYLoginInfo::GetCurJYLoginInfo(0)->nsAccount(), c.account);
+      bool sentBranch = false;
+      const auto requests = simulator.requests();
+      for (std::size_t i = before; i < requests.size(); ++i)
+        sentBranch = sentBranch || (requests[i].request.action == 100 && requests[i].request.field("YybCode") == c.branch);
+      EXPECT_TRUE(sentBranch) << "logged in at its branch";
+      qzrtest::settle();
+    }
+  }
+}
+
+// An account added on the account page is offered by the login form from then on and logs in
+// at the branch it was added at.
+TEST_F(TradeLoginSimTest, AnAccountAddedAtABranchLogsInThere) {
+  usePad(false);
+  verifyMobile();
+  QZRUIBaseVCMsg::OnMsg(10401);
+  auto login = loginPage();
+  ASSERT_TRUE(login);
+  sys::MainLoop::shared().drain();
+  login->pTradeLoginView()->OnAddAccount();
+  auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+  ASSERT_EQ(adds.size(), 1u);
+  auto form = adds[0]->pAddAccountView();
+  ASSERT_TRUE(pumpUntil([&] { return !form->ayType().empty(); }));
+  auto branchList =
+      std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrAddAccountBranch));
+  ASSERT_TRUE(branchList);
+  ASSERT_EQ(form->ayYYB().size(), 2u);
+  ASSERT_EQ(form->ayYYB()[1].code, "0002");
+  branchList->setSelectindex(1);
+  form->qzrTableView()->setEditorText("50880005", std::nullopt, kQzrAddAccountNumber);
+  form->qzrTableView()->setEditorText("246810", std::nullopt, kQzrAddAccountPassword);
+  form->qzrTableView()->setEditorText("1357", std::nullopt, kQzrAddAccountComPassword);
+  form->AddAccount();
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "添加账号成功");
+  answerMessage(0);
+  std::vector<std::shared_ptr<qzrZJAccountInfo>> saved;
+  qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", saved);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.back()->nsAccount(), "50880005");
+  EXPECT_EQ(saved.back()->nsCellIndex(), "0002");
+  EXPECT_EQ(saved.back()->nsCellName(), "深圳营业部");
+  adds[0]->OnPopSelf();
+  sys::MainLoop::shared().drain();
+  login = loginPage();
+  ASSERT_TRUE(login);
+  logIn(*login->pTradeLoginView(), "50880005", "246810");
+  ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
+  EXPECT_EQ(shownMessage(), "");
+  std::string branch;
+  for (const auto& record : simulator.requests())
+    if (record.request.action == 100) branch = record.request.field("YybCode");
+  EXPECT_EQ(branch, "0002");
+}
+
 TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
   std::string reason;
   ASSERT_TRUE(simulator.tradeBook().addAccount("50880009", "ZJACCOUNT", "0001", "909090", "", &reason)) << reason;
@@ -260,8 +353,7 @@ TEST_F(TradeLoginSimTest, RemovingAnAddedAccountThroughTheSim) {
 // console or the log file.
 TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
   qzrSetLogMask(0x7FFFFFFF);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured;
   verifyMobile();
   QZRUIBaseVCMsg::OnMsg(10401);
   auto login = loginPage();
@@ -282,7 +374,7 @@ TEST_F(TradeLoginSimTest, EveryLogBitOnLeavesNoPasswordText) {
   ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
   qzrWriteLog("login round trip done", 1);
   qzrtest::settle();
-  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   qzrResetUtilityGlobals();
 
   EXPECT_NE(console.find("208"), std::string::npos) << "the traffic is logged";

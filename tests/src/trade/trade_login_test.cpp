@@ -235,9 +235,9 @@ TEST_F(TradeLoginTest, InputChecksAndTheRequestByLoginType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " account '" << c.account << "' password " << c.password);
     usePad(false);
-    link_->clear();
     auto form = formOf(openLogin(c.type));
     ASSERT_TRUE(form);
+    link_->clear();  // the device's account list asked for on opening
     type(*form, c.account, c.password);
     form->OnLogin();
     if (c.message) {
@@ -269,6 +269,7 @@ TEST_F(TradeLoginTest, InputChecksAndTheRequestByLoginType) {
 TEST_F(TradeLoginTest, LoginButtonAndToolBarTagsCheckTheInputFirst) {
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
+  link_->clear();  // the device's account list asked for on opening
   type(*form, "10880001", "");
   auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
   ASSERT_TRUE(button);

@@ -38,6 +38,7 @@
 #include "sim/engine/simulator.h"
 #include "support/recorded.h"
 #include "web/qzr_http_send_data.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -516,12 +517,12 @@ TEST_F(AjaxBridgeSimTest, LogsOfTheBridgeHidePasswordsAndTokens) {
   qzrJYLoginInfo::placeRegisteredRecord(session, 0);
   qzrUserData::getShareClass()->setAccountToken("T0K3N", 0, 1);
   qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   const sys::Value reply =
       bridge("/reqxml?tokentype=0", "Action=" + kEchoText + "&password=%28%24password%29&tradepwd=1");
   settle();
   qzrSetLogMask(0);
-  const std::string console = testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   EXPECT_EQ(field(reply, "ERRORNO"), "0") << reply.dump();
   const auto record = lastOf(kEcho);
   ASSERT_TRUE(record);

@@ -43,6 +43,7 @@
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_data_exten.h"
 #include "web/qzr_web_registration.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -702,7 +703,7 @@ TEST_F(HttpData, EveryLogBitOnWritesNoSecret) {
   fillSources();
   ordinarySession();
   qzrSetLogMask(0xFF);
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   sys::Value local = sys::Value::object();
   qzrHTTPData::getlocalValue(local, sys::Value{{"password", "x"}, {"token", "x"}, {"checkkey", "x"}, {"Signature", "x"}},
                              0);
@@ -712,7 +713,7 @@ TEST_F(HttpData, EveryLogBitOnWritesNoSecret) {
                             0);
   std::string self = "($password)";
   qzrHTTPData::fillPlaceholders(self, qzrHTTPData::httpLoginInfo(0));
-  const std::string console = testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   EXPECT_EQ(request["pw"], "pw-ord");  // the request itself carries it
   const std::string file = sys::readFile(*qzrDocumentPlistPath("qzrlog", true)).value_or("");
   EXPECT_NE(console.find("遍历KEY的值"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/web_view.h"
 #include "support/local_http_server.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(HttpServerTest, LogsWithEveryBitOnHideSecretsPasswordsAndTokens) {
   qzrSetLogMask(kQzrLogToFile | kQzrLogErrors | kQzrLogTraffic | kQzrLogDetails);
   const std::string cookie = "qzrsecret=" + qzrHTTPSecret();
   const std::string page = qzrlocalHTTPServer::getLocalHttpUrl("pub/sample/store.htm");
-  testing::internal::CaptureStderr();
+  qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
   post("/reqsavefile?name=log.txt", "password=hunter2&token=T0K3N&checkkey=CK99");
   exchange(RawRequest{.method = "POST",
                       .target = "/reqlocal?Token=T0K3N",
@@ -79,7 +80,7 @@ TEST_F(HttpServerTest, LogsWithEveryBitOnHideSecretsPasswordsAndTokens) {
   exchange(RawRequest{.target = "/reqreadfile?name=log.txt", .fields = {{"Cookie", cookie}, {"Referer", page}}});
   get("/missing/page.htm?password=hunter2");
   qzrtest::settle();
-  const std::string console = testing::internal::GetCapturedStderr();
+  const std::string console = captured.take();
   const std::string file = sys::readFile(sys::Home::documentsDir() / "qzrlog.plist").value_or("");
   EXPECT_FALSE(console.empty());
   EXPECT_FALSE(file.empty());

@@ -42,6 +42,7 @@
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -590,9 +591,9 @@ TEST_F(HttpWebViewTest, OnlyTrustedPagesDriveTheHubAndTheLoopbackServer) {
       owner->linkHook.clear();
       auto shown = web->getCurWebView();
       const std::size_t loads = engineOf(shown).loadedURLs().size();
-      testing::internal::CaptureStderr();
+      qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
       const bool loaded = engineOf(shown).tapLink(link.url);
-      const std::string log = testing::internal::GetCapturedStderr();
+      const std::string log = captured.take();
       if (show.trusted) {
         ASSERT_EQ(sent.size(), link.msg ? 1u : 0u);
         if (link.msg) EXPECT_EQ(sent[0].id, link.msg);
@@ -676,9 +677,11 @@ TEST_F(HttpWebViewTest, TrustFollowsTheDocumentCommittedNotTheLastFinished) {
   ASSERT_TRUE(engine());
   EXPECT_TRUE(engine()->tapLink("http://example.com/next.htm"));
   engine()->commit("http://example.com/next.htm");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine()->tapLink("http://action:3303/?a=1"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("refused a link of an outside page"), std::string::npos);
+  {
+    qzrtest::CapturedOutput captured(qzrtest::CapturedOutput::Stderr);
+    EXPECT_FALSE(engine()->tapLink("http://action:3303/?a=1"));
+    EXPECT_NE(captured.take().find("refused a link of an outside page"), std::string::npos);
+  }
   EXPECT_TRUE(sent.empty());
   qzrtest::settle();
 

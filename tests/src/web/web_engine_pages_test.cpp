@@ -33,6 +33,19 @@
 
 namespace {
 
+// A page script's first non-empty answer: the real engine answers the main thread only within
+// a frame or two (a later answer is dropped), so the test asks again until one comes.
+std::string scriptAnswer(ui::WebView& web, const std::string& script) {
+  std::string answer;
+  qzrtest::pumpUntil(
+      [&] {
+        answer = web.stringByEvaluatingJavaScriptFromString(script);
+        return !answer.empty();
+      },
+      20);
+  return answer;
+}
+
 class WebEnginePagesTest : public webtest::SimLinksTest {
 protected:
   void SetUp() override {
@@ -95,7 +108,7 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     // qzr-sim's information role answered.
     EXPECT_EQ(answer(page, "diag-errorno"), "0");
     EXPECT_EQ(answer(page, "news-errorno"), "0");
-    EXPECT_GT(std::stoi(page.stringByEvaluatingJavaScriptFromString("String(document.querySelectorAll('#news-rows li').length)")), 0);
+    EXPECT_GT(std::stoi("0" + scriptAnswer(page, "String(document.querySelectorAll('#news-rows li').length)")), 0);
     EXPECT_EQ(answer(page, "noaction-errorno"), "-100");
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
@@ -122,7 +135,7 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   ui::WebView& page = s.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
   const auto tapLink = [&](const std::string& id) {
-    const std::string r = page.stringByEvaluatingJavaScriptFromString(
+    const std::string r = scriptAnswer(page,
         "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');
@@ -171,6 +184,7 @@ TEST_F(WebEnginePagesTest, APageOfAnotherLocalPortReachesNoRequestRoute) {
   page.body = attack;
   stranger.answer("/attack.htm", page);
   auto other = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(other);  // on screen: a page loads when shown
   other->loadRequest(stranger.url("/attack.htm"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return other->stringByEvaluatingJavaScriptFromString("String(window.attackDone)") == "done"; }, 60));
   const sys::Value map = qzrHTTPData::getShareInstance()->getMapValue();
@@ -221,6 +235,7 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   own.window->addSubview(container);
   container->setWebURL(listener.url("/page.htm"));
   auto plain = std::make_shared<ui::WebView>(gfx::Rect{0, 0, 320, 480});
+  own.window->addSubview(plain);  // on screen: a page loads when shown
   plain->loadRequest(listener.url("/opened.htm"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return asked("/page.htm") && asked("/opened.htm"); }, 30));
   qzrtest::pumpUntil([] { return false; }, 1);  // whatever else the pages ask for comes meanwhile

@@ -1,0 +1,218 @@
+// Messages over a socket pair, as the client and its web engine process exchange them: heads
+// and bytes of every length go across whole and in order; a length at a cap is read on, one
+// past a cap ends the stream at once (nothing after it is read), and bytes past their cap are
+// not written.
+#include "platform/sys/message_pipe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+// Both ends of a stream socket pair, closed with the pair.
+class SocketPair {
+public:
+  SocketPair() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+      writer_ = fds[0];
+      reader_ = fds[1];
+    }
+  }
+  ~SocketPair() {
+    closeReader();
+    if (writer_ >= 0) ::close(writer_);
+  }
+  SocketPair(const SocketPair&) = delete;
+  SocketPair& operator=(const SocketPair&) = delete;
+  bool ok() const { return writer_ >= 0 && reader_ >= 0; }
+  int writer() const { return writer_; }
+  int reader() const { return reader_; }
+  // The reader gives up: a writer still blocked on the rest of a message is let go.
+  void closeReader() {
+    if (reader_ >= 0) ::close(reader_);
+    reader_ = -1;
+  }
+
+private:
+  int writer_ = -1;
+  int reader_ = -1;
+};
+
+// Zero-filled read-only memory of any size, not backed until read: the bytes of a message at
+// or past a cap without holding them twice.
+class ZeroBytes {
+public:
+  explicit ZeroBytes(std::size_t size) : size_(size) {
+    void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    data_ = at == MAP_FAILED ? nullptr : static_cast<const char*>(at);
+  }
+  ~ZeroBytes() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  ZeroBytes(const ZeroBytes&) = delete;
+  ZeroBytes& operator=(const ZeroBytes&) = delete;
+  bool ok() const { return data_ != nullptr; }
+  std::string_view view() const { return {data_, size_}; }
+
+private:
+  std::size_t size_;
+  const char* data_ = nullptr;
+};
+
+bool writeRaw(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A length as the pipe writes it: four bytes, lowest first.
+std::string lengthBytes(std::size_t length) {
+  const auto v = static_cast<uint32_t>(length);
+  return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
+          static_cast<char>((v >> 24) & 0xff)};
+}
+
+// A head whose JSON text is exactly `length` bytes (a string of length - 2 letters).
+nlohmann::json headOfLength(std::size_t length) { return std::string(length - 2, 'h'); }
+
+// A pattern that shows a byte out of place.
+std::string patterned(std::size_t length) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+const nlohmann::json kAfter = {{"after", true}};
+
+// Each message is followed by a small one: the stream stays in step after it. The writer
+// sends JSON heads; a head of no bytes goes as the same bytes written by hand.
+TEST(MessagePipe, HeadsAndBytesOfEveryLengthGoAcrossWhole) {
+  struct Case {
+    std::size_t head;   // length of the head's text
+    std::size_t bytes;  // length of the bytes
+  };
+  const Case cases[] = {
+      {0, 0}, {2, 0}, {255, 256}, {256, 255}, {65535, 65536}, {65536, 65535}, {2, 1}, {1 << 20, 1 << 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << ", bytes " << c.bytes);
+    SocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    const std::string head = c.head >= 2 ? headOfLength(c.head).dump() : std::string(c.head, ' ');
+    ASSERT_EQ(head.size(), c.head);
+    const std::string bytes = patterned(c.bytes);
+
+    bool written = false;
+    std::thread writer([&] {
+      if (c.head < 2) {
+        written = writeRaw(pair.writer(), lengthBytes(head.size()) + head + lengthBytes(bytes.size()) + bytes);
+      } else {
+        written = sys::writePipeMessage(pair.writer(), headOfLength(c.head), bytes);
+      }
+      written = written && sys::writePipeMessage(pair.writer(), kAfter);
+      ::shutdown(pair.writer(), SHUT_WR);  // a reader that wants more sees the end, not a hang
+    });
+    std::optional<sys::PipeMessage> message = sys::readPipeMessage(pair.reader());
+    std::optional<sys::PipeMessage> after = sys::readPipeMessage(pair.reader());
+    pair.closeReader();  // a writer still sending what was not read is let go
+    writer.join();
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->head == head) << "the head, whole";
+    ASSERT_EQ(message->bytes.size(), bytes.size());
+    EXPECT_TRUE(message->bytes == bytes) << "the bytes, whole and in order";
+    ASSERT_TRUE(after);
+    EXPECT_EQ(nlohmann::json::parse(after->head), kAfter);
+    EXPECT_TRUE(after->bytes.empty());
+  }
+}
+
+// The caps, seen by what the reader takes from the stream. A length at a cap is taken: the
+// reader goes on to read the message, which is cut short here, and so consumes the stream to
+// its end. A length one past a cap ends the stream at once: the reader answers nothing and
+// leaves what follows the length unread.
+TEST(MessagePipe, ALengthPastACapEndsTheStreamAndOneAtTheCapIsRead) {
+  struct Case {
+    const char* name;
+    bool inBytes;        // the length is the bytes' (after a head of "{}"), else the head's
+    std::size_t length;  // the length sent
+    bool readOn;
+  };
+  const Case cases[] = {
+      {"head at its cap", false, sys::kPipeHeadLimit, true},
+      {"head one past its cap", false, sys::kPipeHeadLimit + 1, false},
+      {"bytes at their cap", true, sys::kPipeBytesLimit, true},
+      {"bytes one past their cap", true, sys::kPipeBytesLimit + 1, false},
+  };
+  const std::string rest = "what follows the length";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    const std::string before = c.inBytes ? lengthBytes(2) + "{}" : std::string();
+    ASSERT_TRUE(writeRaw(pair.writer(), before + lengthBytes(c.length) + rest));
+    ::shutdown(pair.writer(), SHUT_WR);
+    EXPECT_FALSE(sys::readPipeMessage(pair.reader()));
+    char left[64];
+    const ssize_t unread = ::recv(pair.reader(), left, sizeof left, MSG_DONTWAIT);
+    if (c.readOn) {
+      EXPECT_EQ(unread, 0) << "the reader went on reading to the stream's end";
+    } else {
+      EXPECT_EQ(std::string(left, static_cast<std::size_t>(std::max<ssize_t>(unread, 0))), rest)
+          << "nothing after the length was read";
+    }
+  }
+}
+
+// The writer refuses bytes past their cap and writes nothing of the message: the next message
+// is the first the reader gets.
+TEST(MessagePipe, BytesPastTheirCapAreNotWritten) {
+  ZeroBytes tooMany(sys::kPipeBytesLimit + 1);
+  ASSERT_TRUE(tooMany.ok());
+  SocketPair pair;
+  ASSERT_TRUE(pair.ok());
+  // Nobody reads meanwhile: a writer that wrongly began would wait, and then fail.
+  const timeval patience{2, 0};
+  ASSERT_EQ(::setsockopt(pair.writer(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience), 0);
+  EXPECT_FALSE(sys::writePipeMessage(pair.writer(), headOfLength(2), tooMany.view()));
+  ASSERT_TRUE(sys::writePipeMessage(pair.writer(), kAfter));
+  const std::optional<sys::PipeMessage> first = sys::readPipeMessage(pair.reader());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(nlohmann::json::parse(first->head), kAfter);
+}
+
+// The other side going away: a message cut short and a closed stream read as its end; a
+// write to a closed reader fails instead of stopping the process.
+TEST(MessagePipe, AStreamCutShortEndsAndAWriteToAClosedReaderFails) {
+  for (std::size_t cut : {0, 2, 4, 9, 10, 14, 16}) {
+    SCOPED_TRACE(testing::Message() << "cut after " << cut << " bytes");
+    SocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    const std::string whole = lengthBytes(6) + "\"head\"" + lengthBytes(3) + "abc";
+    ASSERT_TRUE(writeRaw(pair.writer(), std::string_view(whole).substr(0, cut)));
+    ::shutdown(pair.writer(), SHUT_WR);
+    EXPECT_FALSE(sys::readPipeMessage(pair.reader()));
+  }
+  SocketPair pair;
+  ASSERT_TRUE(pair.ok());
+  pair.closeReader();
+  EXPECT_FALSE(sys::writePipeMessage(pair.writer(), kAfter, "bytes"));
+}
+
+}  // namespace
