@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_utility.h"
+#include "framework/qzr_base_view_controller.h"
 #include "web/qzr_http_web_view.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
@@ -244,6 +245,41 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
     EXPECT_EQ(request.find(secret), std::string::npos) << request;
     EXPECT_EQ(request.find("qzrsecret"), std::string::npos) << request;
   }
+}
+
+TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommitted) {
+  std::vector<std::string> hub;  // the page actions that reached the hub
+  qzrPageHub::setOnMsg([&hub](int64_t id, const sys::Param& wParam, const sys::Param&) {
+    if (id == 3100 && wParam.asText().rfind("3303", 0) == 0) hub.push_back(wParam.asText());
+    return true;
+  });
+  // An outside page that tries an action while it is still loading (its picture never comes).
+  qzrtest::LocalHttpServer stranger;
+  ASSERT_TRUE(stranger.listening());
+  qzrtest::LocalHttpServer::Answer page;
+  page.headers = {"Content-Type: text/html; charset=utf-8"};
+  page.body = "<!doctype html><title>stranger</title><img src='/hold.gif'><script>"
+              "setTimeout(function(){location.href='http://action:3303/?a=1'},300)</script>";
+  stranger.answer("/slow.htm", page);
+  qzrtest::LocalHttpServer::Answer hold;
+  hold.silent = true;
+  stranger.answer("/hold.gif", hold);
+
+  Shown own = show("/pub/sample/store2.htm");
+  ui::WebView& view = own.page();
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !view.isLoading(); }, 60));
+  // A name of this machine that is not the server's address loads in the same view.
+  const std::string slow = "http://localhost:" + std::to_string(stranger.port()) + "/slow.htm";
+  testing::internal::CaptureStderr();
+  view.stringByEvaluatingJavaScriptFromString("location.href='" + slow + "'");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return stranger.hits("/hold.gif") > 0; }, 30));
+  qzrtest::pumpUntil([] { return false; }, 2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(view.isLoading()) << "the page has not finished";
+  EXPECT_EQ(view.committedRequest().url, slow);
+  EXPECT_TRUE(hub.empty()) << "the action of a page that is not the client's reached the hub";
+  EXPECT_NE(log.find("refused a link of an outside page: http://action:3303"), std::string::npos) << log;
+  qzrPageHub::setOnMsg(nullptr);
 }
 
 // The owner in the partner test: every outside address is recorded and none loads (the
