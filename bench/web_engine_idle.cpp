@@ -1,0 +1,249 @@
+// The web engine at rest: CPU time per second and proportional memory (PSS) of the client's
+// whole process tree (qzr-mobile and, once a page is shown, qzr-webengine with its Xvfb and
+// WebKit's processes), on the phone's home screen with no web page, and with one static page
+// shown (the service tab's 关于我们, the brand's about page). The client runs headless with a
+// walk against a qzr-sim in this process on the demo ports, from a new home; the tree's threads
+// are sampled (their CPU time in /proc) for 20 s once it has settled (15 s after the start,
+// and with a page 10 s after the engine's processes are up).
+//
+// Rows (ratio lines for scripts/bench.sh; no reference, the goal judges the figure):
+//   web engine at rest, no page: tree CPU      ms of CPU per second (goal: under 1)
+//   web engine at rest, no page: tree PSS      MB
+//   web engine at rest, one page: tree CPU     ms of CPU per second
+//   web engine at rest, one page: tree PSS     MB
+//
+// When it may, the program moves into a network namespace of its own first (as
+// bench_app_startup does), so the demo ports cannot clash with another qzr-sim.
+//
+//   bench_web_engine_idle [--client PATH] [--seconds N]
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/spawn.h"
+#include "sim/engine/sim_roles.h"
+#include "sim/engine/simulator.h"
+#include "support/qzr_bench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string client = QZR_BENCH_CLIENT;
+
+bool enterOwnNetwork() {
+  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  ::close(fd);
+  return up;
+}
+
+struct Process {
+  pid_t pid;
+  pid_t parent;
+  std::string name;
+};
+
+std::map<pid_t, Process> allProcesses() {
+  std::map<pid_t, Process> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string f; rest >> f;) fields.push_back(f);
+    if (fields.size() < 2 || fields[0] == "Z") continue;
+    found[std::stoi(id)] = Process{std::stoi(id), std::stoi(fields[1]), line.substr(open + 1, close - open - 1)};
+  }
+  return found;
+}
+
+// The process and all its descendants.
+std::vector<Process> treeOf(pid_t root) {
+  const auto all = allProcesses();
+  std::vector<Process> tree;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    const pid_t p = todo.back();
+    todo.pop_back();
+    if (auto it = all.find(p); it != all.end()) tree.push_back(it->second);
+    for (const auto& [id, process] : all)
+      if (process.parent == p) todo.push_back(id);
+  }
+  return tree;
+}
+
+// CPU time of every thread of the processes so far, in nanoseconds, by thread.
+std::map<std::string, unsigned long long> threadTimes(const std::vector<Process>& tree) {
+  std::map<std::string, unsigned long long> times;
+  std::error_code ec;
+  for (const auto& p : tree) {
+    const fs::path tasks = "/proc/" + std::to_string(p.pid) + "/task";
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      unsigned long long ns = 0;
+      if (schedstat >> ns) times[std::to_string(p.pid) + "/" + task.path().filename().string()] = ns;
+    }
+  }
+  return times;
+}
+
+double pssMegabytes(const std::vector<Process>& tree) {
+  double kilobytes = 0;
+  for (const auto& p : tree) {
+    std::ifstream rollup("/proc/" + std::to_string(p.pid) + "/smaps_rollup");
+    for (std::string key; rollup >> key;) {
+      if (key == "Pss:") {
+        double value = 0;
+        rollup >> value;
+        kilobytes += value;
+        break;
+      }
+      rollup.ignore(4096, '\n');
+    }
+  }
+  return kilobytes / 1024;
+}
+
+struct AtRest {
+  double cpuMsPerSecond = -1;
+  double pssMegabytes = -1;
+  std::string processes;
+};
+
+// Runs the client with `walk` and measures its tree for `seconds` once it has settled.
+AtRest measure(const fs::path& home, const fs::path& walk, bool withPage, double seconds) {
+  sys::SpawnOptions options;
+  options.program = client;
+  options.args = {"--headless", "--device", "phone", "--home", home.string(), "--walk", walk.string(),
+                  "--out", (home / "walk").string()};
+  const auto pid = sys::spawnProcess(options);
+  AtRest result;
+  if (!pid) return result;
+  const auto start = Clock::now();
+  // Settled: 15 s after the start, and with a page, the engine's processes up for 10 s.
+  auto settled = start + std::chrono::seconds(15);
+  if (withPage) {
+    while (Clock::now() - start < std::chrono::seconds(90)) {
+      bool engine = false;
+      for (const auto& p : treeOf(*pid)) engine = engine || p.name.rfind("qzr-webengine", 0) == 0;
+      if (engine) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    settled = std::max(settled, Clock::now() + std::chrono::seconds(10));
+  }
+  std::this_thread::sleep_for(settled - Clock::now());
+  const auto first = threadTimes(treeOf(*pid));
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const auto tree = treeOf(*pid);
+  const auto second = threadTimes(tree);
+  const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  int status = 0;
+  if (::waitpid(*pid, &status, WNOHANG) != 0) {
+    result.processes = "the client ended early (its walk failed)";
+    return result;
+  }
+  unsigned long long ns = 0;
+  for (const auto& [thread, time] : second) {
+    const auto before = first.find(thread);
+    ns += time - (before == first.end() ? 0 : std::min(before->second, time));
+  }
+  for (const auto& p : tree) result.processes += (result.processes.empty() ? "" : ", ") + p.name;
+  result.cpuMsPerSecond = static_cast<double>(ns) / 1e6 / elapsed;
+  result.pssMegabytes = pssMegabytes(tree);
+  ::kill(*pid, SIGTERM);
+  ::waitpid(*pid, &status, 0);
+  return result;
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 20;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--qzr_fresh") {
+      std::fprintf(stderr, "bench_web_engine_idle: no fresh mode (the client is a new process already)\n");
+      return 2;
+    }
+    if (option == "--client" && i + 1 < argc) {
+      client = argv[++i];
+    } else if (option == "--seconds" && i + 1 < argc) {
+      seconds = std::max(1.0, std::atof(argv[++i]));
+    } else if (option.starts_with("--benchmark_") || option.starts_with("--qzr_")) {
+      // the other benchmarks' flags (scripts/bench.sh passes them to every program)
+    } else {
+      std::fprintf(stderr, "usage: bench_web_engine_idle [--client PATH] [--seconds N]\n");
+      return 2;
+    }
+  }
+  const bool ownNetwork = enterOwnNetwork();
+  const std::string where = ownNetwork ? "own network namespace" : "shared loopback";
+  sim::Simulator simulator;
+  std::vector<std::pair<sim::Role, int>> ports;
+  for (const sim::RoleInfo& role : sim::roleTable())
+    if (role.role != sim::Role::WebDownload) ports.emplace_back(role.role, role.demoPort);
+  std::string error;
+  if (!simulator.start(ports, &error)) {
+    qzrbench::printRatioLine({"web engine at rest", "spawn", -1, -1, "ms/s", "-",
+                              "skipped: qzr-sim cannot listen on the demo ports (" + error + "; " + where + ")"});
+    return 0;
+  }
+  const fs::path folder = fs::temp_directory_path() / ("qzr-bench-web-idle-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string start = "wait root 60\nwait page qzrHomePageViewController_iphone\nwait text \"免责条款\"\nalert 0\n";
+  writeFile(folder / "idle.walk", start + "pause 120\n");
+  writeFile(folder / "page.walk", start +
+                                      "tap 288,548\nwait text \"服务器测速\"\nscroll 160,400 400\ntap \"关于我们\"\n"
+                                      "wait web 60\npause 120\n");
+  // A new home each: the walks start at the first start's disclaimer.
+  const AtRest idle = measure(folder / "idle-home", folder / "idle.walk", false, seconds);
+  const AtRest page = measure(folder / "page-home", folder / "page.walk", true, seconds);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+
+  const auto note = [&](const AtRest& r) {
+    return std::to_string(static_cast<int>(seconds)) + " s sampled; tree: " + r.processes + "; " + where;
+  };
+  qzrbench::printRatioLine({"web engine at rest, no page: tree CPU", "spawn", idle.cpuMsPerSecond, -1, "ms/s",
+                            "project<=1", note(idle)});
+  qzrbench::printRatioLine({"web engine at rest, no page: tree PSS", "spawn", idle.pssMegabytes, -1, "MB", "-", note(idle)});
+  qzrbench::printRatioLine({"web engine at rest, one page: tree CPU", "spawn", page.cpuMsPerSecond, -1, "ms/s", "-",
+                            note(page)});
+  qzrbench::printRatioLine({"web engine at rest, one page: tree PSS", "spawn", page.pssMegabytes, -1, "MB", "-", note(page)});
+  return 0;
+}
