@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/context.h"
@@ -77,7 +78,9 @@ void WebView::start(const URLRequest& request, bool html, const std::string& htm
   currentHTML_ = html;
   loading_ = true;
   failed_ = false;
-  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+  startHeld_ = engine_ && load && engine_->holdsLoadsOffScreen() && !engineViewShown();
+  if (!startHeld_)
+    if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
   if (!engine_ || !load) return;
   if (html) {
     engine_->loadHTML(htmlText, request.url);
@@ -115,6 +118,8 @@ void WebView::stopLoading() {
   if (!loading_) return;
   if (engine_) engine_->stop();
   loading_ = false;
+  // A load the engine never began was never announced: there is nothing to cancel.
+  if (std::exchange(startHeld_, false)) return;
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, WebError{kCancelled, "NSURLErrorDomain", "cancelled", current_.url});
 }
 
@@ -189,6 +194,11 @@ bool WebView::engineViewShown() const {
   for (const View* v = this; v; v = v->superview())
     if (v->isHidden()) return false;
   return true;
+}
+
+void WebView::engineDidBeginLoad() {
+  if (!std::exchange(startHeld_, false)) return;
+  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
 }
 
 void WebView::engineDidCommit(const std::string& url) {

@@ -80,6 +80,8 @@ public:
   // Whether the view is on screen now (in a window, nothing up to it hidden): an engine may
   // leave a hidden view's page unloaded until it is drawn.
   virtual bool engineViewShown() const { return true; }
+  // A load the engine held while the view was off screen begins now.
+  virtual void engineDidBeginLoad() {}
 };
 
 class WebEngine {
@@ -105,6 +107,9 @@ public:
   // The view may have come on screen (moved to a window, laid out): a load waiting for that
   // may start.
   virtual void viewMayBeShown() {}
+  // Whether a load asked for while the view is off screen waits until it is shown; such an
+  // engine tells its host when it begins the load (engineDidBeginLoad).
+  virtual bool holdsLoadsOffScreen() const { return false; }
   // The title the engine reported for the page shown; nothing = ask the page by script.
   virtual std::optional<std::string> pageTitle() const { return std::nullopt; }
   // A tap at a point of the view; true when it left a text field of the page focused.
@@ -149,7 +154,9 @@ public:
   bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
   void goBack();
   void goForward();
-  bool isLoading() const { return loading_; }
+  // Loading: asked for and not yet finished or failed. A load the engine holds until the view
+  // is shown does not count, and its delegate hears of it only when it begins.
+  bool isLoading() const { return loading_ && !startHeld_; }
   // The request of the page shown (or loading).
   const URLRequest& request() const { return current_; }
   // The page shown: the last document the engine committed (one still being fetched does
@@ -203,6 +210,7 @@ public:
 private:
   bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
   void engineDidCommit(const std::string& url) override;
+  void engineDidBeginLoad() override;
   void engineDidFinish(const std::string& url) override;
   void engineDidFail(const WebError& error) override;
   void engineNeedsDisplay() override;
@@ -234,6 +242,7 @@ private:
   // the engine may ask about them as if the page had started them.
   std::vector<std::string> ownLoads_;
   bool loading_ = false;
+  bool startHeld_ = false;  // the engine holds the load until the view is shown
   bool failed_ = false;
   bool scalesPageToFit_ = false;
   bool pageEditing_ = false;

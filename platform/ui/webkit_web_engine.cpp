@@ -647,6 +647,8 @@ bool WebKitWebEngine::attach(bool mayStart) {
 
 bool WebKitWebEngine::shown() const { return host_ && host_->engineViewShown(); }
 
+bool WebKitWebEngine::holdsLoadsOffScreen() const { return true; }
+
 void WebKitWebEngine::setLoading(bool loading) {
   if (loading && !loading_) loading_.emplace();
   if (!loading) loading_.reset();
@@ -675,6 +677,7 @@ void WebKitWebEngine::failLater(const std::string& url) {
 }
 
 void WebKitWebEngine::begin(Pending pending) {
+  if (host_) host_->engineDidBeginLoad();
   if (!attach(true)) return failLater(pending.request.url);
   setLoading(true);
   if (pending.html) {

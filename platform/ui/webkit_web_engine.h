@@ -58,6 +58,7 @@ class WebKitWebEngine : public WebEngine {
   std::string unavailableReason() const override;
   bool hasEnded() const override;
   bool drawingPending() const override;
+  bool holdsLoadsOffScreen() const override;
   void viewMayBeShown() override;
   std::optional<std::string> pageTitle() const override { return title_; }
   bool tapAt(gfx::Point point) override;

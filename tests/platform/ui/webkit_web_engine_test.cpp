@@ -44,6 +44,7 @@ public:
     asked.push_back({r.url, t, r.pageInitiated, r.kind});
     return allow;
   }
+  void webViewDidStartLoad(WebView&) override { ++started; }
   void webViewDidFinishLoad(WebView& w) override { finished.push_back(w.request().url); }
   void didFailLoadWithError(WebView&, const WebError& e) override { failed.push_back(e); }
   struct Ask {
@@ -54,6 +55,7 @@ public:
   };
   std::optional<bool> allow;
   std::vector<Ask> asked;
+  int started = 0;
   std::vector<std::string> finished;
   std::vector<WebError> failed;
 };
@@ -606,10 +608,16 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
   web->loadHTMLString("<html><head><title>later</title></head><body>x</body></html>", "file:///");
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
   EXPECT_TRUE(log->finished.empty()) << "a hidden page is not loaded";
+  // Nor is it loading: no load indicator turns on for it, and nothing waits for it.
+  EXPECT_EQ(log->started, 0);
+  EXPECT_FALSE(web->isLoading());
   web->setHidden(false);
   gfx::RecordingContext drawn;
   web->drawRect(drawn, web->bounds());
+  EXPECT_EQ(log->started, 1) << "the load begins, and is announced, when the view is drawn";
   ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, 60));
+  EXPECT_EQ(log->started, 1);
+  EXPECT_FALSE(web->isLoading());
   EXPECT_EQ(web->title(), "later");
 }
 
