@@ -17,11 +17,8 @@
 //
 //   bench_app_startup [--rounds N] [--client PATH]   (PATH: another qzr-mobile to measure)
 #include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -42,6 +39,7 @@
 #include "platform/sys/value.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/simulator.h"
+#include "support/own_network.h"
 #include "support/qzr_bench.h"
 
 extern char** environ;
@@ -54,20 +52,6 @@ std::string startupClient = QZR_BENCH_CLIENT;
 
 double millisecondsSince(StartupClock::time_point start) {
   return std::chrono::duration<double, std::milli>(StartupClock::now() - start).count();
-}
-
-// A network namespace of this process's own with its loopback up; false when not allowed.
-bool enterOwnNetwork() {
-  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return up;
 }
 
 struct Spawned {
@@ -187,7 +171,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const bool ownNetwork = enterOwnNetwork();
+  const bool ownNetwork = qzrbench::enterOwnNetwork();
   const std::string where = ownNetwork ? "own network namespace" : "shared loopback";
 
   sim::Simulator simulator;

@@ -17,10 +17,7 @@
 //
 //   bench_web_engine_idle [--client PATH] [--seconds N]
 #include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +38,7 @@
 #include "platform/sys/spawn.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/simulator.h"
+#include "support/own_network.h"
 #include "support/qzr_bench.h"
 
 namespace {
@@ -49,19 +47,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string client = QZR_BENCH_CLIENT;
-
-bool enterOwnNetwork() {
-  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return up;
-}
 
 struct Process {
   pid_t pid;
@@ -211,7 +196,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const bool ownNetwork = enterOwnNetwork();
+  const bool ownNetwork = qzrbench::enterOwnNetwork();
   const std::string where = ownNetwork ? "own network namespace" : "shared loopback";
   sim::Simulator simulator;
   std::vector<std::pair<sim::Role, int>> ports;

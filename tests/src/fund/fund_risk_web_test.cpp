@@ -27,22 +27,10 @@
 #include "web/qzr_web_registration.h"
 #include "web/qzr_web_view.h"
 #include "web/qzr_web_view_controller.h"
+#include "ui_support/web_script.h"
 
 namespace fundtest {
 namespace {
-
-// A page script's first non-empty answer: the real engine answers the main thread only within
-// a frame or two (a later answer is dropped), so the test asks again until one comes.
-std::string scriptAnswer(ui::WebView& web, const std::string& script) {
-  std::string answer;
-  qzrtest::pumpUntil(
-      [&] {
-        answer = web.stringByEvaluatingJavaScriptFromString(script);
-        return !answer.empty();
-      },
-      20);
-  return answer;
-}
 
 class FundRiskWebTest : public FundTest {
 protected:
@@ -133,7 +121,7 @@ TEST_F(FundRiskWebTest, TheQuestionnaireFilledInTheRealEnginePostsItsScore) {
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading() && web->title() == "风险问卷测评"; }, 60))
       << web->request().url << " loading " << web->isLoading() << " title " << web->title();
   const auto tapOn = [&](const std::string& selector) {
-    const std::string r = scriptAnswer(*web,
+    const std::string r = qzrtest::scriptAnswer(*web,
         "(function(){var e=document.querySelector(\"" + selector + "\");e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');

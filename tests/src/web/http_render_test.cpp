@@ -28,21 +28,9 @@
 #include "web/qzr_http_response.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
+#include "ui_support/web_script.h"
 
 namespace {
-
-// A page script's first non-empty answer: the real engine answers the main thread only within
-// a frame or two (a later answer is dropped), so the test asks again until one comes.
-std::string pageText(ui::WebView& web, const std::string& script) {
-  std::string answer;
-  qzrtest::pumpUntil(
-      [&] {
-        answer = web.stringByEvaluatingJavaScriptFromString(script);
-        return !answer.empty();
-      },
-      20);
-  return answer;
-}
 
 using webtest::HttpServerTest;
 
@@ -69,8 +57,8 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     EXPECT_EQ(qzrWebPagesNotFoundCount(), missingBefore + 1);
     EXPECT_EQ(qzrWebPagesNotFound().back(), "/service/missing.htm");
     EXPECT_EQ(web->title(), "访问出错");
-    EXPECT_NE(pageText(*web, "document.body.innerText").find("404 Not Found"), std::string::npos);
-    EXPECT_EQ(pageText(*web, "document.getElementById('btns').value"), "重新加载");
+    EXPECT_NE(qzrtest::scriptAnswer(*web, "document.body.innerText").find("404 Not Found"), std::string::npos);
+    EXPECT_EQ(qzrtest::scriptAnswer(*web, "document.getElementById('btns').value"), "重新加载");
     // The secret is no cookie: the page's script-readable cookies hold none.
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.cookie").find(qzrHTTPSecret()), std::string::npos);
     // The page is drawn (a styled page is no blank).

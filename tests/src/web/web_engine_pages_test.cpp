@@ -30,21 +30,9 @@
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
+#include "ui_support/web_script.h"
 
 namespace {
-
-// A page script's first non-empty answer: the real engine answers the main thread only within
-// a frame or two (a later answer is dropped), so the test asks again until one comes.
-std::string scriptAnswer(ui::WebView& web, const std::string& script) {
-  std::string answer;
-  qzrtest::pumpUntil(
-      [&] {
-        answer = web.stringByEvaluatingJavaScriptFromString(script);
-        return !answer.empty();
-      },
-      20);
-  return answer;
-}
 
 class WebEnginePagesTest : public webtest::SimLinksTest {
 protected:
@@ -108,7 +96,7 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
     // qzr-sim's information role answered.
     EXPECT_EQ(answer(page, "diag-errorno"), "0");
     EXPECT_EQ(answer(page, "news-errorno"), "0");
-    EXPECT_GT(std::stoi("0" + scriptAnswer(page, "String(document.querySelectorAll('#news-rows li').length)")), 0);
+    EXPECT_GT(std::stoi("0" + qzrtest::scriptAnswer(page, "String(document.querySelectorAll('#news-rows li').length)")), 0);
     EXPECT_EQ(answer(page, "noaction-errorno"), "-100");
     picture(*s.window, pad ? "web_engine_bridge_tablet.png" : "web_engine_bridge_phone.png");
     s.window->setHidden(true);
@@ -135,7 +123,7 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   ui::WebView& page = s.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
   const auto tapLink = [&](const std::string& id) {
-    const std::string r = scriptAnswer(page,
+    const std::string r = qzrtest::scriptAnswer(page,
         "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
         "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
     const auto comma = r.find(',');
