@@ -288,7 +288,10 @@ void WebView::touchesMoved(const TouchSet& touches, const Event&) {
 void WebView::touchesEnded(const TouchSet& touches, const Event&) {
   if (touches.empty() || !engine_ || touchDragged_) return;
   auto keep = weak_from_this().lock();
-  const bool editing = engine_->tapAt(touches.front()->locationInView(this));
+  if (const auto editing = engine_->tapAt(touches.front()->locationInView(this))) engineEditingChanged(*editing);
+}
+
+void WebView::engineEditingChanged(bool editing) {
   if (editing) {
     pageEditing_ = true;
     becomeFirstResponder();

@@ -82,6 +82,8 @@ public:
   virtual bool engineViewShown() const { return true; }
   // A load the engine held while the view was off screen begins now.
   virtual void engineDidBeginLoad() {}
+  // Whether the last tap left a text field of the page focused.
+  virtual void engineEditingChanged(bool editing) {}
 };
 
 class WebEngine {
@@ -112,8 +114,9 @@ public:
   virtual bool holdsLoadsOffScreen() const { return false; }
   // The title the engine reported for the page shown; nothing = ask the page by script.
   virtual std::optional<std::string> pageTitle() const { return std::nullopt; }
-  // A tap at a point of the view; true when it left a text field of the page focused.
-  virtual bool tapAt(gfx::Point point) { return false; }
+  // A tap at a point of the view; true when it left a text field of the page focused. Nothing:
+  // the engine tells its host later (engineEditingChanged), when the page has answered.
+  virtual std::optional<bool> tapAt(gfx::Point point) { return false; }
   // Scrolls the page by a distance in points (positive: towards its end).
   virtual void scrollBy(gfx::Point delta) {}
   // Typing into the page's focused field.
@@ -217,6 +220,7 @@ private:
   void engineAlert(const std::string& message) override { pageAlert(message); }
   bool engineConfirm(const std::string& message) override { return pageConfirm(message); }
   bool engineViewShown() const override;
+  void engineEditingChanged(bool editing) override;
   void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);
   // The page becomes `request`: state and the delegate's did-start; `load` hands it to the

@@ -480,6 +480,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       engine->processDamaged();
     } else if (t == "frame") {
       engine->processFrame(m.value("id", 0L), message);
+    } else if (t == "evaluated") {
+      engine->processEvaluated(m.value("id", 0L), m.value("value", ""));
     } else if (t == "alert") {
       engine->processAlert(m.value("message", ""));
     } else if (t == "confirm") {
@@ -804,10 +806,18 @@ bool WebKitWebEngine::hasEnded() const { return process_ && process_->ended(); }
 
 bool WebKitWebEngine::drawingPending() const { return frameRequest_ != 0; }
 
-bool WebKitWebEngine::tapAt(gfx::Point point) {
+std::optional<bool> WebKitWebEngine::tapAt(gfx::Point point) {
   if (!attached_ || !process_->alive()) return false;
   process_->send({{"t", "tap"}, {"v", id_}, {"x", point.x}, {"y", point.y}});
-  return evaluateScript(editingScript(point)) == "true";
+  // Answered as an event: a busy page must not keep the main thread waiting, nor lose the tap.
+  editRequest_ = process_->request({{"t", "eval"}, {"v", id_}, {"script", editingScript(point)}});
+  return std::nullopt;
+}
+
+void WebKitWebEngine::processEvaluated(long id, const std::string& value) {
+  if (id != editRequest_) return;
+  editRequest_ = 0;
+  if (host_) host_->engineEditingChanged(value == "true");
 }
 
 void WebKitWebEngine::scrollBy(gfx::Point delta) {

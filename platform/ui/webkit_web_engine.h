@@ -61,7 +61,7 @@ class WebKitWebEngine : public WebEngine {
   bool holdsLoadsOffScreen() const override;
   void viewMayBeShown() override;
   std::optional<std::string> pageTitle() const override { return title_; }
-  bool tapAt(gfx::Point point) override;
+  std::optional<bool> tapAt(gfx::Point point) override;
   void scrollBy(gfx::Point delta) override;
   void insertText(const std::string& text) override;
   void deleteBackward() override;
@@ -79,6 +79,7 @@ class WebKitWebEngine : public WebEngine {
   void processDamaged();
   void processFrame(long id, const sys::PipeMessage& message);
   void processTitle(const std::string& title) { title_ = title; }
+  void processEvaluated(long id, const std::string& value);
   void processAlert(const std::string& message);
   bool processConfirm(const std::string& message);
   void processEnded();
@@ -107,6 +108,7 @@ class WebKitWebEngine : public WebEngine {
   gfx::ImagePtr frame_;
   bool frameStale_ = true;
   long frameRequest_ = 0;  // the picture asked for and not yet come
+  long editRequest_ = 0;   // the last tap's question whether it focused a text field
   bool pageShown_ = true;  // the engine draws the page (it is hidden there while off screen)
   std::optional<sys::Activity::Hold> drawing_;
   std::optional<Pending> pending_;  // a load waiting for the view to be put on screen

@@ -304,9 +304,15 @@ TEST_F(WebKitEngineTest, TypingAfterATapOnAFieldGoesIntoIt) {
   auto web = makeView();
   window->addSubview(web);
   show(*web, "<html><body style='margin:0'><input id=f style='width:200px;height:40px'><p id=p>text</p></body></html>");
-  EXPECT_FALSE(web->engine()->tapAt(centreOf(*web, "p")));
+  // The page answers whether a tap focused a field as an event, so a busy page costs the main
+  // thread nothing: a tap on the text leaves the view as it was, one on the field makes it
+  // take the keys.
+  tap(*web, centreOf(*web, "p"));
+  EXPECT_TRUE(waitFor(*web, "String(document.activeElement===document.body)", "true"));
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(web->isFirstResponder());
   tap(*web, centreOf(*web, "f"));
-  ASSERT_TRUE(web->isFirstResponder());
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->isFirstResponder(); }, 20));
   EXPECT_TRUE(HostInput::commitText("中国"));
   EXPECT_TRUE(HostInput::deleteBackward());
   EXPECT_TRUE(HostInput::commitText("A"));
