@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
@@ -221,6 +222,12 @@ bool qzrUIFundDTKHView::HasPlanKey(const char* key) const {
 
 void qzrUIFundDTKHView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
   if (FundTagOf(list) == kFundDTCycle) SetDays(DaysOfCycle(index));
+}
+
+void qzrUIFundDTKHView::OnButtonClick(qzrUIButton& button) {
+  const int64_t tag = FundTagOf(button);
+  if (tag == kFundDTOk) CheckInput();
+  else if (tag == kFundDTBack) OnFundBack();
 }
 
 void qzrUIFundDTKHView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {
