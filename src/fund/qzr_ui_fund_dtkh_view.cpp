@@ -43,7 +43,8 @@ std::string qzrUIFundDTKHView::Today() { return dtDate(sys::Clock::now()); }
 std::string qzrUIFundDTKHView::Tomorrow() { return dtDate(sys::Clock::now() + kDTOneDay); }
 
 void qzrUIFundDTKHView::setFrame(gfx::Rect frame) {
-  SetFundFrame(frame, kTableConfig, true, ui::isPad() ? kPadWidthShare : 1.0);
+  // The form ends above the tablet tool bar, whose 确定 sends it.
+  SetFundFrame(frame, kTableConfig, false, ui::isPad() ? kPadWidthShare : 1.0);
   if (qzrTradeTable_) qzrTradeTable_->setEditorEnable(false, kFundDTCode);
 }
 
