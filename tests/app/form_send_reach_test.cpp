@@ -237,7 +237,8 @@ TEST_P(FormSendReachTest, EveryFormPageHasAShownControlThatReachesItsSend) {
   EXPECT_TRUE(failures.empty()) << "forms no customer can send:\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, FormSendReachTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "tablet" : "phone"; });
+// One suite per device, so that each runs as a test of its own (about half a minute each).
+INSTANTIATE_TEST_SUITE_P(Phone, FormSendReachTest, ::testing::Values(false), [](const auto&) { return "phone"; });
+INSTANTIATE_TEST_SUITE_P(Tablet, FormSendReachTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
 
 }  // namespace
