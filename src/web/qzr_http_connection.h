@@ -171,6 +171,12 @@ public:
   // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
   // an "Accept" that begins with "text/html").
   static bool isNavigation(const net::HttpRequest& request);
+  // Whether the connection ends after this request's reply: "Connection: close", or an
+  // HTTP/1.0 request that does not ask for "keep-alive".
+  static bool wantsClose(const net::HttpRequest& request);
+  // The "Location" of that 302: the server's own origin, the request's path with exactly one
+  // leading "/" (a run of slashes and backslashes becomes one), its query and the secret.
+  static std::string ownPageLocation(std::string_view ownOrigin, std::string_view path, std::string_view query);
   // "http://127.0.0.1:<the port this connection was accepted on>".
   std::string ownOrigin() const;
 
