@@ -578,6 +578,72 @@ TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOf
   ::close(listener);
 }
 
+// WebKit's web processes of an engine's group, with their state ('T': stopped).
+std::map<pid_t, char> webProcessesOfGroup(pid_t group) {
+  std::map<pid_t, char> found;
+  for (pid_t pid : liveProcessesOfGroup(group)) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) continue;
+    if (line.compare(open + 1, 15, "WebKitWebProces") == 0) found[pid] = line[close + 2];
+  }
+  return found;
+}
+
+TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoadWorks) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the page loops in a script
+    std::string line;
+  };
+  const Case cases[] = {{"killed", SIGKILL, WebView::pageEndedText()},
+                        {"stopped", SIGSTOP, WebView::pageHungText()},
+                        {"looping", 0, WebView::pageHungText()}};
+  // The engine starts with the shorter limit.
+  WebKitWebEngine::setAnswerDeadline(3);
+  WebKitWebEngine::endProcess();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>one</title></head><body style='background:#00ff00'>one</body></html>");
+    const pid_t engine = WebKitWebEngine::processId();
+    ASSERT_GT(engine, 0);
+    if (c.signal) {
+      const auto pages = webProcessesOfGroup(engine);
+      ASSERT_FALSE(pages.empty());
+      for (const auto& [pid, state] : pages) ::kill(pid, c.signal);
+    } else {
+      web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+    }
+    // The page says it cannot be shown, within the limit and a little; the engine runs on.
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->engine()->unavailableReason().empty(); }, 20));
+    gfx::RecordingContext failed;
+    web->drawRect(failed, web->bounds());
+    EXPECT_EQ(failed.texts(), std::vector<std::string>{c.line});
+    EXPECT_EQ(WebKitWebEngine::processId(), engine);
+    EXPECT_FALSE(web->engine()->hasEnded());
+    // The next load gets a web process of its own and is drawn.
+    show(*web, "<html><head><title>two</title></head><body>two</body></html>");
+    EXPECT_EQ(web->title(), "two");
+    EXPECT_TRUE(waitFor(*web, "6*7", "42"));
+    EXPECT_TRUE(web->engine()->unavailableReason().empty());
+    EXPECT_EQ(WebKitWebEngine::processId(), engine);
+    // No stopped web process stays behind.
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil(
+        [&] {
+          for (const auto& [pid, state] : webProcessesOfGroup(engine))
+            if (state == 'T' || state == 't') return false;
+          return true;
+        },
+        10));
+    web->removeFromSuperview();
+  }
+  WebKitWebEngine::setAnswerDeadline(0);
+  WebKitWebEngine::endProcess();
+}
+
 TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndReplacedOnTheNextPage) {
   struct Case {
     const char* name;
