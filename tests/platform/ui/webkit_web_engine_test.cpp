@@ -644,6 +644,37 @@ TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoa
   WebKitWebEngine::endProcess();
 }
 
+// What the engine keeps under the home (its HOME, caches, temporary folders) is the user's
+// alone at every level, also what an older run left open to others.
+TEST_F(WebKitEngineTest, TheEnginesFilesAreTheUsersAlone) {
+  WebKitWebEngine::endProcess();
+  const fs::path engineFolder = runHome() / "Library/WebEngine";
+  const fs::path old = engineFolder / "home/.cache/left-open";
+  fs::create_directories(old);
+  std::ofstream(old / "file") << "x";
+  ::chmod(old.c_str(), 0755);
+  ::chmod((old / "file").c_str(), 0644);
+  ::chmod((engineFolder / "home/.cache").c_str(), 0755);
+  auto web = makeView();
+  show(*web, "<html><head><style>body{background:linear-gradient(#fff,#00f)}</style></head><body>x</body></html>");
+  ASSERT_NE(dynamic_cast<WebKitWebEngine*>(web->engine())->snapshot(), nullptr);
+  std::vector<std::string> open;
+  auto check = [&](const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    if ((st.st_mode & 077) != 0) open.push_back(path.string());
+  };
+  check(engineFolder);
+  std::size_t seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(engineFolder, fs::directory_options::skip_permission_denied)) {
+    check(entry.path());
+    ++seen;
+  }
+  EXPECT_GT(seen, 5u);
+  EXPECT_TRUE(open.empty()) << open.size() << " open to others, first " << open.front();
+  web->removeFromSuperview();
+}
+
 TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndReplacedOnTheNextPage) {
   struct Case {
     const char* name;
