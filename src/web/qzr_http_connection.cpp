@@ -15,6 +15,7 @@
 #include "framework/qzr_msg_host.h"
 #include "platform/net/http_response_head.h"
 #include "platform/net/io_threads.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/random.h"
@@ -118,21 +119,37 @@ void qzrHTTPConnection::evict() {
   }
 }
 
+// Every request moves the deadline twice: a timer already set to fire no later than the new
+// deadline is kept and, when it fires, waits for the rest, so a kept connection's requests
+// do not each make and cancel timers.
 void qzrHTTPConnection::armDeadline(double seconds, std::string_view reason) {
+  deadlineArmed_ = true;
+  deadlineAt_ = sys::Clock::now() + seconds;
+  deadlineReason_ = reason;
+  if (deadline_ && deadlineTimerAt_ <= deadlineAt_) return;
+  startDeadlineTimer(seconds);
+}
+
+void qzrHTTPConnection::startDeadlineTimer(double seconds) {
   if (deadline_) deadline_->cancel();
+  deadlineTimerAt_ = sys::Clock::now() + seconds;
   std::weak_ptr<qzrHTTPConnection> weak = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
-  deadline_ = sys::Timer::once(connectionQueue_, seconds, [weak, why = std::string(reason)] {
+  deadline_ = sys::Timer::once(connectionQueue_, seconds, [weak] {
     auto self = weak.lock();
-    if (!self || self->answering_) return;
-    qzrWebLog(kQzrLogErrors, "HTTP Server: connection closed: " + why);
+    if (!self) return;
+    self->deadline_.reset();
+    if (!self->deadlineArmed_) return;
+    if (const double left = self->deadlineAt_ - sys::Clock::now(); left > 0) {
+      self->startDeadlineTimer(left);
+      return;
+    }
+    if (self->answering_) return;
+    qzrWebLog(kQzrLogErrors, "HTTP Server: connection closed: " + std::string(self->deadlineReason_));
     self->asyncSocket_->disconnect();
   });
 }
 
-void qzrHTTPConnection::cancelDeadline() {
-  if (deadline_) deadline_->cancel();
-  deadline_.reset();
-}
+void qzrHTTPConnection::cancelDeadline() { deadlineArmed_ = false; }
 
 void qzrHTTPConnection::becomeVerified() {
   if (phase_ == qzrHTTPConnectionPhase::Pending) {
@@ -219,7 +236,7 @@ void qzrHTTPConnection::readNextRequest() {
             phase_ = qzrHTTPConnectionPhase::Idle;
             armDeadline(kQzrHttpIdleTimeout, "idle");
           }
-        } else if (!deadline_) {
+        } else if (!deadlineArmed_) {
           // Part of the next request came while this one was answered.
           armDeadline(kQzrHttpRequestDeadline, "no complete request in time");
         }

@@ -233,6 +233,7 @@ private:
   // the deadline before it); the reason goes to the log.
   void armDeadline(double seconds, std::string_view reason);
   void cancelDeadline();
+  void startDeadlineTimer(double seconds);
   // A request passed the checks: the connection takes a kept slot (or closes after this
   // reply when every slot is busy).
   void becomeVerified();
@@ -284,6 +285,10 @@ private:
   bool lingering_ = false;        // the last reply is out; the connection waits for the close
   std::size_t lingerBytes_ = 0;   // bytes dropped since the refusal
   std::shared_ptr<sys::Timer> deadline_;  // on the connection queue
+  bool deadlineArmed_ = false;             // the connection has a deadline
+  double deadlineAt_ = 0;                  // when it ends the connection (sys::Clock)
+  double deadlineTimerAt_ = 0;             // when deadline_ fires
+  std::string_view deadlineReason_;        // a literal
   std::atomic<qzrHTTPConnectionPhase> phase_{qzrHTTPConnectionPhase::Pending};
   std::atomic<bool> evicting_{false};
   std::atomic<bool> receivedBytes_{false};
