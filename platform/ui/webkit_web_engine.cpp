@@ -906,18 +906,12 @@ void WebKitWebEngine::processPageEnded(const std::string& reason) {
   // The page's web process died or was ended as hung; the engine itself runs on, and the
   // next load gets a new web process.
   pageEnded_ = reason == "unresponsive" ? WebView::pageHungText() : WebView::pageEndedText();
-  frame_ = nullptr;
-  frameRequest_ = 0;
-  drawing_.reset();
-  title_.reset();
-  const bool wasLoading = loading_.has_value();
-  setLoading(false);
-  if (!host_) return;
-  host_->engineNeedsDisplay();
-  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", pageEnded_, {}});
+  dropPage(pageEnded_);
 }
 
-void WebKitWebEngine::processEnded() {
+void WebKitWebEngine::processEnded() { dropPage(hasEnded() ? WebView::endedText() : WebView::unavailableText()); }
+
+void WebKitWebEngine::dropPage(const std::string& line) {
   frame_ = nullptr;
   frameRequest_ = 0;
   drawing_.reset();
@@ -926,7 +920,7 @@ void WebKitWebEngine::processEnded() {
   setLoading(false);
   if (!host_) return;
   host_->engineNeedsDisplay();
-  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", hasEnded() ? WebView::endedText() : WebView::unavailableText(), {}});
+  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", line, {}});
 }
 
 }  // namespace ui

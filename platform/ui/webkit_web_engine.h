@@ -104,6 +104,9 @@ class WebKitWebEngine : public WebEngine {
   void requestFrame();
   gfx::ImagePtr imageOf(const sys::PipeMessage& message) const;
   void changed();
+  // The page is gone with its process: no picture, no title, a load under way fails with
+  // `line`.
+  void dropPage(const std::string& line);
 
   std::shared_ptr<EngineProcess> process_;  // the engine process this view lives in
   long id_ = 0;
