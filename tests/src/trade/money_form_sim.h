@@ -133,13 +133,16 @@ protected:
     sys::MainLoop::shared().drain();
   }
 
-  // Runs every trouble on the form; each from a freshly opened page.
+  // Runs every trouble on the form; each from a freshly opened page. The first failure ends
+  // the test's troubles (of this form and the forms after it): a form that fails one waits
+  // out its patience, and would wait it out again in each trouble and form that follows.
   void runMoneyTroubles(const MoneyFormCase& form) {
     const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
           MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
           MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody}) {
+      if (::testing::Test::HasFailure()) return;
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
       this->simulator.faults().clear();
