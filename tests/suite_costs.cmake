@@ -29,3 +29,12 @@ set("QZR_SUITE_COST_margin.MarginMoneySimTest" 2)
 set("QZR_SUITE_COST_app.Session/StoredSecretsSimTest" 2)
 set("QZR_SUITE_COST_fund.Devices/SplitCashSimTest" 2)
 set("QZR_SUITE_COST_controls.FormRenderTest" 2)
+
+# The suites that mostly wait (on the web engine's processes and pages, a browser, processes
+# being ended) rather than keep a core busy. scripts/test.sh gives CTest one "cpus" slot per
+# job for every other test and a "waits" slot per job for these, so on two cores two of them
+# run beside the two suites that compute instead of holding a core's slot while it idles.
+# (A plain "ctest -j N" has no resource file and runs everything in N slots, as before.)
+set(QZR_WAITING_TESTS
+    ui.WebEngineProcessTest ui.WebKitEngineTest ui.WebEngineLifeTest web.WebEnginePagesTest
+    fund.FundRiskWebTest layout.Audit web.Chromium)
