@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "app_options.h"
+#include "platform/sys/app_info.h"
 #include "sim/engine/simulator.h"
 #include "sim_config.h"
 #include "window_run.h"
@@ -264,6 +265,14 @@ TEST(AppCommandLine, HelpListsTheOptionsAndAnUnknownOptionFails) {
     ASSERT_TRUE(client.started());
     EXPECT_EQ(client.finish(kExitBound, "the start"), 0);
     EXPECT_EQ(client.output(), qzrAppUsage());
+  }
+  {
+    // The version the About page shows and the server is told.
+    RunningClient client({"--version"});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.finish(kExitBound, "the start"), 0);
+    ASSERT_FALSE(sys::AppInfo::value("CFBundleVersion").empty());
+    EXPECT_EQ(client.output(), "qzr-mobile " + sys::AppInfo::value("CFBundleVersion") + "\n");
   }
   RunningClient client({"--frobnicate"});
   EXPECT_EQ(client.finish(kExitBound, "the start"), 2);
