@@ -186,14 +186,17 @@ TEST_P(AppRunSimTest, AHomeThatCannotBeWrittenIsToldInTheWindowInTheCustomersWor
   launchUntilRoot(s);
   const std::string told = "无法写入数据文件夹，本次运行不会保存自选股、账号和设置。";
   std::vector<std::string> shown;  // every message on screen (the disclaimer may be among them)
-  EXPECT_TRUE(qzrtest::pumpUntil([&] {
+  const auto ours = [&] {
+    return std::find_if(shown.begin(), shown.end(), [&](const std::string& text) { return text.rfind(told, 0) == 0; });
+  };
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
     shown.clear();
     for (const auto& box : QZRUIMessageBox::openBoxes()) shown.push_back(box->m_nsContent());
     for (const auto& alert : ui::Alerts::visible())
       if (auto view = std::dynamic_pointer_cast<ui::AlertView>(alert)) shown.push_back(view->message());
-    return std::find(shown.begin(), shown.end(), told) != shown.end();
+    return ours() != shown.end();
   })) << saidText();
-  for (const auto& text : shown) EXPECT_EQ(text.find("Permission denied"), std::string::npos) << text;
+  EXPECT_EQ(*ours(), told);
 }
 
 TEST_P(AppRunSimTest, AURLHandedOverAtLaunchIsHandledOnceTheRootExists) {

@@ -664,7 +664,7 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
   const bool ended = sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10);
-  EXPECT_TRUE(ended) << "the engine " << engine << " still runs 10 s after its start deadline of 1 s";
+  ASSERT_TRUE(ended) << "the engine " << engine << " still runs 10 s after its start deadline of 1 s";
   EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, 5));
 }
 
@@ -673,8 +673,8 @@ TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
   standIn("echo started >> '" + starts.string() + "'; exit 1");
   for (int attempt = 0; attempt < 8; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10))
-        << "the stand-in exits at once";
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10))
+        << "the stand-in exits at once; " << linesOf(starts) << " started so far";
     WebKitWebEngine::available();
   }
   EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10));
@@ -729,7 +729,7 @@ TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   ASSERT_GT(engine, 0);
   web->stringByEvaluatingJavaScriptFromString("(function(){var end=Date.now()+5000;while(Date.now()<end){}return 1;})()");
   sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, 6);
-  EXPECT_FALSE(web->engine()->hasEnded()) << "ended while its page was busy for 5 s, with a deadline of 2 s";
+  ASSERT_FALSE(web->engine()->hasEnded()) << "ended while its page was busy for 5 s, with a deadline of 2 s";
   EXPECT_EQ(WebKitWebEngine::processId(), engine);
   EXPECT_TRUE(waitFor(*web, "6*7", "42"));
 }
@@ -742,8 +742,8 @@ TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
   web->loadHTMLString("<html><head><title>later</title></head><body>x</body></html>", "file:///");
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
   EXPECT_TRUE(log->finished.empty()) << "a page in no window is not loaded";
-  EXPECT_EQ(log->started, 0);
   EXPECT_FALSE(web->isLoading());
+  ASSERT_EQ(log->started, 0) << "a page in no window is not loading";
   window_->addSubview(web);
   web->layoutSubviews();
   gfx::RecordingContext drawn;
