@@ -444,8 +444,12 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks")) {
     const std::string name = entry.path().filename().string();
     for (const std::string device : {"phone", "tablet"}) {
-      if (name == device + ".walk" || (name.starts_with(device + "-") && name.ends_with(".walk")))
-        walks.push_back(Walk{entry.path(), device});
+      if (name == device + ".walk" || (name.starts_with(device + "-") && name.ends_with(".walk"))) {
+        Walk walk;
+        walk.file = entry.path();
+        walk.device = device;
+        walks.push_back(std::move(walk));
+      }
     }
   }
   for (const std::string device : {"phone", "tablet"}) {

@@ -233,14 +233,14 @@ TEST_F(MoneyFormsSimTest, CancelsAreSentOncePerConfirmationAndAlwaysAnswered) {
            restStockOrder();
            return cancelList(3805, kStockCustomer, "111111");
          },
-         confirmCancel, listShown, 152},
+         confirmCancel, listShown, 152, {}, {}},
         {"third-board cancel", 198, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
            restBoardOrder();
            return cancelList(3907, kBoardCustomer, "555555");
          },
-         confirmCancel, listShown, 179},
+         confirmCancel, listShown, 179, {}, {}},
     };
     for (const MoneyFormCase& form : forms) runMoneyTroubles(form);
   }
