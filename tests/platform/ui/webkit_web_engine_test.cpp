@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -780,12 +781,41 @@ bool catchesSigterm(pid_t pid) {
   return false;
 }
 
+// Whether a process is ended as far as anyone but the kernel goes: gone, a zombie, exiting,
+// or with SIGKILL pending (the kernel tears it down at its next turn on a core, which on a
+// loaded machine may take a while).
+bool ended(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  if (!status) return true;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find_first_of("ZX", 6) != std::string::npos) return true;
+    if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+        ((std::stoull(line.substr(7), nullptr, 16) >> (SIGKILL - 1)) & 1))
+      return true;
+  }
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return true;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  for (int i = 0; i < 7; ++i) rest >> field;  // state ppid pgrp session tty tpgid flags
+  constexpr unsigned long kExiting = 0x4;      // PF_EXITING
+  return !field.empty() && (std::stoul(field) & kExiting) != 0;
+}
+
+std::string notEndedOfGroup(pid_t group) {
+  std::string text;
+  for (pid_t pid : liveProcessesOfGroup(group))
+    if (!ended(pid)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
+  return text.empty() ? "none" : text;
+}
+
 // SIGTERM while the engine starts its display and WebKit: each time, it and everything it
-// started are gone within a second, and its temporary folder with them. A second is what it
-// takes here at twice as many busy processes as cores (its own part, killing its group from
-// the handler, is immediate; the rest is the kernel ending WebKit's and Xvfb's processes). A
-// failure says when the signal came, whether the handler was in place, what the group held
-// then and what still ran a second later.
+// started are ended within a second (the engine's part: its handler kills its whole group at
+// once) and gone soon after (the kernel's part, slower on a loaded machine), its temporary
+// folder with them. A failure says when the signal came, whether the handler was in place,
+// what the group held then and what was still running.
 TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithinASecond) {
 #ifndef QZR_HAVE_WEBENGINE
   GTEST_SKIP() << "built without WebKitGTK";
@@ -816,22 +846,27 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     const std::string before = describeGroup(*pid);
     const auto sent = Clock::now();
     ::kill(*pid, SIGTERM);
-    const auto deadline = sent + std::chrono::seconds(1);
     int status = 0;
     bool reaped = false;
-    while (!(reaped = ::waitpid(*pid, &status, WNOHANG) == *pid) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    while (!liveProcessesOfGroup(*pid).empty() && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waitFor = [&](const std::function<bool()>& done, Clock::duration bound) {
+      while (!done() && Clock::now() < sent + bound) {
+        if (!reaped) reaped = ::waitpid(*pid, &status, WNOHANG) == *pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return done();
+    };
+    const bool allEnded = waitFor([&] { return notEndedOfGroup(*pid) == "none"; }, std::chrono::seconds(1));
     const auto took = Clock::now() - sent;
-    const std::string after = describeGroup(*pid);
+    const std::string why = std::string("SIGTERM came ") + std::to_string(delay) + " ms after the start, " +
+                            (handler ? "with the engine's handler in place" : "before the engine's handler was in place") +
+                            "; the group then: " + before;
+    EXPECT_TRUE(allEnded) << why << "; 1 s later not ended: " << notEndedOfGroup(*pid);
+    const bool allGone = waitFor([&] { return reaped && liveProcessesOfGroup(*pid).empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(allGone) << why << "; 10 s later still there: " << describeGroup(*pid);
     if (took > slowest) {
       slowest = took;
       slowestRun = run + 1;
     }
-    EXPECT_EQ(after, "none") << "SIGTERM came " << delay << " ms after the start, "
-                             << (handler ? "with the engine's handler in place" : "before the engine's handler was in place")
-                             << "; the group then: " << before << "; still running 1 s later: " << after;
     ::close(fds[0]);
     if (!reaped) {
       reaped = ::waitpid(*pid, &status, WNOHANG) == *pid;
@@ -842,7 +877,8 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     if (!reaped) ::waitpid(*pid, &status, 0);
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "its temporary folder is left";
   }
-  std::printf("slowest end: %.0f ms (run %d)\n", std::chrono::duration<double, std::milli>(slowest).count(), slowestRun);
+  std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
+              std::chrono::duration<double, std::milli>(slowest).count(), slowestRun);
 }
 
 }  // namespace
