@@ -876,6 +876,7 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     ::kill(-*pid, SIGKILL);
     if (!reaped) ::waitpid(*pid, &status, 0);
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "its temporary folder is left";
+    if (HasFailure()) break;  // one run's failure says it all; a hundred would take minutes
   }
   std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
               std::chrono::duration<double, std::milli>(slowest).count(), slowestRun);
