@@ -93,6 +93,25 @@ TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
   EXPECT_EQ(comm->listenerCount(), listeners);
 }
 
+// The rolling column sends each row's time inside its headline: every row, the pre-market
+// notes too, shows its clock time beside a headline without it.
+TEST_F(InfoSimTest, RollingNewsRowsEachShowTheirTime) {
+  auto rows = std::make_shared<InfoRows>();
+  auto list = qzrInfoBase::create();
+  list->setPDelegate(rows);
+  list->hSString = "000";
+  ASSERT_TRUE(ask(*list, *rows, std::string("000")));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"09:35", "券商板块午前持续走强"}, {"09:31", "沪指高开 半导体板块领涨"},
+      {"09:25", "集合竞价成交额较上日放大"}, {"09:00", "盘前要点"}};
+  ASSERT_EQ(rows->last.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(rows->last[i]->InfoTime, expected[i].first) << i;
+    EXPECT_EQ(rows->last[i]->InfoContent, expected[i].second) << i;
+  }
+  list->close();
+}
+
 TEST_F(InfoSimTest, BrandRoadUses44151And44152) {
   infotest::useMainTitle(true);
   simulator.news().setBrand(true);
