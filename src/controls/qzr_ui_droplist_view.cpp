@@ -295,7 +295,10 @@ void qzrUIDroplistView::initsubframe() {
   if (textButton_->contentHorizontalAlignment() == ui::ContentHorizontalAlignment::Center)
     textButton_->setFrame(gfx::Rect(room, 2, t - 10 - room, h - 4));
   dropButton_->setHidden(!dropbtnMode);
-  if (edit) dropButton_->setFrame(gfx::Rect(x, 0, szDropImg.width, h));
+  // In edit type the square drop button also covers the field's rounded right end: else the
+  // row's border shows through the two corners where field and button meet.
+  const double corner = std::clamp(field_->layer().cornerRadius, 0.0, std::max(0.0, x));
+  if (edit) dropButton_->setFrame(gfx::Rect(x - corner, 0, szDropImg.width + corner, h));
   else dropButton_->setFrame(gfx::Rect(x, textButton_->frame().origin.y, szDropImg.width, textButton_->frame().size.height));
   gfx::Point origin{0, h};
   if (auto d = delegate_.lock())
