@@ -301,8 +301,10 @@ SimAnswer newsStockAnswer(const SimNewsCatalogue& catalogue, const SimRequest& r
   const std::string id = newsRequestedId(request);
   if (request.field("Title") == "0" || catalogue.article(id)) return newsArticleAnswer(catalogue, id, 82);
   if (!catalogue.isList(id) && !catalogue.isMenu(id)) return newsUnknownList(82, id);
-  std::vector<NewsRowItem> items = catalogue.isMenu(id) ? newsColumnItems(catalogue, catalogue.children.at(id))
-                                                        : newsArticleItems(catalogue, id, false);
+  // A stock's page lists the rolling column with the times in the headlines too.
+  std::vector<NewsRowItem> items = catalogue.isMenu(id)
+                                       ? newsColumnItems(catalogue, catalogue.children.at(id))
+                                       : newsArticleItems(catalogue, id, newsEqualsIgnoringCase(id, "000"));
   return newsListAnswer(request, items, 82, NewsLayout::Stock, std::nullopt, false);
 }
 
