@@ -286,6 +286,10 @@ void qzrUIDroplistView::initsubframe() {
   backView_->setFrame(gfx::Rect(0, 0, w, h));
   backView_->setBackgroundColor(field_->backgroundColor());
   bool edit = droplistViewType & kListEdit;
+  // Field and drop button cover the row's back but for the field's rounded right end, where
+  // the back's border line would show as a dark notch at the top and bottom: there the back
+  // keeps the field's colour.
+  if (edit && dropbtnMode) backView_->layer().borderColor = field_->backgroundColor();
   field_->setHidden(!edit);
   field_->setFrame(gfx::Rect(0, 0, t, h));
   field_->setQzrtagcode(tagcode_);
@@ -295,10 +299,7 @@ void qzrUIDroplistView::initsubframe() {
   if (textButton_->contentHorizontalAlignment() == ui::ContentHorizontalAlignment::Center)
     textButton_->setFrame(gfx::Rect(room, 2, t - 10 - room, h - 4));
   dropButton_->setHidden(!dropbtnMode);
-  // In edit type the square drop button also covers the field's rounded right end: else the
-  // row's border shows through the two corners where field and button meet.
-  const double corner = std::clamp(field_->layer().cornerRadius, 0.0, std::max(0.0, x));
-  if (edit) dropButton_->setFrame(gfx::Rect(x - corner, 0, szDropImg.width + corner, h));
+  if (edit) dropButton_->setFrame(gfx::Rect(x, 0, szDropImg.width, h));
   else dropButton_->setFrame(gfx::Rect(x, textButton_->frame().origin.y, szDropImg.width, textButton_->frame().size.height));
   gfx::Point origin{0, h};
   if (auto d = delegate_.lock())

@@ -89,19 +89,18 @@ TEST_F(DroplistTest, PropertyKeysSetTypeFlagsAndSwitches) {
 }
 
 TEST_F(DroplistTest, LayoutLeavesRoomForTheDropButton) {
-  // A 200 x 30 row with the 20-point drop image: the text part ends at 179, never under the
-  // drop button; in edit type the button reaches 2 points further left, over the field's
-  // rounded end. A centred text starts after the drop part B (13) and loses as much at its
-  // end, so it centres on the row.
+  // A 200 x 30 row with the 20-point drop image: the drop button starts at 179 and the text
+  // part ends there, never under it. A centred text starts after the drop part B (13) and
+  // loses as much at its end, so it centres on the row.
   struct Case {
     const char* property;
     gfx::Rect text;  // the text field in edit type, else the text button
     std::optional<gfx::Rect> drop;  // none: hidden
   };
   const Case cases[] = {
-      {"type=listedit|rect=0,0,200,30", {0, 0, 179, 30}, gfx::Rect(177, 0, 22, 30)},
-      {"type=listedit|textalignment=center|rect=0,0,200,30", {13, 0, 166, 30}, gfx::Rect(177, 0, 22, 30)},
-      {"type=listedit|textalignment=right|rect=0,0,200,30", {0, 0, 179, 30}, gfx::Rect(177, 0, 22, 30)},
+      {"type=listedit|rect=0,0,200,30", {0, 0, 179, 30}, gfx::Rect(179, 0, 20, 30)},
+      {"type=listedit|textalignment=center|rect=0,0,200,30", {13, 0, 166, 30}, gfx::Rect(179, 0, 20, 30)},
+      {"type=listedit|textalignment=right|rect=0,0,200,30", {0, 0, 179, 30}, gfx::Rect(179, 0, 20, 30)},
       {"rect=0,0,200,30", {5, 2, 169, 26}, gfx::Rect(179, 2, 20, 26)},
       {"textalignment=center|rect=0,0,200,30", {13, 2, 156, 26}, gfx::Rect(179, 2, 20, 26)},
       {"dropbtn=0|rect=0,0,200,30", {5, 2, 190, 26}, std::nullopt},
