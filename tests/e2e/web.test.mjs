@@ -495,16 +495,19 @@ test('the secret: pages by their URL, their own requests by their page, never a 
   await stranger.close();
 
   const ownPage = await openPage(context, host, '/pub/sample/store2.htm');
+  // Each answer's headers are read while the page lives; one whose page has gone by then is skipped.
   const answered = [];
-  ownPage.on('response', async (r) => {
-    if (r.url().startsWith(host.origin)) answered.push({ url: r.url(), cookie: (await r.allHeaders())['set-cookie'] });
+  ownPage.on('response', (r) => {
+    if (!r.url().startsWith(host.origin)) return;
+    answered.push(r.allHeaders().then((h) => ({ url: r.url(), cookie: h['set-cookie'] }), () => null));
   });
   const map = await ownPage.evaluate(async () => (await fetch('/reqreadmap')).status);
   assert.equal(map, 200, 'the page\'s own request goes by its page');
   assert.deepEqual((await context.cookies()).filter((c) => c.name === 'qzrsecret'), [], 'no secret cookie');
   await ownPage.reload();
-  assert.ok(answered.length > 0);
-  for (const a of answered) assert.equal(a.cookie, undefined, a.url);
+  const headers = (await Promise.all(answered)).filter((a) => a !== null);
+  assert.ok(headers.length > 0);
+  for (const a of headers) assert.equal(a.cookie, undefined, a.url);
   await ownPage.close();
 
   const target = new URL(host.url).pathname + new URL(host.url).search;
