@@ -58,6 +58,11 @@ const std::vector<AuditTarget>& auditTargets() {
       // The tablet's F10 items (a long press on the detail panel's F10; no phone page opens it).
       {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .stock = AuditStock::News,
        .devices = kAuditTablet, .made = true},
+      // The tablet detail panel's F9 and F10: web pages over the whole screen.
+      {.page = "qzrWebViewController#F9", .className = "qzrWebViewController", .id = 3608, .stock = AuditStock::News,
+       .devices = kAuditTablet},
+      {.page = "qzrWebViewController#F10", .className = "qzrWebViewController", .id = 3607, .stock = AuditStock::News,
+       .devices = kAuditTablet},
       // ---- information and web pages
       // An article from the start page's news list.
       {.page = "qzrZXContentViewController", .className = "qzrZXContentViewController",
