@@ -345,14 +345,16 @@ void QZRUIBaseViewController::LoadLayoutViewEx() {
       W = S.height;
     }
     qzrSetPageAreaSize(W, H);
-    // The page's top band lies under the status bar. A tablet pop-over that starts at the
-    // status bar's foot (one as large as the screen lets it be) holds the page that much
-    // higher, so the band lies behind the panel's top edge instead of showing empty.
+    // The page's top band lies under the status bar. A tablet pop-over as wide as the screen
+    // that starts at the status bar's foot (one as large as the screen lets it be) holds the
+    // page that much higher, so the band lies behind the panel's top edge instead of showing
+    // empty.
     double top = 0;
     if (ui::isPad()) {
       if (ui::PopoverController* popover = popoverController(); popover && popover->isPopoverVisible()) {
         const double statusFoot = ui::Application::shared().isStatusBarHidden() ? 0 : kStatusBar;
-        if (std::fabs(popover->panelFrame().minY() - statusFoot) < 0.5 && statusFoot > 0) top = -kStatusBar;
+        const gfx::Rect panel = popover->panelFrame();
+        if (std::fabs(panel.minY() - statusFoot) < 0.5 && statusFoot > 0 && panel.width() >= W - 0.5) top = -kStatusBar;
       }
     }
     v->setFrame(gfx::Rect(0, top, globals().areaWidth, globals().areaHeight + kStatusBar));

@@ -25,6 +25,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_base_title_view_old.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
@@ -177,6 +178,37 @@ void settleWebPages(double seconds) {
     if (!busy || std::chrono::steady_clock::now() >= until) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// The title bars on the screen (the pages' own bar class), in every window.
+void collectTitleBars(const ui::View& view, std::vector<const ui::View*>& bars) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (dynamic_cast<const QZRUIBaseTitleViewOld*>(&view)) {
+    bars.push_back(&view);
+    return;
+  }
+  for (const auto& child : view.subviews()) collectTitleBars(*child, bars);
+}
+
+// Whether an open side panel pushes the page and its tab bar aside.
+bool sidePanelOpen() {
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (window->isHidden()) continue;
+    if (auto* side = dynamic_cast<ui::SidePanelController*>(window->rootViewController()); side && !side->wasClosed()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The whole screen's rules: the tab bar, the title bars, the root page and the status bar.
+std::vector<ui::LayoutFinding> wholeScreenFindings() {
+  ui::WholeScreenSettings rules;
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (!window->isHidden()) collectTitleBars(*window, rules.titleBars);
+  }
+  rules.pageAside = sidePanelOpen();
+  return ui::auditWholeScreen(rules);
 }
 
 bool shownOnScreen(const ui::View& view) {
@@ -451,7 +483,15 @@ private:
       if (auto base = std::dynamic_pointer_cast<QZRUIBaseViewController>(page); base && target.stock != AuditStock::None) {
         base->setPStockInfo(auditStock(target.stock));
       }
-      nav->pushViewController(page, false);
+      auto top = std::dynamic_pointer_cast<QZRUIBaseViewController>(nav->topViewController()
+                                                                        ? nav->topViewController()->shared_from_this()
+                                                                        : nullptr);
+      if (target.popoverWidth > 0 && top) {
+        const gfx::Rect screen = ui::Device::current().screenBounds();
+        top->PopViewController(page, gfx::Rect(screen.midX(), screen.midY(), target.popoverWidth, target.popoverHeight));
+      } else {
+        nav->pushViewController(page, false);
+      }
     }
     if (target.id != 0) {
       // Messages hold their objects weakly: the session keeps the stock.
@@ -683,6 +723,7 @@ private:
       if (auto* shown = shownPageOf(shownClass)) audit.scope = shown->view().get();
     }
     page.findings = ui::auditScreen(audit);
+    for (auto& finding : wholeScreenFindings()) page.findings.push_back(std::move(finding));
     sayTree();
     pages_.push_back(std::move(page));
   }

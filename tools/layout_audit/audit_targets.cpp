@@ -55,9 +55,10 @@ const std::vector<AuditTarget>& auditTargets() {
        .devices = kAuditPhone},
       {.page = "qzrUISearchStockViewController_iPad", .className = "qzrUISearchStockViewController_iPad", .id = 3302,
        .devices = kAuditTablet},
-      // The tablet's F10 items (a long press on the detail panel's F10; no phone page opens it).
+      // The tablet's F10 items: a long press on the detail panel's F10 opens them in a pop-over
+      // of 600 x 680 (no phone page opens them).
       {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .stock = AuditStock::News,
-       .devices = kAuditTablet, .made = true},
+       .devices = kAuditTablet, .made = true, .popoverWidth = 600, .popoverHeight = 680},
       // The tablet detail panel's F9 and F10: web pages over the whole screen.
       {.page = "qzrWebViewController#F9", .className = "qzrWebViewController", .id = 3608, .stock = AuditStock::News,
        .devices = kAuditTablet},

@@ -33,6 +33,7 @@ struct AuditTarget {
   std::string steps;      // walk lines run after the message: tabs, taps, waits
   unsigned devices = kAuditBoth;
   bool made = false;      // made by class name and pushed on the current navigation controller
+  double popoverWidth = 0, popoverHeight = 0;  // made pages: shown in a pop-over of this size instead
 };
 
 struct AuditSkip {
