@@ -157,6 +157,41 @@ const std::vector<AuditTarget>& auditTargets() {
   return targets;
 }
 
+const std::vector<AuditPath>& auditPaths() {
+  static const std::vector<AuditPath> paths = [] {
+    std::vector<AuditPath> list = {
+        // Into the landscape chart and out by its back arrow, then to other tabs.
+        {"landscape-chart-arrow", kAuditPhone,
+         {"stock-page", "rotate landscape-right", "tap 20,42", kServiceTab, kInfoTab, kHomeTab}},
+        // Into the landscape chart and out by turning upright.
+        {"landscape-chart-upright", kAuditPhone,
+         {"stock-page", "rotate landscape-right", "rotate portrait", kServiceTab, kTradeTab, kHomeTab}},
+        // The quotes tab's market menu: on a tablet every group in place and to its end; on a
+        // phone a group opens its own list, and the back arrow returns.
+        {"market-menu", kAuditTablet, {kQuotesTab, "groups", "scroll-through"}},
+        {"market-menu", kAuditPhone, {kQuotesTab, "tap \"沪深市场\"", "scroll-through", "tap 20,42", kHomeTab}},
+        // The tablet's K-line with its indicators, from the start page's detail panel.
+        {"tablet-kline", kAuditTablet, {kHomeTab, "tap \"K线\"", "pause 1", "tap \"日线\"", "pause 1"}},
+        // The tablet's news columns, each in turn.
+        {"tablet-news", kAuditTablet,
+         {kInfoTab, "check", "tap \"滚动新闻\"", "pause 1", "check", "tap \"盘前要点\"", "pause 1", "check",
+          "tap \"要闻精选\"", "pause 1", "check"}},
+    };
+    // The function lists of the trading tab: every group opened and closed, scrolled through.
+    for (const char* id : {"15001", "12301", "12701", "13001", "50204"}) {
+      list.push_back({std::string("function-list-") + id, kAuditBoth,
+                      {std::string("message ") + id, "groups", "scroll-through"}});
+    }
+    // The tablet turned both ways on every tab.
+    for (const char* tab : {kHomeTab, kQuotesTab, kTradeTab, kInfoTab, kServiceTab}) {
+      list.push_back({std::string("tablet-turn-") + (tab + 4), kAuditTablet,
+                      {tab, "rotate landscape-right", "rotate landscape-left"}});
+    }
+    return list;
+  }();
+  return paths;
+}
+
 const std::vector<AuditSkip>& auditSkips() {
   static const std::vector<AuditSkip> skips = {
       {"QZRUIBaseTabBarViewController", "the root tab bar: its bar is on every page's picture"},
