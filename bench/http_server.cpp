@@ -7,7 +7,8 @@
 // The reference is a bare Asio server on its own thread that reads up to the end of each
 // request head and writes a prepared reply of the same length (no parsing, no routing, no
 // log), the floor for the socket work. 1 and 8 keep-alive clients, each on its own thread,
-// send a request and read the whole reply in a closed loop for a fixed time. Printed per
+// send a request and read the whole reply in a closed loop, in five short samples that
+// alternate between the two servers (the fastest of each counts). Printed per
 // case: requests per second and MB/s of reply bytes, for both servers; the ratio lines give
 // the project's rate over the bare server's (goals: cached pages at least half of it, small
 // replies at least a fifth).
@@ -109,8 +110,9 @@ struct Rate {
   double megabytesPerSecond = 0;
 };
 
-// `clients` threads in a closed loop for `seconds`; the main thread pumps the main loop
-// meanwhile, since some routes answer from it.
+// `clients` threads in a closed loop for `seconds`; the main thread runs the main loop
+// meanwhile, since some routes answer from it, as the client runs it (a pump that also wakes
+// for the end of every socket operation would cost the project a context switch each).
 Rate measure(int port, const std::string& request, int clients, double seconds) {
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> requests{0}, bytes{0};
@@ -129,9 +131,9 @@ Rate measure(int port, const std::string& request, int clients, double seconds) 
     });
   }
   const auto start = SteadyClock::now();
-  sys::MainLoop::shared().pumpUntil(
-      [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count() >= seconds || running == 0; },
-      seconds + 5);
+  auto& loop = sys::MainLoop::shared();
+  loop.postAfter(seconds, [&loop] { loop.stop(); });
+  loop.run();
   stop = true;
   sys::MainLoop::shared().pumpUntil([&] { return running == 0; }, 10);
   for (auto& thread : threads) thread.join();
@@ -247,8 +249,16 @@ int main(int argc, char** argv) {
     }
     BareAsioServer bare(std::string(reply.size() - 4, 'x') + "\r\n\r\n");
     for (int clients : {1, 8}) {
-      const Rate project = measure(port, request, clients, seconds);
-      const Rate reference = measure(bare.port(), request, clients, seconds);
+      // Short samples of the two servers alternate and the fastest of each counts: on a busy
+      // machine both are slowed alike rather than one at a time.
+      constexpr int kSamples = 5;
+      Rate project, reference;
+      for (int sample = 0; sample < kSamples; ++sample) {
+        const Rate p = measure(port, request, clients, seconds / kSamples);
+        const Rate r = measure(bare.port(), request, clients, seconds / kSamples);
+        if (p.requestsPerSecond > project.requestsPerSecond) project = p;
+        if (r.requestsPerSecond > reference.requestsPerSecond) reference = r;
+      }
       const double ratio = project.requestsPerSecond > 0 ? reference.requestsPerSecond / project.requestsPerSecond : 0;
       std::printf("%-32s %8d %12.0f %10.1f %12.0f %10.1f %8.2f   (%zu bytes per reply)\n", c.row.c_str(), clients,
                   project.requestsPerSecond, project.megabytesPerSecond, reference.requestsPerSecond,
