@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "exchange_fixture.h"
 #include "framework/qzr_base_view_controller.h"
@@ -143,6 +145,32 @@ protected:
 
 // ---- the hub
 
+// The tablet's plan pop-over holds the whole form: its last row (投资金额) ends inside the
+// pop-over, not cut by its lower edge, for a new and a changed plan.
+TEST_F(PlanTest, TheTabletPopoverHoldsEveryRowOfTheForm) {
+  usePad(true);
+  for (int64_t id : {4024, 4039}) {
+    SCOPED_TRACE(id);
+    auto page = openPlan(id, plan({{"qzrJJDM", "000001"}}));
+    ASSERT_TRUE(page);
+    auto form = page->pFundTradeDTKH();
+    ASSERT_TRUE(form);
+    window_->layoutNow();
+    const auto table = form->qzrTradeTable();
+    double lowest = 0;
+    for (const auto& part : table->tables()) {
+      for (const auto& row : part->getAyCells()) {
+        if (!row->isHidden()) lowest = std::max(lowest, row->convertRectTo(row->bounds(), page->view().get()).maxY());
+      }
+    }
+    const double popover = popoverSize(*page).height;
+    EXPECT_GT(lowest, 0);
+    EXPECT_LE(lowest, popover) << "the last row ends inside the pop-over";
+    EXPECT_LE(popover, ui::Device::current().screenBounds().size.height - 2 * 64) << "and it still fits the screen";
+    fundtest::closeFundPage(*page, true);
+  }
+}
+
 TEST_F(PlanTest, HubOpensANewPlanPageWithTheDictionary) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
@@ -165,7 +193,7 @@ TEST_F(PlanTest, HubOpensANewPlanPageWithTheDictionary) {
       EXPECT_EQ(link_->last("616")->field("FUNDCODE"), "000001");
       if (pad) {
         EXPECT_EQ(shownOf(*page), hubtest::Shown::Popover);
-        EXPECT_EQ(popoverSize(*page), gfx::Size(500, 400));
+        EXPECT_EQ(popoverSize(*page), gfx::Size(500, 480));
         EXPECT_DOUBLE_EQ(form->qzrTradeTable()->frame().size.width, form->frame().size.width * 0.6);
       } else {
         EXPECT_EQ(shownOf(*page), hubtest::Shown::Pushed);
