@@ -171,7 +171,7 @@ const std::vector<AuditPath>& auditPaths() {
         {"market-menu", kAuditTablet, {kQuotesTab, "groups", "scroll-through"}},
         {"market-menu", kAuditPhone, {kQuotesTab, "tap \"沪深市场\"", "scroll-through", "tap 20,42", kHomeTab}},
         // The tablet's K-line with its indicators, from the start page's detail panel.
-        {"tablet-kline", kAuditTablet, {kHomeTab, "tap \"K线\"", "pause 1", "tap \"日线\"", "pause 1"}},
+        {"tablet-kline", kAuditTablet, {kHomeTab, "tap \"K线\"", "pause 1", "check", "tap \"日线\"", "check"}},
         // The tablet's news columns, each in turn.
         {"tablet-news", kAuditTablet,
          {kInfoTab, "check", "tap \"滚动新闻\"", "pause 1", "check", "tap \"盘前要点\"", "pause 1", "check",
