@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/layout_audit.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/renderer.h"
@@ -75,8 +77,10 @@ constexpr long kFirstTabTag = 1024;
 
 // How long, on the virtual clock, a page has to ask for its data and draw it.
 constexpr double kPageSettle = 2.0;
-// How long, in real time, a page's web views may take to load and be drawn.
-constexpr double kWebSettle = 15.0;
+// How long, in real time, a page's web views may take to load and be drawn: the wait ends as
+// soon as they are, so the bound only matters on a machine so loaded that the engine's pages
+// take this long.
+constexpr double kWebSettle = 60.0;
 // How long a menu entry's page has to show, when only its class is noted.
 constexpr double kMenuSettle = 0.5;
 // The tabs of the tab bar.
@@ -177,7 +181,17 @@ void settleWebPages(double seconds) {
     }
     const bool busy = std::any_of(webs.begin(), webs.end(),
                                   [](ui::WebView* w) { return w->isLoading() || w->isDrawingPending(); });
-    if (!busy || std::chrono::steady_clock::now() >= until) return;
+    if (!busy) return;
+    if (std::chrono::steady_clock::now() >= until) {
+      // The page is checked as it is; its finding says what is not done, this what was awaited.
+      for (ui::WebView* w : webs) {
+        if (!w->isLoading() && !w->isDrawingPending()) continue;
+        std::fprintf(stderr, "layout audit: waited %g s for the web view %s (%s) to load and be drawn; still %s\n",
+                     seconds, ui::layoutViewName(*w).c_str(), w->request().url.c_str(),
+                     w->isLoading() ? "loading" : "waiting for its picture");
+      }
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
