@@ -115,6 +115,15 @@ protected:
     ASSERT_TRUE(answerMessage(0));
     ASSERT_TRUE(pumpUntil([&] { return count(110) > before && !shownMessage().empty(); }));
   }
+  // A new day of the book, the demo customer logged in and the order form of 600000 filled;
+  // nullptr when it could not be.
+  std::shared_ptr<qzrStockBuySellView> freshOrderForm() {
+    simulator.tradeBook().reset();
+    simulator.tradeOrders().endDay();
+    auto page = openAfterLogin("600000");
+    auto form = page ? page->pStockBuySell() : nullptr;
+    return form && filled(*form) ? form : nullptr;
+  }
   // Fills a resting limit buy of 100 shares, confirms it with OK and waits until the sim booked
   // it (or only until it went out, when the sim is still answering an earlier one).
   void confirmRestingBuy(qzrStockBuySellView& form, bool booked = true) {
@@ -302,12 +311,8 @@ TEST_F(StockBuySellSimTest, ReverseRepurchaseLendsCashThroughTheRepoForm) {
 // confirms the same order again, and the first order's late answer still shows, then the
 // second's; each confirmation sent one request.
 TEST_F(StockBuySellSimTest, ALateOrderAnswerShowsAfterALaterOrder) {
-  simulator.tradeBook().reset();
-  simulator.tradeOrders().endDay();
-  auto page = openAfterLogin("600000");
-  ASSERT_TRUE(page);
-  auto form = page->pStockBuySell();
-  ASSERT_TRUE(form && filled(*form));
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
   simulator.tradeBook().setAnswerDelay(36, 110);
   const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
   confirmRestingBuy(*form);
@@ -324,12 +329,8 @@ TEST_F(StockBuySellSimTest, ALateOrderAnswerShowsAfterALaterOrder) {
 // reported off) past its time-out: the loss is told as an unknown outcome, and once the links
 // are back the form asks again and shows the cash the booked order left.
 TEST_F(StockBuySellSimTest, TheFundsShownAfterAnOutcomeLostInTheBackgroundAreTheServersCurrentOnes) {
-  simulator.tradeBook().reset();
-  simulator.tradeOrders().endDay();
-  auto page = openAfterLogin("600000");
-  ASSERT_TRUE(page);
-  auto form = page->pStockBuySell();
-  ASSERT_TRUE(form && filled(*form));
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
   const std::string before = title(*form, kQzrOrderFunds);
   EXPECT_EQ(before, bookedFunds());
   simulator.tradeBook().setAnswerDelay(36, 110);
@@ -355,12 +356,8 @@ TEST_F(StockBuySellSimTest, TheFundsShownAfterAnOutcomeLostInTheBackgroundAreThe
 // refused as a login that has ended, and the customer is told why before the login page
 // comes back.
 TEST_F(StockBuySellSimTest, ALoginLostWhenTheBackEndRestartsIsExplained) {
-  simulator.tradeBook().reset();
-  simulator.tradeOrders().endDay();
-  auto page = openAfterLogin("600000");
-  ASSERT_TRUE(page);
-  auto form = page->pStockBuySell();
-  ASSERT_TRUE(form && filled(*form));
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
   simulator.stopRole(sim::Role::Trade);
   simulator.tradeBook().reset();
   ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
