@@ -353,34 +353,32 @@ void appRunOnSignal(int signal) {
   sem_post(&appRunSignalRaised);  // async-signal-safe: wakes the watching thread
 }
 
-// Hands SIGINT and SIGTERM to the main loop: a thread waits for the handler's semaphore and
-// posts `raised` there, so nothing polls for the signal.
-class AppRunSignalWatch {
-public:
-  AppRunSignalWatch(sys::MainLoop& loop, std::function<void()> raised) {
-    sem_init(&appRunSignalRaised, 0, 0);
-    std::signal(SIGINT, appRunOnSignal);
-    std::signal(SIGTERM, appRunOnSignal);
-    thread_ = std::thread([&loop, raised = std::move(raised)] {
-      while (sem_wait(&appRunSignalRaised) != 0) {
-      }
-      if (appRunStopSignal) loop.post(raised);
-    });
-  }
-  AppRunSignalWatch(const AppRunSignalWatch&) = delete;
-  AppRunSignalWatch& operator=(const AppRunSignalWatch&) = delete;
-  ~AppRunSignalWatch() { finish(); }
+}  // namespace
 
-  // Ends the watching thread (a later signal only sets the flag).
-  void finish() {
-    if (!thread_.joinable()) return;
-    sem_post(&appRunSignalRaised);
-    thread_.join();
-  }
+QzrSignalWatch::QzrSignalWatch(sys::MainLoop& loop, std::function<void()> raised) {
+  sem_init(&appRunSignalRaised, 0, 0);
+  std::signal(SIGINT, appRunOnSignal);
+  std::signal(SIGTERM, appRunOnSignal);
+  thread_ = std::thread([&loop, raised = std::move(raised)] {
+    while (sem_wait(&appRunSignalRaised) != 0) {
+    }
+    if (appRunStopSignal) loop.post(raised);
+  });
+}
 
-private:
-  std::thread thread_;
-};
+QzrSignalWatch::~QzrSignalWatch() { finish(); }
+
+void QzrSignalWatch::finish() {
+  if (!thread_.joinable()) return;
+  sem_post(&appRunSignalRaised);
+  thread_.join();
+}
+
+const char* QzrSignalWatch::signalName() {
+  return appRunStopSignal == SIGINT ? "SIGINT" : appRunStopSignal == SIGTERM ? "SIGTERM" : nullptr;
+}
+
+namespace {
 
 void appRunSay(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -406,7 +404,7 @@ int qzrRunHeadless(const QzrAppOptions& options) {
     stopping = true;
     loop.stop();
   };
-  AppRunSignalWatch signals(loop, stop);
+  QzrSignalWatch signals(loop, stop);
   if (options.seconds >= 0) loop.postAfter(options.seconds, stop, &stopping);
 
   QzrAppRun run(*settings, appRunSay);
@@ -426,7 +424,7 @@ int qzrRunHeadless(const QzrAppOptions& options) {
   char line[240];
   std::snprintf(line, sizeof line, "stopping after %.1f s (%s): start-up %s, real root %s, %d of %d links open",
                 sys::Clock::now() - started,
-                appRunStopSignal == SIGINT ? "SIGINT" : appRunStopSignal == SIGTERM ? "SIGTERM" : "time is up",
+                QzrSignalWatch::signalName() ? QzrSignalWatch::signalName() : "time is up",
                 run.startupFinished() ? "finished" : "not finished", run.rootBuilt() ? "built" : "not built", open,
                 links);
   // A run in which no link opened names where it looked.

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/value.h"
 
@@ -124,6 +126,23 @@ private:
   bool ended_ = false;
   double startedAt_ = 0;
   int alive_ = 0;  // the owner of delayed work on the main loop
+};
+
+// Hands SIGINT and SIGTERM to the main loop: a thread waits for the handler's semaphore and
+// posts `raised` there, so nothing polls for the signal. One per run.
+class QzrSignalWatch {
+public:
+  QzrSignalWatch(sys::MainLoop& loop, std::function<void()> raised);
+  QzrSignalWatch(const QzrSignalWatch&) = delete;
+  QzrSignalWatch& operator=(const QzrSignalWatch&) = delete;
+  ~QzrSignalWatch();
+  // Ends the watching thread (a later signal only sets the flag).
+  void finish();
+  // "SIGINT" or "SIGTERM" once one arrived, else nullptr.
+  static const char* signalName();
+
+private:
+  std::thread thread_;
 };
 
 // The headless run of qzr-mobile: a QzrAppRun until --seconds are over or SIGINT/SIGTERM

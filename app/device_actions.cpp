@@ -187,7 +187,13 @@ std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
     if (!seconds || *seconds < 0) return "bad time-out \"" + call.words[timeoutAt] + "\"";
     timeout = *seconds;
   }
-  if (!sys::MainLoop::shared().runUntil(condition, timeout)) {
+  // The screen is drawn as it changes while the step waits, as a person's screen is: a view
+  // that loads its page only once it is drawn (the side panel's) begins meanwhile.
+  const auto seen = [&context, &condition] {
+    if (context.host) context.host->presentIfChanged();
+    return condition();
+  };
+  if (!sys::MainLoop::shared().runUntil(seen, timeout)) {
     std::string shown = what == "page" ? " (on top: " + actionTopPageClass() + ")" : "";
     return "timed out waiting for " + what + (call.words.size() > 1 && what != "root" ? " " + call.words[1] : "") + shown;
   }

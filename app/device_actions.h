@@ -28,6 +28,9 @@ struct QzrActionContext {
   int keyShots = 0;
   // Pictures written, in order.
   std::vector<std::filesystem::path> pictures;
+  // Why the run is being ended (a signal's name), else empty: a walk stops after the step
+  // under way.
+  std::function<std::string()> stopReason;
 };
 
 // How an action was asked for: by a key (no words) or by a walk line's words after the step.

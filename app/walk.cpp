@@ -134,9 +134,14 @@ QzrWalkOutcome qzrRunWalkText(std::string_view text, std::string_view fileName, 
     }
     const QzrDeviceAction* action = qzrDeviceActionForStep(parsed->step);
     if (!action) return fail(number, parsed->step, "unknown step");
+    if (const std::string stop = context.stopReason ? context.stopReason() : std::string(); !stop.empty())
+      return fail(number, "", "stopped by " + stop + " before this step");
     if (context.say) context.say(std::string(fileName) + ":" + std::to_string(number) + ": " + walkEcho(line, *parsed));
     const int64_t missingBefore = qzrWebPagesNotFoundCount();
-    if (std::string why = action->run(context, parsed->call); !why.empty()) return fail(number, parsed->step, why);
+    std::string why = action->run(context, parsed->call);
+    if (const std::string stop = context.stopReason ? context.stopReason() : std::string(); !stop.empty())
+      return fail(number, parsed->step, "stopped by " + stop);
+    if (!why.empty()) return fail(number, parsed->step, why);
     if (stepPause > 0 && pace == QzrWalkPace::Quick) {
       // Everything the step set going within the pause still runs; only the idle rest of
       // the pause is left out.

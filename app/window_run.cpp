@@ -71,9 +71,20 @@ int qzrRunWalkHeadless(const QzrAppOptions& options) {
   context.host = &host;
   context.say = windowRunSay;
   context.rootBuilt = [&run] { return run.rootBuilt(); };
+  // SIGINT and SIGTERM end the walk after the step under way (its waits return at once) and
+  // the run then ends as a plain headless run does: the web engine and its files go with it.
+  auto& loop = sys::MainLoop::shared();
+  bool stopping = false;
+  QzrSignalWatch signals(loop, [&] {
+    stopping = true;
+    loop.setWaitsInterrupted(true);
+  });
+  context.stopReason = [&] { return stopping ? std::string(QzrSignalWatch::signalName()) : std::string(); };
   run.launch();
   const QzrWalkOutcome outcome = qzrRunWalk(options.walk, context, kQzrWalkStepPause,
                                             options.quickWalk ? QzrWalkPace::Quick : QzrWalkPace::Person);
+  signals.finish();
+  loop.setWaitsInterrupted(false);
   if (outcome.status != 0) std::fprintf(stderr, "qzr-mobile: walk failed: %s\n", outcome.message.c_str());
   else windowRunSay("walk done: " + std::to_string(context.pictures.size()) + " picture(s) in " + context.shots.string());
   run.end();

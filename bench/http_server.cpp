@@ -7,9 +7,13 @@
 // The reference is a bare Asio server on its own thread that reads up to the end of each
 // request head and writes a prepared reply of the same length (no parsing, no routing, no
 // log), the floor for the socket work. 1 and 8 keep-alive clients, each on its own thread,
-// send a request and read the whole reply in a closed loop for a fixed time. Printed per
-// case: requests per second and MB/s of reply bytes, for both servers, and the ratio
-// (reference / project for the rate, so above 1 means the project is slower) as ratio lines.
+// send a request and read the whole reply in a closed loop, in five short samples that
+// alternate between the two servers (the fastest of each counts). Printed per
+// case: requests per second and MB/s of reply bytes, for both servers; the ratio lines give
+// the project's rate over the bare server's (goals: cached pages at least half of it, small
+// replies at least a fifth).
+// A last row compares the CPU a request costs whose 2 MiB body ends in 400 bytes trickled in
+// one at a time, chunked against Content-Length (goal: at most twice).
 //
 //   bench_http_server [--seconds S]
 #include <arpa/inet.h>
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,8 +110,9 @@ struct Rate {
   double megabytesPerSecond = 0;
 };
 
-// `clients` threads in a closed loop for `seconds`; the main thread pumps the main loop
-// meanwhile, since some routes answer from it.
+// `clients` threads in a closed loop for `seconds`; the main thread runs the main loop
+// meanwhile, since some routes answer from it, as the client runs it (a pump that also wakes
+// for the end of every socket operation would cost the project a context switch each).
 Rate measure(int port, const std::string& request, int clients, double seconds) {
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> requests{0}, bytes{0};
@@ -125,9 +131,9 @@ Rate measure(int port, const std::string& request, int clients, double seconds) 
     });
   }
   const auto start = SteadyClock::now();
-  sys::MainLoop::shared().pumpUntil(
-      [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count() >= seconds || running == 0; },
-      seconds + 5);
+  auto& loop = sys::MainLoop::shared();
+  loop.postAfter(seconds, [&loop] { loop.stop(); });
+  loop.run();
   stop = true;
   sys::MainLoop::shared().pumpUntil([&] { return running == 0; }, 10);
   for (auto& thread : threads) thread.join();
@@ -148,9 +154,49 @@ std::string oneReply(int port, const std::string& request) {
   return reply;
 }
 
+double processCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the whole process (server, main loop and the client's thread) while one
+// connection sends a 2 MiB body and then its last 400 bytes one at a time, each in a read of
+// its own: chunked (a one-byte chunk each) or with Content-Length (a byte each).
+double tricklingCpu(int port, const std::string& head, bool chunked) {
+  constexpr std::size_t kBulk = 2 * 1024 * 1024;
+  constexpr int kTrickled = 400;
+  const std::string bulk(kBulk, 'b');
+  std::string request = head;
+  if (chunked) {
+    request += "Transfer-Encoding: chunked\r\n\r\n" + fmt::format("{:x}\r\n", kBulk) + bulk + "\r\n";
+  } else {
+    request += fmt::format("Content-Length: {}\r\n\r\n", kBulk + kTrickled) + bulk;
+  }
+  std::atomic<bool> done{false};
+  std::size_t replied = 0;
+  const double before = processCpuSeconds();
+  std::thread client([&] {
+    qzrbench::HttpClient c(port);
+    bool ok = c.send(request);
+    for (int i = 0; ok && i < kTrickled; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      ok = c.send(chunked ? "1\r\nt\r\n" : "t");
+    }
+    if (ok && chunked) ok = c.send("0\r\n\r\n");
+    if (ok) replied = c.receive();
+    done = true;
+  });
+  sys::MainLoop::shared().pumpUntil([&] { return done.load(); }, 120);
+  client.join();
+  const double cpu = processCpuSeconds() - before;
+  return replied > 0 ? cpu : -1;
+}
+
 struct BenchCase {
   std::string row;
   std::string target;
+  std::string goal;  // of the project's rate over the bare server's
 };
 
 }  // namespace
@@ -181,14 +227,16 @@ int main(int argc, char** argv) {
   const int port = server->port();
   const std::string secret = "qzrsecret=" + qzrHTTPSecret();
   auto requestFor = [&](const std::string& target) {
-    return fmt::format("GET {}{}{} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nConnection: keep-alive\r\n\r\n", target,
+    // As the server's own page asks: the "/req" routes want a browser's same-origin signal.
+    return fmt::format("GET {}{}{} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nSec-Fetch-Site: same-origin\r\n"
+                       "Connection: keep-alive\r\n\r\n", target,
                        target.find('?') == std::string::npos ? "?" : "&", secret, port);
   };
 
   const std::vector<BenchCase> cases = {
-      {"cached 20 KiB enciphered page", "/bench/page.htm"},
-      {"/reqlocal JSON reply", "/reqlocal?devicemodel=1&maxcount=1&webserverport=1&qzrskintype=1"},
-      {"404 page", "/reqloadfile"},
+      {"cached 20 KiB enciphered page", "/bench/page.htm", "ratio>=0.5"},
+      {"/reqlocal JSON reply", "/reqlocal?devicemodel=1&maxcount=1&webserverport=1&qzrskintype=1", "ratio>=0.2"},
+      {"404 page", "/reqloadfile", "ratio>=0.2"},
   };
   std::printf("%-32s %8s %12s %10s %12s %10s %8s\n", "reply", "clients", "project r/s", "MB/s", "bare r/s", "MB/s",
               "bare/prj");
@@ -201,8 +249,16 @@ int main(int argc, char** argv) {
     }
     BareAsioServer bare(std::string(reply.size() - 4, 'x') + "\r\n\r\n");
     for (int clients : {1, 8}) {
-      const Rate project = measure(port, request, clients, seconds);
-      const Rate reference = measure(bare.port(), request, clients, seconds);
+      // Short samples of the two servers alternate and the fastest of each counts: on a busy
+      // machine both are slowed alike rather than one at a time.
+      constexpr int kSamples = 5;
+      Rate project, reference;
+      for (int sample = 0; sample < kSamples; ++sample) {
+        const Rate p = measure(port, request, clients, seconds / kSamples);
+        const Rate r = measure(bare.port(), request, clients, seconds / kSamples);
+        if (p.requestsPerSecond > project.requestsPerSecond) project = p;
+        if (r.requestsPerSecond > reference.requestsPerSecond) reference = r;
+      }
       const double ratio = project.requestsPerSecond > 0 ? reference.requestsPerSecond / project.requestsPerSecond : 0;
       std::printf("%-32s %8d %12.0f %10.1f %12.0f %10.1f %8.2f   (%zu bytes per reply)\n", c.row.c_str(), clients,
                   project.requestsPerSecond, project.megabytesPerSecond, reference.requestsPerSecond,
@@ -213,10 +269,34 @@ int main(int argc, char** argv) {
       line.project = project.requestsPerSecond;
       line.reference = reference.requestsPerSecond;
       line.unit = "requests/s";
+      line.goal = c.goal;
       line.note = fmt::format("bare Asio server, same reply size ({} bytes); MB/s {:.1f} vs {:.1f}", reply.size(),
                               project.megabytesPerSecond, reference.megabytesPerSecond);
       qzrbench::printRatioLine(line);
     }
+  }
+  // A chunked body trickled in costs about what the same body with Content-Length costs: the
+  // server reads each byte once, however the body is cut.
+  {
+    const std::string head = fmt::format("POST /bench/nothing.htm?{} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n", secret, port);
+    double chunked = -1, counted = -1;
+    for (int round = 0; round < 3; ++round) {
+      const double c = tricklingCpu(port, head, true);
+      const double l = tricklingCpu(port, head, false);
+      if (c >= 0 && (chunked < 0 || c < chunked)) chunked = c;
+      if (l >= 0 && (counted < 0 || l < counted)) counted = l;
+    }
+    std::printf("%-32s chunked %.1f ms CPU, Content-Length %.1f ms CPU\n", "trickled 2 MiB body", chunked * 1e3,
+                counted * 1e3);
+    qzrbench::RatioLine line;
+    line.row = "loopback server, 2 MiB body then 400 bytes trickled, chunked vs Content-Length";
+    line.mode = "warm";
+    line.project = chunked * 1e3;
+    line.reference = counted * 1e3;
+    line.unit = "CPU ms";
+    line.goal = "ratio<=2";
+    line.note = "whole process CPU per request (server, main loop, client), fastest of 3";
+    qzrbench::printRatioLine(line);
   }
   qzrlocalHTTPServer::freeShareInstance();
   std::filesystem::remove_all(home);

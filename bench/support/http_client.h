@@ -32,12 +32,24 @@ public:
   // Bytes of the whole reply (head and body), or 0 when the exchange failed; the body goes
   // to *body when given.
   std::size_t exchange(const std::string& request, std::string* body = nullptr) {
-    if (!ok_) return 0;
-    for (std::size_t at = 0; at < request.size();) {
-      const ssize_t n = ::send(fd_, request.data() + at, request.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return 0;
+    if (!send(request)) return 0;
+    return receive(body);
+  }
+
+  // Sends bytes (part of a request, or several); false when the connection failed.
+  bool send(const std::string& bytes) {
+    if (!ok_) return false;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return false;
       at += static_cast<std::size_t>(n);
     }
+    return true;
+  }
+
+  // Reads one whole reply: its bytes (head and body), or 0 when the connection failed.
+  std::size_t receive(std::string* body = nullptr) {
+    if (!ok_) return 0;
     std::size_t headEnd = std::string::npos;
     std::size_t length = 0;
     for (;;) {

@@ -4,6 +4,7 @@
 // that cannot be read is an error value, after which the reader takes nothing more.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +77,23 @@ private:
   // The parser of a request whose body of announced length is being read; none while the
   // header is incomplete or the body is chunked.
   std::unique_ptr<Parser> parser_;
+  // A chunked body being decoded: its request's header and the state between reads.
+  struct ChunkedBody {
+    enum class State { Size, Data, DataEnd, Trailer };
+    std::unique_ptr<Parser> parser;  // the header, read
+    State state = State::Size;
+    std::uint64_t remaining = 0;     // bytes of the current chunk still to come
+    std::string decoded;
+    std::size_t framingBytes = 0;    // header, sizes, extensions, line ends and trailers
+    std::size_t trailerBytes = 0;
+    std::size_t lineScanned = 0;     // bytes kept of a line whose end has not come
+  };
+  std::unique_ptr<ChunkedBody> chunked_;
+  // Decodes what came of the chunked body; the request once its last chunk and trailer are in.
+  Result readChunks();
   bool lineChecked_ = false;
+  // Bytes of an incomplete header already looked at for its end and its line ends.
+  std::size_t headScanned_ = 0;
   std::optional<std::pair<int, int>> otherVersion_;
   HttpReadError failed_ = HttpReadError::None;
 };

@@ -1,5 +1,7 @@
 #include "platform/net/tcp_client.h"
 
+#include <algorithm>
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <iterator>
@@ -8,6 +10,7 @@
 #include "platform/net/io_context_internal.h"
 #include "platform/net/tcp_client_impl.h"
 #include "platform/sys/activity.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/queue.h"
 
 namespace net {
@@ -268,16 +271,23 @@ void TcpClient::Impl::startWriting() {
   auto gen = socketGeneration;
   const PendingWrite& next = writes.front();
   auto serial = next.serial;
-  if (next.timeoutSeconds > 0) {
-    writeTimeout = afterOnStrand(next.timeoutSeconds, [gen, serial](Impl& impl) {
-      if (impl.socketGeneration != gen || !impl.writing || impl.writes.empty() ||
-          impl.writes.front().serial != serial) {
-        return;
-      }
-      impl.fail(gen, SocketErrorCode::WriteTimeout, "write timed out");
-    });
-  }
+  // The time-out's timer is made only when the write has to wait for the socket: most
+  // writes go out at once, and a timer made and cancelled for each costs a reply its time.
+  writeStartedAt = sys::Clock::now();
   continueWriting(gen, serial);
+}
+
+void TcpClient::Impl::armWriteTimeout(std::uint64_t gen, std::uint64_t serial) {
+  const double timeout = writes.front().timeoutSeconds;
+  if (writeTimeout || timeout <= 0) return;
+  const double left = std::max(timeout - (sys::Clock::now() - writeStartedAt), 0.0);
+  writeTimeout = afterOnStrand(left, [gen, serial](Impl& impl) {
+    if (impl.socketGeneration != gen || !impl.writing || impl.writes.empty() ||
+        impl.writes.front().serial != serial) {
+      return;
+    }
+    impl.fail(gen, SocketErrorCode::WriteTimeout, "write timed out");
+  });
 }
 
 void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
@@ -286,6 +296,7 @@ void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
     boost::system::error_code ec;
     const std::size_t sent = socket.write_some(asio::buffer(bytes->data() + writeOffset, bytes->size() - writeOffset), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      armWriteTimeout(gen, serial);
       watch->arm(detail::IoWatch::Write);
       socket.async_wait(tcp::socket::wait_write, asio::bind_executor(strand, [self = shared_from_this(), gen, serial](
                                                                                  boost::system::error_code ec) {

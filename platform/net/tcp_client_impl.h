@@ -66,6 +66,9 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   bool writing = false;
   bool sendShutdownWanted = false;  // the sending side ends once `writes` is empty
   std::size_t writeOffset = 0;  // bytes of writes.front() already sent
+  double writeStartedAt = 0;    // sys::Clock time writes.front() began
+  // Sets the write's time-out (the rest of it) once the write has to wait for the socket.
+  void armWriteTimeout(std::uint64_t gen, std::uint64_t serial);
   std::uint64_t writeSerial = 0;
 
   bool liveLocked(std::uint64_t gen) const {

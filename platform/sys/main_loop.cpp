@@ -257,6 +257,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
   for (;;) {
     runPass();
     if (done()) return true;
+    if (waitsInterrupted_.load()) return false;
     if (Clock::isVirtual()) {
       if (!stepVirtual(end, done)) return done();
       continue;
@@ -292,6 +293,11 @@ void MainLoop::run() {
 
 void MainLoop::stop() {
   stopRequested_.store(true);
+  wake();
+}
+
+void MainLoop::setWaitsInterrupted(bool interrupted) {
+  waitsInterrupted_.store(interrupted);
   wake();
 }
 

@@ -52,6 +52,9 @@ public:
   // Runs until stop() (a stop() made before run() makes it return at once).
   void run();
   void stop();
+  // While set, runFor and runUntil return after their next pass (a run that is being ended
+  // leaves the waits it is nested in); run() is not affected.
+  void setWaitsInterrupted(bool interrupted);
   // Pumps for `seconds`.
   void runFor(double seconds);
   // Pumps until done() answers true (checked after each pass) or `timeoutSeconds` have
@@ -108,6 +111,7 @@ private:
   std::deque<std::function<void()>> tasks_;
   uint64_t wakeCount_ = 0;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> waitsInterrupted_{false};
   std::shared_ptr<MainLoopWaiter> waiter_;
 };
 

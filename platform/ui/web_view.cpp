@@ -243,6 +243,12 @@ std::string WebView::unavailableText() { return "网页无法显示：网页引�
 
 std::string WebView::endedText() { return "网页无法显示：网页引擎已退出"; }
 
+std::string WebView::pageEndedText() { return "网页无法显示：网页已停止运行"; }
+
+std::string WebView::pageHungText() { return "网页无法显示：网页没有响应"; }
+
+std::string WebEngine::failureText() const { return hasEnded() ? WebView::endedText() : WebView::unavailableText(); }
+
 void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
   if (!engine_) return;
   const gfx::Rect b = bounds();
@@ -258,7 +264,7 @@ void WebView::drawRect(gfx::Context& ctx, gfx::Rect) {
   ctx.setFillColor(gfx::Color::fromHex(0xF4F4F4));
   ctx.fillRect(panel);
   ctx.setFillColor(gfx::Color::fromHex(0x333333));
-  ctx.drawText(engine_->hasEnded() ? endedText() : unavailableText(), gfx::Rect{panel.origin.x + 8, panel.origin.y + 9, panel.size.width - 16, 20}, font, o);
+  ctx.drawText(engine_->failureText(), gfx::Rect{panel.origin.x + 8, panel.origin.y + 9, panel.size.width - 16, 20}, font, o);
 }
 
 View* WebView::hitTest(gfx::Point point, const Event* event) {

@@ -104,6 +104,8 @@ public:
   virtual std::string unavailableReason() const { return {}; }
   // The engine ran and has ended (killed, crashed, stopped answering), as against never started.
   virtual bool hasEnded() const { return false; }
+  // The one line a view shows in place of its page while unavailableReason() is not empty.
+  virtual std::string failureText() const;
   // A picture of the page is on its way (the view will be drawn again when it comes).
   virtual bool drawingPending() const { return false; }
   // The view may have come on screen (moved to a window, laid out): a load waiting for that
@@ -209,6 +211,9 @@ public:
   // The one line a web view shows where its engine cannot run, and where it ran and ended.
   static std::string unavailableText();
   static std::string endedText();
+  // The page's own process died, or was ended as it stopped answering.
+  static std::string pageEndedText();
+  static std::string pageHungText();
 
 private:
   bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;

@@ -92,6 +92,19 @@ bool makePrivateFolder(const fs::path& path) {
   return ::chmod(path.c_str(), 0700) == 0;
 }
 
+// The engine's folders and files are the user's alone: what an earlier engine (or an older
+// client) left readable by others is closed (folders 0700, files 0600).
+void closeToOthers(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st;
+    if (::lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    if ((st.st_mode & 077) == 0) continue;
+    ::chmod(it->path().c_str(), S_ISDIR(st.st_mode) ? 0700 : (st.st_mode & 0700) | 0600);
+  }
+}
+
 // Whether `pid` is a running engine process (a folder of a live engine is kept).
 bool isLiveEngine(pid_t pid) {
   if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
@@ -170,6 +183,10 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     const fs::path home = folder_ / "home", tmp = folder_ / "tmp";
     if (!makePrivateFolder(folder_) || !makePrivateFolder(home) || !makePrivateFolder(tmp))
       return failLocked("无法建立网页引擎的文件夹");
+    // The XDG folders exist, so WebKit and Mesa make their caches in them (Mesa does not
+    // make a missing cache home and complains).
+    for (const char* sub : {".cache", ".config", ".local", ".local/share", ".local/state"}) makePrivateFolder(home / sub);
+    closeToOthers(folder_);
     removeStaleFolders(tmp);
     std::string pattern = (tmp / "run-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return failLocked("无法建立网页引擎的临时文件夹");
@@ -178,7 +195,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return failLocked("无法连接网页引擎");
     sys::SpawnOptions options;
     options.program = program_;
-    options.args = {"--scale", "2"};
+    options.args = {"--scale", "2", "--answer-deadline", std::to_string(answerDeadlineSeconds.load())};
     options.environment = engineEnvironment(home, run_);
     options.passed = {{fds[1], 3}};
     options.ownProcessGroup = true;
@@ -191,6 +208,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     pid_ = *pid;
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
+    ::chmod((run_ / "engine.pid").c_str(), 0600);
     startDeadline_ = Clock::now() + realSeconds(kStartDeadlineSeconds);
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
@@ -484,6 +502,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       engine->processEvaluated(m.value("id", 0L), m.value("value", ""));
     } else if (t == "alert") {
       engine->processAlert(m.value("message", ""));
+    } else if (t == "pageEnded") {
+      engine->processPageEnded(m.value("reason", ""));
     } else if (t == "confirm") {
       const bool yes = engine->processConfirm(m.value("message", ""));
       send({{"t", "confirmed"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", yes}});
@@ -679,6 +699,7 @@ void WebKitWebEngine::failLater(const std::string& url) {
 }
 
 void WebKitWebEngine::begin(Pending pending) {
+  pageEnded_.clear();
   if (host_) host_->engineDidBeginLoad();
   if (!attach(true)) return failLater(pending.request.url);
   setLoading(true);
@@ -800,7 +821,15 @@ bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
   return true;
 }
 
-std::string WebKitWebEngine::unavailableReason() const { return process_ ? process_->failure() : std::string(); }
+std::string WebKitWebEngine::unavailableReason() const {
+  std::string reason = process_ ? process_->failure() : std::string();
+  return reason.empty() ? pageEnded_ : reason;
+}
+
+std::string WebKitWebEngine::failureText() const {
+  if (!pageEnded_.empty() && !hasEnded() && (process_ && process_->failure().empty())) return pageEnded_;
+  return WebEngine::failureText();
+}
 
 bool WebKitWebEngine::hasEnded() const { return process_ && process_->ended(); }
 
@@ -873,7 +902,16 @@ void WebKitWebEngine::processAlert(const std::string& message) {
 
 bool WebKitWebEngine::processConfirm(const std::string& message) { return host_ && host_->engineConfirm(message); }
 
-void WebKitWebEngine::processEnded() {
+void WebKitWebEngine::processPageEnded(const std::string& reason) {
+  // The page's web process died or was ended as hung; the engine itself runs on, and the
+  // next load gets a new web process.
+  pageEnded_ = reason == "unresponsive" ? WebView::pageHungText() : WebView::pageEndedText();
+  dropPage(pageEnded_);
+}
+
+void WebKitWebEngine::processEnded() { dropPage(hasEnded() ? WebView::endedText() : WebView::unavailableText()); }
+
+void WebKitWebEngine::dropPage(const std::string& line) {
   frame_ = nullptr;
   frameRequest_ = 0;
   drawing_.reset();
@@ -882,7 +920,7 @@ void WebKitWebEngine::processEnded() {
   setLoading(false);
   if (!host_) return;
   host_->engineNeedsDisplay();
-  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", hasEnded() ? WebView::endedText() : WebView::unavailableText(), {}});
+  if (wasLoading) host_->engineDidFail(WebError{-1, "qzrWebEngine", line, {}});
 }
 
 }  // namespace ui

@@ -56,6 +56,7 @@ class WebKitWebEngine : public WebEngine {
   void setViewSize(gfx::Size points) override;
   bool drawPage(gfx::Context& context, gfx::Rect rect) override;
   std::string unavailableReason() const override;
+  std::string failureText() const override;
   bool hasEnded() const override;
   bool drawingPending() const override;
   bool holdsLoadsOffScreen() const override;
@@ -83,6 +84,9 @@ class WebKitWebEngine : public WebEngine {
   void processAlert(const std::string& message);
   bool processConfirm(const std::string& message);
   void processEnded();
+  // The page's web process ended (crashed, killed, or ended as not answering: `reason`
+  // "unresponsive").
+  void processPageEnded(const std::string& reason);
 
  private:
   struct Pending {
@@ -100,6 +104,9 @@ class WebKitWebEngine : public WebEngine {
   void requestFrame();
   gfx::ImagePtr imageOf(const sys::PipeMessage& message) const;
   void changed();
+  // The page is gone with its process: no picture, no title, a load under way fails with
+  // `line`.
+  void dropPage(const std::string& line);
 
   std::shared_ptr<EngineProcess> process_;  // the engine process this view lives in
   long id_ = 0;
@@ -113,6 +120,7 @@ class WebKitWebEngine : public WebEngine {
   std::optional<sys::Activity::Hold> drawing_;
   std::optional<Pending> pending_;  // a load waiting for the view to be put on screen
   std::optional<std::string> title_;
+  std::string pageEnded_;  // the line the view shows since its page's web process ended
   std::optional<sys::Activity::Hold> loading_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

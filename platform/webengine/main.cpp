@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -50,11 +51,21 @@ struct View {
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   bool damageReported = false;
+  // The page's web process is asked a trivial script now and then; one that does not answer
+  // in time (stopped, or looping in a script) is ended, and the client told as of a crash.
+  bool hasPage = false;     // a load began since the view was made or its process ended
+  gint64 probeSent = 0;     // monotonic time of the question not yet answered, else 0
+  gint64 lastProbe = 0;
+  unsigned probeSerial = 0;
 };
 
 std::map<long, std::unique_ptr<View>> views;
 WebKitWebContext* context = nullptr;
 long nextTicket = 1;
+// How long a web process may take to answer (the client's answer deadline, --answer-deadline).
+gint64 answerLimitMicros = 10 * G_USEC_PER_SEC;
+// A page's web process is asked this often while the view has a page.
+constexpr gint64 kProbeEveryMicros = 2 * G_USEC_PER_SEC;
 
 // What the end removes, in fixed buffers a signal handler may read.
 char authorityFile[PATH_MAX];
@@ -323,6 +334,7 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
     view->damageReported = false;
+    view->hasPage = true;
     webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
     const char* uri = webkit_web_view_get_uri(web);
     send({{"t", "committed"}, {"v", view->id}, {"url", uri ? uri : ""}});
@@ -415,6 +427,8 @@ void resize(View* view, const json& m) {
   gtk_window_resize(GTK_WINDOW(view->window), w, h);
 }
 
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+
 void create(const json& m) {
   auto view = std::make_unique<View>();
   view->id = m.value("v", 0L);
@@ -447,6 +461,7 @@ void create(const json& m) {
   g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view.get());
   g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view.get());
   g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view.get());
+  g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view.get());
   g_signal_connect(view->window, "damage-event", G_CALLBACK(onDamage), view.get());
   gtk_widget_show_all(view->window);
   views[view->id] = std::move(view);
@@ -465,6 +480,104 @@ void destroy(View* view) {
   views.erase(view->id);
 }
 
+// ---- web processes that died, stopped or hang
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  view->hasPage = false;
+  view->probeSent = 0;
+  view->damageReported = false;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API  ? "unresponsive"
+                                                                      : "crashed";
+  send({{"t", "pageEnded"}, {"v", view->id}, {"reason", why}});
+}
+
+struct Probe {
+  long view;
+  unsigned serial;
+};
+
+void probeAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+    g_object_unref(value);
+  if (error) g_error_free(error);
+  auto it = views.find(probe->view);
+  if (it != views.end() && it->second->probeSerial == probe->serial) it->second->probeSent = 0;
+}
+
+// When each web process of this group was first seen stopped (by a debugger or a signal):
+// one stopped longer than the limit is killed, also one no page uses any more, which would
+// otherwise stay until the engine ends.
+std::map<pid_t, gint64> stoppedSince;
+
+void killStoppedWebProcesses(gint64 now) {
+  std::map<pid_t, gint64> seen;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return;
+  const pid_t group = ::getpgrp();
+  while (const char* name = g_dir_read_name(proc)) {
+    if (name[0] < '1' || name[0] > '9') continue;
+    gchar* statPath = g_build_filename("/proc", name, "stat", nullptr);
+    gchar* stat = nullptr;
+    g_file_get_contents(statPath, &stat, nullptr, nullptr);
+    g_free(statPath);
+    if (!stat) continue;
+    // "pid (comm) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const char* open = std::strchr(stat, '(');
+    const char* close = std::strrchr(stat, ')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (open && close && close > open &&
+        std::sscanf(close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 && pgrp == group &&
+        std::string_view(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0 &&
+        (state == 'T' || state == 't')) {
+      const pid_t pid = static_cast<pid_t>(std::atol(name));
+      auto it = stoppedSince.find(pid);
+      const gint64 since = it == stoppedSince.end() ? now : it->second;
+      if (now - since >= answerLimitMicros) ::kill(pid, SIGKILL);
+      else seen[pid] = since;
+    }
+    g_free(stat);
+  }
+  g_dir_close(proc);
+  stoppedSince.swap(seen);
+}
+
+gboolean watchWebProcesses(gpointer) {
+  const gint64 now = g_get_monotonic_time();
+  bool pages = false;
+  for (auto& [id, view] : views) {
+    if (!view->hasPage) continue;
+    pages = true;
+    // A page waiting for the client's answer to its question is not hung.
+    if (!view->dialogs.empty()) {
+      view->probeSent = 0;
+      continue;
+    }
+    if (view->probeSent) {
+      if (now - view->probeSent >= answerLimitMicros) {
+        std::fprintf(stderr, "qzr-webengine: a page's web process did not answer; it is ended\n");
+        view->probeSent = 0;
+        webkit_web_view_terminate_web_process(view->web);
+      }
+      continue;
+    }
+    if (now - view->lastProbe < kProbeEveryMicros) continue;
+    view->lastProbe = view->probeSent = now;
+    webkit_web_view_evaluate_javascript(view->web, "0", -1, nullptr, nullptr, nullptr, probeAnswered,
+                                        new Probe{view->id, ++view->probeSerial});
+  }
+  static gint64 lastSweep = 0;
+  if ((pages || !stoppedSince.empty()) && now - lastSweep >= kProbeEveryMicros) {
+    lastSweep = now;
+    killStoppedWebProcesses(now);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 void load(View* view, const json& m) {
   const std::string url = m.value("url", "");
   WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
@@ -474,6 +587,7 @@ void load(View* view, const json& m) {
       if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
   }
   view->appLoad = url;
+  view->hasPage = true;
   webkit_web_view_load_request(view->web, request);
   g_object_unref(request);
 }
@@ -580,6 +694,7 @@ void handle(const json& m) {
   if (t == "load") return load(view, m);
   if (t == "html") {
     view->appLoad = m.value("base", "about:blank");
+    view->hasPage = true;
     const std::string html = m.value("html", "");
     const std::string base = m.value("base", "");
     webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
@@ -665,6 +780,9 @@ void onSignal(int) { endNow(0); }
 int main(int argc, char** argv) {
   // A group of its own (the client starts it so): the end takes Xvfb and WebKit's processes.
   ownGroup = ::getpgrp() == ::getpid() || ::setpgid(0, 0) == 0;
+  // Everything this process and WebKit's write under the client's home (caches, the
+  // display's key) is the user's alone.
+  ::umask(077);
   ::signal(SIGPIPE, SIG_IGN);
   struct sigaction action = {};
   action.sa_handler = onSignal;
@@ -681,8 +799,13 @@ int main(int argc, char** argv) {
   // The channel is this process's alone: neither Xvfb nor WebKit's processes inherit it.
   ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
   // The device scale: pages are drawn at the client's pixels per point.
-  for (int i = 1; i + 1 < argc; ++i)
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0) ::setenv("GDK_SCALE", argv[i + 1], 1);
+    if (std::strcmp(argv[i], "--answer-deadline") == 0) {
+      const double seconds = std::atof(argv[i + 1]);
+      if (seconds > 0) answerLimitMicros = static_cast<gint64>(seconds * G_USEC_PER_SEC);
+    }
+  }
   ::setenv("GDK_BACKEND", "x11", 0);
   ::unsetenv("GTK_MODULES");
   const char* display = ::getenv("DISPLAY");
@@ -700,6 +823,7 @@ int main(int argc, char** argv) {
   context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+  g_timeout_add(500, watchWebProcesses, nullptr);
   g_unix_fd_add(kChannel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel, nullptr);
   send({{"t", "ready"}, {"version", std::to_string(webkit_get_major_version()) + "." +
                                         std::to_string(webkit_get_minor_version()) + "." +

@@ -148,6 +148,18 @@ std::string newsShortTime(const std::string& time) {
   return time.size() > 5 ? time.substr(5) : time;
 }
 
+// Whether a headline begins with a clock time and a blank ("09:35 ...").
+bool newsBeginsWithClock(std::string_view title) {
+  const auto digit = [&](std::size_t i) { return title[i] >= '0' && title[i] <= '9'; };
+  return title.size() > 6 && digit(0) && digit(1) && title[2] == ':' && digit(3) && digit(4) && title[5] == ' ';
+}
+
+// The clock part ("09:00") of a catalogue time ("2026-12-15 09:00"); empty without one.
+std::string newsClockTime(const std::string& time) {
+  const std::size_t blank = time.find(' ');
+  return blank == std::string::npos ? std::string() : time.substr(blank + 1);
+}
+
 std::string newsRow(std::initializer_list<std::string_view> cells) {
   std::string row;
   for (std::string_view cell : cells) {
@@ -246,8 +258,15 @@ std::vector<NewsRowItem> newsArticleItems(const SimNewsCatalogue& catalogue, con
   std::vector<NewsRowItem> items;
   if (auto it = catalogue.lists.find(listId); it != catalogue.lists.end()) {
     for (const SimNewsArticle& a : it->second) {
-      // A rolling headline already begins with its time and a blank.
-      items.push_back({a.id, a.title, timeInTitle ? std::string() : newsShortTime(a.time), a.source, "", 0});
+      if (!timeInTitle) {
+        items.push_back({a.id, a.title, newsShortTime(a.time), a.source, "", 0});
+        continue;
+      }
+      // A rolling headline begins with its clock time and a blank, which the list shows as the
+      // row's time; a catalogue headline without one gets its article's.
+      const std::string clock = newsClockTime(a.time);
+      const bool timed = newsBeginsWithClock(a.title);
+      items.push_back({a.id, timed || clock.empty() ? a.title : clock + " " + a.title, "", a.source, "", 0});
     }
   }
   return items;
@@ -285,8 +304,10 @@ SimAnswer newsStockAnswer(const SimNewsCatalogue& catalogue, const SimRequest& r
   const bool column = catalogue.isList(id) || catalogue.isMenu(id);
   if (!column && (request.field("Title") == "0" || catalogue.article(id))) return newsArticleAnswer(catalogue, id, 82);
   if (!column) return newsUnknownList(82, id);
-  std::vector<NewsRowItem> items = catalogue.isMenu(id) ? newsColumnItems(catalogue, catalogue.children.at(id))
-                                                        : newsArticleItems(catalogue, id, false);
+  // A stock's page lists the rolling column with the times in the headlines too.
+  std::vector<NewsRowItem> items = catalogue.isMenu(id)
+                                       ? newsColumnItems(catalogue, catalogue.children.at(id))
+                                       : newsArticleItems(catalogue, id, newsEqualsIgnoringCase(id, "000"));
   return newsListAnswer(request, items, 82, NewsLayout::Stock, std::nullopt, false);
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_quote_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_ticks.h"
@@ -136,13 +137,16 @@ SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& marke
   for (const std::string& code : sys::split(request.field("Grid"), ",")) {
     const SimStock* stock = findSimStock(code);
     if (!stock) continue;
-    const std::vector<SimMinute> minutes = panelMinutesSoFar(*stock, market);
-    const int32_t last = minutes.empty() ? stock->preClose : minutes.back().price;
-    const int32_t change = last - stock->preClose;
-    const double percent = stock->preClose ? static_cast<double>(change) * 100 / stock->preClose : 0;
+    // The price panel's record of the moment, printed as the panel prints it, so an index
+    // never shows two values on one screen (a half cent rounds the same way in both).
+    const TNewPriceData record = simQuoteRecord(*stock, simTrendSoFar(*stock, market).minutes);
+    const int32_t change = record.nChange;
+    const auto signedText = [](int32_t value, int32_t divisor) {
+      return value == 0 ? std::string("0.00") : (value > 0 ? "+" : "") + qzrPriceString(value, 0, 2, divisor);
+    };
     const char* prefix = (stock->marketType & 0xF000) == 0x2000 ? "HK" : (stock->marketType & 0x0F00) == 0x0200 ? "SZ" : "SH";
-    grid += fmt::format("{}.{}|{:.2f}|{:+.2f}|{:+.2f}%|{}|\r\n", prefix, stock->name, last / 1000.0, change / 1000.0,
-                        percent, code);
+    grid += fmt::format("{}.{}|{}|{}|{}%|{}|\r\n", prefix, stock->name, qzrPriceString(record.nNewPrice, 0, 2, 1000),
+                        signedText(change, 1000), signedText(record.nChangeRatio, 100), code);
     const char move = change > 0 ? kUp : change < 0 ? kDown : kLevel;
     colours += std::string{kLevel, move, move, move, kLevel};
     types.push_back(std::to_string(stock->marketType));

@@ -414,16 +414,20 @@ void qzrTrendView::onDrawYAxis(gfx::Context& context) {
   draw(bPercent_ ? percent(-100 * d) : getValueString(c - d), {x, bottom - box.height}, down);
 
   if (bShowRightRatio_) {
-    // Inside the chart's corners, where the price line may pass at the day's high or low: each
-    // on a patch of the chart's background, so the line does not run through the figures.
+    // Inside the chart's corners, where the price line passes at the day's high or low (at the
+    // right edge when the day ends there): each on an opaque patch of the chart's background
+    // that reaches over the edge by the lines' width, so no line runs through the figures.
     const double right = t.x() + t.width();
+    constexpr double kCornerMargin = 1.5;
     auto corner = [&](const std::string& text, double y, const gfx::Color& color) {
       const gfx::Size size = trendDrawMeasure(text, font);
+      const double x = right - size.width - kCornerMargin;
       context.save();
-      context.setFillColor(qzrThemeColor::qzrThemeBackgroundColorHQ().withAlpha(0.85));
-      context.fillRect(gfx::Rect(right - size.width - 1, y, size.width + 1, size.height));
+      context.setAlpha(1);
+      context.setFillColor(qzrThemeColor::qzrThemeBackgroundColorHQ());
+      context.fillRect(gfx::Rect(x - 1, y, size.width + 1 + 2 * kCornerMargin, size.height));
       context.restore();
-      draw(text, {right - size.width, y}, color);
+      draw(text, {x, y}, color);
     };
     corner(percent(100 * d), top, up);
     corner(percent(-100 * d), bottom - box.height, down);

@@ -40,7 +40,9 @@ void qzrTechSetting::resetForTests() { shared().free(); }
 
 qzrTechSetting::qzrTechSetting() {
   const bool pad = qzrDeviceIsPad();
-  for (uint32_t rgb : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) {
+  // The fifth line (MA120 on the K-line and volume panes) is a light blue: pure blue reads at
+  // 1.9:1 on the chart's dark background, this one at 5.6:1 like the other line colours.
+  for (uint32_t rgb : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x5A96FFu, 0xFF8400u, 0x00E600u}) {
     ayParamColors_.push_back(gfx::Color::fromHex(rgb));
   }
   for (const qzrTechIndicator& row : qzrTechIndicators()) {

@@ -286,6 +286,10 @@ void qzrUIDroplistView::initsubframe() {
   backView_->setFrame(gfx::Rect(0, 0, w, h));
   backView_->setBackgroundColor(field_->backgroundColor());
   bool edit = droplistViewType & kListEdit;
+  // Field and drop button cover the row's back but for the field's rounded right end, where
+  // the back's border line would show as a dark notch at the top and bottom: there the back
+  // keeps the field's colour.
+  if (edit && dropbtnMode) backView_->layer().borderColor = field_->backgroundColor();
   field_->setHidden(!edit);
   field_->setFrame(gfx::Rect(0, 0, t, h));
   field_->setQzrtagcode(tagcode_);

@@ -79,6 +79,7 @@ void qzrUIVCBaseView::setTableConfig(const std::string& name) {
 void qzrUIVCBaseView::removeTables() {
   for (auto& table : tables_) table->removeFromSuperview();
   tables_.clear();
+  collapsedTables_.clear();
   // The old name no longer has tables on this page.
   tableControls_.erase(tableConfig_);
 }
@@ -186,7 +187,38 @@ void qzrUIVCBaseView::buildPass() {
 }
 
 void qzrUIVCBaseView::OnRefreshTableView() {
-  for (auto& table : tables_) table->OnRefreshView();
+  // A table sizes itself to its shown rows: when rows are hidden or shown, the tables stacked
+  // under it move up or down with its bottom edge, so no gap stays where the rows were.
+  const auto lowestEdge = [this] {
+    double bottom = 0;
+    for (const auto& table : tables_) bottom = std::max(bottom, table->frame().maxY());
+    return bottom;
+  };
+  const double oldBottom = lowestEdge();
+  const double spacing = static_cast<double>(nYMargin) * (qzrDeviceIsPad() ? 2 : 1);
+  for (std::size_t i = 0; i < tables_.size(); ++i) {
+    const gfx::Rect before = tables_[i]->frame();
+    tables_[i]->OnRefreshView();
+    const gfx::Rect after = tables_[i]->frame();
+    // A table left without rows takes the spacing above it away too, and gives it back when
+    // its rows come back.
+    double moved = after.maxY() - before.maxY();
+    if (before.size.height > 0 && after.size.height <= 0 && collapsedTables_.insert(tables_[i].get()).second) {
+      moved -= spacing;
+    } else if (after.size.height > 0 && collapsedTables_.erase(tables_[i].get()) > 0) {
+      moved += spacing;
+    }
+    if (moved == 0) continue;
+    for (std::size_t k = i + 1; k < tables_.size(); ++k) {
+      gfx::Rect f = tables_[k]->frame();
+      if (f.minY() < before.maxY() - 0.5) continue;  // beside it, not under it
+      f.origin.y += moved;
+      tables_[k]->setFrame(f);
+    }
+  }
+  // The scrolled height follows the last table's move (an owner may have made it taller).
+  if (const double moved = lowestEdge() - oldBottom; moved != 0)
+    setContentSize({contentSize().width, std::max(bounds().size.height, contentSize().height + moved)});
 }
 
 void qzrUIVCBaseView::SetImageHidenFlag(const std::string& cellName, bool show) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +146,8 @@ private:
   std::string tableConfig_;
   std::weak_ptr<sys::Object> delegate_;
   std::vector<std::shared_ptr<qzrUIBaseControlsView>> tables_;
+  // Tables whose rows are all hidden, with the spacing above them taken away.
+  std::set<const qzrUIBaseControlsView*> collapsedTables_;
   std::map<std::string, std::vector<std::shared_ptr<qzrUIBaseControlsView>>> tableControls_;
   double keyboardHeight_ = 0;
   std::weak_ptr<ui::DatePicker> phonePicker_;

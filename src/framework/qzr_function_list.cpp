@@ -1,7 +1,6 @@
 #include "framework/qzr_function_list.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
@@ -21,7 +20,6 @@ void qzrUIFuctionListViewController::SetTitle(const std::optional<std::string>& 
 }
 
 void qzrUIFuctionListViewController::viewDidLoad() {
-  std::fputs("viewdidlog\n", stderr);
   QZRUIBaseViewController::viewDidLoad();
   LoadLayoutView();
 }

@@ -19,6 +19,9 @@ namespace qzrmsg {
 namespace {
 
 constexpr gfx::Size kFundPopover{500, 400};
+// The fixed-investment plan's ten rows under the title end 424 points down: its pop-over holds
+// them whole, with room for the tablet's row of order buttons under them.
+constexpr gfx::Size kFundPlanPopover{500, 480};
 
 void setFundCode(const RowCall& c) {
   std::string code = stockCodeOf(c.w);
@@ -113,6 +116,7 @@ const std::vector<PageRow>& fundRows() {
     r.push_back(formRow({4024, 4039}, "QZRUIFundDTKHVC", "-2", false, [](const RowCall& c) {
       if (!c.w.isNone()) set(c.page, "setPDefaultDateDict:", c.w);
     }));
+    r.back().popover = kFundPlanPopover;
     r.push_back(formRow({4036}, "QZRUIFundZHSGViewController", "4036", false, [](const RowCall& c) {
       set(c.page, "setNCurrentIndex:", intOf(c.w));
       set(c.page, "setBShowAll:", intOf(c.l) != 1);

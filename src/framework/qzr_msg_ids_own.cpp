@@ -4,6 +4,7 @@
 // state file, outside addresses and the location-based page.
 #include <filesystem>
 
+#include "core/qzr_base_exten.h"
 #include "core/qzr_http_file_path.h"
 #include "core/qzr_ns_location.h"
 #include "core/qzr_skin.h"
@@ -250,8 +251,12 @@ void openVersion(int64_t id) {
   bool isNew = true;
   auto page = findOrCreate("qzrWebViewController", kQzrTabCurrent, std::to_string(id), isNew, true);
   if (!page) return;
+  // The title of the entry tapped ("关于我们"), which the page keeps when it cannot be shown
+  // (the page's own title replaces it once it loads).
+  const auto name = qzrLocalizedFunctionName(id);
+  const std::string title = name && !name->empty() ? *name : std::string("版本信息");
   set(*page, "setNMsgType:", id);
-  set(*page, "setTitle:", "版本信息");
+  set(*page, "setTitle:", title);
   set(*page, "setNHasToolbar:", false);
   showPage(page, Show::Push, {}, isNew);
   std::string copyright = mainConfigText(&QZRCSystermConfig::strAboutCopyright);
@@ -263,11 +268,11 @@ void openVersion(int64_t id) {
     if (path) {
       auto text = sys::readFile(*path);
       if (text && !text->empty() && sys::isValidUtf8(*text))
-        html = qzrFillTemplateMarks(*text, {"版本信息", copyright}).value_or(copyright);
+        html = qzrFillTemplateMarks(*text, {title, copyright}).value_or(copyright);
     }
     set(*page, "LoadHtmlData:", html);
   }
-  set(*page, "setTitle:", "版本信息");
+  set(*page, "setTitle:", title);
 }
 
 void openGridDetail(const Param& w) {

@@ -1,5 +1,6 @@
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
@@ -29,10 +30,22 @@ const qzrFundCNKind* qzrUIFundCNTradeView::kind() const { return qzrFundCNKindOf
 
 void qzrUIFundCNTradeView::setFrame(gfx::Rect frame) {
   SetFundFrame(frame, kTableConfig);
-  // The amount row's 委托 does what the tool bar's 确定 does: a tablet shows the tool bar's only.
-  if (auto table = qzrTradeTable(); table && ToolBarConfirms()) {
-    if (auto button = table->getViewWithTag(kFundCNOkLower)) button->setHidden(true);
-  }
+  FitAmountRow();
+}
+
+void qzrUIFundCNTradeView::FitAmountRow() {
+  // The amount row's 委托 does what the tool bar's 确定 does: a tablet shows the tool bar's only,
+  // and the amount field reaches to where the button ended, as the fields of the other rows do.
+  auto table = qzrTradeTable();
+  if (!table || !ToolBarConfirms()) return;
+  auto button = table->getViewWithTag(kFundCNOkLower);
+  if (!button) return;
+  button->setHidden(true);
+  auto field = table->getViewWithTag(kFundCNAmount);
+  if (!field || field->superview() != button->superview()) return;
+  gfx::Rect f = field->frame();
+  f.size.width = std::max(f.size.width, button->frame().maxX() - f.minX());
+  field->setFrame(f);
 }
 
 // ---- the code
@@ -46,6 +59,7 @@ void qzrUIFundCNTradeView::SetDefaultData() {
     if (op == qzrFundCNOperation::Purchase || op == qzrFundCNOperation::Redeem) {
       qzrTradeTable_->SetImageHidenFlag(kNetValueCell, false);
       qzrTradeTable_->OnRefreshTableView();
+      FitAmountRow();
     }
     if (op != qzrFundCNOperation::None) {
       const std::string caption = qzrFundCNAmountCaption(op);

@@ -93,6 +93,9 @@ protected:
 
 private:
   const qzrFundCNKind* kind() const;
+  // Where the tool bar confirms, the amount row's 委托 is hidden and the amount field takes
+  // its room; run again after each rebuild of the form, which shows the button again.
+  void FitAmountRow();
   // The selected account row when it lies within ayAccount and ayType, else -1.
   int64_t selectedAccount() const;
   void takeInformation(qzrNewMSParse& answer);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
@@ -42,7 +43,8 @@ std::string qzrUIFundDTKHView::Today() { return dtDate(sys::Clock::now()); }
 std::string qzrUIFundDTKHView::Tomorrow() { return dtDate(sys::Clock::now() + kDTOneDay); }
 
 void qzrUIFundDTKHView::setFrame(gfx::Rect frame) {
-  SetFundFrame(frame, kTableConfig, true, ui::isPad() ? kPadWidthShare : 1.0);
+  // The form ends above the tablet tool bar, whose 确定 sends it.
+  SetFundFrame(frame, kTableConfig, false, ui::isPad() ? kPadWidthShare : 1.0);
   if (qzrTradeTable_) qzrTradeTable_->setEditorEnable(false, kFundDTCode);
 }
 
@@ -221,6 +223,12 @@ bool qzrUIFundDTKHView::HasPlanKey(const char* key) const {
 
 void qzrUIFundDTKHView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) {
   if (FundTagOf(list) == kFundDTCycle) SetDays(DaysOfCycle(index));
+}
+
+void qzrUIFundDTKHView::OnButtonClick(qzrUIButton& button) {
+  const int64_t tag = FundTagOf(button);
+  if (tag == kFundDTOk) CheckInput();
+  else if (tag == kFundDTBack) OnFundBack();
 }
 
 void qzrUIFundDTKHView::qzrUIBaseView_textchange(ui::View& control, const std::string& text) {

@@ -2,8 +2,9 @@
 // as 551) or changes one (4039, sent as 615): the fund's name and company come from the plan
 // fund list (616), the usable money from the money list (132); the customer picks the cycle
 // (monthly or weekly), the deduction day, the start and end dates, the plan title and the
-// amount, confirms, and the form sends the plan and stays filled. A plan dictionary of the
-// opener (the query grid's row) prefills the form when it names the fund the answer names.
+// amount, confirms (the form's 确定, or the tablet tool bar's) and the form sends the plan and
+// stays filled. A plan dictionary of the opener (the query grid's row) prefills the form when
+// it names the fund the answer names.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -25,8 +26,12 @@ inline constexpr int64_t kFundDTEnd = 6000;
 inline constexpr int64_t kFundDTTitle = 7000;
 inline constexpr int64_t kFundDTAmount = 8000;
 inline constexpr int64_t kFundDTUsable = 9000;
+// The order row's buttons (hidden while the tablet tool bar confirms).
+inline constexpr int64_t kFundDTOk = 10000;
+inline constexpr int64_t kFundDTBack = 10001;
 
 class qzrUIFundDTKHView : public qzrFundBaseTradeView,
+                          public qzrUIButtonDelegate,
                           public qzrUIDroplistViewDelegate,
                           public qzrUIBaseViewTextDelegate {
 public:
@@ -65,6 +70,8 @@ public:
   // ---- controls
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
   void qzrUIBaseView_textchange(ui::View& control, const std::string& text) override;
+  // 确定: the checks and the confirmation, as the tool bar's 6801; 返回: back.
+  void OnButtonClick(qzrUIButton& button) override;
   void ClearData() override {}
 
   // ---- accessors

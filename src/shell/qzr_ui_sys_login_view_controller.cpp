@@ -115,7 +115,9 @@ unsigned qzrUISysLoginViewController::supportedInterfaceOrientations() const {
 
 void qzrUISysLoginViewController::OnLoginSucc() {
   if (auto target = delegate(); target && sys::perform(*target, "OnDealLoginSuccChangeToNine")) return;
-  if (ui::isPad()) {
+  // The tablet's one-time registration closes without replaying; a verification that
+  // follows a trading login replays the page the customer asked for on both devices.
+  if (ui::isPad() && !pCurZJAccount_) {
     qzrPageHub::IPadPopViewController(pParentVC());
     return;
   }

@@ -1,7 +1,7 @@
 // qzrUISysLoginViewController: the page "手机号码验证" (message 10301) that hosts the
 // mobile-number login form. It keeps the message held back for want of a system login; after
-// a successful login it closes and, on a phone, replays that message (never for the service
-// centre, never for ID 0); on disappearing it tells its delegate whether the login succeeded.
+// a successful login it closes and replays that message (on a tablet only when it verifies a
+// trading login; never for the service centre, never for ID 0); on disappearing it tells its delegate whether the login succeeded.
 // The delegate is any object, called by name: "OnDealLoginSucc:wParam_:lParam_:",
 // "OnDealLoginCancel:wParam_:lParam_:" (held ID, info, lParam) and
 // "OnDealLoginSuccChangeToNine" (the delegate then closes the page itself).
@@ -38,7 +38,7 @@ public:
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
   unsigned supportedInterfaceOrientations() const override;
 
-  // The form's success: close and (phone) replay, or leave it to the delegate.
+  // The form's success: close and replay, or leave it to the delegate.
   void OnLoginSucc() override;
   void OnLoginFail() {}
   void messageComposeViewControllerDidFinishWithResult(ui::MessageComposeViewController& composer,

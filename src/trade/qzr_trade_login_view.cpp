@@ -208,6 +208,8 @@ void qzrTradeLoginView::OnButtonClick(qzrUIButton& button) {
       if (qzrTableView_ && qzrTableView_->CheckInput()) OnLogin();
       break;
     case kQzrTradeLoginOpenAccount: qzrPageHub::OnMsg(3702, sys::Param(), sys::Param(0)); break;
+    case kQzrTradeLoginAddAccount: OnAddAccount(); break;
+    case kQzrTradeLoginDelAccount: OnDelAccount(); break;
     default: break;
   }
 }

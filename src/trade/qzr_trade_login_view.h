@@ -32,6 +32,9 @@ inline constexpr int64_t kQzrTradeLoginComPassword = 2001;
 inline constexpr int64_t kQzrTradeLoginComCheck = 5000;
 inline constexpr int64_t kQzrTradeLoginButton = 4000;
 inline constexpr int64_t kQzrTradeLoginOpenAccount = 4001;
+// The account buttons carry the tool-bar tags they stand for: add and delete an account.
+inline constexpr int64_t kQzrTradeLoginAddAccount = 6805;
+inline constexpr int64_t kQzrTradeLoginDelAccount = 6806;
 
 class qzrTradeLoginView : public qzrLoginFormBase, public qzrUIButtonDelegate, public qzrUIBaseViewCheckDelegate {
 public:

@@ -279,8 +279,10 @@ std::vector<QZRGridRowPtr> qzrTradeSearchView::gridRows(const std::vector<std::v
       continue;
     gfx::Color rowColor = qzrThemeColor::qzrThemeHQBalanceColor();
     const bool profitPage = searchColoursProfit(id);
-    if (profitPage && nYKIndex_ >= 1 && static_cast<int64_t>(cells.size()) > nYKIndex_) {
-      if (!cells[nYKIndex_].empty() && cells[nYKIndex_][0] == '-') {
+    // A loss falls, a profit rises; a holding that neither gains nor loses ("0.00") stays neutral.
+    if (profitPage && nYKIndex_ >= 1 && static_cast<int64_t>(cells.size()) > nYKIndex_ &&
+        sys::doubleValue(cells[nYKIndex_]) != 0) {
+      if (cells[nYKIndex_][0] == '-') {
         rowColor = !downText.empty() ? colorWithQzrRGBStr(downText) : qzrThemeColor::qzrThemeTextColorDown();
       } else {
         rowColor = qzrThemeColor::qzrThemeTextColorUp();

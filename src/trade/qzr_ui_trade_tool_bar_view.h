@@ -1,6 +1,6 @@
 // The tool bars of the trade forms: qzrUITradeToolBarView, the bar a trade form carries
 // along its bottom edge on a tablet (its buttons follow from the page id alone, one of
-// seven fixed sets), and qzrTradeBottomBtn, which lays a row of tab-style buttons along the
+// nine fixed sets), and qzrTradeBottomBtn, which lays a row of tab-style buttons along the
 // foot of a view from a list of "title|tag" entries.
 #pragma once
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "framework/qzr_msg_host.h"
 #include "platform/net/http_response_head.h"
 #include "platform/net/io_threads.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/random.h"
@@ -118,21 +119,37 @@ void qzrHTTPConnection::evict() {
   }
 }
 
+// Every request moves the deadline twice: a timer already set to fire no later than the new
+// deadline is kept and, when it fires, waits for the rest, so a kept connection's requests
+// do not each make and cancel timers.
 void qzrHTTPConnection::armDeadline(double seconds, std::string_view reason) {
+  deadlineArmed_ = true;
+  deadlineAt_ = sys::Clock::now() + seconds;
+  deadlineReason_ = reason;
+  if (deadline_ && deadlineTimerAt_ <= deadlineAt_) return;
+  startDeadlineTimer(seconds);
+}
+
+void qzrHTTPConnection::startDeadlineTimer(double seconds) {
   if (deadline_) deadline_->cancel();
+  deadlineTimerAt_ = sys::Clock::now() + seconds;
   std::weak_ptr<qzrHTTPConnection> weak = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
-  deadline_ = sys::Timer::once(connectionQueue_, seconds, [weak, why = std::string(reason)] {
+  deadline_ = sys::Timer::once(connectionQueue_, seconds, [weak] {
     auto self = weak.lock();
-    if (!self || self->answering_) return;
-    qzrWebLog(kQzrLogErrors, "HTTP Server: connection closed: " + why);
+    if (!self) return;
+    self->deadline_.reset();
+    if (!self->deadlineArmed_) return;
+    if (const double left = self->deadlineAt_ - sys::Clock::now(); left > 0) {
+      self->startDeadlineTimer(left);
+      return;
+    }
+    if (self->answering_) return;
+    qzrWebLog(kQzrLogErrors, "HTTP Server: connection closed: " + std::string(self->deadlineReason_));
     self->asyncSocket_->disconnect();
   });
 }
 
-void qzrHTTPConnection::cancelDeadline() {
-  if (deadline_) deadline_->cancel();
-  deadline_.reset();
-}
+void qzrHTTPConnection::cancelDeadline() { deadlineArmed_ = false; }
 
 void qzrHTTPConnection::becomeVerified() {
   if (phase_ == qzrHTTPConnectionPhase::Pending) {
@@ -219,7 +236,7 @@ void qzrHTTPConnection::readNextRequest() {
             phase_ = qzrHTTPConnectionPhase::Idle;
             armDeadline(kQzrHttpIdleTimeout, "idle");
           }
-        } else if (!deadline_) {
+        } else if (!deadlineArmed_) {
           // Part of the next request came while this one was answered.
           armDeadline(kQzrHttpRequestDeadline, "no complete request in time");
         }
@@ -297,6 +314,12 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
   // A browser's own asking for a site icon is no page of the client's.
   if ((reply.status == 404 || (reply.status == 200 && !reply.body)) && requestPath_ != "/favicon.ico") {
     qzrNoteWebPageNotFound(requestPath_);
+  }
+  if (closeAfterReply_) {
+    qzrHTTPReply last = reply;
+    last.keepAlive = false;
+    writeBytes(qzrHTTPResponseData(last, extra), kQzrHttpReplyTag);
+    return;
   }
   writeBytes(qzrHTTPResponseData(reply, extra), kQzrHttpReplyTag);
 }
@@ -379,6 +402,21 @@ bool qzrHTTPConnection::comesFromOwnOrigin(const net::HttpRequest& request, std:
   return signalled;
 }
 
+bool qzrHTTPConnection::wantsClose(const net::HttpRequest& request) {
+  bool close = false, keepAlive = false;
+  for (const auto& [name, value] : request.fields) {
+    if (!sys::equalsIgnoreCase(name, "Connection")) continue;
+    for (const std::string& token : sys::split(value, ",")) {
+      const std::string option = sys::trimWhitespace(token);
+      if (sys::equalsIgnoreCase(option, "close")) close = true;
+      else if (sys::equalsIgnoreCase(option, "keep-alive")) keepAlive = true;
+    }
+  }
+  // HTTP/1.1 keeps the connection unless told otherwise; HTTP/1.0 ends it unless asked to keep it.
+  if (close) return true;
+  return !(request.versionMajor == 1 && request.versionMinor == 1) && !keepAlive;
+}
+
 bool qzrHTTPConnection::isNavigation(const net::HttpRequest& request) {
   if (const auto mode = request.field("Sec-Fetch-Mode")) return sys::equalsIgnoreCase(sys::trimWhitespace(*mode), "navigate");
   // An engine without fetch metadata: a page is asked for as HTML.
@@ -386,15 +424,25 @@ bool qzrHTTPConnection::isNavigation(const net::HttpRequest& request) {
   return accept && sys::asciiLower(*accept).rfind("text/html", 0) == 0;
 }
 
+std::string qzrHTTPConnection::ownPageLocation(std::string_view ownOrigin, std::string_view path, std::string_view query) {
+  // An absolute URL of this very origin: a path that begins with two slashes, or with a
+  // backslash (read as a slash by browsers), would name another host if it were sent alone.
+  // The path keeps exactly one leading slash.
+  std::size_t from = 0;
+  while (from < path.size() && (path[from] == '/' || path[from] == '\\')) ++from;
+  std::string location = std::string(ownOrigin) + "/" + std::string(path.substr(from));
+  if (!query.empty()) location += "?" + std::string(query);
+  return qzrHTTPAddSecret(location);
+}
+
 void qzrHTTPConnection::redirectToOwnPage() {
-  std::string target = requestPath_;
-  if (!requestQuery_.empty()) target += "?" + requestQuery_;
-  target = qzrHTTPAddSecret(target);
+  const std::string target = ownPageLocation(ownOrigin(), requestPath_, requestQuery_);
   qzrWebLog(kQzrLogTraffic, "HTTP Server: 302 - a page reached from a page of this server gets the secret in its URL");
   replyOwed_ = false;
   writeBytes(net::httpResponseHead(302, 1, 0,
                                    {{"Location", target},
                                     {"Content-Length", "0"},
+                                    {"Connection", closeAfterReply_ ? "close" : "Keep-Alive"},
                                     {"Cache-Control", "no-store"},
                                     {"Referrer-Policy", std::string(kQzrHttpReferrerPolicy)}}),
              kQzrHttpReplyTag);
@@ -403,6 +451,14 @@ void qzrHTTPConnection::redirectToOwnPage() {
 void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   answering_ = true;
   request_ = std::move(request);
+  if (request_.target.empty() || request_.target[0] != '/') {
+    // Only a path is asked of this server: an absolute URL, a host and port, or "*" are
+    // requests meant for a proxy or another server.
+    qzrWebLog(kQzrLogErrors, "HTTP Server: Error 400 - a request target that is no path");
+    refuseAndClose(400);
+    return;
+  }
+  if (wantsClose(request_)) closeAfterReply_ = true;
   const std::size_t question = request_.target.find('?');
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);

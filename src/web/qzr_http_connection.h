@@ -171,6 +171,12 @@ public:
   // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
   // an "Accept" that begins with "text/html").
   static bool isNavigation(const net::HttpRequest& request);
+  // Whether the connection ends after this request's reply: "Connection: close", or an
+  // HTTP/1.0 request that does not ask for "keep-alive".
+  static bool wantsClose(const net::HttpRequest& request);
+  // The "Location" of that 302: the server's own origin, the request's path with exactly one
+  // leading "/" (a run of slashes and backslashes becomes one), its query and the secret.
+  static std::string ownPageLocation(std::string_view ownOrigin, std::string_view path, std::string_view query);
   // "http://127.0.0.1:<the port this connection was accepted on>".
   std::string ownOrigin() const;
 
@@ -227,6 +233,7 @@ private:
   // the deadline before it); the reason goes to the log.
   void armDeadline(double seconds, std::string_view reason);
   void cancelDeadline();
+  void startDeadlineTimer(double seconds);
   // A request passed the checks: the connection takes a kept slot (or closes after this
   // reply when every slot is busy).
   void becomeVerified();
@@ -278,6 +285,10 @@ private:
   bool lingering_ = false;        // the last reply is out; the connection waits for the close
   std::size_t lingerBytes_ = 0;   // bytes dropped since the refusal
   std::shared_ptr<sys::Timer> deadline_;  // on the connection queue
+  bool deadlineArmed_ = false;             // the connection has a deadline
+  double deadlineAt_ = 0;                  // when it ends the connection (sys::Clock)
+  double deadlineTimerAt_ = 0;             // when deadline_ fires
+  std::string_view deadlineReason_;        // a literal
   std::atomic<qzrHTTPConnectionPhase> phase_{qzrHTTPConnectionPhase::Pending};
   std::atomic<bool> evicting_{false};
   std::atomic<bool> receivedBytes_{false};

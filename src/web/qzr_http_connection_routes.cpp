@@ -239,20 +239,27 @@ void qzrHTTPConnection::webFileRoute(const std::string& requestPath, int64_t htt
     reply({200, method, std::nullopt, std::nullopt, flags, std::nullopt});
     return;
   }
-  qzrWebLog(kQzrLogTraffic, "filedownload?" + path);
+  if (qzrWebLogOn(kQzrLogTraffic)) qzrWebLog(kQzrLogTraffic, "filedownload?" + path);
   auto self = std::static_pointer_cast<qzrHTTPConnection>(shared_from_this());
+  auto complete = [self, method](std::optional<double> date, std::optional<std::string> data, const std::string& mime,
+                                 int64_t loadedFlags) {
+    self->replyWithLoadedFile(method, date, std::move(data), mime, loadedFlags);
+  };
+  // A stored file needs no server: it is served without first asking the main thread for
+  // the server's address (a page's many files each paid that trip).
+  const std::string stored = qzrHttpfilepath(path.back() == '/' ? path + "index.htm" : path) + ".d";
+  if (sys::exists(stored) && !sys::isDirectory(stored)) {
+    qzrhttpfiledownload(path, "", 0, flags, std::move(complete));
+    return;
+  }
   const bool accountOpening = nTranseType_ == kQzrHttpTransferKH;
   // The server list lives on the main thread: the address is read there.
-  sys::MainLoop::shared().post([self, path, flags, method, accountOpening] {
+  sys::MainLoop::shared().post([path, flags, accountOpening, complete = std::move(complete)]() mutable {
     auto list = QZRServerListDeal::getShareClass();
     std::string host = accountOpening ? list->GetKHAddress() : list->GetZXAddress();
     int port = accountOpening ? list->GetKHPort() : list->GetZXPort();
     if (host.empty()) host = qzrHttpDefaultDownloadHost();
     if (port < 1) port = kQzrHttpDefaultDownloadPort;
-    qzrhttpfiledownload(path, host, port, flags,
-                        [self, method](std::optional<double> date, std::optional<std::string> data,
-                                       const std::string& mime, int64_t loadedFlags) {
-                          self->replyWithLoadedFile(method, date, std::move(data), mime, loadedFlags);
-                        });
+    qzrhttpfiledownload(path, host, port, flags, std::move(complete));
   });
 }

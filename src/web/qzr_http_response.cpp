@@ -104,7 +104,7 @@ std::string qzrHTTPResponseData(const qzrHTTPReply& reply,
   }
   std::vector<std::pair<std::string, std::string>> fields;
   fields.emplace_back("Content-Length", fmt::format("{}", body ? body->size() : 0));
-  fields.emplace_back("Connection", "Keep-Alive");
+  fields.emplace_back("Connection", reply.keepAlive ? "Keep-Alive" : "close");
   if (status == 200) {
     if (reply.flags & (kQzrHttpFlagAnalysis | kQzrHttpFlagGzip)) {
       if (reply.flags & kQzrHttpFlagGzip) fields.emplace_back("Content-Encoding", "gzip");

@@ -32,6 +32,7 @@ struct qzrHTTPReply {
   std::optional<std::string> body;    // nothing is not the same as empty
   int64_t flags = 0;
   std::optional<std::string> contentType;
+  bool keepAlive = true;  // "Connection: Keep-Alive", else "close" (the connection ends after it)
 };
 
 // The Digest realm of a 401 reply: the configuration's "qzrHttpRealm", else "qzr-mobile".

@@ -507,4 +507,39 @@ TEST(AppCommandLine, AFailingWalkStepStopsTheRunWithItsLine) {
   EXPECT_NE(missing.output().find("cannot read the walk"), std::string::npos) << missing.output();
 }
 
+// A walk ended by SIGTERM while a web page shows ends as a plain headless run does: after the
+// step under way, with the step's line, and with the web engine and its temporary folder gone.
+// Its "wait web" straight after the side panel opens sees the panel's page, which loads only
+// once it is drawn, as a person would.
+TEST(AppWalkRun, ASignalEndsAWalkCleanly) {
+  sim::Simulator simulator;
+  ASSERT_TRUE(simulator.startAllRoles());
+  const ScratchHome scratch;
+  const std::string& home = scratch;
+  ASSERT_TRUE(apptest::writeConfigurationFor(home, apptest::simulatorPorts(simulator)));
+  const std::string file = home + "/panel.walk";
+  {
+    std::ofstream out(file);
+    out << "wait root 30\nwait text \"免责条款\"\nalert 0\ndrag 20,548 280,548\nwait web 30\npause 300\n";
+  }
+  const std::filesystem::path tmp = std::filesystem::path(home) / "Library/WebEngine/tmp";
+  auto runFolders = [&] {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp, ec))
+      if (entry.path().filename().string().starts_with("run-")) ++count;
+    return count;
+  };
+  RunningClient client({"--headless", "--device", "phone", "--home", home, "--walk", file, "--out", home + "/out"});
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(client.waitForOutput("panel.walk:6: pause", kWalkBound)) << client.output();
+  EXPECT_EQ(runFolders(), 1) << "the engine runs for the panel's page";
+  const auto sent = std::chrono::steady_clock::now();
+  client.signal(SIGTERM);
+  EXPECT_EQ(client.finish(kExitBound, "SIGTERM"), 1) << client.output();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 5.0);
+  EXPECT_NE(client.output().find("panel.walk:6: pause: stopped by SIGTERM"), std::string::npos) << client.output();
+  EXPECT_EQ(runFolders(), 0) << "the engine's temporary folder is left";
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/home.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_reset.h"
@@ -422,6 +423,9 @@ private:
     sys::MainLoop::shared().pumpUntilQuiet();
     simulator_.stop();
     resetProcessState();
+    // The web engine keeps its caches in this home: it ends before the home goes, so none of
+    // its processes writes into a folder that is gone.
+    ui::WebKitWebEngine::endProcess();
     sys::Home::setRoot({});
     std::error_code ignored;
     fs::remove_all(home_, ignored);

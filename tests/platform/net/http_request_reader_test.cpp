@@ -70,18 +70,44 @@ const std::vector<Case>& cases() {
       {"a bare LF ending the header", "GET / HTTP/1.1\r\nHost: h\r\n\n", {{}, E::BadRequest}},
       {"a bare LF in the second request", kGet + "GET / HTTP/1.1\nHost: h\r\n\r\n", {{"GET /pub/a.htm?x=1|"}, E::BadRequest}},
       {"a short version", "GET / 4\r\n\r\n\x03P\xea\xea\rc\n", {{}, E::BadRequest}},
-      // The parser waits for more after it (the connection's deadline ends it), however cut.
       {"a bare LF in a chunk line",
        "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\xf0\n\r\n",
-       {}},
+       {{}, E::BadRequest}},
       {"a body past its cap", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 65\r\n\r\n", {{}, E::BodyTooLarge}},
       {"a header past its cap", "GET / HTTP/1.1\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
   };
   return table;
 }
 
-TEST(HttpRequestReader, EveryCutGivesWhatTheWholeGives) {
-  for (const Case& c : cases()) {
+// Chunked bodies, decoded as they come: sizes, extensions, trailers and their faults.
+const std::vector<Case>& chunkCases() {
+  using E = net::HttpReadError;
+  static const std::string head = "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+  static const std::vector<Case> table = {
+      {"upper-case sizes, an extension after blanks, a trailer",
+       head + "A\r\n0123456789\r\n1 ;a=\"b\"\r\nx\r\n0\r\nX-T: 1\r\n\r\n" + kGet,
+       {{"POST /c|0123456789x", "GET /pub/a.htm?x=1|"}}},
+      {"an empty body", head + "0\r\n\r\n", {{"POST /c|"}}},
+      {"leading zeros", head + "0003\r\nabc\r\n0\r\n\r\n", {{"POST /c|abc"}}},
+      {"data longer than its size", head + "2\r\nabc\r\n0\r\n\r\n", {{}, E::BadRequest}},
+      {"no size", head + ";x\r\nab\r\n0\r\n\r\n", {{}, E::BadRequest}},
+      {"a size that is no number", head + "g\r\n", {{}, E::BadRequest}},
+      {"a trailer without a colon", head + "0\r\nX-T\r\n\r\n", {{}, E::BadRequest}},
+      {"chunks past the body cap", head + "40\r\n" + std::string(64, 'a') + "\r\n1\r\n", {{}, E::BodyTooLarge}},
+      {"a size past every cap", head + "FFFFFFFFFFFFFFFFFFFF\r\n", {{}, E::BodyTooLarge}},
+      {"a size line past its bound", head + "1;" + std::string(5000, 'x'), {{}, E::BadRequest}},
+      {"a trailer past the header cap", head + "0\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
+      {"framing past its bound", head + [] {
+         std::string chunks;
+         for (int i = 0; i < 8; ++i) chunks += "1;" + std::string(100, 'x') + "\r\na\r\n";
+         return chunks;
+       }(), {{}, E::BodyTooLarge}},
+  };
+  return table;
+}
+
+void expectEveryCutGivesWhatTheWholeGives(const std::vector<Case>& table) {
+  for (const Case& c : table) {
     SCOPED_TRACE(c.name);
     const Outcome whole = readInPieces(c.bytes, {});
     EXPECT_EQ(whole, c.expected);
@@ -93,6 +119,10 @@ TEST(HttpRequestReader, EveryCutGivesWhatTheWholeGives) {
     EXPECT_EQ(readInPieces(c.bytes, everyByte), whole) << "a byte at a time";
   }
 }
+
+TEST(HttpRequestReader, EveryCutGivesWhatTheWholeGives) { expectEveryCutGivesWhatTheWholeGives(cases()); }
+
+TEST(HttpRequestReader, ChunkedBodiesReadTheSameHoweverCut) { expectEveryCutGivesWhatTheWholeGives(chunkCases()); }
 
 TEST(HttpRequestReader, AnErrorStaysAndNothingMoreIsKept) {
   net::HttpRequestReader reader(kLimits);

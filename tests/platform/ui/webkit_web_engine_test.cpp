@@ -578,6 +578,103 @@ TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOf
   ::close(listener);
 }
 
+// WebKit's web processes of an engine's group, with their state ('T': stopped).
+std::map<pid_t, char> webProcessesOfGroup(pid_t group) {
+  std::map<pid_t, char> found;
+  for (pid_t pid : liveProcessesOfGroup(group)) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) continue;
+    if (line.compare(open + 1, 15, "WebKitWebProces") == 0) found[pid] = line[close + 2];
+  }
+  return found;
+}
+
+TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoadWorks) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the page loops in a script
+    std::string line;
+  };
+  const Case cases[] = {{"killed", SIGKILL, WebView::pageEndedText()},
+                        {"stopped", SIGSTOP, WebView::pageHungText()},
+                        {"looping", 0, WebView::pageHungText()}};
+  // The engine starts with the shorter limit.
+  WebKitWebEngine::setAnswerDeadline(3);
+  WebKitWebEngine::endProcess();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, "<html><head><title>one</title></head><body style='background:#00ff00'>one</body></html>");
+    const pid_t engine = WebKitWebEngine::processId();
+    ASSERT_GT(engine, 0);
+    if (c.signal) {
+      const auto pages = webProcessesOfGroup(engine);
+      ASSERT_FALSE(pages.empty());
+      for (const auto& [pid, state] : pages) ::kill(pid, c.signal);
+    } else {
+      web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+    }
+    // The page says it cannot be shown, within the limit and a little; the engine runs on.
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->engine()->unavailableReason().empty(); }, 20));
+    gfx::RecordingContext failed;
+    web->drawRect(failed, web->bounds());
+    EXPECT_EQ(failed.texts(), std::vector<std::string>{c.line});
+    EXPECT_EQ(WebKitWebEngine::processId(), engine);
+    EXPECT_FALSE(web->engine()->hasEnded());
+    // The next load gets a web process of its own and is drawn.
+    show(*web, "<html><head><title>two</title></head><body>two</body></html>");
+    EXPECT_EQ(web->title(), "two");
+    EXPECT_TRUE(waitFor(*web, "6*7", "42"));
+    EXPECT_TRUE(web->engine()->unavailableReason().empty());
+    EXPECT_EQ(WebKitWebEngine::processId(), engine);
+    // No stopped web process stays behind.
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil(
+        [&] {
+          for (const auto& [pid, state] : webProcessesOfGroup(engine))
+            if (state == 'T' || state == 't') return false;
+          return true;
+        },
+        10));
+    web->removeFromSuperview();
+  }
+  WebKitWebEngine::setAnswerDeadline(0);
+  WebKitWebEngine::endProcess();
+}
+
+// What the engine keeps under the home (its HOME, caches, temporary folders) is the user's
+// alone at every level, also what an older run left open to others.
+TEST_F(WebKitEngineTest, TheEnginesFilesAreTheUsersAlone) {
+  WebKitWebEngine::endProcess();
+  const fs::path engineFolder = runHome() / "Library/WebEngine";
+  const fs::path old = engineFolder / "home/.cache/left-open";
+  fs::create_directories(old);
+  std::ofstream(old / "file") << "x";
+  ::chmod(old.c_str(), 0755);
+  ::chmod((old / "file").c_str(), 0644);
+  ::chmod((engineFolder / "home/.cache").c_str(), 0755);
+  auto web = makeView();
+  show(*web, "<html><head><style>body{background:linear-gradient(#fff,#00f)}</style></head><body>x</body></html>");
+  ASSERT_NE(dynamic_cast<WebKitWebEngine*>(web->engine())->snapshot(), nullptr);
+  std::vector<std::string> open;
+  auto check = [&](const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    if ((st.st_mode & 077) != 0) open.push_back(path.string());
+  };
+  check(engineFolder);
+  std::size_t seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(engineFolder, fs::directory_options::skip_permission_denied)) {
+    check(entry.path());
+    ++seen;
+  }
+  EXPECT_GT(seen, 5u);
+  EXPECT_TRUE(open.empty()) << open.size() << " open to others, first " << open.front();
+  web->removeFromSuperview();
+}
+
 TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndReplacedOnTheNextPage) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -427,6 +428,46 @@ TEST_F(TrendDrawTest, PriceAndPercentLabelsRatiosAndBackdrops) {
       if (op.state.fillColor == gfx::Color::grey(1, 0.5)) ++white;
     }
     EXPECT_EQ(white, c.backdrops);
+  }
+}
+
+// A day that ends at its high or its low ends its line in a right-hand corner, where the
+// corner percentage stands: the figure sits on an opaque patch of the chart's background that
+// covers the line's last stroke at the edge, on both devices.
+TEST_F(TrendDrawTest, CornerPercentagesStandClearOfALineEndingInTheirCorner) {
+  struct Case {
+    const char* name;
+    ui::Idiom idiom;
+    uint64_t last;
+    const char* label;
+  };
+  for (const Case& c : {Case{"phone, ends at the low", ui::Idiom::Phone, 10000, "-9.09%"},
+                        Case{"phone, ends at the high", ui::Idiom::Phone, 12000, "9.09%"},
+                        Case{"tablet, ends at the low", ui::Idiom::Pad, 10000, "-9.09%"}}) {
+    SCOPED_TRACE(c.name);
+    open(c.idiom);
+    std::vector<qzrTrendValue> day;
+    for (int i = 0; i < 241; ++i) day.push_back(trendDrawPoint(i < 240 ? 11000 : c.last, 5));
+    hold(day);
+    chart().setBShowRightRatio(true);
+    const auto rec = draw();
+    const gfx::Rect t = chart().TrendDrawRect();
+    const auto& ops = rec.ops();
+    const auto label = std::find_if(ops.begin(), ops.end(), [&](const DrawOp& op) {
+      return op.kind == DrawOp::Kind::Text && op.text == c.label && op.bounds.x() > t.midX();
+    });
+    ASSERT_NE(label, ops.end());
+    const auto patch = std::find_if(std::make_reverse_iterator(label), ops.rend(),
+                                    [](const DrawOp& op) { return op.kind == DrawOp::Kind::Fill; });
+    ASSERT_NE(patch, ops.rend());
+    EXPECT_DOUBLE_EQ(patch->state.fillColor.a * patch->state.alpha, 1.0) << "the patch hides what lies under it";
+    EXPECT_TRUE(patch->bounds.contains(label->bounds)) << "the patch holds the figure";
+    // The line's last stroke runs down (or up) the right edge, half a line width either side.
+    const std::vector<gfx::Point> line = trendLine(rec, qzrThemeColor::qzrThemeHQBalanceColor());
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.back().x, t.maxX(), 0.01);
+    EXPECT_GE(patch->bounds.maxX(), t.maxX() + 1) << "the patch reaches over the line at the edge";
+    EXPECT_LT(label->bounds.maxX(), t.maxX() - 1) << "the figure keeps clear of the edge";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "chart_test_util.h"
 #include "core/qzr_utility.h"
+#include "platform/gfx/color.h"
 
 namespace charttest {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(TechSetting, DefaultColours) {
     return gfx::Color::rgb255(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));
   };
   std::vector<gfx::Color> lines;
-  for (uint32_t v : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x0000FFu, 0xFF8400u, 0x00E600u}) lines.push_back(hex(v));
+  for (uint32_t v : {0xFFFFFFu, 0xFFFF00u, 0xFF00FFu, 0x00FF00u, 0x5A96FFu, 0xFF8400u, 0x00E600u}) lines.push_back(hex(v));
   EXPECT_EQ(s.ayParamColors(), lines);
   const std::pair<const char*, std::pair<gfx::Color, uint32_t>> table[] = {
       {"up", {s.upColor(), 0xFF4040}},           {"down", {s.downColor(), 0x00BB33}},
@@ -192,6 +193,19 @@ TEST_F(TechSetting, ParamColours) {
   EXPECT_EQ(s.getparamcolor(1), gfx::Color::fromHex(0xFFFF00));
   EXPECT_EQ(s.getparamcolor(-1), gfx::Color::white());
   EXPECT_EQ(s.getparamcolor(7), gfx::Color::white());
+}
+
+// Each line's legend text ("MA120=6.29") is drawn in the line's colour on the chart: it reads on
+// the chart's own background and on the darker one the application sets at start-up.
+TEST_F(TechSetting, LineColoursReadOnTheChartBackgrounds) {
+  auto& s = qzrTechSetting::getInstance();
+  const gfx::Color backgrounds[] = {s.backgroundColor(), gfx::Color::fromHex(0x202020)};
+  for (const gfx::Color& background : backgrounds) {
+    for (std::size_t k = 0; k < s.ayParamColors().size(); ++k) {
+      EXPECT_GE(gfx::contrastRatio(s.ayParamColors()[k], background), 4.5)
+          << "line " << k << " on #" << std::hex << background.toRGB();
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "control_recorder.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls_fixture.h"
 #include "core/qzr_systerm_config.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/gfx/image.h"
+#include "platform/ui/renderer.h"
 
 namespace {
 
@@ -110,6 +115,36 @@ TEST_F(DroplistTest, LayoutLeavesRoomForTheDropButton) {
     EXPECT_EQ(text->frame(), c.text);
     EXPECT_EQ(l->dropbtn()->isHidden(), !c.drop);
     if (c.drop) { EXPECT_EQ(l->dropbtn()->frame(), *c.drop); }
+  }
+}
+
+// Drawn on a dark page, a closed combo's top and bottom edges are one even line from the
+// field's start to the arrow's end: no dark notch where field and drop button meet.
+TEST_F(DroplistTest, EdgesRunEvenWhereFieldAndDropButtonMeet) {
+  gfx::ScopedFontMetrics realFonts(nullptr);
+  for (const char* property : {"type=listedit|rect=20,20,200,30", "type=listedit|cornerradius=5|rect=20,20,200,30",
+                               "rect=20,20,200,30"}) {
+    SCOPED_TRACE(property);
+    auto window = makeKeyWindow();
+    window->setBackgroundColor(gfx::Color::rgb255(32, 32, 32));
+    auto combo = list(property);
+    window->addSubview(combo);
+    auto shot = ui::Renderer::renderWindow(*window);
+    ASSERT_NE(shot, nullptr);
+    auto png = shot->pngBytes();
+    ASSERT_TRUE(png);
+    auto image = gfx::Image::fromPngBytes(*png, 2);
+    ASSERT_NE(image, nullptr);
+    // Pixels (two per point) of the rows just inside the top and bottom edges, from past the
+    // left corner to before the right one.
+    for (const int y : {2 * 20, 2 * 20 + 1, 2 * 50 - 2, 2 * 50 - 1}) {
+      const gfx::Color reference = image->pixel(2 * 60, y);
+      for (int x = 2 * 30; x < 2 * 212; ++x) {
+        const gfx::Color c = image->pixel(x, y);
+        ASSERT_LT(std::abs(c.r - reference.r) + std::abs(c.g - reference.g) + std::abs(c.b - reference.b), 0.1)
+            << "pixel " << x << "," << y;
+      }
+    }
   }
 }
 

@@ -176,7 +176,9 @@ TEST_F(FormPageTest, NamesRebuildOnlyWhenTheyChange) {
   EXPECT_EQ(p->contentSize().height, 600);
 }
 
-TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshWithoutMovingLaterTables) {
+// A table that grows or shrinks moves the tables stacked under it, so they neither overlap
+// it nor leave a gap where its rows were.
+TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshAndLaterTablesMoveWithThem) {
   sys::Value first = table("layout=1", {row("QZRA", {item("qzredit", "tag=1")}), row("QZRPASS", {item("qzredit", "tag=2")})});
   first["tablelist"][1]["Show"] = "0";
   define("qzrHide", sys::Value::array({first, oneRow("", "3")}));
@@ -190,6 +192,9 @@ TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshWithoutMovingLaterTables) {
   p->OnRefreshTableView();
   EXPECT_FALSE(p->getCellWithFlag("QZRPASS")->isHidden());
   EXPECT_EQ(p->tables()[0]->frame().size.height, 88);
+  EXPECT_EQ(p->tables()[1]->frame().origin.y, 98);
+  p->SetImageHidenFlag("QZRPASS", false);
+  p->OnRefreshTableView();
   EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
 }
 
@@ -205,15 +210,18 @@ TEST_F(FormPageTest, RowsOfATableHiddenAllAtOnceComeBackWhenShownAgain) {
     p->SetImageHidenFlag("QZRB", false);
     p->OnRefreshTableView();
     EXPECT_EQ(p->tables()[0]->frame().size.height, 0);
+    EXPECT_EQ(p->tables()[1]->frame().origin.y, 5) << "the next table takes the empty one's place";
     EXPECT_TRUE(p->getCellWithFlag("QZRA")->isHidden());
     p->SetImageHidenFlag("QZRB", true);
     p->OnRefreshTableView();
     EXPECT_FALSE(p->getCellWithFlag("QZRB")->isHidden());
     EXPECT_EQ(p->getCellWithFlag("QZRB")->frame().origin.y, 0);
     EXPECT_EQ(p->tables()[0]->frame().size.height, 44);
+    EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
     p->SetImageHidenFlag("QZRA", true);
     p->OnRefreshTableView();
     EXPECT_EQ(p->tables()[0]->frame().size.height, 88);
+    EXPECT_EQ(p->tables()[1]->frame().origin.y, 98);
     EXPECT_NE(p->getViewWithTag(1), nullptr);
   }
 }

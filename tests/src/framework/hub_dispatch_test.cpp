@@ -800,7 +800,8 @@ TEST_F(HubDispatchTest, PhoneListOfABasePageOnTopIsTheBasePageSheet) {
 namespace {
 
 // The version page (5805) shows the configured copyright inside the skin's page template,
-// filled by its two marks; a style rule with a percent sign survives.
+// filled by its two marks; a style rule with a percent sign survives. Its title is the name
+// of the entry tapped, "关于我们", which a page that cannot be shown keeps.
 TEST_F(HubDispatchTest, VersionPageFillsTheSkinTemplateByItsMarks) {
   qzrSetBundleName("WKVN_iphone");
   const std::string copyright = QZRCSystermConfig::getShareClass()->strAboutCopyright();
@@ -813,7 +814,8 @@ TEST_F(HubDispatchTest, VersionPageFillsTheSkinTemplateByItsMarks) {
     auto page = pageOf("qzrWebViewController");
     ASSERT_TRUE(page);
     const std::string html = page->textOf("LoadHtmlData:");
-    EXPECT_NE(html.find("<title>版本信息</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<title>关于我们</title>"), std::string::npos) << html;
+    EXPECT_EQ(page->textOf("setTitle:"), "关于我们");
     EXPECT_NE(html.find(copyright), std::string::npos);
     EXPECT_NE(html.find("max-width: 100%;"), std::string::npos);
     EXPECT_NE(html.find(skin == 0 ? "#121418" : "#FFFFFF"), std::string::npos);

@@ -156,7 +156,7 @@ TEST_F(HubRoutingTest, FundRowsOpenTheirPages) {
       {{4015, 12713, 4035}, "qzrUIFundFHVC", T, "-2", Push, Push, kNone},
       {{4021, 12714}, "qzrUIFundZHVC", T, "-2", Push, Pop, fund},
       {{4022}, "qzrUIFundCFVC", T, "-2", Push, Pop, fund},
-      {{4024, 4039}, "QZRUIFundDTKHVC", T, "-2", Push, Pop, fund},
+      {{4024, 4039}, "QZRUIFundDTKHVC", T, "-2", Push, Pop, {500, 480}},
       {{4036}, "QZRUIFundZHSGViewController", T, "4036", Push, Pop, fund},
       {{4037}, "qzrUIFundZHSHViewController", T, "4037", Push, Pop, fund},
       {{4040, 4041}, "qzrUIFundZHSGSearchViewController", T, "-2", Push, Pop, fund},

@@ -377,6 +377,13 @@ protected:
   }
 };
 
+TEST_F(FunctionListTest, LoadingThePageWritesNothingToStandardError) {
+  testing::internal::CaptureStderr();
+  open("viewmenu");
+  open("");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(FunctionListTest, ShowsTheTradeGridListOrNothingWithoutProfile) {
   auto page = open("viewmenu");
   ASSERT_TRUE(page->pMenuView());

@@ -29,6 +29,33 @@ using fundtest::ExchangeTest;
 using fundtest::Strings;
 using qzrtest::AnswerFields;
 
+// The amount field ends where the code field above it ends: on a tablet it takes the room of
+// the hidden 委托, also after the form is built again (the purchase hides its net-value row).
+TEST_F(ExchangeTest, TheAmountFieldSpansItsRowWhereTheOrderButtonIsHidden) {
+  for (bool pad : {false, true}) {
+    for (int64_t id : {4004, 4005}) {
+      SCOPED_TRACE(testing::Message() << (pad ? "tablet " : "phone ") << id);
+      usePad(pad);
+      auto page = openPage<qzrUIFundCNTradeVC>(id, "161725");
+      ASSERT_TRUE(page);
+      auto form = page->pFundTradeCN();
+      ASSERT_TRUE(form);
+      auto table = form->qzrTradeTable();
+      auto amount = table->getViewWithTag(kFundCNAmount);
+      auto code = table->getViewWithTag(kFundCNCode);
+      auto button = table->getViewWithTag(kFundCNOkLower);
+      ASSERT_TRUE(amount && code && button);
+      EXPECT_EQ(button->isHidden(), pad);
+      if (pad) {
+        EXPECT_DOUBLE_EQ(amount->frame().maxX(), code->frame().maxX());
+      } else {
+        EXPECT_LT(amount->frame().maxX(), button->frame().minX()) << "beside the shown button";
+      }
+      fundtest::closeFundPage(*page, pad);
+    }
+  }
+}
+
 TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");

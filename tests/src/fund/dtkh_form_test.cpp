@@ -1,8 +1,8 @@
 // The fixed-investment plan page and form against a fake trading link: the hub's 4024 and
 // 4039 (a new page each time, the plan dictionary of the wParam), the defaults on the
 // virtual clock, the cycle change, the fund answer with and without a prefill, the usable
-// money, the checks and the confirmation, the tool bar's tag kept from the hub, and the
-// fields of 616, 551 and 615.
+// money, the checks and the confirmation from the send the customer taps (the order row's
+// 确定 on the phone, the tablet tool bar's), and the fields of 616, 551 and 615.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "exchange_fixture.h"
 #include "framework/qzr_base_view_controller.h"
@@ -25,7 +27,9 @@
 #include "platform/sys/value_text.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/scroll_view.h"
 
 namespace {
 
@@ -100,6 +104,37 @@ protected:
     auto pages = shownPagesOf<QZRUIFundDTKHVC>();
     return pages.empty() ? nullptr : pages.back();
   }
+  // The shown 确定 of the plan page that a tap reaches: in the form or on its tool bar.
+  static ui::Button* sendOnScreen(qzrUIFundDTKHView& form) {
+    std::vector<ui::Button*> buttons;
+    collectButtons(form, buttons);
+    for (auto* b : buttons) {
+      if (b->currentTitle() != "确定" || !b->isEnabled()) continue;
+      scrollIntoSight(*b);
+      if (ui::EventInjector::viewTakesTap(*b)) return b;
+    }
+    return nullptr;
+  }
+  // The tag of a tapped button: its form button's tag code (the title sits on an inner
+  // button), else its own tag.
+  static int64_t tagOf(ui::View& button) {
+    for (ui::View* v = &button; v; v = v->superview())
+      if (auto* form = dynamic_cast<qzrUIButton*>(v)) return qzrFundBaseTradeView::FundTagOf(*form);
+    return button.tag();
+  }
+  // Scrolls the scroll views around the view so that it is in sight, as a customer scrolls
+  // the form down to its last row.
+  static void scrollIntoSight(ui::View& view) {
+    for (ui::View* v = view.superview(); v; v = v->superview())
+      if (auto* scroll = dynamic_cast<ui::ScrollView*>(v))
+        scroll->scrollRectToVisible(view.convertRectTo(view.bounds(), scroll), false);
+    sys::MainLoop::shared().drain();
+  }
+  static void collectButtons(ui::View& root, std::vector<ui::Button*>& out) {
+    if (root.isHidden()) return;
+    if (auto* b = dynamic_cast<ui::Button*>(&root)) out.push_back(b);
+    for (const auto& child : root.subviews()) collectButtons(*child, out);
+  }
   static std::string comboText(qzrUIFundDTKHView& form, int64_t tag) {
     return form.qzrTradeTable()->getComBoxText(tag);
   }
@@ -109,6 +144,32 @@ protected:
 };
 
 // ---- the hub
+
+// The tablet's plan pop-over holds the whole form: its last row (投资金额) ends inside the
+// pop-over, not cut by its lower edge, for a new and a changed plan.
+TEST_F(PlanTest, TheTabletPopoverHoldsEveryRowOfTheForm) {
+  usePad(true);
+  for (int64_t id : {4024, 4039}) {
+    SCOPED_TRACE(id);
+    auto page = openPlan(id, plan({{"qzrJJDM", "000001"}}));
+    ASSERT_TRUE(page);
+    auto form = page->pFundTradeDTKH();
+    ASSERT_TRUE(form);
+    window_->layoutNow();
+    const auto table = form->qzrTradeTable();
+    double lowest = 0;
+    for (const auto& part : table->tables()) {
+      for (const auto& row : part->getAyCells()) {
+        if (!row->isHidden()) lowest = std::max(lowest, row->convertRectTo(row->bounds(), page->view().get()).maxY());
+      }
+    }
+    const double popover = popoverSize(*page).height;
+    EXPECT_GT(lowest, 0);
+    EXPECT_LE(lowest, popover) << "the last row ends inside the pop-over";
+    EXPECT_LE(popover, ui::Device::current().screenBounds().size.height - 2 * 64) << "and it still fits the screen";
+    fundtest::closeFundPage(*page, true);
+  }
+}
 
 TEST_F(PlanTest, HubOpensANewPlanPageWithTheDictionary) {
   for (bool pad : {false, true}) {
@@ -132,7 +193,7 @@ TEST_F(PlanTest, HubOpensANewPlanPageWithTheDictionary) {
       EXPECT_EQ(link_->last("616")->field("FUNDCODE"), "000001");
       if (pad) {
         EXPECT_EQ(shownOf(*page), hubtest::Shown::Popover);
-        EXPECT_EQ(popoverSize(*page), gfx::Size(500, 400));
+        EXPECT_EQ(popoverSize(*page), gfx::Size(500, 480));
         EXPECT_DOUBLE_EQ(form->qzrTradeTable()->frame().size.width, form->frame().size.width * 0.6);
       } else {
         EXPECT_EQ(shownOf(*page), hubtest::Shown::Pushed);
@@ -290,44 +351,59 @@ TEST_F(PlanTest, UsableMoneyFromTheRenminbiRow) {
 
 // ---- checks and sending
 
-TEST_F(PlanTest, ChecksConfirmationAndTheToolBarTag) {
-  std::vector<int64_t> hub;
-  qzrPageHub::setOnMsg([&](int64_t id, const sys::Param&, const sys::Param&) { hub.push_back(id); return true; });
-  auto page = openPlan(4024, plan({{"qzrJJDM", "000001"}}));
-  ASSERT_TRUE(page);
-  auto form = page->pFundTradeDTKH();
-  link_->answerNow(*link_->last("616"), fundAnswer("000001"));
-  auto tool = std::make_shared<ui::Button>();
-  tool->setTag(6801);
-  const struct {
-    const char* amount;
-    const char* message;
-  } amounts[] = {
-      {"", "金额输入不正确，请重新输入!"},     {"0.009", "金额输入不正确，请重新输入!"},
-      {"abc", "金额输入不正确，请重新输入!"},  {"-5", "金额输入不正确，请重新输入!"},
-      {"0.01", nullptr},                       {"1000", nullptr},
-  };
-  for (const auto& a : amounts) {
-    SCOPED_TRACE(a.amount);
-    setAmount(*form, a.amount);
-    EXPECT_TRUE(page->OnToolbarMenuClick(tool.get()));
-    if (a.message) {
-      EXPECT_EQ(shownMessage(), a.message);
-    } else {
-      EXPECT_EQ(shownMessageTitle(), "基金定投");
-      EXPECT_EQ(shownMessage(), std::string("基金代码:000001\r\n基金公司:青岚基金\r\n基金名称:青岚成长\r\n扣款周期:每月\r\n"
-                                            "扣款日期:1\r\n开始日期:20260310\r\n结束日期:20260311\r\n定投金额:") +
-                                    a.amount + "\r\n 确认定投？");
+TEST_F(PlanTest, TheSendOnTheScreenChecksAndConfirms) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    std::vector<int64_t> hub;
+    qzrPageHub::setOnMsg([&](int64_t id, const sys::Param&, const sys::Param&) {
+      hub.push_back(id);
+      return true;
+    });
+    auto page = openPlan(4024, plan({{"qzrJJDM", "000001"}}));
+    ASSERT_TRUE(page);
+    auto form = page->pFundTradeDTKH();
+    link_->answerNow(*link_->last("616"), fundAnswer("000001"));
+    // The send the customer sees: the order row's 确定 on the phone; on the tablet the tool
+    // bar's, which replaces the row.
+    ui::Button* send = sendOnScreen(*form);
+    ASSERT_TRUE(send) << "no 确定 the customer can tap";
+    EXPECT_EQ(tagOf(*send), pad ? 6801 : kFundDTOk);
+    const struct {
+      const char* amount;
+      const char* message;
+    } amounts[] = {
+        {"", "金额输入不正确，请重新输入!"},     {"0.009", "金额输入不正确，请重新输入!"},
+        {"abc", "金额输入不正确，请重新输入!"},  {"-5", "金额输入不正确，请重新输入!"},
+        {"0.01", nullptr},                       {"1000", nullptr},
+    };
+    for (const auto& a : amounts) {
+      SCOPED_TRACE(a.amount);
+      setAmount(*form, a.amount);
+      ASSERT_TRUE(ui::EventInjector::tapView(*send));
+      sys::MainLoop::shared().drain();
+      if (a.message) {
+        EXPECT_EQ(shownMessage(), a.message);
+      } else {
+        EXPECT_EQ(shownMessageTitle(), "基金定投");
+        EXPECT_EQ(shownMessage(), std::string("基金代码:000001\r\n基金公司:青岚基金\r\n基金名称:青岚成长\r\n扣款周期:每月\r\n"
+                                              "扣款日期:1\r\n开始日期:20260310\r\n结束日期:20260311\r\n定投金额:") +
+                                      a.amount + "\r\n 确认定投？");
+      }
+      // A refusal has OK only; the confirmation is cancelled.
+      answerMessage(a.message ? 0 : 1);
     }
-    answerMessage(1);
+    // The short code is refused before the amount.
+    form->qzrTradeTable()->setEditorText("00001", std::nullopt, kFundDTCode, false);
+    ASSERT_TRUE(ui::EventInjector::tapView(*send));
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(shownMessage(), "基金代码输入不正确，请重新输入!");
+    answerMessage(0);
+    EXPECT_EQ(link_->count("551"), 0u) << "nothing is sent without the confirmation's 定投";
+    EXPECT_TRUE(hub.empty()) << "the send never reaches the hub";
+    qzrPageHub::setOnMsg({});
+    fundtest::closeFundPage(*page, pad);
   }
-  EXPECT_TRUE(hub.empty()) << "tag 6801 never reaches the hub";
-  // The short code is refused before the amount.
-  form->qzrTradeTable()->setEditorText("00001", std::nullopt, kFundDTCode, false);
-  EXPECT_TRUE(page->OnToolbarMenuClick(tool.get()));
-  EXPECT_EQ(shownMessage(), "基金代码输入不正确，请重新输入!");
-  answerMessage(0);
-  EXPECT_TRUE(hub.empty());
 }
 
 TEST_F(PlanTest, FieldsOfTheFundRequestAndThePlan) {
@@ -399,7 +475,6 @@ TEST_F(PlanTest, PicturesOfANewPlanAndAChange) {
     for (int64_t id : {4024, 4039}) {
       SCOPED_TRACE(id);
       usePad(pad);
-      QZRCSystermConfig::getShareClass()->setBShowbottomTool(true);
       const sys::Value dict = id == 4024 ? plan({{"qzrJJDM", "000001"}})
                                          : plan({{"qzrJJDM", "000001"},
                                                  {"qzrKKZQ", "3"},
@@ -418,7 +493,8 @@ TEST_F(PlanTest, PicturesOfANewPlanAndAChange) {
       sys::MainLoop::shared().drain();
       auto form = page->pFundTradeDTKH();
       EXPECT_EQ(labelOf(*form, kFundDTUsable), "98800.00");
-      EXPECT_TRUE(page->toolBar()) << "the bottom tool bar shows when configured";
+      EXPECT_FALSE(page->toolBar()) << "the shipped configuration shows no bottom tool bar";
+      EXPECT_TRUE(sendOnScreen(*form)) << "the send shows on the screen";
       auto ctx = ui::Renderer::renderScreen();
       ASSERT_TRUE(ctx);
       if (dir)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_title_view.h"
@@ -207,6 +209,36 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
     } else {
       EXPECT_FALSE(form->pTradeToolBar());
       EXPECT_EQ(table->frame(), form->bounds());
+    }
+  }
+}
+
+// Where the tablet's tool bar confirms, the form's own order row is hidden: the price ladder
+// (买一 to 买五) closes up under the form at the spacing the other tables keep, leaving no gap
+// where the row was; on a phone the row stays between them.
+TEST_F(MarginTest, FormTablesCloseUpOverTheHiddenOrderRow) {
+  for (const bool pad : {false, true}) {
+    for (const int64_t id : {3922, 3923, 3924}) {
+      SCOPED_TRACE(testing::Message() << (pad ? "tablet " : "phone ") << id);
+      usePad(pad);
+      auto page = open(id, "600000");
+      ASSERT_TRUE(page);
+      auto form = page->pRZRQBuySell();
+      ASSERT_TRUE(form);
+      const auto& tables = form->qzrTradeView()->tables();
+      std::vector<gfx::Rect> shown;
+      for (const auto& table : tables)
+        if (table->frame().size.height > 0) shown.push_back(table->frame());
+      ASSERT_EQ(shown.size(), pad ? 2u : 3u) << "the order row's table is empty on a tablet only";
+      const double spacing = shown.front().minY();
+      for (std::size_t k = 1; k < shown.size(); ++k) EXPECT_DOUBLE_EQ(shown[k].minY() - shown[k - 1].maxY(), spacing) << k;
+      // The ladder's first buying row (买一, after 涨停 and 卖五 to 卖一) is in sight above the
+      // tablet's tool bar.
+      if (pad) {
+        const auto& ladder = tables.back()->getAyCells();
+        ASSERT_GE(ladder.size(), 7u);
+        EXPECT_LE(shown.back().minY() + ladder[6]->frame().maxY(), form->qzrTradeView()->frame().size.height);
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_quote_text.h"
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
@@ -28,6 +29,7 @@
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_quote_panels.h"
+#include "sim/engine/sim_trend.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
@@ -247,6 +249,41 @@ TEST_P(DataPanelsSimTest, IndexTickerShowsTheSimulatorsIndices) {
   ASSERT_TRUE(pumpUntil([&] { return view->cell(8192)->dataLabel()->text() == later.second; }));
   settle();
   EXPECT_TRUE(std::filesystem::exists(qzrScrollIndexView::cachePath()));
+}
+
+// The ticker and the index's own price panel sit on one screen: through the whole day each
+// index's price, change and change percent in the ticker read as the panel prints them, also
+// when the price ends in half a cent (3306.975 is 3306.98 in both).
+TEST(IndexTickerFigures, MatchThePricePanelAllDay) {
+  sim::SimMarket market;
+  sim::SimRequest request;
+  request.role = sim::Role::Quotes;
+  request.action = 20401;
+  request.fields = {{"Grid", "1A0001,2A01,HSI"}};
+  const char* const codes[] = {"999999", "399001", "HSI"};
+  const auto unsigned_ = [](const std::string& text) { return text.empty() || text[0] != '+' ? text : text.substr(1); };
+  int halves = 0;
+  for (int slot = 0; slot <= 240; ++slot) {
+    market.setNow({20261214, slot});
+    std::string grid;
+    for (const auto& [key, value] : sim::simIndexTickerAnswer(request, market).fields)
+      if (key == "Grid") grid = value;
+    const auto lines = sys::split(grid, "\r\n");
+    for (std::size_t k = 0; k < std::size(codes); ++k) {
+      SCOPED_TRACE(::testing::Message() << codes[k] << " at minute " << slot);
+      const sim::SimStock* stock = sim::findSimStock(codes[k]);
+      ASSERT_TRUE(stock);
+      const TNewPriceData panel = sim::simQuoteRecord(*stock, sim::simTrendSoFar(*stock, market).minutes);
+      halves += panel.nNewPrice % 10 == 5;
+      const auto columns = sys::split(lines.at(k + 1), "|");
+      EXPECT_EQ(columns.at(1), qzrPriceString(panel.nNewPrice, 0, 2, 1000));
+      if (panel.nChange != 0) EXPECT_EQ(unsigned_(columns.at(2)), qzrPriceString(panel.nChange, 0, 2, 1000));
+      if (panel.nChangeRatio != 0) {
+        EXPECT_EQ(unsigned_(columns.at(3)), qzrPriceString(panel.nChangeRatio, 0, 2, 100) + "%");
+      }
+    }
+  }
+  EXPECT_GT(halves, 0) << "the day holds prices that end in half a cent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DataPanelsSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),

@@ -353,6 +353,27 @@ TEST_F(TradeSearchTest, CancelFlagAndColourRules) {
   QZRCSystermConfig::getShareClass()->setDefDownColor("");
 }
 
+// This market draws a gain red, a loss green and no change in the neutral colour.
+TEST_F(TradeSearchTest, HoldingsProfitColourFollowsItsSign) {
+  const gfx::Color rise = qzrThemeColor::qzrThemeHQUpColor(), fall = qzrThemeColor::qzrThemeHQDownColor(),
+                   level = qzrThemeColor::qzrThemeHQBalanceColor();
+  const struct {
+    const char* profit;
+    gfx::Color colour;
+  } cases[] = {{"8.00", rise}, {"0.01", rise}, {"-0.01", fall}, {"-12.50", fall},
+               {"0.00", level}, {"0", level},  {"-0.00", level}, {"", level}};
+  std::string grid = "代码|名称|盈亏|\r\n";
+  for (const auto& c : cases) grid += std::string("600000|浦发银行|") + c.profit + "|\r\n";
+  auto holdings = makeList(3822);
+  holdings->OnRequestData();
+  answer("117", {{"ErrorNo", "0"}, {"Grid", grid}, {"MaxCount", std::to_string(std::size(cases))}, {"YKIndex", "2"}});
+  const auto& rows = holdings->pGridView()->ayData();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(*(*rows[i])[2]->textColor, cases[i].colour) << cases[i].profit;
+  }
+}
+
 TEST_F(TradeSearchTest, RowButtons) {
   watchHub();
   auto list = makeList(3822);

@@ -489,7 +489,7 @@ TEST_F(HttpServerTest, APageOpenedFromAPageOfTheServerGetsTheSecretInItsUrl) {
     ASSERT_TRUE(response);
     if (c.redirected) {
       EXPECT_EQ(response->status, 302);
-      EXPECT_EQ(response->field("Location"), "/pub/sample/store2.htm?x=%E4%BD%A0&qzrsecret=" + qzrHTTPSecret());
+      EXPECT_EQ(response->field("Location"), own + "/pub/sample/store2.htm?x=%E4%BD%A0&qzrsecret=" + qzrHTTPSecret());
     } else {
       EXPECT_NE(response->status, 302);
       EXPECT_NE(response->status, 403);

@@ -8,6 +8,7 @@
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/qzr_systerm_config.h"
+#include "framework/qzr_stock_info.h"
 #include "platform/sys/home.h"
 #include "sim/engine/simulator.h"
 #include "support/comm/sim_quote_link.h"
@@ -91,6 +92,34 @@ TEST_F(InfoSimTest, MenuListPagesAndArticleArrive) {
   list->close();
   article->close();
   EXPECT_EQ(comm->listenerCount(), listeners);
+}
+
+// The rolling column sends each row's time inside its headline: every row, the pre-market
+// notes too, shows its clock time beside a headline without it, in the information centre
+// and on a stock's page.
+TEST_F(InfoSimTest, RollingNewsRowsEachShowTheirTime) {
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"09:35", "券商板块午前持续走强"}, {"09:31", "沪指高开 半导体板块领涨"},
+      {"09:25", "集合竞价成交额较上日放大"}, {"09:00", "盘前要点"}};
+  for (const bool onStock : {false, true}) {
+    SCOPED_TRACE(onStock ? "a stock's page" : "the information centre");
+    auto rows = std::make_shared<InfoRows>();
+    auto list = qzrInfoBase::create();
+    list->setPDelegate(rows);
+    list->hSString = "000";
+    if (onStock) {
+      auto stock = qzrStockInfo::create();
+      stock->setStockCode("600000");
+      list->setPStockInfo(stock);
+    }
+    ASSERT_TRUE(ask(*list, *rows, std::string("000")));
+    ASSERT_EQ(rows->last.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(rows->last[i]->InfoTime, expected[i].first) << i;
+      EXPECT_EQ(rows->last[i]->InfoContent, expected[i].second) << i;
+    }
+    list->close();
+  }
 }
 
 TEST_F(InfoSimTest, BrandRoadUses44151And44152) {

@@ -1,0 +1,301 @@
+// The whole client as a customer meets it, in-process against qzr-sim on the virtual clock,
+// for phone and tablet: the shipped configuration pointed at the simulator, the launch
+// through the application delegate up to the real root with the disclaimer answered, the
+// real fonts. Helpers answer boxes and alerts, take the screen back to the first tab, fill
+// in the logins the gates open (the trading or credit login, then the phone verification)
+// and tap what is on the screen.
+#pragma once
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_run.h"
+#include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_message_box.h"
+#include "platform/sys/main_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/popover_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/side_panel_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
+#include "shell/qzr_ui_sys_login_view.h"
+#include "shell/qzr_ui_sys_login_view_controller.h"
+#include "sim/engine/sim_mobile_login.h"
+#include "sim/engine/sim_request_log.h"
+#include "sim/engine/simulator.h"
+#include "sim_config.h"
+#include "support/home_fixture.h"
+#include "support/pump.h"
+#include "trade/qzr_trade_login_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+
+namespace apptest {
+
+// The simulator's ordinary and credit customers.
+inline constexpr const char* kClientStockAccount = "10880001";
+inline constexpr const char* kClientStockPassword = "111111";
+inline constexpr const char* kClientCreditAccount = "20880001";
+inline constexpr const char* kClientCreditPassword = "333333";
+inline constexpr const char* kClientMobile = "13800138000";
+
+inline bool shownOnScreen(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
+  return view.window() != nullptr && !view.window()->isHidden();
+}
+
+// The shown views of a kind under the root, in tree order.
+template <class View>
+void collectViews(ui::View& root, std::vector<View*>& out) {
+  if (root.isHidden() || root.alpha() <= 0.01) return;
+  if (auto* v = dynamic_cast<View*>(&root)) out.push_back(v);
+  for (const auto& child : root.subviews()) collectViews(*child, out);
+}
+
+class ClientSimTest : public qzrtest::HomeTest, public ::testing::WithParamInterface<bool> {
+protected:
+  // The tab buttons carry the tag 1024 plus their index.
+  static constexpr long kFirstTabTag = 1024;
+
+  void SetUp() override {
+    HomeTest::SetUp();
+    ui::resetPlatformState();
+    ASSERT_TRUE(simulator.startAllRoles());
+    ASSERT_TRUE(writeConfigurationFor(home(), simulatorPorts(simulator)));
+    QzrAppRunSettings settings;
+    settings.tablet = tablet();
+    run = std::make_unique<QzrAppRun>(settings, [](const std::string&) {});
+    run->launch();
+    ASSERT_TRUE(sys::MainLoop::shared().runUntil([&] { return run->rootBuilt(); }, 60));
+    // The disclaimer shows once, over the start page.
+    sys::MainLoop::shared().runUntil([] { return ui::Alerts::top() != nullptr; }, 5);
+    settle();
+    closeAlerts();
+    settle();
+  }
+  void TearDown() override {
+    if (run) run->end();
+    run.reset();
+    qzrMoblieStockComm::freeAllCommInstance();
+    qzrtest::settle();
+    simulator.stop();
+    ui::resetPlatformState();
+    HomeTest::TearDown();
+  }
+
+  bool tablet() const { return GetParam(); }
+
+  static void layoutWindows() {
+    for (const auto& window : ui::Application::shared().windows()) window->layoutNow();
+  }
+  // Lays out, lets requests go and answers come, lays out again.
+  static void settle(double seconds = 1.5) {
+    layoutWindows();
+    sys::MainLoop::shared().runFor(seconds);
+    layoutWindows();
+  }
+
+  // ---- what is on the screen
+  static void collectShownPages(const ui::View& view, std::vector<ui::ViewController*>& pages) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    if (auto* controller = view.viewController()) pages.push_back(controller);
+    for (const auto& child : view.subviews()) collectShownPages(*child, pages);
+  }
+  // The pages drawn on the screen, in painting order (the last is on top).
+  static std::vector<ui::ViewController*> shownPages() {
+    std::vector<ui::ViewController*> pages;
+    for (const auto& window : ui::Application::shared().windows())
+      if (!window->isHidden()) collectShownPages(*window, pages);
+    return pages;
+  }
+  template <class Page>
+  static std::shared_ptr<Page> shownPage() {
+    auto pages = shownPages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+      if (auto* page = dynamic_cast<Page*>(*it); page && page->isViewLoaded() && shownOnScreen(*page->view()))
+        return std::static_pointer_cast<Page>(page->shared_from_this());
+    return nullptr;
+  }
+  // The page drawn last, containers left out.
+  static ui::ViewController* topPage() {
+    auto pages = shownPages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+      if (dynamic_cast<ui::NavigationController*>(*it) || dynamic_cast<ui::TabBarController*>(*it) ||
+          dynamic_cast<ui::SidePanelController*>(*it))
+        continue;
+      return *it;
+    }
+    return nullptr;
+  }
+  // Scrolls every scroll view around the view so that it is in sight, as a customer
+  // scrolls a form to reach a row below the fold.
+  static void scrollIntoSight(ui::View& view) {
+    for (ui::View* v = view.superview(); v; v = v->superview()) {
+      if (auto* scroll = dynamic_cast<ui::ScrollView*>(v))
+        scroll->scrollRectToVisible(view.convertRectTo(view.bounds(), scroll), false);
+    }
+    layoutWindows();
+  }
+  // Whether a customer can tap the control: shown, enabled and the tap lands on it inside
+  // the screen (scrolled into sight first).
+  static bool tappable(ui::View& view) {
+    if (!shownOnScreen(view)) return false;
+    if (auto* control = dynamic_cast<ui::Control*>(&view); control && !control->isEnabled()) return false;
+    scrollIntoSight(view);
+    return ui::EventInjector::viewTakesTap(view);
+  }
+  // The first tappable button with the title under the root, or nullptr.
+  static ui::Button* buttonTitled(ui::View& root, const std::string& title) {
+    std::vector<ui::Button*> buttons;
+    collectViews(root, buttons);
+    for (auto* b : buttons)
+      if (b->currentTitle() == title && tappable(*b)) return b;
+    return nullptr;
+  }
+  static ui::Button* buttonTitledOnScreen(const std::string& title) {
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (window->isHidden()) continue;
+      if (auto* b = buttonTitled(*window, title)) return b;
+    }
+    return nullptr;
+  }
+  // Taps the button with the title on the screen; false when none takes the tap.
+  static bool tapTitled(const std::string& title) {
+    ui::Button* b = buttonTitledOnScreen(title);
+    const bool tapped = b && ui::EventInjector::tapView(*b);
+    settle();
+    return tapped;
+  }
+
+  // ---- boxes and alerts
+  // The text of the box or alert on top ("" for none).
+  static std::string shownMessage() {
+    if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsContent();
+    if (auto alert = ui::Alerts::topAlert()) return alert->message();
+    return "";
+  }
+  static bool messageShown() { return !QZRUIMessageBox::openBoxes().empty() || ui::Alerts::top() != nullptr; }
+  // Presses a button of the box or alert on top: 0 the first (OK), 1 the second (cancel).
+  static bool answerMessage(long index) {
+    if (!QZRUIMessageBox::openBoxes().empty()) {
+      auto box = QZRUIMessageBox::openBoxes().back();
+      ui::Button* button = index == 0 ? (box->ButtonOK() ? box->ButtonOK() : box->ButtonCancel()) : box->ButtonCancel();
+      if (!button) return false;
+      box->OnButtonClick(button);
+    } else if (!ui::EventInjector::pressAlertButton(index)) {
+      return false;
+    }
+    sys::MainLoop::shared().runFor(0.5);
+    return true;
+  }
+  static void closeAlerts() {
+    for (int i = 0; i < 8 && messageShown(); ++i) answerMessage(0);
+  }
+
+  // ---- back to the start: alerts answered, pop-overs and presented pages closed, every
+  // stack at its first page, the first tab selected.
+  void goHome() {
+    closeAlerts();
+    for (int round = 0; round < 3; ++round) {
+      for (auto* page : shownPages())
+        if (auto* popover = page->popoverController(); popover && popover->isPopoverVisible())
+          popover->dismissPopoverAnimated(false);
+      for (const auto& window : ui::Application::shared().windows()) {
+        ui::ViewController* root = window->rootViewController();
+        if (!root) continue;
+        while (auto* presented = root->presentedViewController()) {
+          ui::ViewController* top = presented;
+          while (top->presentedViewController()) top = top->presentedViewController();
+          top->dismissViewControllerAnimated(false);
+          sys::MainLoop::shared().runFor(0.3);
+          if (root->presentedViewController() == presented && !presented->presentedViewController()) break;
+        }
+        resetContainers(*root);
+      }
+      sys::MainLoop::shared().runFor(0.5);
+    }
+    for (const auto& window : ui::Application::shared().windows())
+      if (ui::View* first = window->viewWithTag(kFirstTabTag); first && shownOnScreen(*first)) {
+        ui::EventInjector::tapView(*first);
+        break;
+      }
+    settle(0.5);
+    closeAlerts();
+  }
+  static void resetContainers(ui::ViewController& controller) {
+    if (auto* side = dynamic_cast<ui::SidePanelController*>(&controller)) side->popViewControllerAnimated(false);
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(&controller)) nav->popToRootViewControllerAnimated(false);
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(&controller))
+      for (const auto& child : tabs->viewControllers()) resetContainers(*child);
+    for (const auto& child : controller.childViewControllers()) resetContainers(*child);
+  }
+
+  // ---- logins
+  // Fills in the logins the gates show, as a customer does: the account and password typed,
+  // 登录 tapped; the mobile number typed, 获取验证码 and 登录 tapped. True when one was
+  // filled in.
+  bool passLogins() {
+    bool filled = false;
+    for (int step = 0; step < 4; ++step, filled = true) {
+      if (auto page = shownPage<qzrUISysLoginViewController>()) {
+        verifyPhone(*page);
+      } else if (auto login = shownPage<qzrUITradeLogindViewController>()) {
+        logIn(*login);
+      } else {
+        return filled;
+      }
+      settle();
+    }
+    return filled;
+  }
+  void logIn(qzrUITradeLogindViewController& page) {
+    const bool credit = page.nLoginType() != 0;
+    auto form = page.pTradeLoginView();
+    auto table = form->qzrTableView();
+    table->setComBoxText(credit ? kClientCreditAccount : kClientStockAccount, kQzrTradeLoginAccount);
+    table->setEditorText(credit ? kClientCreditPassword : kClientStockPassword, std::nullopt, kQzrTradeLoginPassword);
+    if (auto button = table->getViewWithTag(kQzrTradeLoginButton); button && tappable(*button))
+      ui::EventInjector::tapView(*button);
+    settle();
+    closeAlerts();
+  }
+  void verifyPhone(qzrUISysLoginViewController& page) {
+    auto view = page.pLoginView();
+    auto table = view->pLoginView();
+    std::string mobile = table->GetEidtorText(kQzrSysLoginMobileTag).value_or("");
+    if (mobile.empty()) {
+      mobile = kClientMobile;
+      table->setEditorText(mobile, std::nullopt, kQzrSysLoginMobileTag);
+    }
+    if (view->pBtnYZM() && tappable(*view->pBtnYZM())) ui::EventInjector::tapView(*view->pBtnYZM());
+    settle(1);
+    closeAlerts();
+    table->setEditorText(sim::SimMobileLogins::codeFor(mobile), std::nullopt, kQzrSysLoginCodeTag);
+    if (auto button = table->getViewWithTag(4000); button && tappable(*button)) ui::EventInjector::tapView(*button);
+    settle();
+    closeAlerts();
+  }
+
+  // The requests of an action the simulator received.
+  std::size_t requestCount(int action) const {
+    const auto all = simulator.requests();
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [&](const sim::RequestRecord& r) { return r.request.action == action; }));
+  }
+
+  sim::Simulator simulator;
+  std::unique_ptr<QzrAppRun> run;
+};
+
+}  // namespace apptest
