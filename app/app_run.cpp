@@ -300,10 +300,9 @@ void QzrAppRun::onRootBuilt() {
   auto nav = qzrCurrentNavigationController();
   say_("real root: " + appRunDescribe(window_->rootViewController()) +
        "; first tab: " + appRunDescribe(nav ? nav->topViewController() : nullptr));
-  // The user is told in the window too, once the pages are up, that nothing will be kept.
-  if (!settings_.homeProblem.empty()) {
-    qzrShowMessage("无法写入数据文件夹，本次运行不会保存自选股、账号和设置。\n" + settings_.homeProblem);
-  }
+  // The user is told in the window too, once the pages are up, that nothing will be kept
+  // (the system's own words for why stay on standard error, said before the run).
+  if (!settings_.homeProblem.empty()) qzrShowMessage("无法写入数据文件夹，本次运行不会保存自选股、账号和设置。");
   // The first tab's page asks for its data as it appears; its picture waits for the answers.
   sys::MainLoop::shared().postAfter(settings_.firstTabDelay, [this] {
     if (firstTabTaken_) return;

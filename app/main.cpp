@@ -9,6 +9,7 @@
 #include "app_registration.h"
 #include "core/qzr_file_write_queue.h"
 #include "platform/sys/allocator.h"
+#include "platform/sys/app_info.h"
 #include "platform/net/io_threads.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("qzr-mobile 0.1.0\n");
+    // The version the About page shows and the server is told (Info.plist's).
+    std::printf("qzr-mobile %s\n", sys::AppInfo::value("CFBundleVersion").c_str());
     return 0;
   }
   qzrRegisterApplicationClasses();

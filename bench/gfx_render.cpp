@@ -19,7 +19,7 @@ using namespace gfx;
 const char* const kNames[] = {"\xe4\xb8\x8a\xe8\xaf\x81\xe6\x8c\x87\xe6\x95\xb0",  // 上证指数
                               "\xe6\xb7\xb1\xe8\xaf\x81\xe6\x88\x90\xe6\x8c\x87",  // 深证成指
                               "\xe6\xb5\xa6\xe5\x8f\x91\xe9\x93\xb6\xe8\xa1\x8c",  // 浦发银行
-                              "\xe4\xb8\x87\xe7\xa7\x91" "A",                          // 万科A
+                              "\xe4\xb8\x87\xe7\xa7\x91\x41",                          // 万科A
                               "\xe8\xb4\xb5\xe5\xb7\x9e\xe8\x8c\x85\xe5\x8f\xb0"};  // 贵州茅台
 
 void drawScreen(Context& ctx) {

@@ -4,7 +4,10 @@
 # each failing test.
 #   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder [-DCOSTS=file.cmake]
 # COSTS sets QZR_SUITE_COST_<test> for the suites that run long: CTest starts those first, so a
-# fresh build folder (which has no timings of earlier runs) does not end on one long suite.
+# fresh build folder (which has no timings of earlier runs) does not end on one long suite; and
+# QZR_WAITING_TESTS, the suites that mostly wait, which take a "waits" slot of CTest's resources
+# where every other suite takes a "cpus" one.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(COSTS)
   include("${COSTS}")
 endif()
@@ -25,6 +28,11 @@ foreach(line IN LISTS lines)
       "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 WORKING_DIRECTORY [==[${DIR}]==])\n")
     if(DEFINED "QZR_SUITE_COST_${test}")
       string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST ${QZR_SUITE_COST_${test}})\n")
+    endif()
+    if(test IN_LIST QZR_WAITING_TESTS)
+      string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES RESOURCE_GROUPS waits:1)\n")
+    else()
+      string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES RESOURCE_GROUPS cpus:1)\n")
     endif()
   endif()
 endforeach()

@@ -101,3 +101,13 @@ def minus(a, b):
 
 def ring(cx, cy, r, w):
     return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - w / 2
+
+
+if __name__ == "__main__":
+    # A module of the artwork scripts, not a program: run, it says what it holds.
+    import sys
+
+    from usage import answer_help
+
+    answer_help(__doc__)
+    sys.exit("pngkit.py is imported by the artwork scripts and does nothing by itself (--help says what it holds)")

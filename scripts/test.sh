@@ -8,10 +8,14 @@
 # sanitizer builds double the cost of a clean run, so they are left out by default to keep
 # a clean build and test within ten minutes on two cores; landings on main run them.
 #
+# The suites that mostly wait (the browser suite, the web engine's SIGTERM and life tests:
+# tests/suite_costs.cmake lists them) run beside the others: CTest gets a slot per job for the
+# suites that keep a core busy and as many again for those that wait.
+#
 # Usage: scripts/test.sh   (no arguments)
-# Environment: QZR_JOBS (build and test jobs, default every core), QZR_BUILD_DIR (default
-# build/), QZR_BUILD_BENCH=ON (build the benchmarks too), QZR_SANITIZERS=1 (or QZR_TSAN=1,
-# QZR_FUZZ=1), QZR_TSAN_BUILD_DIR (default the build folder with "-tsan" added).
+# Environment: QZR_JOBS (build jobs and test slots, default every core), QZR_BUILD_DIR
+# (default build/), QZR_BUILD_BENCH=ON (build the benchmarks too), QZR_SANITIZERS=1 (or
+# QZR_TSAN=1, QZR_FUZZ=1), QZR_TSAN_BUILD_DIR (default the build folder with "-tsan" added).
 set -euo pipefail
 case ${1:-} in
   "") ;;
@@ -60,9 +64,15 @@ run_suites() {
   local tree=$1 name=$2
   shift 2
   local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log flaky
+  local resources=$tree/Testing/qzr-test-resources.json
   mkdir -p "$tree/Testing"
+  # "cpus": one slot per job, for the suites that compute; "waits": as many, for those that
+  # mostly wait. Every test takes one slot of one of them.
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "waits": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" "$jobs" > "$resources"
+  set -- --resource-spec-file "$resources" "$@"
   cd "$tree"
-  if ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  if ctest --output-on-failure -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
     return 0
   fi
   # A suite that fails once is run again: a timing fault under load must not fail the run, but
@@ -70,7 +80,7 @@ run_suites() {
   echo
   echo "Running the failed suites of $name once more:"
   local again=0
-  ctest --rerun-failed --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$retry_log" || again=$?
+  ctest --rerun-failed --output-on-failure -j "$((2 * jobs))" "$@" 2>&1 | tee "$retry_log" || again=$?
   flaky=$(comm -23 <(failed_suites "$log" | cut -d' ' -f1) <(failed_suites "$retry_log" | cut -d' ' -f1))
   if [ -n "$flaky" ]; then
     echo

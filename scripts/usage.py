@@ -7,3 +7,8 @@ def answer_help(doc):
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         print((doc or "").strip())
         sys.exit(0)
+
+
+if __name__ == "__main__":
+    answer_help(__doc__)
+    sys.exit("usage.py is imported by the scripts of this folder and does nothing by itself (--help says what it does)")

@@ -49,7 +49,8 @@ constexpr double kScriptWaitSeconds = 0.05;
 constexpr double kPingAfterSeconds = 1;
 constexpr double kDefaultAnswerDeadlineSeconds = 10;
 std::atomic<double> answerDeadlineSeconds{kDefaultAnswerDeadlineSeconds};
-constexpr double kStartDeadlineSeconds = 30;
+constexpr double kDefaultStartDeadlineSeconds = 30;
+std::atomic<double> startDeadlineSeconds{kDefaultStartDeadlineSeconds};
 // A dead or failed engine is started again on the next page, this often at most.
 constexpr int kRestartsPerMinute = 3;
 
@@ -209,7 +210,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
     ::chmod((run_ / "engine.pid").c_str(), 0600);
-    startDeadline_ = Clock::now() + realSeconds(kStartDeadlineSeconds);
+    startDeadline_ = Clock::now() + realSeconds(startDeadlineSeconds.load());
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
     std::thread([self] { self->watch(); }).detach();
@@ -632,6 +633,10 @@ std::string WebKitWebEngine::programPath() { return engineProgram(); }
 
 void WebKitWebEngine::setAnswerDeadline(double seconds) {
   answerDeadlineSeconds = seconds > 0 ? seconds : kDefaultAnswerDeadlineSeconds;
+}
+
+void WebKitWebEngine::setStartDeadline(double seconds) {
+  startDeadlineSeconds = seconds > 0 ? seconds : kDefaultStartDeadlineSeconds;
 }
 
 bool WebKitWebEngine::available(std::string* reason) {

@@ -40,6 +40,9 @@ class WebKitWebEngine : public WebEngine {
   // How long an answer (a picture, a script's value) may take before the engine counts as
   // hung and is ended (default 10 s; tests shorten it).
   static void setAnswerDeadline(double seconds);
+  // How long a new engine may take to say it is ready before it is ended (default 30 s;
+  // tests shorten it).
+  static void setStartDeadline(double seconds);
   // Whether the engine process runs, and why not when it does not (it is started if needed).
   static bool available(std::string* reason = nullptr);
   // The engine process's id while one runs, else 0 (tests and tools look at it).

@@ -81,6 +81,7 @@ public:
   void onReRegist();
   void QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) override;
   void clickedButtonAtIndex(ui::AlertView& alert, long index) override;
+  using ui::ActionSheetDelegate::clickedButtonAtIndex;  // the sheets' answer stays the base's
 
   // The about page's address from the configured format (its port placeholder filled with
   // the loopback server's port; a loopback address rebuilt through the hub's local address);

@@ -8,6 +8,7 @@
 // what the delegate holds. With QZR_UI_SAMPLE_DIR set the pictures go there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,12 +21,14 @@
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_message_box.h"
 #include "framework/qzr_msg_host.h"
 #include "platform/net/reachability.h"
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/side_panel_controller.h"
@@ -174,6 +177,26 @@ TEST_P(AppRunSimTest, StartUpBalancesConnectsAndBuildsTheRealRootWithItsPictures
     EXPECT_GT(std::filesystem::file_size(picture), 1000u) << picture;
   }
   EXPECT_TRUE(std::filesystem::exists(documents() / "qzrstock.db"));
+}
+
+// A home that cannot be written is told in the window in the customer's words only.
+TEST_P(AppRunSimTest, AHomeThatCannotBeWrittenIsToldInTheWindowInTheCustomersWords) {
+  auto s = settings();
+  s.homeProblem = "cannot create files in " + documents().string() + ": Permission denied";
+  launchUntilRoot(s);
+  const std::string told = "无法写入数据文件夹，本次运行不会保存自选股、账号和设置。";
+  std::vector<std::string> shown;  // every message on screen (the disclaimer may be among them)
+  const auto ours = [&] {
+    return std::find_if(shown.begin(), shown.end(), [&](const std::string& text) { return text.rfind(told, 0) == 0; });
+  };
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
+    shown.clear();
+    for (const auto& box : QZRUIMessageBox::openBoxes()) shown.push_back(box->m_nsContent());
+    for (const auto& alert : ui::Alerts::visible())
+      if (auto view = std::dynamic_pointer_cast<ui::AlertView>(alert)) shown.push_back(view->message());
+    return ours() != shown.end();
+  })) << saidText();
+  EXPECT_EQ(*ours(), told);
 }
 
 TEST_P(AppRunSimTest, AURLHandedOverAtLaunchIsHandledOnceTheRootExists) {

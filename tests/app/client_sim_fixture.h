@@ -141,11 +141,18 @@ protected:
   // Scrolls every scroll view around the view so that it is in sight, as a customer
   // scrolls a form to reach a row below the fold.
   static void scrollIntoSight(ui::View& view) {
+    bool moved = false;
     for (ui::View* v = view.superview(); v; v = v->superview()) {
-      if (auto* scroll = dynamic_cast<ui::ScrollView*>(v))
-        scroll->scrollRectToVisible(view.convertRectTo(view.bounds(), scroll), false);
+      auto* scroll = dynamic_cast<ui::ScrollView*>(v);
+      if (!scroll) continue;
+      const gfx::Point before = scroll->contentOffset();
+      scroll->scrollRectToVisible(view.convertRectTo(view.bounds(), scroll), false);
+      moved = moved || scroll->contentOffset() != before;
     }
     layoutWindows();
+    // A scroll view that has just moved takes the next touch as a stop, as a customer's
+    // finger waits for the form to come to rest.
+    if (moved) sys::MainLoop::shared().runFor(ui::ScrollView::kSettleDuration + 0.2);
   }
   // Whether a customer can tap the control: shown, enabled and the tap lands on it inside
   // the screen (scrolled into sight first).

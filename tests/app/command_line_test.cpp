@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "app_options.h"
+#include "platform/sys/app_info.h"
 #include "sim/engine/simulator.h"
 #include "sim_config.h"
 #include "window_run.h"
@@ -265,6 +266,14 @@ TEST(AppCommandLine, HelpListsTheOptionsAndAnUnknownOptionFails) {
     EXPECT_EQ(client.finish(kExitBound, "the start"), 0);
     EXPECT_EQ(client.output(), qzrAppUsage());
   }
+  {
+    // The version the About page shows and the server is told.
+    RunningClient client({"--version"});
+    ASSERT_TRUE(client.started());
+    EXPECT_EQ(client.finish(kExitBound, "the start"), 0);
+    ASSERT_FALSE(sys::AppInfo::value("CFBundleVersion").empty());
+    EXPECT_EQ(client.output(), "qzr-mobile " + sys::AppInfo::value("CFBundleVersion") + "\n");
+  }
   RunningClient client({"--frobnicate"});
   EXPECT_EQ(client.finish(kExitBound, "the start"), 2);
   EXPECT_NE(client.output().find("unknown option \"--frobnicate\""), std::string::npos) << client.output();
@@ -435,8 +444,12 @@ TEST(AppWalkRun, TheShippedWalksRunAgainstTheSimulator) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QZR_SOURCE_DIR) / "resources/walks")) {
     const std::string name = entry.path().filename().string();
     for (const std::string device : {"phone", "tablet"}) {
-      if (name == device + ".walk" || (name.starts_with(device + "-") && name.ends_with(".walk")))
-        walks.push_back(Walk{entry.path(), device});
+      if (name == device + ".walk" || (name.starts_with(device + "-") && name.ends_with(".walk"))) {
+        Walk walk;
+        walk.file = entry.path();
+        walk.device = device;
+        walks.push_back(std::move(walk));
+      }
     }
   }
   for (const std::string device : {"phone", "tablet"}) {

@@ -197,9 +197,10 @@ struct KnownUnreached {
   const char* reason;
   bool tradingTab = false;  // the function of the tablet's trading tab, not the hub's message
 };
-constexpr const char* kCreditOrderRow =
-    "the credit order form's 买入/卖出 row is shown and takes the touch, but the tap reaches no "
-    "handler of the form in the whole client (open: to be looked into with the margin forms)";
+// A customer's tap on the phone credit order form's 买入/卖出 reaches its check (the headless
+// client's walk to 融资买入 shows the check's message), but this check's injected tap on the
+// page opened by its message does not; the cause is not found yet.
+constexpr const char* kCreditOrderRow = "the credit order form's row: this check's tap does not reach it, a walk's does";
 const KnownUnreached kKnownUnreached[] = {
     {"phone", 3922, kCreditOrderRow},  {"phone", 3923, kCreditOrderRow},  {"phone", 3924, kCreditOrderRow},
     {"phone", 3925, kCreditOrderRow},  {"phone", 3926, kCreditOrderRow},  {"phone", 3927, kCreditOrderRow},

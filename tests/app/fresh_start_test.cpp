@@ -125,35 +125,50 @@ std::map<int, int> portsNobodyListensOn() {
 
 // A home that cannot keep the client's files: the run says so once, in one line that names
 // the home, goes on to its real root with the message box in the window, and ends with
-// status 4.
+// status 4; a walk with such a home too, once its steps are done.
 TEST_F(FreshStart, AHomeThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   struct Case {
     const char* name;
     fs::path home;
     void (*make)(const fs::path& home);
     std::string problem;
+    bool walk;
   };
   const Case cases[] = {
-      {"a file", dir_ / "home-file", [](const fs::path& home) { std::ofstream(home) << "x"; }, "home-file is not a folder"},
+      {"a file", dir_ / "home-file", [](const fs::path& home) { std::ofstream(home) << "x"; }, "home-file is not a folder",
+       false},
       {"a file where Documents goes", dir_ / "home-docs",
        [](const fs::path& home) {
          fs::create_directories(home);
          std::ofstream(home / "Documents") << "x";
        },
-       "home-docs/Documents is not a folder"},
+       "home-docs/Documents is not a folder", false},
+      // A folder no one may add files to, root included (the process's own descriptor list).
+      {"a walk, the settings folder refusing new files", dir_ / "home-walk",
+       [](const fs::path& home) {
+         fs::create_directories(home / "Library");
+         fs::create_symlink("/proc/self/fdinfo", home / "Library" / "Preferences");
+       },
+       "cannot create files in " + (dir_ / "home-walk" / "Library" / "Preferences").string(), true},
   };
+  const fs::path walk = dir_ / "short.walk";
+  std::ofstream(walk) << "wait root 30\npause 1\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make(c.home);
-    const ClientRun run = runClient({"--headless", "--seconds", "4", "--home", c.home.string()}, 60);
+    std::vector<std::string> args = {"--headless", "--home", c.home.string()};
+    if (c.walk) args.insert(args.end(), {"--walk", walk.string(), "--quick"});
+    else args.insert(args.end(), {"--seconds", "4"});
+    const ClientRun run = runClient(args, 60);
     EXPECT_EQ(run.status, 4) << run.output;
     EXPECT_EQ(countOf(run.output, "cannot be written"), 1u) << run.output;
-    const std::size_t said = run.output.find("qzr-mobile: the home folder cannot be written (" + c.home.string());
+    const std::size_t said = run.output.find("qzr-mobile: the home folder cannot be written (");
     ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.home.string(), said), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.problem, said), std::string::npos) << run.output;
     EXPECT_LT(run.output.find("cannot be written"), run.output.find("device: ")) << "said before the run starts";
     EXPECT_NE(run.output.find("real root: "), std::string::npos) << "the run goes on\n" << run.output;
-    EXPECT_NE(run.output.find("stopping after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.walk ? "walk done" : "stopping after"), std::string::npos) << run.output;
   }
 }
 

@@ -533,7 +533,7 @@ TEST_F(WindowEventsTest, ClosingTheWindowTerminatesTheApplicationAndEndsTheRun) 
     hookRan = true;
     log->calls.push_back("hook");
   });
-  sys::MainLoop::shared().post([this] {
+  sys::MainLoop::shared().post([] {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);

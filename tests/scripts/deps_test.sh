@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs scripts/deps.sh against stand-in dpkg-query, apt-get, node and npm and checks what it
 # asks of them: apt is asked for exactly the packages that are missing (never-installed names
-# included, which make dpkg-query exit 1), not at all when nothing is missing, and a failing
-# or absent apt stops the script with the list of what is missing.
+# included, which make dpkg-query exit 1), through sudo when not root, not at all when nothing
+# is missing; a failing or absent apt, or no sudo for a user who is not root, stops the script
+# with the list of what is missing; an unknown argument stops it at once. The user is a
+# stand-in too, so every case reads the same whoever runs the test.
 # Usage: deps_test.sh SOURCE_ROOT
 set -uo pipefail
 root=$(cd "${1:?usage: deps_test.sh SOURCE_ROOT}" && pwd)
@@ -20,7 +22,7 @@ mapfile -t packages < <(sed -n '/^packages=(/,/^)/p' "$root/scripts/deps.sh" | s
 # The real tools the script uses, and nothing else of the machine (so "node" is absent unless
 # a case puts its stand-in there).
 mkdir -p "$work/real"
-for tool in awk dirname id sed cat; do ln -s "$(command -v $tool)" "$work/real/$tool"; done
+for tool in awk dirname sed cat; do ln -s "$(command -v $tool)" "$work/real/$tool"; done
 
 stand_in() {  # stand_in NAME BODY
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" > "$work/bin/$1"
@@ -32,8 +34,11 @@ fail() { echo "FAILED: $case_name: $*"; failures=$((failures + 1)); }
 
 # run_case NAME UNKNOWN NOT_INSTALLED TOOLS APT_RESULT PLAYWRIGHT
 #   UNKNOWN, NOT_INSTALLED: packages dpkg never heard of / knows but has not installed
-#   TOOLS: which of apt-get node npm are on PATH; APT_RESULT: apt-get's exit status
+#   TOOLS: which of apt-get node npm sudo are on PATH; APT_RESULT: apt-get's exit status
 #   PLAYWRIGHT: the version installed in tests/e2e/node_modules ("" for none)
+# The user id the script sees is $uid (0 unless a case sets it); sudo logs itself and runs
+# the rest of its line.
+uid=0
 run_case() {
   case_name=$1
   local unknown=" $2 " not_installed=" $3 " tools=" $4 " apt_result=$5 playwright=$6
@@ -53,11 +58,13 @@ for name in \"\$@\"; do
   echo \"\$name install ok installed\"
 done
 exit \$rc"
+  stand_in id "case \$1 in -u) echo $uid ;; *) exit 1 ;; esac"
   local t
-  for t in apt-get node npm; do
+  for t in apt-get node npm sudo; do
     [[ $tools == *" $t "* ]] || continue
     case $t in
       apt-get) stand_in apt-get "echo \"apt-get \$*\" >> '$work/log'; exit $apt_result" ;;
+      sudo) stand_in sudo "echo \"sudo \$1\" >> '$work/log'; exec \"\$@\"" ;;
       *) stand_in "$t" "echo \"$t \$*\" >> '$work/log'" ;;
     esac
   done
@@ -110,12 +117,31 @@ run_case "no apt" "${packages[1]}" "" "node npm" 0 "$pinned"
 expect_status 1
 [[ $out == *"apt-get is not available"* && $out == *"still missing: ${packages[1]}"* ]] || fail "no clear message: $out"
 
+uid=1000
+run_case "not root: apt through sudo" "${packages[0]}" "" "apt-get node npm sudo" 0 "$pinned"
+expect_status 0
+expect_log "sudo apt-get" "apt-get update -qq" "sudo apt-get" "$(install_line "${packages[0]}")"
+
+run_case "not root and no sudo" "${packages[0]}" "" "apt-get node npm" 0 "$pinned"
+expect_status 1
+expect_log
+[[ $out == *"not root and no sudo"* && $out == *"still missing: ${packages[0]}"* ]] || fail "no clear message: $out"
+
+uid=0
+
 args=(--help)
 run_case "help changes nothing" "${packages[0]}" "" "apt-get node npm" 0 ""
 args=()
 expect_status 0
 expect_log
 [[ $out == *"Usage: scripts/deps.sh"* ]] || fail "no usage: $out"
+
+args=(--yes)
+run_case "an unknown argument installs nothing" "${packages[0]}" "" "apt-get node npm sudo" 0 ""
+args=()
+expect_status 2
+expect_log
+[[ $out == *"unknown argument --yes"* ]] || fail "no clear message: $out"
 
 if [ "$failures" -ne 0 ]; then
   echo "deps_test: $failures checks failed"

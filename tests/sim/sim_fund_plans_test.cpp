@@ -136,6 +136,28 @@ TEST_F(SimFundLedgerTest, DuePlansPlaceUnconfirmedPurchasesWhenTheDayTurns) {
   EXPECT_EQ(fromFifth, 1) << "2 February only";
 }
 
+// A plan opened while its fund suited the customer deducts nothing once a new assessment
+// puts the fund above the customer's level; the customer's other plans go on.
+TEST_F(SimFundLedgerTest, ADuePlanOfAFundAboveANewlyAssessedLevelIsSkipped) {
+  // 110011 is of level 3, 000001 within level 2 (平衡型).
+  ASSERT_EQ(ask(153, {{"JJDJGSDM", "81"}, {"JJTADM", ""}})->GetErrorNo(), 0);
+  ASSERT_EQ(ask(560, {{"SCORE", "65"}})->GetErrorNo(), 0);
+  auto opened = ask(551, planFields("110011", "4", "3", "1000"));
+  ASSERT_EQ(opened->GetErrorNo(), 0) << opened->GetErrorMessage().value_or("");
+  ASSERT_EQ(ask(551, planFields("000001", "4", "3", "300"))->GetErrorNo(), 0);
+  ASSERT_EQ(ask(560, {{"SCORE", "45"}})->GetErrorNo(), 0);
+  const auto before = cash();
+
+  sys::Clock::advance(24 * 3600);
+  logIn("10880001", "111111");
+  ask(137, {{"StartPos", "1"}, {"MaxCount", "100"}});
+  const auto orders = simulator_.fundLedger().orders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].code, "000001");
+  EXPECT_EQ(cash().second, before.second + 30000) << "only the suitable plan's money is frozen";
+  expectFrozenMatchesOrders();
+}
+
 TEST_F(SimFundLedgerTest, MoneyListHasTheRenminbiRow) {
   auto answer = ask(132, {{"StartPos", "0"}, {"Maxcount", "100"}});
   ASSERT_EQ(answer->GetErrorNo(), 0) << answer->GetErrorMessage().value_or("");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "loopback_client.h"
 #include "support/home_fixture.h"
+#include "support/temp_dir.h"
 
 namespace sim {
 namespace {
@@ -494,8 +494,8 @@ TEST_F(SimTradeDelayTest, DelayedAnswerArrivesWhenTheClockMovesOn) {
 // The simulator's request log holds no password or token text of a login round trip.
 TEST(SimTradeWire, RequestLogHoldsNoPasswordOrToken) {
   QzrLinkTokenTable::shared().reset();
-  const std::string path = ::testing::TempDir() + "/sim_trade_requests.log";
-  std::remove(path.c_str());
+  qzrtest::TempDir folder;
+  const std::string path = (folder.path() / "requests.log").string();
   Simulator simulator;
   ASSERT_TRUE(simulator.openRequestLog(path));
   ASSERT_TRUE(simulator.start({{Role::Trade, 0}}));

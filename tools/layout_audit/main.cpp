@@ -161,8 +161,13 @@ int main(int argc, char** argv) {
   net::startIoThreads();
   if (!options.reachability.empty()) return checkReachability(options);
 
-  // One real engine for the whole run, started when the first web view shows.
-  if (options.web) ui::WebView::setProcessEngineFactory(ui::WebKitWebEngine::factory());
+  // One real engine for the whole run, started when the first web view shows. The audit checks
+  // layout, not speed, and runs beside other suites: a page that answers slowly on a loaded
+  // machine is given half a minute before it counts as hung.
+  if (options.web) {
+    ui::WebKitWebEngine::setAnswerDeadline(30);
+    ui::WebView::setProcessEngineFactory(ui::WebKitWebEngine::factory());
+  }
   std::vector<std::string> missing = auditTargetsMissing();
   std::vector<AuditedPage> pages;
   for (const auto& device : options.devices) {

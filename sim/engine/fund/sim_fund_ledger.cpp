@@ -81,8 +81,13 @@ SimFundCustomer fundCustomerFromJson(const sys::Value& c) {
     holding.shares = fundUnits(fundText(h, "shares"), 0).value_or(0);
     customer.exchangeHoldings.push_back(holding);
   }
-  for (const auto& p : c.value("plans", sys::Value::array()))
-    customer.plans.push_back({fundText(p, "code"), fundText(p, "day"), fundUnits(fundText(p, "amount"), 2).value_or(0)});
+  for (const auto& p : c.value("plans", sys::Value::array())) {
+    SimFundPlan plan;
+    plan.code = fundText(p, "code");
+    plan.day = fundText(p, "day");
+    plan.amount = fundUnits(fundText(p, "amount"), 2).value_or(0);
+    customer.plans.push_back(std::move(plan));
+  }
   customer.riskLevel = c.value("riskLevel", -1);
   customer.riskName = fundText(c, "riskName");
   customer.riskAssessed = c.value("riskAssessed", false);
@@ -192,7 +197,9 @@ SimFundCustomer* SimFundLedger::customerLocked(const std::string& account) {
     if (c.account == account) return &c;
   // A customer of the book without authored funds: no fund accounts, nothing held.
   if (!book_->customer(account)) return nullptr;
-  customers_.push_back(SimFundCustomer{account});
+  SimFundCustomer customer;
+  customer.account = account;
+  customers_.push_back(std::move(customer));
   return &customers_.back();
 }
 

@@ -165,7 +165,7 @@ SimAnswer bankTransfer(SimBankState& state, const SimRequest& request, const Sim
   if (refusal) return *refusal;
   // The log: the bank's code, the signed amount (negative to the bank), the serial number.
   SimTradeHistoryEntry entry{credit ? kSimCreditTransferKind : "transfer", login.account, SimTradeBook::today(), code,
-                             serial, 0, toSecurities ? amount : -amount};
+                             serial, 0, toSecurities ? amount : -amount, {}};
   entry.currency = currency;
   state.book->addHistory({entry});
   return SimAnswer()

@@ -146,7 +146,7 @@ void SimTradeBook::generateHistory(uint32_t seed) {
         const auto& stock = stocks[random() % stocks.size()];
         const int64_t quantity = 100 * static_cast<int64_t>(1 + random() % 20);
         const double price = static_cast<double>(500 + random() % 3000) / 100.0;
-        SimTradeHistoryEntry order{"order", c.account, date, stock.code, quantity, price, price * quantity};
+        SimTradeHistoryEntry order{"order", c.account, date, stock.code, quantity, price, price * quantity, {}};
         history_.push_back(order);
         if (random() % 3 != 0) {  // most orders trade and are delivered
           SimTradeHistoryEntry trade = order;
@@ -158,7 +158,7 @@ void SimTradeBook::generateHistory(uint32_t seed) {
       }
       if (!c.banks.empty() && random() % 5 == 0) {
         const double amount = static_cast<double>(1 + random() % 100) * 100.0;
-        history_.push_back({"transfer", c.account, date, c.banks[random() % c.banks.size()].code, 0, 0, amount});
+        history_.push_back({"transfer", c.account, date, c.banks[random() % c.banks.size()].code, 0, 0, amount, {}});
       }
     }
   }

@@ -215,7 +215,7 @@ void SimTradeOrders::endDayLocked() {
       o.frozenCash = 0;
       o.state = "已过期";
     }
-    moved.push_back({"order", o.customer, o.date, o.code, o.quantity, o.price, orderCents(o.price * o.quantity)});
+    moved.push_back({"order", o.customer, o.date, o.code, o.quantity, o.price, orderCents(o.price * o.quantity), {}});
   }
   moved.insert(moved.end(), dayTrades_.begin(), dayTrades_.end());
   book_->addHistory(moved);
@@ -256,7 +256,7 @@ void SimTradeOrders::fillLocked(SimTradeOrder& o, int64_t quantity, double price
     o.filled += quantity;
     o.filledAmount = orderCents(o.filledAmount + principal);
     o.state = o.filled >= o.quantity ? "已成" : "部成";
-    dayTrades_.push_back({"trade", o.customer, o.date, o.code, quantity, price, principal});
+    dayTrades_.push_back({"trade", o.customer, o.date, o.code, quantity, price, principal, {}});
     return;
   }
   const double amount = orderCents(price * static_cast<double>(quantity));
@@ -287,7 +287,7 @@ void SimTradeOrders::fillLocked(SimTradeOrder& o, int64_t quantity, double price
   o.filled += quantity;
   o.filledAmount = orderCents(o.filledAmount + amount);
   o.state = o.filled >= o.quantity ? "已成" : "部成";
-  dayTrades_.push_back({"trade", o.customer, o.date, o.code, quantity, price, amount});
+  dayTrades_.push_back({"trade", o.customer, o.date, o.code, quantity, price, amount, {}});
 }
 
 bool SimTradeOrders::fill(const std::string& contract, int64_t quantity) {

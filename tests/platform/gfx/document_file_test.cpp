@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,36 @@ TEST_F(DocumentFileTest, MissingAndOversizedFilesAreRefusedUnread) {
   DocumentFile file = DocumentFile::open(big);
   EXPECT_EQ(file.kind, Kind::Unpreviewable);
   EXPECT_EQ(file.size, DocumentFile::kMaxTextBytes + 1) << "the size is still told";
+}
+
+// What the preview says of each file it refuses, by the reason it refused it.
+TEST_F(DocumentFileTest, EachRefusalSaysWhyInTheCustomersWords) {
+  const std::string png = *Image::solid(Color::red(), {40, 20})->pngBytes();
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: the file is not there
+    const char* told;
+  } cases[] = {
+      {"missing.pdf", std::nullopt, "文件不存在"},
+      {"missing.txt", std::nullopt, "文件不存在"},
+      {"empty.txt", "", "文件为空"},
+      {"big.txt", std::string(DocumentFile::kMaxTextBytes + 1, 'a'), "文件过大"},
+      // A file named as text whose bytes are not text is damaged; one without a name of a
+      // kind is simply not something the preview shows.
+      {"binary.txt", std::string("ab\0cd", 5), "文件已损坏"},
+      {"controls.log", "line\x01\x02\x03", "文件已损坏"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0", 9), "不支持此类文件"},
+      {"cut.png", png.substr(0, png.size() / 2), "文件已损坏"},
+      {"letter.doc", "words that are not read", "不支持此类文件"},
+      {"locked.pdf", qzrtest::makeLockedPdf(), "文件有密码保护"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = c.bytes ? write(c.name, *c.bytes) : dir.path() / c.name;
+    const DocumentFile file = DocumentFile::open(path);
+    EXPECT_EQ(file.kind, Kind::Unpreviewable);
+    EXPECT_EQ(documentProblemText(file.problem), c.told) << file.why;
+  }
 }
 
 TEST(DocumentSizeTextTest, BytesAsPeopleReadThem) {

@@ -74,6 +74,15 @@ const std::vector<Case>& cases() {
        "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\xf0\n\r\n",
        {{}, E::BadRequest}},
       {"a body past its cap", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 65\r\n\r\n", {{}, E::BodyTooLarge}},
+      // Small chunks with long extensions: the body stays within its cap, the bytes kept to
+      // read it do not.
+      {"a chunked body whose framing outgrows its bound",
+       "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + [] {
+         std::string chunks;
+         for (int i = 0; i < 40; ++i) chunks += "1;" + std::string(40, 'x') + "\r\na\r\n";
+         return chunks;
+       }(),
+       {{}, E::BodyTooLarge}},
       {"a header past its cap", "GET / HTTP/1.1\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
   };
   return table;
@@ -135,13 +144,22 @@ TEST(HttpRequestReader, AnErrorStaysAndNothingMoreIsKept) {
   EXPECT_EQ(again.error, net::HttpReadError::BadRequest);
 }
 
+// The first request of a connection and each one after it, sent after the one before was
+// read or together with it.
 TEST(HttpRequestReader, AnotherVersionIsReadAndKeptAsSent) {
-  net::HttpRequestReader reader(kLimits);
-  reader.append("GET / HTTP/2.0\r\nHost: h\r\n\r\n");
-  const auto result = reader.next();
-  ASSERT_EQ(result.kind, Kind::Request);
-  EXPECT_EQ(result.request.versionMajor, 2);
-  EXPECT_EQ(result.request.versionMinor, 0);
+  const std::string other = "GET / HTTP/2.0\r\nHost: h\r\n\r\n";
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "pipelined" : "one after the other");
+    net::HttpRequestReader reader(kLimits);
+    reader.append(other + (together ? kGet + other : ""));
+    for (const int version : {20, 11, 20}) {
+      if (!together && version == 11) reader.append(kGet);
+      if (!together && version == 20 && reader.buffered() == 0) reader.append(other);
+      const auto result = reader.next();
+      ASSERT_EQ(result.kind, Kind::Request) << version;
+      EXPECT_EQ(result.request.versionMajor * 10 + result.request.versionMinor, version);
+    }
+  }
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST_F(HomeFolders, AnOpenHomeIsClosedToOthersOnce) {
       {"Secrets/", 0755, 0700},
       {"tmp/report.pdf", 0644, 0600},
       {"tmp/run.sh", 0755, 0700},
+      // The user's own bits stay what they were: a folder or file the user made read-only
+      // stays read-only.
+      {"Library/", 0555, 0500},
+      {"Documents/kept.plist", 0444, 0400},
       {"someone-elses.txt", 0644, 0644},
       {"someone-elses/", 0755, 0755},
   };
@@ -112,6 +116,7 @@ TEST_F(HomeFolders, AnOpenHomeIsClosedToOthersOnce) {
   ::chmod((home() / "tmp/report.pdf").c_str(), 0644);
   EXPECT_TRUE(sys::Home::makePrivate());
   EXPECT_EQ(homeModeOf(home() / "tmp/report.pdf"), 0644u);
+  ::chmod((home() / "Library").c_str(), 0700);
   ::umask(oldMask);
 }
 
@@ -143,8 +148,9 @@ TEST_F(HomeFolders, PreparingARunRemovesStaleSaveTempsOfTheOwnFolders) {
 }
 
 // A home that cannot keep the client's files is found before the run, with its path named:
-// a file in the root's place or in a folder's place, a folder that refuses new files (for
-// a user other than root: root writes through the mode bits).
+// a file in the root's place or in a folder's place, a folder that refuses new files (one on
+// a file system no one may add files to, root included; and, for a user other than root,
+// one whose mode bits refuse them).
 TEST_F(HomeFolders, AHomeThatCannotBeWrittenIsFoundAndNamed) {
   EXPECT_EQ(sys::Home::writeProblem(), std::nullopt);
   EXPECT_TRUE(sys::isDirectory(home() / "Library/Preferences")) << "the folders are made on the way";
@@ -182,6 +188,17 @@ TEST_F(HomeFolders, AHomeThatCannotBeWrittenIsFoundAndNamed) {
       EXPECT_NE(problem->find("cannot create files in " + other.path().string()), std::string::npos) << *problem;
     }
     ::chmod(other.path().c_str(), 0700);
+  }
+  for (const char* folder : {"Documents", "Library/Documents", "Library/Preferences", "Secrets"}) {
+    SCOPED_TRACE(folder);
+    qzrtest::TempDir other;
+    sys::Home::setRoot(other.path());
+    fs::create_directories((other.path() / folder).parent_path());
+    fs::create_symlink("/proc/self/fdinfo", other.path() / folder);
+    const auto problem = sys::Home::writeProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("cannot create files in " + (other.path() / folder).string()), std::string::npos)
+        << *problem;
   }
   if (::geteuid() != 0) {
     qzrtest::TempDir other;

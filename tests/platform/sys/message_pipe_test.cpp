@@ -19,7 +19,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "support/watchdog.h"
+
 namespace {
+
+// Every exchange here is over in far less: a reader or writer that waits longer waits for
+// ever (a fault that reads on at a stream's end, or writes on to a reader that is gone).
+constexpr double kExchangeBound = 20;
 
 // Both ends of a stream socket pair, closed with the pair.
 class SocketPair {
@@ -112,6 +118,7 @@ TEST(MessagePipe, HeadsAndBytesOfEveryLengthGoAcrossWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "head " << c.head << ", bytes " << c.bytes);
+    qzrtest::Watchdog watchdog(kExchangeBound, "a message and the one after it");
     SocketPair pair;
     ASSERT_TRUE(pair.ok());
     const std::string head = c.head >= 2 ? headOfLength(c.head).dump() : std::string(c.head, ' ');
@@ -163,6 +170,7 @@ TEST(MessagePipe, ALengthPastACapEndsTheStreamAndOneAtTheCapIsRead) {
   const std::string rest = "what follows the length";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    qzrtest::Watchdog watchdog(kExchangeBound, std::string("the reader's verdict on the ") + c.name);
     SocketPair pair;
     ASSERT_TRUE(pair.ok());
     const std::string before = c.inBytes ? lengthBytes(2) + "{}" : std::string();
@@ -183,6 +191,7 @@ TEST(MessagePipe, ALengthPastACapEndsTheStreamAndOneAtTheCapIsRead) {
 // The writer refuses bytes past their cap and writes nothing of the message: the next message
 // is the first the reader gets.
 TEST(MessagePipe, BytesPastTheirCapAreNotWritten) {
+  qzrtest::Watchdog watchdog(kExchangeBound, "the refused write and the next message");
   ZeroBytes tooMany(sys::kPipeBytesLimit + 1);
   ASSERT_TRUE(tooMany.ok());
   SocketPair pair;
@@ -202,6 +211,7 @@ TEST(MessagePipe, BytesPastTheirCapAreNotWritten) {
 TEST(MessagePipe, AStreamCutShortEndsAndAWriteToAClosedReaderFails) {
   for (std::size_t cut : {0, 2, 4, 9, 10, 14, 16}) {
     SCOPED_TRACE(testing::Message() << "cut after " << cut << " bytes");
+    qzrtest::Watchdog watchdog(kExchangeBound, "the end of a stream cut short");
     SocketPair pair;
     ASSERT_TRUE(pair.ok());
     const std::string whole = lengthBytes(6) + "\"head\"" + lengthBytes(3) + "abc";
@@ -209,6 +219,7 @@ TEST(MessagePipe, AStreamCutShortEndsAndAWriteToAClosedReaderFails) {
     ::shutdown(pair.writer(), SHUT_WR);
     EXPECT_FALSE(sys::readPipeMessage(pair.reader()));
   }
+  qzrtest::Watchdog watchdog(kExchangeBound, "a write to a closed reader to fail");
   SocketPair pair;
   ASSERT_TRUE(pair.ok());
   pair.closeReader();

@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -724,16 +727,205 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
   EXPECT_EQ(web->title(), "later");
 }
 
+// The engine's life as the client runs it: a start that never gets ready, a program that
+// dies at once, a page busy in its scripts, the folders of engines killed earlier, a view
+// in no window. Stand-in programs (shell scripts in the test's folder) play the engines
+// that misbehave.
+class WebEngineLifeTest : public WebKitEngineTest {
+protected:
+  void TearDown() override {
+    WebKitWebEngine::setStartDeadline(0);
+    WebKitEngineTest::TearDown();
+  }
+  // An executable script in the test's own folder, used as the engine program.
+  std::string standIn(const std::string& body) {
+    const fs::path path = folder_.path() / ("engine-" + std::to_string(++scripts_) + ".sh");
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    WebKitWebEngine::setProgramPath(path.string());
+    return path.string();
+  }
+  int linesOf(const fs::path& file) {
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+  qzrtest::TempDir folder_;
+  int scripts_ = 0;
+};
+
+TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
+  standIn("exec sleep 600");
+  WebKitWebEngine::setStartDeadline(1);
+  ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  const bool ended = sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10);
+  ASSERT_TRUE(ended) << "the engine " << engine << " still runs 10 s after its start deadline of 1 s";
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, 5));
+}
+
+TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
+  const fs::path starts = folder_.path() / "starts";
+  standIn("echo started >> '" + starts.string() + "'; exit 1");
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10))
+        << "the stand-in exits at once; " << linesOf(starts) << " started so far";
+    WebKitWebEngine::available();
+  }
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10));
+  EXPECT_EQ(linesOf(starts), 4) << "the first start and three more within the minute";
+}
+
+TEST_F(WebEngineLifeTest, TheFoldersOfEnginesThatAreGoneAreRemovedAtTheNextStart) {
+  const fs::path tmp = sys::Home::libraryDir() / "WebEngine" / "tmp";
+  // A process that has ended, and one running under the engine's name.
+  const pid_t gone = ::fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  fs::create_symlink("/bin/sleep", folder_.path() / "qzr-webengine");
+  sys::SpawnOptions sleeper;
+  sleeper.program = (folder_.path() / "qzr-webengine").string();
+  sleeper.args = {"60"};
+  const auto live = sys::spawnProcess(sleeper);
+  ASSERT_TRUE(live.has_value());
+  struct Case {
+    const char* name;
+    std::optional<pid_t> pid;  // none: no engine.pid file
+    bool old;
+    bool kept;
+  } cases[] = {
+      {"run-gone", gone, false, false},
+      {"run-not-an-engine", ::getpid(), false, false},
+      {"run-live", *live, false, true},
+      {"run-unnamed-old", std::nullopt, true, false},
+      {"run-being-made", std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(tmp / c.name / "cache");
+    if (c.pid) std::ofstream(tmp / c.name / "engine.pid") << *c.pid << "\n";
+    if (c.old) fs::last_write_time(tmp / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  standIn("exec sleep 600");
+  ASSERT_TRUE(WebKitWebEngine::available());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(tmp / c.name), c.kept) << c.name;
+  WebKitWebEngine::endProcess();
+  ::kill(*live, SIGKILL);
+  ::waitpid(*live, nullptr, 0);
+}
+
+// A page busy in its scripts for longer than the client waits before it pings the engine,
+// but less than the answer deadline: the engine's own loop answers the ping, so the engine is
+// slow, not hung, and is not ended (an engine that did not answer would be ended a deadline
+// after the ping, while the page was done by then).
+TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
+  WebKitWebEngine::setAnswerDeadline(4);
+  auto web = makeView();
+  show(*web, "<html><body>busy</body></html>");
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  web->stringByEvaluatingJavaScriptFromString("(function(){var end=Date.now()+3000;while(Date.now()<end){}return 1;})()");
+  sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, 6.5);
+  ASSERT_FALSE(web->engine()->hasEnded()) << "ended although its page was busy for 3 s only, with a deadline of 4 s";
+  EXPECT_EQ(WebKitWebEngine::processId(), engine);
+  EXPECT_TRUE(waitFor(*web, "6*7", "42"));
+}
+
+// A view that is in no window loads nothing until it is put in one and drawn.
+TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
+  auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
+  log = std::make_shared<NavigationLog>();
+  web->setDelegate(log);
+  web->loadHTMLString("<html><head><title>later</title></head><body>x</body></html>", "file:///");
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(log->finished.empty()) << "a page in no window is not loaded";
+  EXPECT_FALSE(web->isLoading());
+  ASSERT_EQ(log->started, 0) << "a page in no window is not loading";
+  window_->addSubview(web);
+  web->layoutSubviews();
+  gfx::RecordingContext drawn;
+  web->drawRect(drawn, web->bounds());
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, 60));
+  EXPECT_EQ(log->started, 1);
+  EXPECT_EQ(web->title(), "later");
+}
+
+// A process as a failure names it: "1234 Xvfb (state D, waiting in do_exit)".
+std::string describeProcess(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::string comm, line, wchan;
+  std::getline(std::ifstream(dir + "/comm"), comm);
+  std::getline(std::ifstream(dir + "/stat"), line);
+  std::getline(std::ifstream(dir + "/wchan"), wchan);
+  const auto close = line.rfind(')');
+  const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+  return std::to_string(pid) + " " + comm + " (state " + state + (wchan.empty() || wchan == "0" ? "" : ", in " + wchan) +
+         ")";
+}
+
+std::string describeGroup(pid_t group) {
+  std::string text;
+  for (pid_t pid : liveProcessesOfGroup(group)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
+  return text.empty() ? "none" : text;
+}
+
+// Whether the process catches SIGTERM yet (its handler is in place).
+bool catchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+// Whether a process is ended as far as anyone but the kernel goes: gone, a zombie, exiting,
+// or with SIGKILL pending (the kernel tears it down at its next turn on a core, which on a
+// loaded machine may take a while).
+bool ended(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  if (!status) return true;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find_first_of("ZX", 6) != std::string::npos) return true;
+    if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+        ((std::stoull(line.substr(7), nullptr, 16) >> (SIGKILL - 1)) & 1))
+      return true;
+  }
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return true;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  for (int i = 0; i < 7; ++i) rest >> field;  // state ppid pgrp session tty tpgid flags
+  constexpr unsigned long kExiting = 0x4;      // PF_EXITING
+  return !field.empty() && (std::stoul(field) & kExiting) != 0;
+}
+
+std::string notEndedOfGroup(pid_t group) {
+  std::string text;
+  for (pid_t pid : liveProcessesOfGroup(group))
+    if (!ended(pid)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
+  return text.empty() ? "none" : text;
+}
+
 // SIGTERM while the engine starts its display and WebKit: each time, it and everything it
-// started are gone within a second, and its temporary folder with them.
+// started are ended within a second (the engine's part: its handler kills its whole group at
+// once) and gone soon after (the kernel's part, slower on a loaded machine), its temporary
+// folder with them. A failure says when the signal came, whether the handler was in place,
+// what the group held then and what was still running.
 TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithinASecond) {
 #ifndef QZR_HAVE_WEBENGINE
   GTEST_SKIP() << "built without WebKitGTK";
 #endif
   qzrtest::TempDir tmp, home;
   const std::string program = WebKitWebEngine::programPath();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration slowest{};
+  int slowestRun = -1;
   for (int run = 0; run < 100; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
+    SCOPED_TRACE("run " + std::to_string(run + 1) + " of 100");
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     sys::SpawnOptions options;
@@ -747,23 +939,46 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     ::close(fds[1]);
     ASSERT_TRUE(pid.has_value());
     // Spread over the start: Xvfb starting, GTK and WebKit starting, and just after.
-    std::this_thread::sleep_for(std::chrono::milliseconds((run * 37) % 1500));
+    const int delay = (run * 37) % 1500;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    const bool handler = catchesSigterm(*pid);
+    const std::string before = describeGroup(*pid);
+    const auto sent = Clock::now();
     ::kill(*pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     int status = 0;
-    while (::waitpid(*pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    while (!liveProcessesOfGroup(*pid).empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(liveProcessesOfGroup(*pid).empty());
-    ::close(fds[0]);
-    if (::waitpid(*pid, &status, WNOHANG) == 0) {
-      ::kill(-*pid, SIGKILL);
-      ::waitpid(*pid, &status, 0);
-      ADD_FAILURE() << "the engine outlived its SIGTERM";
+    bool reaped = false;
+    const auto waitFor = [&](const std::function<bool()>& done, Clock::duration bound) {
+      while (!done() && Clock::now() < sent + bound) {
+        if (!reaped) reaped = ::waitpid(*pid, &status, WNOHANG) == *pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return done();
+    };
+    const bool allEnded = waitFor([&] { return notEndedOfGroup(*pid) == "none"; }, std::chrono::seconds(1));
+    const auto took = Clock::now() - sent;
+    const std::string why = std::string("SIGTERM came ") + std::to_string(delay) + " ms after the start, " +
+                            (handler ? "with the engine's handler in place" : "before the engine's handler was in place") +
+                            "; the group then: " + before;
+    EXPECT_TRUE(allEnded) << why << "; 1 s later not ended: " << notEndedOfGroup(*pid);
+    const bool allGone = waitFor([&] { return reaped && liveProcessesOfGroup(*pid).empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(allGone) << why << "; 10 s later still there: " << describeGroup(*pid);
+    if (took > slowest) {
+      slowest = took;
+      slowestRun = run + 1;
     }
+    ::close(fds[0]);
+    if (!reaped) {
+      reaped = ::waitpid(*pid, &status, WNOHANG) == *pid;
+      if (!reaped) ADD_FAILURE() << "the engine outlived its SIGTERM";
+    }
+    // Whatever is left is ended now, so the next run starts alone.
+    ::kill(-*pid, SIGKILL);
+    if (!reaped) ::waitpid(*pid, &status, 0);
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "its temporary folder is left";
+    if (HasFailure()) break;  // one run's failure says it all; a hundred would take minutes
   }
+  std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
+              std::chrono::duration<double, std::milli>(slowest).count(), slowestRun);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ protected:
            batchPage_ = members;
            return view;
          },
-         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0},
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}},
         {"portfolio redemption", 623, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -251,7 +251,7 @@ protected:
            batchPage_ = redeem;
            return view;
          },
-         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0},
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}},
         {"cancel", 141, qzrMoneyKind::FundCancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -266,7 +266,7 @@ protected:
          },
          [](qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6807).get()); },
          [](qzrBaseTradeView& view) { return !dynamic_cast<qzrUIFundSearchView&>(view).pGridView()->ayData().empty(); },
-         157},
+         157, {}, {}},
     };
   }
 };

@@ -390,6 +390,8 @@ protected:
         {"a fixed-investment plan", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4024), true; }},
         {"a plan from the plan list", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4039), true; }},
         {"the portfolio members' purchase", false, [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4040), true; }},
+        {"the portfolio members' purchase by its second number", false,
+         [](auto&, auto&) { return QZRUIBaseVCMsg::OnMsg(4041), true; }},
         {"the trade page's split view", true, [](auto& t, auto&) {
            auto page = t.tradePage();
            if (!page) return false;

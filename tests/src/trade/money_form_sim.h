@@ -112,6 +112,15 @@ protected:
     sys::MainLoop::shared().drain();
     return true;
   }
+  // Waits for what the customer is to be shown after a confirmation: until nothing is in flight
+  // (on the virtual clock nothing more happens then until the test moves time), and briefly
+  // after for work that lands just then. A result that is not shown fails in seconds, not
+  // after the whole patience.
+  static bool shownOnceSettled(const std::function<bool()>& shown) {
+    if (shown()) return true;
+    sys::MainLoop::shared().pumpUntilQuiet(qzrtest::kPatience);
+    return qzrtest::pumpUntil(shown, 2);
+  }
   bool linkOpen() {
     auto link = this->comm ? this->comm->dataSocket() : nullptr;
     return link && link->sessionflag() == kQzrLinkOpen;
@@ -133,13 +142,16 @@ protected:
     sys::MainLoop::shared().drain();
   }
 
-  // Runs every trouble on the form; each from a freshly opened page.
+  // Runs every trouble on the form; each from a freshly opened page. The first failure ends
+  // the test's troubles (of this form and the forms after it): a form that fails one waits
+  // out its patience, and would wait it out again in each trouble and form that follows.
   void runMoneyTroubles(const MoneyFormCase& form) {
     const qzrMoneyTexts texts = qzrMoneyTextsOf(form.kind);
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
           MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
           MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody}) {
+      if (::testing::Test::HasFailure()) return;
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
       this->simulator.faults().clear();
@@ -173,7 +185,7 @@ protected:
           closeMessages();
           qzrtest::settle();
           sys::Clock::advance(4);
-          ASSERT_TRUE(qzrtest::pumpUntil([&] { return messagesOnScreen() > 0; })) << "the result";
+          ASSERT_TRUE(shownOnceSettled([&] { return messagesOnScreen() > 0; })) << "the result";
           qzrtest::settle();
           EXPECT_EQ(messagesOnScreen(), 1u) << "one result";
           EXPECT_FALSE(view->isMoneyInFlight());
@@ -190,7 +202,7 @@ protected:
           this->simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
           const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
           confirmWithOk(form, *view);
-          ASSERT_TRUE(qzrtest::pumpUntil([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
+          ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
           closeMessages();
           ASSERT_TRUE(reopenLink());
@@ -220,7 +232,7 @@ protected:
         case MoneyLinkTrouble::DoubledAnswer: {
           this->simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Twice, 1, form.action});
           confirmWithOk(form, *view);
-          ASSERT_TRUE(qzrtest::pumpUntil([&] { return messagesOnScreen() > 0; })) << "the result";
+          ASSERT_TRUE(shownOnceSettled([&] { return messagesOnScreen() > 0; })) << "the result";
           qzrtest::settle();
           EXPECT_EQ(messagesOnScreen(), 1u) << "one result for the answer written twice";
           EXPECT_EQ(count(form.action), before + 1);
@@ -251,7 +263,7 @@ protected:
           EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
           EXPECT_EQ(messagesOnScreen(), 0u) << this->shownMessage();
           sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
-          ASSERT_TRUE(qzrtest::pumpUntil([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
+          ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
           if (form.refreshAction) {
             EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))

@@ -200,7 +200,7 @@ TEST_F(MoneyFormsSimTest, AfterTheLinkIsLostAndBackTheNextOrderGoes) {
     const std::size_t before = count(form.action);
     simulator.faults().setForRole(sim::Role::Trade, {fault, 1, form.action});
     confirmWithOk(form, *view);
-    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == texts.unknown; })) << shownMessage();
+    ASSERT_TRUE(shownOnceSettled([&] { return shownMessage() == texts.unknown; })) << shownMessage();
     closeMessages();
     ASSERT_TRUE(reopenLink());
     qzrtest::settle();
@@ -212,7 +212,8 @@ TEST_F(MoneyFormsSimTest, AfterTheLinkIsLostAndBackTheNextOrderGoes) {
     ASSERT_TRUE(fillOrder(std::dynamic_pointer_cast<qzrStockBuySellView>(view),
                           fmt::format("{:.2f}", quote->bids.front().first - 0.10), "100"));
     confirmWithOk(form, *view);
-    ASSERT_TRUE(pumpUntil([&] { return messagesOnScreen() > 0 && !view->isMoneyInFlight(); })) << "the new order's result";
+    ASSERT_TRUE(shownOnceSettled([&] { return messagesOnScreen() > 0 && !view->isMoneyInFlight(); }))
+        << "the new order's result";
     qzrtest::settle();
     EXPECT_NE(shownMessage(), texts.busy);
     EXPECT_NE(shownMessage(), texts.unknown);
@@ -232,14 +233,14 @@ TEST_F(MoneyFormsSimTest, CancelsAreSentOncePerConfirmationAndAlwaysAnswered) {
            restStockOrder();
            return cancelList(3805, kStockCustomer, "111111");
          },
-         confirmCancel, listShown, 152},
+         confirmCancel, listShown, 152, {}, {}},
         {"third-board cancel", 198, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
            restBoardOrder();
            return cancelList(3907, kBoardCustomer, "555555");
          },
-         confirmCancel, listShown, 179},
+         confirmCancel, listShown, 179, {}, {}},
     };
     for (const MoneyFormCase& form : forms) runMoneyTroubles(form);
   }

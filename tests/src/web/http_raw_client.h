@@ -7,15 +7,37 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/pump.h"
 
 namespace webtest {
+
+// Once a wait of a test has run out (one of a second or more: a shorter one only looks), the
+// server is not answering that test: its later waits are a second each, so a failing test
+// ends in seconds rather than waiting out every step.
+class RawClientPatience {
+public:
+  static double bound(double seconds) { return current() == spentBy() ? std::min(seconds, 1.0) : seconds; }
+  static void spent() { spentBy() = current(); }
+
+private:
+  static std::string current() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+  }
+  static std::string& spentBy() {
+    static std::string name;
+    return name;
+  }
+};
 
 struct RawResponse {
   std::string statusLine;
@@ -70,24 +92,28 @@ public:
   // first. `headOnly`: the response to a HEAD request carries no body.
   std::optional<RawResponse> read(bool headOnly = false, double seconds = 10) {
     std::optional<RawResponse> response;
-    qzrtest::pumpUntil(
-        [&] {
-          pull();
-          response = take(headOnly);
-          return response.has_value() || closed_;
-        },
-        seconds);
+    if (!qzrtest::pumpUntil(
+            [&] {
+              pull();
+              response = take(headOnly);
+              return response.has_value() || closed_;
+            },
+            RawClientPatience::bound(seconds)) &&
+        seconds >= 1)
+      RawClientPatience::spent();
     return response;
   }
 
   // Whether the peer closed the connection (pumping up to `seconds` to see it).
   bool closedByPeer(double seconds = 10) {
-    qzrtest::pumpUntil(
-        [&] {
-          pull();
-          return closed_;
-        },
-        seconds);
+    if (!qzrtest::pumpUntil(
+            [&] {
+              pull();
+              return closed_;
+            },
+            RawClientPatience::bound(seconds)) &&
+        seconds >= 1)
+      RawClientPatience::spent();
     return closed_;
   }
   // Bytes received and not taken as a response.

@@ -6,11 +6,13 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "core/qzr_utility.h"
 #include "http_server_fixture.h"
+#include "web/qzr_http_secret.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/sys/activity.h"
 #include "platform/sys/file.h"
@@ -24,6 +26,20 @@ namespace {
 
 using webtest::HttpServerTest;
 using webtest::RawRequest;
+
+// The secret joins the query, before a "#" fragment (which a browser keeps to itself and never
+// sends: after it, the secret would not reach the server).
+TEST(HttpSecret, IsAddedToTheQueryBeforeAFragment) {
+  const std::string secret = "qzrsecret=" + qzrHTTPSecret();
+  const std::pair<const char*, std::string> cases[] = {
+      {"/a.htm", "/a.htm?" + secret},
+      {"/a.htm?x=1", "/a.htm?x=1&" + secret},
+      {"/a.htm#top", "/a.htm?" + secret + "#top"},
+      {"/a.htm?x=1#top?y=2", "/a.htm?x=1&" + secret + "#top?y=2"},
+      {"http://127.0.0.1:8080/a.htm#", "http://127.0.0.1:8080/a.htm?" + secret + "#"},
+  };
+  for (const auto& [url, withSecret] : cases) EXPECT_EQ(qzrHTTPAddSecret(url), withSecret) << url;
+}
 
 ui::HeadlessWebEngine::FetchResult engineGet(const std::string& url) {
   ui::URLRequest request(url);

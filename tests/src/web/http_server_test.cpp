@@ -314,6 +314,18 @@ TEST_F(HttpServerTest, ProtocolRules) {
       EXPECT_EQ(response->field("Content-Length"), "0") << c.name;
     }
   }
+  // The second request of a kept connection is judged as the first is.
+  for (const Case& c : cases) {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    auto first = client.read();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    ASSERT_TRUE(client.send(text(c.request)));
+    auto second = client.read();
+    ASSERT_TRUE(second) << c.name;
+    EXPECT_EQ(second->status, c.status) << c.name << ", second on a kept connection";
+  }
 }
 
 TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
@@ -477,15 +489,22 @@ TEST_F(HttpServerTest, APageOpenedFromAPageOfTheServerGetsTheSecretInItsUrl) {
     const char* name;
     std::vector<std::pair<std::string, std::string>> fields;
     bool redirected;
+    std::string method = "GET";
   };
   const Case cases[] = {
       {"a navigation", {{"Sec-Fetch-Mode", "navigate"}, {"Referer", from}}, true},
+      {"a HEAD navigation", {{"Sec-Fetch-Mode", "navigate"}, {"Referer", from}}, true, "HEAD"},
       {"an engine without fetch metadata asking for HTML", {{"Accept", "text/html,*/*"}, {"Referer", from}}, true},
       {"a script's fetch", {{"Sec-Fetch-Mode", "cors"}, {"Referer", from}}, false},
+      // A redirect would turn the form into a GET without its fields.
+      {"a posted form", {{"Sec-Fetch-Mode", "navigate"}, {"Referer", from}, {"Content-Type", "application/x-www-form-urlencoded"}},
+       false, "POST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto response = exchange(RawRequest{.target = "/pub/sample/store2.htm?x=%E4%BD%A0", .fields = c.fields, .secret = false});
+    RawRequest request{.method = c.method, .target = "/pub/sample/store2.htm?x=%E4%BD%A0", .fields = c.fields, .secret = false};
+    if (c.method == "POST") request.body = "a=1";
+    auto response = exchange(request);
     ASSERT_TRUE(response);
     if (c.redirected) {
       EXPECT_EQ(response->status, 302);

@@ -828,6 +828,20 @@ TEST_F(WebViewPageTest, PartnerLinksAreFilledOnlyForTheSiteItselfOverHttpsWithAl
     const std::string loaded = sys::urlWithoutQueryParameter(top().loadedURLs().back(), "QZRREQUESTCRC");
     EXPECT_EQ(loaded, c.loaded);
   }
+  // A partner on a port of its own gets its values there, and the default port is not it.
+  setPartner("https://partner.example.com:8443", "account");
+  const Case ported[] = {
+      {"https://partner.example.com:8443/p?a=($account)", "https://partner.example.com:8443/p?a=10880001"},
+      {"https://partner.example.com/p?a=($account)", "https://partner.example.com/p?a=($account)"},
+  };
+  for (const Case& c : ported) {
+    SCOPED_TRACE(c.link);
+    web->closeAllHTTPWebView();
+    open(kPortBase + "a.htm");
+    top().tapLink(c.link);
+    qzrtest::settle();
+    EXPECT_EQ(sys::urlWithoutQueryParameter(top().loadedURLs().back(), "QZRREQUESTCRC"), c.loaded);
+  }
   // A value holding its own placeholder ends.
   setPartner("https://partner.example.com", "self");
   web->closeAllHTTPWebView();
