@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -113,6 +114,12 @@ void SimConnection::close() {
   ::close(fd_);
   SimSocketWatch::noteSent();
   host_.connectionClosed(id_);
+}
+
+bool SimConnection::peerGone() const {
+  if (closed_) return true;
+  pollfd watched{fd_, POLLRDHUP, 0};
+  return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void SimConnection::onReady(std::uint32_t events) {
@@ -365,6 +372,8 @@ void SimConnection::handlePayload(std::string_view payload) {
 
 void SimConnection::answered(RequestRecord record, std::optional<std::string> frame) {
   const Fault fault = record.fault;
+  // A lost answer never leaves: the record says it was not answered.
+  if (fault == Fault::Lost) record.answerToken.clear();
   host_.record(std::move(record));
   if (fault == Fault::Lost) {
     // Carried out, but the answer never leaves: the link drops before it.

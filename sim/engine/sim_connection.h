@@ -86,6 +86,9 @@ public:
   void start();
   // Closes the connection (the peer sees it closed) and tells the host, once.
   void close();
+  // Whether the peer has closed its side or the connection failed, though the loop may not
+  // have read that yet.
+  bool peerGone() const;
 
 private:
   enum class Mode { Unknown, Frames, Http, Get, Probe };

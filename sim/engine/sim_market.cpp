@@ -550,7 +550,8 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const bool aligned = simTrendSessions(stock->marketType).slots() == kMinutesPerDay &&
                        soFar.minutes.size() == static_cast<std::size_t>(now.slot + 1);
   // The bars reach back to the end of the page asked for, at most kBarsPerCycle past its start.
-  const int64_t askedStart = std::max<int64_t>(sys::longLongValue(request.field("StartPos")), 0);
+  // (Bounded first: a StartPos near 2^63 plus a page would overflow.)
+  const int64_t askedStart = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, kDeepestBar);
   const int64_t reach = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), 0,
                                             std::min(askedStart + kBarsPerCycle, kDeepestBar));
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),

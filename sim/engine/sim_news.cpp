@@ -299,8 +299,11 @@ SimAnswer newsStockAnswer(const SimNewsCatalogue& catalogue, const SimRequest& r
     return newsListAnswer(request, newsColumnItems(catalogue, it->second), 81, NewsLayout::Stock, std::nullopt, false);
   }
   const std::string id = newsRequestedId(request);
-  if (request.field("Title") == "0" || catalogue.article(id)) return newsArticleAnswer(catalogue, id, 82);
-  if (!catalogue.isList(id) && !catalogue.isMenu(id)) return newsUnknownList(82, id);
+  // A column is listed whatever Title says: the tablet's items page asks with Title 0, which
+  // names no article here.
+  const bool column = catalogue.isList(id) || catalogue.isMenu(id);
+  if (!column && (request.field("Title") == "0" || catalogue.article(id))) return newsArticleAnswer(catalogue, id, 82);
+  if (!column) return newsUnknownList(82, id);
   // A stock's page lists the rolling column with the times in the headlines too.
   std::vector<NewsRowItem> items = catalogue.isMenu(id)
                                        ? newsColumnItems(catalogue, catalogue.children.at(id))

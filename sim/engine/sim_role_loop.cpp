@@ -144,6 +144,14 @@ void SimRoleLoop::acceptPending(int listener) {
 void SimRoleLoop::adopt(int fd) {
   const SimLimits& limits = services_.limits();
   if (connections_.size() >= limits.maxConnectionsPerRole) {
+    // Clients that closed and connect again are often heard connecting before their old
+    // connection's end is read: those ends are taken first, so they do not count.
+    std::vector<std::shared_ptr<SimConnection>> gone;
+    for (const auto& [id, connection] : connections_)
+      if (connection->peerGone()) gone.push_back(connection);
+    for (const auto& connection : gone) connection->close();
+  }
+  if (connections_.size() >= limits.maxConnectionsPerRole) {
     // Over the limit: the client sees the connection closed at once.
     ::close(fd);
     SimSocketWatch::noteSent();

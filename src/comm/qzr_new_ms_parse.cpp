@@ -1,5 +1,6 @@
 #include "comm/qzr_new_ms_parse.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -33,10 +34,12 @@ bool isLowControl(char c) { return c >= 1 && c <= 9; }
 class GridSplitter {
 public:
   explicit GridSplitter(std::string_view text) : text_(text) {
-    std::size_t rowCount = 1;
-    for (std::size_t at = text.find(kCrlf); at != std::string_view::npos; at = text.find(kCrlf, at + kCrlf.size()))
-      ++rowCount;
-    rows_.reserve(rowCount);
+    // Room for the rows guessed from the first row's length (rows of a grid are alike; half
+    // of it, so a longer first row does not leave too little): no second pass over the text
+    // to count its rows first. A guess too small only grows the list.
+    const std::size_t firstEnd = text.find(kCrlf);
+    const std::size_t firstLength = firstEnd == std::string_view::npos ? text.size() : firstEnd + kCrlf.size();
+    rows_.reserve(text.size() / std::max<std::size_t>(firstLength / 2, 8) + 1);
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::uint64_t high = 0;
     std::size_t at = 0;

@@ -30,9 +30,7 @@ int64_t qzrFundBaseTradeView::SendFundRequest(const std::string& action, sys::Va
 }
 
 bool qzrFundBaseTradeView::TakeFundAnswer(qzrNewMSParse& answer) {
-  const qzrTradeAnswer result = TakeAnswer(answer);
-  if (result == qzrTradeAnswer::LoginEnded) ShowFundMessage(answer.GetErrorMessage().value_or(std::string()));
-  return result == qzrTradeAnswer::Take;
+  return TakeAnswer(answer) == qzrTradeAnswer::Take;
 }
 
 void qzrFundBaseTradeView::ShowFundMessage(const std::string& text) {

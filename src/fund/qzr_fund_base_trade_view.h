@@ -52,7 +52,7 @@ public:
   // Adds Reqno (counter advanced within the limit) and sends the action on the trading
   // link; answers the link's result (0: the socket refused it).
   int64_t SendFundRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
-  // The answer rule; a session-ended answer also shows its message. YES when the form
+  // The answer rule (a session-ended answer's message is shown by it). YES when the form
   // should use the answer.
   bool TakeFundAnswer(qzrNewMSParse& answer);
   // A message box of the form over the top page; nothing for an empty text.

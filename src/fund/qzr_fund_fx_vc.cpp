@@ -167,7 +167,6 @@ std::optional<uint64_t> qzrFundFxVC::OnCommNotify(qzrNewMSParse* answer, const q
   if (verdict == qzrTradeAnswer::NotMine || verdict == qzrTradeAnswer::Outdated) return 0;
   auto keep = std::static_pointer_cast<qzrFundFxVC>(shared_from_this());
   if (verdict != qzrTradeAnswer::Take) {
-    if (verdict == qzrTradeAnswer::LoginEnded) ShowFundMessage(answer->GetErrorMessage().value_or(""));
     finish();
     return 0;
   }

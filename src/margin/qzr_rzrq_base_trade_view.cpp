@@ -22,15 +22,7 @@ bool qzrRZRQBaseTradeView::SendCreditMoneyRequest(qzrMoneyKind kind, const std::
   return SendMoneyRequest(kind, action, std::move(fields), limit);
 }
 
-bool qzrRZRQBaseTradeView::TakeCreditAnswer(qzrNewMSParse& answer) {
-  const qzrTradeAnswer result = TakeAnswer(answer);
-  if (result == qzrTradeAnswer::LoginEnded) OnCreditLoginEnded(answer.GetErrorMessage().value_or(std::string()));
-  return result == qzrTradeAnswer::Take;
-}
-
-void qzrRZRQBaseTradeView::OnCreditLoginEnded(const std::string& message) {
-  if (!message.empty()) showMessageBox(*this, message, 0, 0);
-}
+bool qzrRZRQBaseTradeView::TakeCreditAnswer(qzrNewMSParse& answer) { return TakeAnswer(answer) == qzrTradeAnswer::Take; }
 
 std::optional<std::string> qzrRZRQBaseTradeView::TakeStockTitle(qzrNewMSParse& answer, const std::string& currentCode) {
   const std::string code = answer.GetByName("StockCode").value_or("");

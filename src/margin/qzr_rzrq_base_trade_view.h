@@ -39,8 +39,8 @@ public:
   // (SendMoneyRequest). NO when nothing went out.
   bool SendCreditMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                               uint16_t limit = kReqnoLimit);
-  // The answer rule; a session-ended answer also shows its message (OnCreditLoginEnded).
-  // YES when the form should use the answer.
+  // The answer rule (a session-ended answer's message is shown by it). YES when the form
+  // should use the answer.
   bool TakeCreditAnswer(qzrNewMSParse& answer);
 
   // The name a code-information answer (428, 429) gives for the current code: nothing when
@@ -61,8 +61,4 @@ public:
   // The cell of a row at a column index; nothing when the index is negative or beyond it.
   static const std::string* CellAt(const std::vector<std::string>& row, int32_t index);
 
-protected:
-  // The message of a session-ended answer, after the log-out has begun: in a message box
-  // (the order form); the repayment and return forms differ.
-  virtual void OnCreditLoginEnded(const std::string& message);
 };

@@ -86,8 +86,6 @@ public:
 
 protected:
   void OnConfirmed(int32_t tag) override;
-  // A session end shows no message.
-  void OnCreditLoginEnded(const std::string&) override {}
 
 private:
   std::string editorText(int64_t tag) const;

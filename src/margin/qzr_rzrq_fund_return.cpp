@@ -82,8 +82,6 @@ std::optional<uint64_t> qzrRZRQFundReturn::OnCommNotify(qzrNewMSParse* answer, c
   return 0;
 }
 
-void qzrRZRQFundReturn::OnCreditLoginEnded(const std::string& message) { qzrShowMessage(message); }
-
 void qzrRZRQFundReturn::takeDebts(qzrNewMSParse& answer) {
   static const FundReturnIndex indexes[] = {
       {"DBBLINDEX", &qzrRZRQFundReturn::nDBBLIndex_},

@@ -76,8 +76,6 @@ public:
 
 protected:
   void OnConfirmed(int32_t tag) override;
-  // A session end shows its message as a plain message after the log-out.
-  void OnCreditLoginEnded(const std::string& message) override;
 
 private:
   std::string editorText(int64_t tag) const;

@@ -92,10 +92,7 @@ std::optional<uint64_t> qzrRZRQNeedPTLoginView::OnCommNotify(qzrNewMSParse* answ
   const qzrTradeAnswer judged = TakeAnswer(*answer);
   if (judged == qzrTradeAnswer::NotMine || judged == qzrTradeAnswer::Outdated) return 0;
   ClearData();
-  if (judged == qzrTradeAnswer::LoginEnded) {
-    if (auto message = answer->GetErrorMessage(); message && !message->empty()) showMessageBox(*this, *message, 0, 0);
-    return 0;
-  }
+  if (judged == qzrTradeAnswer::LoginEnded) return 0;  // the answer rule said why
   if (judged != qzrTradeAnswer::Take || !answer->IsAction("100")) return 0;
   if (auto token = answer->GetToken(); token && !token->empty()) qzrUserData::getShareClass()->setNsDBPLoginToken(*token);
   OnOK();

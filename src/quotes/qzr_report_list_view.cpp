@@ -302,6 +302,13 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
       }
       titles.push_back(std::move(title));
     }
+    // The rows and cells of the answer are made in two blocks, each row and cell sharing its
+    // block's ownership: two allocations instead of one per cell and row.
+    std::size_t cellCount = 0;
+    for (std::size_t i = 1; i < grid.size(); ++i) cellCount += grid[i].size();
+    auto cellBlock = std::make_shared<std::vector<QZRGridData>>(cellCount);
+    auto rowBlock = std::make_shared<std::vector<QZRGridRow>>(grid.size());
+    std::size_t nextCell = 0;
     for (std::size_t i = 1; i < grid.size(); ++i) {
       std::vector<std::string>& columns = grid[i];
       // The name and code columns: an index at or past the row's end reads empty.
@@ -310,10 +317,10 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
       stockDict["Name"] = name;
       stockDict["Code"] = reportListColumn(columns, codeColumn);
       if (nameColumn < static_cast<std::int64_t>(columns.size())) columns[static_cast<std::size_t>(nameColumn)] = name;
-      auto cells = std::make_shared<QZRGridRow>();
+      QZRGridRowPtr cells(rowBlock, &(*rowBlock)[i]);
       cells->reserve(columns.size());
       for (std::string& text : columns) {
-        auto cell = std::make_shared<QZRGridData>();
+        QZRGridDataPtr cell(cellBlock, &(*cellBlock)[nextCell++]);
         if (auto colour = colours.next()) cell->textColor = *colour;
         cell->text = std::move(text);
         cells->push_back(std::move(cell));

@@ -558,7 +558,14 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
       return !key.empty() && !held.count(key);
     });
     if (repeated) {
-      downloadIncomplete();
+      // After a full first window, the same rows again come from a server that does not
+      // page: what it gave is the whole list, unless its total says there are more. A repeat
+      // later on leaves the list unknown.
+      const long total = sys::intValue(answer.GetByName("MaxCount").value_or(std::string()));
+      const bool wholeRepeat = pending.nextStart - 1 == kDownloadWindow && grid.size() == kDownloadWindow &&
+                               total <= static_cast<long>(kDownloadWindow);
+      if (wholeRepeat) downloadWhole();
+      else downloadIncomplete();
       return;
     }
   }
@@ -573,7 +580,11 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
       return;
     case qzrUserStockDownloadNext::Incomplete: downloadIncomplete(); return;
   }
-  const sys::Value whole = reversedList(pending.rows);
+  downloadWhole();
+}
+
+void qzrUserStock::downloadWhole() {
+  const sys::Value whole = reversedList(download_->rows);
   endDownload();
   qzrShowMessage(kSyncDone);
   SaveUserStockArray(whole, true);

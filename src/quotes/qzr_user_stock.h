@@ -141,7 +141,8 @@ public:
   // non-empty list fits. The download asks window after window (kDownloadWindow rows from
   // StartPos) until a window is short or the answer's total is reached, and replaces the
   // local list only with the whole list: a later window that fails, repeats one already
-  // held or does not come within kDownloadWindowTimeout keeps the local list and says so.
+  // held or does not come within kDownloadWindowTimeout keeps the local list and says so. A
+  // full first window answered again whole is a server that does not page: the list is whole.
   void Upload();
   void Download();
   void Merger();
@@ -169,6 +170,8 @@ private:
   void requestDownloadWindow();
   void takeDownloadWindow(const qzrNewMSParse& answer);
   void endDownload();
+  // The rows held are the whole list: they replace the local one.
+  void downloadWhole();
   void downloadIncomplete();
 
   std::optional<qzrUserStockDownload> download_;

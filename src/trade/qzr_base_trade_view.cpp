@@ -185,6 +185,18 @@ qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refresh
     lastTaken_ = taken;
     return qzrTradeAnswer::Take;
   }
+  // The late answer of an earlier request whose outcome the customer was told is unknown:
+  // taken and shown too, even after a later request went out.
+  for (auto it = earlierMoney_.begin(); it != earlierMoney_.end(); ++it) {
+    if (!(*it)->matches(answer)) continue;
+    if (!qzrMoneyRequest::readable(answer)) return qzrTradeAnswer::Unreadable;
+    answer.IsIphoneKey(qzrListenerKey(), number);
+    std::shared_ptr<qzrMoneyRequest> request = std::move(*it);
+    earlierMoney_.erase(it);
+    request->finish();
+    lastTaken_ = taken;
+    return qzrTradeAnswer::Take;
+  }
   const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks);
   // The match also stores a token the answer returns.
   if (!current || !answer.IsIphoneKey(qzrListenerKey(), number)) return qzrTradeAnswer::Outdated;
@@ -204,7 +216,13 @@ qzrTradeAnswer qzrBaseTradeView::TakeAnswer(qzrNewMSParse& answer) {
   if (judged != qzrTradeAnswer::Take) return judged;
   const int errorNo = answer.GetErrorNo();
   if (answer.GetReqno() != 0 && IsExitError(errorNo)) {
+    const bool loggedIn =
+        QZRUserInfoDeal::IsHaveTradeLogin(tradeIsCreditPage(nMsgType()) ? kQzrLoginMargin : kQzrLoginStock);
     OnNeedLoginOut();
+    // The customer learns why the login page comes back: the server's word for it, or the
+    // client's own text for an ended trading login. Told once, by the first form that hears it.
+    const std::string message = answer.GetErrorMessage().value_or(std::string());
+    if (loggedIn) qzrShowMessage(message.empty() ? kQzrTradeLoginEndedText : message);
     return qzrTradeAnswer::LoginEnded;
   }
   if (errorNo < 0) {
@@ -251,7 +269,11 @@ bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& ac
     showMessageBox(*this, qzrMoneyTextsOf(kind).refused, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
     return false;
   }
-  if (money_) money_->finish();  // an earlier one whose outcome was unknown
+  // An earlier one whose outcome was unknown still waits for its late answer (until its link
+  // goes); those that ended are let go.
+  std::erase_if(earlierMoney_, [](const auto& request) { return request->state() == qzrMoneyRequest::State::Done; });
+  if (money_ && money_->state() == qzrMoneyRequest::State::Unknown) earlierMoney_.push_back(std::move(money_));
+  if (money_) money_->finish();
   auto self = std::dynamic_pointer_cast<qzrMoneyRequestOwner>(weak_from_this().lock());
   money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind);
   OnMoneyStateChanged();

@@ -29,6 +29,9 @@ class qzrNewMSParse;
 class qzrUITradeToolBarView;
 class qzrUIVCBaseView;
 
+// What the customer is told when the trading login ended and the answer gave no reason.
+inline constexpr const char* kQzrTradeLoginEndedText = "交易登录已经退出！";
+
 // How the answer-taking rule judged an answer.
 enum class qzrTradeAnswer {
   NotMine,     // its request number names another requester
@@ -104,8 +107,10 @@ public:
   // that of the form's order, cancel or transfer awaiting its answer, and a numbered answer
   // is taken once (a repeated one is outdated); the money request's answer is not taken when
   // it has nothing to read (Unreadable); a login-ending error on a numbered request
-  // starts OnNeedLoginOut; any other negative error number is shown (OnAnswerFailed) and
-  // the answer is not used.
+  // starts OnNeedLoginOut and shows its message (kQzrTradeLoginEndedText when it has none)
+  // while the login was still on; any other negative error number is shown (OnAnswerFailed)
+  // and the answer is not used. A late answer of an earlier money request whose outcome was
+  // told unknown is taken too.
   qzrTradeAnswer TakeAnswer(qzrNewMSParse& answer);
   // The same requester and number rule alone, for forms that judge errors themselves: YES
   // when the answer is this form's to use (number 0 only with refreshTicks).
@@ -196,6 +201,8 @@ private:
   qzrTradeLinkMembership membership_;
   // The order, cancel or transfer sent last, while it is watched.
   std::shared_ptr<qzrMoneyRequest> money_;
+  // Earlier ones whose outcome was told unknown: their late answers are still taken.
+  std::vector<std::shared_ptr<qzrMoneyRequest>> earlierMoney_;
   // The action and number of the numbered answer taken last: its repeat is not taken again.
   std::optional<std::pair<int, int32_t>> lastTaken_;
 };

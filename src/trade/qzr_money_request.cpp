@@ -39,10 +39,9 @@ const MoneyKindRow& moneyKindRow(qzrMoneyKind kind) {
 }
 
 // The trading link's socket, when there is one.
-const qzrGCDDataSocket* tradeSocket() {
+std::shared_ptr<qzrGCDDataSocket> tradeSocket() {
   auto comm = qzrMoblieStockComm::getInstance();
-  auto link = comm ? comm->dataSocket() : nullptr;
-  return link.get();
+  return comm ? comm->dataSocket() : nullptr;
 }
 
 }  // namespace
@@ -77,6 +76,8 @@ std::shared_ptr<qzrMoneyRequest> qzrMoneyRequest::watch(std::weak_ptr<qzrMoneyRe
 void qzrMoneyRequest::start() {
   std::weak_ptr<qzrMoneyRequest> weak = std::static_pointer_cast<qzrMoneyRequest>(shared_from_this());
   qzrMoblieStockComm::getShareInstance()->addObj(std::static_pointer_cast<qzrMoneyRequest>(shared_from_this()));
+  sentOn_ = tradeSocket();
+  sentOnLink_ = !sentOn_.expired();
   timer_ = sys::Timer::once(sys::Queue::main(), kAnswerTimeout, [weak] {
     if (auto self = weak.lock()) self->onTimeout();
   });
@@ -84,8 +85,15 @@ void qzrMoneyRequest::start() {
       kQzrLinkStateChangedNotification, [weak](const sys::Notification& notification) {
         auto self = weak.lock();
         auto link = notification.object.asObject<qzrGCDDataSocket>();
-        if (!self || !link || link.get() != tradeSocket()) return;
-        self->onLinkState(static_cast<uint32_t>(notification.userInfo().value(kQzrLinkStateKey, 0u)));
+        if (!self || !link) return;
+        const auto state = static_cast<uint32_t>(notification.userInfo().value(kQzrLinkStateKey, 0u));
+        // The link the request went out on is watched even after the client let it go (the
+        // links are freed in the background or when the network is off, before they report
+        // closed); the link that replaces it tells when the trading link is open again.
+        const bool sentOn = link == self->sentOn_.lock();
+        const bool current = link == tradeSocket();
+        if (sentOn && state != kQzrLinkOpen) self->onLinkState(state);
+        else if (current) self->onLinkState(state);
       });
 }
 
@@ -128,10 +136,15 @@ void qzrMoneyRequest::onTimeout() {
   timer_.reset();
   if (state_ != State::InFlight) return;
   auto keep = shared_from_this();
+  // A link let go or replaced since the send counts as lost: the refresh waits for the
+  // trading link to be open again.
+  const bool open = !linkLost_ && sentOn_.lock() == tradeSocket() && (!sentOnLink_ || tradeSocket());
+  if (!open) linkLost_ = true;
   becomeUnknown();
   // The link is still up: what the request changed can be asked at once. A late answer is
   // still taken and shown until the link goes.
-  if (auto form = owner()) form->OnMoneyLinkBack(kind_);
+  if (open)
+    if (auto form = owner()) form->OnMoneyLinkBack(kind_);
 }
 
 void qzrMoneyRequest::onLinkState(uint32_t linkState) {

@@ -106,6 +106,9 @@ private:
   const qzrMoneyKind kind_;
   State state_ = State::InFlight;
   bool linkLost_ = false;
+  // The link the request was handed to.
+  std::weak_ptr<qzrGCDDataSocket> sentOn_;
+  bool sentOnLink_ = false;  // false: a test's sink took it, there is no link to watch
   std::shared_ptr<sys::Timer> timer_;
   sys::ObserverToken linkObserver_;
 };

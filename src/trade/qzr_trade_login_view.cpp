@@ -309,7 +309,14 @@ void qzrTradeLoginView::OnLogin() {
 }
 
 std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
+  if (!answer) return 0;
+  if (answer->IsAction("207")) {
+    // The device's accounts are asked when the form opens, before any login: a refusal costs
+    // the customer nothing (no message; a typed account logs in at the configured branch).
+    if (AcceptAnswer(*answer) && answer->GetErrorNo() >= 0) takeDeviceAccounts(*answer);
+    return 0;
+  }
+  if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
   if (answer->IsAction("100") || answer->IsAction("104")) {
     handleLoginAnswer(*answer);
   } else if (answer->IsAction("340")) {
@@ -319,8 +326,6 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     TakeRemoveAnswer(*answer);
   } else if (answer->IsAction("201")) {
     fillAccountTypes(*answer);
-  } else if (answer->IsAction("207")) {
-    takeDeviceAccounts(*answer);
   }
   return 0;
 }

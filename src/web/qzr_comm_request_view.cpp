@@ -15,12 +15,14 @@
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_popup_pages.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
+#include "web/qzr_http_connection.h"
 #include "web/qzr_http_data.h"
 
 namespace {
@@ -108,21 +110,37 @@ std::optional<uint64_t> qzrCommRequestView::OnCommNotify(qzrNewMSParse* answer, 
     showMessageBox(*this, answer->GetErrorMessage().value_or(""), 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
     return 0;
   }
-  std::optional<std::string> data;
-  if (!nsQzrFileData_.empty()) data = answer->GetNSDataBase64(nsQzrFileData_);
-  if (data && !data->empty()) {
-    qzrUIProgressView::showWithMsg(kWaitOpen);
-    const std::string path = documentPath(nsQzrFileType_);
-    sys::createDirectories(std::filesystem::path(path).parent_path());
-    sys::writeFileAtomic(path, *data);
-    sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
+  if (nsQzrFileData_.empty()) {
     bCancel_ = false;
     qzrUIProgressView::hidden();
-    return 1;
+    return 0;
   }
+  // Every document answered is shown: an empty or damaged one by the preview's reason.
+  qzrUIProgressView::showWithMsg(kWaitOpen);
+  const std::string path = documentPathFor(*answer, nsQzrFileType_);
+  sys::createDirectories(std::filesystem::path(path).parent_path());
+  if (!sys::writeFileAtomic(path, documentBytes(*answer, nsQzrFileData_)))
+    qzrCommLogAlways("document request: not written: " + path);
+  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
   bCancel_ = false;
   qzrUIProgressView::hidden();
-  return 0;
+  return 1;
+}
+
+std::string qzrCommRequestView::documentBytes(const qzrNewMSParse& answer, std::string_view field) {
+  const std::string text = answer.GetByName(field).value_or(std::string());
+  if (text.empty()) return {};
+  // Text that is no Base64 is kept as it came: the preview finds it damaged.
+  return sys::base64Decode(text).value_or(text);
+}
+
+std::string qzrCommRequestView::documentPathFor(const qzrNewMSParse& answer, std::string_view type) {
+  const std::string given = answer.GetByName("FILENAME").value_or(std::string());
+  const std::optional<std::string> name = qzrHTTPConnection::ajaxDocumentName(given);
+  if (!name || name->empty()) return documentPath(type);
+  // A name without an extension takes the type the page named.
+  const bool hasExtension = std::filesystem::path(*name).has_extension();
+  return qzrHttpfilepath("/查看资讯" + *name + (hasExtension ? std::string() : "." + safeFileType(type)));
 }
 
 void qzrCommRequestView::qzrUIProgressViewCancel(qzrUIProgressView&) {

@@ -3,7 +3,9 @@
 // opened by its http(s) URL in the shared document page; any other document is asked of a
 // server link (the trading link, or the information link for ReqLinkType 2) and arrives
 // Base64-encoded in a named answer field, which is written to the document file
-// "/查看资讯.<type>" of the web-file tree and announced with "QZRNotifi_OpenDocument".
+// "/查看资讯<FILENAME>" (the answer's own name; "/查看资讯.<type>" without one) of the
+// web-file tree and announced with "QZRNotifi_OpenDocument", empty or damaged too (the
+// preview then says why it cannot show it).
 // The view stays a listener of each link it used (the link keeps it).
 // Main thread only.
 #pragma once
@@ -17,6 +19,8 @@
 #include "framework/qzr_base_view.h"
 #include "framework/qzr_wait_indicator.h"
 #include "platform/sys/value.h"
+
+class qzrNewMSParse;
 
 class qzrCommRequestView : public QZRUIBaseView, public qzrSocketDataDelegate, public qzrUIProgressViewDelegate {
 public:
@@ -44,6 +48,13 @@ public:
   static std::string safeFileType(std::string_view type);
   // The document file of a type in the web-file tree.
   static std::string documentPath(std::string_view type);
+  // The document file of an answer: "查看资讯" and the answer's own FILENAME (its last path
+  // part; "." and ".." and names with control characters are not taken), with the type as
+  // its extension when it has none; documentPath(type) without a usable FILENAME.
+  static std::string documentPathFor(const qzrNewMSParse& answer, std::string_view type);
+  // The bytes of a document answer's Base64 field: decoded; nothing for an empty or missing
+  // field (an empty document); the text as it came when it is no Base64 (a damaged one).
+  static std::string documentBytes(const qzrNewMSParse& answer, std::string_view field);
 
   const std::string& nsQzrFileData() const { return nsQzrFileData_; }
   const std::string& nsQzrFileType() const { return nsQzrFileType_; }

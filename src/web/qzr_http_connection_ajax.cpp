@@ -25,6 +25,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
+#include "web/qzr_comm_request_view.h"
 #include "web/qzr_http_connection.h"
 #include "web/qzr_http_data.h"
 #include "web/qzr_web_log.h"
@@ -156,7 +157,8 @@ std::optional<uint64_t> qzrHTTPConnection::OnCommNotify(qzrNewMSParse* answer, c
 }
 
 void qzrHTTPConnection::replyWithDocument(qzrNewMSParse& answer, const sys::Value* sendData) {
-  const std::string requested = sendData ? ajaxEntryText(*sendData, "FILENAME") : std::string();
+  std::string requested = sendData ? ajaxEntryText(*sendData, "FILENAME") : std::string();
+  if (requested.empty()) requested = answer.GetByName("FILENAME").value_or(std::string());
   const auto name = ajaxDocumentName(requested);
   if (!name) {
     qzrWebLog(kQzrLogErrors, "document name refused: " + requested);
@@ -164,10 +166,11 @@ void qzrHTTPConnection::replyWithDocument(qzrNewMSParse& answer, const sys::Valu
     return;
   }
   const std::string path = qzrHttpfilepath("/" + std::string(kAjaxDocumentPrefix) + *name);
-  if (const auto data = answer.GetNSDataBase64("Grid")) {
-    sys::createDirectories(qzrHttpfilepath(""));
-    if (!sys::writeFileAtomic(path, *data)) qzrWebLog(kQzrLogErrors, "document not written: " + path);
-  }
+  // An empty or damaged document is written too: the preview says why it cannot show it,
+  // never an older document of the same name.
+  sys::createDirectories(qzrHttpfilepath(""));
+  if (!sys::writeFileAtomic(path, qzrCommRequestView::documentBytes(answer, "Grid")))
+    qzrWebLog(kQzrLogErrors, "document not written: " + path);
   sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
   doReplyErrToServer(kAjaxOk, std::nullopt);
 }

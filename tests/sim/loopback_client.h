@@ -46,6 +46,8 @@ public:
     }
     return startConnect(port) && waitUntil([&] { return connected_; });
   }
+  // Closes the connection from this side.
+  void disconnect() { socket_->disconnect(); }
   // Starts connecting without waiting for the connection to open.
   bool startConnect(int port) { return socket_->connect("127.0.0.1", port, 5); }
 

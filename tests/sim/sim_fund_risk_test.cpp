@@ -132,6 +132,17 @@ TEST_F(SimFundLedgerTest, EveryPurchasePathRefusesAFundAboveTheAssessedLevel) {
   EXPECT_EQ(order(139, "110011", "1000")->GetErrorNo(), 0);
 }
 
+TEST_F(SimFundLedgerTest, AConversionIntoAFundAboveTheAssessedLevelIsRefused) {
+  // Assessed anew as 稳健型 (1): 000001 (level 2) is above it, 000009 (level 0) is not.
+  ASSERT_EQ(ask(560, {{"SCORE", "35"}})->GetErrorNo(), 0);
+  auto refused = ask(143, {{"OFUNDCODE", "000003"}, {"VOLUME", "1000"}, {"IFUNDCODE", "000001"}});
+  EXPECT_EQ(refused->GetErrorNo(), kSimFundRiskRefused);
+  EXPECT_EQ(refused->GetErrorMessage(), "该基金风险等级为2级，高于您的风险承受能力(稳健型)，不能转换");
+  EXPECT_TRUE(simulator_.fundLedger().orders().empty());
+  EXPECT_EQ(simulator_.fundLedger().customer(kFundCustomer)->holding("000003")->usable(), 500000) << "nothing frozen";
+  EXPECT_EQ(ask(143, {{"OFUNDCODE", "000003"}, {"VOLUME", "1000"}, {"IFUNDCODE", "000009"}})->GetErrorNo(), 0);
+}
+
 TEST_F(SimFundLedgerTest, ContactDetailsOnFile) {
   auto contact = ask(187, {});
   ASSERT_EQ(contact->GetErrorNo(), 0);

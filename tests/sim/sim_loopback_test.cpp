@@ -7,6 +7,7 @@
 #include "comm/qzr_frame.h"
 #include "comm/qzr_link_token.h"
 #include "loopback_client.h"
+#include "sim/engine/sim_request_log.h"
 #include "sim/engine/simulator.h"
 
 namespace {
@@ -197,6 +198,10 @@ TEST_F(SimLoopbackTest, EveryFaultModeLeavesTheClientRoutingRight) {
                              c.first == FirstAnswer::Dropped || c.first == FirstAnswer::Unmatched ||
                              c.first == FirstAnswer::Twice;
       EXPECT_EQ(secondRecord.request.token, tokenSeen ? firstRecord.answerToken : "");
+      // The request log says whether an answer left at all.
+      const bool neverSent = c.fault == sim::Fault::Lost || c.fault == sim::Fault::Close || c.fault == sim::Fault::Silent;
+      EXPECT_NE(sim::requestLogLine(firstRecord).find(neverSent ? "answered=no" : "answered=yes"), std::string::npos)
+          << sim::requestLogLine(firstRecord);
     }
   }
   expectEveryAnswerRoutedRight();

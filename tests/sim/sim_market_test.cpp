@@ -87,6 +87,18 @@ TEST(SimMarket, KLinePagesAreValidSortedAndConsistent) {
   EXPECT_EQ(older[50].nClosePrice, page[0].nClosePrice);
 }
 
+// A StartPos beyond every bar (up to the largest number it can name) asks for nothing: the
+// answer is well formed and empty.
+TEST(SimMarket, AStartBeyondEveryBarAnswersNoBars) {
+  for (const char* start : {"20001", "9223372036854775000", "9223372036854775807"}) {
+    SCOPED_TRACE(start);
+    const auto answer =
+        ask(64, {{"StockCode", "600519"}, {"StartPos", start}, {"MaxCount", "9223372036854775807"}, {"StockIndex", "0"}});
+    EXPECT_EQ(field(answer, "ErrorNo"), "0");
+    EXPECT_TRUE(bars(answer).empty());
+  }
+}
+
 TEST(SimMarket, MinuteCyclesCarryMonthDayHourMinute) {
   const auto page = bars(ask(64, {{"StockCode", "000001"}, {"StartPos", "0"}, {"MaxCount", "10"}, {"StockIndex", "8"}, {"Volume", "1"}}));
   ASSERT_EQ(page.size(), 10u);

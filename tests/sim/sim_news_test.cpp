@@ -106,6 +106,8 @@ TEST(SimNews, StockBoundBrandAndColumnLists) {
   ASSERT_EQ(articles.size(), 2u);
   EXPECT_GE(articles[0].size(), 5u);
   EXPECT_EQ(articles[0][4], "0");
+  // The tablet's items page asks for the column with Title 0: still the column's articles.
+  EXPECT_EQ(newsGrid(askNews(news, 82, {{"StockCode", "600000"}, {"hSString", "S600000N"}, {"Title", "0"}})), articles);
   EXPECT_EQ(newsField(askNews(news, 82, {{"StockCode", "600000"}, {"hSString", "S6000001\r\niphoneKey=77\r\n"}, {"Title", "0"}}), "SOURCE"),
             "公司资讯");
   EXPECT_TRUE(newsGrid(askNews(news, 81, {{"StockCode", "600519"}})).empty());

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "comm/qzr_frame.h"
 #include "comm/qzr_link_token.h"
@@ -226,6 +228,41 @@ TEST(SimServing, ConnectionsPerRoleAreLimited) {
   auto fourth = servingClient(simulator, sim::Role::Quotes, kServingQuotesLink);
   fourth->send(kServingEcho, 1, {{"Text", "taken"}});
   EXPECT_TRUE(fourth->waitForAnswers(1));
+  resetServingTokens();
+}
+
+// Sixty clients near the cap of 64 connections, each closing its connection and connecting
+// again after every five requests: a connection its client closed no longer counts, so no
+// request is lost to the cap.
+TEST(SimServing, ReconnectChurnNearTheCapLosesNoRequest) {
+  resetServingTokens();
+  sim::Simulator simulator;
+  simulator.addHandler({kServingEcho, "echo", servingEcho});
+  ASSERT_TRUE(simulator.start({{sim::Role::Quotes, 0}}));
+  ASSERT_EQ(sim::SimLimits().maxConnectionsPerRole, 64u);
+  const int port = simulator.port(sim::Role::Quotes);
+  constexpr int kClients = 60, kSessions = 12, kPerSession = 5;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&] {
+      for (int session = 0; session < kSessions; ++session) {
+        auto client = LoopbackClient::create(kServingQuotesLink);
+        if (!client->connect(port)) continue;
+        for (int n = 1; n <= kPerSession; ++n) {
+          client->send(kServingEcho, n, {{"Text", "churn"}});
+          client->waitUntil([&] { return client->answersLocked(n) >= 1 || client->disconnectsLocked() > 0; });
+          if (client->answersTo(n).empty()) break;  // the connection was closed: the rest is lost too
+          ++answered;
+        }
+        // Closed before the next connection is asked for, as the client's link does.
+        client->disconnect();
+        client->waitUntil([&] { return client->disconnectsLocked() > 0; });
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(answered.load(), kClients * kSessions * kPerSession) << "requests lost";
   resetServingTokens();
 }
 

@@ -196,6 +196,8 @@ SimAnswer SimFundLedger::convert(const SimRequest& request, const SimTradeLogin&
   if (!source->convert || !target->convert) return fundRefusal(-1, "该基金不接受转换");
   SimFundCustomer* customer = customerLocked(login.account);
   if (!customer) return fundRefusal(-1, "客户不存在");
+  // The conversion buys the target fund: the customer's level must suit it, as for a purchase.
+  if (auto refusal = fundRiskRefusal(*customer, *target, "转换")) return *refusal;
   const std::optional<int64_t> shares = fundUnits(request.field("VOLUME"), 2);
   if (!shares || *shares <= 0) return fundRefusal(-1, "转换份额不正确");
   auto it = std::find_if(customer->holdings.begin(), customer->holdings.end(),

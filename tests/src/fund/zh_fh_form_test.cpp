@@ -3,7 +3,7 @@
 // targets, the checks, the conversion's fields and the form left filled; the two dividend
 // modes, the name-first fund list, the labels of a chosen fund, the checks, the setting's
 // fields, the clearing after it, and the wealth funds' list and definition; a login-ending
-// answer logs out, with its message on the dividend form and without on the conversion form.
+// answer logs out and its message is shown once, on either form.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_message_box.h"
 #include "core/qzr_user_info_deal.h"
 #include "exchange_fixture.h"
 #include "fund/qzr_fund_zh_view.h"
 #include "fund/qzr_ui_fund_fh_view.h"
+#include "platform/ui/alert_view.h"
 
 namespace {
 
@@ -290,12 +292,13 @@ TEST_F(ExchangeTest, WealthFundsUseTheirListAndDefinition) {
   }
 }
 
-TEST_F(ExchangeTest, LoginEndingAnswersLogOutWithTheirMessageExceptOnConversion) {
+TEST_F(ExchangeTest, LoginEndingAnswersLogOutWithTheirMessage) {
   struct Case {
     const char* name;
     bool conversion;
     const char* shown;
-  } cases[] = {{"conversion: no message of the form", true, ""}, {"dividend mode: the message", false, "会话已失效"}};
+  } cases[] = {{"conversion: the answer rule's message", true, "会话已失效"},
+               {"dividend mode: the form's message", false, "会话已失效"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     logIn();
@@ -311,6 +314,7 @@ TEST_F(ExchangeTest, LoginEndingAnswersLogOutWithTheirMessageExceptOnConversion)
     }
     link_->answerNow(*link_->last("137"), {{"ErrorNo", "-204009"}, {"ErrorMessage", "会话已失效"}});
     EXPECT_EQ(shownMessage(), c.shown);
+    EXPECT_EQ(QZRUIMessageBox::openBoxes().size() + ui::Alerts::visible().size(), 1u) << "told once";
     EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock)) << "logged out";
     if (!shownMessage().empty()) answerMessage(0);
     form->removeFromSuperview();

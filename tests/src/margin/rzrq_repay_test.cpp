@@ -590,14 +590,15 @@ TEST_F(MarginRepayTest, NarrowingTakesTheSmallerOfHoldingAndDebtAsIntegers) {
   EXPECT_EQ(qzrRZRQFormatMaxReturn(123456789012), "1234.5679亿");
 }
 
-TEST_F(MarginRepayTest, ReturnSessionEndLogsOutWithoutAMessage) {
+TEST_F(MarginRepayTest, ReturnSessionEndLogsOutAndSaysWhy) {
   auto form = readyReturn();
   ASSERT_TRUE(form);
   form->pCrashReturn()->setEditorText("100", std::nullopt, kRZRQReturnVolume, false);
   form->OnSend();
   answerLast("422", {{"ErrorNo", "-204009"}, {"ErrorMessage", "会话已超时"}});
-  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(shownMessage(), "会话已超时");
   EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginMargin));
+  answerMessage(0);
   form->OnRefresh();
   answerLast("429", {{"ErrorNo", "-400"}, {"ErrorMessage", "系统忙"}});
   EXPECT_EQ(shownMessage(), "系统忙") << "other failures show their message";

@@ -246,6 +246,10 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
     std::string said;
     double wait = 0;                     // seconds the test lets pass before looking
     double afterwards = 0;               // seconds after that (a late answer comes)
+    // A server that does not page: it answers every window from the first row, with the
+    // list's length in MaxCount (or without a MaxCount when false).
+    bool ignoresStart = false;
+    bool total = true;
   };
   const sim::FaultRule asIs{Fault::Delay, 1, 56, 0};
   const std::vector<Case> cases = {
@@ -258,14 +262,32 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
        qzrUserStock::kDownloadWindowTimeout},
       {"250, the second window late", 250, {asIs, {Fault::Delay, 1, 56, 20000}}, {"1", "201"}, false, kKept,
        qzrUserStock::kDownloadWindowTimeout, 6},
+      {"40 from a server that does not page", 40, {}, {"1"}, true, "操作成功", 0, 0, true},
+      {"200 from a server that does not page", 200, {}, {"1", "201"}, true, "操作成功", 0, 0, true},
+      {"200 from a server that does not page, without a total", 200, {}, {"1", "201"}, true, "操作成功", 0, 0, true,
+       false},
+      {"250 from a server that does not page: its total says more", 250, {}, {"1", "201"}, false, kKept, 0, 0, true},
   };
   const Codes before{"399001", "000001"};
+  const sim::SimHandler paging = simulator.handlerOf(56);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", before[0]}}, {{"Code", before[1]}}});
     simulator.ownStocks().setList(kMobile, serverCodes(c.serverCount));
     simulator.faults().clear();
     for (const auto& rule : c.faults) simulator.faults().addForRole(Role::Quotes, rule);
+    if (c.ignoresStart) {
+      simulator.addHandler({56, "own stocks: no paging", [paging, total = c.total](const sim::SimRequest& request) {
+                              sim::SimRequest fromTheFirst = request;
+                              for (auto& [name, value] : fromTheFirst.fields)
+                                if (name == "StartPos") value = "1";
+                              sim::SimAnswer answer = paging(fromTheFirst);
+                              if (!total) std::erase_if(answer.fields, [](const auto& f) { return f.first == "MaxCount"; });
+                              return answer;
+                            }});
+    } else {
+      simulator.addHandler({56, "own stocks: download", paging});
+    }
     const std::size_t asked = requestsOf(56).size();
     confirm(3305);
     if (c.wait > 0) {

@@ -21,7 +21,6 @@
 #include "platform/ui/document_preview_view.h"
 #include "platform/ui/event_injector.h"
 #include "sim/engine/sim_documents.h"
-#include "web/qzr_comm_request_view.h"
 
 namespace {
 
@@ -62,7 +61,8 @@ TEST_P(DocumentPreviewSimTest, TheSimulatorsReportIsShownAsItsPagesAndItsFileGoe
   QZRUIBaseVCMsg::OnMsg(3100, sys::Param(std::string(kDocumentAction)));
   auto preview = shownPreview();
   ASSERT_TRUE(preview);
-  const fs::path file = qzrCommRequestView::documentPath("pdf");
+  // Named as the answer names it.
+  const fs::path file = qzrHttpfilepath("/查看资讯report.pdf");
   EXPECT_EQ(preview->filePath(), file);
   EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), file.string());
   EXPECT_EQ(sys::readFile(file), sys::readFile(fs::path(sim::defaultDocumentFolder()) / "report.pdf"));
@@ -133,7 +133,7 @@ TEST_P(DocumentPreviewSimTest, ASecondDocumentInTheSameFileReplacesTheFirstWitho
   auto second = shownPreview();
   ASSERT_TRUE(second);
   EXPECT_EQ(first->superview(), nullptr);
-  EXPECT_TRUE(sys::exists(qzrCommRequestView::documentPath("pdf")));
+  EXPECT_TRUE(sys::exists(qzrHttpfilepath("/查看资讯report.pdf")));
   EXPECT_EQ(second->state(), ui::DocumentPreviewView::State::Shown);
 }
 

@@ -131,6 +131,35 @@ TEST_F(BaseTradeViewTest, FailedAnswerShowsItsMessageWhenItHasOne) {
   EXPECT_EQ(openMessage(), "资金不足");
 }
 
+// A login-ending answer tells the customer why the login page comes back: its message, or the
+// client's own text when it has none; once, however many forms hear the end.
+TEST_F(BaseTradeViewTest, ALoginEndingAnswerSaysWhyOnce) {
+  auto window = makeKeyWindow();
+  qzrUserData::getShareClass();
+  struct Case {
+    std::string message;
+    std::string said;
+  };
+  for (const Case& c : {Case{"交易登录已失效,请重新登录", "交易登录已失效,请重新登录"}, Case{"", kQzrTradeLoginEndedText}}) {
+    SCOPED_TRACE(c.said);
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock, true);
+    auto form = formInTree();
+    auto second = std::make_shared<RecordingTradeForm>();
+    second->setNMsgType(3810);
+    container->addSubview(second);
+    form->nextReqno();
+    second->nextReqno();
+    answer(qzrMakeReqno(*form, form->nqzrReqNo()), -204009, c.message);
+    answer(qzrMakeReqno(*second, second->nqzrReqNo()), -204009, c.message);
+    ASSERT_FALSE(second->results.empty());
+    EXPECT_EQ(second->results.back(), Answer::LoginEnded);
+    ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+    EXPECT_EQ(openMessage(), c.said);
+    QZRUIMessageBox::openBoxes().back()->hide();
+    sys::MainLoop::shared().drain();
+  }
+}
+
 TEST_F(BaseTradeViewTest, LogOutClearsTheLoginOfThePagesKindBeforeLoggingEverythingOut) {
   struct Case {
     int64_t pageId;

@@ -306,7 +306,8 @@ TEST_F(MoneyRequestTest, AFormThatLeftTheLinkStillTellsTheCustomer) {
 }
 
 // After the unknown outcome of a time-out the form is not busy: a new confirmation sends a
-// new order, and only that order's answer ends it (the first order's late answer does not).
+// new order, and only that order's answer ends it (the first order's late answer, still taken
+// and shown, does not).
 TEST_F(MoneyRequestTest, AfterATimeOutTheNextOrderGoes) {
   ASSERT_TRUE(sendOrder());
   const std::string first = link->sentOf("110").back().reqno();
@@ -324,8 +325,11 @@ TEST_F(MoneyRequestTest, AfterATimeOutTheNextOrderGoes) {
   EXPECT_TRUE(form->isMoneyInFlight());
   EXPECT_TRUE(form->busyShown());
 
+  form->results.clear();
   answer(110, first, "委托已提交，合同号:1");
   EXPECT_TRUE(form->isMoneyInFlight()) << "the first order's late answer is not the second's";
+  EXPECT_EQ(form->results, std::vector<Answer>{Answer::Take}) << "but it is taken: its fate is told";
+  EXPECT_TRUE(form->busyShown());
   answer(110, second, "委托已提交，合同号:2");
   EXPECT_FALSE(form->isMoneyInFlight());
   EXPECT_FALSE(form->busyShown());

@@ -34,6 +34,9 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
+#include "core/qzr_base_exten.h"
+#include "core/qzr_message_box.h"
+#include "trade/qzr_money_request.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_stock_buy_sell_view_controller.h"
@@ -111,6 +114,56 @@ protected:
     EXPECT_EQ(count(110), before) << "nothing reaches the sim before OK";
     ASSERT_TRUE(answerMessage(0));
     ASSERT_TRUE(pumpUntil([&] { return count(110) > before && !shownMessage().empty(); }));
+  }
+  // A new day of the book, the demo customer logged in and the order form of 600000 filled;
+  // nullptr when it could not be.
+  std::shared_ptr<qzrStockBuySellView> freshOrderForm() {
+    simulator.tradeBook().reset();
+    simulator.tradeOrders().endDay();
+    auto page = openAfterLogin("600000");
+    auto form = page ? page->pStockBuySell() : nullptr;
+    return form && filled(*form) ? form : nullptr;
+  }
+  // Fills a resting limit buy of 100 shares, confirms it with OK and waits until the sim booked
+  // it (or only until it went out, when the sim is still answering an earlier one).
+  void confirmRestingBuy(qzrStockBuySellView& form, bool booked = true) {
+    const auto quote = simulator.tradeOrders().quote("600000");
+    form.qzrTradeView()->setEditorText(fmt::format("{:.2f}", quote->bids.front().first - 0.10), std::nullopt,
+                                       kQzrOrderPrice, false);
+    form.qzrTradeView()->setEditorText("100", std::nullopt, kQzrOrderVolume, false);
+    const std::size_t before = simulator.tradeOrders().orders().size();
+    ASSERT_TRUE(form.CheckInput());
+    ASSERT_TRUE(answerMessage(0));
+    // Booked by the sim (which logs the request only with its answer).
+    if (booked) ASSERT_TRUE(pumpUntil([&] { return simulator.tradeOrders().orders().size() > before; }));
+    else ASSERT_TRUE(form.isMoneyInFlight());
+  }
+  // Moves the virtual clock on a second at a time for `seconds`, closing every message that
+  // shows; the messages in the order they showed.
+  std::vector<std::string> messagesOver(int seconds) {
+    std::vector<std::string> shown;
+    auto collect = [&] {
+      qzrtest::settle();
+      while (!QZRUIMessageBox::openBoxes().empty()) {
+        shown.push_back(QZRUIMessageBox::openBoxes().front()->m_nsContent());
+        auto box = QZRUIMessageBox::openBoxes().front();
+        box->OnButtonClick(box->ButtonOK());
+        qzrtest::settle();
+      }
+    };
+    collect();
+    for (int second = 0; second < seconds; ++second) {
+      sys::Clock::advance(1);
+      collect();
+    }
+    return shown;
+  }
+  // The available cash as the form shows it, for the sim's book as it stands.
+  std::string bookedFunds() {
+    const auto customer = simulator.tradeBook().customer("10880001");
+    const auto frozen = customer->frozenCash.find("RMB");
+    const double usable = customer->cash.at("RMB") - (frozen == customer->frozenCash.end() ? 0.0 : frozen->second);
+    return qzrFormatLargeNumber(fmt::format("{:.2f}", usable), 2);
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -254,4 +307,77 @@ TEST_F(StockBuySellSimTest, ReverseRepurchaseLendsCashThroughTheRepoForm) {
   EXPECT_NEAR(simulator.tradeBook().customer("10880001")->cash.at("RMB"), 100000.0 - 10000.0 - 0.1, 1e-6);
 }
 
+// The first order's answer held 36 s: at 30 s its outcome is told unknown, the customer
+// confirms the same order again, and the first order's late answer still shows, then the
+// second's; each confirmation sent one request.
+TEST_F(StockBuySellSimTest, ALateOrderAnswerShowsAfterALaterOrder) {
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
+  simulator.tradeBook().setAnswerDelay(36, 110);
+  const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
+  confirmRestingBuy(*form);
+  EXPECT_EQ(messagesOver(30), std::vector<std::string>{unknown});
+  // The sim takes the second order once the first one's answer is out.
+  confirmRestingBuy(*form, false);
+  EXPECT_EQ(messagesOver(6), std::vector<std::string>{"委托已提交，合同号:1"}) << "the first order's late answer";
+  EXPECT_EQ(messagesOver(40), (std::vector<std::string>{unknown, "委托已提交，合同号:2"}));
+  EXPECT_EQ(count(110), 2u) << "one request per confirmation";
+  simulator.tradeBook().setAnswerDelay(0, 110);
+}
+
+// An order in flight when the client lets its links go (in the background, or the network
+// reported off) past its time-out: the loss is told as an unknown outcome, and once the links
+// are back the form asks again and shows the cash the booked order left.
+TEST_F(StockBuySellSimTest, TheFundsShownAfterAnOutcomeLostInTheBackgroundAreTheServersCurrentOnes) {
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
+  const std::string before = title(*form, kQzrOrderFunds);
+  EXPECT_EQ(before, bookedFunds());
+  simulator.tradeBook().setAnswerDelay(36, 110);
+  confirmRestingBuy(*form);
+  qzrMoblieStockComm::freeAllInstanceSocket();
+  EXPECT_EQ(messagesOver(31), std::vector<std::string>{qzrMoneyTextsOf(qzrMoneyKind::Order).unknown});
+  ASSERT_TRUE(simulator.tradeOrders().order("1")) << "the order was booked";
+  ASSERT_NE(bookedFunds(), before);
+  const std::size_t asked = count(150);
+  qzrMoblieStockComm::getAllInstance();
+  ASSERT_TRUE(pumpUntil([&] {
+    auto link = comm->dataSocket();
+    return link && link->sessionflag() == kQzrLinkOpen;
+  }));
+  qzrtest::settle();
+  EXPECT_GT(count(150), asked) << "asked again once the link is open";
+  EXPECT_EQ(title(*form, kQzrOrderFunds), bookedFunds());
+  EXPECT_EQ(simulator.tradeOrders().orders().size(), 1u);
+  simulator.tradeBook().setAnswerDelay(0, 110);
+}
+
+// The back end restarts and knows the trading login no more: the form's next request is
+// refused as a login that has ended, and the customer is told why before the login page
+// comes back.
+TEST_F(StockBuySellSimTest, ALoginLostWhenTheBackEndRestartsIsExplained) {
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
+  simulator.stopRole(sim::Role::Trade);
+  simulator.tradeBook().reset();
+  ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
+  comm->dataSocket()->onDisReconnect();
+  auto open = [&] {
+    auto link = comm->dataSocket();
+    return link && link->sessionflag() == kQzrLinkOpen;
+  };
+  for (int step = 0; step < 60 && !open(); ++step) {
+    sys::Clock::advance(1);
+    qzrtest::settle();
+  }
+  ASSERT_TRUE(open());
+  while (answerMessage(0)) qzrtest::settle();
+  form->setStockCode("600036");
+  EXPECT_EQ(messagesOver(1), std::vector<std::string>{"交易登录已失效,请重新登录"});
+  EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock));
+  EXPECT_FALSE(qzrJYLoginInfo::HaveLoginAccount());
+  EXPECT_FALSE(shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login page is back";
+}
+
 }  // namespace
+

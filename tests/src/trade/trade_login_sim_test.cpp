@@ -33,6 +33,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
+#include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
@@ -273,6 +274,44 @@ TEST_F(TradeLoginSimTest, EveryShippedCustomerLogsInOnPhoneAndTablet) {
       EXPECT_TRUE(sentBranch) << "logged in at its branch";
       qzrtest::settle();
     }
+  }
+}
+
+// The device's account list is asked when the form opens; a refusal of it costs the customer
+// nothing: no message over the form, and the typed account logs in at the configured branch.
+TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
+  struct Refusal {
+    const char* errorNo;
+    const char* message;
+  };
+  for (const Refusal& refusal : {Refusal{"-1", "设备账号查询失败"}, Refusal{"-207001", "设备账号查询失败"}}) {
+    SCOPED_TRACE(refusal.errorNo);
+    usePad(false);
+    qzrJYLoginInfo::clearAllLogins();
+    qzrZJAccountInfo().DeLAccount(kLoginSimDemo);
+    verifyMobile();
+    simulator.tradeBook().failNext(207, 1, refusal.errorNo, refusal.message);
+    const auto asked = sim::simCountRequests(simulator.requests(), 207);
+    QZRUIBaseVCMsg::OnMsg(10401);
+    auto login = loginPage();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 207) > asked; }));
+    qzrtest::settle();
+    sys::Clock::advance(1);
+    qzrtest::settle();
+    EXPECT_EQ(shownMessage(), "") << "nothing said about the list";
+    EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginSystem));
+    ASSERT_EQ(loginPage(), login) << "the form stays";
+    const auto before = simulator.requests().size();
+    logIn(*login->pTradeLoginView(), kLoginSimDemo, kLoginSimDemoPassword);
+    ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::GetCurJYLoginInfo(0) != nullptr || !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "");
+    std::string branch;
+    const auto requests = simulator.requests();
+    for (std::size_t i = before; i < requests.size(); ++i)
+      if (requests[i].request.action == 100) branch = requests[i].request.field("YybCode");
+    EXPECT_EQ(branch, "0001") << "logged in at the configured branch";
+    qzrtest::settle();
   }
 }
 

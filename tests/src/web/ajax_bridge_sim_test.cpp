@@ -416,19 +416,24 @@ TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
     std::optional<std::string> message;
     std::optional<std::string> file;   // the name written below the web-file tree, if any
     bool announced;
+    bool empty = false;  // the file written is empty (the preview says so)
   };
   auto fixtureRow = [&](const sim::SimRequest&) {
     return sim::SimAnswer().set("ErrorNo", "0").set("Grid", sys::base64Encode(*fixture));
   };
   auto noGridRow = [](const sim::SimRequest&) { return sim::SimAnswer().set("ErrorNo", "0"); };
+  auto namedRow = [&](const sim::SimRequest&) {
+    return sim::SimAnswer().set("ErrorNo", "0").set("FILENAME", "年报.pdf").set("Grid", sys::base64Encode(*fixture));
+  };
   const Case cases[] = {
       {"a Windows path", "FILENAME=dir%5Creport.pdf", std::nullopt, "1", std::nullopt, "查看资讯report.pdf", true},
       {"through the information link", "FILENAME=report.pdf&ReqLinkType=2", std::nullopt, "1", std::nullopt,
        "查看资讯report.pdf", true},
       {"parent folders stay inside", "FILENAME=..%2F..%2Fx", fixtureRow, "1", std::nullopt, "查看资讯x", true},
       {"a negative error", "FILENAME=none.pdf", std::nullopt, "-1", "文件不存在:none.pdf", std::nullopt, false},
-      {"no Grid: nothing written, still announced", "FILENAME=empty.pdf", noGridRow, "1", std::nullopt, std::nullopt,
-       true},
+      {"no Grid: an empty document, announced", "FILENAME=empty.pdf", noGridRow, "1", std::nullopt,
+       "查看资讯empty.pdf", true, true},
+      {"no name asked: the answer's own", "", namedRow, "1", std::nullopt, "查看资讯年报.pdf", true},
       {"a name that is only \"..\"", "FILENAME=a%5C..", fixtureRow, "-1", "文件名无效", std::nullopt, false},
       {"a control character", "FILENAME=a%01b.pdf", fixtureRow, "-1", "文件名无效", std::nullopt, false},
   };
@@ -440,7 +445,7 @@ TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
     for (const auto& row : sim::documentHandlers(sim::defaultDocumentFolder()))
       if (row.action == 20106) simulator.addHandler(row);
     if (c.row) simulator.addHandler({20106, "test document", *c.row});
-    const sys::Value reply = bridge("/reqxml?Action=20106&" + c.query);
+    const sys::Value reply = bridge("/reqxml?Action=20106" + (c.query.empty() ? std::string() : "&" + c.query));
     EXPECT_EQ(field(reply, "ERRORNO"), c.errorNo) << reply.dump();
     const bool serverError = c.message && *c.message != "文件名无效";
     EXPECT_EQ(!QZRUIMessageBox::openBoxes().empty(), serverError) << "the server's message in a message box";
@@ -454,13 +459,12 @@ TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
       if (entry.is_regular_file()) written.push_back(entry.path().lexically_relative(qzrHttpfilepath("")).string());
     if (c.file) {
       ASSERT_EQ(written, std::vector<std::string>{*c.file});
-      EXPECT_EQ(sys::readFile(qzrHttpfilepath("/" + *c.file)), fixture);
+      EXPECT_EQ(sys::readFile(qzrHttpfilepath("/" + *c.file)), c.empty ? std::optional<std::string>("") : fixture);
     } else {
       EXPECT_TRUE(written.empty());
     }
     if (c.announced) {
-      const std::string name = c.file.value_or("查看资讯empty.pdf");
-      EXPECT_EQ(opened, std::vector<std::string>{qzrHttpfilepath("/" + name)});
+      EXPECT_EQ(opened, std::vector<std::string>{qzrHttpfilepath("/" + c.file.value_or("<none>"))});
     } else {
       EXPECT_TRUE(opened.empty());
     }

@@ -21,6 +21,8 @@
 #include "core/qzr_message_box.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_utility.h"
+#include "framework/qzr_popup_pages.h"
+#include "platform/gfx/document_file.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/file.h"
 #include "platform/sys/notification_center.h"
@@ -112,7 +114,8 @@ TEST_F(CommRequestSimTest, DocumentsArriveOnTheLinkTheirTypeNames) {
     EXPECT_EQ(requests.back().role, c.role);
     EXPECT_EQ(requests.back().field("FILENAME"), "report.pdf");
     EXPECT_EQ(std::to_string(qzrNewReqno(requests.back().reqno).getReqdefOne()), c.spare) << requests.back().reqno;
-    EXPECT_EQ(opened, (std::vector<std::string>{qzrCommRequestView::documentPath("pdf")}));
+    EXPECT_EQ(opened, (std::vector<std::string>{qzrHttpfilepath("/查看资讯report.pdf")})) << "named as the answer names it";
+    EXPECT_EQ(qzrDocumentDisplayName(opened[0]), "report.pdf");
     EXPECT_EQ(sys::readFile(opened[0]).value_or(""), shipped());
   }
   EXPECT_TRUE(qzrMoblieStockComm::getShareInstance()->hasListener(view.get()));
@@ -120,6 +123,13 @@ TEST_F(CommRequestSimTest, DocumentsArriveOnTheLinkTheirTypeNames) {
 }
 
 TEST_F(CommRequestSimTest, FileTypesStayInTheFolder) {
+  // An answer without a name of its own is stored by the type the page named.
+  const sim::SimHandler named = simulator.handlerOf(20106);
+  simulator.addHandler({20106, "document without a name", [named](const sim::SimRequest& request) {
+                          sim::SimAnswer answer = named(request);
+                          std::erase_if(answer.fields, [](const auto& f) { return f.first == "FILENAME"; });
+                          return answer;
+                        }});
   struct Case {
     const char* type;
     const char* stored;
@@ -134,6 +144,40 @@ TEST_F(CommRequestSimTest, FileTypesStayInTheFolder) {
     ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(std::filesystem::path(opened[0]).filename().string(), std::string("查看资讯.") + c.stored);
     EXPECT_EQ(std::filesystem::path(opened[0]).parent_path(), std::filesystem::path(qzrHttpfilepath("/x")).parent_path());
+  }
+}
+
+// Every document answered is shown under its own name; one that is empty or does not decode
+// gets the preview's reason, as a document from a page does, never an older document.
+TEST_F(CommRequestSimTest, EmptyAndDamagedDocumentsAreShownWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* grid;  // the answer's Base64 field
+    const char* type;
+    const char* file;  // the document file's name
+    gfx::DocumentFile::Problem problem;
+  };
+  const Case cases[] = {
+      {"年报.pdf", "", "pdf", "查看资讯年报.pdf", gfx::DocumentFile::Problem::Empty},
+      {"年报.pdf", "not*base64", "pdf", "查看资讯年报.pdf", gfx::DocumentFile::Problem::Damaged},
+      {"公告", "", "txt", "查看资讯公告.txt", gfx::DocumentFile::Problem::Empty},
+      {"../../x.pdf", "", "pdf", "查看资讯x.pdf", gfx::DocumentFile::Problem::Empty},
+      {"..", "", "pdf", "查看资讯.pdf", gfx::DocumentFile::Problem::Empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + c.grid);
+    const std::string name = c.name, grid = c.grid;
+    simulator.addHandler({20106, "document as given", [name, grid](const sim::SimRequest&) {
+                            return sim::SimAnswer().set("ErrorNo", "0").set("FILENAME", name).set("Grid", grid);
+                          }});
+    // An older document in the file is not what shows.
+    sys::writeFileAtomic(qzrHttpfilepath(std::string("/") + c.file), shipped());
+    opened.clear();
+    view->DownloadFile(link("funcId=7&Action=20106&FILENAME=x", c.type));
+    ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); })) << "announced";
+    EXPECT_EQ(std::filesystem::path(opened[0]).filename().string(), c.file);
+    EXPECT_EQ(gfx::DocumentFile::open(opened[0]).problem, c.problem);
+    EXPECT_TRUE(QZRUIMessageBox::openBoxes().empty());
   }
 }
 
