@@ -285,7 +285,12 @@ std::string runRotate(QzrActionContext& context, const QzrActionCall& call) {
   if (!call.words.empty()) {
     for (const auto& named : kActionOrientations) {
       if (named.name == call.words[0]) {
-        return ui::EventInjector::rotate(named.orientation) ? "" : "the page on top does not turn to " + call.words[0];
+        if (ui::EventInjector::rotate(named.orientation)) return "";
+        // A page may refuse the turn and close itself, asking for the turn once it is gone
+        // (the landscape chart turned upright): the screen turns a moment later.
+        sys::MainLoop::shared().drain();
+        if (ui::Device::current().orientation() == named.orientation) return "";
+        return "the page on top does not turn to " + call.words[0];
       }
     }
     return "unknown orientation \"" + call.words[0] + "\"";

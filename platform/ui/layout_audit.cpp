@@ -14,6 +14,7 @@
 #include "platform/sys/format.h"
 #include "platform/sys/value.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
@@ -362,6 +363,20 @@ public:
     }
   }
   bool painted(const View& view) const { return order_.count(&view) != 0; }
+  // The place of a view in the painting order (-1: not painted).
+  int orderOf(const View& view) const {
+    auto it = order_.find(&view);
+    return it == order_.end() ? -1 : it->second;
+  }
+  // Each view painted after `view` that covers part of the screen with its background.
+  template <class Visit>
+  void forEachCoverAfter(const View& view, Visit visit) const {
+    const int at = orderOf(view);
+    if (at < 0) return;
+    for (const Cover& cover : covers_) {
+      if (cover.order > at) visit(*cover.view, cover.area);
+    }
+  }
   // True when a view painted after `view` covers the rect with its background.
   bool hides(const View& view, const gfx::Rect& rect) const {
     auto it = order_.find(&view);
@@ -402,6 +417,7 @@ private:
   struct Cover {
     int order;
     gfx::Rect area;
+    const View* view;
   };
   void visit(const View& view, double alpha) {
     if (view.isHidden() || view.alpha() <= 0.01) return;
@@ -412,7 +428,7 @@ private:
     if (!background.isClear() && (background.pattern || background.a * alpha >= 0.3)) {
       gfx::Rect area = screenRectOf(view, view.bounds());
       if (view.superview()) area = area.intersection(maskedArea(*view.superview(), screen_));
-      if (!area.isNull()) covers_.push_back({order, area});
+      if (!area.isNull()) covers_.push_back({order, area, &view});
     }
     std::vector<const View*> children;
     for (const auto& child : view.subviews()) children.push_back(child.get());
@@ -665,6 +681,224 @@ private:
   PaintOrder order_;
 };
 
+// The view a controller owns at or above `view`: the page a bar belongs to.
+const View* pageViewOf(const View& view) {
+  for (const View* v = view.superview(); v; v = v->superview()) {
+    if (v->viewController()) return v;
+  }
+  return nullptr;
+}
+
+bool shownNow(const View& view) {
+  for (const View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
+  }
+  return view.window() && !view.window()->isHidden();
+}
+
+bool meets(const gfx::Rect& a, const gfx::Rect& b, double slack) {
+  const gfx::Rect meet = a.intersection(b);
+  return !meet.isNull() && meet.width() > slack && meet.height() > slack;
+}
+
+void collectTabBars(const View& view, std::vector<const TabBar*>& bars) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* bar = dynamic_cast<const TabBar*>(&view)) bars.push_back(bar);
+  for (const auto& child : view.subviews()) collectTabBars(*child, bars);
+}
+
+void collectControls(const View& view, std::vector<const View*>& controls) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (dynamic_cast<const Control*>(&view) && view.bounds().width() > 0 && view.bounds().height() > 0) {
+    controls.push_back(&view);
+    return;
+  }
+  for (const auto& child : view.subviews()) collectControls(*child, controls);
+}
+
+// The whole screen after a step: bars, the root page and the status bar's band.
+class ScreenRules {
+public:
+  ScreenRules(const WholeScreenSettings& settings, gfx::Rect screen)
+      : settings_(settings), screen_(screen), order_(screen) {
+    if (!Application::shared().isStatusBarHidden()) statusFoot_ = Application::shared().statusBarHeight();
+  }
+
+  std::vector<LayoutFinding> findings;
+
+  void checkRoot() {
+    Window* key = Application::shared().keyWindow();
+    ViewController* root = key ? key->rootViewController() : nullptr;
+    View* view = root ? root->viewIfLoaded() : nullptr;
+    if (!view || !shownNow(*view)) return;
+    const gfx::Rect r = screenRectOf(*view, view->bounds());
+    if (!spans(r)) add(LayoutCheck::Span, *view, "", "the root page covers " + where(r) + " of " + where(screen_), r);
+  }
+
+  void checkTabBars() {
+    std::vector<const TabBar*> bars;
+    for (const auto& window : Application::shared().windows()) {
+      if (!window->isHidden()) collectTabBars(*window, bars);
+    }
+    for (const TabBar* bar : bars) {
+      if (!order_.painted(*bar) || settings_.pageAside) continue;
+      const gfx::Rect r = screenRectOf(*bar, bar->bounds());
+      if (!spans(r) || std::fabs(r.maxY() - screen_.maxY()) > settings_.slack) {
+        add(LayoutCheck::Span, *bar, "", "the tab bar lies at " + where(r) + " on the " + where(screen_) + " screen", r);
+      }
+      // The items are the controls of the topmost layer that has any: a strip laid over the
+      // bar's own buttons stands in for them.
+      std::vector<const View*> items;
+      const auto& layers = bar->subviews();
+      for (auto it = layers.rbegin(); it != layers.rend() && items.empty(); ++it) collectControls(**it, items);
+      for (const View* item : items) {
+        const gfx::Rect ir = screenRectOf(*item, item->bounds());
+        const std::string text = itemText(*item);
+        if (const double off = overhang(ir, screen_); off > settings_.slack) {
+          add(LayoutCheck::TabBar, *item, text, "item " + figures(off) + " pt off the screen at " + where(ir), ir);
+          continue;
+        }
+        // Under a page or a keyboard that covers it, the bar is not there to be tapped.
+        if (!bar->isUserInteractionEnabled() || order_.hides(*item, ir)) continue;
+        const gfx::Point middle{ir.midX(), ir.midY()};
+        Window* window = Application::shared().windowAt(middle);
+        View* hit = window ? window->hitTest(window->convertFromScreen(middle), nullptr) : nullptr;
+        // A layer over the whole screen (a pop-over's backdrop, a message's dimming) rightly
+        // holds the taps while it shows.
+        if (hit && !hit->isDescendantOf(bar) && overhang(screen_, screenRectOf(*hit, hit->bounds())) <= settings_.slack) {
+          continue;
+        }
+        if (!hit || !hit->isDescendantOf(item)) {
+          add(LayoutCheck::TabBar, *item, text,
+              "a tap at its middle reaches " + (hit ? layoutViewName(*hit) : std::string("nothing")), ir);
+        }
+      }
+    }
+  }
+
+  void checkTitleBars(const AuditContext& context) {
+    for (const View* bar : settings_.titleBars) {
+      if (!bar || !order_.painted(*bar) || !shownNow(*bar) || bar->bounds().isEmpty()) continue;
+      const gfx::Rect r = screenRectOf(*bar, bar->bounds());
+      const View* page = pageViewOf(*bar);
+      if (page) {
+        // The part of the page that can be seen (a page in a pop-over: the panel's).
+        const gfx::Rect pr = screenRectOf(*page, page->bounds()).intersection(maskedArea(*page, screen_));
+        if (!settings_.pageAside &&
+            (std::fabs(r.minX() - pr.minX()) > settings_.slack || std::fabs(r.maxX() - pr.maxX()) > settings_.slack)) {
+          add(LayoutCheck::Span, *bar, "", "the title bar spans " + where(r) + " of its page's " + where(pr), r);
+        }
+      }
+      const gfx::Rect seen = r.intersection(maskedArea(*bar, screen_));
+      const bool atTop = !seen.isNull() && seen.minY() <= statusFoot_ + settings_.slack;
+      if (atTop && !settings_.pageAside && !inSmallPopover(*bar) && !spans(r)) {
+        add(LayoutCheck::Span, *bar, "", "the title bar spans " + where(r) + " of the " + where(screen_) + " screen", r);
+      }
+      if (page) checkDrawnOver(*bar, *page, seen, context);
+      if (atTop) checkBand(*bar, r);
+    }
+  }
+
+  void checkStatusBand(const AuditContext& context) {
+    if (statusFoot_ <= 0) return;
+    const gfx::Rect band(screen_.minX(), screen_.minY(), screen_.width(), statusFoot_);
+    for (const DrawnText& drawn : context.texts) {
+      if (!drawn.view || blank(drawn.text) || rotated(drawn.transform)) continue;
+      // A notice in a window of its own over the status bar belongs there.
+      if (Window* w = drawn.view->window(); w && w->frame().maxY() <= statusFoot_ + settings_.slack) continue;
+      const gfx::Rect ink = drawn.transform.apply(geometryOf(drawn).ink);
+      const gfx::Rect now = drawn.drawClip.intersection(maskedArea(*drawn.view, screen_)).intersection(screen_);
+      const gfx::Rect visible = order_.uncovered(*drawn.view, ink.intersection(now));
+      if (visible.isNull() || !meets(visible, band, settings_.slack)) continue;
+      add(LayoutCheck::Covered, *drawn.view, drawn.text, "text under the status bar at " + where(visible), visible);
+    }
+  }
+
+private:
+  bool spans(const gfx::Rect& r) const {
+    return r.minX() <= screen_.minX() + settings_.slack && r.maxX() >= screen_.maxX() - settings_.slack;
+  }
+  static std::string where(const gfx::Rect& r) {
+    return figures(r.minX()) + "," + figures(r.minY()) + " " + figures(r.width()) + "x" + figures(r.height());
+  }
+  static std::string itemText(const View& item) {
+    std::string text;
+    for (const auto& child : item.subviews()) {
+      if (auto* label = dynamic_cast<const Label*>(child.get()); label && !label->isHidden()) text += label->text();
+    }
+    return text.empty() ? "#" + std::to_string(item.tag()) : text;
+  }
+  // Inside a pop-over's panel narrower than the screen.
+  bool inSmallPopover(const View& view) const {
+    for (const View* v = &view; v; v = v->superview()) {
+      if (ViewController* c = v->viewController(); c && c->popoverController()) {
+        const gfx::Rect r = screenRectOf(*v, v->bounds()).intersection(maskedArea(*v, screen_));
+        return !spans(r);
+      }
+    }
+    return false;
+  }
+  // A view of the bar's own page painted after the bar over it, or one of its texts.
+  void checkDrawnOver(const View& bar, const View& page, const gfx::Rect& seen, const AuditContext& context) {
+    if (seen.isNull()) return;
+    const View* over = nullptr;
+    gfx::Rect where;
+    order_.forEachCoverAfter(bar, [&](const View& view, const gfx::Rect& area) {
+      if (over || view.isDescendantOf(&bar) || !view.isDescendantOf(&page)) return;
+      if (meets(area, seen, settings_.slack)) {
+        over = &view;
+        where = area.intersection(seen);
+      }
+    });
+    std::string text;
+    if (!over) {
+      const int at = order_.orderOf(bar);
+      for (const DrawnText& drawn : context.texts) {
+        if (!drawn.view || blank(drawn.text) || drawn.view->isDescendantOf(&bar) || !drawn.view->isDescendantOf(&page) ||
+            order_.orderOf(*drawn.view) <= at) {
+          continue;
+        }
+        const gfx::Rect ink = drawn.transform.apply(geometryOf(drawn).ink);
+        const gfx::Rect visible =
+            ink.intersection(drawn.drawClip.intersection(maskedArea(*drawn.view, screen_)).intersection(screen_));
+        if (!visible.isNull() && meets(visible, seen, settings_.slack)) {
+          over = drawn.view;
+          text = drawn.text;
+          where = visible.intersection(seen);
+          break;
+        }
+      }
+    }
+    if (over) {
+      add(LayoutCheck::Covered, bar, text, "the title bar is drawn over by " + layoutViewName(*over) + " at " +
+                                               ScreenRules::where(where), where);
+    }
+  }
+  // The first control or text of a bar at the screen's top sits right under the status bar.
+  void checkBand(const View& bar, const gfx::Rect& r) {
+    double top = r.maxY();
+    for (const auto& child : bar.subviews()) {
+      if (child->isHidden() || child->alpha() <= 0.01) continue;
+      const gfx::Rect c = screenRectOf(*child, child->bounds());
+      if (c.width() <= 0 || c.height() <= 0) continue;
+      top = std::min(top, c.minY());
+    }
+    if (top >= r.maxY()) return;
+    if (const double gap = top - std::max(statusFoot_, r.minY()); gap > settings_.band) {
+      add(LayoutCheck::Band, bar, "",
+          figures(gap) + " pt empty between the status bar and the title bar's first control", r);
+    }
+  }
+  void add(LayoutCheck check, const View& view, std::string text, std::string detail, gfx::Rect rect) {
+    findings.push_back({check, layoutViewName(view), std::move(text), std::move(detail), rect});
+  }
+
+  const WholeScreenSettings& settings_;
+  gfx::Rect screen_;
+  PaintOrder order_;
+  double statusFoot_ = 0;
+};
+
 }  // namespace
 
 std::string_view layoutCheckName(LayoutCheck check) {
@@ -676,6 +910,10 @@ std::string_view layoutCheckName(LayoutCheck check) {
     case LayoutCheck::Contrast: return "contrast";
     case LayoutCheck::Small: return "small";
     case LayoutCheck::Blank: return "blank";
+    case LayoutCheck::TabBar: return "tab-bar";
+    case LayoutCheck::Covered: return "covered";
+    case LayoutCheck::Span: return "span";
+    case LayoutCheck::Band: return "band";
   }
   return "?";
 }
@@ -710,6 +948,22 @@ std::vector<LayoutFinding> auditScreen(const LayoutAuditSettings& settings) {
   auditor.checkControls();
   if (settings.webPages) auditor.checkWebViews(context.pixelRows());
   return std::move(auditor.findings);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+std::vector<LayoutFinding> auditWholeScreen(const WholeScreenSettings& settings) {
+  const gfx::Rect screen = Device::current().screenBounds();
+  AuditContext context(screen.size);
+  Renderer::paintScreen(context, false);
+  ScreenRules rules(settings, screen);
+  rules.checkRoot();
+  rules.checkTabBars();
+  rules.checkTitleBars(context);
+  rules.checkStatusBand(context);
+  return std::move(rules.findings);
 }
 
 }  // namespace ui

@@ -25,8 +25,14 @@ enum class LayoutCheck {
   Contrast,  // text colour against what lies behind it, under the minimum ratio
   Small,     // text drawn smaller than the smallest readable size
   Blank,     // a web view that shows nothing after its load (one flat colour, or no page)
+  // Whole-screen rules (auditWholeScreen):
+  TabBar,    // a tab bar item off the screen, or one a tap at its middle does not reach
+  Covered,   // a title bar drawn over by its own page, or a text under the status bar
+  Span,      // a tab bar, title bar or the root page not spanning the screen as it is turned
+  Band,      // an empty band between the status bar and a title bar's first control
 };
-// "cut", "clipped", "outside", "overlap", "contrast", "small", "blank".
+// "cut", "clipped", "outside", "overlap", "contrast", "small", "blank", "tab-bar", "covered",
+// "span", "band".
 std::string_view layoutCheckName(LayoutCheck check);
 
 struct LayoutFinding {
@@ -57,6 +63,28 @@ struct LayoutAuditSettings {
 // Paints every window (the status bar left out) and checks what it painted and the view
 // trees. Main thread.
 std::vector<LayoutFinding> auditScreen(const LayoutAuditSettings& settings = {});
+
+struct WholeScreenSettings {
+  // The title bars of the pages shown (the application's own view class): each spans the page
+  // it heads, nothing of its page is drawn over it, and one at the screen's top leaves no
+  // empty band under the status bar. A title bar in a pop-over smaller than the screen is
+  // held to the first two rules only.
+  std::vector<const View*> titleBars;
+  // Points by which a bar may miss an edge, or a control pass it, unnoticed.
+  double slack = 1;
+  // The largest gap between the status bar's foot and a title bar's first control.
+  double band = 12;
+  // An open side panel pushes the page, its bars and the tab bar aside: the rules of the tab
+  // bar and of spanning the screen are off.
+  bool pageAside = false;
+};
+
+// The rules the whole screen keeps after every step a person takes: the tab bar along the
+// foot spans the screen and shows each of its items inside it, where a tap at the item's
+// middle reaches it; the root page spans the screen as it is turned; each title bar spans its
+// page, is not drawn over by its own page and follows the status bar without an empty band;
+// no text lies under the status bar. Main thread.
+std::vector<LayoutFinding> auditWholeScreen(const WholeScreenSettings& settings);
 
 // WCAG's contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(double red1, double green1, double blue1, double red2, double green2, double blue2);

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kPickerBackColor = "59,59,59";
 constexpr const char* kPickerLineColor = "43,43,43";
-constexpr const char* kPickerMarkColor = "168,119,33";
+// The marked row's amber, dark enough for its white title to read (4.8:1; 168,119,33 gave
+// 3.9:1).
+constexpr const char* kPickerMarkColor = "150,106,29";
 constexpr double kPickerInset = 5;
 constexpr double kPickerButtonHeight = 24;
 constexpr double kPickerRowStep = 31;

@@ -32,6 +32,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/popover_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -344,7 +345,19 @@ void QZRUIBaseViewController::LoadLayoutViewEx() {
       W = S.height;
     }
     qzrSetPageAreaSize(W, H);
-    v->setFrame(gfx::Rect(0, 0, globals().areaWidth, globals().areaHeight + kStatusBar));
+    // The page's top band lies under the status bar. A tablet pop-over as wide as the screen
+    // that starts at the status bar's foot (one as large as the screen lets it be) holds the
+    // page that much higher, so the band lies behind the panel's top edge instead of showing
+    // empty.
+    double top = 0;
+    if (ui::isPad()) {
+      if (ui::PopoverController* popover = popoverController(); popover && popover->isPopoverVisible()) {
+        const double statusFoot = ui::Application::shared().isStatusBarHidden() ? 0 : kStatusBar;
+        const gfx::Rect panel = popover->panelFrame();
+        if (std::fabs(panel.minY() - statusFoot) < 0.5 && statusFoot > 0 && panel.width() >= W - 0.5) top = -kStatusBar;
+      }
+    }
+    v->setFrame(gfx::Rect(0, top, globals().areaWidth, globals().areaHeight + kStatusBar));
     return;
   }
   if (ui::isPad()) {
@@ -419,7 +432,9 @@ bool QZRUIBaseViewController::shouldAutorotateToInterfaceOrientation(ui::Interfa
 
 void QZRUIBaseViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) {
   qzrCommLog(kQzrLogDetails, "Base will");
-  const gfx::Size S = ui::Device::current().screenBounds().size;
+  // The screen in its upright measures (the sums below turn them for a sideways screen);
+  // the bounds of the screen as it is now would give a turned tablet its upright width.
+  const gfx::Size S = ui::Device::current().nativeSize();
   double T = 49;
   if (auto config = QZRCSystermConfig::existingShareClass(); config && config->nToolBarHeight() != 0) {
     T = config->nToolBarHeight();

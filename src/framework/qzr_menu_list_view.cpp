@@ -305,7 +305,9 @@ void qzrUITableListView::applyTableFrame() {
     tableview_->setFrame(b);
     tableview_->layer().cornerRadius = 0;
   }
-  tableview_->setClipsToBounds(bRound_);
+  // The rows scroll inside the list's frame: unclipped, a list scrolled to an opened group
+  // drew its rows over the page's title bar.
+  tableview_->setClipsToBounds(true);
 }
 
 void qzrUITableListView::applyBackground() {

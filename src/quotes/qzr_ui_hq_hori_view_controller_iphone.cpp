@@ -195,16 +195,11 @@ void qzrUIHQHoriViewController_iphone::layoutForLandscape() {
   qzrSetPageAreaSize(width, height);
   auto v = view();
   v->setFrame(gfx::Rect(0, 0, qzrPageAreaWidth(), qzrPageAreaHeight() + kHoriStatusBar));
-  auto base = qzrBaseView();
-  const bool padPresented = pad && getVcShowKind(*this) == kQzrShowKindPopover;
-  if (base) {
+  // The page fills its view: the title bar keeps the status bar's band at its own top, as
+  // upright, so the page starts at the screen's top (lower, the band showed twice).
+  if (auto base = qzrBaseView()) {
     base->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorHQ());
-    gfx::Rect content = v->bounds();
-    if (!padPresented) {
-      content.origin.y += kHoriStatusBar;
-      content.size.height -= kHoriStatusBar;
-    }
-    base->setFrame(content);
+    base->setFrame(v->bounds());
   }
   recordContentRect();
   LoadLayoutView();

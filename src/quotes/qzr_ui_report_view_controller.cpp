@@ -178,7 +178,9 @@ void QZRUIReportViewController::LoadLayoutReportView(gfx::Rect B, double T, doub
 void QZRUIReportViewController::LoadLayoutDetaiView(gfx::Rect B, double T, double W) {
   setTitleType(detailTitleType());
   const double h = std::max(0.0, B.size.height - T);
-  const gfx::Rect listFrame(0, B.origin.y + T, kMenuWidth, h);
+  // The list starts right of the menu handle, which stands at the page's left edge in
+  // this state: over the list it hid the first characters of each row's name.
+  const gfx::Rect listFrame(kHideButtonWidth, B.origin.y + T, kMenuWidth - kHideButtonWidth, h);
   makeViews(listFrame);
   // Parked left of the page while the detail panel shows: hidden there, so neither taps
   // nor a reader reach it.
@@ -324,8 +326,11 @@ void QZRUIReportViewController::OnBtnFullScreen(ui::View*) {
   pStockDetailView_->setHidden(false);
   pMenuView_->setHidden(false);
   ui::animate(quotePageSlide(), [&] {
-    pMenuView_->setFrame(quotePageMoved(pMenuView_->frame(), menuWidth));
-    gfx::Rect list = quotePageMoved(pReportGrid_->frame(), menuWidth);
+    const gfx::Rect menu = quotePageMoved(pMenuView_->frame(), menuWidth);
+    pMenuView_->setFrame(menu);
+    // The list goes back beside the menu (in the detail state it stood right of the handle).
+    gfx::Rect list = pReportGrid_->frame();
+    list.origin.x = menu.maxX();
     list.size.width = W - menuWidth;
     pReportGrid_->setFrame(list);
     pStockDetailView_->setFrame(quotePageMoved(pStockDetailView_->frame(), pStockDetailView_->frame().size.width));
@@ -363,18 +368,19 @@ void QZRUIReportViewController::OnHiddenMenu(ui::View*) {
   if (!pReportGrid_ || !pStockDetailView_) return;
   gfx::Rect list = pReportGrid_->frame();
   gfx::Rect panel = pStockDetailView_->frame();
-  const double listWidth = list.size.width;
+  // Either way the handle keeps its strip at the left edge: the list, or the panel when
+  // the list is put away, starts right of it.
+  const double right = panel.maxX();
   if (list.origin.x >= 0) {
-    list.origin.x -= listWidth;
-    panel.origin.x = 0;
-    panel.size.width += listWidth;
+    list.origin.x = -list.size.width;
+    panel.origin.x = kHideButtonWidth;
     if (pBtHidden_) pBtHidden_->setBackgroundImage(imageQzrNamed(kOpenMenuImage), ui::ControlStateNormal);
   } else {
-    list.origin.x += listWidth;
-    panel.origin.x = listWidth;
-    panel.size.width -= listWidth;
+    list.origin.x = kHideButtonWidth;
+    panel.origin.x = list.maxX();
     if (pBtHidden_) pBtHidden_->setBackgroundImage(imageQzrNamed(kHiddenMenuImage), ui::ControlStateNormal);
   }
+  panel.size.width = std::max(0.0, right - panel.origin.x);
   pReportGrid_->setFrame(list);
   pStockDetailView_->setFrame(panel);
 }

@@ -290,6 +290,11 @@ void QZRUIBaseTabBarViewController::LayoutTabBarItem() {
     m_pToolBarView_->setBackgroundColor(gfx::Color::clear());
     m_pToolBarView_->setPDelegate(std::dynamic_pointer_cast<sys::Object>(shared_from_this()));
     m_pToolBarView_->setNSelected(nDefaultIndex_);
+    // The strip follows every change of the tab bar's size: a turn lays the strip out before
+    // the tab bar takes the new screen's width, and a page shown sideways without the bar
+    // (the landscape chart) leaves it hidden at the sideways width until the screen is
+    // upright again.
+    m_pToolBarView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     bar->addSubview(m_pToolBarView_);
   }
   QZRUIToolBarView::setSharedToolBarView(m_pToolBarView_);

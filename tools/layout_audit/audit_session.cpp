@@ -26,6 +26,8 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_menu_list_view.h"
+#include "framework/qzr_base_title_view_old.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/format.h"
@@ -194,6 +196,37 @@ void settleWebPages(double seconds) {
   }
 }
 
+// The title bars on the screen (the pages' own bar class), in every window.
+void collectTitleBars(const ui::View& view, std::vector<const ui::View*>& bars) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (dynamic_cast<const QZRUIBaseTitleViewOld*>(&view)) {
+    bars.push_back(&view);
+    return;
+  }
+  for (const auto& child : view.subviews()) collectTitleBars(*child, bars);
+}
+
+// Whether an open side panel pushes the page and its tab bar aside.
+bool sidePanelOpen() {
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (window->isHidden()) continue;
+    if (auto* side = dynamic_cast<ui::SidePanelController*>(window->rootViewController()); side && !side->wasClosed()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The whole screen's rules: the tab bar, the title bars, the root page and the status bar.
+std::vector<ui::LayoutFinding> wholeScreenFindings() {
+  ui::WholeScreenSettings rules;
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (!window->isHidden()) collectTitleBars(*window, rules.titleBars);
+  }
+  rules.pageAside = sidePanelOpen();
+  return ui::auditWholeScreen(rules);
+}
+
 bool shownOnScreen(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview()) {
     if (v->isHidden() || v->alpha() <= 0.01) return false;
@@ -291,7 +324,10 @@ public:
   Session(const AuditSessionSettings& settings, bool checking) : settings_(settings), checking_(checking) {}
 
   std::vector<AuditedPage> run() {
-    if (launch()) checkTargets();
+    if (launch()) {
+      checkTargets();
+      walkPaths();
+    }
     finish();
     return std::move(pages_);
   }
@@ -430,6 +466,162 @@ private:
     }
   }
 
+  // The paths between screens: after every step the whole screen is held to its rules.
+  void walkPaths() {
+    for (const auto& path : auditPaths()) {
+      const std::string name = "(path)" + path.name;
+      if (!(path.devices & (settings_.tablet ? kAuditTablet : kAuditPhone)) || !wanted(name)) continue;
+      say(device() + " " + name);
+      goHome();
+      int number = 0;
+      for (const std::string& step : path.steps) {
+        const std::string page = name + "#" + (number < 9 ? "0" : "") + std::to_string(number + 1);
+        ++number;
+        if (!pathStep(step, page)) break;
+      }
+      goHome();
+    }
+  }
+
+  // One step and the checks after it; false when the step could not be taken.
+  bool pathStep(const std::string& step, const std::string& page) {
+    if (step == "check") {
+      check(page + "-page", "");
+      return true;
+    }
+    if (step == "stock-page" || step.rfind("message ", 0) == 0) {
+      const int64_t id = step == "stock-page" ? 3300 : std::stoll(step.substr(8));
+      stock_ = auditStock(AuditStock::Share);
+      const sys::Param w = step == "stock-page" ? sys::Param(std::static_pointer_cast<sys::Object>(stock_)) : sys::Param();
+      QZRUIBaseVCMsg::OnMsg(id, w);
+      settlePage();
+      if (passLogins()) {
+        QZRUIBaseVCMsg::OnMsg(id, w);
+        settlePage();
+        passLogins();
+      }
+      closeAlerts();
+      passHelp();
+      checkScreen(page, step);
+      return true;
+    }
+    if (step == "groups") return openGroups(page);
+    if (step == "scroll-through") return scrollThrough(page);
+    QzrActionContext context;
+    context.rootBuilt = [] { return true; };
+    const QzrWalkOutcome outcome = qzrRunWalkText(step, page, context, 0.5);
+    if (outcome.status != 0) {
+      pages_.push_back(failed(page, step + ": " + outcome.message + "; on top: " + topClass()));
+      return false;
+    }
+    settlePage(0.5);
+    passHelp();
+    checkScreen(page, step);
+    return true;
+  }
+
+  // The whole-screen rules after a step, with a picture of the screen.
+  void checkScreen(const std::string& name, const std::string& step) {
+    AuditedPage page;
+    page.device = device();
+    page.page = name;
+    page.shown = topClass() + " after " + step;
+    if (!settings_.pictures.empty()) {
+      page.picture = settings_.pictures / (pictureName(name) + ".png");
+      ui::Renderer::writeScreenPng(page.picture);
+    }
+    page.findings = wholeScreenFindings();
+    pages_.push_back(std::move(page));
+  }
+
+  // The menu list drawn last on the screen.
+  static qzrUITableListView* shownMenu() {
+    qzrUITableListView* found = nullptr;
+    std::function<void(ui::View&)> visit = [&](ui::View& view) {
+      if (view.isHidden() || view.alpha() <= 0.01) return;
+      if (auto* list = dynamic_cast<qzrUITableListView*>(&view)) found = list;
+      for (const auto& child : view.subviews()) visit(*child);
+    };
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (!window->isHidden()) visit(*window);
+    }
+    return found;
+  }
+
+  // Taps a group's header as a person does, scrolling the list to it first when it is out
+  // of sight.
+  bool tapGroup(qzrUITableListView& menu, long section) {
+    ui::TableView* table = menu.tableview();
+    ui::View* header = table->headerViewForSection(section);
+    const gfx::Rect seen = table->convertRectTo(table->bounds(), nullptr);
+    auto inSight = [&](ui::View* v) {
+      if (!v || !shownOnScreen(*v)) return false;
+      const gfx::Rect r = v->convertRectTo(v->bounds(), nullptr);
+      return r.minY() >= seen.minY() - 0.5 && r.maxY() <= seen.maxY() + 0.5;
+    };
+    if (!inSight(header)) {
+      table->scrollRectToVisible(table->rectForHeaderInSection(section), false);
+      settlePage(0.3);
+      header = table->headerViewForSection(section);
+    }
+    if (!inSight(header)) return false;
+    ui::EventInjector::tapView(*header);
+    settlePage(0.5);
+    return true;
+  }
+
+  bool openGroups(const std::string& page) {
+    qzrUITableListView* menu = shownMenu();
+    if (!menu) {
+      pages_.push_back(failed(page, "no menu on the screen; on top: " + topClass()));
+      return false;
+    }
+    std::vector<long> groups;
+    for (std::size_t i = 0; i < menu->aylist().size(); ++i) {
+      if (!menu->aylist()[i]->cellayChild().empty()) groups.push_back(static_cast<long>(i));
+    }
+    int step = 0;
+    auto tapEach = [&](const std::vector<long>& order, const char* what) {
+      for (long section : order) {
+        const std::string name = page + "-" + (step < 9 ? "0" : "") + std::to_string(step + 1);
+        ++step;
+        const std::string title = menu->aylist()[static_cast<std::size_t>(section)]->cellTitle();
+        if (!tapGroup(*menu, section)) {
+          pages_.push_back(failed(name, std::string("the group ") + title + " cannot be tapped; on top: " + topClass()));
+          return false;
+        }
+        checkScreen(name, std::string(what) + " " + title);
+        if (shownMenu() != menu) {
+          pages_.push_back(failed(name, "the menu went away when its group " + title + " was tapped; on top: " + topClass()));
+          return false;
+        }
+      }
+      return true;
+    };
+    // The groups a tablet shows open are closed by the first round and opened by the second.
+    if (!tapEach(groups, "group tapped")) return false;
+    std::vector<long> back(groups.rbegin(), groups.rend());
+    return tapEach(back, "group tapped again");
+  }
+
+  bool scrollThrough(const std::string& page) {
+    qzrUITableListView* menu = shownMenu();
+    if (!menu) {
+      pages_.push_back(failed(page, "no menu on the screen; on top: " + topClass()));
+      return false;
+    }
+    ui::TableView* table = menu->tableview();
+    const gfx::Rect r = table->convertRectTo(table->bounds(), nullptr);
+    const gfx::Point middle{r.midX(), r.midY()};
+    ui::EventInjector::wheelScroll(middle, {0, 5000});
+    settlePage(0.5);
+    checkScreen(page + "-end", "scrolled to the end");
+    ui::EventInjector::wheelScroll(middle, {0, -5000});
+    settlePage(0.5);
+    checkScreen(page + "-start", "scrolled back");
+    return true;
+  }
+
   void finish() {
     if (run_) run_->end();
     run_.reset();
@@ -469,7 +661,15 @@ private:
       if (auto base = std::dynamic_pointer_cast<QZRUIBaseViewController>(page); base && target.stock != AuditStock::None) {
         base->setPStockInfo(auditStock(target.stock));
       }
-      nav->pushViewController(page, false);
+      auto top = std::dynamic_pointer_cast<QZRUIBaseViewController>(nav->topViewController()
+                                                                        ? nav->topViewController()->shared_from_this()
+                                                                        : nullptr);
+      if (target.popoverWidth > 0 && top) {
+        const gfx::Rect screen = ui::Device::current().screenBounds();
+        top->PopViewController(page, gfx::Rect(screen.midX(), screen.midY(), target.popoverWidth, target.popoverHeight));
+      } else {
+        nav->pushViewController(page, false);
+      }
     }
     if (target.id != 0) {
       // Messages hold their objects weakly: the session keeps the stock.
@@ -701,6 +901,7 @@ private:
       if (auto* shown = shownPageOf(shownClass)) audit.scope = shown->view().get();
     }
     page.findings = ui::auditScreen(audit);
+    for (auto& finding : wholeScreenFindings()) page.findings.push_back(std::move(finding));
     sayTree();
     pages_.push_back(std::move(page));
   }

@@ -55,9 +55,15 @@ const std::vector<AuditTarget>& auditTargets() {
        .devices = kAuditPhone},
       {.page = "qzrUISearchStockViewController_iPad", .className = "qzrUISearchStockViewController_iPad", .id = 3302,
        .devices = kAuditTablet},
-      // The tablet's F10 items (a long press on the detail panel's F10; no phone page opens it).
+      // The tablet's F10 items: a long press on the detail panel's F10 opens them in a pop-over
+      // of 600 x 680 (no phone page opens them).
       {.page = "qzrStockF10ViewController", .className = "qzrStockF10ViewController", .stock = AuditStock::News,
-       .devices = kAuditTablet, .made = true},
+       .devices = kAuditTablet, .made = true, .popoverWidth = 600, .popoverHeight = 680},
+      // The tablet detail panel's F9 and F10: web pages over the whole screen.
+      {.page = "qzrWebViewController#F9", .className = "qzrWebViewController", .id = 3608, .stock = AuditStock::News,
+       .devices = kAuditTablet},
+      {.page = "qzrWebViewController#F10", .className = "qzrWebViewController", .id = 3607, .stock = AuditStock::News,
+       .devices = kAuditTablet},
       // ---- information and web pages
       // An article from the start page's news list.
       {.page = "qzrZXContentViewController", .className = "qzrZXContentViewController",
@@ -149,6 +155,41 @@ const std::vector<AuditTarget>& auditTargets() {
        .steps = "drag 20,548 280,548", .devices = kAuditPhone},
   };
   return targets;
+}
+
+const std::vector<AuditPath>& auditPaths() {
+  static const std::vector<AuditPath> paths = [] {
+    std::vector<AuditPath> list = {
+        // Into the landscape chart and out by its back arrow, then to other tabs.
+        {"landscape-chart-arrow", kAuditPhone,
+         {"stock-page", "rotate landscape-right", "tap 20,42", kServiceTab, kInfoTab, kHomeTab}},
+        // Into the landscape chart and out by turning upright.
+        {"landscape-chart-upright", kAuditPhone,
+         {"stock-page", "rotate landscape-right", "rotate portrait", kServiceTab, kTradeTab, kHomeTab}},
+        // The quotes tab's market menu: on a tablet every group in place and to its end; on a
+        // phone a group opens its own list, and the back arrow returns.
+        {"market-menu", kAuditTablet, {kQuotesTab, "groups", "scroll-through"}},
+        {"market-menu", kAuditPhone, {kQuotesTab, "tap \"沪深市场\"", "scroll-through", "tap 20,42", kHomeTab}},
+        // The tablet's K-line with its indicators, from the start page's detail panel.
+        {"tablet-kline", kAuditTablet, {kHomeTab, "tap \"K线\"", "pause 1", "check", "tap \"日线\"", "check"}},
+        // The tablet's news columns, each in turn.
+        {"tablet-news", kAuditTablet,
+         {kInfoTab, "check", "tap \"滚动新闻\"", "pause 1", "check", "tap \"盘前要点\"", "pause 1", "check",
+          "tap \"要闻精选\"", "pause 1", "check"}},
+    };
+    // The function lists of the trading tab: every group opened and closed, scrolled through.
+    for (const char* id : {"15001", "12301", "12701", "13001", "50204"}) {
+      list.push_back({std::string("function-list-") + id, kAuditBoth,
+                      {std::string("message ") + id, "groups", "scroll-through"}});
+    }
+    // The tablet turned both ways on every tab.
+    for (const char* tab : {kHomeTab, kQuotesTab, kTradeTab, kInfoTab, kServiceTab}) {
+      list.push_back({std::string("tablet-turn-") + (tab + 4), kAuditTablet,
+                      {tab, "rotate landscape-right", "rotate landscape-left"}});
+    }
+    return list;
+  }();
+  return paths;
 }
 
 const std::vector<AuditSkip>& auditSkips() {

@@ -33,12 +33,28 @@ struct AuditTarget {
   std::string steps;      // walk lines run after the message: tabs, taps, waits
   unsigned devices = kAuditBoth;
   bool made = false;      // made by class name and pushed on the current navigation controller
+  double popoverWidth = 0, popoverHeight = 0;  // made pages: shown in a pop-over of this size instead
 };
 
 struct AuditSkip {
   std::string className;
   std::string reason;
 };
+
+// A path a person takes between screens, checked after every step against the whole-screen
+// rules. Steps are walk lines, or one of the audit's own:
+//   "stock-page"    the stock page of the share with the widest figures, as the hub opens it
+//   "message ID"    the hub's message, the logins its gate asks for filled in
+//   "groups"        every group of the menu shown opened one after another, then each closed
+//   "scroll-through" the menu shown scrolled to its end and back
+//   "check"         the page on the screen checked whole as well (as the targets are)
+struct AuditPath {
+  std::string name;
+  unsigned devices = kAuditBoth;
+  std::vector<std::string> steps;
+};
+
+const std::vector<AuditPath>& auditPaths();
 
 const std::vector<AuditTarget>& auditTargets();
 // Registered page classes the audit does not open as pages of their own, with the reason.

@@ -180,7 +180,9 @@ TEST_F(PickerTest, ASecondReloadAtTheShrunkHeightStillDoesNotScroll) {
 }
 
 TEST_F(PickerTest, HighlightFollowsTheMarksOnReload) {
-  const gfx::Color mark = colorWithQzrRGBStr("168,119,33");
+  const gfx::Color mark = colorWithQzrRGBStr("150,106,29");
+  // The white title reads on the mark.
+  EXPECT_GE(gfx::contrastRatio(gfx::Color::white(), mark), 4.5);
   rows->marked = {{0, 2}};
   show(6, {0, 0, 70, 360});
   EXPECT_EQ(picker->selectionBars()->at("0,2"), "1");

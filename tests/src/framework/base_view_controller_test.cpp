@@ -152,16 +152,24 @@ TEST_F(BasePage, PageFramesByDeviceOrientationAndBottomBar) {
 
 TEST_F(BasePage, RotationSizesTheViewWithTheDefaultBarHeight) {
   ui::Device::current().setIdiom(ui::Idiom::Pad);
-  auto page = loadedPage();
-  page->calls.clear();
-  // Landscape on a tablet whose screen reads portrait: H = width - 20 - 49.
-  ui::Device::current().setOrientation(ui::InterfaceOrientation::Portrait);
-  page->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0.3);
-  EXPECT_EQ(page->view()->frame(), gfx::Rect(0, 0, 1024, 768 - 20 - 49));
-  EXPECT_EQ(gfx::Size(qzrPageAreaWidth(), qzrPageAreaHeight()), gfx::Size(1024, 699));
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"layout"}));
-  EXPECT_EQ(page->supportedInterfaceOrientations(), ui::InterfaceOrientationMaskLandscape);
-  EXPECT_FALSE(page->shouldAutorotate());
+  // The platform turns the screen before the page hears of the turn: a tablet turned from one
+  // landscape to the other already reads landscape. Either way the page spans the landscape
+  // screen: W = 1024, H = 768 - 20 - 49.
+  const ui::InterfaceOrientation screens[] = {ui::InterfaceOrientation::Portrait,
+                                              ui::InterfaceOrientation::LandscapeLeft,
+                                              ui::InterfaceOrientation::LandscapeRight};
+  for (const auto screen : screens) {
+    SCOPED_TRACE(static_cast<int>(screen));
+    auto page = loadedPage();
+    page->calls.clear();
+    ui::Device::current().setOrientation(screen);
+    page->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight, 0.3);
+    EXPECT_EQ(page->view()->frame(), gfx::Rect(0, 0, 1024, 768 - 20 - 49));
+    EXPECT_EQ(gfx::Size(qzrPageAreaWidth(), qzrPageAreaHeight()), gfx::Size(1024, 699));
+    EXPECT_EQ(page->calls, (std::vector<std::string>{"layout"}));
+    EXPECT_EQ(page->supportedInterfaceOrientations(), ui::InterfaceOrientationMaskLandscape);
+    EXPECT_FALSE(page->shouldAutorotate());
+  }
 }
 
 TEST_F(BasePage, MessageTypeFixesTheShowType) {

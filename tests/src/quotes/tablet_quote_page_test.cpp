@@ -544,11 +544,13 @@ TEST_F(TabletQuotePageTest, ChoosingAStockSlidesToTheDetailStateAndBack) {
     EXPECT_FALSE(page->pStockDetailView()->layer().animationKeys().empty()) << "the panel slides in";
     ui::EventInjector::settle(1.0);
     EXPECT_EQ(page->pMenuView()->frame(), gfx::Rect(B.origin.x - 210, B.origin.y + T, 210, H));
-    EXPECT_EQ(page->pReportGrid()->frame(), gfx::Rect(0, B.origin.y + T, 210, H));
+    // The list starts right of the menu handle at the left edge.
+    EXPECT_EQ(page->pReportGrid()->frame(), gfx::Rect(29, B.origin.y + T, 210 - 29, H));
     EXPECT_EQ(page->pStockDetailView()->frame(), gfx::Rect(210, B.origin.y + T, W - 210, H));
     EXPECT_FALSE(page->pStockDetailView()->isHidden());
     EXPECT_FALSE(page->pBtHidden()->isHidden());
     EXPECT_EQ(page->pBtHidden()->frame().size, gfx::Size(29, 70));
+    EXPECT_EQ(page->pBtHidden()->frame().x(), 0);
     EXPECT_EQ(titleType(), pageType == 1 ? 74004 : 74000);
     EXPECT_EQ(page->qzrTitleView()->nsStockName(), "浦发银行");
     EXPECT_EQ(page->pStockDetailView()->nsStockCode(), "600000");
@@ -563,8 +565,8 @@ TEST_F(TabletQuotePageTest, ChoosingAStockSlidesToTheDetailStateAndBack) {
     // The hide button twice gives the frames back.
     const gfx::Rect list1 = page->pReportGrid()->frame(), panel1 = page->pStockDetailView()->frame();
     page->pBtHidden()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    EXPECT_EQ(page->pReportGrid()->frame().x(), -210);
-    EXPECT_EQ(page->pStockDetailView()->frame(), gfx::Rect(0, panel1.y(), W, H));
+    EXPECT_EQ(page->pReportGrid()->frame().x(), -(210 - 29));
+    EXPECT_EQ(page->pStockDetailView()->frame(), gfx::Rect(29, panel1.y(), W - 29, H));
     page->pBtHidden()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(page->pReportGrid()->frame(), list1);
     EXPECT_EQ(page->pStockDetailView()->frame(), panel1);
