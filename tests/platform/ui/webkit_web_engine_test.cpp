@@ -733,8 +733,12 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
 // that misbehave.
 class WebEngineLifeTest : public WebKitEngineTest {
 protected:
+  // Each case starts engines of its own (stand-ins, or one with a shorter answer deadline, which
+  // the engine takes at its start): none of them is left to serve the next case.
   void TearDown() override {
     WebKitWebEngine::setStartDeadline(0);
+    WebKitWebEngine::setAnswerDeadline(0);
+    WebKitWebEngine::endProcess();
     WebKitEngineTest::TearDown();
   }
   // An executable script in the test's own folder, used as the engine program.
@@ -823,6 +827,7 @@ TEST_F(WebEngineLifeTest, TheFoldersOfEnginesThatAreGoneAreRemovedAtTheNextStart
 // after the ping, while the page was done by then).
 TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   WebKitWebEngine::setAnswerDeadline(4);
+  WebKitWebEngine::endProcess();
   auto web = makeView();
   show(*web, "<html><body>busy</body></html>");
   const pid_t engine = WebKitWebEngine::processId();
