@@ -8,9 +8,9 @@
 # sanitizer builds double the cost of a clean run, so they are left out by default to keep
 # a clean build and test within ten minutes on two cores; landings on main run them.
 #
-# The suites that mostly wait (the browser suite, the web engine's SIGTERM and life tests:
-# tests/suite_costs.cmake lists them) run beside the others: CTest gets a slot per job for the
-# suites that keep a core busy and as many again for those that wait.
+# The suites that mostly wait (the browser suite, the web engine's SIGTERM and life tests, the
+# fresh-start runs: tests/suite_costs.cmake lists them) run beside the others: CTest gets a slot
+# per job for the suites that keep a core busy and as many again for those that wait.
 #
 # Usage: scripts/test.sh   (no arguments)
 # Environment: QZR_JOBS (build jobs and test slots, default every core), QZR_BUILD_DIR

@@ -6,6 +6,7 @@
 set("QZR_SUITE_COST_app.Phone/FormSendReachTest" 35)
 set("QZR_SUITE_COST_app.Tablet/FormSendReachTest" 30)
 set("QZR_SUITE_COST_app.AppWalkRun" 20)
+set("QZR_SUITE_COST_app.FreshStart" 28)
 set("QZR_SUITE_COST_app.Device/AppRunSimTest" 16)
 set("QZR_SUITE_COST_app.AppProgramRun" 8)
 set("QZR_SUITE_COST_app.AppCommandLine" 8)
@@ -38,6 +39,7 @@ set("QZR_SUITE_COST_controls.FormRenderTest" 2)
 # instead of holding a core's slot while it idles. (A plain "ctest -j N" has no resource file
 # and runs everything in N slots, as before.) Measured as the CPU seconds of every process of
 # the suite against its wall seconds: the browser suite about 9 of 66, the engine's SIGTERM
-# test about 41 of 74, the engine's life test 9 of 14; the other real-engine suites and the
+# test about 41 of 74, the engine's life test 9 of 14, the fresh-start runs (clients started
+# against no server, whose links wait out their retries) 1.5 of 28; the other real-engine suites and the
 # layout audit compute (WebKit draws in software): about as many CPU seconds as seconds.
-set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest)
+set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest app.FreshStart)
