@@ -476,16 +476,19 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   becomeVerified();
-  armRead();  // watches for the browser leaving while the request is answered
   if (!secretInUrl_ && !requestRoute && (request_.method == "GET" || request_.method == "HEAD") &&
       isNavigation(request_)) {
     // A page opened from one of this server's pages: its URL gets the secret, so that what
     // it loads in turn names a page that carries it.
     redirectToOwnPage();
-    return;
+  } else {
+    replyOwed_ = true;
+    replyToHTTPRequest();
   }
-  replyOwed_ = true;
-  replyToHTTPRequest();
+  // Watches for the browser leaving while the request is answered. Asked after the route:
+  // a reply made at once then reaches the socket's thread first, and both are taken there
+  // in one turn.
+  armRead();
 }
 
 void qzrHTTPConnection::replyToHTTPRequest() {

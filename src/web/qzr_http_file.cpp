@@ -210,6 +210,51 @@ void qzrHTTPFile::deleteFileListAccount(const sys::Value& rows, std::function<vo
   });
 }
 
+namespace {
+
+// What a load hands to its completion once its bytes are in (read from the stored copy or
+// downloaded): a stored form of at least the minimum size is taken apart when asked (its
+// date is the stored copy's, or now for a download, which is recorded); anything else is
+// handed on as it is. Records through the shared qzrHTTPFile only for a download.
+qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::string> data, std::string mime,
+                             const std::string& cacheFile, bool unpack, bool enciphered, bool downloaded, int64_t type,
+                             int64_t flags) {
+  if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
+    auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
+    std::optional<double> date;
+    if (downloaded) {
+      qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
+      date = sys::Clock::now();
+    } else {
+      date = qzrHttpFileDate(cacheFile);
+    }
+    return {date, std::move(file->payload), std::move(mime), flags};
+  }
+  if ((type & kQzrHttpFileUrl) && mime == "application/binary") mime = "text/html";
+  return {std::nullopt, std::move(data), std::move(mime), flags};
+}
+
+}  // namespace
+
+std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes) {
+  if (type & kQzrHttpFileUrl) return std::nullopt;
+  std::string filePath(path);
+  if (endsWithSlash(filePath)) filePath += "index.htm";
+  if (!qzrHttpPathIsConfined(filePath)) return std::nullopt;
+  const std::string cacheFile = qzrHttpfilepath(filePath) + ".d";
+  const auto size = sys::fileSize(cacheFile);
+  if (!size || *size > maxBytes) return std::nullopt;
+  std::optional<std::string> data = sys::readFile(cacheFile);
+  // Gone meanwhile (deleted by a list update): the usual load decides what it gives.
+  if (!data) return std::nullopt;
+  if (data->empty()) data.reset();
+  const bool unpack = (type & kQzrHttpFileUnpack) != 0;
+  const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
+  const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
+  return finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered, false,
+                    type, flags);
+}
+
 void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,
                          qzrHttpFileCompletion complete) {
   std::string filePath(path);
@@ -246,20 +291,9 @@ void qzrhttpfiledownload(std::string_view path, std::string_view host, int port,
     if (data && data->empty()) data.reset();
     sys::MainLoop::shared().post([filePath, data = std::move(data), mime = std::move(mime), cacheFile, unpack,
                                   enciphered, downloaded, type, flags, complete = std::move(complete)]() mutable {
-      if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
-        auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
-        std::optional<double> date;
-        if (downloaded) {
-          qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
-          date = sys::Clock::now();
-        } else {
-          date = qzrHttpFileDate(cacheFile);
-        }
-        complete(date, std::move(file->payload), mime, flags);
-        return;
-      }
-      if ((type & kQzrHttpFileUrl) && mime == "application/binary") mime = "text/html";
-      complete(std::nullopt, std::move(data), mime, flags);
+      auto loaded = finishLoad(filePath, std::move(data), std::move(mime), cacheFile, unpack, enciphered, downloaded,
+                               type, flags);
+      complete(loaded.date, std::move(loaded.data), loaded.mime, loaded.flags);
     });
   });
 }
