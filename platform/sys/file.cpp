@@ -94,6 +94,39 @@ std::optional<std::string> readFile(const fs::path& path) {
   return out;
 }
 
+std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  FileBytes file;
+  file.modificationTime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  // Read straight into place; a file that grew meanwhile is read on up to the limit.
+  file.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == file.bytes.size()) {
+      if (have > maxBytes) break;
+      file.bytes.resize(std::min<std::uint64_t>(have * 2 + 4096, maxBytes + 1));
+    }
+    const ssize_t n = ::read(fd, file.bytes.data() + have, file.bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (have > maxBytes) return std::nullopt;
+  file.bytes.resize(have);
+  return file;
+}
+
 bool isSaveTempName(std::string_view fileName) {
   const std::size_t tail = kSaveTempMark.size() + kSaveTempSuffix;
   if (fileName.size() <= tail) return false;

@@ -87,7 +87,9 @@ void qzrHTTPConnection::start() {
   connectionQueue_->async([self] {
     if (self->started_) return;
     self->started_ = true;
-    self->asyncSocket_->setDelegate(self, net::onQueue(self->connectionQueue_));
+    // The connection's events run on the I/O thread that delivers them while the queue is
+    // idle: a request read, answered from a stored file and written costs no thread change.
+    self->asyncSocket_->setDelegate(self, net::onQueueOrIoThread(self->connectionQueue_));
     if (self->asyncSocket_->isDisconnected()) {
       self->socketDidDisconnect(*self->asyncSocket_, {});
       return;

@@ -9,10 +9,14 @@
 //
 // Threads: socket callbacks, the request analysis, the private-file routes and stored web
 // files of at most kQzrHttpInlineFileBytes (read and deciphered there, with no state of the
-// main thread) run on the connection queue shared by every connection of the server; routes
-// that read the application's state (server list, local values, page map, hooks) do their
-// work on the main loop, and the web-file loader (downloads, larger stored files) completes
-// there. Replies may be written from any of these; the socket keeps writes in order.
+// main thread) run on the connection queue, a serial queue of each connection's own; while
+// it is idle, an event the socket delivers runs on the network thread that delivers it
+// (net::onQueueOrIoThread), so a request answered there is read, answered and written with
+// no thread change. Nothing on the connection queue waits for another thread's answer
+// (only a first start's web-folder copy is waited for). Routes that read the application's
+// state (server list, local values, page map, hooks) do their work on the main loop, and the
+// web-file loader (downloads, larger stored files) completes there. Replies may be written
+// from any of these; the socket keeps writes in order.
 #pragma once
 #include <atomic>
 #include <cstddef>

@@ -36,6 +36,9 @@ sys::SharedState<double>& httpFileTimeout() {
 
 void httpFileLog(int bit, std::string_view text) { qzrWebLog(bit, text); }
 
+// A modification time at the precision of the writer's ETag ("%f").
+double httpFileDate(double seconds) { return std::floor(seconds * 1e6) / 1e6; }
+
 sys::Value loadCrcList(const std::string& path) {
   if (auto list = sys::readPlistDictionary(path)) return *list;
   sys::createDirectories(std::filesystem::path(path).parent_path());
@@ -91,7 +94,7 @@ void postCompletion(qzrHttpFileCompletion complete, std::optional<double> date, 
 std::optional<double> qzrHttpFileDate(const std::string& path) {
   const auto seconds = sys::modificationTime(path);
   if (!seconds) return std::nullopt;
-  return std::floor(*seconds * 1e6) / 1e6;
+  return httpFileDate(*seconds);
 }
 
 double qzrHttpFileLoadTimeout() {
@@ -218,7 +221,7 @@ namespace {
 // handed on as it is. Records through the shared qzrHTTPFile only for a download.
 qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::string> data, std::string mime,
                              const std::string& cacheFile, bool unpack, bool enciphered, bool downloaded, int64_t type,
-                             int64_t flags) {
+                             int64_t flags, std::optional<double> storedDate = std::nullopt) {
   if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
     auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
     std::optional<double> date;
@@ -226,7 +229,7 @@ qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::str
       qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
       date = sys::Clock::now();
     } else {
-      date = qzrHttpFileDate(cacheFile);
+      date = storedDate ? storedDate : qzrHttpFileDate(cacheFile);
     }
     return {date, std::move(file->payload), std::move(mime), flags};
   }
@@ -242,17 +245,16 @@ std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, in
   if (endsWithSlash(filePath)) filePath += "index.htm";
   if (!qzrHttpPathIsConfined(filePath)) return std::nullopt;
   const std::string cacheFile = qzrHttpfilepath(filePath) + ".d";
-  const auto size = sys::fileSize(cacheFile);
-  if (!size || *size > maxBytes) return std::nullopt;
-  std::optional<std::string> data = sys::readFile(cacheFile);
-  // Gone meanwhile (deleted by a list update): the usual load decides what it gives.
-  if (!data) return std::nullopt;
-  if (data->empty()) data.reset();
+  // Missing, no regular file or too large: the usual load decides what it gives.
+  auto file = sys::readRegularFile(cacheFile, maxBytes);
+  if (!file) return std::nullopt;
+  std::optional<std::string> data;
+  if (!file->bytes.empty()) data = std::move(file->bytes);
   const bool unpack = (type & kQzrHttpFileUnpack) != 0;
   const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
   const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
   return finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered, false,
-                    type, flags);
+                    type, flags, httpFileDate(file->modificationTime));
 }
 
 void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,
