@@ -104,26 +104,23 @@ std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t max
   }
   FileBytes file;
   file.modificationTime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
-  // Read straight into place; a file that grew meanwhile is read on up to the limit.
-  file.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == file.bytes.size()) {
-      if (have > maxBytes) break;
-      file.bytes.resize(std::min<std::uint64_t>(have * 2 + 4096, maxBytes + 1));
-    }
-    const ssize_t n = ::read(fd, file.bytes.data() + have, file.bytes.size() - have);
+  // As much as the file had when opened (a file replaced meanwhile is another file; this one
+  // is read as it was). Through a buffer on the stack: reading straight into a new string
+  // measured slower.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  file.bytes.reserve(size);
+  char buf[65536];
+  while (file.bytes.size() < size) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, size - file.bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+    file.bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (have > maxBytes) return std::nullopt;
-  file.bytes.resize(have);
   return file;
 }
 

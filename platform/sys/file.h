@@ -18,9 +18,9 @@ namespace sys {
 // The whole file as bytes; nothing when it is missing, a folder or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-// A regular file's bytes and modification time (seconds since 1970, as modificationTime
-// gives it), both from one open file: nothing when it is missing, not a regular file,
-// unreadable or larger than `maxBytes`.
+// A regular file's bytes (as many as it had when opened) and modification time (seconds
+// since 1970, as modificationTime gives it), both from one open file: nothing when it is
+// missing, not a regular file, unreadable or larger than `maxBytes`.
 struct FileBytes {
   std::string bytes;
   double modificationTime = 0;
