@@ -89,7 +89,11 @@ void qzrHTTPConnection::start() {
     self->started_ = true;
     // The connection's events run on the I/O thread that delivers them while the queue is
     // idle: a request read, answered from a stored file and written costs no thread change.
-    self->asyncSocket_->setDelegate(self, net::onQueueOrIoThread(self->connectionQueue_));
+    // A connection opened while a first start still copies the web folders waits for the
+    // copy in its requests: it runs on workers, so no network thread waits.
+    self->asyncSocket_->setDelegate(self, QZRAppObj::qzrWebFoldersCopied()
+                                              ? net::onQueueOrIoThread(self->connectionQueue_)
+                                              : net::onQueue(self->connectionQueue_));
     if (self->asyncSocket_->isDisconnected()) {
       self->socketDidDisconnect(*self->asyncSocket_, {});
       return;

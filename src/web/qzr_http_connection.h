@@ -12,8 +12,9 @@
 // main thread) run on the connection queue, a serial queue of each connection's own; while
 // it is idle, an event the socket delivers runs on the network thread that delivers it
 // (net::onQueueOrIoThread), so a request answered there is read, answered and written with
-// no thread change. Nothing on the connection queue waits for another thread's answer
-// (only a first start's web-folder copy is waited for). Routes that read the application's
+// no thread change. Nothing on the connection queue waits for another thread's answer but
+// a first start's web-folder copy, and a connection opened before that copy ended runs on
+// workers only. Routes that read the application's
 // state (server list, local values, page map, hooks) do their work on the main loop, and the
 // web-file loader (downloads, larger stored files) completes there. Replies may be written
 // from any of these; the socket keeps writes in order.
