@@ -24,8 +24,13 @@
 
 namespace net::detail {
 
-// Started on first use with a small pool of threads; runs until the process ends.
-boost::asio::io_context& ioContext();
+// The network threads, started on first use and run until the process ends, each run a
+// context of its own. A new socket (with its strand and resolver) takes the next context in
+// turn and stays on it: its waits and handlers all run on that context's thread.
+boost::asio::io_context& nextIoContext();
+
+// The context the calling thread runs; nullptr on any thread but a network thread.
+boost::asio::io_context* currentIoContext();
 
 // Runs f on the executor (a strand), counted as sys::Activity until it has run.
 template <class Executor, class F>

@@ -87,42 +87,62 @@ private:
   std::size_t pruneAt_ = 64;
 };
 
-// The context is deliberately never destroyed: at exit the threads are stopped and joined,
+// One io_context per network thread, each run by its thread alone: a socket (with its strand
+// and timers) belongs to one context, so its events are waited for and handled on one thread
+// and no event is handed from the thread that waited to another. New sockets take the
+// contexts in turn, so many connections still spread over every thread.
+// The contexts are deliberately never destroyed: at exit the threads are stopped and joined,
 // and handlers still queued (holding sockets) are left alone instead of being torn down
 // while other static objects may already be gone.
+thread_local boost::asio::io_context* t_threadContext = nullptr;
+
 class IoThreads {
 public:
-  IoThreads()
-      : context_(new boost::asio::io_context(kIoThreadCount)),
-        work_(boost::asio::make_work_guard(*context_)) {
+  IoThreads() {
     for (int i = 0; i < kIoThreadCount; ++i) {
-      threads_.emplace_back([this] {
+      // A concurrency hint of 1: one thread runs it (others may still post to it).
+      auto* context = new boost::asio::io_context(1);
+      contexts_.push_back(context);
+      work_.push_back(boost::asio::make_work_guard(*context));
+    }
+    for (auto* context : contexts_) {
+      threads_.emplace_back([context] {
         pthread_setname_np(pthread_self(), "qzr-net");
-        context_->run();
+        t_threadContext = context;
+        context->run();
       });
     }
   }
   ~IoThreads() {
-    work_.reset();
-    context_->stop();
+    work_.clear();
+    for (auto* context : contexts_) {
+      context->stop();
+    }
     for (auto& thread : threads_) {
       thread.join();
     }
   }
-  boost::asio::io_context& context() { return *context_; }
+  boost::asio::io_context& next() {
+    return *contexts_[next_.fetch_add(1, std::memory_order_relaxed) % contexts_.size()];
+  }
 
 private:
-  boost::asio::io_context* context_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::vector<boost::asio::io_context*> contexts_;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
+  std::atomic<std::size_t> next_{0};
 };
+
+IoThreads& ioThreads() {
+  static IoThreads threads;
+  return threads;
+}
 
 }  // namespace
 
-boost::asio::io_context& ioContext() {
-  static IoThreads threads;
-  return threads.context();
-}
+boost::asio::io_context& nextIoContext() { return ioThreads().next(); }
+
+boost::asio::io_context* currentIoContext() { return t_threadContext; }
 
 std::shared_ptr<IoWatch> IoWatch::make() {
   auto watch = std::make_shared<IoWatch>();
@@ -134,20 +154,21 @@ void noteSent() { g_lastSendNanos.store(steadyNanos()); }
 
 }  // namespace detail
 
-void startIoThreads() { detail::ioContext(); }
+void startIoThreads() { detail::ioThreads(); }
 
 Executor makeSerialExecutor() {
-  auto strand = boost::asio::make_strand(detail::ioContext());
+  auto strand = boost::asio::make_strand(detail::nextIoContext());
   return [strand](std::function<void()> work) { detail::postCounted(strand, std::move(work)); };
 }
 
 Executor onQueueOrIoThread(std::shared_ptr<sys::Queue> queue) {
   return [queue = std::move(queue)](std::function<void()> work) {
-    auto executor = detail::ioContext().get_executor();
-    if (!executor.running_in_this_thread()) {
+    boost::asio::io_context* context = detail::currentIoContext();
+    if (!context) {
       queue->async(std::move(work));
       return;
     }
+    auto executor = context->get_executor();
     // Deferred: it runs on this thread once the socket's handler has returned (and its lock
     // is released), with no other thread woken.
     queue->async(std::move(work), [executor](std::function<void()> turn) {

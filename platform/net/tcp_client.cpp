@@ -27,13 +27,14 @@ const std::shared_ptr<sys::Queue>& timeoutQueue() {
 
 }  // namespace
 
-TcpClient::Impl::Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue)
+TcpClient::Impl::Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue,
+                      asio::io_context& context)
     : delegate(std::move(delegate)),
       delegateQueue(std::move(delegateQueue)),
-      strand(asio::make_strand(detail::ioContext())),
+      strand(asio::make_strand(context)),
       watch(detail::IoWatch::make()),
-      socket(detail::ioContext()),
-      resolver(detail::ioContext()) {}
+      socket(context),
+      resolver(context) {}
 
 void TcpClient::Impl::adoptAccepted(tcp::socket accepted) {
   boost::system::error_code ignored;
@@ -324,7 +325,7 @@ void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
 }
 
 TcpClient::TcpClient(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue)
-    : TcpClient(std::make_shared<Impl>(std::move(delegate), std::move(delegateQueue))) {}
+    : TcpClient(std::make_shared<Impl>(std::move(delegate), std::move(delegateQueue), detail::nextIoContext())) {}
 
 TcpClient::TcpClient(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {
   std::lock_guard lock(impl_->mutex);
@@ -384,8 +385,8 @@ bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag, bool r
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
-  // From an I/O thread (a delegate's callback run there) the write goes out on that thread
-  // after the callback, without waking the other.
+  // From the socket's own network thread (a delegate's callback run there) the write goes out
+  // on that thread after the callback, without waking another.
   detail::deferCounted(impl_->strand, [self = impl_, gen = impl_->generation,
                              bytes = std::make_shared<const std::string>(std::move(bytes)),
                              timeoutSeconds, tag, reportWritten] {

@@ -23,10 +23,11 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
   enum class State { Disconnected, Connecting, Connected };
 
-  Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue);
+  // The socket, its strand and its resolver live on `context`, one network thread's.
+  Impl(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue, boost::asio::io_context& context);
 
   // Makes the state of a connection the listener accepted; called before the object is
-  // handed out, from the strand of the new socket.
+  // handed out (no other thread sees it yet), from the listener's accept handler.
   void adoptAccepted(boost::asio::ip::tcp::socket socket);
 
   // Guarded by mutex.
@@ -42,7 +43,8 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
   // The connect time-out of the current generation, cancelled once it connects.
   std::shared_ptr<sys::Timer> connectTimeout;
 
-  // Owned by the strand (the watch itself is safe to read from any thread).
+  // Owned by the strand, which runs on the network thread of the socket's context (the watch
+  // itself is safe to read from any thread).
   Strand strand;
   std::shared_ptr<detail::IoWatch> watch;
   std::uint64_t socketGeneration = 0;

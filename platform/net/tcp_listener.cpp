@@ -45,13 +45,16 @@ void TcpListener::Impl::acceptNextLocked() {
         ec == asio::error::operation_aborted) {
       return;
     }
-    tcp::socket socket(detail::ioContext());
+    // Each accepted connection takes the next network thread's context, so connections
+    // spread over the threads while each one stays on its own.
+    asio::io_context& context = detail::nextIoContext();
+    tcp::socket socket(context);
     if (!ec) {
       detail::acceptCloseOnExec(*current, socket, ec);
     }
     if (!ec) {
       auto connection = std::make_shared<TcpClient::Impl>(std::weak_ptr<TcpClientDelegate>{},
-                                                          Executor{});
+                                                          Executor{}, context);
       connection->adoptAccepted(std::move(socket));
       if (self->serverQueue) {
         self->serverQueue([self, connection] {
@@ -118,7 +121,7 @@ bool TcpListener::listen(int port, const std::string& host, std::string* error) 
   if (impl_->acceptor) {
     return refuse("already listening");
   }
-  auto acceptor = std::make_shared<tcp::acceptor>(detail::ioContext());
+  auto acceptor = std::make_shared<tcp::acceptor>(detail::nextIoContext());
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   detail::openCloseOnExec(*acceptor, endpoint.protocol(), ec);
   if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
