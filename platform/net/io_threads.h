@@ -1,5 +1,11 @@
 // The socket layer's own threads: a process-wide pool that runs every socket's I/O, and
 // serial executors ("queues") for code that has no sys::Queue of its own to run callbacks on.
+// Each network thread runs an Asio context of its own; every socket, listener and serial
+// executor is bound to one context, taken in turn, for its whole life, so many connections
+// spread over the threads while one connection's waits and handlers all run on one thread
+// (no event is handed from the thread that waited for it to another). Work on a network
+// thread delays every other socket of that thread: it must be short and never wait for
+// another thread.
 #pragma once
 #include <functional>
 #include <memory>
@@ -20,8 +26,8 @@ using Executor = std::function<void(std::function<void()>)>;
 // workers while its first sockets connect starts these first.
 void startIoThreads();
 
-// A new serial executor on the socket layer's I/O threads. Work posted to it runs in order,
-// never two pieces at once.
+// A new serial executor on one of the socket layer's I/O threads (the next in turn). Work
+// posted to it runs in order, never two pieces at once.
 Executor makeSerialExecutor();
 
 // Runs the work on a sys::Queue (a link's serial queue, or the main loop's queue).
@@ -30,8 +36,8 @@ Executor onQueue(std::shared_ptr<sys::Queue> queue);
 // As onQueue, for a serial queue whose work is short and never waits for another thread's
 // answer: an event delivered on an I/O thread while the queue is idle runs there, right after
 // the socket's handler, instead of waking a worker (the queue stays serial; its turn on the
-// I/O thread is bounded, see sys::Queue::kRunnerTurnItems). A reply written from there goes
-// out on the same thread too.
+// I/O thread is bounded, see sys::Queue::kRunnerTurnItems). A reply written from there to a
+// socket of the same thread goes out on that thread too.
 Executor onQueueOrIoThread(std::shared_ptr<sys::Queue> queue);
 
 }  // namespace net
