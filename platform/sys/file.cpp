@@ -94,6 +94,23 @@ std::optional<std::string> readFile(const fs::path& path) {
   return out;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> regularFileIdentity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identityOf(st);
+}
+
 std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
   if (fd < 0) return std::nullopt;
@@ -104,6 +121,7 @@ std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t max
   }
   FileBytes file;
   file.modificationTime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  file.identity = identityOf(st);
   // As much as the file had when opened (a file replaced meanwhile is another file; this one
   // is read as it was). Through a buffer on the stack: reading straight into a new string
   // measured slower.

@@ -21,11 +21,26 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // A regular file's bytes (as many as it had when opened) and modification time (seconds
 // since 1970, as modificationTime gives it), both from one open file: nothing when it is
 // missing, not a regular file, unreadable or larger than `maxBytes`.
+// What tells one state of a regular file from another: a file replaced (another inode),
+// written or truncated (another change time) has another identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNanos = 0;
+  std::int64_t changedNanos = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 struct FileBytes {
   std::string bytes;
   double modificationTime = 0;
+  FileIdentity identity;  // of the open file read
 };
 std::optional<FileBytes> readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+// The identity of the regular file at `path` (a symbolic link followed), without opening it;
+// nothing when it is missing or not a regular file.
+std::optional<FileIdentity> regularFileIdentity(const std::filesystem::path& path);
 
 // Replaces the file at once: the bytes go to a new file in the same folder, which is then
 // renamed over the target. A failure at any step leaves the old file as it was. The folder

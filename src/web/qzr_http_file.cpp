@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -221,9 +224,10 @@ namespace {
 // handed on as it is. Records through the shared qzrHTTPFile only for a download.
 qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::string> data, std::string mime,
                              const std::string& cacheFile, bool unpack, bool enciphered, bool downloaded, int64_t type,
-                             int64_t flags, std::optional<double> storedDate = std::nullopt) {
+                             int64_t flags, std::optional<double> storedDate = std::nullopt,
+                             const std::string* key = nullptr) {
   if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
-    auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
+    auto file = qzrUnpackWebFile(*data, enciphered, key ? *key : qzrWebDownloadKey());
     std::optional<double> date;
     if (downloaded) {
       qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
@@ -237,6 +241,57 @@ qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::str
   return {std::nullopt, std::move(data), std::move(mime), flags};
 }
 
+// Stored files lately served, taken apart: a page's files are asked for again and again, and
+// reading and deciphering one costs more than asking whether the file changed. An entry
+// serves only while its file keeps the identity it had when read (the same inode, size,
+// modification and change time: a file replaced or written is read again) and the download
+// key is the one it was deciphered with. At most kMemoBytes of payloads are kept; a file that
+// would pass that empties the memo first.
+class StoredFileMemo {
+public:
+  static StoredFileMemo& shared() {
+    static auto* memo = new StoredFileMemo;
+    return *memo;
+  }
+
+  struct Entry {
+    sys::FileIdentity identity;
+    std::string key;  // the download key it was deciphered with ("" when not unpacked)
+    std::optional<double> date;
+    std::shared_ptr<const std::string> payload;
+  };
+
+  std::optional<Entry> find(const std::string& file, bool unpack) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find({file, unpack});
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  void keep(const std::string& file, bool unpack, Entry entry) {
+    const std::size_t size = entry.payload->size();
+    if (size > kMemoBytes) return;
+    std::lock_guard lock(mutex_);
+    const std::pair<std::string, bool> name{file, unpack};
+    if (auto it = entries_.find(name); it != entries_.end()) {
+      bytes_ -= it->second.payload->size();
+      entries_.erase(it);
+    }
+    if (bytes_ + size > kMemoBytes) {
+      entries_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += size;
+    entries_.emplace(name, std::move(entry));
+  }
+
+private:
+  static constexpr std::size_t kMemoBytes = 8 * 1024 * 1024;
+  std::mutex mutex_;
+  std::map<std::pair<std::string, bool>, Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+
 }  // namespace
 
 std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes) {
@@ -246,15 +301,28 @@ std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, in
   if (!qzrHttpPathIsConfined(filePath)) return std::nullopt;
   const std::string cacheFile = qzrHttpfilepath(filePath) + ".d";
   // Missing, no regular file or too large: the usual load decides what it gives.
+  const auto identity = sys::regularFileIdentity(cacheFile);
+  if (!identity || identity->size > maxBytes) return std::nullopt;
+  const bool unpack = (type & kQzrHttpFileUnpack) != 0;
+  const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
+  const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
+  const std::string key = unpack ? qzrWebDownloadKey() : std::string();
+  auto& memo = StoredFileMemo::shared();
+  if (auto kept = memo.find(cacheFile, unpack); kept && kept->identity == *identity && kept->key == key) {
+    return qzrHttpFileLoaded{kept->date, std::string(*kept->payload), qzrhttpfileExptype(filePath), flags};
+  }
   auto file = sys::readRegularFile(cacheFile, maxBytes);
   if (!file) return std::nullopt;
   std::optional<std::string> data;
   if (!file->bytes.empty()) data = std::move(file->bytes);
-  const bool unpack = (type & kQzrHttpFileUnpack) != 0;
-  const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
-  const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
-  return finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered, false,
-                    type, flags, httpFileDate(file->modificationTime));
+  auto loaded = finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered,
+                           false, type, flags, httpFileDate(file->modificationTime), &key);
+  // Kept with the identity of the file read (it may have changed since the look above).
+  if (loaded.data) {
+    memo.keep(cacheFile, unpack,
+              {file->identity, key, loaded.date, std::make_shared<const std::string>(*loaded.data)});
+  }
+  return loaded;
 }
 
 void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,

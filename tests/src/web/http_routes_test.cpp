@@ -3,7 +3,11 @@
 // /reqloadfile by path and by
 // url, the bridge's error reply, web files downloaded from qzr-sim once and then served
 // from the cache, the 304 rule, and the local-file key kept in the secret store.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -215,6 +219,51 @@ TEST_F(HttpServerTest, StoredFilesAreAnsweredWhileTheMainThreadIsBusy) {
       EXPECT_EQ(response->field("ETag"), fmt::sprintf("%f", *qzrHttpFileDate(qzrHttpfilepath(c.path) + ".d")));
     }
   }
+}
+
+// A stored file is answered from memory only while it is the file that was read: one
+// replaced, rewritten in place with the same size and modification time, or emptied is read
+// again.
+TEST_F(HttpServerTest, AStoredFileChangedOnDiskIsReadAgain) {
+  const std::string path = "/memo/page.htm";
+  const std::string file = qzrHttpfilepath(path) + ".d";
+  ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
+  auto load = [&] {
+    auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+    return loaded && loaded->data ? *loaded->data : std::string("(none)");
+  };
+  auto stored = [](const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); };
+  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>first page</html>")));
+  const std::string first = load();
+  EXPECT_EQ(qzrUnpackWebFile(stored("<html>first page</html>"), true, qzrWebDownloadKey())->payload, first);
+  EXPECT_EQ(load(), first);
+
+  // Replaced by a new file.
+  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>other page</html>")));
+  const std::string second = load();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(qzrUnpackWebFile(stored("<html>other page</html>"), true, qzrWebDownloadKey())->payload, second);
+
+  // Rewritten in place, same size, its modification time put back.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const std::string third = stored("<html>third page</html>");
+  ASSERT_EQ(third.size(), static_cast<std::size_t>(before.st_size));
+  {
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(third.data(), 1, third.size(), out), third.size());
+    std::fclose(out);
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(load(), qzrUnpackWebFile(third, true, qzrWebDownloadKey())->payload);
+
+  // Emptied, then gone.
+  ASSERT_TRUE(sys::writeFileAtomic(file, ""));
+  EXPECT_EQ(load(), "(none)");
+  ASSERT_TRUE(sys::removePath(file));
+  EXPECT_EQ(load(), "(none)");
 }
 
 TEST_F(HttpServerTest, BridgePathsGiveTheBridgeError) {
