@@ -262,7 +262,9 @@ TEST_F(TcpSocketTest, PeerCloseIsReported) {
 }
 
 // Ending the sending side: the peer reads what was queued before it, then the end of the
-// stream; the socket that ended it still reads.
+// stream; the socket that ended it still reads, until it meets the peer's close (the peer
+// closes on the end of the stream, so only that can be read; whether it has been read when
+// read() returns is the network thread's race, not asked).
 TEST_F(TcpSocketTest, AnEndedSendingSideComesAfterTheQueuedWritesAndReadingGoesOn) {
   connectClient();
   net::TcpClient& server = accepted->connection(0);
@@ -275,7 +277,8 @@ TEST_F(TcpSocketTest, AnEndedSendingSideComesAfterTheQueuedWritesAndReadingGoesO
   EXPECT_EQ(recorder->events().back(), "disconnect closed-by-peer");
 
   ASSERT_TRUE(server.read(5));
-  EXPECT_FALSE(server.isDisconnected());
+  ASSERT_TRUE(accepted->recorder(0).waitFor("disconnect"));
+  EXPECT_EQ(accepted->recorder(0).events().back(), "disconnect closed-by-peer");
 }
 
 TEST_F(TcpSocketTest, PendingReadsCompleteInOrderWithWhatArrives) {
