@@ -104,7 +104,8 @@ struct qzrHttpFileLoaded {
 // qzrhttpfiledownload would hand it to its completion; nothing when there is no stored file
 // of at most `maxBytes` (nor for a URL, a refused path or a missing file): the caller then
 // loads it the usual way. It reads the file and takes the stored form apart, both safe on any
-// thread, and touches no other state.
+// thread, and touches no other state but a memo of the payloads lately served (kept while
+// their file's identity and the download key stay the same; see the .cpp).
 std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes);
 
 // Hands on the stored form of a cached file as it is (flags 32 for an enciphered type, else 8).
