@@ -14,6 +14,16 @@
 // replies at least a fifth).
 // A last row compares the CPU a request costs whose 2 MiB body ends in 400 bytes trickled in
 // one at a time, chunked against Content-Length (goal: at most twice).
+// Measured (8 shared cores, others building, three runs each, project rate over bare):
+//                       before             now
+//   cached page, 1      0.14-0.15          0.37-0.43   (goal 0.5 not met)
+//   cached page, 8      0.22-0.24          0.58-0.59
+//   /reqlocal, 1        0.14-0.15          0.22-0.23
+//   /reqlocal, 8        0.25-0.30          0.38-0.50
+//   404 page, 1         0.22-0.27          0.39-0.48
+//   404 page, 8         0.43-0.57          0.63-0.67
+// A stored page is now read, deciphered and written on the network thread that read the
+// request; a /reqlocal reply still goes to the main loop and back (its values live there).
 //
 //   bench_http_server [--seconds S]
 #include <arpa/inet.h>

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/system/error_code.hpp>
 #include <cerrno>
@@ -30,6 +31,13 @@ boost::asio::io_context& ioContext();
 template <class Executor, class F>
 void postCounted(const Executor& executor, F&& f) {
   boost::asio::post(executor, [hold = sys::Activity::Hold(), f = std::forward<F>(f)]() mutable { f(); });
+}
+
+// As postCounted, but called on an I/O thread the work runs on that thread once the running
+// handler has returned, without waking another thread; from any other thread it is a post.
+template <class Executor, class F>
+void deferCounted(const Executor& executor, F&& f) {
+  boost::asio::defer(executor, [hold = sys::Activity::Hold(), f = std::forward<F>(f)]() mutable { f(); });
 }
 
 // One socket's armed waits as the activity probe sees them. Owned by the socket's state;

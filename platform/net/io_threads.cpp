@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -138,6 +139,21 @@ void startIoThreads() { detail::ioContext(); }
 Executor makeSerialExecutor() {
   auto strand = boost::asio::make_strand(detail::ioContext());
   return [strand](std::function<void()> work) { detail::postCounted(strand, std::move(work)); };
+}
+
+Executor onQueueOrIoThread(std::shared_ptr<sys::Queue> queue) {
+  return [queue = std::move(queue)](std::function<void()> work) {
+    auto executor = detail::ioContext().get_executor();
+    if (!executor.running_in_this_thread()) {
+      queue->async(std::move(work));
+      return;
+    }
+    // Deferred: it runs on this thread once the socket's handler has returned (and its lock
+    // is released), with no other thread woken.
+    queue->async(std::move(work), [executor](std::function<void()> turn) {
+      boost::asio::defer(executor, [hold = sys::Activity::Hold(), turn = std::move(turn)] { turn(); });
+    });
+  };
 }
 
 Executor onQueue(std::shared_ptr<sys::Queue> queue) {

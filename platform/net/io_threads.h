@@ -27,4 +27,11 @@ Executor makeSerialExecutor();
 // Runs the work on a sys::Queue (a link's serial queue, or the main loop's queue).
 Executor onQueue(std::shared_ptr<sys::Queue> queue);
 
+// As onQueue, for a serial queue whose work is short and never waits for another thread's
+// answer: an event delivered on an I/O thread while the queue is idle runs there, right after
+// the socket's handler, instead of waking a worker (the queue stays serial; its turn on the
+// I/O thread is bounded, see sys::Queue::kRunnerTurnItems). A reply written from there goes
+// out on the same thread too.
+Executor onQueueOrIoThread(std::shared_ptr<sys::Queue> queue);
+
 }  // namespace net

@@ -384,7 +384,9 @@ bool TcpClient::write(std::string bytes, double timeoutSeconds, long tag, bool r
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
-  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation,
+  // From an I/O thread (a delegate's callback run there) the write goes out on that thread
+  // after the callback, without waking the other.
+  detail::deferCounted(impl_->strand, [self = impl_, gen = impl_->generation,
                              bytes = std::make_shared<const std::string>(std::move(bytes)),
                              timeoutSeconds, tag, reportWritten] {
     if (self->socketGeneration != gen) {
@@ -401,7 +403,7 @@ bool TcpClient::read(long tag) {
   if (impl_->state == Impl::State::Disconnected) {
     return false;
   }
-  detail::postCounted(impl_->strand, [self = impl_, gen = impl_->generation, tag] {
+  detail::deferCounted(impl_->strand, [self = impl_, gen = impl_->generation, tag] {
     if (self->socketGeneration != gen) {
       return;
     }

@@ -94,6 +94,36 @@ std::optional<std::string> readFile(const fs::path& path) {
   return out;
 }
 
+std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  FileBytes file;
+  file.modificationTime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  // As much as the file had when opened (a file replaced meanwhile is another file; this one
+  // is read as it was). Through a buffer on the stack: reading straight into a new string
+  // measured slower.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  file.bytes.reserve(size);
+  char buf[65536];
+  while (file.bytes.size() < size) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, size - file.bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    file.bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return file;
+}
+
 bool isSaveTempName(std::string_view fileName) {
   const std::size_t tail = kSaveTempMark.size() + kSaveTempSuffix;
   if (fileName.size() <= tail) return false;

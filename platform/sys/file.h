@@ -18,6 +18,15 @@ namespace sys {
 // The whole file as bytes; nothing when it is missing, a folder or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
+// A regular file's bytes (as many as it had when opened) and modification time (seconds
+// since 1970, as modificationTime gives it), both from one open file: nothing when it is
+// missing, not a regular file, unreadable or larger than `maxBytes`.
+struct FileBytes {
+  std::string bytes;
+  double modificationTime = 0;
+};
+std::optional<FileBytes> readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
 // Replaces the file at once: the bytes go to a new file in the same folder, which is then
 // renamed over the target. A failure at any step leaves the old file as it was. The folder
 // must exist. `mode` is the new file's permission bits. The new file is named

@@ -176,19 +176,41 @@ void Queue::async(std::function<void()> fn) {
   }
 }
 
+void Queue::async(std::function<void()> fn, const Runner& runner) {
+  if (!fn) return;
+  if (kind_ != Kind::Serial || !runner) {
+    async(std::move(fn));
+    return;
+  }
+  Activity::begin();
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(fn));
+    if (!scheduled_) scheduled_ = schedule = true;
+  }
+  if (schedule) runner([self = shared_from_this()] { self->drainSerial(kRunnerTurnItems); });
+}
+
 void Queue::prepareWorkers(int count) { WorkerPool::shared().prepare(count); }
 
 void Queue::waitForPreparedWorkers() { WorkerPool::shared().waitUntilPrepared(); }
 
-void Queue::drainSerial() {
+void Queue::drainSerial(std::size_t limit) {
   Queue* outer = t_currentQueue;
   t_currentQueue = this;
-  for (;;) {
+  bool handOn = false;
+  for (std::size_t ran = 0;; ++ran) {
     std::function<void()> fn;
     {
       std::lock_guard lock(mutex_);
       if (tasks_.empty()) {
         scheduled_ = false;
+        break;
+      }
+      if (ran == limit) {
+        // The queue stays scheduled: a worker takes the rest.
+        handOn = true;
         break;
       }
       fn = std::move(tasks_.front());
@@ -199,6 +221,7 @@ void Queue::drainSerial() {
     Activity::end();
   }
   t_currentQueue = outer;
+  if (handOn) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
 }
 
 void Queue::sync(const std::function<void()>& fn) {

@@ -5,6 +5,7 @@
 // queues) and shrinks when workers stay idle. A queue with pending work stays alive until
 // the work has run. Each item counts as sys::Activity from submission until it has run.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +35,15 @@ public:
   bool isCurrent() const;
 
   void async(std::function<void()> fn);
+  // Runs a queue's turn (a function to call once) on a thread of the caller's choosing.
+  using Runner = std::function<void(std::function<void()>)>;
+  // As async, but when a serial queue is idle its turn (this work and what is queued behind
+  // it meanwhile, at most kRunnerTurnItems of them; the rest goes on on a worker) is handed to
+  // `runner` instead of a worker: a caller on a thread that runs handed work right after its
+  // own (a network thread) saves the queue a thread change. The queue stays serial either
+  // way. Other kinds of queue ignore the runner.
+  void async(std::function<void()> fn, const Runner& runner);
+  static constexpr std::size_t kRunnerTurnItems = 16;
   // Runs `fn` on the queue and waits for it. Called from the queue itself (or for the main
   // queue, from the main thread) it runs at once, instead of waiting for itself forever.
   // A main loop pumping in runUntil/runFor serves syncs to the main queue.
@@ -55,7 +65,9 @@ public:
 
 private:
   Queue(Kind kind, std::string label) : kind_(kind), label_(std::move(label)) {}
-  void drainSerial();
+  // Runs queued work until none is left, or until `limit` items have run: then the rest is
+  // handed to a worker.
+  void drainSerial(std::size_t limit = SIZE_MAX);
 
   const Kind kind_;
   const std::string label_;

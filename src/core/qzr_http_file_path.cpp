@@ -7,7 +7,9 @@
 
 namespace {
 
-std::filesystem::path httpServerFolder() { return sys::Home::libraryDocumentsDir() / "HttpServer"; }
+// Only named here, not made: whoever writes below it makes the folders it needs (a path is
+// asked for on every request the loopback server answers).
+std::filesystem::path httpServerFolder() { return sys::Home::libraryDocumentsDir(false) / "HttpServer"; }
 
 std::string httpServerSubpath(std::string_view folder, std::string_view text) {
   std::string path = (httpServerFolder() / folder).string();

@@ -1,6 +1,9 @@
 #include "core/qzr_web_stored_form.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 
 #include <zlib.h>
 
@@ -22,11 +25,46 @@ bool isDownloadKeyText(std::string_view text) {
   return true;
 }
 
+// The cipher's key stream depends on the key alone, so the stream of the key in use is kept
+// (up to kKeptStreamBytes) and each file costs one XOR instead of the cipher's byte-by-byte
+// steps: a page's files are deciphered on every request.
+constexpr std::size_t kKeptStreamBytes = 1024 * 1024;
+
+struct KeptStream {
+  std::mutex mutex;
+  std::string key;
+  std::shared_ptr<const std::string> stream;
+};
+
+// The first `length` bytes (at least) of the key's stream; nothing past kKeptStreamBytes.
+std::shared_ptr<const std::string> keptStream(std::string_view key, std::size_t length) {
+  if (length > kKeptStreamBytes) return nullptr;
+  static auto* kept = new KeptStream;
+  std::lock_guard lock(kept->mutex);
+  if (kept->stream && kept->key == key && kept->stream->size() >= length) return kept->stream;
+  std::size_t size = 64 * 1024;
+  while (size < length) size *= 2;
+  size = std::min(size, kKeptStreamBytes);
+  const std::string zeros(size, '\0');
+  auto stream = std::make_shared<std::string>(size, '\0');
+  qzrStreamCrypt(key, reinterpret_cast<const uint8_t*>(zeros.data()), reinterpret_cast<uint8_t*>(stream->data()), size);
+  kept->key = std::string(key);
+  kept->stream = stream;
+  return stream;
+}
+
 std::string streamCrypt(std::string_view bytes, std::string_view key) {
   std::string out(bytes.size(), '\0');
-  if (!bytes.empty())
-    qzrStreamCrypt(key, reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<uint8_t*>(out.data()),
-                   bytes.size());
+  if (bytes.empty() || key.empty()) return out;
+  if (const auto stream = keptStream(key, bytes.size())) {
+    const char* in = bytes.data();
+    const char* with = stream->data();
+    char* to = out.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) to[i] = static_cast<char>(in[i] ^ with[i]);
+    return out;
+  }
+  qzrStreamCrypt(key, reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<uint8_t*>(out.data()),
+                 bytes.size());
   return out;
 }
 

@@ -87,7 +87,13 @@ void qzrHTTPConnection::start() {
   connectionQueue_->async([self] {
     if (self->started_) return;
     self->started_ = true;
-    self->asyncSocket_->setDelegate(self, net::onQueue(self->connectionQueue_));
+    // The connection's events run on the I/O thread that delivers them while the queue is
+    // idle: a request read, answered from a stored file and written costs no thread change.
+    // A connection opened while a first start still copies the web folders waits for the
+    // copy in its requests: it runs on workers, so no network thread waits.
+    self->asyncSocket_->setDelegate(self, QZRAppObj::qzrWebFoldersCopied()
+                                              ? net::onQueueOrIoThread(self->connectionQueue_)
+                                              : net::onQueue(self->connectionQueue_));
     if (self->asyncSocket_->isDisconnected()) {
       self->socketDidDisconnect(*self->asyncSocket_, {});
       return;
@@ -476,16 +482,19 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   becomeVerified();
-  armRead();  // watches for the browser leaving while the request is answered
   if (!secretInUrl_ && !requestRoute && (request_.method == "GET" || request_.method == "HEAD") &&
       isNavigation(request_)) {
     // A page opened from one of this server's pages: its URL gets the secret, so that what
     // it loads in turn names a page that carries it.
     redirectToOwnPage();
-    return;
+  } else {
+    replyOwed_ = true;
+    replyToHTTPRequest();
   }
-  replyOwed_ = true;
-  replyToHTTPRequest();
+  // Watches for the browser leaving while the request is answered. Asked after the route:
+  // a reply made at once then reaches the socket's thread first, and both are taken there
+  // in one turn.
+  armRead();
 }
 
 void qzrHTTPConnection::replyToHTTPRequest() {

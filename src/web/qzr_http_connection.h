@@ -7,11 +7,17 @@
 // exactly one reply, written through the response writer; the next request is read when it
 // has been written.
 //
-// Threads: socket callbacks, the request analysis and the private-file routes run on the
-// connection queue shared by every connection of the server; routes that read the
-// application's state (server list, local values, page map, hooks) do their work on the
-// main loop, and the web-file loader completes there. Replies may be written from any of
-// these; the socket keeps writes in order.
+// Threads: socket callbacks, the request analysis, the private-file routes and stored web
+// files of at most kQzrHttpInlineFileBytes (read and deciphered there, with no state of the
+// main thread) run on the connection queue, a serial queue of each connection's own; while
+// it is idle, an event the socket delivers runs on the network thread that delivers it
+// (net::onQueueOrIoThread), so a request answered there is read, answered and written with
+// no thread change. Nothing on the connection queue waits for another thread's answer but
+// a first start's web-folder copy, and a connection opened before that copy ended runs on
+// workers only. Routes that read the application's
+// state (server list, local values, page map, hooks) do their work on the main loop, and the
+// web-file loader (downloads, larger stored files) completes there. Replies may be written
+// from any of these; the socket keeps writes in order.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -59,6 +65,10 @@ inline constexpr std::size_t kQzrHttpWatchBytes = 64 * 1024;
 // complete request; then it is closed. A connection that has not shown the secret and Host
 // holds no slot past it.
 inline constexpr double kQzrHttpRequestDeadline = 5;
+// Stored web files up to this size are read and answered on the connection queue; larger
+// ones are read on a queue of their own, so that one large file does not hold up the other
+// connections' requests.
+inline constexpr std::size_t kQzrHttpInlineFileBytes = 256 * 1024;
 // Seconds a connection may wait for its next request after a reply; then it is closed.
 inline constexpr double kQzrHttpIdleTimeout = 15;
 // Every reply's referrer policy: a page's URL (with its secret) goes with its requests to

@@ -206,6 +206,10 @@ void qzrHTTPConnection::loadFileRoute(const sys::Value& query, int64_t httptype,
       replyWithLoadedFile(method, std::nullopt, std::nullopt, qzrhttpfileExptype(file), httptype | kQzrHttpFlagStoredOnly);
       return;
     }
+    if (auto loaded = qzrhttpfileLoadStored(file, httptype | kQzrHttpFlagStoredOnly, kQzrHttpInlineFileBytes)) {
+      replyWithLoadedFile(method, loaded->date, std::move(loaded->data), loaded->mime, loaded->flags);
+      return;
+    }
     qzrhttpfiledownload(file, "127.0.0.1", 0, httptype | kQzrHttpFlagStoredOnly, complete);
   } else if (url && url->is_string()) {
     qzrhttpfiledownload(url->get<std::string>(), "127.0.0.1", 0, httptype | kQzrHttpFlagUrl, complete);
@@ -245,8 +249,14 @@ void qzrHTTPConnection::webFileRoute(const std::string& requestPath, int64_t htt
                                  int64_t loadedFlags) {
     self->replyWithLoadedFile(method, date, std::move(data), mime, loadedFlags);
   };
-  // A stored file needs no server: it is served without first asking the main thread for
-  // the server's address (a page's many files each paid that trip).
+  // A stored file needs no server and no state of the main thread: a small one is read and
+  // answered here, at once (a page's many files each paid two thread changes and a queue of
+  // their own); a large one is read on a queue of its own, so the connection queue does not
+  // wait for it.
+  if (auto loaded = qzrhttpfileLoadStored(path, flags, kQzrHttpInlineFileBytes)) {
+    replyWithLoadedFile(method, loaded->date, std::move(loaded->data), loaded->mime, loaded->flags);
+    return;
+  }
   const std::string stored = qzrHttpfilepath(path.back() == '/' ? path + "index.htm" : path) + ".d";
   if (sys::exists(stored) && !sys::isDirectory(stored)) {
     qzrhttpfiledownload(path, "", 0, flags, std::move(complete));

@@ -222,6 +222,9 @@ std::optional<std::string> qzrHTTPData::localValueExten(std::string_view name,
 bool qzrHTTPData::getlocalValue(sys::Value& dest, const sys::Value& source, int64_t tokenType) {
   if (!source.is_object()) return false;
   if (!dest.is_object()) dest = sys::Value::object();
+  // Nothing to fill (a GET's empty body): the session, which reads a file when no one is
+  // logged in, is not looked up.
+  if (source.empty()) return false;
   auto instance = existingShareInstance();
   const auto session = httpLoginInfo(tokenType);
   const bool detail = (qzrLogMask() & kQzrLogDetails) != 0;

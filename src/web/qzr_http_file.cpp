@@ -36,6 +36,9 @@ sys::SharedState<double>& httpFileTimeout() {
 
 void httpFileLog(int bit, std::string_view text) { qzrWebLog(bit, text); }
 
+// A modification time at the precision of the writer's ETag ("%f").
+double httpFileDate(double seconds) { return std::floor(seconds * 1e6) / 1e6; }
+
 sys::Value loadCrcList(const std::string& path) {
   if (auto list = sys::readPlistDictionary(path)) return *list;
   sys::createDirectories(std::filesystem::path(path).parent_path());
@@ -91,7 +94,7 @@ void postCompletion(qzrHttpFileCompletion complete, std::optional<double> date, 
 std::optional<double> qzrHttpFileDate(const std::string& path) {
   const auto seconds = sys::modificationTime(path);
   if (!seconds) return std::nullopt;
-  return std::floor(*seconds * 1e6) / 1e6;
+  return httpFileDate(*seconds);
 }
 
 double qzrHttpFileLoadTimeout() {
@@ -210,6 +213,50 @@ void qzrHTTPFile::deleteFileListAccount(const sys::Value& rows, std::function<vo
   });
 }
 
+namespace {
+
+// What a load hands to its completion once its bytes are in (read from the stored copy or
+// downloaded): a stored form of at least the minimum size is taken apart when asked (its
+// date is the stored copy's, or now for a download, which is recorded); anything else is
+// handed on as it is. Records through the shared qzrHTTPFile only for a download.
+qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::string> data, std::string mime,
+                             const std::string& cacheFile, bool unpack, bool enciphered, bool downloaded, int64_t type,
+                             int64_t flags, std::optional<double> storedDate = std::nullopt) {
+  if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
+    auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
+    std::optional<double> date;
+    if (downloaded) {
+      qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
+      date = sys::Clock::now();
+    } else {
+      date = storedDate ? storedDate : qzrHttpFileDate(cacheFile);
+    }
+    return {date, std::move(file->payload), std::move(mime), flags};
+  }
+  if ((type & kQzrHttpFileUrl) && mime == "application/binary") mime = "text/html";
+  return {std::nullopt, std::move(data), std::move(mime), flags};
+}
+
+}  // namespace
+
+std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes) {
+  if (type & kQzrHttpFileUrl) return std::nullopt;
+  std::string filePath(path);
+  if (endsWithSlash(filePath)) filePath += "index.htm";
+  if (!qzrHttpPathIsConfined(filePath)) return std::nullopt;
+  const std::string cacheFile = qzrHttpfilepath(filePath) + ".d";
+  // Missing, no regular file or too large: the usual load decides what it gives.
+  auto file = sys::readRegularFile(cacheFile, maxBytes);
+  if (!file) return std::nullopt;
+  std::optional<std::string> data;
+  if (!file->bytes.empty()) data = std::move(file->bytes);
+  const bool unpack = (type & kQzrHttpFileUnpack) != 0;
+  const bool enciphered = unpack && qzrhttpfileIsEnc(filePath);
+  const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
+  return finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered, false,
+                    type, flags, httpFileDate(file->modificationTime));
+}
+
 void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,
                          qzrHttpFileCompletion complete) {
   std::string filePath(path);
@@ -246,20 +293,9 @@ void qzrhttpfiledownload(std::string_view path, std::string_view host, int port,
     if (data && data->empty()) data.reset();
     sys::MainLoop::shared().post([filePath, data = std::move(data), mime = std::move(mime), cacheFile, unpack,
                                   enciphered, downloaded, type, flags, complete = std::move(complete)]() mutable {
-      if (data && unpack && data->size() >= kQzrStoredFormMinimum) {
-        auto file = qzrUnpackWebFile(*data, enciphered, qzrWebDownloadKey());
-        std::optional<double> date;
-        if (downloaded) {
-          qzrHTTPFile::shareqzrHTTPFile()->writeFile(std::move(*data), cacheFile, filePath, file->crc);
-          date = sys::Clock::now();
-        } else {
-          date = qzrHttpFileDate(cacheFile);
-        }
-        complete(date, std::move(file->payload), mime, flags);
-        return;
-      }
-      if ((type & kQzrHttpFileUrl) && mime == "application/binary") mime = "text/html";
-      complete(std::nullopt, std::move(data), mime, flags);
+      auto loaded = finishLoad(filePath, std::move(data), std::move(mime), cacheFile, unpack, enciphered, downloaded,
+                               type, flags);
+      complete(loaded.date, std::move(loaded.data), loaded.mime, loaded.flags);
     });
   });
 }

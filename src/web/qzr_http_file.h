@@ -92,5 +92,20 @@ using qzrHttpFileCompletion =
 void qzrhttpfiledownload(std::string_view path, std::string_view host, int port, int64_t type,
                          qzrHttpFileCompletion complete);
 
+// What a load gives: as the completion above receives it.
+struct qzrHttpFileLoaded {
+  std::optional<double> date;
+  std::optional<std::string> data;
+  std::string mime;
+  int64_t flags = 0;
+};
+
+// The stored copy of `path` served at once, on the calling thread, exactly as
+// qzrhttpfiledownload would hand it to its completion; nothing when there is no stored file
+// of at most `maxBytes` (nor for a URL, a refused path or a missing file): the caller then
+// loads it the usual way. It reads the file and takes the stored form apart, both safe on any
+// thread, and touches no other state.
+std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes);
+
 // Hands on the stored form of a cached file as it is (flags 32 for an enciphered type, else 8).
 void qzrhttpfilecomplete(std::string_view path, qzrHttpFileCompletion complete);

@@ -94,7 +94,6 @@ qzrHTTPServer::~qzrHTTPServer() {
 void qzrHTTPServer::init() {
   sys::requireMainThread("qzrHTTPServer::init");
   serverQueue_ = sys::Queue::create("qzrHTTPServer.server");
-  connectionQueue_ = sys::Queue::create("qzrHTTPServer.connections");
   acceptSink_ = std::make_shared<AcceptSink>();
   acceptSink_->server = std::static_pointer_cast<qzrHTTPServer>(shared_from_this());
   asyncSocket_ = std::make_unique<net::TcpListener>(acceptSink_, net::onQueue(serverQueue_));
@@ -234,8 +233,7 @@ std::vector<std::shared_ptr<qzrHTTPConnection>> qzrHTTPServer::connections() con
 }
 
 std::shared_ptr<qzrHTTPConfig> qzrHTTPServer::config() {
-  return std::make_shared<qzrHTTPConfig>(std::static_pointer_cast<qzrHTTPServer>(shared_from_this()),
-                                         connectionQueue_);
+  return std::make_shared<qzrHTTPConfig>(std::static_pointer_cast<qzrHTTPServer>(shared_from_this()));
 }
 
 std::string qzrHTTPServer::MD5(std::string_view text) { return sys::md5Hex(text); }

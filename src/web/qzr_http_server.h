@@ -34,8 +34,9 @@ class Queue;
 
 class qzrHTTPServer;
 
-// The configuration handed to each new connection: its server (not retained) and the
-// connection queue all connections of the server share.
+// The configuration handed to each new connection: its server (not retained) and, when
+// given, a queue the connections share (the server gives none: each connection has its own
+// serial queue, so connections are answered side by side).
 class qzrHTTPConfig {
 public:
   // initWithServer: (no queue) and initWithServer:queue:.
@@ -107,7 +108,7 @@ public:
   void stopListening();
   bool isRunning() const;
   std::size_t numberOfHTTPConnections() const;
-  // A new configuration for a connection: this server and the connection queue.
+  // A new configuration for a connection: this server and no shared queue.
   std::shared_ptr<qzrHTTPConfig> config();
 
   // The owner (not retained); the server never calls it.
@@ -140,7 +141,6 @@ public:
   std::vector<std::shared_ptr<qzrHTTPConnection>> connections() const;
 
   const std::shared_ptr<sys::Queue>& serverQueue() const { return serverQueue_; }
-  const std::shared_ptr<sys::Queue>& connectionQueue() const { return connectionQueue_; }
 
   // The second half of construction, called once by create().
   virtual void init();
@@ -165,7 +165,6 @@ private:
                                                   bool silentOnly) const;
 
   std::shared_ptr<sys::Queue> serverQueue_;
-  std::shared_ptr<sys::Queue> connectionQueue_;
   std::shared_ptr<AcceptSink> acceptSink_;
   std::unique_ptr<net::TcpListener> asyncSocket_;
   qzrHTTPConnectionClass connectionClass_;  // on the server queue

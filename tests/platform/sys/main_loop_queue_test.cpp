@@ -45,6 +45,49 @@ TEST_F(MainLoopTest, QueueSyncToMainCompletesWhileMainIsInNestedRunUntil) {
   }
 }
 
+// A serial queue's turn handed to a runner runs where the runner runs it, with the queue
+// current, in order with work queued meanwhile by either kind of async; past its bound the
+// rest goes on on a worker, and an idle queue hands out a new turn.
+TEST_F(MainLoopTest, ARunnersTurnKeepsTheQueueSerialAndHandsOnPastItsBound) {
+  auto queue = Queue::create("turns");
+  std::vector<std::function<void()>> turns;
+  const Queue::Runner runner = [&](std::function<void()> turn) { turns.push_back(std::move(turn)); };
+  std::mutex mutex;
+  std::vector<int> order;
+  std::vector<bool> ranHere;
+  const auto here = std::this_thread::get_id();
+  auto work = [&](int i) {
+    return [&, i] {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+      ranHere.push_back(std::this_thread::get_id() == here && queue->isCurrent());
+    };
+  };
+  const int count = static_cast<int>(Queue::kRunnerTurnItems) + 4;
+  for (int i = 0; i < count; ++i) {
+    if (i % 2 == 0) queue->async(work(i), runner);
+    else queue->async(work(i));
+  }
+  ASSERT_EQ(turns.size(), 1u);
+  turns[0]();
+  ASSERT_TRUE(sys::Activity::waitUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(order.size()) == count;
+      },
+      5));
+  std::vector<int> expected(count);
+  for (int i = 0; i < count; ++i) expected[i] = i;
+  EXPECT_EQ(order, expected);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(ranHere[i], i < static_cast<int>(Queue::kRunnerTurnItems)) << i;
+  ASSERT_TRUE(sys::Activity::waitUntilQuiet(5));
+  queue->async(work(count), runner);
+  ASSERT_EQ(turns.size(), 2u);
+  turns[1]();
+  EXPECT_EQ(order.back(), count);
+  EXPECT_TRUE(ranHere.back());
+}
+
 TEST_F(MainLoopTest, PostedWorkRunsOnLaterPassInCallOrder) {
   std::vector<int> order;
   MainLoop::shared().post([&] {

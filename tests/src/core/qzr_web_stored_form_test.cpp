@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_compress.h"
 #include "core/qzr_http_private.h"
 #include "platform/sys/crypto.h"
 
@@ -43,6 +44,31 @@ TEST(WebStoredForm, ShortFormsAndTheCrcTail) {
   EXPECT_EQ(one->crc, 0xF4030201u);
   // An empty content still packs to a CRC of four bytes.
   EXPECT_EQ(qzrPackWebFile("", false, "K").size(), 4u);
+}
+
+// Deciphering keeps the key's stream: every length (growing past what is kept, and beyond
+// the most that is kept) and a change of key give exactly the cipher's own bytes.
+TEST(WebStoredForm, DecipheringMatchesTheCipherAtEveryLengthAndKey) {
+  const std::string keyA = qzrDefaultWebDownloadKey();
+  const std::string keyB = std::string(31, '7') + "E";
+  struct Case {
+    std::size_t length;
+    const std::string* key;
+  };
+  const Case cases[] = {{1, &keyA},       {5000, &keyA},        {70000, &keyA}, {300000, &keyA},
+                        {100, &keyB},     {70000, &keyB},       {5000, &keyA},  {(1u << 20) + 7, &keyA},
+                        {1u << 20, &keyB}, {(3u << 20) / 2, &keyB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string bytes(c.length + 4, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    std::string expected(c.length, '\0');
+    qzrStreamCrypt(*c.key, reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<uint8_t*>(expected.data()),
+                   c.length);
+    const auto file = qzrUnpackWebFile(bytes, true, *c.key);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->payload == expected);
+  }
 }
 
 TEST(WebStoredForm, GunzipRefusesBrokenInput) {

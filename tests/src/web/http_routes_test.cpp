@@ -3,11 +3,14 @@
 // /reqloadfile by path and by
 // url, the bridge's error reply, web files downloaded from qzr-sim once and then served
 // from the cache, the 304 rule, and the local-file key kept in the secret store.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include "http_server_fixture.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file.h"
+#include "platform/sys/random.h"
 #include "platform/sys/secret_store.h"
 #include "sim/engine/simulator.h"
 #include "support/local_http_server.h"
@@ -161,6 +165,55 @@ TEST_F(HttpServerTest, LoadFileByPathAndByUrl) {
     ASSERT_TRUE(response) << target;
     EXPECT_EQ(response->status, 404) << target;
     EXPECT_EQ(response->body, notFound) << target;
+  }
+}
+
+// Stored files need no main thread: a page's files (and /reqloadfile by path) are answered
+// while it is busy; a file too large to read on the connection queue is read on a queue of
+// its own and answered once the main thread runs, with the same bytes.
+TEST_F(HttpServerTest, StoredFilesAreAnsweredWhileTheMainThreadIsBusy) {
+  sys::SeededRandom random(3);
+  std::string large;
+  while (large.size() < kQzrHttpInlineFileBytes + 4096) large += fmt::format("<p>{:08X}</p>", random.next());
+  struct Case {
+    std::string path;     // the stored file's
+    std::string content;  // before packing
+    std::string target;
+    bool withoutMainThread;
+  };
+  const Case cases[] = {
+      {"/busy/page.htm", "<html>busy</html>", "/busy/page.htm", true},
+      {"/busy/index.htm", "<html>index</html>", "/busy/", true},
+      {"/busy/doc.htm", "<html>doc</html>", "/reqloadfile?path=/busy/doc.htm", true},
+      {"/busy/large.htm", large, "/busy/large.htm", false},
+  };
+  ASSERT_TRUE(sys::createDirectories(fs::path(qzrHttpfilepath("/busy"))));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string stored = qzrPackWebFile(c.content, true, qzrWebDownloadKey());
+    ASSERT_TRUE(sys::writeFileAtomic(qzrHttpfilepath(c.path) + ".d", stored));
+    const bool loadFile = c.target.rfind("/reqloadfile", 0) == 0;
+    webtest::RawClient client(port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(text(RawRequest{.target = c.target})));
+    if (c.withoutMainThread) {
+      // The main loop is not run meanwhile.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (client.pending().find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string head = client.pending().substr(0, client.pending().find("\r\n"));
+      EXPECT_EQ(head.substr(head.find(' ') + 1), "200 OK");
+    }
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    if (loadFile) {
+      EXPECT_EQ(response->body, stored);
+    } else {
+      EXPECT_EQ(response->field("Content-Encoding"), "gzip");
+      EXPECT_TRUE(qzrGunzip(response->body) == c.content);
+      EXPECT_EQ(response->field("ETag"), fmt::sprintf("%f", *qzrHttpFileDate(qzrHttpfilepath(c.path) + ".d")));
+    }
   }
 }
 
