@@ -238,7 +238,7 @@ TEST_P(FormSendReachTest, EveryFormPageHasAShownControlThatReachesItsSend) {
   EXPECT_TRUE(failures.empty()) << "forms no customer can send:\n" << text;
 }
 
-// One suite per device, so that each runs as a test of its own (about half a minute each).
+// One suite per device, so that each runs as a test of its own (about ten seconds each).
 INSTANTIATE_TEST_SUITE_P(Phone, FormSendReachTest, ::testing::Values(false), [](const auto&) { return "phone"; });
 INSTANTIATE_TEST_SUITE_P(Tablet, FormSendReachTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
 
