@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app_run.h"
+#include "client_run_end.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
@@ -85,12 +86,7 @@ protected:
     settle();
   }
   void TearDown() override {
-    if (run) run->end();
-    run.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    ui::resetPlatformState();
+    endClientRun(run, simulator);
     HomeTest::TearDown();
   }
 

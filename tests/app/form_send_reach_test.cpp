@@ -175,6 +175,9 @@ protected:
         }
         if (candidate >= usable.size()) break;
         ++tried;
+        // Finding the usable buttons scrolled the form to each in turn: the one tapped is
+        // brought back into sight, as a customer scrolls to it.
+        scrollIntoSight(*usable[candidate]);
         const uint64_t asked = qzrBaseTradeView::sendChecksAsked();
         ui::EventInjector::tapView(*usable[candidate]);
         settle(0.5);
@@ -197,15 +200,7 @@ struct KnownUnreached {
   const char* reason;
   bool tradingTab = false;  // the function of the tablet's trading tab, not the hub's message
 };
-// A customer's tap on the phone credit order form's 买入/卖出 reaches its check (the headless
-// client's walk to 融资买入 shows the check's message), but this check's injected tap on the
-// page opened by its message does not; the cause is not found yet.
-constexpr const char* kCreditOrderRow = "the credit order form's row: this check's tap does not reach it, a walk's does";
 const KnownUnreached kKnownUnreached[] = {
-    {"phone", 3922, kCreditOrderRow},  {"phone", 3923, kCreditOrderRow},  {"phone", 3924, kCreditOrderRow},
-    {"phone", 3925, kCreditOrderRow},  {"phone", 3926, kCreditOrderRow},  {"phone", 3927, kCreditOrderRow},
-    {"phone", 15010, kCreditOrderRow}, {"phone", 15011, kCreditOrderRow}, {"phone", 15012, kCreditOrderRow},
-    {"phone", 15013, kCreditOrderRow}, {"phone", 15014, kCreditOrderRow}, {"phone", 15015, kCreditOrderRow},
     {"tablet", 3909, "the third board's quote selection: its fields choose a list, which its 确定 opens; it sends nothing",
      true},
 };
@@ -238,8 +233,9 @@ TEST_P(FormSendReachTest, EveryFormPageHasAShownControlThatReachesItsSend) {
   EXPECT_TRUE(failures.empty()) << "forms no customer can send:\n" << text;
 }
 
-// One suite per device, so that each runs as a test of its own (about half a minute each).
+// One suite per device, so that each runs as a test of its own (about ten seconds each).
 INSTANTIATE_TEST_SUITE_P(Phone, FormSendReachTest, ::testing::Values(false), [](const auto&) { return "phone"; });
 INSTANTIATE_TEST_SUITE_P(Tablet, FormSendReachTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
 
 }  // namespace
+

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app_run.h"
+#include "client_run_end.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/qzr_stored_value.h"
 #include "platform/sys/crypto.h"
@@ -102,12 +103,7 @@ protected:
     fs::permissions(home() / "Documents/qzrSystermSetting.plist", fs::perms::owner_read | fs::perms::owner_write);
   }
   void TearDown() override {
-    if (run) run->end();
-    run.reset();
-    qzrMoblieStockComm::freeAllCommInstance();
-    qzrtest::settle();
-    simulator.stop();
-    ui::resetPlatformState();
+    apptest::endClientRun(run, simulator);
     HomeTest::TearDown();
   }
 

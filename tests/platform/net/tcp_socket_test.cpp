@@ -262,12 +262,14 @@ TEST_F(TcpSocketTest, PeerCloseIsReported) {
 }
 
 // Ending the sending side: the peer reads what was queued before it, then the end of the
-// stream; the socket that ended it still reads, until it meets the peer's close (the peer
-// closes on the end of the stream, so only that can be read; whether it has been read when
-// read() returns is the network thread's race, not asked).
+// stream; the socket that ended it still reads. (The peer closes on the end of the stream,
+// so what the ending socket reads afterwards is what the peer sent before: a read issued
+// after the close reads it, then sees the close.)
 TEST_F(TcpSocketTest, AnEndedSendingSideComesAfterTheQueuedWritesAndReadingGoesOn) {
   connectClient();
   net::TcpClient& server = accepted->connection(0);
+  ASSERT_TRUE(client.write("ping", -1, 8));
+  ASSERT_TRUE(recorder->waitFor("write 8 4"));
   ASSERT_TRUE(client.read(0));
   ASSERT_TRUE(client.read(0));
   ASSERT_TRUE(server.write("bye", 30, 4));
@@ -276,9 +278,12 @@ TEST_F(TcpSocketTest, AnEndedSendingSideComesAfterTheQueuedWritesAndReadingGoesO
   EXPECT_EQ(recorder->received(), "bye");
   EXPECT_EQ(recorder->events().back(), "disconnect closed-by-peer");
 
+  auto& serverRecorder = accepted->recorder(0);
   ASSERT_TRUE(server.read(5));
-  ASSERT_TRUE(accepted->recorder(0).waitFor("disconnect"));
-  EXPECT_EQ(accepted->recorder(0).events().back(), "disconnect closed-by-peer");
+  ASSERT_TRUE(serverRecorder.waitFor("read 5 ping"));
+  ASSERT_TRUE(server.read(6));
+  ASSERT_TRUE(serverRecorder.waitFor("disconnect"));
+  EXPECT_EQ(serverRecorder.events().back(), "disconnect closed-by-peer");
 }
 
 TEST_F(TcpSocketTest, PendingReadsCompleteInOrderWithWhatArrives) {

@@ -8,6 +8,7 @@
 #include "core/qzr_skin.h"
 #include "platform/sys/resources.h"
 #include "support/home_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -112,11 +113,39 @@ TEST_F(ImageNamedTest, LightSkinFallsBackToPlainNames) {
 TEST_F(ImageNamedTest, RegisteredImagesAreTheLastResort) {
   gfx::ImageStore::shared().add("qzrButtonRed.png", gfx::Image::solid(gfx::Color::red(), {11, 35}));
   gfx::ImageStore::shared().add("btn@2x.png", gfx::Image::solid(gfx::Color::red(), {12, 35}));
+  gfx::ImageStore::shared().add("qzrButtonBlue.png", gfx::Image::solid(gfx::Color::blue(), {14, 35}));
+  put(sys::Resources::brandBundleName(), "qzrButtonBlue.png", 13);
   EXPECT_EQ(width("qzrButtonRed.png"), 11);
   EXPECT_EQ(width("btn"), 12);
-  put(sys::Resources::brandBundleName(), "qzrButtonRed.png", 13);
-  EXPECT_EQ(width("qzrButtonRed.png"), 13);  // a bundle file wins
+  EXPECT_EQ(width("qzrButtonBlue.png"), 13);  // a bundle file wins
   gfx::ImageStore::shared().reset();
+}
+
+// Names are looked up on the file system once (the shipped pictures do not change while the
+// client runs), but a look-up under another brand, skin or resources root finds that one's file.
+TEST_F(ImageNamedTest, AnotherBrandSkinOrRootFindsItsOwnFile) {
+  const std::string brand = sys::Resources::brandBundleName();
+  put(brand, "mark.png", 1);
+  put("other", "mark.png", 2);
+  put(brand, "mark_1.png", 3);
+  EXPECT_EQ(width("mark"), 1);
+  sys::Resources::setBrandBundleName("other");
+  EXPECT_EQ(width("mark"), 2);
+  sys::Resources::setBrandBundleName(brand);
+  qzrSetSkinIndex(1);
+  EXPECT_EQ(width("mark"), 3);
+  qzrSetSkinIndex(0);
+  EXPECT_EQ(width("mark"), 1);
+
+  const auto first = root;
+  qzrtest::TempDir second;
+  root = second.path();
+  put(brand, "mark.png", 4);
+  sys::Resources::setRoot(second.path());
+  EXPECT_EQ(width("mark"), 4);
+  sys::Resources::setRoot(first);
+  root = first;
+  EXPECT_EQ(width("mark"), 1);
 }
 
 TEST(ImageExt, ColourImageIsOnePoint) {
