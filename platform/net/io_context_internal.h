@@ -25,8 +25,13 @@
 namespace net::detail {
 
 // The network threads, started on first use and run until the process ends, each run a
-// context of its own. A new socket (with its strand and resolver) takes the next context in
-// turn and stays on it: its waits and handlers all run on that context's thread.
+// context of its own; a socket (with its strand and resolver) stays on the context it was
+// made on, so its waits and handlers all run on that context's thread.
+// The first context: connecting sockets, listeners and serial executors. Its one thread runs
+// their work in the order posted, so a connection closed before another is opened is closed
+// first (a server that caps its connections counts on that).
+boost::asio::io_context& sharedIoContext();
+// The contexts in turn: for connections a listener accepts, which spread over the threads.
 boost::asio::io_context& nextIoContext();
 
 // The context the calling thread runs; nullptr on any thread but a network thread.

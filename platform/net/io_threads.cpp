@@ -89,8 +89,10 @@ private:
 
 // One io_context per network thread, each run by its thread alone: a socket (with its strand
 // and timers) belongs to one context, so its events are waited for and handled on one thread
-// and no event is handed from the thread that waited to another. New sockets take the
-// contexts in turn, so many connections still spread over every thread.
+// and no event is handed from the thread that waited to another. Connections a listener
+// accepts take the contexts in turn, so many of them spread over every thread; everything
+// else shares the first context, whose one thread runs its work in the order posted (a link
+// that closes its connection and then opens a new one has the close done first).
 // The contexts are deliberately never destroyed: at exit the threads are stopped and joined,
 // and handlers still queued (holding sockets) are left alone instead of being torn down
 // while other static objects may already be gone.
@@ -122,6 +124,7 @@ public:
       thread.join();
     }
   }
+  boost::asio::io_context& shared() { return *contexts_.front(); }
   boost::asio::io_context& next() {
     return *contexts_[next_.fetch_add(1, std::memory_order_relaxed) % contexts_.size()];
   }
@@ -140,6 +143,8 @@ IoThreads& ioThreads() {
 
 }  // namespace
 
+boost::asio::io_context& sharedIoContext() { return ioThreads().shared(); }
+
 boost::asio::io_context& nextIoContext() { return ioThreads().next(); }
 
 boost::asio::io_context* currentIoContext() { return t_threadContext; }
@@ -157,7 +162,7 @@ void noteSent() { g_lastSendNanos.store(steadyNanos()); }
 void startIoThreads() { detail::ioThreads(); }
 
 Executor makeSerialExecutor() {
-  auto strand = boost::asio::make_strand(detail::nextIoContext());
+  auto strand = boost::asio::make_strand(detail::sharedIoContext());
   return [strand](std::function<void()> work) { detail::postCounted(strand, std::move(work)); };
 }
 

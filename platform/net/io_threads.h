@@ -1,11 +1,13 @@
 // The socket layer's own threads: a process-wide pool that runs every socket's I/O, and
 // serial executors ("queues") for code that has no sys::Queue of its own to run callbacks on.
-// Each network thread runs an Asio context of its own; every socket, listener and serial
-// executor is bound to one context, taken in turn, for its whole life, so many connections
-// spread over the threads while one connection's waits and handlers all run on one thread
-// (no event is handed from the thread that waited for it to another). Work on a network
-// thread delays every other socket of that thread: it must be short and never wait for
-// another thread.
+// Each network thread runs an Asio context of its own, and every socket, listener and serial
+// executor is bound to one context for its whole life, so one connection's waits and handlers
+// all run on one thread (no event is handed from the thread that waited for it to another).
+// Connections a listener accepts take the contexts in turn and spread over the threads;
+// connecting sockets, listeners and serial executors share the first, whose one thread keeps
+// the order of their work (a connection closed before the next is opened is closed first).
+// Work on a network thread delays every other socket of that thread: it must be short and
+// never wait for another thread.
 #pragma once
 #include <functional>
 #include <memory>
@@ -26,8 +28,8 @@ using Executor = std::function<void(std::function<void()>)>;
 // workers while its first sockets connect starts these first.
 void startIoThreads();
 
-// A new serial executor on one of the socket layer's I/O threads (the next in turn). Work
-// posted to it runs in order, never two pieces at once.
+// A new serial executor on the socket layer's I/O threads. Work posted to it runs in order,
+// never two pieces at once.
 Executor makeSerialExecutor();
 
 // Runs the work on a sys::Queue (a link's serial queue, or the main loop's queue).

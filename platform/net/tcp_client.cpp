@@ -325,7 +325,7 @@ void TcpClient::Impl::continueWriting(std::uint64_t gen, std::uint64_t serial) {
 }
 
 TcpClient::TcpClient(std::weak_ptr<TcpClientDelegate> delegate, Executor delegateQueue)
-    : TcpClient(std::make_shared<Impl>(std::move(delegate), std::move(delegateQueue), detail::nextIoContext())) {}
+    : TcpClient(std::make_shared<Impl>(std::move(delegate), std::move(delegateQueue), detail::sharedIoContext())) {}
 
 TcpClient::TcpClient(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {
   std::lock_guard lock(impl_->mutex);

@@ -121,7 +121,7 @@ bool TcpListener::listen(int port, const std::string& host, std::string* error) 
   if (impl_->acceptor) {
     return refuse("already listening");
   }
-  auto acceptor = std::make_shared<tcp::acceptor>(detail::nextIoContext());
+  auto acceptor = std::make_shared<tcp::acceptor>(detail::sharedIoContext());
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   detail::openCloseOnExec(*acceptor, endpoint.protocol(), ec);
   if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
