@@ -16,15 +16,15 @@
 // one at a time, chunked against Content-Length (goal: at most twice).
 // Measured (8 shared cores, others building, project rate over bare, the spread of runs):
 //                       before             a thread change    one context per network
-//                                          less (3 runs)      thread, stored files kept (4)
-//   cached page, 1      0.14-0.15          0.37-0.43          0.43-0.59
-//   cached page, 8      0.22-0.24          0.58-0.59          0.65-0.84
-//   /reqlocal, 1        0.14-0.15          0.22-0.23          0.26-0.33
-//   /reqlocal, 8        0.25-0.30          0.38-0.50          0.35-0.40
-//   404 page, 1         0.22-0.27          0.39-0.48          0.43-0.54
-//   404 page, 8         0.43-0.57          0.63-0.67          0.63-0.70
-// (The middle column's code measured 0.36-0.47 for a cached page on one connection in ten
-// runs beside the last column's.)
+//                                          less (3 runs)      thread, stored files kept (3)
+//   cached page, 1      0.14-0.15          0.37-0.43          0.52-0.60
+//   cached page, 8      0.22-0.24          0.58-0.59          0.65-0.74
+//   /reqlocal, 1        0.14-0.15          0.22-0.23          0.29-0.30
+//   /reqlocal, 8        0.25-0.30          0.38-0.50          0.34-0.43
+//   404 page, 1         0.22-0.27          0.39-0.48          0.43-0.55
+//   404 page, 8         0.43-0.57          0.63-0.67          0.54-0.67
+// (The middle column's code measured 0.36-0.37 for a cached page on one connection in three
+// runs alternating with the last column's, 0.36-0.47 in ten that day.)
 // A stored page is read, deciphered and written on the network thread that read the request,
 // and while its file is unchanged it is answered from memory; each network thread runs its
 // own context, so one connection's events are never handed between threads. A /reqlocal
