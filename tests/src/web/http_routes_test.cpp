@@ -125,8 +125,8 @@ TEST_F(HttpServerTest, TheCheckParameterIsPartOfTheFileQuery) {
   auto saved = post("/reqsavefile?name=a&QZRREQUESTCRC=ABC", "with crc");
   ASSERT_TRUE(saved);
   EXPECT_EQ(errorNo(*saved), "1");
-  EXPECT_EQ(get("/reqreadfile?name=a")->body, "");
-  EXPECT_EQ(get("/reqreadfile?name=a&QZRREQUESTCRC=XYZ")->body, "with crc");
+  EXPECT_EQ(answered(get("/reqreadfile?name=a")).body, "");
+  EXPECT_EQ(answered(get("/reqreadfile?name=a&QZRREQUESTCRC=XYZ")).body, "with crc");
 }
 
 TEST_F(HttpServerTest, LocalFileKeyIsMadeOnceAndKeptInTheSecretStore) {

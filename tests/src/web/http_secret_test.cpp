@@ -48,7 +48,7 @@ ui::HeadlessWebEngine::FetchResult engineGet(const std::string& url) {
 }
 
 TEST_F(HttpServerTest, TheEngineLoadsByThePagesUrlAndItsRequestsByThePage) {
-  ASSERT_EQ(post("/reqsavefile?name=page.txt", "saved")->status, 200);
+  ASSERT_EQ(answered(post("/reqsavefile?name=page.txt", "saved")).status, 200);
   const std::string plain = "http://127.0.0.1:" + std::to_string(port) + "/reqreadfile?name=page.txt";
   EXPECT_EQ(engineGet(plain).status, 403);
 

@@ -157,7 +157,7 @@ TEST_F(HttpCheckSimTest, AChangedFileIsDeletedAtCreationAndDownloadedAgain) {
   simulator.webFiles().put("/check/changed.htm", "<p>old</p>");
   startServer();
   EXPECT_EQ(checksSeen(), 0u);
-  for (const char* path : {"/check/same.htm", "/check/changed.htm"}) ASSERT_EQ(get(path)->status, 200) << path;
+  for (const char* path : {"/check/same.htm", "/check/changed.htm"}) ASSERT_EQ(answered(get(path)).status, 200) << path;
   ASSERT_TRUE(pumpUntil([] { return qzrHTTPFile::shareqzrHTTPFile()->qzrFileCrc().size() == 2; }));
   settle();
 

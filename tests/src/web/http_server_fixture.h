@@ -104,6 +104,14 @@ protected:
     return exchange(request);
   }
 
+  // The response, or an empty one (status 0) and a failure of the test when none came: a
+  // route that never answers fails the test instead of reading a response that is not there.
+  static RawResponse answered(std::optional<RawResponse> response) {
+    if (response) return std::move(*response);
+    ADD_FAILURE() << "no response";
+    return {};
+  }
+
   std::shared_ptr<qzrlocalHTTPServer> server;
   int port = 0;
 };

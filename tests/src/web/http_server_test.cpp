@@ -354,7 +354,7 @@ TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
   // A bare LF inside a body is the body's business.
   auto saved = post("/reqsavefile?name=lf", "a\nb");
   ASSERT_TRUE(saved);
-  EXPECT_EQ(get("/reqreadfile?name=lf")->body, "a\nb");
+  EXPECT_EQ(answered(get("/reqreadfile?name=lf")).body, "a\nb");
 }
 
 TEST_F(HttpServerTest, HeadGetsTheHeadersOfGetWithoutTheBody) {
