@@ -4,7 +4,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <boost/asio/defer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -177,7 +176,7 @@ Executor onQueueOrIoThread(std::shared_ptr<sys::Queue> queue) {
     // Deferred: it runs on this thread once the socket's handler has returned (and its lock
     // is released), with no other thread woken.
     queue->async(std::move(work), [executor](std::function<void()> turn) {
-      boost::asio::defer(executor, [hold = sys::Activity::Hold(), turn = std::move(turn)] { turn(); });
+      detail::deferCounted(executor, std::move(turn));
     });
   };
 }

@@ -18,9 +18,6 @@ namespace sys {
 // The whole file as bytes; nothing when it is missing, a folder or unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-// A regular file's bytes (as many as it had when opened) and modification time (seconds
-// since 1970, as modificationTime gives it), both from one open file: nothing when it is
-// missing, not a regular file, unreadable or larger than `maxBytes`.
 // What tells one state of a regular file from another: a file replaced (another inode),
 // written or truncated (another change time) has another identity.
 struct FileIdentity {
@@ -36,6 +33,9 @@ struct FileBytes {
   double modificationTime = 0;
   FileIdentity identity;  // of the open file read
 };
+// A regular file's bytes (as many as it had when opened) and modification time (seconds
+// since 1970, as modificationTime gives it), both from one open file: nothing when it is
+// missing, not a regular file, unreadable or larger than `maxBytes`.
 std::optional<FileBytes> readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // The identity of the regular file at `path` (a symbolic link followed), without opening it;

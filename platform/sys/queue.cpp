@@ -162,17 +162,9 @@ void Queue::async(std::function<void()> fn) {
         Activity::end();
       });
       return;
-    case Kind::Serial: {
-      Activity::begin();
-      bool schedule = false;
-      {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(fn));
-        if (!scheduled_) scheduled_ = schedule = true;
-      }
-      if (schedule) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
+    case Kind::Serial:
+      if (pushSerial(std::move(fn))) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
       return;
-    }
   }
 }
 
@@ -182,14 +174,16 @@ void Queue::async(std::function<void()> fn, const Runner& runner) {
     async(std::move(fn));
     return;
   }
+  if (pushSerial(std::move(fn))) runner([self = shared_from_this()] { self->drainSerial(kRunnerTurnItems); });
+}
+
+bool Queue::pushSerial(std::function<void()> fn) {
   Activity::begin();
-  bool schedule = false;
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(fn));
-    if (!scheduled_) scheduled_ = schedule = true;
-  }
-  if (schedule) runner([self = shared_from_this()] { self->drainSerial(kRunnerTurnItems); });
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(fn));
+  if (scheduled_) return false;
+  scheduled_ = true;
+  return true;
 }
 
 void Queue::prepareWorkers(int count) { WorkerPool::shared().prepare(count); }

@@ -68,6 +68,8 @@ private:
   // Runs queued work until none is left, or until `limit` items have run: then the rest is
   // handed to a worker.
   void drainSerial(std::size_t limit = SIZE_MAX);
+  // Queues a serial queue's work; true when the queue was idle, so its turn must be started.
+  bool pushSerial(std::function<void()> fn);
 
   const Kind kind_;
   const std::string label_;
