@@ -371,7 +371,9 @@ void qzrStockBuySellView::OnRefresh() {
 }
 
 std::optional<uint64_t> qzrStockBuySellView::OnRequestData(uint64_t, uint64_t) {
-  if (!bRequest() || orderLength(CurStockCode_) < 6) return 0;
+  // Nothing is asked while the login the page trades under is off (it ended): every tick
+  // would only be refused again.
+  if (!bRequest() || orderLength(CurStockCode_) < 6 || !qzrTradeLoginIsOn(nMsgType())) return 0;
   sys::Value fields = sys::Value::object();
   fields["StockCode"] = CurStockCode_;
   fields["CommBatchEntrustInfo"] = "1";

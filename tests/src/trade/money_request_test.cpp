@@ -15,6 +15,8 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_reqno.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "support/comm/quote_link_double.h"
@@ -156,32 +158,46 @@ TEST_F(MoneyRequestTest, NoAnswerWithinTheTimeOutIsAnUnknownOutcomeAndALateAnswe
   EXPECT_EQ(form->results.back(), Answer::Outdated);
 }
 
+// A login-ending answer ends the login there too (once: after an earlier end the order's
+// refusal is still its fate to tell).
 TEST_F(MoneyRequestTest, TheCustomerIsToldWhenTheFormHasGone) {
   struct Case {
     const char* name;
     bool answered;
+    int errorNo;
+    bool loggedIn;  // the trading login before the answer
     std::string shown;
   };
   const Case cases[] = {
-      {"the answer", true, "委托已提交，合同号:3"},
-      {"no answer", false, "委托结果未知，请查询当日委托后再操作"},
+      {"the answer", true, 0, true, "委托已提交，合同号:3"},
+      {"no answer", false, 0, true, "委托结果未知，请查询当日委托后再操作"},
+      {"a login-ending answer", true, -204009, true, "交易登录已失效,请重新登录"},
+      {"a login-ending answer after the login ended", true, -204009, false, "交易登录已失效,请重新登录"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    QZRUserInfoDeal::SetTradeLogState(c.loggedIn ? 1 : 0, kQzrLoginStock, true);
     ASSERT_TRUE(sendOrder());
     const std::string reqno = link->sentOf("110").back().reqno();
     form->removeFromSuperview();
     form.reset();
+    hub.clear();
     if (c.answered) {
-      answer(110, reqno, c.shown);
+      link->answer(110, {{"ErrorNo", std::to_string(c.errorNo)}, {"ErrorMessage", c.shown}}, reqno);
+      sys::MainLoop::shared().drain();
     } else {
       sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
       sys::MainLoop::shared().drain();
     }
     EXPECT_EQ(openMessage(), c.shown);
+    EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), 1u) << "told once";
+    EXPECT_EQ(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock), c.loggedIn && c.errorNo == 0);
+    sys::Clock::advance(1);
+    sys::MainLoop::shared().drain();
+    const bool returned = std::any_of(hub.begin(), hub.end(), [](const auto& call) { return call.id == 3803; });
+    EXPECT_EQ(returned, c.loggedIn && c.errorNo != 0) << "the return to the login after the end it heard";
     closeMessages();
-    form = std::make_shared<MoneyForm>();
-    window->addSubview(form);
+    form = addForm();
   }
 }
 
