@@ -124,6 +124,12 @@ std::string qzrBaseTradeView::nextReqno(uint16_t limit) {
 
 std::string qzrBaseTradeView::refreshReqno() const { return qzrMakeReqno(*this, 0); }
 
+std::string qzrBaseTradeView::nextReqnoKept(int action, uint16_t limit) {
+  std::string reqno = nextReqno(limit);
+  kept_ = std::pair<int, int32_t>{action, nqzrReqNo()};
+  return reqno;
+}
+
 qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refreshTicks) {
   const std::optional<std::string> text = answer.GetByName("Reqno");
   if (!text || text->empty()) return qzrTradeAnswer::NotMine;
@@ -158,7 +164,7 @@ qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refresh
     lastMoneyTaken_ = taken;
     return qzrTradeAnswer::Take;
   }
-  const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks);
+  const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks) || (number != 0 && kept_ == taken);
   // The match also stores a token the answer returns.
   if (!current || !answer.IsIphoneKey(qzrListenerKey(), number)) return qzrTradeAnswer::Outdated;
   if (number != 0) {

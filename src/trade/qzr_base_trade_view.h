@@ -95,9 +95,15 @@ public:
   std::string nextReqno(uint16_t limit);
   // The "Reqno" text of a refresh-tick request (number 0).
   std::string refreshReqno() const;
+  // nextReqno(limit) for a request of `action` whose answer the form still takes after later
+  // requests of other actions took newer numbers, until its next request of that action: the
+  // stock information asked again after an order's unknown outcome is shown even when the
+  // customer's next order went out before it was answered.
+  std::string nextReqnoKept(int action, uint16_t limit);
   // The rule every form applies to an answer before using it: its requester must be this
-  // form, its number the current one (number 0, a refresh-tick request, always passes) or
-  // that of the form's order, cancel or transfer awaiting its answer, and a numbered answer is taken once (a repeated one is outdated);
+  // form, its number the current one (number 0, a refresh-tick request, always passes), the
+  // kept one of its action (nextReqnoKept) or that of the form's order, cancel or transfer
+  // awaiting its answer, and a numbered answer is taken once (a repeated one is outdated);
   // the money request's answer is not taken when it has nothing to read (Unreadable); a
   // login-ending error, numbered or not, goes to TakeLoginEnd; any
   // other negative error number of a numbered request is shown (OnAnswerFailed), one of a
@@ -206,4 +212,6 @@ private:
   std::optional<std::pair<int, int32_t>> lastTaken_;
   // The action and number of the money request's answer taken last.
   std::optional<std::pair<int, int32_t>> lastMoneyTaken_;
+  // The action and number of the request numbered by nextReqnoKept last.
+  std::optional<std::pair<int, int32_t>> kept_;
 };

@@ -364,9 +364,11 @@ void qzrStockBuySellView::OnRefresh() {
   const std::string price = editorText(kQzrOrderPrice);
   if (orderValue(price) > 0) fields["PRICE"] = price;
   if (qzrTradeView_ || nMsgType() == kOrderPageReverseRepo) fields["PriceType"] = priceTypeForRequest();
-  // This request's numbers run up to 65535 (the others of the form wrap after 65534).
-  fields["Reqno"] = nextReqno(65535);
   const bool buySide = bBuyFlag_ || nMsgType() == kOrderPageReverseRepo;
+  // This request's numbers run up to 65535 (the others of the form wrap after 65534). Its
+  // answer is taken also after the customer's next order took a newer number: asked after an
+  // unknown outcome, it is what shows the cash that order left.
+  fields["Reqno"] = nextReqnoKept(buySide ? 150 : 151, 65535);
   qzrMoblieStockComm::getShareInstance()->onSendDataAction(buySide ? "150" : "151", fields);
 }
 
@@ -458,6 +460,13 @@ std::optional<uint64_t> qzrStockBuySellView::OnCommNotify(qzrNewMSParse* answer,
     return 0;
   }
   return 1;
+}
+
+void qzrStockBuySellView::OnMoneyResultUnknown(qzrMoneyKind kind) {
+  if (qzrTradeView_)
+    qzrTradeView_->setButtonTitle(kQzrOrderFundsNotKnown, qzrThemeColor::qzrThemeTextColorAmount(), ui::ControlStateNormal,
+                                  kQzrOrderFunds);
+  qzrBaseTradeView::OnMoneyResultUnknown(kind);
 }
 
 void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
