@@ -4,7 +4,7 @@
 // form numbers from 1 too), a send the link does not take said so, an answer that does not
 // come said so after the time-out (on the virtual clock) with the form refreshed and free
 // for the next order, and the answer of a form that has gone, or has left the link, shown
-// all the same.
+// all the same; an order refused with a login-ending number ends the login once.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -158,46 +158,71 @@ TEST_F(MoneyRequestTest, NoAnswerWithinTheTimeOutIsAnUnknownOutcomeAndALateAnswe
   EXPECT_EQ(form->results.back(), Answer::Outdated);
 }
 
-// A login-ending answer ends the login there too (once: after an earlier end the order's
-// refusal is still its fate to tell).
 TEST_F(MoneyRequestTest, TheCustomerIsToldWhenTheFormHasGone) {
   struct Case {
     const char* name;
     bool answered;
-    int errorNo;
-    bool loggedIn;  // the trading login before the answer
     std::string shown;
   };
   const Case cases[] = {
-      {"the answer", true, 0, true, "委托已提交，合同号:3"},
-      {"no answer", false, 0, true, "委托结果未知，请查询当日委托后再操作"},
-      {"a login-ending answer", true, -204009, true, "交易登录已失效,请重新登录"},
-      {"a login-ending answer after the login ended", true, -204009, false, "交易登录已失效,请重新登录"},
+      {"the answer", true, "委托已提交，合同号:3"},
+      {"no answer", false, "委托结果未知，请查询当日委托后再操作"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sendOrder());
+    const std::string reqno = link->sentOf("110").back().reqno();
+    form->removeFromSuperview();
+    form.reset();
+    if (c.answered) {
+      answer(110, reqno, c.shown);
+    } else {
+      sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
+      sys::MainLoop::shared().drain();
+    }
+    EXPECT_EQ(openMessage(), c.shown);
+    closeMessages();
+    form = std::make_shared<MoneyForm>();
+    window->addSubview(form);
+  }
+}
+
+// An order refused with a login-ending number, heard by its form or, the form gone, by the
+// request itself: the login is ended and the reason told once, with one return to the login;
+// when another answer had ended the login already, the order still tells its refusal.
+TEST_F(MoneyRequestTest, AnOrderRefusedWithALoginEndingNumberEndsTheLoginOnceAndTellsItsFate) {
+  struct Case {
+    const char* name;
+    bool formGone;
+    bool loggedIn;  // the trading login before the answer
+  };
+  const Case cases[] = {
+      {"the form hears it", false, true},
+      {"the form hears it after the login ended", false, false},
+      {"the form has gone", true, true},
+      {"the form has gone, after the login ended", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QZRUserInfoDeal::SetTradeLogState(c.loggedIn ? 1 : 0, kQzrLoginStock, true);
     ASSERT_TRUE(sendOrder());
     const std::string reqno = link->sentOf("110").back().reqno();
-    form->removeFromSuperview();
-    form.reset();
-    hub.clear();
-    if (c.answered) {
-      link->answer(110, {{"ErrorNo", std::to_string(c.errorNo)}, {"ErrorMessage", c.shown}}, reqno);
-      sys::MainLoop::shared().drain();
-    } else {
-      sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
-      sys::MainLoop::shared().drain();
+    if (c.formGone) {
+      form->removeFromSuperview();
+      form.reset();
     }
-    EXPECT_EQ(openMessage(), c.shown);
+    hub.clear();
+    link->answer(110, {{"ErrorNo", "-204009"}, {"ErrorMessage", "交易登录已失效,请重新登录"}}, reqno);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(openMessage(), "交易登录已失效,请重新登录");
     EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), 1u) << "told once";
-    EXPECT_EQ(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock), c.loggedIn && c.errorNo == 0);
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock));
     sys::Clock::advance(1);
     sys::MainLoop::shared().drain();
-    const bool returned = std::any_of(hub.begin(), hub.end(), [](const auto& call) { return call.id == 3803; });
-    EXPECT_EQ(returned, c.loggedIn && c.errorNo != 0) << "the return to the login after the end it heard";
+    const auto returns = std::count_if(hub.begin(), hub.end(), [](const auto& call) { return call.id == 3803; });
+    EXPECT_EQ(returns, c.loggedIn ? 1 : 0) << "the return to the login, after the end this answer brought";
     closeMessages();
-    form = addForm();
+    if (c.formGone) form = addForm();
   }
 }
 
