@@ -147,12 +147,23 @@ protected:
         auto link = comm->dataSocket();
         return link && link->sessionflag() == kQzrLinkOpen;
       };
-      for (int step = 0; step < 100 && !open(); ++step) settle(0.1);
+      for (int step = 0; step < 100 && !open(); ++step) {
+        settle(0.1);
+        qzrtest::settle();
+      }
       ASSERT_TRUE(open()) << "the trading link is open again";
       return;
     }
     simulator.tradeBook().endLogin(credit ? apptest::kClientCreditAccount : apptest::kClientStockAccount,
                                    ending.errorNo);
+  }
+  // Lets the seconds pass one by one, each only once what was under way has happened (the
+  // simulator's answers too), as slow as the machine is.
+  static void passSeconds(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      settle(1);
+      qzrtest::settle();
+    }
   }
   static std::size_t messagesOpen() { return QZRUIMessageBox::openBoxes().size() + ui::Alerts::visible().size(); }
   // Whether the message on top is in front of everything else on the screen: a tablet's
@@ -184,10 +195,11 @@ protected:
     ASSERT_FALSE(messageShown()) << shownMessage();
     if (screen.before) screen.before(*this);
     if (screen.opensAfterTheEnd) goHome();
+    qzrtest::settle();
     endLogin(ending, screen.credit);
     if (screen.opensAfterTheEnd) open(screen);
     if (screen.after) screen.after(*this);
-    for (int second = 0; second < 30; ++second) settle(1);
+    passSeconds(30);
     EXPECT_EQ(messagesOpen(), 1u) << "one message, shown: " << shownMessage();
     EXPECT_EQ(shownMessage(), ending.said);
     EXPECT_TRUE(messageInFront()) << "readable in front of the login page";
@@ -195,7 +207,7 @@ protected:
     EXPECT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login page came back";
     closeAlerts();
     const std::set<std::string> asked = stockInfoAsked();
-    for (int second = 0; second < 30; ++second) settle(1);
+    passSeconds(30);
     EXPECT_FALSE(messageShown()) << "nothing more: " << shownMessage();
     for (const std::string& reqno : stockInfoAsked()) EXPECT_TRUE(asked.contains(reqno)) << "a refresh after the end: " << reqno;
     // The entry asked again asks for the login first.
@@ -251,6 +263,7 @@ const std::vector<LoginEndSimTest::Screen>& LoginEndSimTest::screens() {
          ASSERT_TRUE(send) << "the form's send";
          ui::EventInjector::tapView(*send);
          settle(0.5);
+         qzrtest::settle();  // the form's refresh on leaving its fields is answered
          ASSERT_EQ(messagesOpen(), 1u) << "the confirmation alone: " << shownMessage();
        },
        [](LoginEndSimTest& test) {

@@ -375,24 +375,30 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
     answerMessage(0);
     const std::string afterFirst = bookedFunds();
     ASSERT_NE(afterFirst, before) << "the first order was booked";
-    // The refresh's answer comes 5 s after it is asked; the second order waits 20 s more.
-    simulator.tradeBook().setAnswerDelay(5, 150);
-    simulator.tradeBook().setAnswerDelay(20, 110);
+    // The refresh's answer comes 10 s after it is asked; the second order's 10 s after that
+    // (within its 30 s).
+    simulator.tradeBook().setAnswerDelay(10, 150);
+    simulator.tradeBook().setAnswerDelay(10, 110);
     const std::size_t asked = count(150);
-    ASSERT_TRUE(pumpUntil([&] {
-      sys::Clock::advance(0.1);
+    // The link comes back (time moves on only once the client has done what it can).
+    auto back = [&] {
       auto link = comm->dataSocket();
       return link && link->sessionflag() == kQzrLinkOpen && form->moneyRequest() &&
              form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
-    })) << "the link back, the first order let go";
+    };
+    for (int step = 0; step < 20 && !back(); ++step) {
+      sys::Clock::advance(0.5);
+      qzrtest::settle();
+    }
+    ASSERT_TRUE(back()) << "the link back, the first order let go";
     confirmRestingBuy(*form, false);
     EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrOrderFundsNotKnown) << "not known until the server's figure";
-    sys::Clock::advance(5);
+    sys::Clock::advance(10);
     ASSERT_TRUE(pumpUntil([&] { return count(150) > asked; })) << "the refresh answered";
     qzrtest::settle();
     EXPECT_EQ(title(*form, kQzrOrderFunds), afterFirst) << "the server's figure after the first order";
     EXPECT_TRUE(form->isMoneyInFlight()) << "the second order still awaits its answer";
-    EXPECT_EQ(messagesOver(25), std::vector<std::string>{"委托已提交，合同号:2"});
+    EXPECT_EQ(messagesOver(12), std::vector<std::string>{"委托已提交，合同号:2"});
     EXPECT_EQ(count(110), orders + 2) << "one request per confirmation";
     simulator.tradeBook().setAnswerDelay(0, 150);
     simulator.tradeBook().setAnswerDelay(0, 110);
