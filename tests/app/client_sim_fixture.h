@@ -293,7 +293,7 @@ protected:
 
   // The tablet's trading tab selected by its tab button (the logins filled in when it asks),
   // or nullptr.
-  std::shared_ptr<qzrUITradeViewController_iPad> tradeTabPage() {
+  std::shared_ptr<qzrUITradeViewController_iPad> tradePage() {
     for (long tab = 0; tab < 5; ++tab) {
       for (int attempt = 0; attempt < 2; ++attempt) {
         for (const auto& window : ui::Application::shared().windows())

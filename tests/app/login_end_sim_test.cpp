@@ -104,7 +104,7 @@ protected:
   // list (the code typed into the order form), any other page by its menu entry's message.
   void open(const Screen& screen) {
     if (tablet() && !qzrUITradeViewController_iPad::ContentClassFor(screen.id).empty()) {
-      auto page = tradeTabPage();
+      auto page = tradePage();
       ASSERT_TRUE(page) << "the trading tab";
       page->DealWithMenu(screen.id, "", std::nullopt);
       settle();
