@@ -580,9 +580,9 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
       // tells. A total above the rows already says the list was cut, and a repeat later on
       // leaves the list unknown.
       const long total = sys::intValue(answer.GetByName("MaxCount").value_or(std::string()));
-      const bool firstAgain = pending.nextStart - 1 == kDownloadWindow && grid.size() == kDownloadWindow &&
-                              total <= static_cast<long>(kDownloadWindow);
-      if (!firstAgain) {
+      const bool firstWindowAgain = pending.nextStart - 1 == kDownloadWindow && grid.size() == kDownloadWindow &&
+                                    total <= static_cast<long>(kDownloadWindow);
+      if (!firstWindowAgain) {
         downloadIncomplete();
         return;
       }
