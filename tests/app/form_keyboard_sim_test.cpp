@@ -20,8 +20,6 @@
 #include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
-#include "framework/qzr_msg_tables.h"
-#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/ui/keyboard.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
@@ -155,19 +153,6 @@ protected:
   }
 
   // ---- forms
-  ui::ViewController* openMessage(int64_t id) {
-    goHome();
-    QZRUIBaseVCMsg::OnMsg(id);
-    settle();
-    // A login the message asked for may end elsewhere: the customer asks again.
-    if (passLogins()) {
-      QZRUIBaseVCMsg::OnMsg(id);
-      settle();
-      passLogins();
-    }
-    closeAlerts();
-    return topPage();
-  }
   // The page's shown forms with an enabled field.
   static std::vector<qzrUIVCBaseView*> formsWithFields(ui::ViewController& page) {
     std::vector<qzrUIVCBaseView*> forms, out;
@@ -309,16 +294,6 @@ TEST_P(KeyboardTurnSimTest, TheKeyboardStaysAtTheFootAndTheScreenTakesTaps) {
 INSTANTIATE_TEST_SUITE_P(Tablet, KeyboardTurnSimTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
 
 // ---- every form's last row
-
-// The hub's messages of the tables that open trading, fund, margin and third-board pages.
-std::vector<int64_t> hubFormMessages() {
-  std::set<int64_t> ids;
-  for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
-    for (const auto& row : *rows)
-      for (const auto& range : row.ids)
-        for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
-  return {ids.begin(), ids.end()};
-}
 
 TEST_P(FormKeyboardSimTest, EveryFormsLastRowComesIntoSightAboveTheKeyboardAndTheTabBar) {
   const std::string device = tablet() ? "tablet" : "phone";
