@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "http_server_fixture.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/random.h"
 #include "platform/sys/secret_store.h"
 #include "sim/engine/simulator.h"
@@ -264,6 +266,91 @@ TEST_F(HttpServerTest, AStoredFileChangedOnDiskIsReadAgain) {
   EXPECT_EQ(load(), "(none)");
   ASSERT_TRUE(sys::removePath(file));
   EXPECT_EQ(load(), "(none)");
+}
+
+// Waits (bounded) until the file system's clock has moved past the change time of a file
+// just written: a file touched now is stamped later, as it is a tick after the write.
+bool fileSystemClockPassed(const std::string& file) {
+  const auto written = sys::regularFileIdentity(file);
+  const fs::path probe = sys::Home::root() / "clock-probe";
+  std::optional<sys::FileIdentity> now;
+  const bool passed = written && qzrtest::pumpUntil(
+                                     [&] {
+                                       now = sys::touchFile(probe);
+                                       return now && now->changedNanos > written->changedNanos;
+                                     },
+                                     10);
+  sys::removePath(probe);
+  EXPECT_TRUE(passed) << "the file system's clock did not pass " << file << "'s change time "
+                      << (written ? written->changedNanos : -1) << " (now " << (now ? now->changedNanos : -1) << ")";
+  return passed;
+}
+
+// A stored file is answered from memory only while no change of it can keep the identity it
+// was read with: a file read well after its last change is answered from memory; where the
+// file system's clock does not move between two changes (a same-size rewrite within one
+// tick), the rewritten file is read again, never the bytes kept.
+TEST_F(HttpServerTest, AStoredFileIsAnsweredFromMemoryOnlyWhenNoChangeCanKeepItsStamp) {
+  const std::string path = "/memo/tick.htm";
+  const std::string file = qzrHttpfilepath(path) + ".d";
+  ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
+  auto load = [&] {
+    auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+    return loaded && loaded->data ? *loaded->data : std::string("(none)");
+  };
+  auto stored = [](const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); };
+  auto payload = [](const std::string& form) { return qzrUnpackWebFile(form, true, qzrWebDownloadKey())->payload; };
+
+  // Read a tick after it was written: the second load is answered from memory.
+  const std::string first = stored("<html>first page</html>");
+  ASSERT_TRUE(sys::writeFileAtomic(file, first));
+  ASSERT_TRUE(fileSystemClockPassed(file));
+  EXPECT_EQ(load(), payload(first));
+  const uint64_t hits = qzrhttpfileMemoStats().hits;
+  EXPECT_EQ(load(), payload(first));
+  EXPECT_EQ(qzrhttpfileMemoStats().hits, hits + 1) << "an unchanged file read again";
+
+  // A clock that never moves on: a rewrite in place of the same size keeps every stamp.
+  qzrSetHttpFileClockTick(std::numeric_limits<double>::infinity());
+  struct ClockBack {
+    ~ClockBack() { qzrSetHttpFileClockTick(0); }
+  } clockBack;
+  EXPECT_EQ(load(), payload(first));
+  EXPECT_EQ(load(), payload(first));
+  const std::string second = stored("<html>other page</html>");
+  ASSERT_EQ(second.size(), first.size());
+  {
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), out), second.size());
+    std::fclose(out);
+  }
+  EXPECT_EQ(load(), payload(second)) << "the bytes kept from before the rewrite";
+}
+
+// The memo keeps at most its bytes of payloads, however many files are read (40 of 256 KiB
+// here), and goes on keeping the latest.
+TEST_F(HttpServerTest, TheStoredFileMemoStaysWithinItsBytes) {
+  sys::SeededRandom random(5);
+  std::string content;
+  while (content.size() < kQzrHttpInlineFileBytes - 4) content += static_cast<char>(random.next());
+  content.resize(kQzrHttpInlineFileBytes - 4);  // the stored form adds its CRC
+  ASSERT_TRUE(sys::createDirectories(fs::path(qzrHttpfilepath("/memo"))));
+  std::string last;
+  for (int i = 0; i < 40; ++i) {
+    content[0] = static_cast<char>(i);
+    last = qzrHttpfilepath(fmt::format("/memo/big{}.png", i)) + ".d";
+    ASSERT_TRUE(sys::writeFileAtomic(last, qzrPackWebFile(content, false, qzrWebDownloadKey())));
+  }
+  ASSERT_TRUE(fileSystemClockPassed(last));  // every file is one the memo keeps
+  for (int i = 0; i < 40; ++i) {
+    auto loaded = qzrhttpfileLoadStored(fmt::format("/memo/big{}.png", i), kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+    ASSERT_TRUE(loaded && loaded->data) << i;
+    ASSERT_EQ(loaded->data->size(), content.size()) << i;
+    const auto memo = qzrhttpfileMemoStats();
+    EXPECT_LE(memo.bytes, kQzrStoredFileMemoBytes) << "after file " << i << ", " << memo.files << " files kept";
+    EXPECT_GE(memo.bytes, content.size()) << "the latest file is kept, after file " << i;
+  }
 }
 
 TEST_F(HttpServerTest, BridgePathsGiveTheBridgeError) {
