@@ -178,6 +178,11 @@ public:
   // Whether the request's one "Referer" is a page of the server's own origin whose URL
   // carries the secret (a page's own requests: its style sheets, scripts, pictures, ajax).
   static bool refererIsOwnPage(const net::HttpRequest& request, std::string_view ownOrigin);
+  // Whether the request's version is one this server speaks: HTTP/1.0 or HTTP/1.1.
+  static bool supportedVersion(const net::HttpRequest& request);
+  // The minor version of the status line of a reply to the request: HTTP/1.0 to HTTP/1.0,
+  // HTTP/1.1 to every other.
+  static int responseMinorVersion(const net::HttpRequest& request);
   // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
   // an "Accept" that begins with "text/html").
   static bool isNavigation(const net::HttpRequest& request);
@@ -286,6 +291,7 @@ private:
   std::string requestPath_;        // its URL's path, undecoded
   std::string requestQuery_;       // its query text with the secret cut out
   std::atomic<bool> replyOwed_{false};
+  int responseMinor_ = 1;          // the status lines' HTTP/1.<minor> for the request answered
   bool secretInUrl_ = false;  // the request being answered carried the secret in its URL
   bool died_ = false;
   bool readPending_ = false;  // a read is queued on the socket

@@ -328,6 +328,50 @@ TEST_F(HttpServerTest, ProtocolRules) {
   }
 }
 
+// Every reply's status line names the request's version (HTTP/1.0 to HTTP/1.0, else
+// HTTP/1.1): a route's, the not-found page, a refusal, a redirect. A version the server does
+// not speak gets 505 before any redirect, also for a page opened from one of its pages.
+TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet505First) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::vector<std::pair<std::string, std::string>> opened = {
+      {"Sec-Fetch-Mode", "navigate"}, {"Referer", own + "/pub/sample/store.htm?qzrsecret=" + qzrHTTPSecret()}};
+  struct Case {
+    const char* name;
+    RawRequest request;
+    std::string statusLine;  // its beginning
+  };
+  const Case cases[] = {
+      {"a route, HTTP/1.1", {.target = kProbeTarget}, "HTTP/1.1 200 OK"},
+      {"a route, HTTP/1.0", {.target = kProbeTarget, .version = "HTTP/1.0"}, "HTTP/1.0 200 OK"},
+      {"the not-found page, HTTP/1.1", {.target = "/nothing/here.htm"}, "HTTP/1.1 404 Not Found"},
+      {"405, HTTP/1.0", {.method = "PUT", .target = kProbeTarget, .version = "HTTP/1.0"}, "HTTP/1.0 405 Method Not Allowed"},
+      {"a refusal, HTTP/1.1", {.target = kProbeTarget, .secret = false}, "HTTP/1.1 403 Forbidden"},
+      {"a refusal, HTTP/1.0", {.target = kProbeTarget, .secret = false, .version = "HTTP/1.0"}, "HTTP/1.0 403 Forbidden"},
+      {"a redirect, HTTP/1.1", {.target = "/pub/b.htm", .fields = opened, .secret = false}, "HTTP/1.1 302 Found"},
+      {"a redirect, HTTP/1.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.0"},
+       "HTTP/1.0 302 Found"},
+      {"a page opened in HTTP/1.2", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.2"},
+       "HTTP/1.2 505 "},
+      {"a page opened in HTTP/2.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/2.0"},
+       "HTTP/2.0 505 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = exchange(c.request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusLine.substr(0, c.statusLine.size()), c.statusLine) << response->statusLine;
+    EXPECT_EQ(response->field("Location").has_value(), response->status == 302);
+  }
+  // The second reply on a kept connection names it as the first does.
+  RawClient client(port);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    auto response = client.read();
+    ASSERT_TRUE(response) << i;
+    EXPECT_EQ(response->statusLine, "HTTP/1.1 200 OK") << i;
+  }
+}
+
 TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
   const std::string line = "GET " + qzrHTTPAddSecret(kProbeTarget) + " HTTP/1.1";
