@@ -195,6 +195,29 @@ TEST_F(HttpServerTest, IdleHalfSentAndSlowClientsHoldNoSlot) {
   EXPECT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 0; }));
 }
 
+// After an idle spell a request that begins has the request deadline from its first byte,
+// as the first request had from the accept: a short spell does not stretch it to the idle
+// time-out, a long one does not cut it short.
+TEST_F(HttpServerTest, ARequestBegunAfterAnIdleSpellHasItsDeadlineFromItsFirstByte) {
+  for (const double idle : {1.0, kQzrHttpIdleTimeout - 3}) {
+    SCOPED_TRACE(testing::Message() << "idle for " << idle << " s");
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    ASSERT_TRUE(client.read());
+    qzrtest::settle();  // the server has seen its reply written: the idle time-out runs from here
+    sys::Clock::advance(idle);
+    qzrtest::settle();
+    ASSERT_FALSE(client.closedByPeer(0)) << "closed while idle";
+    ASSERT_TRUE(client.send("GET / HT"));  // never completed
+    qzrtest::settle();
+    sys::Clock::advance(kQzrHttpRequestDeadline - 0.5);
+    qzrtest::settle();
+    EXPECT_FALSE(client.closedByPeer(0)) << "closed before the request deadline";
+    sys::Clock::advance(0.5);
+    EXPECT_TRUE(client.closedByPeer()) << "open past the request deadline";
+  }
+}
+
 TEST_F(HttpServerTest, SilentConnectionsBeyondTheBoundCloseTheOldest) {
   HeldClients held;
   for (std::size_t i = 0; i < kQzrHttpMaxPendingConnections + 8; ++i) held.open(port);
@@ -465,6 +488,19 @@ TEST_F(HttpServerTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 413);
     EXPECT_TRUE(client.closedByPeer());
+  }
+  {
+    // A chunk size of more digits than 64 bits hold: too large, not a chunk of 5.
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.method = "POST",
+                                            .target = "/reqsavefile?name=wrapped",
+                                            .fields = {{"Transfer-Encoding", "chunked"}}}) +
+                            "10000000000000005\r\nabcde\r\n0\r\n\r\n"));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 413);
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(answered(get("/reqreadfile?name=wrapped")).body, "");
   }
 }
 
