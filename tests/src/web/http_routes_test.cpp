@@ -223,6 +223,24 @@ TEST_F(HttpServerTest, StoredFilesAreAnsweredWhileTheMainThreadIsBusy) {
   }
 }
 
+// The payload of a stored page as the stored-file loader answers it ("(none)" for nothing),
+// the stored form of a page's content and the payload that form carries.
+std::string loadStored(const std::string& path) {
+  auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+  return loaded && loaded->data ? *loaded->data : std::string("(none)");
+}
+std::string storedPage(const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); }
+std::string payloadOf(const std::string& stored) { return qzrUnpackWebFile(stored, true, qzrWebDownloadKey())->payload; }
+
+// Writes bytes over the start of a file, in place (the same inode).
+::testing::AssertionResult rewriteInPlace(const std::string& file, const std::string& bytes) {
+  std::FILE* out = std::fopen(file.c_str(), "r+b");
+  if (!out) return ::testing::AssertionFailure() << file << " does not open";
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  std::fclose(out);
+  return written ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << file << " not written";
+}
+
 // A stored file is answered from memory only while it is the file that was read: one
 // replaced, rewritten in place with the same size and modification time, or emptied is read
 // again.
@@ -230,42 +248,32 @@ TEST_F(HttpServerTest, AStoredFileChangedOnDiskIsReadAgain) {
   const std::string path = "/memo/page.htm";
   const std::string file = qzrHttpfilepath(path) + ".d";
   ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
-  auto load = [&] {
-    auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
-    return loaded && loaded->data ? *loaded->data : std::string("(none)");
-  };
-  auto stored = [](const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); };
-  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>first page</html>")));
-  const std::string first = load();
-  EXPECT_EQ(qzrUnpackWebFile(stored("<html>first page</html>"), true, qzrWebDownloadKey())->payload, first);
-  EXPECT_EQ(load(), first);
+  ASSERT_TRUE(sys::writeFileAtomic(file, storedPage("<html>first page</html>")));
+  const std::string first = loadStored(path);
+  EXPECT_EQ(payloadOf(storedPage("<html>first page</html>")), first);
+  EXPECT_EQ(loadStored(path), first);
 
   // Replaced by a new file.
-  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>other page</html>")));
-  const std::string second = load();
+  ASSERT_TRUE(sys::writeFileAtomic(file, storedPage("<html>other page</html>")));
+  const std::string second = loadStored(path);
   EXPECT_NE(second, first);
-  EXPECT_EQ(qzrUnpackWebFile(stored("<html>other page</html>"), true, qzrWebDownloadKey())->payload, second);
+  EXPECT_EQ(payloadOf(storedPage("<html>other page</html>")), second);
 
   // Rewritten in place, same size, its modification time put back.
   struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
-  const std::string third = stored("<html>third page</html>");
+  const std::string third = storedPage("<html>third page</html>");
   ASSERT_EQ(third.size(), static_cast<std::size_t>(before.st_size));
-  {
-    std::FILE* out = std::fopen(file.c_str(), "r+b");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(std::fwrite(third.data(), 1, third.size(), out), third.size());
-    std::fclose(out);
-  }
+  ASSERT_TRUE(rewriteInPlace(file, third));
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-  EXPECT_EQ(load(), qzrUnpackWebFile(third, true, qzrWebDownloadKey())->payload);
+  EXPECT_EQ(loadStored(path), payloadOf(third));
 
   // Emptied, then gone.
   ASSERT_TRUE(sys::writeFileAtomic(file, ""));
-  EXPECT_EQ(load(), "(none)");
+  EXPECT_EQ(loadStored(path), "(none)");
   ASSERT_TRUE(sys::removePath(file));
-  EXPECT_EQ(load(), "(none)");
+  EXPECT_EQ(loadStored(path), "(none)");
 }
 
 // Waits (bounded) until the file system's clock has moved past the change time of a file
@@ -294,20 +302,14 @@ TEST_F(HttpServerTest, AStoredFileIsAnsweredFromMemoryOnlyWhenNoChangeCanKeepIts
   const std::string path = "/memo/tick.htm";
   const std::string file = qzrHttpfilepath(path) + ".d";
   ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
-  auto load = [&] {
-    auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
-    return loaded && loaded->data ? *loaded->data : std::string("(none)");
-  };
-  auto stored = [](const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); };
-  auto payload = [](const std::string& form) { return qzrUnpackWebFile(form, true, qzrWebDownloadKey())->payload; };
 
   // Read a tick after it was written: the second load is answered from memory.
-  const std::string first = stored("<html>first page</html>");
+  const std::string first = storedPage("<html>first page</html>");
   ASSERT_TRUE(sys::writeFileAtomic(file, first));
   ASSERT_TRUE(fileSystemClockPassed(file));
-  EXPECT_EQ(load(), payload(first));
+  EXPECT_EQ(loadStored(path), payloadOf(first));
   const uint64_t hits = qzrhttpfileMemoStats().hits;
-  EXPECT_EQ(load(), payload(first));
+  EXPECT_EQ(loadStored(path), payloadOf(first));
   EXPECT_EQ(qzrhttpfileMemoStats().hits, hits + 1) << "an unchanged file read again";
 
   // A clock that never moves on: a rewrite in place of the same size keeps every stamp.
@@ -315,17 +317,12 @@ TEST_F(HttpServerTest, AStoredFileIsAnsweredFromMemoryOnlyWhenNoChangeCanKeepIts
   struct ClockBack {
     ~ClockBack() { qzrSetHttpFileClockTick(0); }
   } clockBack;
-  EXPECT_EQ(load(), payload(first));
-  EXPECT_EQ(load(), payload(first));
-  const std::string second = stored("<html>other page</html>");
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  const std::string second = storedPage("<html>other page</html>");
   ASSERT_EQ(second.size(), first.size());
-  {
-    std::FILE* out = std::fopen(file.c_str(), "r+b");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), out), second.size());
-    std::fclose(out);
-  }
-  EXPECT_EQ(load(), payload(second)) << "the bytes kept from before the rewrite";
+  ASSERT_TRUE(rewriteInPlace(file, second));
+  EXPECT_EQ(loadStored(path), payloadOf(second)) << "the bytes kept from before the rewrite";
 }
 
 // The memo keeps at most its bytes of payloads, however many files are read (40 of 256 KiB
