@@ -84,8 +84,6 @@ inline constexpr std::string_view kQzrAjaxTimeoutText = "通讯超时,请确认�
 inline constexpr std::string_view kQzrAjaxFailedText = "通讯失败,请确认您的网络状态并重试。";
 // The answer action of a document, written to a file and opened natively.
 inline constexpr int kQzrAjaxDocumentAction = 20106;
-// The longest document file name (bytes of the one path component, prefix included).
-inline constexpr std::size_t kQzrAjaxDocumentNameLimit = 255;
 
 // Where a connection stands, for the server's slots: Pending until a request of it passed
 // the Host and secret checks; then Busy while a request is being read or answered, Idle
@@ -146,10 +144,6 @@ public:
   // value of the same key): filtered keys dropped, placeholders filled; then the counter is
   // raised and "Reqno" set from the connection's key and the counter.
   void OnDealRequestData(sys::Value& dict, const sys::Value* query, const sys::Value* body, int64_t tokenType);
-  // The file name of a document answer for a request's FILENAME: the text after the last
-  // "/" or "\", at most the bytes that keep the stored name within 255; nothing for ".",
-  // ".." and names with control characters.
-  static std::optional<std::string> ajaxDocumentName(std::string_view fileName);
 
   // qzrHTTPSendDataDelegate: the reply to the page.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;

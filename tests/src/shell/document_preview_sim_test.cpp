@@ -11,9 +11,9 @@
 
 #include "app_sim_fixture.h"
 #include "core/qzr_app_obj.h"
-#include "core/qzr_http_file_path.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_popup_pages.h"
+#include "framework/qzr_saved_document.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/file.h"
@@ -54,15 +54,15 @@ TEST_P(DocumentPreviewSimTest, TheSimulatorsReportIsShownAsItsPagesAndItsFileGoe
   ASSERT_TRUE(qzrSaveDictionaryPlist(sys::Value{{QZRAppObjService::kDisclaimerFlagKey, "1"}},
                                      QZRAppObjService::kDisclaimerFlagFile));
   ASSERT_TRUE(launchAndStart());
-  // Another document of the web-file folder stays whatever happens to the one shown.
-  const fs::path neighbour = qzrHttpfilepath("/查看资讯.txt");
+  // Another document of the documents folder stays whatever happens to the one shown.
+  const fs::path neighbour = qzrDocumentFolder() / "查看资讯.txt";
   ASSERT_TRUE(sys::writeFileAtomic(neighbour, "kept"));
 
   QZRUIBaseVCMsg::OnMsg(3100, sys::Param(std::string(kDocumentAction)));
   auto preview = shownPreview();
   ASSERT_TRUE(preview);
   // Named as the answer names it.
-  const fs::path file = qzrHttpfilepath("/查看资讯report.pdf");
+  const fs::path file = qzrDocumentFolder() / "查看资讯report.pdf";
   EXPECT_EQ(preview->filePath(), file);
   EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), file.string());
   EXPECT_EQ(sys::readFile(file), sys::readFile(fs::path(sim::defaultDocumentFolder()) / "report.pdf"));
@@ -133,7 +133,7 @@ TEST_P(DocumentPreviewSimTest, ASecondDocumentInTheSameFileReplacesTheFirstWitho
   auto second = shownPreview();
   ASSERT_TRUE(second);
   EXPECT_EQ(first->superview(), nullptr);
-  EXPECT_TRUE(sys::exists(qzrHttpfilepath("/查看资讯report.pdf")));
+  EXPECT_TRUE(sys::exists(qzrDocumentFolder() / "查看资讯report.pdf"));
   EXPECT_EQ(second->state(), ui::DocumentPreviewView::State::Shown);
 }
 
