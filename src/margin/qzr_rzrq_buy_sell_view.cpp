@@ -27,15 +27,16 @@
 namespace {
 
 // The bid/ask record's items and the buttons that show them; volumes are shortened and
-// orange, prices compared with the reference (item 5); item 0 shows as is in the skin's
-// text colour. Items without a button (5 and from 24 on) are not shown.
-enum class RZRQSlotKind { None, Plain, Price, Volume };
+// orange, prices compared with the reference (item 5); item 0, the total volume, is
+// shortened with 万/亿 as the stock order form shows it, in the skin's text colour. Items
+// without a button (5 and from 24 on) are not shown.
+enum class RZRQSlotKind { None, Total, Price, Volume };
 struct RZRQQuoteSlot {
   int64_t tag;
   RZRQSlotKind kind;
 };
 constexpr RZRQQuoteSlot kRZRQQuoteSlots[24] = {
-    {5001, RZRQSlotKind::Plain},  {5004, RZRQSlotKind::Price},  {5017, RZRQSlotKind::Volume},
+    {5001, RZRQSlotKind::Total},  {5004, RZRQSlotKind::Price},  {5017, RZRQSlotKind::Volume},
     {5009, RZRQSlotKind::Price},  {5022, RZRQSlotKind::Volume}, {0, RZRQSlotKind::None},
     {5002, RZRQSlotKind::Price},  {5003, RZRQSlotKind::Price},  {5005, RZRQSlotKind::Price},
     {5018, RZRQSlotKind::Volume}, {5006, RZRQSlotKind::Price},  {5019, RZRQSlotKind::Volume},
@@ -304,7 +305,7 @@ void qzrRZRQBuySellView::showQuotePanel(const std::string& record) {
     if (reference != 0 && value != 0 && value != reference) compare = value > reference ? QuoteRed() : QuoteGreen();
     switch (slot.kind) {
       case RZRQSlotKind::None: break;
-      case RZRQSlotKind::Plain: setButton(slot.tag, items[i], SkinTextColor()); break;
+      case RZRQSlotKind::Total: setButton(slot.tag, qzrFormatLargeNumber(items[i], 2), SkinTextColor()); break;
       case RZRQSlotKind::Price: setButton(slot.tag, items[i], compare); break;
       case RZRQSlotKind::Volume: setButton(slot.tag, qzrFormatLargeNumber(items[i], 2), QuoteOrange()); break;
     }
