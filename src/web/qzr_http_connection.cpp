@@ -514,7 +514,8 @@ void qzrHTTPConnection::replyToHTTPRequest() {
   if (!supportedVersion(request)) {
     qzrWebLog(kQzrLogToFile, "HTTP Server: Error 505 - Version Not Supported");
     replyOwed_ = false;
-    writeBytes(net::httpResponseHead(505, request.versionMajor, request.versionMinor, {{"Content-Length", "0"}}),
+    // Said in the newest version this server speaks, not in the one it refuses.
+    writeBytes(net::httpResponseHead(505, 1, 1, {{"Content-Length", "0"}}),
                kQzrHttpReplyTag);
     return;
   }

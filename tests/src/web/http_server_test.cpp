@@ -353,7 +353,8 @@ TEST_F(HttpServerTest, ProtocolRules) {
 
 // Every reply's status line names the request's version (HTTP/1.0 to HTTP/1.0, else
 // HTTP/1.1): a route's, the not-found page, a refusal, a redirect. A version the server does
-// not speak gets 505 before any redirect, also for a page opened from one of its pages.
+// not speak gets 505 before any redirect, also for a page opened from one of its pages, in the
+// newest version the server speaks.
 TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet505First) {
   const std::string own = "http://127.0.0.1:" + std::to_string(port);
   const std::vector<std::pair<std::string, std::string>> opened = {
@@ -374,9 +375,9 @@ TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet50
       {"a redirect, HTTP/1.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.0"},
        "HTTP/1.0 302 Found"},
       {"a page opened in HTTP/1.2", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.2"},
-       "HTTP/1.2 505 "},
+       "HTTP/1.1 505 "},
       {"a page opened in HTTP/2.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/2.0"},
-       "HTTP/2.0 505 "},
+       "HTTP/1.1 505 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
