@@ -16,7 +16,9 @@
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "shell/qzr_app_delegate.h"
+#include "shell/qzr_ui_tool_bar_view.h"
 #include "trade/qzr_add_account_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 
 namespace {
@@ -66,6 +68,24 @@ TEST_P(LoginPathsSimTest, ALinkBehindTheTradingLoginOpensItsPageAfterTheLogin) {
     ASSERT_TRUE(topPage());
     EXPECT_EQ(topPage()->className(), page);
   }
+}
+
+TEST_P(LoginPathsSimTest, TheTradingTabTappedOpensOnceTheLoginsPass) {
+  // The tab strip's third button is 交易 on both devices; the tablet asks for the trading
+  // login and the phone verification first, the phone for neither.
+  constexpr long kTradingTab = 2;
+  ui::View* button = nullptr;
+  for (const auto& window : ui::Application::shared().windows())
+    if (!button) button = window->viewWithTag(kFirstTabTag + kTradingTab);
+  ASSERT_TRUE(button && tappable(*button));
+  ui::EventInjector::tapView(*button);
+  if (tablet()) ASSERT_TRUE(logInAndVerify(0));
+  settle();
+  closeAlerts();
+  auto strip = QZRUIToolBarView::sharedToolBarView();
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->nSelected(), kTradingTab) << "the tab strip's selection";
+  if (tablet()) EXPECT_TRUE(shownPage<qzrUITradeViewController_iPad>()) << (topPage() ? topPage()->className() : "");
 }
 
 TEST_P(LoginPathsSimTest, TheLoginsAccountButtonsAddAndRemoveAccounts) {
