@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "client_sim_fixture.h"
-#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_dtkh_view.h"
@@ -27,17 +26,6 @@ protected:
     if (!field || !tappable(*field) || !ui::EventInjector::tapView(*field)) return false;
     settle(0.5);
     return ui::EventInjector::typeText(text);
-  }
-  // Taps the row of a field at its title, left of the field, as a customer taps beside a
-  // field to put the keyboard away.
-  static bool tapRowTitle(ui::View& field) {
-    ui::View* row = &field;
-    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
-    if (!row || !row->window()) return false;
-    const gfx::Point inRow{field.frame().origin.x / 2, row->bounds().midY()};
-    const bool tapped = ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
-    settle(0.5);
-    return tapped;
   }
 };
 
