@@ -1,7 +1,10 @@
 // The fixed-investment plan form opened by a qzrmobile:// link, in the whole client against
 // qzr-sim on phone and tablet: no list chose its fund, so the customer types the code (the
 // fund's name is asked and shown), the amount and 确定, and the confirmation's 定投 sends one
-// plan; on the phone the form's own 返回 goes back to where the link was followed.
+// plan; on the phone the form's own 返回 goes back to where the link was followed. With
+// QZR_UI_SAMPLE_DIR set, the filled form is pictured there.
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_dtkh_view.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/renderer.h"
 #include "shell/qzr_app_delegate.h"
 
 namespace {
@@ -45,6 +49,8 @@ TEST_P(PlanLinkSimTest, APlanOpenedByALinkTakesTheFundTypedInAndSendsOnce) {
   ASSERT_TRUE(typeInto(*form, kFundDTAmount, "300"));
   ASSERT_TRUE(tapRowTitle(*form->qzrTradeTable()->getViewWithTag(kFundDTAmount)));
   EXPECT_FALSE(ui::Keyboard::isVisible()) << "the keyboard is put away";
+  if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+    ui::Renderer::writeScreenPng(std::filesystem::path(dir) / (tablet() ? "plan_link_tablet.png" : "plan_link_phone.png"));
   const std::size_t plans = requestCount(551);
   ASSERT_TRUE(tapTitled("确定"));
   ASSERT_EQ(shownMessage().find("基金代码:000003"), 0u) << shownMessage();
