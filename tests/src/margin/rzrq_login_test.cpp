@@ -21,8 +21,6 @@
 #include "margin/qzr_ui_rzrq_voting_view_controller.h"
 #include "margin_fixture.h"
 #include "platform/sys/clock.h"
-#include "platform/ui/event_injector.h"
-#include "platform/ui/window.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/segmented_control.h"
 #include "rzrq_login_support.h"
@@ -172,10 +170,7 @@ TEST_F(CreditLoginTest, PresetAccountsOpensTheAddAccountPageAndComesBack) {
     }
     // Its "账号登录" segment, tapped, shows the credit login again where it was.
     auto back = adds[0]->pAddAccountView()->segmentControl();
-    ASSERT_TRUE(back && back->window());
-    const gfx::Rect b = back->bounds();
-    const gfx::Point first = back->convertPointTo({b.origin.x + b.size.width / 4, b.midY()}, nullptr);
-    ASSERT_TRUE(ui::EventInjector::tapPoint(back->window()->convertToScreen(first)));
+    ASSERT_TRUE(back && tapSegment(*back, 0));
     sys::MainLoop::shared().drain();
     EXPECT_TRUE(shownPagesOf<qzrUIAddAccountViewController>().empty());
     EXPECT_EQ(shownOf(*page_), pad ? hubtest::Shown::Popover : hubtest::Shown::Presented);

@@ -31,10 +31,8 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/param.h"
 #include "platform/sys/value.h"
-#include "platform/ui/event_injector.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/segmented_control.h"
-#include "platform/ui/window.h"
 #include "platform/ui/text_view.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_trade_login_view.h"
@@ -111,6 +109,12 @@ protected:
     form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
   }
   // The account drop list's shown entries and selection.
+  // The account drop list once the picker's half second has passed.
+  static std::shared_ptr<qzrUIDroplistView> pickerShown(qzrTradeLoginView& form) {
+    sys::Clock::advance(0.5);
+    sys::MainLoop::shared().drain();
+    return std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  }
   static Strings accountEntries(qzrTradeLoginView& form) {
     auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
     return list && list->ayValue ? *list->ayValue : Strings{};
@@ -491,9 +495,7 @@ TEST_F(TradeLoginTest, ChoosingAnAccountStoresTheDefaultAndFollowsItsCommunicati
                 loginTestSavedAccount("333", "ZJACCOUNT", 1)});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  auto list = pickerShown(*form);
   ASSERT_TRUE(list);
   auto choose = [&](int64_t index) {
     list->setSelectindex(index);
@@ -559,9 +561,7 @@ TEST_F(TradeLoginTest, DeletingSavedAccounts) {
                 loginTestSavedAccount("333", "", 0, "深圳营业部"), loginTestSavedAccount("444", "ZJACCOUNT", 0, "上海营业部")});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  auto list = pickerShown(*form);
   ASSERT_TRUE(list);
   const auto stored = [] {
     std::vector<std::shared_ptr<qzrZJAccountInfo>> records;
@@ -581,33 +581,37 @@ TEST_F(TradeLoginTest, DeletingSavedAccounts) {
   };
 
   // A server-listed account goes through 209 with its branch, number and type; once the
-  // server has removed it, the device forgets it too.
-  EXPECT_EQ(form->qzrDroplistView_didDeleteIndex(*list, 1), std::optional<bool>(true));
-  auto sent = link_->last("209");
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->field("YybCode"), kLoginTestBranch);
-  EXPECT_EQ(sent->field("account"), "222");
-  EXPECT_EQ(sent->field("accounttype"), "ZJACCOUNT");
-  EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
-  EXPECT_EQ(stored(), (Strings{"111", "222", "333", "444"})) << "kept until the server answers";
-  link_->answerNow(*sent, {{"ErrorNo", "0"}, {"ErrorMessage", "删除账号成功"}});
-  EXPECT_EQ(shownMessage(), "删除账号成功");
-  EXPECT_EQ(shownMessageTitle(), "删除账号");
-  answerMessage(0);
-  EXPECT_EQ(stored(), (Strings{"111", "333", "444"}));
-  EXPECT_EQ(listAgain(), (Strings{"111", "333", "444"}));
-
-  // A removal the server refuses keeps the account.
-  link_->clear();
-  form->qzrDroplistView_didDeleteIndex(*list, 2);
-  sent = link_->last("209");
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->field("account"), "444");
-  link_->answerNow(*sent, {{"ErrorNo", "-1"}, {"ErrorMessage", "资金账号不存在"}});
-  EXPECT_EQ(shownMessage(), "资金账号不存在");
-  answerMessage(0);
-  EXPECT_EQ(stored(), (Strings{"111", "333", "444"}));
-  EXPECT_EQ(listAgain(), (Strings{"111", "333", "444"}));
+  // server has removed it the device forgets it too, and a removal the server refuses keeps
+  // the account.
+  const struct {
+    long index;
+    const char* account;
+    AnswerFields answer;
+    const char* shown;
+    Strings kept;
+  } removals[] = {
+      {1, "222", {{"ErrorNo", "0"}, {"ErrorMessage", "删除账号成功"}}, "删除账号成功", {"111", "333", "444"}},
+      {2, "444", {{"ErrorNo", "-1"}, {"ErrorMessage", "资金账号不存在"}}, "资金账号不存在", {"111", "333", "444"}},
+  };
+  for (const auto& r : removals) {
+    SCOPED_TRACE(r.account);
+    link_->clear();
+    const Strings before = stored();
+    EXPECT_EQ(form->qzrDroplistView_didDeleteIndex(*list, r.index), std::optional<bool>(true));
+    auto sent = link_->last("209");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("YybCode"), kLoginTestBranch);
+    EXPECT_EQ(sent->field("account"), r.account);
+    EXPECT_EQ(sent->field("accounttype"), "ZJACCOUNT");
+    EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
+    EXPECT_EQ(stored(), before) << "kept until the server answers";
+    link_->answerNow(*sent, r.answer);
+    EXPECT_EQ(shownMessage(), r.shown);
+    if (r.index == 1) EXPECT_EQ(shownMessageTitle(), "删除账号");
+    answerMessage(0);
+    EXPECT_EQ(stored(), r.kept);
+    EXPECT_EQ(listAgain(), r.kept);
+  }
 
   // A server-listed account without a type: nothing is sent.
   link_->clear();
@@ -629,9 +633,7 @@ TEST_F(TradeLoginTest, DeleteButtonAsksFirstAboutTheChosenAccount) {
   saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT")});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  auto list = pickerShown(*form);
   ASSERT_TRUE(list);
   // The customer chooses the second account in the list.
   list->didSelectRowAtIndexPath(*list->listView(), ui::IndexPath{0, 1});
@@ -821,10 +823,7 @@ TEST_F(TradeLoginTest, AddAccountOpensOverTheLoginOnAPhoneAndInAPopoverOnATablet
   // Its "账号登录" segment, tapped, brings the login back into the pop-over, still holding
   // the message it logs in for.
   auto segments = adds[0]->pAddAccountView()->segmentControl();
-  ASSERT_TRUE(segments && segments->window());
-  const gfx::Rect b = segments->bounds();
-  const gfx::Point first = segments->convertPointTo({b.origin.x + b.size.width / 4, b.midY()}, nullptr);
-  ASSERT_TRUE(ui::EventInjector::tapPoint(segments->window()->convertToScreen(first)));
+  ASSERT_TRUE(segments && tapSegment(*segments, 0));
   sys::MainLoop::shared().drain();
   EXPECT_TRUE(shownPagesOf<qzrUIAddAccountViewController>().empty());
   ASSERT_EQ(shownPagesOf<qzrUITradeLogindViewController>(), std::vector{page});
