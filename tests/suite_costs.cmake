@@ -6,6 +6,8 @@
 set("QZR_SUITE_COST_app.Phone/FormSendReachTest" 8)
 set("QZR_SUITE_COST_app.Tablet/FormSendReachTest" 16)
 set("QZR_SUITE_COST_app.Devices/TradingEntriesSimTest" 8)
+set("QZR_SUITE_COST_app.Tablet/FormKeyboardSimTest" 7)
+set("QZR_SUITE_COST_app.Phone/FormKeyboardSimTest" 3)
 set("QZR_SUITE_COST_app.AppWalkRun" 20)
 set("QZR_SUITE_COST_app.FreshStart" 28)
 set("QZR_SUITE_COST_app.Device/AppRunSimTest" 16)

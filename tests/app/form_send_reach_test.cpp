@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,6 @@
 #include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "framework/qzr_base_view_controller.h"
-#include "framework/qzr_msg_tables.h"
-#include "framework/qzr_ui_base_vc_msg.h"
 #include "menu_walk.h"
 #include "trade/qzr_base_trade_view.h"
 
@@ -41,16 +38,6 @@ using apptest::MenuPath;
 using apptest::MenuStep;
 using apptest::MenuWalkTest;
 using apptest::shownOnScreen;
-
-// The hub's messages of the tables that open trading, fund, margin and third-board pages.
-std::vector<int64_t> formMessages() {
-  std::set<int64_t> ids;
-  for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
-    for (const auto& row : *rows)
-      for (const auto& range : row.ids)
-        for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
-  return {ids.begin(), ids.end()};
-}
 
 // Whether the view holds a field the customer fills in.
 bool holdsInput(ui::View& view) {
@@ -398,19 +385,8 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
   }
 
   // Every form the hub opens by message is one the taps reached.
-  for (int64_t id : formMessages()) {
-    const auto open = [&]() -> ui::ViewController* {
-      goHome();
-      QZRUIBaseVCMsg::OnMsg(id);
-      settle();
-      if (passLogins()) {
-        QZRUIBaseVCMsg::OnMsg(id);
-        settle();
-        passLogins();
-      }
-      closeAlerts();
-      return topPage();
-    };
+  for (int64_t id : hubFormMessages()) {
+    const auto open = [&] { return openMessage(id); };
     ui::ViewController* page = open();
     const auto forms = page ? formsOn(*page) : std::vector<ShownForm>{};
     for (std::size_t i = 0; i < forms.size(); ++i) {

@@ -38,6 +38,12 @@ TEST_F(SimFundQueriesTest, OrderListsAreWindowedWithTheirTotal) {
   EXPECT_EQ(first->GetByName("DrawIndex").value_or(""), "8");
   auto later = ask(134, {{"StartPos", "3"}, {"MaxCount", "2"}});
   EXPECT_EQ(codes(later, 1, 0), "3") << "no title row after the first window";
+  // Numbers past the int range count as the largest: past the end, or every order.
+  EXPECT_EQ(codes(ask(134, {{"StartPos", "4294967297"}, {"MaxCount", "2"}}), 1, 0), "");
+  EXPECT_EQ(codes(ask(134, {{"StartPos", "1"}, {"MaxCount", "4294967296"}}), 1), "1,2,3");
+  const auto holdings = ask(137, {{"StartPos", "0"}, {"MaxCount", "4294967296"}});
+  EXPECT_EQ(holdings->GetErrorNo(), 0) << holdings->GetErrorMessage().value_or("");
+  EXPECT_GT(grid(holdings).size(), 1u);
 }
 
 TEST_F(SimFundQueriesTest, CancelsReleaseWhatTheOrderFroze) {

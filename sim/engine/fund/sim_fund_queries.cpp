@@ -356,19 +356,7 @@ SimAnswer SimFundLedger::endPlan(const SimTradeLogin& login, const std::string& 
 // ---- windows and rows
 
 SimAnswer simFundListWindow(const SimTradeList& list, const SimRequest& request) {
-  const int total = static_cast<int>(list.rows.size());
-  const std::string startText = request.field("StartPos");
-  const int startPos = std::atoi(startText.c_str());
-  const int first = std::clamp(startPos <= 1 ? 0 : startPos - 1, 0, total);
-  const std::string maxText = request.field("MaxCount");
-  const int count = maxText.empty() ? total - first : std::clamp(std::atoi(maxText.c_str()), 0, total - first);
-  Rows rows;
-  if (startPos <= 1) rows.push_back(list.titles);
-  rows.insert(rows.end(), list.rows.begin() + first, list.rows.begin() + first + count);
-  SimAnswer answer;
-  answer.set("ErrorNo", "0").set("Grid", simTradeGrid(rows)).set("MaxCount", std::to_string(total));
-  for (const auto& [name, value] : list.indexFields) answer.set(name, value);
-  return answer;
+  return simTradeListWindow(list, request, true);
 }
 
 SimAnswer simFundList(SimFundLedger& ledger, const SimRequest& request, const SimTradeLogin& login) {
