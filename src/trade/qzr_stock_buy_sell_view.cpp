@@ -744,11 +744,11 @@ std::optional<std::string> qzrStockBuySellView::orderInputMessage(const std::str
 bool qzrStockBuySellView::CheckInput() {
   if (MoneyRequestBusy()) return false;
   if (!qzrTradeView_ || !qzrTradeView_->CheckInput()) return false;
-  const int64_t row = selectedAccountRow();
-  if (row < 0) return false;
-  const std::string account = ayAccount_[static_cast<std::size_t>(row)];
+  // A send with no code or no shareholder account says which is missing.
   const std::string code = orderCode();
-  if (code.empty()) return false;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return false;
+  const std::string account = ayAccount_[static_cast<std::size_t>(row)];
   auto fail = [this](const std::string& message, std::string_view title = {}) {
     showMessageBox(*this, message, 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), title);
     return false;
@@ -809,10 +809,10 @@ void qzrStockBuySellView::goBuySell() {
 }
 
 void qzrStockBuySellView::OnSendBuySell() {
-  const int64_t row = selectedAccountRow();
-  if (!qzrTradeView_ || row < 0) return;
+  if (!qzrTradeView_) return;
   const std::string code = orderCode();
-  if (code.empty()) return;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return;
   std::string price = editorText(kQzrOrderPrice);
   if (price.empty()) {
     showMessageBox(*this, "委托价格输入有误！", 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
