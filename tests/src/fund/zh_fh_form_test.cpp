@@ -97,12 +97,24 @@ TEST_F(ExchangeTest, ConversionListRowsAndTheCompanyColumn) {
 
 TEST_F(ExchangeTest, ConversionSourceCompanyTargetsAndOrder) {
   auto form = makeFormOf<qzrFundZHView>(0, false);
+  // Confirm with no fund chosen, then with no target: the form says which is missing, before
+  // the confirmation and at sending; nothing is sent.
+  for (const bool sending : {false, true}) {
+    if (sending) form->OnSend();
+    else EXPECT_FALSE(form->CheckInput());
+    EXPECT_EQ(shownMessage(), "转出基金代码不能为空！");
+    answerMessage(0);
+  }
   openList(*form, kFundZHSource);
   link_->answerNow(*link_->last("137"), holdings(kTwoHeld));
-  // Confirm without a target does nothing and says nothing.
   link_->clear();
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  for (const bool sending : {false, true}) {
+    if (sending) form->OnSend();
+    else EXPECT_FALSE(form->CheckInput());
+    EXPECT_EQ(shownMessage(), "转入基金代码不能为空！");
+    answerMessage(0);
+  }
+  EXPECT_FALSE(link_->last("143"));
 
   chooseIn(*form, kFundZHSource, 0);
   EXPECT_EQ(editorOf(*form, kFundZHSourceCode), "000003");
