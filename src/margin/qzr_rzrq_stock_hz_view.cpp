@@ -315,7 +315,8 @@ void qzrRZRQStockHzView::takeStockList(qzrNewMSParse& answer, const char* codeIn
   std::vector<std::string> entries;
   const auto rows = answer.GetArrayByName("Grid");
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < 3) continue;
+    // A row without a code is no stock to transfer: it would be listed as "()".
+    if (rows[r].size() < 3 || hzCell(rows[r], code).empty()) continue;
     entries.push_back(sys::sprintf("%@(%@)", hzCell(rows[r], code), hzCell(rows[r], name)));
   }
   if (entries.empty() || !pStockHz_) return;

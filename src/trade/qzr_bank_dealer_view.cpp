@@ -294,8 +294,14 @@ void qzrBankDealerView::updateAvailableVolume() {
   if (IsBetweenAccounts(nTransferType_)) {
     if (model->GetOutFundAccount().empty()) model->SetOutFundAccount(account);
     account = model->GetOutFundAccount();
-    qzrTableView_->setComBoxText("(" + account + ")" + model->GetBankNameByAccount(account).value_or(""),
-                                 kQzrBankOutAccountList);
+    // The paying list shows the account only as one of its own entries: an account the
+    // lists do not hold (none known, or a partial row) is no entry to offer.
+    const std::string entry = "(" + account + ")" + model->GetBankNameByAccount(account).value_or("");
+    for (const std::string& offered : {entry, account})
+      if (!account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), offered) != ayAccount_.end()) {
+        qzrTableView_->setComBoxText(offered, kQzrBankOutAccountList);
+        break;
+      }
   }
   const auto available = model->getAvailableVolumeByAccount(account, currency);
   if (available && !available->empty()) qzrTableView_->setLabelText(*available, kQzrBankAvailable);
@@ -362,6 +368,12 @@ void qzrBankDealerView::Check() {
   const std::string bank = between ? std::string() : qzrTableView_->getComBoxText(kQzrBankBankList);
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
   const std::string amount = qzrTableView_->GetEidtorText(kQzrBankAmount).value_or("");
+  // Money moves between two of the customer's fund accounts: with fewer listed there is
+  // nothing to move it between.
+  if (between && ayAccount_.size() < 2) {
+    showText(kQzrBankTwoAccountsNeeded);
+    return;
+  }
   // Without a bank or a currency nothing could be sent: say so before the confirmation.
   if (!between && bank.empty()) {
     showText("请选择转账银行!");
