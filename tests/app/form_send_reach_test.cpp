@@ -71,17 +71,6 @@ std::vector<qzrBaseTradeView*> formsOn(ui::ViewController& page) {
 
 class FormSendReachTest : public ClientSimTest {
 protected:
-  // Opens a function of the tablet's trading tab, as its list does.
-  ui::ViewController* openTabletFunction(int64_t id) {
-    goHome();
-    auto page = tradePage();
-    if (!page) return nullptr;
-    page->DealWithMenu(id, "", std::nullopt);
-    settle();
-    closeAlerts();
-    return page.get();
-  }
-
   // The buttons that may send the form: those of the form view (its tablet tool bar
   // included) first, then the page's others (a bottom row); the ones tagged 6801 first.
   static std::vector<ui::Button*> sendCandidates(ui::ViewController& page, qzrBaseTradeView& form) {
@@ -188,9 +177,7 @@ TEST_P(FormSendReachTest, EveryFormPageHasAShownControlThatReachesItsSend) {
                          (problem.empty() ? " reached now: remove it from the known pages" : problem));
     }
   }
-  std::string text;
-  for (const auto& f : failures) text += f + "\n";
-  EXPECT_TRUE(failures.empty()) << "forms no customer can send:\n" << text;
+  EXPECT_TRUE(failures.empty()) << "forms no customer can send:\n" << apptest::lines(failures);
 }
 
 // One suite per device, so that each runs as a test of its own (about ten seconds each).
