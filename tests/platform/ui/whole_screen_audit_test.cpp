@@ -132,6 +132,9 @@ TEST_F(WholeScreenTest, EachBrokenScreenGivesItsFindingAndTheSoundOnesNone) {
       {"the tab strip kept a sideways width: two items past the screen's edge",
        [](WholeScreenTest& t) { t.strip_->setFrame(t.strip_->frame().offset(124, 0)); },
        {"tab-bar UIButton"}},
+      {"the last item partly past the screen's edge, its middle still taking taps",
+       [](WholeScreenTest& t) { t.strip_->setFrame(t.strip_->frame().offset(20, 0)); },
+       {"tab-bar UIButton"}},
       {"a clear view over an item takes the tap meant for it",
        [height](WholeScreenTest& t) {
          t.window_->addSubview(std::make_shared<Row>(Rect(70, height - 45, 50, 40)));
@@ -164,8 +167,11 @@ TEST_F(WholeScreenTest, EachBrokenScreenGivesItsFindingAndTheSoundOnesNone) {
        },
        {}, true},
       // The root page and the title bar.
-      {"the page at its upright width on a turned screen",
-       [height](WholeScreenTest& t) { t.page_->view()->setFrame(Rect(0, 0, 200, height)); },
+      {"the page and its title bar at the upright width on a turned screen",
+       [height](WholeScreenTest& t) {
+         t.page_->view()->setFrame(Rect(0, 0, 200, height));
+         t.bar_->setFrame(Rect(0, 0, 200, 64));
+       },
        {"span UIView", "span TitleBar"}},
       {"a title bar lower on its page, narrower than the page",
        [](WholeScreenTest& t) { t.bar_->setFrame(Rect(0, 150, 250, 64)); },
