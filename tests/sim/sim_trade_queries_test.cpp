@@ -107,6 +107,9 @@ TEST(SimTradeListWindow, TitlesFirstThenOneBasedWindowsAndTheTotal) {
       {"0", "3", {"a", "1", "2", "3"}}, {"", "", {"a", "1", "2", "3", "4", "5", "6", "7"}},
       {"1", "3", {"1", "2", "3"}},      {"6", "3", {"6", "7"}},
       {"9", "3", {}},                   {"3", "0", {}},
+      // Numbers past the int range count as the largest: past the end, or every record.
+      {"4294967297", "3", {}},          {"1", "4294967296", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"6", "9223372036854775807", {"6", "7"}},
   };
   for (const auto& c : cases) {
     SimRequest request;
