@@ -459,8 +459,10 @@ private:
   // A fresh home, the simulator and the client up to its start page; false (with the reason
   // among the pages) when it did not come up.
   bool launch() {
-    char pattern[] = "/tmp/qzr-layout-audit-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // In the temporary folder the environment names (a test run's own).
+    std::error_code noTemp;
+    std::string pattern = (fs::temp_directory_path(noTemp) / "qzr-layout-audit-XXXXXX").string();
+    if (noTemp || !mkdtemp(pattern.data())) {
       pages_.push_back(failed("(start)", "no temporary home folder"));
       return false;
     }
