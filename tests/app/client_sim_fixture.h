@@ -212,6 +212,17 @@ protected:
     }
     return nullptr;
   }
+  // Taps a form's row at its title, left of the field, as a customer taps beside a field to
+  // put the keyboard away; false when the field lies in no row on the screen.
+  static bool tapRowTitle(ui::View& field) {
+    ui::View* row = &field;
+    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+    if (!row || !row->window()) return false;
+    const gfx::Point inRow{field.convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+    const bool tapped = ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
+    settle(0.5);
+    return tapped;
+  }
   // Taps the button with the title on the screen; false when none takes the tap.
   static bool tapTitled(const std::string& title) {
     ui::Button* b = buttonTitledOnScreen(title);
