@@ -147,6 +147,14 @@ protected:
     if (auto* controller = view.viewController()) pages.push_back(controller);
     for (const auto& child : view.subviews()) collectShownPages(*child, pages);
   }
+  // The shown views of a kind in every shown window, the front-most last.
+  template <class View>
+  static std::vector<View*> shownViews() {
+    std::vector<View*> found;
+    for (const auto& window : ui::Application::shared().windows())
+      if (!window->isHidden()) collectViews(*window, found);
+    return found;
+  }
   // The pages drawn on the screen, in painting order (the last is on top).
   static std::vector<ui::ViewController*> shownPages() {
     std::vector<ui::ViewController*> pages;

@@ -205,7 +205,6 @@ struct TurnPath {
   const char* name;
   qzrUITextField* (FormKeyboardSimTest::*open)();
 };
-void PrintTo(const TurnPath& path, std::ostream* out) { *out << path.name; }
 
 const TurnPath kTurnPaths[] = {
     {"TradingLoginAccount", &FormKeyboardSimTest::tradingLoginAccount},

@@ -67,14 +67,6 @@ const DateField kDateFields[] = {
 
 class FormPickerSimTest : public ClientSimTest {
 protected:
-  // The shown views of a kind in every shown window, the front-most last.
-  template <class View>
-  static std::vector<View*> shownViews() {
-    std::vector<View*> views;
-    for (const auto& window : ui::Application::shared().windows())
-      if (!window->isHidden()) apptest::collectViews(*window, views);
-    return views;
-  }
   // The date picker shown on the screen (the front-most), or nullptr.
   static ui::DatePicker* shownPicker() {
     auto pickers = shownViews<ui::DatePicker>();
