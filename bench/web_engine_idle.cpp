@@ -221,7 +221,7 @@ void writeFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 30;
+  double seconds = 120;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--qzr_fresh") {

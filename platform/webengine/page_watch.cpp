@@ -19,8 +19,9 @@ namespace {
 
 using Clock = PageWatch::Clock;
 
-// A page on screen is looked at this often.
-constexpr Clock::duration kLookEvery = std::chrono::seconds(2);
+// The engine's web processes are looked over for stopped ones at every second look (each look
+// at /proc costs some tens of microseconds).
+constexpr unsigned kLooksPerSweep = 2;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -42,11 +43,12 @@ struct ProcessState {
   bool webProcess = false;  // WebKit's web process ("WebKitWebProces", as the kernel cuts it)
 };
 
-// A process's state, parent and kind from /proc/PID/stat ("pid (name) state ppid ..."; the
-// name may hold blanks and parentheses).
+// A process's state, parent and kind from its main thread's stat ("pid (name) state ppid ...";
+// the name may hold blanks and parentheses; the thread's file, unlike the process's, sums
+// nothing over its threads). A stopped process's threads are all stopped.
 std::optional<ProcessState> stateOf(pid_t pid) {
-  char path[48];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", static_cast<int>(pid), static_cast<int>(pid));
   const std::string stat = readProcFile(path);
   const auto open = stat.find('('), close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
@@ -82,7 +84,10 @@ bool stopped(char state) { return state == 'T' || state == 't'; }
 
 }  // namespace
 
-PageWatch::PageWatch(Clock::duration answerLimit, bool on) : limit_(answerLimit), on_(on) {}
+// A page on screen is looked at every half the answer limit (a second at least): an unanswered
+// one is ended within about twice the limit, and an idle page costs a look every few seconds.
+PageWatch::PageWatch(Clock::duration answerLimit, bool on)
+    : limit_(answerLimit), lookEvery_(std::max<Clock::duration>(std::chrono::seconds(1), answerLimit / 2)), on_(on) {}
 
 void PageWatch::addPage(long view, WebKitWebView* web) { pages_[view].web = web; }
 
@@ -187,7 +192,7 @@ void PageWatch::look() {
     if (!watched(page)) continue;
     if (!page.asked) {
       if (busySinceLastLook(page, now) || now - page.lastAsked >= askIdleEvery) ask(view, page, now);
-      sooner(now + std::min(kLookEvery, limit_));
+      sooner(now + std::min(lookEvery_, limit_));
       continue;
     }
     const auto own = page.answerTime.elapsed(now);
@@ -202,9 +207,9 @@ void PageWatch::look() {
     }
     // Looked at again when its own time could have reached the limit, and meanwhile as often
     // as the others.
-    sooner(now + std::min<Clock::duration>(limit_ - own, kLookEvery));
+    sooner(now + std::min<Clock::duration>(limit_ - own, lookEvery_));
   }
-  if (due) endStoppedProcesses(now);
+  if (due && looks_++ % kLooksPerSweep == 0) endStoppedProcesses(now);
   plan(due);
 }
 

@@ -1,9 +1,9 @@
 // The engine's watch over its pages' web processes. While a page is on the client's screen
-// the watch looks every 2 s at the main thread of its web process (where its scripts run):
-// one that was busy since the last look, and any page now and then, is asked a question (the
-// web process extension answers "qzr-ping" on that thread). A web process that has not
-// answered by the answer limit (looping in a script, stuck) is ended through WebKit, and its
-// view hears the reason "unresponsive". The limit is counted on a stopwatch that stands still
+// the watch looks, every half the answer limit, at the main thread of its web process (where
+// its scripts run): one that was busy since the last look, and any page now and then, is asked
+// a question (the web process extension answers "qzr-ping" on that thread). A web process that
+// has not answered by the answer limit (looping in a script, stuck) is ended through WebKit,
+// and its view hears the reason "unresponsive". The limit is counted on a stopwatch that stands still
 // while that web process or this one waits for a core (sys::LoadFreeStopwatch), so a page a
 // loaded machine only slows is never ended. A page waiting for the client's answer to its
 // question is not asked, nor is a page off screen. A web process of this engine stopped for
@@ -84,10 +84,12 @@ class PageWatch {
   void plan(std::optional<Clock::time_point> due);
 
   const Clock::duration limit_;
+  const Clock::duration lookEvery_;
   const bool on_;
   std::map<long, Page> pages_;
   std::map<pid_t, Clock::time_point> stoppedSince_;
   std::set<pid_t> otherChildren_;  // children of this process that are no web process
+  unsigned looks_ = 0;
   GSource* source_ = nullptr;
   Clock::time_point due_{};
 };

@@ -1068,6 +1068,9 @@ TEST_F(WebPageWatchTest, AStoppedWebProcessNoPageOnTheScreenUsesIsEndedAndItsPag
                                     << stoppedProcess << " to be ended; it is in state '" << stateOf(stoppedProcess) << "'";
   EXPECT_FALSE(gone(runningProcess)) << "a hidden page's running web process was ended";
   EXPECT_EQ(shown->engine()->unavailableReason(), "");
+  // Its page hears of it as the engine does (once WebKit has seen the process go).
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return !stopped->engine()->unavailableReason().empty(); }))
+      << "the stopped process's page never heard that it ended";
   stoppedPanel->setHidden(false);
   EXPECT_EQ(drawnLine(*stopped), WebView::pageHungText()) << "the view draws \"" << drawnLine(*stopped) << "\"";
   runningPanel->setHidden(false);
