@@ -101,20 +101,15 @@ void PageWatch::setShown(long view, bool shown) {
   if (it == pages_.end() || it->second.shown == shown) return;
   it->second.shown = shown;
   // A page off screen is not asked; one back on screen is looked at afresh.
-  it->second.asked = false;
-  it->second.lastTimes.reset();
-  plan(Clock::now());
+  lookAfresh(it->second);
 }
 
 bool PageWatch::setProcess(long view, pid_t pid) {
   auto it = pages_.find(view);
   if (it == pages_.end() || !isOwnWebProcess(pid)) return false;
-  if (it->second.process != pid) {
-    it->second.asked = false;
-    it->second.lastTimes.reset();
-  }
+  if (it->second.process == pid) return true;
   it->second.process = pid;
-  plan(Clock::now());
+  lookAfresh(it->second);
   return true;
 }
 
@@ -122,9 +117,7 @@ void PageWatch::processEnded(long view) {
   auto it = pages_.find(view);
   if (it == pages_.end()) return;
   it->second.process = 0;
-  it->second.asked = false;
-  it->second.lastTimes.reset();
-  plan(Clock::now());
+  lookAfresh(it->second);
 }
 
 void PageWatch::setWaitingForClient(long view, bool waiting) {
@@ -132,8 +125,12 @@ void PageWatch::setWaitingForClient(long view, bool waiting) {
   if (it == pages_.end() || it->second.waiting == waiting) return;
   it->second.waiting = waiting;
   // Its question is not counted while the client is asked; it is looked at afresh after.
-  it->second.asked = false;
-  it->second.lastTimes.reset();
+  lookAfresh(it->second);
+}
+
+void PageWatch::lookAfresh(Page& page) {
+  page.asked = false;
+  page.lastTimes.reset();
   plan(Clock::now());
 }
 

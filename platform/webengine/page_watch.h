@@ -68,6 +68,9 @@ class PageWatch {
   };
 
   bool watched(const Page& page) const;
+  // Forgets the page's question and last look (its process, or whether it is watched, changed)
+  // and looks soon.
+  void lookAfresh(Page& page);
   // Whether the page's main thread was running or ready to run for most of the time since
   // the last look.
   bool busySinceLastLook(Page& page, Clock::time_point now);

@@ -645,8 +645,13 @@ bool pageAnswers(WebView& web, const std::string& script, const std::string& val
 }
 
 // How long the watch may take, beyond the answer limit, to end a web process that stopped
-// answering: it looks every 2 s, and asks a page once it saw it busy for a look.
+// answering: it looks every half the limit (here 1.5 s), and asks a page once it saw it busy
+// for a look.
 constexpr double kWatchLooks = 2 * 2;
+
+// The cap on real time of a wait bounded by a process's own time, which a loaded machine
+// stretches without end: only a machine that gives the process almost nothing reaches it.
+constexpr double kOwnTimeCap = 10 * qzrtest::kPatience;
 
 // Waits until the view's page says it cannot be shown. The watch ends a web process that has not
 // answered for the answer limit of its own time: the wait fails once the process has had that
@@ -659,7 +664,7 @@ constexpr double kWatchLooks = 2 * 2;
   const double bound = limit + kWatchLooks + 3;
   const bool ended = sys::MainLoop::shared().pumpUntil(
       [&] { return !web.engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > bound; },
-      3 * qzrtest::kPatience);
+      kOwnTimeCap);
   if (ended && !web.engine()->unavailableReason().empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "waited for the page to say it cannot be shown, a limit of " << limit
                                        << " s; after " << std::chrono::duration<double>(own.elapsed()).count()
@@ -1007,7 +1012,7 @@ TEST_F(WebPageWatchTest, APageSlowedByABusyCoreIsNotEndedAndOneThatLoopsThereIs)
     const auto started = std::chrono::steady_clock::now();
     web->stringByEvaluatingJavaScriptFromString("window.done=false;setTimeout(function(){work(" + std::to_string(work) +
                                                 ");window.done=true;},0)");
-    const bool done = pageAnswers(*web, "String(window.done)", "true", 3 * qzrtest::kPatience);
+    const bool done = pageAnswers(*web, "String(window.done)", "true", kOwnTimeCap);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(web->engine()->unavailableReason().empty())
         << "ended after " << took << " s although it only waited for its core; " << describePage(*web, page);
@@ -1030,11 +1035,16 @@ TEST_F(WebPageWatchTest, APageOffTheScreenIsNotAskedAndIsEndedOnceBackOnItLoopin
   ASSERT_GT(page, 0) << "the page's web process never named itself";
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
   panel->setHidden(true);
-  // It loops past the limit and the watch's looks on a core.
-  const double from = cpuSecondsOf(page), loop = kLimit + kWatchLooks + 1;
+  // It loops for a look and the limit of its own time and more: asked, it would have been ended.
+  sys::LoadFreeStopwatch own;
+  own.start({{page, 0}, {WebKitWebEngine::processId(), 0}});
+  const double loop = kLimit + kWatchLooks / 2 + 1;
   const bool ran = qzrtest::pumpUntil(
-      [&] { return !web->engine()->unavailableReason().empty() || cpuSecondsOf(page) - from > loop; }, 3 * qzrtest::kPatience);
-  ASSERT_TRUE(ran) << "waited for the hidden page to loop for " << loop << " s; " << describePage(*web, page);
+      [&] {
+        return !web->engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > loop;
+      },
+      kOwnTimeCap);
+  ASSERT_TRUE(ran) << "waited for the hidden page to loop for " << loop << " s of its own time; " << describePage(*web, page);
   EXPECT_TRUE(web->engine()->unavailableReason().empty()) << "a page off the screen was asked and ended";
   panel->setHidden(false);
   EXPECT_TRUE(pageEndsWithin(*web, page, kLimit));
@@ -1063,7 +1073,7 @@ TEST_F(WebPageWatchTest, AStoppedWebProcessNoPageOnTheScreenUsesIsEndedAndItsPag
   engineTime.start({{WebKitWebEngine::processId(), 0}});
   const double bound = kLimit + kWatchLooks + 3;
   qzrtest::pumpUntil([&] { return gone(stoppedProcess) || std::chrono::duration<double>(engineTime.elapsed()).count() > bound; },
-                     3 * qzrtest::kPatience);
+                     kOwnTimeCap);
   ASSERT_TRUE(gone(stoppedProcess)) << "waited " << bound << " s of the engine's own time for the stopped web process "
                                     << stoppedProcess << " to be ended; it is in state '" << stateOf(stoppedProcess) << "'";
   EXPECT_FALSE(gone(runningProcess)) << "a hidden page's running web process was ended";
@@ -1099,7 +1109,7 @@ TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
           return !web->engine()->unavailableReason().empty() ||
                  std::chrono::duration<double>(thinking.elapsed()).count() > thinkFor;
         },
-        3 * qzrtest::kPatience);
+        kOwnTimeCap);
     return true;
   });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
