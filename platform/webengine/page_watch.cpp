@@ -193,6 +193,11 @@ void PageWatch::look() {
       continue;
     }
     const auto own = page.answerTime.elapsed(now);
+    if (own >= limit_ && !isOwnWebProcess(page.process)) {
+      // It died meanwhile (gone, or a zombie WebKit has not reaped yet): WebKit reports how.
+      page.asked = false;
+      continue;
+    }
     if (own >= limit_) {
       std::fprintf(stderr,
                    "qzr-webengine: a page's web process (%d) did not answer for %.1f s of its own time (%.1f s in all); "
