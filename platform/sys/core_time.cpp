@@ -41,6 +41,12 @@ void LoadFreeStopwatch::start(std::vector<Thread> threads, Clock::time_point now
     if (auto times = coreTimesOf(t.pid, t.tid)) waits_.emplace_back(t, times->waiting);
 }
 
+void LoadFreeStopwatch::add(Thread thread) {
+  for (const auto& [watched, atStart] : waits_)
+    if (watched.pid == thread.pid && watched.tid == thread.tid) return;
+  if (auto times = coreTimesOf(thread.pid, thread.tid)) waits_.emplace_back(thread, times->waiting);
+}
+
 std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const {
   if (!running_) return {};
   std::chrono::nanoseconds waited{};

@@ -38,6 +38,9 @@ class LoadFreeStopwatch {
   // Starts now, watching `threads`.
   void start(std::vector<Thread> threads);
   void start(std::vector<Thread> threads, Clock::time_point now);
+  // Watches one more thread from now on (one already watched is left as it is): a process
+  // that starts while the stopwatch runs.
+  void add(Thread thread);
   // The time counted since the start (nothing before a start).
   std::chrono::nanoseconds elapsed() const { return elapsed(Clock::now()); }
   std::chrono::nanoseconds elapsed(Clock::time_point now) const;
