@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
@@ -32,8 +33,13 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  char folder[] = "/tmp/qzr-fuzz-http-data-XXXXXX";
-  if (!::mkdtemp(folder)) std::abort();
+  // A home of its own for the web data's files, removed when the run ends.
+  static std::string folder = (std::filesystem::temp_directory_path() / "qzr-fuzz-http-data-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) std::abort();
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
   sys::Home::setRoot(folder);
   qzrHTTPData::getShareInstance();
   sys::Hooks::add("qzrHTTPData", "getlocalValueExten:withJyLoginInfo:",

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the trade tool bar's button background "QZRButton.png" (60 x 28 points, @2x) into
 the generic bundle's image folder: a rounded red button with a soft top-to-bottom shade and
-a darker rim, with 4x4 supersampling."""
+a darker rim, with 4x4 supersampling. The whole button is then darkened to 85 %, so that its white
+title reads at 4.5:1 or better."""
 import os
 import sys
 
@@ -26,9 +27,16 @@ def pixel(px, py):
     return tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)) + (1,)
 
 
+DARKEN = 0.85
+
+
+def darkened(rows):
+    return [bytes(v if i % 4 == 3 else round(v * DARKEN) for i, v in enumerate(row)) for row in rows]
+
+
 def main():
     path = os.path.join(OUT, "QZRButton@2x.png")
-    write_png(path, W * 2, H * 2, supersample(W * 2, H * 2, pixel))
+    write_png(path, W * 2, H * 2, darkened(supersample(W * 2, H * 2, pixel)))
     print(path)
 
 

@@ -13,7 +13,7 @@
 namespace gfx {
 
 // How text breaks into lines and what happens to the part that does not fit. The values are
-// the original platform's.
+// those the page definitions and views give as numbers.
 enum class LineBreakMode {
   WordWrap = 0,
   CharacterWrap = 1,

@@ -1,6 +1,6 @@
 // Points, sizes, rectangles, edge insets and affine transforms in floating-point points,
-// with the rules of the original platform (half-open containment, the null rectangle,
-// y growing downwards on screen).
+// with a touch platform's rules (half-open containment, the null rectangle, y growing
+// downwards on screen).
 #pragma once
 
 #include <cmath>

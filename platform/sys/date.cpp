@@ -14,8 +14,8 @@ namespace {
 
 using icucalls::calls;
 
-// The original built its locale from the Chinese-calendar identifier; ICU reads that as a
-// locale without region data, which gives root formats and Monday-first weeks. The calendar
+// The locale is built from the Chinese-calendar identifier; ICU reads that as a locale without
+// region data, which gives root formats and Monday-first weeks. The calendar
 // and digits are pinned so the output never depends on the machine.
 constexpr const char* kFixedLocale = "chinese@calendar=gregorian;numbers=latn";
 

@@ -1,5 +1,5 @@
-// Dates as seconds since 1970, formatted and read with the original's ICU date patterns
-// ("yyyy-MM-dd HH:mm:ss", "yyyyMMdd", "HH:mm", "e"). The locale is fixed (not the user's):
+// Dates as seconds since 1970, formatted and read with ICU date patterns ("yyyy-MM-dd
+// HH:mm:ss", "yyyyMMdd", "HH:mm", "e"). The locale is fixed (not the user's):
 // Gregorian calendar, Western digits, weeks starting on Monday, so "e" gives Monday = 1 ...
 // Sunday = 7. Pattern letters keep their ICU meaning: "sss" is the seconds padded to three
 // digits ("005"), "yMdHms" writes each field unpadded.

@@ -1,5 +1,5 @@
-// printf-style formatting as the original wrote it: "%02d", "%.2f", "%ld", "%0.0f%%",
-// "%@%@". Each conversion is written by fmt::sprintf with the argument's own C type, so
+// printf-style formatting with the formats the client's texts use: "%02d", "%.2f", "%ld",
+// "%0.0f%%", "%@%@". Each conversion is written by fmt::sprintf with the argument's own C type, so
 // "%u" of -1 gives 4294967295 and "%f" of a 32-bit float prints the float's value.
 // "%@" prints any argument's description: texts as they are, numbers in their shortest
 // form, nothing given as "(null)". A conversion that does not fit its argument prints the
@@ -20,7 +20,7 @@ namespace detail {
 struct FormatArg {
   enum class Kind { Signed, Unsigned, Real, Text, Pointer };
   Kind kind = Kind::Text;
-  unsigned char bytes = 0;       // size of the original integer type
+  unsigned char bytes = 0;       // size of the argument's integer type before it was widened
   long long i = 0;
   unsigned long long u = 0;
   double d = 0;

@@ -194,6 +194,9 @@ void Queue::drainSerial(std::size_t limit) {
   Queue* outer = t_currentQueue;
   t_currentQueue = this;
   bool handOn = false;
+  // An item counts as in flight until the turn has looked for the next one: the last ends only
+  // once the queue is idle again (or handed on), so a quiet process has no turn still ending.
+  bool ranOne = false;
   for (std::size_t ran = 0;; ++ran) {
     std::function<void()> fn;
     {
@@ -210,12 +213,14 @@ void Queue::drainSerial(std::size_t limit) {
       fn = std::move(tasks_.front());
       tasks_.pop_front();
     }
+    if (ranOne) Activity::end();
     fn();
     fn = nullptr;
-    Activity::end();
+    ranOne = true;
   }
   t_currentQueue = outer;
   if (handOn) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
+  if (ranOne) Activity::end();
 }
 
 void Queue::sync(const std::function<void()>& fn) {

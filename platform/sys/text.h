@@ -1,5 +1,5 @@
-// Text helpers with the original platform's rules: numbers and flags read from the start of a
-// text, lengths and indexes in UTF-16 units, splitting, trimming, case handling and UTF-8
+// Text helpers with a touch platform's rules, which stored values and answers rely on: numbers
+// and flags read from the start of a text, lengths and indexes in UTF-16 units, splitting, trimming, case handling and UTF-8
 // validation. Texts are UTF-8 std::string throughout.
 #pragma once
 #include <cstddef>

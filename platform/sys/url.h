@@ -1,5 +1,5 @@
 // Percent escaping and decoding of URL texts, a URL validity check and a URL split into its
-// parts, with the original platform's rules.
+// parts, with the rules of a touch platform's URL class, which the pages' links rely on.
 #pragma once
 #include <optional>
 #include <string>
@@ -41,7 +41,7 @@ struct UrlParts {
   bool hasFragment = false;
 };
 
-// A URL text the original platform would accept: not empty, only URL-legal ASCII characters,
+// A URL text the platform's URL class accepts: not empty, only URL-legal ASCII characters,
 // "%" only in "%XX" escapes, a well-formed scheme when there is one, a numeric port.
 bool isValidUrl(std::string_view text);
 // The parts of a valid absolute URL ("scheme:..."); nothing otherwise.

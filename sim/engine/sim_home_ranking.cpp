@@ -34,9 +34,10 @@ SimAnswer simHomeRankingAnswer(const SimRequest& request, const SimMarket& marke
   // Change percentage, highest first unless Direction asks for the lowest first.
   simSortListRows(rows, 0, request.field("Direction") != "1");
   const int64_t total = static_cast<int64_t>(rows.size());
-  const int64_t start = std::max<int64_t>(1, sys::longLongValue(request.field("StartPos")));
+  // Both bounded by the list before they are added: a start and a count near 2^63 would overflow.
+  const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 1, total + 1);
   int64_t count = sys::longLongValue(request.field("MaxCount"));
-  if (count < 1) count = 2;
+  count = count < 1 ? 2 : std::min(count, total);
 
   constexpr char kUp = static_cast<char>(kSimListRiseColour), kDown = static_cast<char>(kSimListFallColour),
                  kLevel = static_cast<char>(kSimListFlatColour);

@@ -199,6 +199,20 @@ void SimRoleLoop::closeAll() {
   });
 }
 
+std::unique_ptr<SimLoopHold> SimRoleLoop::hold() {
+  if (!thread_.joinable()) {
+    return nullptr;
+  }
+  std::promise<void> release;
+  auto held = std::make_shared<std::promise<void>>();
+  loop_.post([held, released = release.get_future().share()] {
+    held->set_value();
+    released.wait();
+  });
+  held->get_future().wait();
+  return std::make_unique<SimLoopHold>(std::move(release));
+}
+
 void SimRoleLoop::closeConnection(ConnectionId id) {
   runAndWait([this, id] {
     if (auto it = connections_.find(id); it != connections_.end()) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <span>
@@ -46,6 +47,18 @@ public:
   virtual SimProbeRule probeRule(const std::string& host) = 0;
 };
 
+// A role loop held still by SimRoleLoop::hold; the loop goes on when this goes.
+class SimLoopHold {
+public:
+  explicit SimLoopHold(std::promise<void> release) : release_(std::move(release)) {}
+  ~SimLoopHold() { release_.set_value(); }
+  SimLoopHold(const SimLoopHold&) = delete;
+  SimLoopHold& operator=(const SimLoopHold&) = delete;
+
+private:
+  std::promise<void> release_;
+};
+
 class SimRoleLoop final : public SimConnectionHost, public std::enable_shared_from_this<SimRoleLoop> {
 public:
   // Starts the loop's thread. services must outlive the loop.
@@ -66,6 +79,10 @@ public:
   void closeAll();
   // Closes one connection, when it is open here.
   void closeConnection(ConnectionId id);
+  // Holds the loop still until the returned hold goes: it accepts, reads and writes nothing
+  // meanwhile, so what arrives during the hold is handled together, in the order the kernel
+  // reports it. Returns once the loop holds; nothing when the loop no longer runs. For tests.
+  std::unique_ptr<SimLoopHold> hold();
   // Ends the loop's thread; nothing runs on it afterwards.
   void stopThread();
 

@@ -350,6 +350,11 @@ void Simulator::closeConnection(ConnectionId id) {
   }
 }
 
+std::unique_ptr<SimLoopHold> Simulator::holdRole(Role role) {
+  auto loop = core_->existingLoop(role);
+  return loop ? loop->hold() : nullptr;
+}
+
 std::vector<RequestRecord> Simulator::requests() const { return core_->log.recent(); }
 
 std::uint64_t Simulator::requestCount() const { return core_->log.total(); }

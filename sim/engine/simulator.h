@@ -33,6 +33,8 @@
 
 namespace sim {
 
+class SimLoopHold;  // sim/engine/sim_role_loop.h
+
 class Simulator {
 public:
   explicit Simulator(SimLimits limits = {});
@@ -110,6 +112,10 @@ public:
   bool waitForConnectionCount(Role role, std::size_t count, double seconds = 10) const;
   // Closes one connection from the server side.
   void closeConnection(ConnectionId id);
+  // Holds the role's loop still until the returned hold goes (SimRoleLoop::hold): connection
+  // requests, reads and ends that arrive meanwhile are handled together. Nothing when the
+  // role has no loop. Release it before stopping the simulator.
+  [[nodiscard]] std::unique_ptr<SimLoopHold> holdRole(Role role);
 
   // The newest requests read (at most limits().requestRingSize), in the order read.
   std::vector<RequestRecord> requests() const;

@@ -1,5 +1,4 @@
-// Values attached to platform objects from outside, as the original platform's associated
-// objects: one table per key; an entry lives as long as its object (a value whose object
+// Values attached to platform objects from outside (associated objects): one table per key; an entry lives as long as its object (a value whose object
 // went away is never handed to a new object at the same address). Main thread only.
 #pragma once
 #include <map>

@@ -1,5 +1,5 @@
-// The device's machine identifier (uname's machine field, "iPhone3,1" on the original
-// devices) and the model name the known-models table gives it.
+// The device's machine identifier (uname's machine field: "x86_64" here, "iPhone3,1" on a
+// phone) and the model name the known-models table gives it.
 #pragma once
 #include <string>
 #include <string_view>

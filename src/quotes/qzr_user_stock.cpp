@@ -427,10 +427,11 @@ void qzrUserStock::Download() {
 
 void qzrUserStock::requestDownloadWindow() {
   sys::Value request = download_->request;
-  request["StartPos"] = std::to_string(download_->nextStart);
-  request["MaxCount"] = std::to_string(kDownloadWindow);
+  const bool checking = download_->checkingWhole;
+  request["StartPos"] = std::to_string(checking ? 1 : download_->nextStart);
+  request["MaxCount"] = std::to_string(checking ? kDownloadMaxRows : kDownloadWindow);
   sendSync("56", request);
-  if (download_->nextStart == 1) return;
+  if (download_->nextStart == 1 && !checking) return;
   std::weak_ptr<qzrUserStock> weak = std::static_pointer_cast<qzrUserStock>(shared_from_this());
   download_->timeout = sys::Timer::once(nullptr, kDownloadWindowTimeout, [weak] {
     if (auto self = weak.lock(); self && self->download_) self->downloadIncomplete();
@@ -534,12 +535,23 @@ qzrUserStockDownloadNext userStockDownloadNext(std::size_t rows, std::size_t hel
   return qzrUserStockDownloadNext::AskAgain;  // a server that sends fewer at a time than asked
 }
 
+// Whether the answer to the larger window from the first row (kDownloadMaxRows asked, after a
+// full first window of `held` rows was answered again) holds the whole list: fewer rows than
+// asked, no fewer than the first window gave, and no total above them unless it only echoes
+// the window asked.
+bool userStockWholeAfterCheck(std::size_t rows, std::size_t held, const std::string& maxCount) {
+  constexpr std::size_t asked = qzrUserStock::kDownloadMaxRows;
+  if (rows >= asked || rows < held) return false;
+  const long total = sys::intValue(maxCount);
+  return total <= 0 || static_cast<std::size_t>(total) <= rows || static_cast<std::size_t>(total) == asked;
+}
+
 }  // namespace
 
 void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
   qzrUserStockDownload& pending = *download_;
   if (pending.timeout) pending.timeout->cancel();
-  const bool first = pending.nextStart == 1;
+  const bool first = pending.nextStart == 1 && !pending.checkingWhole;
   if (answer.GetErrorNo() < 0) {
     // A refused first window changes nothing and shows nothing; a refused later one leaves
     // only part of the list, which must not replace the local one.
@@ -548,7 +560,11 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
     return;
   }
   const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");
-  const sys::Value window = userStockDownloadedRows(answer, grid);
+  sys::Value window = userStockDownloadedRows(answer, grid);
+  if (pending.checkingWhole) {
+    takeWholeCheck(answer, std::move(window));
+    return;
+  }
   if (!first && !window.empty()) {
     // A server that does not page answers its first window again: nothing new arrives.
     std::unordered_set<std::string> held;
@@ -559,13 +575,19 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
     });
     if (repeated) {
       // After a full first window, the same rows again come from a server that does not
-      // page: what it gave is the whole list, unless its total says there are more. A repeat
-      // later on leaves the list unknown.
+      // page. It may hold just those rows or have cut a longer list at the window asked
+      // (with no total, or only the window echoed): one larger window from the first row
+      // tells. A total above the rows already says the list was cut, and a repeat later on
+      // leaves the list unknown.
       const long total = sys::intValue(answer.GetByName("MaxCount").value_or(std::string()));
-      const bool wholeRepeat = pending.nextStart - 1 == kDownloadWindow && grid.size() == kDownloadWindow &&
-                               total <= static_cast<long>(kDownloadWindow);
-      if (wholeRepeat) downloadWhole();
-      else downloadIncomplete();
+      const bool firstWindowAgain = pending.nextStart - 1 == kDownloadWindow && grid.size() == kDownloadWindow &&
+                                    total <= static_cast<long>(kDownloadWindow);
+      if (!firstWindowAgain) {
+        downloadIncomplete();
+        return;
+      }
+      pending.checkingWhole = true;
+      requestDownloadWindow();
       return;
     }
   }
@@ -580,6 +602,16 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
       return;
     case qzrUserStockDownloadNext::Incomplete: downloadIncomplete(); return;
   }
+  downloadWhole();
+}
+
+void qzrUserStock::takeWholeCheck(const qzrNewMSParse& answer, sys::Value rows) {
+  const std::size_t held = download_->nextStart - 1;
+  if (!userStockWholeAfterCheck(rows.size(), held, answer.GetByName("MaxCount").value_or(std::string()))) {
+    downloadIncomplete();
+    return;
+  }
+  download_->rows = std::move(rows);
   downloadWhole();
 }
 

@@ -33,11 +33,14 @@ inline constexpr const char* kQzrNotifiUserStock = "qzrUserStock";  // own-stock
 inline constexpr const char* kQzrNotifiRectStock = "qzrRectStock";  // recent list changed (tablets)
 
 // An own-stock download under way: the fields every window repeats, the rows held so far
-// (newest first), the next StartPos, and the time-out of a window asked for after the first.
+// (newest first), the next StartPos, whether the window asked is the larger one from the first
+// row that tells a whole list from a cut one, and the time-out of a window asked for after
+// the first.
 struct qzrUserStockDownload {
   sys::Value request;
   sys::Value rows = sys::Value::array();
   std::size_t nextStart = 1;
+  bool checkingWhole = false;
   std::shared_ptr<sys::Timer> timeout;
 };
 
@@ -141,8 +144,11 @@ public:
   // non-empty list fits. The download asks window after window (kDownloadWindow rows from
   // StartPos) until a window is short or the answer's total is reached, and replaces the
   // local list only with the whole list: a later window that fails, repeats one already
-  // held or does not come within kDownloadWindowTimeout keeps the local list and says so. A
-  // full first window answered again whole is a server that does not page: the list is whole.
+  // held or does not come within kDownloadWindowTimeout keeps the local list and says so.
+  // A full first window answered again comes from a server that does not page, which may
+  // hold just those rows or have cut its list at the window asked: unless its total already
+  // says more, one window of kDownloadMaxRows from the first row tells, and its rows are the
+  // list when they are fewer than asked and no fewer than the first window's.
   void Upload();
   void Download();
   void Merger();
@@ -169,6 +175,8 @@ private:
   // The download's windows: asking for one, taking one, ending the download.
   void requestDownloadWindow();
   void takeDownloadWindow(const qzrNewMSParse& answer);
+  // The answer to the larger window from the first row: the whole list, or the local list kept.
+  void takeWholeCheck(const qzrNewMSParse& answer, sys::Value rows);
   void endDownload();
   // The rows held are the whole list: they replace the local one.
   void downloadWhole();

@@ -373,6 +373,15 @@ void qzrBankDealerView::Check() {
   }
   const bool transfer = IsBankToDealer(nTransferType_) || IsDealerToBank(nTransferType_) || between;
   if (transfer && !amountUsable(amount)) return;
+  // Between accounts both accounts are needed: a confirmation without one could send nothing.
+  if (between && qzrTableView_->getComBoxText(kQzrBankOutAccountList).empty()) {
+    showText("转出账号不能为空！");
+    return;
+  }
+  if (between && qzrTableView_->getComBoxText(kQzrBankInAccountList).empty()) {
+    showText("转入账号不能为空！");
+    return;
+  }
   std::string text;
   if (between) {
     text = sys::sprintf("转账币种: %@\r\n转出账号: %@\r\n转入账号: %@\r\n转账金额: %@\r\n\r\n确认操作？", currency,
@@ -498,8 +507,11 @@ void qzrBankDealerView::answerWithMessage(qzrNewMSParse& answer) {
 std::optional<uint64_t> qzrBankDealerView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer || !AcceptAnswer(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
+  if (TakeLoginEnd(*answer)) {
+    ClearData();
+    return 0;
+  }
   if (errorNo < 0) {
-    if (IsExitError(errorNo)) OnNeedLoginOut();
     if (auto message = answer->GetErrorMessage(); message && !message->empty()) showText(*message);
     ClearData();
     return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "app_run.h"
 #include "client_run_end.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
+#include "framework/qzr_msg_tables.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -40,6 +44,7 @@
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace apptest {
 
@@ -173,6 +178,17 @@ protected:
     }
     return nullptr;
   }
+  // Taps a form's row at its title, left of the field, as a customer taps beside a field to
+  // put the keyboard away; false when the field lies in no row on the screen.
+  static bool tapRowTitle(ui::View& field) {
+    ui::View* row = &field;
+    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+    if (!row || !row->window()) return false;
+    const gfx::Point inRow{field.convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+    const bool tapped = ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
+    settle(0.5);
+    return tapped;
+  }
   // Taps the button with the title on the screen; false when none takes the tap.
   static bool tapTitled(const std::string& title) {
     ui::Button* b = buttonTitledOnScreen(title);
@@ -290,11 +306,53 @@ protected:
     closeAlerts();
   }
 
+  // The tablet's trading tab selected by its tab button (the logins filled in when it asks),
+  // or nullptr.
+  std::shared_ptr<qzrUITradeViewController_iPad> tradePage() {
+    for (long tab = 0; tab < 5; ++tab) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const auto& window : ui::Application::shared().windows())
+          if (ui::View* button = window->viewWithTag(kFirstTabTag + tab); button && shownOnScreen(*button)) {
+            ui::EventInjector::tapView(*button);
+            break;
+          }
+        settle();
+        if (!passLogins()) break;
+      }
+      if (auto page = shownPage<qzrUITradeViewController_iPad>()) return page;
+    }
+    return nullptr;
+  }
+
   // The requests of an action the simulator received.
   std::size_t requestCount(int action) const {
     const auto all = simulator.requests();
     return static_cast<std::size_t>(
         std::count_if(all.begin(), all.end(), [&](const sim::RequestRecord& r) { return r.request.action == action; }));
+  }
+
+  // The hub's messages of the tables that open trading, fund, margin and third-board pages.
+  static std::vector<int64_t> hubFormMessages() {
+    std::set<int64_t> ids;
+    for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
+      for (const auto& row : *rows)
+        for (const auto& range : row.ids)
+          for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
+    return {ids.begin(), ids.end()};
+  }
+  // Opens a hub message's page from the start; the page on top, or nullptr.
+  ui::ViewController* openMessage(int64_t id) {
+    goHome();
+    QZRUIBaseVCMsg::OnMsg(id);
+    settle();
+    // A login the message asked for may end elsewhere: the customer asks again.
+    if (passLogins()) {
+      QZRUIBaseVCMsg::OnMsg(id);
+      settle();
+      passLogins();
+    }
+    closeAlerts();
+    return topPage();
   }
 
   sim::Simulator simulator;

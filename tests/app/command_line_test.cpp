@@ -228,8 +228,8 @@ constexpr double kExitBound = 60;    // the end after a signal, or a run's own e
 constexpr double kWalkBound = 240;   // the shipped walks side by side, to their end
 
 std::string freshHome() {
-  char pattern[] = "/tmp/qzr-cli-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "qzr-cli-test-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
   return made ? made : "";
 }
 

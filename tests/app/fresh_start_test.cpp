@@ -93,8 +93,8 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 class FreshStart : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qzr-fresh-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "qzr-fresh-test-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
     ASSERT_TRUE(made);
     dir_ = made;
   }

@@ -27,10 +27,12 @@ const WAIT_MS = 15000;
 const started = new Set();
 
 // A program started by this suite: its output lines, answers to its JSON commands, and a
-// stop by its process id.
+// stop: by closing its input when it ends then (and cleans up after itself), else by its
+// process id.
 class Program {
-  constructor(name, file, args) {
+  constructor(name, file, args, { endsWithInput = false } = {}) {
     this.name = name;
+    this.endsWithInput = endsWithInput;
     this.child = spawn(file, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     this.child.setMaxListeners(0);
     this.exited = new Promise((resolve) => this.child.on('exit', resolve));
@@ -78,13 +80,21 @@ class Program {
 
   async stop() {
     started.delete(this);
-    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    process.kill(this.child.pid, 'SIGTERM');
-    const killer = setTimeout(() => {
-      if (this.child.exitCode === null) process.kill(this.child.pid, 'SIGKILL');
-    }, 3000);
+    const running = () => this.child.exitCode === null && this.child.signalCode === null;
+    if (!running()) return;
+    const timers = [];
+    const later = (ms, what) => timers.push(setTimeout(() => running() && what(), ms));
+    if (this.endsWithInput) {
+      // Its end removes the home folder it made; a signal would leave it behind.
+      this.child.stdin.end();
+      later(WAIT_MS, () => process.kill(this.child.pid, 'SIGTERM'));
+      later(WAIT_MS + 3000, () => process.kill(this.child.pid, 'SIGKILL'));
+    } else {
+      process.kill(this.child.pid, 'SIGTERM');
+      later(3000, () => process.kill(this.child.pid, 'SIGKILL'));
+    }
     await this.exited;
-    clearTimeout(killer);
+    for (const timer of timers) clearTimeout(timer);
   }
 }
 
@@ -116,7 +126,7 @@ async function startHost(sim, warm) {
   const args = [];
   for (const [role, port] of Object.entries(sim.ports)) args.push('--port', `${role}=${port}`);
   if (warm) args.push('--warm');
-  const host = new Program(`qzr-webhost${warm ? ' --warm' : ''}`, WEBHOST, args);
+  const host = new Program(`qzr-webhost${warm ? ' --warm' : ''}`, WEBHOST, args, { endsWithInput: true });
   const { line, index } = await host.line((l) => l.startsWith('QZR-WEB-URL '));
   host.url = line.slice('QZR-WEB-URL '.length);
   host.origin = new URL(host.url).origin;
@@ -284,7 +294,7 @@ test('bridge.htm: placeholders, the news menu, a document and a request without 
   const state = await waitForState(host,
     (s) => s.notifications.some((n) => n.name === 'QZRNotifi_OpenDocument'), 'the document is opened');
   const opened = state.notifications.find((n) => n.name === 'QZRNotifi_OpenDocument').object;
-  assert.ok(opened.endsWith('/qzrSite/查看资讯report.pdf'), opened);
+  assert.ok(opened.endsWith('/tmp/查看资讯report.pdf'), opened);
   assert.ok(readFileSync(opened).equals(readFileSync(join(source, 'sim/data/documents/report.pdf'))));
   assert.ok(state.notifications.some((n) => n.name === 'QZRNotifi_OnFinishLoad' && n.object === 'ShowIndicator=1'));
   await page.close();

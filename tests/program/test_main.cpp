@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "program/linked_registration.h"
+#include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
+  qzrtest::useRunTempFolder();
   qzrtest::registerLinkedLibraries();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -38,6 +38,12 @@ TEST_F(SimFundQueriesTest, OrderListsAreWindowedWithTheirTotal) {
   EXPECT_EQ(first->GetByName("DrawIndex").value_or(""), "8");
   auto later = ask(134, {{"StartPos", "3"}, {"MaxCount", "2"}});
   EXPECT_EQ(codes(later, 1, 0), "3") << "no title row after the first window";
+  // Numbers past the int range count as the largest: past the end, or every order.
+  EXPECT_EQ(codes(ask(134, {{"StartPos", "4294967297"}, {"MaxCount", "2"}}), 1, 0), "");
+  EXPECT_EQ(codes(ask(134, {{"StartPos", "1"}, {"MaxCount", "4294967296"}}), 1), "1,2,3");
+  const auto holdings = ask(137, {{"StartPos", "0"}, {"MaxCount", "4294967296"}});
+  EXPECT_EQ(holdings->GetErrorNo(), 0) << holdings->GetErrorMessage().value_or("");
+  EXPECT_GT(grid(holdings).size(), 1u);
 }
 
 TEST_F(SimFundQueriesTest, CancelsReleaseWhatTheOrderFroze) {
@@ -140,6 +146,10 @@ TEST_F(SimFundQueriesTest, TheHoldingsListShowsListedFundsHeldOnTheExchange) {
   auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return !r.empty() && r[0] == "161725"; });
   ASSERT_NE(it, rows.end());
   EXPECT_EQ((*it)[2], std::to_string(exchangeShares("161725").first));
+  // 成本价 and 最新价 both to the listed fund's three places.
+  ASSERT_EQ(rows[0][4], "成本价");
+  ASSERT_EQ(rows[0][5], "最新价");
+  for (int column : {4, 5}) EXPECT_EQ((*it)[column].size() - (*it)[column].find('.'), 4u) << (*it)[column];
   EXPECT_EQ((*it)[8], "0100000001");
   EXPECT_EQ((*it)[9], "深圳A股");
   EXPECT_EQ(holdings->GetByName("MaxCount").value_or(""), std::to_string(rows.size() - 1));

@@ -71,5 +71,34 @@ TEST(SimHomeRanking, WindowsOfTheUniverseByChange) {
   EXPECT_EQ(percentOf(lowest[0]), percentOf(last[0]));
 }
 
+// Windows at the edges of what StartPos and MaxCount can name: each is read within the list
+// before anything is added, so a start of 2 with the largest count lists from the second
+// share to the last instead of wrapping past the end.
+TEST(SimHomeRanking, WindowsOfAnySizeStayWithinTheList) {
+  const SimMarket market;
+  const int total = static_cast<int>(sys::intValue(rankingField(askRanking(market, "1", "2"), "MaxCount")));
+  ASSERT_GT(total, 4);
+  const std::string largest = "9223372036854775807";
+  const struct {
+    std::string start, count;
+    int rows;
+  } cases[] = {
+      {"2", largest, total - 1},
+      {"1", largest, total},
+      {std::to_string(total), largest, 1},
+      {largest, largest, 0},
+      {largest, "2", 0},
+      {"-9223372036854775808", "3", 3},
+      {"2", "99999999999999999999", total - 1},
+      {"2", "-9223372036854775808", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start + " " + c.count);
+    const SimAnswer answer = askRanking(market, c.start, c.count);
+    EXPECT_EQ(rankingField(answer, "ErrorNo"), "0");
+    EXPECT_EQ(static_cast<int>(rankingRows(answer).size()), c.rows);
+  }
+}
+
 }  // namespace
 }  // namespace sim

@@ -148,6 +148,10 @@ TEST(SimMarket, EveryCycleLengthGivesABoundedOrderedHistory) {
       const auto after = std::make_pair(static_cast<uint8_t>(years[i]), page[i].ulTime);
       ASSERT_LT(before, after) << "bar " << i;
     }
+    // The first page asked with a MaxCount far beyond a page holds the same bars: one page.
+    const auto beyond = ask(64, {{"StockCode", "600519"}, {"StartPos", "0"}, {"MaxCount", "100000"},
+                                 {"StockIndex", c.cycle}, {"Volume", c.volume}});
+    EXPECT_EQ(bars(beyond).size(), c.bars) << "MaxCount 100000";
   }
 }
 

@@ -4,12 +4,14 @@
 // go to a file without secrets); a heartbeat with wrong check bytes is dropped.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include "platform/sys/activity.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crypto.h"
+#include "sim/engine/sim_role_loop.h"
 #include "sim/engine/simulator.h"
 #include "support/home_fixture.h"
 #include "support/temp_dir.h"
@@ -57,6 +60,15 @@ std::shared_ptr<LoopbackClient> servingClient(const sim::Simulator& simulator, s
 }
 
 void resetServingTokens() { QzrLinkTokenTable::shared().reset(); }
+
+// Connects a plain socket to the port on 127.0.0.1 (blocking); false when refused.
+bool servingConnect(int fd, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
 
 // The number of bars in a K-line answer (24 bytes each in its Base64 grid).
 std::size_t servingBars(const qzrNewMSParse& answer) {
@@ -231,6 +243,48 @@ TEST(SimServing, ConnectionsPerRoleAreLimited) {
   resetServingTokens();
 }
 
+// A client that closed only its sending side (FIN; it could still read) is gone: at the cap,
+// a connection the loop hears before it reads that end takes the place. The loop is held so
+// that the new connection and the end arrive together, the connection first.
+TEST(SimServing, AConnectionItsClientHalfClosedDoesNotCountAtTheCap) {
+  resetServingTokens();
+  sim::SimLimits limits;
+  limits.maxConnectionsPerRole = 2;
+  sim::Simulator simulator(limits);
+  simulator.addHandler({kServingEcho, "echo", servingEcho});
+  ASSERT_TRUE(simulator.start({{sim::Role::Quotes, 0}}));
+  const int port = simulator.port(sim::Role::Quotes);
+  auto kept = servingClient(simulator, sim::Role::Quotes, kServingQuotesLink);
+  const int halfClosed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(halfClosed, 0);
+  ASSERT_TRUE(servingConnect(halfClosed, port));
+  ASSERT_TRUE(simulator.waitForConnectionCount(sim::Role::Quotes, 2));
+  auto next = LoopbackClient::create(kServingQuotesLink);
+  {
+    const auto hold = simulator.holdRole(sim::Role::Quotes);
+    ASSERT_TRUE(hold);
+    ASSERT_TRUE(next->connect(port)) << "the connection completes in the listener's queue";
+    ASSERT_EQ(::shutdown(halfClosed, SHUT_WR), 0);
+    // The server's side has the end once it acknowledged the FIN (this side in FIN-WAIT-2).
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::getsockopt(halfClosed, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state != TCP_FIN_WAIT2 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(info.tcpi_state, TCP_FIN_WAIT2) << "waited for the FIN to be acknowledged";
+  }
+  next->send(kServingEcho, 1, {{"Text", "taken"}});
+  ASSERT_TRUE(next->waitUntil([&] { return next->answersLocked(1) >= 1 || next->disconnectsLocked() > 0; }));
+  EXPECT_EQ(next->disconnects(), 0) << "the new connection was refused at the cap";
+  EXPECT_EQ(next->answersTo(1).size(), 1u);
+  kept->send(kServingEcho, 1, {{"Text", "still here"}});
+  EXPECT_TRUE(kept->waitForAnswers(1));
+  EXPECT_TRUE(simulator.waitForConnectionCount(sim::Role::Quotes, 2)) << "waited for the kept and the new connection";
+  ::close(halfClosed);
+  resetServingTokens();
+}
+
 // Sixty clients near the cap of 64 connections, each closing its connection and connecting
 // again after every five requests: a connection its client closed no longer counts, so no
 // request is lost to the cap.
@@ -274,13 +328,7 @@ TEST(SimServing, AConnectionWaitingWhileDescriptorsRunOutIsTakenLater) {
   sim::Simulator simulator;
   ASSERT_TRUE(simulator.startAllRoles());
   const int port = simulator.port(sim::Role::Quotes);
-  auto connect = [&](int fd) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  };
+  auto connect = [&](int fd) { return servingConnect(fd, port); };
   const int existing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_TRUE(existing >= 0 && late >= 0);
@@ -345,11 +393,7 @@ TEST(SimServing, AClientThatNeverReadsIsDroppedAtTheBufferLimit) {
   ASSERT_GE(fd, 0);
   const int small = 4096;
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(simulator.port(sim::Role::Quotes)));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(servingConnect(fd, simulator.port(sim::Role::Quotes)));
   ASSERT_TRUE(simulator.waitForConnectionCount(sim::Role::Quotes, 1));
   for (int number = 1; number <= 100; ++number) {
     sys::Value request = {{"Action", std::to_string(kServingBlob)}, {"ReqNo", "1=" + std::to_string(number)}, {"Size", "200000"}};

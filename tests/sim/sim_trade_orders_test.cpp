@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "charts/qzr_quote_records.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_market.h"
@@ -97,6 +98,38 @@ protected:
   std::vector<SimHandlerRow> rows_;
   std::string token_;
 };
+
+// The trading quote counts volumes as the quote server does: the total and every level's
+// volume of 150's record are the shares of the price panel's record (43) for the same stock
+// at the same moment.
+TEST_F(SimTradeOrdersTest, TheTradingQuoteCountsVolumesAsTheQuoteServerDoes) {
+  for (const char* code : {"600000", "000001", "600519"}) {
+    SCOPED_TRACE(code);
+    SimRequest request;
+    request.role = Role::Quotes;
+    request.action = 43;
+    request.fields = {{"StockCode", code}};
+    SimAnswer quote;
+    for (const SimHandlerRow& row : marketHandlers(market_))
+      if (row.action == 43) quote = row.handler(request);
+    TNewPriceData record{};
+    qzrParsePriceData(record, field(quote, "BinData").value_or(""));
+    const TNewStockData& d = record.stockData;
+    const uint32_t asks[] = {d.ulSellVolume1, d.ulSellVolume2, d.ulSellVolume3, d.ulSellVolume4, d.ulSellVolume5};
+    const uint32_t bids[] = {d.ulBuyVolume1, d.ulBuyVolume2, d.ulBuyVolume3, d.ulBuyVolume4, d.ulBuyVolume5};
+    ASSERT_GT(record.ulTotalVolume, 0u);
+
+    const auto items = sys::split(field(info(code), "BUYSELL").value_or(""), "|");
+    ASSERT_EQ(items.size(), 24u);
+    EXPECT_EQ(items[0], std::to_string(record.ulTotalVolume));
+    EXPECT_EQ(items[2], std::to_string(asks[0]));
+    EXPECT_EQ(items[4], std::to_string(bids[0]));
+    for (std::size_t level = 1; level < 5; ++level) {
+      EXPECT_EQ(items[9 + 2 * (level - 1)], std::to_string(asks[level])) << "ask " << level + 1;
+      EXPECT_EQ(items[17 + 2 * (level - 1)], std::to_string(bids[level])) << "bid " << level + 1;
+    }
+  }
+}
 
 TEST_F(SimTradeOrdersTest, StockInformationForBuyingAndSelling) {
   const auto q = orders_->quote("600000");

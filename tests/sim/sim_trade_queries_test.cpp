@@ -107,6 +107,9 @@ TEST(SimTradeListWindow, TitlesFirstThenOneBasedWindowsAndTheTotal) {
       {"0", "3", {"a", "1", "2", "3"}}, {"", "", {"a", "1", "2", "3", "4", "5", "6", "7"}},
       {"1", "3", {"1", "2", "3"}},      {"6", "3", {"6", "7"}},
       {"9", "3", {}},                   {"3", "0", {}},
+      // Numbers past the int range count as the largest: past the end, or every record.
+      {"4294967297", "3", {}},          {"1", "4294967296", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"6", "9223372036854775807", {"6", "7"}},
   };
   for (const auto& c : cases) {
     SimRequest request;
@@ -227,9 +230,11 @@ TEST_F(SimTradeQueriesTest, EveryListAnswersATitledGrid) {
     EXPECT_GE(rows[0].size(), 3u) << action;
     EXPECT_TRUE(field(answer, "MAXCOUNT")) << action;
   }
+  // The demo customer's shareholder accounts, by kind: the third board, Shanghai, Shenzhen.
   const auto holders = grid(list(122, "0", "10"));
-  ASSERT_EQ(holders.size(), 3u);
-  EXPECT_EQ(holders[1][0], "A100000001");
+  ASSERT_EQ(holders.size(), 4u);
+  EXPECT_EQ(holders[1][0], "C100000001");
+  EXPECT_EQ(holders[2][0], "A100000001");
 }
 
 TEST_F(SimTradeQueriesTest, ContractQuestion) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/sys/text.h"
 #include "sim/engine/sim_decimal.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -39,12 +40,12 @@ std::optional<SimAnswer> fundPagingRefusal(const SimRequest& request, const char
   const std::string start = request.field("StartPos");
   if (start != "0" && start != "1") return fundRefusal(-1, "StartPos 不正确");
   const std::string count = request.field(countName);
-  if (count.empty() || std::atoi(count.c_str()) <= 0) return fundRefusal(-1, std::string(countName) + " 不正确");
+  if (count.empty() || sys::intValue(count) <= 0) return fundRefusal(-1, std::string(countName) + " 不正确");
   return std::nullopt;
 }
 
 std::size_t fundMaxRows(const SimRequest& request, const char* countName) {
-  return static_cast<std::size_t>(std::max(1, std::atoi(request.field(countName).c_str())));
+  return static_cast<std::size_t>(std::max(1, sys::intValue(request.field(countName))));
 }
 
 }  // namespace sim

@@ -164,7 +164,8 @@ std::optional<SimTradeQuote> SimTradeOrders::quoteLocked(const std::string& code
   q.last = orderRound(record.nNewPrice / unit, decimals);
   q.limitUp = orderRound(q.preClose * 1.1, decimals);
   q.limitDown = orderRound(q.preClose * 0.9, decimals);
-  q.totalShares = static_cast<uint64_t>(record.ulTotalVolume) * 100;
+  // Volumes in shares, as the quote record carries them.
+  q.totalShares = record.ulTotalVolume;
   const auto& d = record.stockData;
   const std::pair<int32_t, uint32_t> bids[] = {{d.nBuyPrice1, d.ulBuyVolume1}, {d.nBuyPrice2, d.ulBuyVolume2},
                                                {d.nBuyPrice3, d.ulBuyVolume3}, {d.nBuyPrice4, d.ulBuyVolume4},
@@ -179,9 +180,9 @@ std::optional<SimTradeQuote> SimTradeOrders::quoteLocked(const std::string& code
     q.last = it->second;
   }
   for (const auto& [price, volume] : bids)
-    if (price > 0) q.bids.emplace_back(orderRound(price / unit + shift, decimals), int64_t{volume} * 100);
+    if (price > 0) q.bids.emplace_back(orderRound(price / unit + shift, decimals), int64_t{volume});
   for (const auto& [price, volume] : asks)
-    if (price > 0) q.asks.emplace_back(orderRound(price / unit + shift, decimals), int64_t{volume} * 100);
+    if (price > 0) q.asks.emplace_back(orderRound(price / unit + shift, decimals), int64_t{volume});
   return q;
 }
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "charts/qzr_kline_bars.h"
+#include "platform/sys/text.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/trade/sim_trade_handlers.h"
 
@@ -328,15 +329,17 @@ SimTradeList simTradeStatementList(const SimTradeBook& book, const SimTradeLogin
   return queryFundDetail(book, login, request, true);
 }
 
-SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request) {
+SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request, bool titleUpToOne) {
   const int total = static_cast<int>(list.rows.size());
   const std::string startText = request.field("StartPos");
-  const int startPos = std::atoi(startText.c_str());
+  // Read clamped (a number past the int range counts as the largest or smallest), so a huge
+  // StartPos asks past the end and a huge MaxCount for every record.
+  const int startPos = sys::intValue(startText);
   const int first = std::clamp(startPos <= 0 ? 0 : startPos - 1, 0, total);
   const std::string maxText = request.field("MaxCount");
-  const int count = maxText.empty() ? total - first : std::clamp(std::atoi(maxText.c_str()), 0, total - first);
+  const int count = maxText.empty() ? total - first : std::clamp(sys::intValue(maxText), 0, total - first);
   std::vector<std::vector<std::string>> rows;
-  if (startText.empty() || startText == "0") rows.push_back(list.titles);
+  if (titleUpToOne ? startPos <= 1 : startText.empty() || startText == "0") rows.push_back(list.titles);
   rows.insert(rows.end(), list.rows.begin() + first, list.rows.begin() + first + count);
   SimAnswer answer;
   answer.set("ErrorNo", "0").set("Grid", simTradeGrid(rows)).set("MaxCount", std::to_string(total));

@@ -31,8 +31,10 @@ struct SimTradeList {
 };
 
 // The answer of a list for a request: the window of StartPos / MaxCount (title row only for
-// StartPos "0" or empty), MaxCount = the number of records, the index fields.
-SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request);
+// StartPos "0" or empty; with titleUpToOne for any StartPos up to 1), MaxCount = the number of
+// records, the index fields. A StartPos past the end gives no records, a MaxCount beyond
+// them every record from StartPos, however large either is.
+SimAnswer simTradeListWindow(const SimTradeList& list, const SimRequest& request, bool titleUpToOne = false);
 
 // The ordinary account's statement (463), for the row that answers the credit ledger and the
 // book alike.

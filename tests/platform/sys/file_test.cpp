@@ -123,12 +123,19 @@ TEST_F(FileTest, StaleSaveTempsAreRemovedAndNothingElse) {
 
 // Writes asked for while the background queue is busy: in order, the newest bytes of a file
 // written once (the file already holds "3" when the request for "2" is reported), and each
-// request's result reported, a failure included.
+// request's result reported, a failure included. The queue is held inside the first write's
+// report, so the later requests are all asked for while it is busy, however late the queue
+// starts.
 TEST_F(FileTest, LaterWritesKeepTheirOrderAndWriteTheNewestBytesOnce) {
+  std::promise<void> started;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::vector<std::string> reported;  // touched on the writing queue only, read after the wait
-  sys::writeFileAtomicLater(at("a.txt"), "1", 0644, [released](bool) { released.wait(); });
+  sys::writeFileAtomicLater(at("a.txt"), "1", 0644, [&started, released](bool) {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();
   const auto report = [&](const char* name) {
     return [&reported, this, name](bool ok) {
       reported.push_back(std::string(name) + (ok ? " " + sys::readFile(at("a.txt")).value_or("?") : " failed"));

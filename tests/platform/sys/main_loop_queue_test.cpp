@@ -63,6 +63,10 @@ TEST_F(MainLoopTest, ARunnersTurnKeepsTheQueueSerialAndHandsOnPastItsBound) {
       ranHere.push_back(std::this_thread::get_id() == here && queue->isCurrent());
     };
   };
+  // Whatever a failed check leaves queued ends before the locals it uses go.
+  struct Settle {
+    ~Settle() { sys::Activity::waitUntilQuiet(30); }
+  } settle;
   const int count = static_cast<int>(Queue::kRunnerTurnItems) + 4;
   for (int i = 0; i < count; ++i) {
     if (i % 2 == 0) queue->async(work(i), runner);
@@ -82,7 +86,7 @@ TEST_F(MainLoopTest, ARunnersTurnKeepsTheQueueSerialAndHandsOnPastItsBound) {
   for (int i = 0; i < count; ++i) EXPECT_EQ(ranHere[i], i < static_cast<int>(Queue::kRunnerTurnItems)) << i;
   ASSERT_TRUE(sys::Activity::waitUntilQuiet(5));
   queue->async(work(count), runner);
-  ASSERT_EQ(turns.size(), 2u);
+  ASSERT_EQ(turns.size(), 2u) << "a quiet process still had the queue's last turn running";
   turns[1]();
   EXPECT_EQ(order.back(), count);
   EXPECT_TRUE(ranHere.back());

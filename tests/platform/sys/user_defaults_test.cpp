@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "platform/sys/app_info.h"
@@ -74,10 +76,20 @@ TEST_F(UserDefaultsTest, SavingInTheBackground) {
   EXPECT_EQ(defaults.text("qzrDeviceIdentifier"), "0F");
   EXPECT_EQ(sys::readPlist(defaults.file()), (Value{{"qzrJHSysDate", 20261214}, {"qzrDeviceIdentifier", "0F"}}));
 
-  // The file's name is taken by a folder: the rename fails on the queue.
+  // The file's name is taken by a folder: the rename fails on the queue. The queue is held
+  // busy until the change has answered, which cannot know the outcome yet.
   ASSERT_TRUE(sys::createDirectories(home() / "taken" / "prefs.plist" / "inside"));
   sys::UserDefaults blocked(home() / "taken" / "prefs.plist");
+  EXPECT_EQ(blocked.integer("k"), 0);  // read before the queue is held: reading waits for it
+  std::promise<void> started;
+  std::promise<void> release;
+  sys::writeFileAtomicLater(home() / "busy.txt", "busy", 0600, [&started, &release](bool) {
+    started.set_value();
+    release.get_future().wait();
+  });
+  started.get_future().wait();
   EXPECT_TRUE(blocked.set("k", 1));
+  release.set_value();
   sys::waitForLaterWrites();
   EXPECT_FALSE(blocked.set("k", 1));  // saved again, still failing
   EXPECT_EQ(blocked.integer("k"), 1);

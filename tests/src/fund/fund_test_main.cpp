@@ -6,6 +6,7 @@
 #include "fund_search_host.h"
 #include "platform/sys/class_registry.h"
 #include "program/linked_registration.h"
+#include "support/temp_dir.h"
 
 void fundtest::registerFundSearchTestHost() {
   sys::ClassRegistry::shared().addBuiltin(
@@ -15,6 +16,7 @@ void fundtest::registerFundSearchTestHost() {
 }
 
 int main(int argc, char** argv) {
+  qzrtest::useRunTempFolder();
   qzrtest::registerLinkedLibraries();
   fundtest::registerFundSearchTestHost();
   ::testing::InitGoogleTest(&argc, argv);

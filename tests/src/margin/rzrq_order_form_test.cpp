@@ -157,7 +157,7 @@ TEST_F(MarginTest, BidAskPanelItemsByButtonWithTheirColours) {
       const char* title;
       gfx::Color color;
     } cases[] = {
-        {5001, "1234567", text},
+        {5001, "123.45万", text},  // the total volume shortened as the stock order form shortens it
         {5004, "10.02", qzrRZRQBuySellView::QuoteRed()},
         {5017, "300", qzrRZRQBuySellView::QuoteOrange()},
         {5009, "10.01", qzrRZRQBuySellView::QuoteRed()},
@@ -181,6 +181,7 @@ TEST_F(MarginTest, BidAskPanelItemsByButtonWithTheirColours) {
   qzrSetSkinIndex(0);
   // Fewer than 6 items: no reference, every shown price grey; equal to the reference grey.
   auto form = readyForm(3922, true, {{"buysell", "100|10.02|300|10.01"}});
+  EXPECT_EQ(title(*form, 5001), "100") << "a total below 10000 is shown whole";
   EXPECT_EQ(titleColor(*form, 5004), qzrRZRQBuySellView::QuoteGrey());
   EXPECT_EQ(titleColor(*form, 5009), qzrRZRQBuySellView::QuoteGrey());
   auto equal = readyForm(3922, true, {{"buysell", "100|10.00|300|0|500|10.00"}});
@@ -368,7 +369,7 @@ TEST_F(MarginTest, PriceLeavingFocusAsksAgainExceptForSellKinds) {
     EXPECT_EQ(link_->count(c.buy ? "428" : "429"), c.asks ? 1u : 0u);
     setText(*form, kRZRQPrice, "0");
     form->qzrUIBaseView_focuseChanged(*field, "0");
-    EXPECT_EQ(title(*form, 5001), c.asks ? "" : "1234567");
+    EXPECT_EQ(title(*form, 5001), c.asks ? "" : "123.45万");
     form->removeFromSuperview();
   }
 }

@@ -234,6 +234,9 @@ TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
   }
 }
 
+// What a server's own-stock answer gives in MaxCount.
+enum class ServerTotal { Length, None, EchoesWindow };
+
 TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
   registerMobile();
   constexpr const char* kKept = qzrUserStock::kDownloadIncomplete;
@@ -246,12 +249,13 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
     std::string said;
     double wait = 0;                     // seconds the test lets pass before looking
     double afterwards = 0;               // seconds after that (a late answer comes)
-    // A server that does not page: it answers every window from the first row, with the
-    // list's length in MaxCount (or without a MaxCount when false).
+    // A server that does not page answers every window from the first row, cut at the
+    // window's MaxCount.
     bool ignoresStart = false;
-    bool total = true;
+    ServerTotal total = ServerTotal::Length;
   };
   const sim::FaultRule asIs{Fault::Delay, 1, 56, 0};
+  const double lost = qzrUserStock::kDownloadWindowTimeout;
   const std::vector<Case> cases = {
       {"40", 40, {}, {"1"}, true, "操作成功"},
       {"200: one more window answers none", 200, {}, {"1", "201"}, true, "操作成功"},
@@ -263,10 +267,26 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
       {"250, the second window late", 250, {asIs, {Fault::Delay, 1, 56, 20000}}, {"1", "201"}, false, kKept,
        qzrUserStock::kDownloadWindowTimeout, 6},
       {"40 from a server that does not page", 40, {}, {"1"}, true, "操作成功", 0, 0, true},
-      {"200 from a server that does not page", 200, {}, {"1", "201"}, true, "操作成功", 0, 0, true},
-      {"200 from a server that does not page, without a total", 200, {}, {"1", "201"}, true, "操作成功", 0, 0, true,
-       false},
+      {"40 from a server that does not page, without a total", 40, {}, {"1"}, true, "操作成功", 0, 0, true,
+       ServerTotal::None},
+      // A full first window answered again: the larger window from the first row tells 200
+      // held from a longer list cut at the window asked.
+      {"200 from a server that does not page", 200, {}, {"1", "201", "1"}, true, "操作成功", 0, 0, true},
+      {"200 from a server that does not page, without a total", 200, {}, {"1", "201", "1"}, true, "操作成功", 0, 0,
+       true, ServerTotal::None},
+      {"200 from a server that does not page, the window echoed", 200, {}, {"1", "201", "1"}, true, "操作成功", 0, 0,
+       true, ServerTotal::EchoesWindow},
       {"250 from a server that does not page: its total says more", 250, {}, {"1", "201"}, false, kKept, 0, 0, true},
+      {"250 cut at the window asked, without a total", 250, {}, {"1", "201", "1"}, true, "操作成功", 0, 0, true,
+       ServerTotal::None},
+      {"250 cut at the window asked, the window echoed", 250, {}, {"1", "201", "1"}, true, "操作成功", 0, 0, true,
+       ServerTotal::EchoesWindow},
+      {"250 cut at the window asked, the larger window lost", 250, {asIs, asIs, {Fault::Silent, 1, 56}},
+       {"1", "201", "1"}, false, kKept, lost, 0, true, ServerTotal::None},
+      // Servers that page, echoing the window asked or giving no total.
+      {"250, the window echoed", 250, {}, {"1", "201"}, true, "操作成功", 0, 0, false, ServerTotal::EchoesWindow},
+      {"200, the window echoed", 200, {}, {"1", "201"}, true, "操作成功", 0, 0, false, ServerTotal::EchoesWindow},
+      {"250 without a total", 250, {}, {"1", "201"}, true, "操作成功", 0, 0, false, ServerTotal::None},
   };
   const Codes before{"399001", "000001"};
   const sim::SimHandler paging = simulator.handlerOf(56);
@@ -276,22 +296,22 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
     simulator.ownStocks().setList(kMobile, serverCodes(c.serverCount));
     simulator.faults().clear();
     for (const auto& rule : c.faults) simulator.faults().addForRole(Role::Quotes, rule);
-    if (c.ignoresStart) {
-      simulator.addHandler({56, "own stocks: no paging", [paging, total = c.total](const sim::SimRequest& request) {
-                              sim::SimRequest fromTheFirst = request;
-                              for (auto& [name, value] : fromTheFirst.fields)
+    simulator.addHandler({56, "own stocks: a kind of server",
+                          [paging, ignoresStart = c.ignoresStart, total = c.total](const sim::SimRequest& request) {
+                            sim::SimRequest asked = request;
+                            if (ignoresStart)
+                              for (auto& [name, value] : asked.fields)
                                 if (name == "StartPos") value = "1";
-                              sim::SimAnswer answer = paging(fromTheFirst);
-                              if (!total) std::erase_if(answer.fields, [](const auto& f) { return f.first == "MaxCount"; });
-                              return answer;
-                            }});
-    } else {
-      simulator.addHandler({56, "own stocks: download", paging});
-    }
+                            sim::SimAnswer answer = paging(asked);
+                            if (total == ServerTotal::Length) return answer;
+                            std::erase_if(answer.fields, [](const auto& f) { return f.first == "MaxCount"; });
+                            if (total == ServerTotal::EchoesWindow) answer.set("MaxCount", request.field("MaxCount"));
+                            return answer;
+                          }});
     const std::size_t asked = requestsOf(56).size();
     confirm(3305);
     if (c.wait > 0) {
-      // The first window is in and the second asked for; then time passes.
+      // The first window is in and the next asked for; then time passes.
       ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() > asked; }));
       qzrtest::settle();
       EXPECT_EQ(shownMessage(), "") << "still waiting";
@@ -308,7 +328,14 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
     }
     Codes starts;
     const auto downloads = requestsOf(56);
-    for (std::size_t i = asked; i < downloads.size(); ++i) starts.push_back(downloads[i].request.field("StartPos"));
+    for (std::size_t i = asked; i < downloads.size(); ++i) {
+      const std::string start = downloads[i].request.field("StartPos");
+      // After the first window, StartPos 1 is the larger window from the first row.
+      const bool wholeCheck = i > asked && start == "1";
+      EXPECT_EQ(downloads[i].request.field("MaxCount"),
+                wholeCheck ? std::to_string(qzrUserStock::kDownloadMaxRows) : "200");
+      starts.push_back(start);
+    }
     EXPECT_EQ(starts, c.starts);
     EXPECT_EQ(local(), c.replaced ? reversed(serverCodes(c.serverCount)) : before);
     EXPECT_EQ(shownMessage(), "") << "one message only";

@@ -663,6 +663,26 @@ TEST_F(UserStockTest, DownloadAsksWindowAfterWindowAndStoresOnlyTheWholeList) {
       {"a server that does not page sends its first window again", {{0, 200, "250"}, {0, 200, "250"}},
        {"1", "201"}, -1, kKept},
       {"a later window that never comes", {{0, 200, "250"}}, {"1", "201"}, -1, kKept, true},
+      // A full first window answered again with no total above it: 200 held, or a longer
+      // list cut at the window asked. The larger window from the first row tells.
+      {"no paging, no total: the larger window holds the same 200", {{0, 200, ""}, {0, 200, ""}, {0, 200, ""}},
+       {"1", "201", "1"}, 200, kDone},
+      {"no paging, cut at the window asked: the larger window holds 250", {{0, 200, ""}, {0, 200, ""}, {0, 250, ""}},
+       {"1", "201", "1"}, 250, kDone},
+      {"no paging, the window asked echoed each time", {{0, 200, "200"}, {0, 200, "200"}, {0, 250, "5000"}},
+       {"1", "201", "1"}, 250, kDone},
+      {"no paging, the larger window refused", {{0, 200, ""}, {0, 200, ""}, {0, 0, "", true}}, {"1", "201", "1"}, -1,
+       kKept},
+      {"no paging, the larger window as full as asked", {{0, 200, ""}, {0, 200, ""}, {0, 5000, ""}},
+       {"1", "201", "1"}, -1, kKept},
+      {"no paging, the larger window holds less than the first", {{0, 200, ""}, {0, 200, ""}, {0, 150, ""}},
+       {"1", "201", "1"}, -1, kKept},
+      {"no paging, the larger window's total says more", {{0, 200, ""}, {0, 200, ""}, {0, 200, "250"}},
+       {"1", "201", "1"}, -1, kKept},
+      {"no paging, the larger window never comes", {{0, 200, ""}, {0, 200, ""}}, {"1", "201", "1"}, -1, kKept, true},
+      // Only the first window answered again means a server that does not page.
+      {"the third window repeats the second", {{0, 200, "200"}, {200, 400, "200"}, {200, 400, "200"}},
+       {"1", "201", "401"}, -1, kKept},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -680,8 +700,10 @@ TEST_F(UserStockTest, DownloadAsksWindowAfterWindowAndStoresOnlyTheWholeList) {
     }
     std::vector<std::string> starts;
     for (const auto& r : link().sentOf("56")) {
+      // Windows of 200; after the first, StartPos 1 is the larger window that tells whole from cut.
+      const bool wholeCheck = !starts.empty() && r.field("StartPos") == "1";
       starts.push_back(r.field("StartPos"));
-      EXPECT_EQ(r.field("MaxCount"), "200");
+      EXPECT_EQ(r.field("MaxCount"), wholeCheck ? std::to_string(qzrUserStock::kDownloadMaxRows) : "200");
     }
     EXPECT_EQ(starts, c.starts);
     EXPECT_EQ(shownMessage(), c.said);
