@@ -5,7 +5,6 @@
 // it started, never keeps the client waiting, and a dead one is replaced on the next page.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +33,7 @@
 #include "platform/ui/host_input.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/webkit_web_engine.h"
+#include "support/busy_core.h"
 #include "support/pump.h"
 #include "support/temp_dir.h"
 #include "ui_fixture.h"
@@ -958,34 +957,6 @@ protected:
   }
 };
 
-// Threads spinning on one core, the one the test runs on, which the page's web process is
-// moved to: it gets a small share of that core, as on a busy machine.
-class BusyCore {
-public:
-  BusyCore(pid_t process, int spinners) {
-    CPU_ZERO(&core_);
-    CPU_SET(::sched_getcpu(), &core_);
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task", ec))
-      ::sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof core_, &core_);
-    for (int i = 0; i < spinners; ++i)
-      threads_.emplace_back([this] {
-        ::sched_setaffinity(0, sizeof core_, &core_);
-        while (!stop_) {
-        }
-      });
-  }
-  ~BusyCore() {
-    stop_ = true;
-    for (auto& t : threads_) t.join();
-  }
-
-private:
-  cpu_set_t core_{};
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
-
 // A page doing a second and a half of work on a core it shares with eight spinning threads
 // takes several times the answer limit to finish, yet it only waited for the core: it is not
 // ended. One that loops for ever on a busy core is, once it has run the limit.
@@ -1008,7 +979,7 @@ TEST_F(WebPageWatchTest, APageSlowedByABusyCoreIsNotEndedAndOneThatLoopsThereIs)
   const double perSecond = std::stod(iterations) / std::max(0.01, cpuSecondsOf(page) - cpuBefore);
   const long work = static_cast<long>(1.5 * perSecond);
   {
-    BusyCore core(page, 8);
+    qzrtest::BusyCore core(page, 8);
     const auto started = std::chrono::steady_clock::now();
     web->stringByEvaluatingJavaScriptFromString("window.done=false;setTimeout(function(){work(" + std::to_string(work) +
                                                 ");window.done=true;},0)");
@@ -1019,7 +990,7 @@ TEST_F(WebPageWatchTest, APageSlowedByABusyCoreIsNotEndedAndOneThatLoopsThereIs)
     ASSERT_TRUE(done) << "waited for the page's work to end; " << describePage(*web, page);
   }
   // It loops for ever on a core it shares with two spinning threads: ended once it ran the limit.
-  BusyCore core(page, 2);
+  qzrtest::BusyCore core(page, 2);
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
   ASSERT_TRUE(pageEndsWithin(*web, page, kLimit));
   EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
