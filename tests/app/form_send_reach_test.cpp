@@ -538,9 +538,7 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
     }
   }
 
-  std::string text;
-  for (const auto& f : failures) text += f + "\n";
-  EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << text;
+  EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << apptest::lines(failures);
 }
 
 // An order whose code's answer lists no shareholder account (the customer has none in that
