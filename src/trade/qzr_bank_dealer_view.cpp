@@ -417,11 +417,12 @@ void qzrBankDealerView::doOK() {
   const bool between = IsBetweenAccounts(nTransferType_);
   if (!between) {
     const std::string bank = qzrTableView_->getComBoxText(kQzrBankBankList);
-    if (bank.empty()) return;
+    // The lists may have been loaded anew since the confirmation: what is gone is asked for.
+    if (bank.empty()) return showText("请选择转账银行!");
     model->SetBank(bank);
   }
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
-  if (currency.empty()) return;
+  if (currency.empty()) return showText("请选择币种!");
   model->SetMoneyType(currency);
   model->SetTransferType(nTransferType_);
   const std::string amountText = qzrTableView_->GetEidtorText(kQzrBankAmount).value_or("");

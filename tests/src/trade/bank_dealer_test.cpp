@@ -283,7 +283,35 @@ TEST_P(BankDealerTest, AnEmptyBankListSaysSoBeforeAnyConfirmation) {
   EXPECT_EQ(shownMessage(), "请选择转账银行!");
   answerMessage(0);
   form->doOK();
+  EXPECT_EQ(shownMessage(), "请选择转账银行!");
+  answerMessage(0);
   EXPECT_FALSE(link_->last("126"));
+}
+
+TEST_P(BankDealerTest, AListEmptiedBeforeTheConfirmationsOKSaysWhatIsMissing) {
+  // The confirmation was shown with a bank and a currency; the list is emptied before its OK
+  // (loaded anew): the OK asks for it and sends nothing. Left as it was, the OK sends.
+  const struct {
+    const char* name;
+    int64_t emptied;  // 0: nothing emptied
+    const char* message;
+  } cases[] = {{"bank", kQzrBankBankList, "请选择转账银行!"},
+               {"currency", kQzrBankCurrencyList, "请选择币种!"},
+               {"both kept", 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = makeForm(3809);
+    type(*form, kQzrBankAmount, "5");
+    link_->clear();
+    form->Check();
+    ASSERT_EQ(shownMessageTitle(), "证券转银行");
+    if (c.emptied) form->qzrTableView()->setComBoxText("", c.emptied);
+    answerMessage(0);
+    EXPECT_EQ(shownMessage(), c.message);
+    for (int i = 0; i < 4 && !shownMessage().empty(); ++i) answerMessage(0);
+    EXPECT_EQ(static_cast<bool>(link_->last("126")), c.emptied == 0);
+    form->removeFromSuperview();
+  }
 }
 
 TEST_P(BankDealerTest, BalanceKindConfirmsCurrencyAndBankAndSends128) {
