@@ -254,14 +254,21 @@ TEST_F(ExchangeTest, DividendChecksSettingAndClearing) {
   openList(*form, kFundFHList);
   link_->answerNow(*link_->last("137"), fhList("000003|青岚稳健债券|80|3799.50|现金红利|1.0562|\r\n"));
   chooseIn(*form, kFundFHList, 0);
-  EXPECT_FALSE(form->CheckInput()) << "no mode: nothing";
-  EXPECT_EQ(shownMessage(), "");
+  // No mode chosen, then no company code: asked for before the confirmation and at its OK.
+  for (const bool sending : {false, true}) {
+    if (sending) form->OnSendFH();
+    else EXPECT_FALSE(form->CheckInput());
+    EXPECT_EQ(shownMessage(), "请选择分红方式");
+    answerMessage(0);
+  }
   chooseIn(*form, kFundFHMode, 1);
   form->qzrTradeTable()->setLabelText("", kFundFHCode);
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "基金公司代码有误，请刷新重试！");
-  answerMessage(0);
-  form->OnSendFH();
+  for (const bool sending : {false, true}) {
+    if (sending) form->OnSendFH();
+    else EXPECT_FALSE(form->CheckInput());
+    EXPECT_EQ(shownMessage(), "基金公司代码有误，请刷新重试！");
+    answerMessage(0);
+  }
   EXPECT_FALSE(link_->last("142")) << "no code, no setting";
   chooseIn(*form, kFundFHList, 0);
   link_->clear();
