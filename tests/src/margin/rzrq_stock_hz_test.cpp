@@ -270,6 +270,23 @@ TEST_F(RZRQStockHzTest, InputMessagesAndTheMendedFlowWithoutThePreLogin) {
     answerMessage(0);
   }
   form->pStockHz()->setEditorText("100", std::nullopt, qzrRZRQStockHzView::kVolume, false);
+  // An account list with nothing chosen is asked for, before the confirmation and at its
+  // OK; nothing is sent.
+  link_->clear();
+  for (int64_t accounts : {qzrRZRQStockHzView::kOrdinaryAccount, qzrRZRQStockHzView::kCreditAccount}) {
+    SCOPED_TRACE(accounts);
+    auto chosen = std::dynamic_pointer_cast<qzrUIDroplistView>(form->pStockHz()->getViewWithTag(accounts));
+    ASSERT_TRUE(chosen);
+    chosen->setSelectindex(-1);
+    for (const bool sending : {false, true}) {
+      if (sending) form->OnSend();
+      else EXPECT_FALSE(form->CheckInput());
+      EXPECT_EQ(shownMessage(), "请选择股东账号");
+      answerMessage(0);
+    }
+    chosen->setSelectindex(0);
+  }
+  EXPECT_FALSE(link_->last("430"));
   ASSERT_TRUE(form->CheckInput());
   answerMessage(0);
   ASSERT_TRUE(link_->last("430"));
