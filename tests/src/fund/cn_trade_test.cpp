@@ -380,12 +380,7 @@ TEST_F(ExchangeTest, ChecksInTheirOrderAndTheConfirmation) {
   typeInto(*form, kFundCNCode, "161725");
   link_->answerNow(*link_->last("150"), cnInfo("161725", {{"Grid", "|SZACCOUNT|1|\r\n"}}));
   ASSERT_TRUE(form->ayAccount().empty());
-  for (const bool sending : {false, true}) {
-    if (sending) form->OnSend();
-    else EXPECT_FALSE(form->CheckInput());
-    EXPECT_EQ(shownMessage(), "请选择股东账号");
-    answerMessage(0);
-  }
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
   EXPECT_FALSE(link_->last("147"));
   typeInto(*form, kFundCNCode, "161725");
   link_->answerNow(*link_->last("150"), cnInfo("161725", {{"Grid", "|SZACCOUNT|1|\r\n0100000001|SZACCOUNT|2|\r\n"}}));

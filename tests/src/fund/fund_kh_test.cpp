@@ -125,12 +125,7 @@ TEST_F(FundKHTest, CompanyListAnswers) {
   // Nothing to choose: the form asks for a company, before the confirmation and at its OK,
   // and sends nothing.
   link_->clear();
-  for (const bool sending : {false, true}) {
-    if (sending) form->OnSendKH();
-    else EXPECT_FALSE(form->CheckInput());
-    EXPECT_EQ(shownMessage(), "请选择基金公司");
-    answerMessage(0);
-  }
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSendKH(); }, "请选择基金公司");
   EXPECT_FALSE(link_->last("153"));
 }
 

@@ -531,23 +531,13 @@ TEST_F(MarginTest, NoAccountOrCodeSaysWhichIsMissingAndSendsNothing) {
   setText(*noCode, kRZRQVolume, "100");
   const std::string codeWords = noCode->qzrTradeView()->GetPlaceholder(kRZRQCodeList);
   ASSERT_FALSE(codeWords.empty());
-  EXPECT_FALSE(noCode->CheckInput());
-  EXPECT_EQ(shownMessage(), codeWords);
-  answerMessage(0);
-  noCode->OnSendBuySell();
-  EXPECT_EQ(shownMessage(), codeWords);
-  answerMessage(0);
+  expectCheckAndSendRefuse([&] { return noCode->CheckInput(); }, [&] { noCode->OnSendBuySell(); }, codeWords);
   noCode->removeFromSuperview();
 
   auto noAccount = readyForm(3922, true);
   noAccount->qzrTradeView()->setComBoxData(std::nullopt, std::nullopt, -1, kRZRQAccount);
   setText(*noAccount, kRZRQVolume, "100");
-  EXPECT_FALSE(noAccount->CheckInput());
-  EXPECT_EQ(shownMessage(), "请选择股东账号");
-  answerMessage(0);
-  noAccount->OnSendBuySell();
-  EXPECT_EQ(shownMessage(), "请选择股东账号");
-  answerMessage(0);
+  expectCheckAndSendRefuse([&] { return noAccount->CheckInput(); }, [&] { noAccount->OnSendBuySell(); }, "请选择股东账号");
   EXPECT_EQ(link_->count("400"), 0u);
 }
 

@@ -522,20 +522,10 @@ TEST_F(MarginRepayTest, QuantityChecksBeforeTheConfirmationAndAtSending) {
   // confirmation and at sending; nothing is sent.
   table->setEditorText("100", std::nullopt, kRZRQReturnVolume, false);
   table->setEditorText("", std::nullopt, kRZRQReturnCode, false);
-  for (const bool sending : {false, true}) {
-    if (sending) form->OnSend();
-    else EXPECT_FALSE(form->CheckInput());
-    EXPECT_EQ(shownMessage(), "请输入证券代码");
-    answerMessage(0);
-  }
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请输入证券代码");
   table->setEditorText("600000", std::nullopt, kRZRQReturnCode, false);
   table->setComBoxData(std::nullopt, std::nullopt, -1, kRZRQReturnAccount);
-  for (const bool sending : {false, true}) {
-    if (sending) form->OnSend();
-    else EXPECT_FALSE(form->CheckInput());
-    EXPECT_EQ(shownMessage(), "请选择股东账号");
-    answerMessage(0);
-  }
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
   EXPECT_EQ(link_->count("422"), 0u);
   // Refresh and clear, by button and tool bar.
   const std::size_t asked = link_->count("429");

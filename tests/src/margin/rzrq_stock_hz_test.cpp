@@ -278,12 +278,7 @@ TEST_F(RZRQStockHzTest, InputMessagesAndTheMendedFlowWithoutThePreLogin) {
     auto chosen = std::dynamic_pointer_cast<qzrUIDroplistView>(form->pStockHz()->getViewWithTag(accounts));
     ASSERT_TRUE(chosen);
     chosen->setSelectindex(-1);
-    for (const bool sending : {false, true}) {
-      if (sending) form->OnSend();
-      else EXPECT_FALSE(form->CheckInput());
-      EXPECT_EQ(shownMessage(), "请选择股东账号");
-      answerMessage(0);
-    }
+    expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
     chosen->setSelectindex(0);
   }
   EXPECT_FALSE(link_->last("430"));

@@ -253,12 +253,7 @@ TEST_F(SBTradeBuySellTest, ChecksBeforeTheConfirmation) {
   put(*bare, kQzrOrderCode, kSBCode);
   put(*bare, kQzrOrderPrice, "1.5");
   put(*bare, kQzrOrderVolume, "100");
-  EXPECT_FALSE(bare->CheckInput());
-  EXPECT_EQ(shownMessage(), "请选择股东账号");
-  answerMessage(0);
-  bare->OnSendBuySell();
-  EXPECT_EQ(shownMessage(), "请选择股东账号");
-  answerMessage(0);
+  expectCheckAndSendRefuse([&] { return bare->CheckInput(); }, [&] { bare->OnSendBuySell(); }, "请选择股东账号");
   EXPECT_TRUE(bare->bCanChange());
   EXPECT_EQ(link_->count("178"), 0u);
 }
