@@ -219,6 +219,7 @@ void qzrStockBuySellView::ClearDataWithOutCode() {
   qzrTradeView_->setEditorEnable(true, kQzrOrderPrice);
   qzrTradeView_->setLabelText("", kQzrOrderName);
   nsNewPrice_.clear();
+  pricedFor_.clear();
   for (int64_t tag = kQzrOrderLastPrice; tag <= 5026; ++tag) {
     qzrTradeView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
     if (qzrWudangView_) qzrWudangView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
@@ -303,10 +304,15 @@ void qzrStockBuySellView::qzrUIBaseView_textchange(ui::View& control, const std:
 void qzrStockBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const std::string&) {
   auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
   if (!tagged || sys::intValue(tagged->qzrtagcode()) != kQzrOrderPrice || !bBuyFlag_ || !qzrTradeView_) return;
-  const double value = orderValue(editorText(kQzrOrderPrice));
-  if (value >= fMoveStep_ - 1e-9) {
+  // The field reports its focus going at every round of closing the form's keyboards, held or
+  // not (a tap beside the fields runs several): only a price other than the one the figures
+  // stand for asks again.
+  const std::string price = editorText(kQzrOrderPrice);
+  if (price == pricedFor_) return;
+  if (orderValue(price) >= fMoveStep_ - 1e-9) {
     OnRefresh();
   } else {
+    pricedFor_ = price;
     qzrTradeView_->setButtonTitle("", qzrThemeColor::qzrThemeTextColorUp(), ui::ControlStateNormal,
                                   kQzrOrderLargest);
   }
@@ -362,6 +368,7 @@ void qzrStockBuySellView::OnRefresh() {
   fields["NeedCheck"] = "1";
   fields["Maxcount"] = "100";
   const std::string price = editorText(kQzrOrderPrice);
+  pricedFor_ = price;
   if (orderValue(price) > 0) fields["PRICE"] = price;
   if (qzrTradeView_ || nMsgType() == kOrderPageReverseRepo) fields["PriceType"] = priceTypeForRequest();
   const bool buySide = bBuyFlag_ || nMsgType() == kOrderPageReverseRepo;
