@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -39,10 +40,28 @@ bool looksLikePdf(std::string_view bytes) {
   return bytes.substr(0, kPdfSignatureWindow).find(kPdfSignature) != std::string_view::npos;
 }
 
-bool looksLikePicture(std::string_view bytes) {
-  return bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("GIF87a") ||
-         bytes.starts_with("GIF89a");
+// The picture formats the decoders read, by their signatures, with their extensions.
+struct PictureSignature {
+  std::vector<std::string_view> starts;
+  std::vector<std::string_view> extensions;
+};
+const std::array<PictureSignature, 3>& pictureSignatures() {
+  static const std::array<PictureSignature, 3> table = {{
+      {{std::string_view("\x89PNG\r\n\x1a\n", 8)}, {"png"}},
+      {{"\xFF\xD8\xFF"}, {"jpg", "jpeg", "jpe"}},
+      {{"GIF87a", "GIF89a"}, {"gif"}},
+  }};
+  return table;
 }
+
+const PictureSignature* pictureSignatureOf(std::string_view bytes) {
+  for (const auto& picture : pictureSignatures())
+    for (std::string_view start : picture.starts)
+      if (bytes.starts_with(start)) return &picture;
+  return nullptr;
+}
+
+bool looksLikePicture(std::string_view bytes) { return pictureSignatureOf(bytes) != nullptr; }
 
 // Control characters other than tab, line breaks and form feed mark a binary file.
 bool cleanText(std::string_view text) {
@@ -116,6 +135,18 @@ DocumentFile DocumentFile::open(const std::filesystem::path& path) {
   file.text = std::move(*text);
   file.kind = Kind::Text;
   return file;
+}
+
+std::vector<std::string_view> documentExtensionsBySignature(std::string_view bytes) {
+  if (looksLikePdf(bytes)) return {"pdf"};
+  if (const PictureSignature* picture = pictureSignatureOf(bytes)) return picture->extensions;
+  return {};
+}
+
+bool isPreviewedExtension(std::string_view extension) {
+  std::string ext(extension);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == "pdf" || among(kPictureExtensions, ext) || among(kTextExtensions, ext);
 }
 
 std::string documentProblemText(DocumentFile::Problem problem) {

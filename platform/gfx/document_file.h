@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/gfx/image.h"
 #include "platform/gfx/pdf_document.h"
@@ -36,6 +38,14 @@ struct DocumentFile {
   // Reads and classifies the file; never throws. Runs on any thread.
   static DocumentFile open(const std::filesystem::path& path);
 };
+
+// The extensions a document is named with by what its first bytes show (a PDF, or a PNG,
+// JPEG or GIF picture, as the preview tells them apart), its usual one first; none when they
+// show none of these.
+std::vector<std::string_view> documentExtensionsBySignature(std::string_view bytes);
+// Whether the preview shows a file of this extension (any letter case) as what it names: a
+// PDF, a picture or text.
+bool isPreviewedExtension(std::string_view extension);
 
 // The reason the preview gives for a problem ("" for none): "文件为空", "文件过大", ...
 std::string documentProblemText(DocumentFile::Problem problem);

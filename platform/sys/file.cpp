@@ -111,6 +111,27 @@ std::optional<FileIdentity> regularFileIdentity(const fs::path& path) {
   return identityOf(st);
 }
 
+std::optional<FileIdentity> touchFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  // The times are stamped by the file system's clock, as a write would stamp them; the
+  // stamp read back may be a later touch's, which is as good: it was made before the read.
+  const bool touched = ::futimens(fd, nullptr) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!touched) return std::nullopt;
+  return identityOf(st);
+}
+
+std::size_t longestSavedName(const fs::path& folder) {
+  errno = 0;
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  // No limit stated (errno untouched) is the usual one.
+  const std::size_t name = limit > 0 ? static_cast<std::size_t>(limit) : errno == 0 ? 255 : 0;
+  const std::size_t temporary = kSaveTempMark.size() + kSaveTempSuffix;
+  return name > temporary ? name - temporary : 0;
+}
+
 std::optional<FileBytes> readRegularFile(const fs::path& path, std::uint64_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
   if (fd < 0) return std::nullopt;

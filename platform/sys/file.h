@@ -42,6 +42,16 @@ std::optional<FileBytes> readRegularFile(const std::filesystem::path& path, std:
 // nothing when it is missing or not a regular file.
 std::optional<FileIdentity> regularFileIdentity(const std::filesystem::path& path);
 
+// The file system's clock now: the identity of the file at `path` (made empty when missing)
+// after its times were set to now. Its change time is what a file of that file system changed
+// at this moment is stamped with, at the file system's own time granularity, so a file whose
+// change time is earlier was last changed before the call. Nothing when it cannot be touched.
+std::optional<FileIdentity> touchFile(const std::filesystem::path& path);
+
+// The longest file name (in bytes) writeFileAtomic can save in `folder`: the name and its
+// temporary both fit the folder's file system. 0 when the folder cannot be asked.
+std::size_t longestSavedName(const std::filesystem::path& folder);
+
 // Replaces the file at once: the bytes go to a new file in the same folder, which is then
 // renamed over the target. A failure at any step leaves the old file as it was. The folder
 // must exist. `mode` is the new file's permission bits. The new file is named

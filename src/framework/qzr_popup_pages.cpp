@@ -11,6 +11,7 @@
 #include "core/qzr_app_obj.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_saved_document.h"
 #include "platform/net/url_loader.h"
 #include "platform/gfx/document_file.h"
 #include "platform/sys/file.h"
@@ -59,7 +60,7 @@ void endDocumentPreview() {
 
 namespace {
 
-constexpr const char* kDocumentFilePrefix = "查看资讯";
+constexpr std::string_view kDocumentFilePrefix = kQzrDocumentFilePrefix;
 
 // The path of a document address, before any query or fragment; empty for an address that
 // is not http or https or names no path.
@@ -113,7 +114,7 @@ std::string qzrDocumentAddressName(std::string_view url, const std::string& exte
 
 std::string qzrDocumentDisplayName(const fs::path& path) {
   const std::string name = path.filename().string();
-  const std::string prefix = kDocumentFilePrefix;
+  const std::string prefix(kDocumentFilePrefix);
   // "查看资讯" alone before the extension is no name of the document's own.
   if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && name[prefix.size()] != '.') {
     return name.substr(prefix.size());
@@ -225,9 +226,9 @@ void qzrUIDocumentViewController::downloaded(unsigned generation, const std::str
                                 gfx::documentSizeText(kMaxDownloadBytes).c_str()));
     return;
   }
-  const std::string own = name.rfind(kDocumentFilePrefix, 0) == 0 ? name : kDocumentFilePrefix + name;
-  const fs::path file = sys::Home::root() / "tmp" / own;
-  if (outcome != Download::Done || !sys::createDirectories(file.parent_path()) || !sys::writeFileAtomic(file, body)) {
+  const std::string own = name.rfind(kDocumentFilePrefix, 0) == 0 ? name : std::string(kDocumentFilePrefix) + name;
+  const fs::path file = qzrDocumentFolder() / own;
+  if (outcome != Download::Done || !sys::writeFileAtomic(file, body)) {
     qzrShowMessage("文件下载失败,请确认您的网络状态并重试。");
     return;
   }

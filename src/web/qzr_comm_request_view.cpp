@@ -2,18 +2,17 @@
 
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <optional>
 
 #include "comm/comm_log.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
-#include "core/qzr_http_file_path.h"
 #include "core/qzr_http_private.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_popup_pages.h"
+#include "framework/qzr_saved_document.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
@@ -22,7 +21,6 @@
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
-#include "web/qzr_http_connection.h"
 #include "web/qzr_http_data.h"
 
 namespace {
@@ -55,10 +53,6 @@ std::string qzrCommRequestView::safeFileType(std::string_view type) {
     if (!alnum) return kDefaultFileType;
   }
   return std::string(type);
-}
-
-std::string qzrCommRequestView::documentPath(std::string_view type) {
-  return qzrHttpfilepath("/查看资讯." + safeFileType(type));
 }
 
 void qzrCommRequestView::DownloadFile(const std::string& text) {
@@ -115,16 +109,28 @@ std::optional<uint64_t> qzrCommRequestView::OnCommNotify(qzrNewMSParse* answer, 
     qzrUIProgressView::hidden();
     return 0;
   }
-  // Every document answered is shown: an empty or damaged one by the preview's reason.
+  // Every document answered and saved is shown: an empty or damaged one by the preview's
+  // reason. One that could not be saved is told so.
   qzrUIProgressView::showWithMsg(kWaitOpen);
-  const std::string path = documentPathFor(*answer, nsQzrFileType_);
-  sys::createDirectories(std::filesystem::path(path).parent_path());
-  if (!sys::writeFileAtomic(path, documentBytes(*answer, nsQzrFileData_)))
-    qzrCommLogAlways("document request: not written: " + path);
-  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
+  const auto saved = saveDocument(*answer, nsQzrFileData_, nsQzrFileType_);
   bCancel_ = false;
   qzrUIProgressView::hidden();
+  if (!saved) {
+    showMessageBox(*this, std::string(kQzrDocumentNotSavedText), 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+    return 1;
+  }
+  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(saved->string()));
   return 1;
+}
+
+std::optional<std::filesystem::path> qzrCommRequestView::saveDocument(const qzrNewMSParse& answer,
+                                                                     std::string_view field, std::string_view type) {
+  // A name that is no plain name is no name: the document goes by its type alone.
+  const std::string given = answer.GetByName("FILENAME").value_or(std::string());
+  const std::string own = qzrDocumentOwnName(given).value_or(std::string());
+  auto saved = qzrSaveServerDocument(own, documentBytes(answer, field), safeFileType(type));
+  if (!saved) qzrCommLogAlways("document not saved: " + given);
+  return saved;
 }
 
 std::string qzrCommRequestView::documentBytes(const qzrNewMSParse& answer, std::string_view field) {
@@ -132,15 +138,6 @@ std::string qzrCommRequestView::documentBytes(const qzrNewMSParse& answer, std::
   if (text.empty()) return {};
   // Text that is no Base64 is kept as it came: the preview finds it damaged.
   return sys::base64Decode(text).value_or(text);
-}
-
-std::string qzrCommRequestView::documentPathFor(const qzrNewMSParse& answer, std::string_view type) {
-  const std::string given = answer.GetByName("FILENAME").value_or(std::string());
-  const std::optional<std::string> name = qzrHTTPConnection::ajaxDocumentName(given);
-  if (!name || name->empty()) return documentPath(type);
-  // A name without an extension takes the type the page named.
-  const bool hasExtension = std::filesystem::path(*name).has_extension();
-  return qzrHttpfilepath("/查看资讯" + *name + (hasExtension ? std::string() : "." + safeFileType(type)));
 }
 
 void qzrCommRequestView::qzrUIProgressViewCancel(qzrUIProgressView&) {

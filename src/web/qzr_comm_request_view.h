@@ -2,14 +2,16 @@
 // action 10054 through the application object's qzrDownloadFile:). A document on the web is
 // opened by its http(s) URL in the shared document page; any other document is asked of a
 // server link (the trading link, or the information link for ReqLinkType 2) and arrives
-// Base64-encoded in a named answer field, which is written to the document file
-// "/查看资讯<FILENAME>" (the answer's own name; "/查看资讯.<type>" without one) of the
-// web-file tree and announced with "QZRNotifi_OpenDocument", empty or damaged too (the
-// preview then says why it cannot show it).
+// Base64-encoded in a named answer field, which is saved as "查看资讯<FILENAME>" (the
+// answer's own name, "查看资讯.<type>" without one; the extension of the document's kind) in
+// the home's temporary folder (qzrSaveServerDocument) and announced with
+// "QZRNotifi_OpenDocument", empty or damaged too (the preview then says why it cannot show
+// it); one that cannot be saved is told in a message box.
 // The view stays a listener of each link it used (the link keeps it).
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,12 +48,12 @@ public:
   // The file's extension: 1 to 8 ASCII letters or digits; anything else (and "undefined",
   // any case, or nothing) is "pdf", so a page's parameter never leaves the folder.
   static std::string safeFileType(std::string_view type);
-  // The document file of a type in the web-file tree.
-  static std::string documentPath(std::string_view type);
-  // The document file of an answer: "查看资讯" and the answer's own FILENAME (its last path
-  // part; "." and ".." and names with control characters are not taken), with the type as
-  // its extension when it has none; documentPath(type) without a usable FILENAME.
-  static std::string documentPathFor(const qzrNewMSParse& answer, std::string_view type);
+  // Saves the document of an answer (its Base64 field `field`) as the answer's FILENAME names
+  // it (qzrSaveServerDocument: its last path part, "." and ".." and names with control
+  // characters taken as no name; `type` where its kind names no extension): the file's path,
+  // or nothing when it could not be saved (logged).
+  static std::optional<std::filesystem::path> saveDocument(const qzrNewMSParse& answer, std::string_view field,
+                                                           std::string_view type);
   // The bytes of a document answer's Base64 field: decoded; nothing for an empty or missing
   // field (an empty document); the text as it came when it is no Base64 (a damaged one).
   static std::string documentBytes(const qzrNewMSParse& answer, std::string_view field);

@@ -250,6 +250,8 @@ void qzrHTTPConnection::readNextRequest() {
       armRead();
       return;
     case net::HttpRequestReader::Result::Kind::Error:
+      // A request that cannot be read names no version the reply could follow.
+      responseMinor_ = 1;
       if (result.error == net::HttpReadError::BodyTooLarge) {
         qzrWebLog(kQzrLogErrors, "HTTP Server: Error 413 - Request Entity Too Large");
         refuseAndClose(413);
@@ -306,7 +308,7 @@ void qzrHTTPConnection::writeBytes(std::string bytes, long tag) {
 void qzrHTTPConnection::refuseAndClose(int status) {
   closing_ = true;
   replyOwed_ = false;
-  writeBytes(net::httpResponseHead(status, 1, 0, {{"Content-Length", "0"}, {"Connection", "close"}}),
+  writeBytes(net::httpResponseHead(status, 1, responseMinor_, {{"Content-Length", "0"}, {"Connection", "close"}}),
              kCloseAfterWriteTag);
 }
 
@@ -321,13 +323,10 @@ void qzrHTTPConnection::reply(const qzrHTTPReply& reply) {
   if ((reply.status == 404 || (reply.status == 200 && !reply.body)) && requestPath_ != "/favicon.ico") {
     qzrNoteWebPageNotFound(requestPath_);
   }
-  if (closeAfterReply_) {
-    qzrHTTPReply last = reply;
-    last.keepAlive = false;
-    writeBytes(qzrHTTPResponseData(last, extra), kQzrHttpReplyTag);
-    return;
-  }
-  writeBytes(qzrHTTPResponseData(reply, extra), kQzrHttpReplyTag);
+  qzrHTTPReply answer = reply;
+  answer.versionMinor = responseMinor_;
+  if (closeAfterReply_) answer.keepAlive = false;
+  writeBytes(qzrHTTPResponseData(answer, extra), kQzrHttpReplyTag);
 }
 
 // ---- Host, secret and analysis ---------------------------------------------------------------
@@ -423,6 +422,14 @@ bool qzrHTTPConnection::wantsClose(const net::HttpRequest& request) {
   return !(request.versionMajor == 1 && request.versionMinor == 1) && !keepAlive;
 }
 
+bool qzrHTTPConnection::supportedVersion(const net::HttpRequest& request) {
+  return request.versionMajor == 1 && (request.versionMinor == 0 || request.versionMinor == 1);
+}
+
+int qzrHTTPConnection::responseMinorVersion(const net::HttpRequest& request) {
+  return request.versionMajor == 1 && request.versionMinor == 0 ? 0 : 1;
+}
+
 bool qzrHTTPConnection::isNavigation(const net::HttpRequest& request) {
   if (const auto mode = request.field("Sec-Fetch-Mode")) return sys::equalsIgnoreCase(sys::trimWhitespace(*mode), "navigate");
   // An engine without fetch metadata: a page is asked for as HTML.
@@ -445,7 +452,7 @@ void qzrHTTPConnection::redirectToOwnPage() {
   const std::string target = ownPageLocation(ownOrigin(), requestPath_, requestQuery_);
   qzrWebLog(kQzrLogTraffic, "HTTP Server: 302 - a page reached from a page of this server gets the secret in its URL");
   replyOwed_ = false;
-  writeBytes(net::httpResponseHead(302, 1, 0,
+  writeBytes(net::httpResponseHead(302, 1, responseMinor_,
                                    {{"Location", target},
                                     {"Content-Length", "0"},
                                     {"Connection", closeAfterReply_ ? "close" : "Keep-Alive"},
@@ -465,6 +472,7 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   if (wantsClose(request_)) closeAfterReply_ = true;
+  responseMinor_ = responseMinorVersion(request_);
   const std::size_t question = request_.target.find('?');
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);
@@ -482,8 +490,9 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   becomeVerified();
-  if (!secretInUrl_ && !requestRoute && (request_.method == "GET" || request_.method == "HEAD") &&
-      isNavigation(request_)) {
+  // A version this server does not speak gets its 505 (from the analysis) before anything else.
+  if (supportedVersion(request_) && !secretInUrl_ && !requestRoute &&
+      (request_.method == "GET" || request_.method == "HEAD") && isNavigation(request_)) {
     // A page opened from one of this server's pages: its URL gets the secret, so that what
     // it loads in turn names a page that carries it.
     redirectToOwnPage();
@@ -502,10 +511,11 @@ void qzrHTTPConnection::replyToHTTPRequest() {
   QZRAppObj::qzrWaitForWebFolders();
   const net::HttpRequest& request = request_;
   // 1. Version.
-  if (request.versionMajor != 1 || (request.versionMinor != 0 && request.versionMinor != 1)) {
+  if (!supportedVersion(request)) {
     qzrWebLog(kQzrLogToFile, "HTTP Server: Error 505 - Version Not Supported");
     replyOwed_ = false;
-    writeBytes(net::httpResponseHead(505, request.versionMajor, request.versionMinor, {{"Content-Length", "0"}}),
+    // Said in the newest version this server speaks, not in the one it refuses.
+    writeBytes(net::httpResponseHead(505, 1, 1, {{"Content-Length", "0"}}),
                kQzrHttpReplyTag);
     return;
   }

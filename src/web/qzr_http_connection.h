@@ -84,8 +84,6 @@ inline constexpr std::string_view kQzrAjaxTimeoutText = "通讯超时,请确认�
 inline constexpr std::string_view kQzrAjaxFailedText = "通讯失败,请确认您的网络状态并重试。";
 // The answer action of a document, written to a file and opened natively.
 inline constexpr int kQzrAjaxDocumentAction = 20106;
-// The longest document file name (bytes of the one path component, prefix included).
-inline constexpr std::size_t kQzrAjaxDocumentNameLimit = 255;
 
 // Where a connection stands, for the server's slots: Pending until a request of it passed
 // the Host and secret checks; then Busy while a request is being read or answered, Idle
@@ -146,10 +144,6 @@ public:
   // value of the same key): filtered keys dropped, placeholders filled; then the counter is
   // raised and "Reqno" set from the connection's key and the counter.
   void OnDealRequestData(sys::Value& dict, const sys::Value* query, const sys::Value* body, int64_t tokenType);
-  // The file name of a document answer for a request's FILENAME: the text after the last
-  // "/" or "\", at most the bytes that keep the stored name within 255; nothing for ".",
-  // ".." and names with control characters.
-  static std::optional<std::string> ajaxDocumentName(std::string_view fileName);
 
   // qzrHTTPSendDataDelegate: the reply to the page.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
@@ -178,6 +172,11 @@ public:
   // Whether the request's one "Referer" is a page of the server's own origin whose URL
   // carries the secret (a page's own requests: its style sheets, scripts, pictures, ajax).
   static bool refererIsOwnPage(const net::HttpRequest& request, std::string_view ownOrigin);
+  // Whether the request's version is one this server speaks: HTTP/1.0 or HTTP/1.1.
+  static bool supportedVersion(const net::HttpRequest& request);
+  // The minor version of the status line of a reply to the request: HTTP/1.0 to HTTP/1.0,
+  // HTTP/1.1 to every other.
+  static int responseMinorVersion(const net::HttpRequest& request);
   // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
   // an "Accept" that begins with "text/html").
   static bool isNavigation(const net::HttpRequest& request);
@@ -286,6 +285,7 @@ private:
   std::string requestPath_;        // its URL's path, undecoded
   std::string requestQuery_;       // its query text with the secret cut out
   std::atomic<bool> replyOwed_{false};
+  int responseMinor_ = 1;          // the status lines' HTTP/1.<minor> for the request answered
   bool secretInUrl_ = false;  // the request being answered carried the secret in its URL
   bool died_ = false;
   bool readPending_ = false;  // a read is queued on the socket

@@ -14,12 +14,11 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "core/qzr_app_obj.h"
 #include "core/qzr_foundation_ext.h"
-#include "core/qzr_http_file_path.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_status_bar.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
-#include "platform/sys/file.h"
+#include "framework/qzr_saved_document.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
@@ -38,7 +37,6 @@ constexpr int64_t kAjaxLinkQuotes = 0;
 constexpr int64_t kAjaxLinkInfo = 2;
 constexpr int64_t kAjaxLinkAccountOpening = 4;
 constexpr int64_t kAjaxLinkTrade = 1;
-constexpr std::string_view kAjaxDocumentPrefix = "查看资讯";
 constexpr std::string_view kAjaxBadDocumentName = "文件名无效";
 
 // A dictionary entry as text when it is a non-empty text (any letter case of the key).
@@ -48,15 +46,6 @@ std::string ajaxEntryText(const sys::Value& dict, std::string_view key) {
 }
 
 std::string ajaxDump(const sys::Value& dict) { return dict.dump(1, '\t', false, sys::Value::error_handler_t::replace); }
-
-// The longest prefix of `text` of at most `limit` bytes that ends on a UTF-8 boundary.
-std::string ajaxCutUtf8(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
-}
 
 }  // namespace
 
@@ -117,15 +106,6 @@ void qzrHTTPConnection::ajaxRoute(bool binary, sys::Value query, sys::Value body
   });
 }
 
-std::optional<std::string> qzrHTTPConnection::ajaxDocumentName(std::string_view fileName) {
-  const std::size_t cut = fileName.find_last_of("/\\");
-  std::string name(cut == std::string_view::npos ? fileName : fileName.substr(cut + 1));
-  if (name == "." || name == "..") return std::nullopt;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F) return std::nullopt;
-  return ajaxCutUtf8(std::move(name), kQzrAjaxDocumentNameLimit - kAjaxDocumentPrefix.size());
-}
-
 // ---- replies -------------------------------------------------------------------------------
 
 std::optional<uint64_t> qzrHTTPConnection::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) {
@@ -159,19 +139,23 @@ std::optional<uint64_t> qzrHTTPConnection::OnCommNotify(qzrNewMSParse* answer, c
 void qzrHTTPConnection::replyWithDocument(qzrNewMSParse& answer, const sys::Value* sendData) {
   std::string requested = sendData ? ajaxEntryText(*sendData, "FILENAME") : std::string();
   if (requested.empty()) requested = answer.GetByName("FILENAME").value_or(std::string());
-  const auto name = ajaxDocumentName(requested);
+  const auto name = qzrDocumentOwnName(requested);
   if (!name) {
     qzrWebLog(kQzrLogErrors, "document name refused: " + requested);
     doReplyErrToServer(kAjaxFailed, std::string(kAjaxBadDocumentName));
     return;
   }
-  const std::string path = qzrHttpfilepath("/" + std::string(kAjaxDocumentPrefix) + *name);
-  // An empty or damaged document is written too: the preview says why it cannot show it,
-  // never an older document of the same name.
-  sys::createDirectories(qzrHttpfilepath(""));
-  if (!sys::writeFileAtomic(path, qzrCommRequestView::documentBytes(answer, "Grid")))
-    qzrWebLog(kQzrLogErrors, "document not written: " + path);
-  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(path));
+  // An empty or damaged document is saved too: the preview says why it cannot show it, never
+  // an older document of the same name. One that cannot be saved is told as a failure.
+  const auto saved = qzrSaveServerDocument(*name, qzrCommRequestView::documentBytes(answer, "Grid"),
+                                           qzrCommRequestView::kDefaultFileType);
+  if (!saved) {
+    qzrWebLog(kQzrLogErrors, "document not saved: " + requested);
+    qzrShowMessageAnimated(std::string(kQzrDocumentNotSavedText), true);
+    doReplyErrToServer(kAjaxFailed, std::string(kQzrDocumentNotSavedText));
+    return;
+  }
+  sys::NotificationCenter::shared().post(kQzrNotifiOpenDocument, sys::Param(saved->string()));
   doReplyErrToServer(kAjaxOk, std::nullopt);
 }
 

@@ -1,9 +1,11 @@
 #include "web/qzr_http_file.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -245,8 +247,18 @@ qzrHttpFileLoaded finishLoad(const std::string& filePath, std::optional<std::str
 // reading and deciphering one costs more than asking whether the file changed. An entry
 // serves only while its file keeps the identity it had when read (the same inode, size,
 // modification and change time: a file replaced or written is read again) and the download
-// key is the one it was deciphered with. At most kMemoBytes of payloads are kept; a file that
-// would pass that empties the memo first.
+// key is the one it was deciphered with.
+//
+// A file system stamps times at its own granularity (at the clock tick on kernels before
+// 6.13, whole seconds or two on some), so a file rewritten within one tick of its read keeps
+// its identity. A file is therefore kept only when it was last changed before the read began
+// as the file system's own clock tells it: before each read a mark file beside the cache is
+// touched, and the file is kept only when its change time is earlier than the mark's. Any
+// later change is then stamped no earlier than the mark, so it changes the identity. A file
+// changed within the tick of its read is read again at its next request, until a read
+// begins a tick later.
+//
+// At most kMemoBytes of payloads are kept; a file that would pass that empties the memo first.
 class StoredFileMemo {
 public:
   static StoredFileMemo& shared() {
@@ -261,22 +273,23 @@ public:
     std::shared_ptr<const std::string> payload;
   };
 
-  std::optional<Entry> find(const std::string& file, bool unpack) {
+  // The entry of a file while it keeps `identity` and was deciphered with `key`.
+  std::shared_ptr<const std::string> find(const std::string& file, bool unpack, const sys::FileIdentity& identity,
+                                          const std::string& key, std::optional<double>& date) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find({file, unpack});
-    if (it == entries_.end()) return std::nullopt;
-    return it->second;
+    if (it == entries_.end() || it->second.identity != identity || it->second.key != key) return nullptr;
+    ++hits_;
+    date = it->second.date;
+    return it->second.payload;
   }
 
   void keep(const std::string& file, bool unpack, Entry entry) {
     const std::size_t size = entry.payload->size();
-    if (size > kMemoBytes) return;
     std::lock_guard lock(mutex_);
     const std::pair<std::string, bool> name{file, unpack};
-    if (auto it = entries_.find(name); it != entries_.end()) {
-      bytes_ -= it->second.payload->size();
-      entries_.erase(it);
-    }
+    eraseLocked(name);
+    if (size > kMemoBytes) return;
     if (bytes_ + size > kMemoBytes) {
       entries_.clear();
       bytes_ = 0;
@@ -285,14 +298,75 @@ public:
     entries_.emplace(name, std::move(entry));
   }
 
+  void forget(const std::string& file, bool unpack) {
+    std::lock_guard lock(mutex_);
+    eraseLocked({file, unpack});
+  }
+
+  qzrStoredFileMemoStats stats() {
+    std::lock_guard lock(mutex_);
+    qzrStoredFileMemoStats stats;
+    stats.files = entries_.size();
+    for (const auto& [name, entry] : entries_) stats.bytes += entry.payload->size();
+    stats.hits = hits_;
+    return stats;
+  }
+
 private:
-  static constexpr std::size_t kMemoBytes = 8 * 1024 * 1024;
+  void eraseLocked(const std::pair<std::string, bool>& name) {
+    if (auto it = entries_.find(name); it != entries_.end()) {
+      bytes_ -= it->second.payload->size();
+      entries_.erase(it);
+    }
+  }
+
+  static constexpr std::size_t kMemoBytes = kQzrStoredFileMemoBytes;
   std::mutex mutex_;
   std::map<std::pair<std::string, bool>, Entry> entries_;
   std::size_t bytes_ = 0;
+  uint64_t hits_ = 0;
 };
 
+// File times as the memo sees them: as stamped, or (tests) as a clock ticking every
+// fileClockTick nanoseconds would have stamped them.
+std::atomic<int64_t> fileClockTick{0};
+
+sys::FileIdentity seenIdentity(sys::FileIdentity identity) {
+  const int64_t tick = fileClockTick.load(std::memory_order_relaxed);
+  if (tick > 1) {
+    auto floorTo = [tick](int64_t nanos) { return nanos - ((nanos % tick) + tick) % tick; };
+    identity.modifiedNanos = floorTo(identity.modifiedNanos);
+    identity.changedNanos = floorTo(identity.changedNanos);
+  }
+  return identity;
+}
+
+// The mark file the file system's clock is read from, beside the cache folder (it is no web
+// file: its name ends in no ".d").
+std::string fileClockMarkPath() {
+  return (std::filesystem::path(qzrhttpcrcPath()).parent_path() / "qzrfileclock").string();
+}
+
+// The file system's clock now, for the cache folder; nothing when it cannot be read.
+std::optional<sys::FileIdentity> fileSystemNow() {
+  const std::string mark = fileClockMarkPath();
+  auto now = sys::touchFile(mark);
+  if (!now && sys::createDirectories(std::filesystem::path(mark).parent_path())) now = sys::touchFile(mark);
+  if (!now) return std::nullopt;
+  return seenIdentity(*now);
+}
+
 }  // namespace
+
+qzrStoredFileMemoStats qzrhttpfileMemoStats() { return StoredFileMemo::shared().stats(); }
+
+void qzrSetHttpFileClockTick(double seconds) {
+  const double nanos = seconds * 1e9;
+  fileClockTick.store(!(nanos >= 1) ? 0
+                      : nanos >= 9e18 ? std::numeric_limits<int64_t>::max()
+                                      : static_cast<int64_t>(nanos),
+                      std::memory_order_relaxed);
+}
 
 std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes) {
   if (type & kQzrHttpFileUrl) return std::nullopt;
@@ -308,19 +382,25 @@ std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, in
   const int64_t flags = type | (enciphered ? kQzrHttpFileGzip : 0);
   const std::string key = unpack ? qzrWebDownloadKey() : std::string();
   auto& memo = StoredFileMemo::shared();
-  if (auto kept = memo.find(cacheFile, unpack); kept && kept->identity == *identity && kept->key == key) {
-    return qzrHttpFileLoaded{kept->date, std::string(*kept->payload), qzrhttpfileExptype(filePath), flags};
+  std::optional<double> keptDate;
+  if (auto payload = memo.find(cacheFile, unpack, seenIdentity(*identity), key, keptDate)) {
+    return qzrHttpFileLoaded{keptDate, std::string(*payload), qzrhttpfileExptype(filePath), flags};
   }
+  // Read before the file is: a change after it is stamped no earlier.
+  const auto now = fileSystemNow();
   auto file = sys::readRegularFile(cacheFile, maxBytes);
   if (!file) return std::nullopt;
   std::optional<std::string> data;
   if (!file->bytes.empty()) data = std::move(file->bytes);
   auto loaded = finishLoad(filePath, std::move(data), qzrhttpfileExptype(filePath), cacheFile, unpack, enciphered,
                            false, type, flags, httpFileDate(file->modificationTime), &key);
-  // Kept with the identity of the file read (it may have changed since the look above).
-  if (loaded.data) {
-    memo.keep(cacheFile, unpack,
-              {file->identity, key, loaded.date, std::make_shared<const std::string>(*loaded.data)});
+  // Kept with the identity of the file read (it may have changed since the look above), and
+  // only when no change of it can share the stamp of the state read.
+  const sys::FileIdentity read = seenIdentity(file->identity);
+  if (loaded.data && now && now->device == read.device && read.changedNanos < now->changedNanos) {
+    memo.keep(cacheFile, unpack, {read, key, loaded.date, std::make_shared<const std::string>(*loaded.data)});
+  } else {
+    memo.forget(cacheFile, unpack);
   }
   return loaded;
 }

@@ -5,6 +5,7 @@
 // and MIME rules are core's (core/qzr_http_private.h), the stored form too
 // (core/qzr_web_stored_form.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,8 +106,21 @@ struct qzrHttpFileLoaded {
 // of at most `maxBytes` (nor for a URL, a refused path or a missing file): the caller then
 // loads it the usual way. It reads the file and takes the stored form apart, both safe on any
 // thread, and touches no other state but a memo of the payloads lately served (kept while
-// their file's identity and the download key stay the same; see the .cpp).
+// their file's identity and the download key stay the same, and only for a file changed
+// before its read began, as the file system's clock tells it; see the .cpp).
 std::optional<qzrHttpFileLoaded> qzrhttpfileLoadStored(std::string_view path, int64_t type, std::size_t maxBytes);
+
+// The memo of stored files qzrhttpfileLoadStored keeps: the payloads of at most this many bytes.
+inline constexpr std::size_t kQzrStoredFileMemoBytes = 8u << 20;
+struct qzrStoredFileMemoStats {
+  std::size_t files = 0;  // kept now
+  std::size_t bytes = 0;  // of their payloads
+  uint64_t hits = 0;      // loads answered from it since the start
+};
+qzrStoredFileMemoStats qzrhttpfileMemoStats();
+// Tests: the memo sees file times as a file system whose clock ticks every `seconds` would
+// stamp them (0: as they are stamped; infinity: a clock that never moves on).
+void qzrSetHttpFileClockTick(double seconds);
 
 // Hands on the stored form of a cached file as it is (flags 32 for an enciphered type, else 8).
 void qzrhttpfilecomplete(std::string_view path, qzrHttpFileCompletion complete);

@@ -122,7 +122,7 @@ std::string qzrHTTPResponseData(const qzrHTTPReply& reply,
     fields.emplace_back("WWW-Authenticate", fmt::format("Digest realm=\"{}\", qop=\"auth\", nonce=\"{}\"", qzrHTTPRealm(), ""));
   }
   for (const auto& field : extraFields) fields.push_back(field);
-  std::string data = net::httpResponseHead(status, 1, 0, fields);
+  std::string data = net::httpResponseHead(status, 1, reply.versionMinor, fields);
   if (reply.method && *reply.method == "HEAD") return data;
   if (qzrWebLogOn(kQzrLogTraffic)) qzrWebLog(kQzrLogTraffic, data);
   if (body) data += *body;

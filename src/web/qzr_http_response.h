@@ -1,7 +1,7 @@
-// The response writer of the loopback server: builds an HTTP/1.0 response with the header
-// set chosen by status and reply flags, the 404 page in place of a missing 200 body, and
-// the body unless the request was HEAD. The connection writes the bytes
-// (qzrHTTPConnection::reply).
+// The response writer of the loopback server: builds an HTTP/1.1 response (HTTP/1.0 to an
+// HTTP/1.0 request) with the header set chosen by status and reply flags, the 404 page in
+// place of a missing 200 body, and the body unless the request was HEAD. The connection
+// writes the bytes (qzrHTTPConnection::reply).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,7 @@ struct qzrHTTPReply {
   int64_t flags = 0;
   std::optional<std::string> contentType;
   bool keepAlive = true;  // "Connection: Keep-Alive", else "close" (the connection ends after it)
+  int versionMinor = 1;   // the status line's HTTP/1.<minor>: the request's
 };
 
 // The Digest realm of a 401 reply: the configuration's "qzrHttpRealm", else "qzr-mobile".

@@ -294,7 +294,7 @@ test('bridge.htm: placeholders, the news menu, a document and a request without 
   const state = await waitForState(host,
     (s) => s.notifications.some((n) => n.name === 'QZRNotifi_OpenDocument'), 'the document is opened');
   const opened = state.notifications.find((n) => n.name === 'QZRNotifi_OpenDocument').object;
-  assert.ok(opened.endsWith('/qzrSite/查看资讯report.pdf'), opened);
+  assert.ok(opened.endsWith('/tmp/查看资讯report.pdf'), opened);
   assert.ok(readFileSync(opened).equals(readFileSync(join(source, 'sim/data/documents/report.pdf'))));
   assert.ok(state.notifications.some((n) => n.name === 'QZRNotifi_OnFinishLoad' && n.object === 'ShowIndicator=1'));
   await page.close();

@@ -104,6 +104,9 @@ const std::vector<Case>& chunkCases() {
       {"a trailer without a colon", head + "0\r\nX-T\r\n\r\n", {{}, E::BadRequest}},
       {"chunks past the body cap", head + "40\r\n" + std::string(64, 'a') + "\r\n1\r\n", {{}, E::BodyTooLarge}},
       {"a size past every cap", head + "FFFFFFFFFFFFFFFFFFFF\r\n", {{}, E::BodyTooLarge}},
+      // Seventeen digits: taken modulo 2^64 it would read as a chunk of 5.
+      {"a size of more digits than 64 bits hold", head + "10000000000000005\r\nabcde\r\n0\r\n\r\n",
+       {{}, E::BodyTooLarge}},
       {"a size line past its bound", head + "1;" + std::string(5000, 'x'), {{}, E::BadRequest}},
       {"a trailer past the header cap", head + "0\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
       {"framing past its bound", head + [] {

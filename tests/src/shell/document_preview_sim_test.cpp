@@ -11,16 +11,21 @@
 
 #include "app_sim_fixture.h"
 #include "core/qzr_app_obj.h"
-#include "core/qzr_http_file_path.h"
+#include "core/qzr_message_box.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_popup_pages.h"
+#include "framework/qzr_saved_document.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/ui/document_interaction_controller.h"
 #include "platform/ui/document_preview_view.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/alert_view.h"
 #include "sim/engine/sim_documents.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -54,15 +59,15 @@ TEST_P(DocumentPreviewSimTest, TheSimulatorsReportIsShownAsItsPagesAndItsFileGoe
   ASSERT_TRUE(qzrSaveDictionaryPlist(sys::Value{{QZRAppObjService::kDisclaimerFlagKey, "1"}},
                                      QZRAppObjService::kDisclaimerFlagFile));
   ASSERT_TRUE(launchAndStart());
-  // Another document of the web-file folder stays whatever happens to the one shown.
-  const fs::path neighbour = qzrHttpfilepath("/查看资讯.txt");
+  // Another document of the documents folder stays whatever happens to the one shown.
+  const fs::path neighbour = qzrDocumentFolder() / "查看资讯.txt";
   ASSERT_TRUE(sys::writeFileAtomic(neighbour, "kept"));
 
   QZRUIBaseVCMsg::OnMsg(3100, sys::Param(std::string(kDocumentAction)));
   auto preview = shownPreview();
   ASSERT_TRUE(preview);
   // Named as the answer names it.
-  const fs::path file = qzrHttpfilepath("/查看资讯report.pdf");
+  const fs::path file = qzrDocumentFolder() / "查看资讯report.pdf";
   EXPECT_EQ(preview->filePath(), file);
   EXPECT_EQ(QZRAppObj::getShareInstance()->nsFilePath(), file.string());
   EXPECT_EQ(sys::readFile(file), sys::readFile(fs::path(sim::defaultDocumentFolder()) / "report.pdf"));
@@ -133,7 +138,7 @@ TEST_P(DocumentPreviewSimTest, ASecondDocumentInTheSameFileReplacesTheFirstWitho
   auto second = shownPreview();
   ASSERT_TRUE(second);
   EXPECT_EQ(first->superview(), nullptr);
-  EXPECT_TRUE(sys::exists(qzrHttpfilepath("/查看资讯report.pdf")));
+  EXPECT_TRUE(sys::exists(qzrDocumentFolder() / "查看资讯report.pdf"));
   EXPECT_EQ(second->state(), ui::DocumentPreviewView::State::Shown);
 }
 
@@ -144,6 +149,64 @@ TEST_P(DocumentPreviewSimTest, ADocumentTheServerRefusesShowsItsMessageAndNoPage
   sys::MainLoop::shared().runFor(3);
   EXPECT_EQ(QZRAppObj::getShareInstance()->pDocumentVC(), nullptr);
   EXPECT_EQ(qzrUIDocumentViewController::getShareInstance()->presentingViewController(), nullptr);
+}
+
+// A server document whose name is too long for the file system is saved shortened with its
+// extension and shown as what it is (a text here) under that name; one that cannot be saved
+// is told in a message box and opens no page.
+TEST_P(DocumentPreviewSimTest, ALongNamedDocumentIsShownAsItsKindAndAFailedSaveIsTold) {
+  const bool pad = GetParam() == ui::Idiom::Pad;
+  ASSERT_TRUE(qzrSaveDictionaryPlist(sys::Value{{QZRAppObjService::kDisclaimerFlagKey, "1"}},
+                                     QZRAppObjService::kDisclaimerFlagFile));
+  ASSERT_TRUE(launchAndStart());
+  const std::string text = "公告：本周五起暂停办理新开户。\n";
+  simulator.addHandler({20106, "a long name", [text](const sim::SimRequest&) {
+                          return sim::SimAnswer()
+                              .set("ErrorNo", "0")
+                              .set("FILENAME", std::string(300, 'A') + ".txt")
+                              .set("Grid", sys::base64Encode(text));
+                        }});
+  const std::string link = "10054/?qzrfiledata=Grid&&qzrfiletype=pdf&&url=Action%3D20106%26FILENAME%3Dx";
+  QZRUIBaseVCMsg::OnMsg(3100, sys::Param(link));
+  // The answer comes over the network: waited for in real time, the clock left where it is.
+  std::shared_ptr<ui::DocumentPreviewView> preview;
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
+    auto controller = QZRAppObj::getShareInstance()->pDocumentVC();
+    preview = controller ? controller->previewView() : nullptr;
+    return (preview && preview->state() != ui::DocumentPreviewView::State::Loading) ||
+           !QZRUIMessageBox::openBoxes().empty();
+  })) << "neither shown nor told";
+  ASSERT_TRUE(preview) << "not shown but told";
+  EXPECT_EQ(preview->state(), ui::DocumentPreviewView::State::Shown);
+  EXPECT_EQ(preview->kind(), gfx::DocumentFile::Kind::Text);
+  EXPECT_EQ(preview->filePath().extension(), ".txt");
+  EXPECT_EQ(preview->filePath().parent_path(), qzrDocumentFolder());
+  EXPECT_EQ(sys::readFile(preview->filePath()), text);
+  writeScreen(std::string("document_long_name_") + (pad ? "tablet" : "phone") + ".png");
+
+  auto page = qzrUIDocumentViewController::getShareInstance();
+  ASSERT_TRUE(ui::EventInjector::tapView(*page->qzrTitleView()->firstBtn()));
+  ui::EventInjector::settle(1);
+  ASSERT_EQ(page->presentingViewController(), nullptr);
+
+  // A file stands where the documents folder goes. The failure is told in the message box on
+  // a phone, in an alert on a tablet.
+  sys::removePath(qzrDocumentFolder());
+  ASSERT_TRUE(sys::writeFileAtomic(sys::Home::root() / "tmp", "in the way"));
+  auto told = [] {
+    if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsContent();
+    if (auto alert = ui::Alerts::topAlert()) return alert->message();
+    return std::string();
+  };
+  QZRUIBaseVCMsg::OnMsg(3100, sys::Param(link));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return QZRAppObj::getShareInstance()->pDocumentVC() || !told().empty(); }))
+      << "neither shown nor told";
+  EXPECT_EQ(QZRAppObj::getShareInstance()->pDocumentVC(), nullptr) << "a preview of a file that is not there";
+  EXPECT_EQ(page->presentingViewController(), nullptr);
+  EXPECT_EQ(told(), "文件保存失败");
+  writeScreen(std::string("document_not_saved_") + (pad ? "tablet" : "phone") + ".png");
+  if (!QZRUIMessageBox::openBoxes().empty()) QZRUIMessageBox::openBoxes().back()->hide();
+  sys::removePath(sys::Home::root() / "tmp");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, DocumentPreviewSimTest, ::testing::Values(ui::Idiom::Phone, ui::Idiom::Pad),

@@ -25,6 +25,7 @@
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_view_ext.h"
+#include "framework/qzr_saved_document.h"
 #include "http_server_fixture.h"
 #include "sim_links_fixture.h"
 #include "platform/net/reachability.h"
@@ -42,6 +43,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using qzrtest::pumpUntil;
 using qzrtest::settle;
 using sim::Fault;
@@ -398,9 +400,11 @@ TEST_F(AjaxBridgeSimTest, TheClassOperationServesADelegateThatOnlyTakesAnswers) 
 
 namespace {
 
-// Document answers (action 20106): written into the web-file tree under "查看资讯" and the
-// name after the last separator, announced to the document page with the file's path.
-TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
+// Document answers (action 20106): saved in the documents folder, where the loopback server
+// serves nothing, as "查看资讯", the name after the last separator (shortened to fit the file
+// system with its extension) and the extension of the document's kind, and announced to the
+// document page with the file's path; one that cannot be saved is told as a failure.
+TEST_F(AjaxBridgeSimTest, DocumentAnswersAreSavedWhereNoPageIsServed) {
   const auto fixture = sys::readFile(sim::defaultDocumentFolder() + "/report.pdf");
   ASSERT_TRUE(fixture);
   auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});  // the message box's
@@ -408,68 +412,85 @@ TEST_F(AjaxBridgeSimTest, DocumentAnswersAreWrittenInsideTheWebFileTree) {
   std::vector<std::string> opened;
   auto observer = sys::NotificationCenter::shared().addObserver(
       kQzrNotifiOpenDocument, [&](const sys::Notification& notification) { opened.push_back(notification.object.asText()); });
+  const std::string script = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><script>alert(1)</script></html>";
+  const std::string longName = std::string(300, 'A') + ".txt";
   struct Case {
     const char* name;
-    std::string query;                 // after "/reqxml?Action=20106&"
-    std::optional<sim::SimHandler> row;  // replaces the simulator's document row
+    std::string query;                   // after "/reqxml?Action=20106&"
+    std::optional<std::string> grid;     // the answer's document bytes, else the simulator's own row
     const char* errorNo;
     std::optional<std::string> message;
-    std::optional<std::string> file;   // the name written below the web-file tree, if any
-    bool announced;
-    bool empty = false;  // the file written is empty (the preview says so)
-  };
-  auto fixtureRow = [&](const sim::SimRequest&) {
-    return sim::SimAnswer().set("ErrorNo", "0").set("Grid", sys::base64Encode(*fixture));
-  };
-  auto noGridRow = [](const sim::SimRequest&) { return sim::SimAnswer().set("ErrorNo", "0"); };
-  auto namedRow = [&](const sim::SimRequest&) {
-    return sim::SimAnswer().set("ErrorNo", "0").set("FILENAME", "年报.pdf").set("Grid", sys::base64Encode(*fixture));
+    std::optional<std::string> file;     // the name saved in the documents folder, if any
+    std::optional<std::string> bytes;    // what it holds (the simulator's report without)
+    bool folderBlocked = false;          // a file stands where the documents folder goes
   };
   const Case cases[] = {
-      {"a Windows path", "FILENAME=dir%5Creport.pdf", std::nullopt, "1", std::nullopt, "查看资讯report.pdf", true},
+      {"a Windows path", "FILENAME=dir%5Creport.pdf", std::nullopt, "1", std::nullopt, "查看资讯report.pdf"},
       {"through the information link", "FILENAME=report.pdf&ReqLinkType=2", std::nullopt, "1", std::nullopt,
-       "查看资讯report.pdf", true},
-      {"parent folders stay inside", "FILENAME=..%2F..%2Fx", fixtureRow, "1", std::nullopt, "查看资讯x", true},
-      {"a negative error", "FILENAME=none.pdf", std::nullopt, "-1", "文件不存在:none.pdf", std::nullopt, false},
-      {"no Grid: an empty document, announced", "FILENAME=empty.pdf", noGridRow, "1", std::nullopt,
-       "查看资讯empty.pdf", true, true},
-      {"no name asked: the answer's own", "", namedRow, "1", std::nullopt, "查看资讯年报.pdf", true},
-      {"a name that is only \"..\"", "FILENAME=a%5C..", fixtureRow, "-1", "文件名无效", std::nullopt, false},
-      {"a control character", "FILENAME=a%01b.pdf", fixtureRow, "-1", "文件名无效", std::nullopt, false},
+       "查看资讯report.pdf"},
+      {"parent folders stay inside, a PDF named as one", "FILENAME=..%2F..%2Fx", *fixture, "1", std::nullopt,
+       "查看资讯x.pdf"},
+      {"a negative error", "FILENAME=none.pdf", std::nullopt, "-1", "文件不存在:none.pdf", std::nullopt},
+      {"no Grid: an empty document, announced", "FILENAME=empty.pdf", "", "1", std::nullopt, "查看资讯empty.pdf", ""},
+      {"a page's extension is no document's", "FILENAME=probe.xhtml.d", script, "1", std::nullopt,
+       "查看资讯probe.xhtml.pdf", script},
+      {"a long name keeps its extension", "FILENAME=" + longName, "seventeen bytes.\n", "1", std::nullopt,
+       "查看资讯" + std::string(sys::longestSavedName(qzrDocumentFolder()) - std::string("查看资讯.txt").size(), 'A') +
+           ".txt",
+       "seventeen bytes.\n"},
+      {"a name that is only \"..\"", "FILENAME=a%5C..", *fixture, "-1", "文件名无效", std::nullopt},
+      {"a control character", "FILENAME=a%01b.pdf", *fixture, "-1", "文件名无效", std::nullopt},
+      {"the folder cannot be written", "FILENAME=report.pdf", std::nullopt, "-1", "文件保存失败", std::nullopt,
+       std::nullopt, true},
   };
+  const fs::path folder = sys::Home::root() / "tmp";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sys::removePath(qzrHttpfilepath(""));
-    sys::createDirectories(qzrHttpfilepath(""));
+    sys::removePath(folder);
+    if (c.folderBlocked) ASSERT_TRUE(sys::writeFileAtomic(folder, "in the way"));
     opened.clear();
     for (const auto& row : sim::documentHandlers(sim::defaultDocumentFolder()))
       if (row.action == 20106) simulator.addHandler(row);
-    if (c.row) simulator.addHandler({20106, "test document", *c.row});
+    if (c.grid) {
+      const std::string grid = *c.grid;
+      simulator.addHandler({20106, "test document", [grid](const sim::SimRequest&) {
+                              sim::SimAnswer answer;
+                              answer.set("ErrorNo", "0");
+                              if (!grid.empty()) answer.set("Grid", sys::base64Encode(grid));
+                              return answer;
+                            }});
+    }
     const sys::Value reply = bridge("/reqxml?Action=20106" + (c.query.empty() ? std::string() : "&" + c.query));
     EXPECT_EQ(field(reply, "ERRORNO"), c.errorNo) << reply.dump();
-    const bool serverError = c.message && *c.message != "文件名无效";
-    EXPECT_EQ(!QZRUIMessageBox::openBoxes().empty(), serverError) << "the server's message in a message box";
-    if (serverError) {
+    const bool told = c.message && *c.message != "文件名无效";
+    EXPECT_EQ(!QZRUIMessageBox::openBoxes().empty(), told) << "the server's message or the failure in a message box";
+    if (told && !QZRUIMessageBox::openBoxes().empty()) {
       EXPECT_EQ(QZRUIMessageBox::openBoxes().back()->m_nsContent(), *c.message);
       QZRUIMessageBox::openBoxes().back()->hide();
     }
     EXPECT_EQ(field(reply, "ERRORMESSAGE"), c.message.value_or("<none>"));
-    std::vector<std::string> written;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(qzrHttpfilepath("")))
-      if (entry.is_regular_file()) written.push_back(entry.path().lexically_relative(qzrHttpfilepath("")).string());
+    std::vector<std::string> saved;
+    if (sys::isDirectory(folder))
+      for (const auto& entry : fs::directory_iterator(folder)) saved.push_back(entry.path().filename().string());
     if (c.file) {
-      ASSERT_EQ(written, std::vector<std::string>{*c.file});
-      EXPECT_EQ(sys::readFile(qzrHttpfilepath("/" + *c.file)), c.empty ? std::optional<std::string>("") : fixture);
+      ASSERT_EQ(saved, std::vector<std::string>{*c.file});
+      EXPECT_LE(c.file->size() + std::string(".tmp-XXXXXX").size(), 255u) << "the name and its temporary fit";
+      EXPECT_EQ(sys::readFile(folder / *c.file), c.bytes ? c.bytes : fixture);
+      EXPECT_EQ(opened, std::vector<std::string>{(folder / *c.file).string()});
     } else {
-      EXPECT_TRUE(written.empty());
+      EXPECT_TRUE(saved.empty());
+      EXPECT_TRUE(opened.empty()) << "nothing announced";
     }
-    if (c.announced) {
-      EXPECT_EQ(opened, std::vector<std::string>{qzrHttpfilepath("/" + c.file.value_or("<none>"))});
-    } else {
-      EXPECT_TRUE(opened.empty());
-    }
+    // Nothing of it is among the loopback server's pages.
+    if (sys::isDirectory(qzrHttpfilepath("")))
+      for (const auto& entry : fs::recursive_directory_iterator(qzrHttpfilepath("")))
+        EXPECT_EQ(entry.path().filename().string().find(kQzrDocumentFilePrefix), std::string::npos) << entry.path();
   }
-  EXPECT_FALSE(sys::exists(std::filesystem::path(qzrHttpfilepath("")).parent_path().parent_path() / "x"));
+  // The page a name like "probe.xhtml.d" once planted is not there.
+  auto planted = get("/%E6%9F%A5%E7%9C%8B%E8%B5%84%E8%AE%AFprobe.xhtml");
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(planted->status, 404);
+  EXPECT_EQ(planted->body.find("<script>alert"), std::string::npos);
 }
 
 // One answer with a title, grids and control characters: the page's reply is the answer's

@@ -1,9 +1,10 @@
 // The document request of web action 10054 (qzrCommRequestView) against qzr-sim in-process:
 // the request on the trading link with the funcId as the request number's spare value, or
 // on the information link for ReqLinkType 2; the Base64 file of the answer written to the
-// document file and announced; file types that would leave the folder stored as ".pdf";
+// documents folder and announced; file types that would leave the folder stored as ".pdf";
 // nothing sent without a url or an Action; a refused document's message; a cancelled
-// request's late answer dropped; two documents of one type in one file.
+// request's late answer dropped; two documents of one type in one file; a long name
+// shortened with its extension kept, and a save that fails told.
 #include "web/qzr_comm_request_view.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,12 @@
 #include "core/qzr_notification_names.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_popup_pages.h"
+#include "framework/qzr_saved_document.h"
 #include "platform/gfx/document_file.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/device.h"
 #include "platform/ui/window.h"
@@ -114,7 +118,8 @@ TEST_F(CommRequestSimTest, DocumentsArriveOnTheLinkTheirTypeNames) {
     EXPECT_EQ(requests.back().role, c.role);
     EXPECT_EQ(requests.back().field("FILENAME"), "report.pdf");
     EXPECT_EQ(std::to_string(qzrNewReqno(requests.back().reqno).getReqdefOne()), c.spare) << requests.back().reqno;
-    EXPECT_EQ(opened, (std::vector<std::string>{qzrHttpfilepath("/查看资讯report.pdf")})) << "named as the answer names it";
+    EXPECT_EQ(opened, (std::vector<std::string>{(qzrDocumentFolder() / "查看资讯report.pdf").string()}))
+        << "named as the answer names it";
     EXPECT_EQ(qzrDocumentDisplayName(opened[0]), "report.pdf");
     EXPECT_EQ(sys::readFile(opened[0]).value_or(""), shipped());
   }
@@ -122,28 +127,32 @@ TEST_F(CommRequestSimTest, DocumentsArriveOnTheLinkTheirTypeNames) {
   EXPECT_TRUE(qzrMoblieStockComm::getSharezxInstance()->hasListener(view.get()));
 }
 
+// An answer without a name of its own is stored by its kind: what its bytes show, else the
+// type the page named, which never leaves the folder.
 TEST_F(CommRequestSimTest, FileTypesStayInTheFolder) {
-  // An answer without a name of its own is stored by the type the page named.
-  const sim::SimHandler named = simulator.handlerOf(20106);
-  simulator.addHandler({20106, "document without a name", [named](const sim::SimRequest& request) {
-                          sim::SimAnswer answer = named(request);
-                          std::erase_if(answer.fields, [](const auto& f) { return f.first == "FILENAME"; });
-                          return answer;
-                        }});
   struct Case {
     const char* type;
-    const char* stored;
+    std::string bytes;
+    const char* taken;   // the type the view keeps
+    const char* stored;  // the file's extension
   };
-  const Case cases[] = {{"undefined", "pdf"}, {"UNDEFINED", "pdf"}, {"../x", "pdf"}, {"", "pdf"},
-                        {"a/b", "pdf"},       {"toolongtype", "pdf"}, {"doc", "doc"}};
+  const std::string plain = "no document signature";
+  const Case cases[] = {{"undefined", plain, "pdf", "pdf"}, {"UNDEFINED", plain, "pdf", "pdf"},
+                        {"../x", plain, "pdf", "pdf"},      {"", plain, "pdf", "pdf"},
+                        {"a/b", plain, "pdf", "pdf"},       {"toolongtype", plain, "pdf", "pdf"},
+                        {"doc", plain, "doc", "doc"},       {"doc", shipped(), "doc", "pdf"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.type + std::string(c.bytes == plain ? " plain" : " a PDF"));
+    const std::string grid = sys::base64Encode(c.bytes);
+    simulator.addHandler({20106, "document without a name", [grid](const sim::SimRequest&) {
+                            return sim::SimAnswer().set("ErrorNo", "0").set("Grid", grid);
+                          }});
     opened.clear();
     view->DownloadFile(link("funcId=1&Action=20106&FILENAME=report.pdf", c.type));
-    EXPECT_EQ(view->nsQzrFileType(), c.stored);
+    EXPECT_EQ(view->nsQzrFileType(), c.taken);
     ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(std::filesystem::path(opened[0]).filename().string(), std::string("查看资讯.") + c.stored);
-    EXPECT_EQ(std::filesystem::path(opened[0]).parent_path(), std::filesystem::path(qzrHttpfilepath("/x")).parent_path());
+    EXPECT_EQ(std::filesystem::path(opened[0]).parent_path(), qzrDocumentFolder());
   }
 }
 
@@ -171,7 +180,7 @@ TEST_F(CommRequestSimTest, EmptyAndDamagedDocumentsAreShownWithTheReason) {
                             return sim::SimAnswer().set("ErrorNo", "0").set("FILENAME", name).set("Grid", grid);
                           }});
     // An older document in the file is not what shows.
-    sys::writeFileAtomic(qzrHttpfilepath(std::string("/") + c.file), shipped());
+    sys::writeFileAtomic(qzrDocumentFolder() / c.file, shipped());
     opened.clear();
     view->DownloadFile(link("funcId=7&Action=20106&FILENAME=x", c.type));
     ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); })) << "announced";
@@ -222,6 +231,46 @@ TEST_F(CommRequestSimTest, TwoDocumentsOfOneTypeShareTheFile) {
   ASSERT_TRUE(pumpUntil([&] { return opened.size() == 2; }));
   EXPECT_EQ(opened[0], opened[1]);
   EXPECT_EQ(sys::readFile(opened[1]).value_or(""), shipped());
+}
+
+// A name too long for the file system is shortened with its extension kept, and the document
+// is saved and shown as what it is; a document that cannot be saved is told so, and no
+// preview opens for a file that is not there.
+TEST_F(CommRequestSimTest, ALongNameIsShortenedToFitAndAFailedSaveIsTold) {
+  const std::string text = "seventeen bytes.\n";
+  simulator.addHandler({20106, "a long name", [text](const sim::SimRequest&) {
+                          return sim::SimAnswer()
+                              .set("ErrorNo", "0")
+                              .set("FILENAME", std::string(300, 'A') + ".txt")
+                              .set("Grid", sys::base64Encode(text));
+                        }});
+  view->DownloadFile(link("funcId=7&Action=20106&FILENAME=x"));
+  ASSERT_TRUE(pumpUntil([&] { return !opened.empty() || !QZRUIMessageBox::openBoxes().empty(); }));
+  ASSERT_FALSE(opened.empty()) << "not announced; told: " << QZRUIMessageBox::openBoxes().back()->m_nsContent();
+  const std::filesystem::path file = opened[0];
+  EXPECT_EQ(file.parent_path(), qzrDocumentFolder());
+  EXPECT_EQ(file.extension(), ".txt");
+  EXPECT_LE(file.filename().string().size() + std::string(".tmp-XXXXXX").size(), 255u);
+  EXPECT_EQ(qzrDocumentDisplayName(file), std::string(file.filename().string()).substr(std::string("查看资讯").size()));
+  const auto shown = gfx::DocumentFile::open(file);
+  EXPECT_EQ(shown.kind, gfx::DocumentFile::Kind::Text) << shown.why;
+  EXPECT_EQ(shown.size, text.size());
+  EXPECT_TRUE(QZRUIMessageBox::openBoxes().empty());
+
+  // A file stands where the folder goes.
+  sys::removePath(qzrDocumentFolder());
+  ASSERT_TRUE(sys::writeFileAtomic(sys::Home::root() / "tmp", "in the way"));
+  opened.clear();
+  const std::size_t before = asked(20106).size();
+  view->DownloadFile(link("funcId=8&Action=20106&FILENAME=x"));
+  ASSERT_TRUE(pumpUntil([&] { return !QZRUIMessageBox::openBoxes().empty() || !opened.empty(); }))
+      << "neither told nor announced";
+  EXPECT_TRUE(opened.empty()) << "a preview of a file that is not there: " << opened[0];
+  ASSERT_FALSE(QZRUIMessageBox::openBoxes().empty()) << "the failure not told";
+  EXPECT_EQ(QZRUIMessageBox::openBoxes().back()->m_nsContent(), "文件保存失败");
+  EXPECT_EQ(asked(20106).size(), before + 1);
+  QZRUIMessageBox::openBoxes().back()->hide();
+  sys::removePath(sys::Home::root() / "tmp");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "http_server_fixture.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file.h"
+#include "platform/sys/home.h"
 #include "platform/sys/random.h"
 #include "platform/sys/secret_store.h"
 #include "sim/engine/simulator.h"
@@ -221,6 +223,24 @@ TEST_F(HttpServerTest, StoredFilesAreAnsweredWhileTheMainThreadIsBusy) {
   }
 }
 
+// The payload of a stored page as the stored-file loader answers it ("(none)" for nothing),
+// the stored form of a page's content and the payload that form carries.
+std::string loadStored(const std::string& path) {
+  auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+  return loaded && loaded->data ? *loaded->data : std::string("(none)");
+}
+std::string storedPage(const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); }
+std::string payloadOf(const std::string& stored) { return qzrUnpackWebFile(stored, true, qzrWebDownloadKey())->payload; }
+
+// Writes bytes over the start of a file, in place (the same inode).
+::testing::AssertionResult rewriteInPlace(const std::string& file, const std::string& bytes) {
+  std::FILE* out = std::fopen(file.c_str(), "r+b");
+  if (!out) return ::testing::AssertionFailure() << file << " does not open";
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  std::fclose(out);
+  return written ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << file << " not written";
+}
+
 // A stored file is answered from memory only while it is the file that was read: one
 // replaced, rewritten in place with the same size and modification time, or emptied is read
 // again.
@@ -228,42 +248,106 @@ TEST_F(HttpServerTest, AStoredFileChangedOnDiskIsReadAgain) {
   const std::string path = "/memo/page.htm";
   const std::string file = qzrHttpfilepath(path) + ".d";
   ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
-  auto load = [&] {
-    auto loaded = qzrhttpfileLoadStored(path, kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
-    return loaded && loaded->data ? *loaded->data : std::string("(none)");
-  };
-  auto stored = [](const std::string& content) { return qzrPackWebFile(content, true, qzrWebDownloadKey()); };
-  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>first page</html>")));
-  const std::string first = load();
-  EXPECT_EQ(qzrUnpackWebFile(stored("<html>first page</html>"), true, qzrWebDownloadKey())->payload, first);
-  EXPECT_EQ(load(), first);
+  ASSERT_TRUE(sys::writeFileAtomic(file, storedPage("<html>first page</html>")));
+  const std::string first = loadStored(path);
+  EXPECT_EQ(payloadOf(storedPage("<html>first page</html>")), first);
+  EXPECT_EQ(loadStored(path), first);
 
   // Replaced by a new file.
-  ASSERT_TRUE(sys::writeFileAtomic(file, stored("<html>other page</html>")));
-  const std::string second = load();
+  ASSERT_TRUE(sys::writeFileAtomic(file, storedPage("<html>other page</html>")));
+  const std::string second = loadStored(path);
   EXPECT_NE(second, first);
-  EXPECT_EQ(qzrUnpackWebFile(stored("<html>other page</html>"), true, qzrWebDownloadKey())->payload, second);
+  EXPECT_EQ(payloadOf(storedPage("<html>other page</html>")), second);
 
   // Rewritten in place, same size, its modification time put back.
   struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
-  const std::string third = stored("<html>third page</html>");
+  const std::string third = storedPage("<html>third page</html>");
   ASSERT_EQ(third.size(), static_cast<std::size_t>(before.st_size));
-  {
-    std::FILE* out = std::fopen(file.c_str(), "r+b");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(std::fwrite(third.data(), 1, third.size(), out), third.size());
-    std::fclose(out);
-  }
+  ASSERT_TRUE(rewriteInPlace(file, third));
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-  EXPECT_EQ(load(), qzrUnpackWebFile(third, true, qzrWebDownloadKey())->payload);
+  EXPECT_EQ(loadStored(path), payloadOf(third));
 
   // Emptied, then gone.
   ASSERT_TRUE(sys::writeFileAtomic(file, ""));
-  EXPECT_EQ(load(), "(none)");
+  EXPECT_EQ(loadStored(path), "(none)");
   ASSERT_TRUE(sys::removePath(file));
-  EXPECT_EQ(load(), "(none)");
+  EXPECT_EQ(loadStored(path), "(none)");
+}
+
+// Waits (bounded) until the file system's clock has moved past the change time of a file
+// just written: a file touched now is stamped later, as it is a tick after the write.
+bool fileSystemClockPassed(const std::string& file) {
+  const auto written = sys::regularFileIdentity(file);
+  const fs::path probe = sys::Home::root() / "clock-probe";
+  std::optional<sys::FileIdentity> now;
+  const bool passed = written && qzrtest::pumpUntil(
+                                     [&] {
+                                       now = sys::touchFile(probe);
+                                       return now && now->changedNanos > written->changedNanos;
+                                     },
+                                     10);
+  sys::removePath(probe);
+  EXPECT_TRUE(passed) << "the file system's clock did not pass " << file << "'s change time "
+                      << (written ? written->changedNanos : -1) << " (now " << (now ? now->changedNanos : -1) << ")";
+  return passed;
+}
+
+// A stored file is answered from memory only while no change of it can keep the identity it
+// was read with: a file read well after its last change is answered from memory; where the
+// file system's clock does not move between two changes (a same-size rewrite within one
+// tick), the rewritten file is read again, never the bytes kept.
+TEST_F(HttpServerTest, AStoredFileIsAnsweredFromMemoryOnlyWhenNoChangeCanKeepItsStamp) {
+  const std::string path = "/memo/tick.htm";
+  const std::string file = qzrHttpfilepath(path) + ".d";
+  ASSERT_TRUE(sys::createDirectories(fs::path(file).parent_path()));
+
+  // Read a tick after it was written: the second load is answered from memory.
+  const std::string first = storedPage("<html>first page</html>");
+  ASSERT_TRUE(sys::writeFileAtomic(file, first));
+  ASSERT_TRUE(fileSystemClockPassed(file));
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  const uint64_t hits = qzrhttpfileMemoStats().hits;
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  EXPECT_EQ(qzrhttpfileMemoStats().hits, hits + 1) << "an unchanged file read again";
+
+  // A clock that never moves on: a rewrite in place of the same size keeps every stamp.
+  qzrSetHttpFileClockTick(std::numeric_limits<double>::infinity());
+  struct ClockBack {
+    ~ClockBack() { qzrSetHttpFileClockTick(0); }
+  } clockBack;
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  EXPECT_EQ(loadStored(path), payloadOf(first));
+  const std::string second = storedPage("<html>other page</html>");
+  ASSERT_EQ(second.size(), first.size());
+  ASSERT_TRUE(rewriteInPlace(file, second));
+  EXPECT_EQ(loadStored(path), payloadOf(second)) << "the bytes kept from before the rewrite";
+}
+
+// The memo keeps at most its bytes of payloads, however many files are read (40 of 256 KiB
+// here), and goes on keeping the latest.
+TEST_F(HttpServerTest, TheStoredFileMemoStaysWithinItsBytes) {
+  sys::SeededRandom random(5);
+  std::string content;
+  while (content.size() < kQzrHttpInlineFileBytes - 4) content += static_cast<char>(random.next());
+  content.resize(kQzrHttpInlineFileBytes - 4);  // the stored form adds its CRC
+  ASSERT_TRUE(sys::createDirectories(fs::path(qzrHttpfilepath("/memo"))));
+  std::string last;
+  for (int i = 0; i < 40; ++i) {
+    content[0] = static_cast<char>(i);
+    last = qzrHttpfilepath(fmt::format("/memo/big{}.png", i)) + ".d";
+    ASSERT_TRUE(sys::writeFileAtomic(last, qzrPackWebFile(content, false, qzrWebDownloadKey())));
+  }
+  ASSERT_TRUE(fileSystemClockPassed(last));  // every file is one the memo keeps
+  for (int i = 0; i < 40; ++i) {
+    auto loaded = qzrhttpfileLoadStored(fmt::format("/memo/big{}.png", i), kQzrHttpFileUnpack, kQzrHttpInlineFileBytes);
+    ASSERT_TRUE(loaded && loaded->data) << i;
+    ASSERT_EQ(loaded->data->size(), content.size()) << i;
+    const auto memo = qzrhttpfileMemoStats();
+    EXPECT_LE(memo.bytes, kQzrStoredFileMemoBytes) << "after file " << i << ", " << memo.files << " files kept";
+    EXPECT_GE(memo.bytes, content.size()) << "the latest file is kept, after file " << i;
+  }
 }
 
 TEST_F(HttpServerTest, BridgePathsGiveTheBridgeError) {

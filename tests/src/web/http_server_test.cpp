@@ -195,6 +195,29 @@ TEST_F(HttpServerTest, IdleHalfSentAndSlowClientsHoldNoSlot) {
   EXPECT_TRUE(pumpUntil([&] { return server->numberOfHTTPConnections() == 0; }));
 }
 
+// After an idle spell a request that begins has the request deadline from its first byte,
+// as the first request had from the accept: a short spell does not stretch it to the idle
+// time-out, a long one does not cut it short.
+TEST_F(HttpServerTest, ARequestBegunAfterAnIdleSpellHasItsDeadlineFromItsFirstByte) {
+  for (const double idle : {1.0, kQzrHttpIdleTimeout - 3}) {
+    SCOPED_TRACE(testing::Message() << "idle for " << idle << " s");
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    ASSERT_TRUE(client.read());
+    qzrtest::settle();  // the server has seen its reply written: the idle time-out runs from here
+    sys::Clock::advance(idle);
+    qzrtest::settle();
+    ASSERT_FALSE(client.closedByPeer(0)) << "closed while idle";
+    ASSERT_TRUE(client.send("GET / HT"));  // never completed
+    qzrtest::settle();
+    sys::Clock::advance(kQzrHttpRequestDeadline - 0.5);
+    qzrtest::settle();
+    EXPECT_FALSE(client.closedByPeer(0)) << "closed before the request deadline";
+    sys::Clock::advance(0.5);
+    EXPECT_TRUE(client.closedByPeer()) << "open past the request deadline";
+  }
+}
+
 TEST_F(HttpServerTest, SilentConnectionsBeyondTheBoundCloseTheOldest) {
   HeldClients held;
   for (std::size_t i = 0; i < kQzrHttpMaxPendingConnections + 8; ++i) held.open(port);
@@ -328,6 +351,51 @@ TEST_F(HttpServerTest, ProtocolRules) {
   }
 }
 
+// Every reply's status line names the request's version (HTTP/1.0 to HTTP/1.0, else
+// HTTP/1.1): a route's, the not-found page, a refusal, a redirect. A version the server does
+// not speak gets 505 before any redirect, also for a page opened from one of its pages, in the
+// newest version the server speaks.
+TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet505First) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::vector<std::pair<std::string, std::string>> opened = {
+      {"Sec-Fetch-Mode", "navigate"}, {"Referer", own + "/pub/sample/store.htm?qzrsecret=" + qzrHTTPSecret()}};
+  struct Case {
+    const char* name;
+    RawRequest request;
+    std::string statusLine;  // its beginning
+  };
+  const Case cases[] = {
+      {"a route, HTTP/1.1", {.target = kProbeTarget}, "HTTP/1.1 200 OK"},
+      {"a route, HTTP/1.0", {.target = kProbeTarget, .version = "HTTP/1.0"}, "HTTP/1.0 200 OK"},
+      {"the not-found page, HTTP/1.1", {.target = "/nothing/here.htm"}, "HTTP/1.1 404 Not Found"},
+      {"405, HTTP/1.0", {.method = "PUT", .target = kProbeTarget, .version = "HTTP/1.0"}, "HTTP/1.0 405 Method Not Allowed"},
+      {"a refusal, HTTP/1.1", {.target = kProbeTarget, .secret = false}, "HTTP/1.1 403 Forbidden"},
+      {"a refusal, HTTP/1.0", {.target = kProbeTarget, .secret = false, .version = "HTTP/1.0"}, "HTTP/1.0 403 Forbidden"},
+      {"a redirect, HTTP/1.1", {.target = "/pub/b.htm", .fields = opened, .secret = false}, "HTTP/1.1 302 Found"},
+      {"a redirect, HTTP/1.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.0"},
+       "HTTP/1.0 302 Found"},
+      {"a page opened in HTTP/1.2", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/1.2"},
+       "HTTP/1.1 505 "},
+      {"a page opened in HTTP/2.0", {.target = "/pub/b.htm", .fields = opened, .secret = false, .version = "HTTP/2.0"},
+       "HTTP/1.1 505 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = exchange(c.request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusLine.substr(0, c.statusLine.size()), c.statusLine) << response->statusLine;
+    EXPECT_EQ(response->field("Location").has_value(), response->status == 302);
+  }
+  // The second reply on a kept connection names it as the first does.
+  RawClient client(port);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
+    auto response = client.read();
+    ASSERT_TRUE(response) << i;
+    EXPECT_EQ(response->statusLine, "HTTP/1.1 200 OK") << i;
+  }
+}
+
 TEST_F(HttpServerTest, AmbiguousRequestsAreRefusedAndClosed) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
   const std::string line = "GET " + qzrHTTPAddSecret(kProbeTarget) + " HTTP/1.1";
@@ -421,6 +489,19 @@ TEST_F(HttpServerTest, OversizedHeadersAndBodiesAreRefusedAndClosed) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 413);
     EXPECT_TRUE(client.closedByPeer());
+  }
+  {
+    // A chunk size of more digits than 64 bits hold: too large, not a chunk of 5.
+    RawClient client(port);
+    ASSERT_TRUE(client.send(text(RawRequest{.method = "POST",
+                                            .target = "/reqsavefile?name=wrapped",
+                                            .fields = {{"Transfer-Encoding", "chunked"}}}) +
+                            "10000000000000005\r\nabcde\r\n0\r\n\r\n"));
+    auto response = client.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 413);
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(answered(get("/reqreadfile?name=wrapped")).body, "");
   }
 }
 
