@@ -5,6 +5,8 @@
 # costs where they are declared, in tests/CMakeLists.txt.)
 set("QZR_SUITE_COST_app.Phone/FormSendReachTest" 11)
 set("QZR_SUITE_COST_app.Tablet/FormSendReachTest" 11)
+set("QZR_SUITE_COST_app.Tablet/FormKeyboardSimTest" 7)
+set("QZR_SUITE_COST_app.Phone/FormKeyboardSimTest" 3)
 set("QZR_SUITE_COST_app.AppWalkRun" 20)
 set("QZR_SUITE_COST_app.FreshStart" 28)
 set("QZR_SUITE_COST_app.Device/AppRunSimTest" 16)

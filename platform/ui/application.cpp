@@ -161,6 +161,9 @@ void Application::setStatusBarOrientation(InterfaceOrientation o, double duratio
   Device::current().setOrientation(o);
   for (auto& w : windows()) w->setFrame(Device::current().screenBounds());
   for (auto& r : roots) r->willAnimateRotationToInterfaceOrientation(o, duration);
+  // The keyboard's window is no screen-wide window: it goes back to the foot of the turned
+  // screen, once the pages stand as turned.
+  Keyboard::screenTurned();
   for (auto& r : roots) r->didRotateFromInterfaceOrientation(old);
   info[ApplicationStatusBarOrientationUserInfoKey] = static_cast<int>(old);
   nc.post(ApplicationDidChangeStatusBarOrientationNotification, {}, info);

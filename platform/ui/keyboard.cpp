@@ -132,6 +132,18 @@ void Keyboard::responderChanged(Responder*, Responder* now) {
   }
 }
 
+void Keyboard::screenTurned() {
+  if (!g_visible) return;
+  Responder* r = Responder::currentFirstResponder();
+  if (!r || !r->usesKeyboard()) return;
+  gfx::Rect begin = g_frame;
+  gfx::Rect end = frameFor(*r);
+  g_frame = end;
+  showKeyboardWindow(*r, end);
+  post(KeyboardWillShowNotification, begin, end);
+  post(KeyboardDidShowNotification, begin, end);
+}
+
 sys::Value Keyboard::rectValue(const gfx::Rect& r) {
   return sys::Value::array({r.origin.x, r.origin.y, r.size.width, r.size.height});
 }

@@ -29,6 +29,9 @@ public:
   static gfx::Rect frame();
   // Posts show / hide notifications for a change of first responder.
   static void responderChanged(Responder* old, Responder* now);
+  // The screen was turned: a visible keyboard goes to the foot of the turned screen, as wide
+  // as it, and says so with the show notifications (begin: where it stood).
+  static void screenTurned();
   static void reset();
   // The keyboard window while the keyboard is visible: at frame(), at WindowLevelKeyboard,
   // showing the first responder's input view, or a panel standing for the system keyboard.

@@ -125,8 +125,9 @@ void ScrollView::moveDrag(gfx::Point translation) {
   if (!dragging_) return;
   gfx::Point want{dragStart_.x - translation.x, dragStart_.y - translation.y};
   gfx::Size b = bounds().size;
-  bool canX = contentSize_.width > b.width || bounceH_;
-  bool canY = contentSize_.height > b.height || bounceV_;
+  // The insets are scroll room too: content no taller than the view scrolls by its insets.
+  bool canX = contentSize_.width + contentInset_.left + contentInset_.right > b.width || bounceH_;
+  bool canY = contentSize_.height + contentInset_.top + contentInset_.bottom > b.height || bounceV_;
   if (!canX) want.x = dragStart_.x;
   if (!canY) want.y = dragStart_.y;
   gfx::Point inside = clamp(want);

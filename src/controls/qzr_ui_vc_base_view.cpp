@@ -24,6 +24,7 @@
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/device.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/view_controller.h"
 
 namespace {
@@ -85,6 +86,10 @@ void qzrUIVCBaseView::removeTables() {
 }
 
 void qzrUIVCBaseView::setFrame(gfx::Rect frame) {
+  // While the keyboard holds the page up, a frame its owner sets (as a turn of the screen
+  // lays the page out again) is held up as well: the keyboard's going brings the page down to
+  // the owner's frame, not below it.
+  frame.origin.y -= keyboardHeight_;
   ui::ScrollView::setFrame(frame);
   buildPass();
 }
@@ -176,7 +181,9 @@ void qzrUIVCBaseView::buildPass() {
     }
     bottom = f.maxY();
     ah = height - oy;
-    setContentSize({0, std::max(height, bottom - contentOffset().y)});
+    // The content reaches the lowest table laid out wherever the page is scrolled to, so a
+    // later pass (a turn of the screen) keeps the scroll room of the first.
+    setContentSize({0, std::max(height, bottom)});
     if (table->clBackground().isClear() && !table->clBackground().isPattern()) {
       table->layer().borderWidth = 0;
     } else {
@@ -189,13 +196,8 @@ void qzrUIVCBaseView::buildPass() {
 void qzrUIVCBaseView::OnRefreshTableView() {
   // A table sizes itself to its shown rows: when rows are hidden or shown, the tables stacked
   // under it move up or down with its bottom edge, so no gap stays where the rows were.
-  const auto lowestEdge = [this] {
-    double bottom = 0;
-    for (const auto& table : tables_) bottom = std::max(bottom, table->frame().maxY());
-    return bottom;
-  };
   const double oldBottom = lowestEdge();
-  const double spacing = static_cast<double>(nYMargin) * (qzrDeviceIsPad() ? 2 : 1);
+  const double spacing = tableSpacing();
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     const gfx::Rect before = tables_[i]->frame();
     tables_[i]->OnRefreshView();
@@ -219,6 +221,14 @@ void qzrUIVCBaseView::OnRefreshTableView() {
   // The scrolled height follows the last table's move (an owner may have made it taller).
   if (const double moved = lowestEdge() - oldBottom; moved != 0)
     setContentSize({contentSize().width, std::max(bounds().size.height, contentSize().height + moved)});
+}
+
+double qzrUIVCBaseView::tableSpacing() const { return static_cast<double>(nYMargin) * (qzrDeviceIsPad() ? 2 : 1); }
+
+double qzrUIVCBaseView::lowestEdge() const {
+  double bottom = 0;
+  for (const auto& table : tables_) bottom = std::max(bottom, table->frame().maxY());
+  return bottom;
 }
 
 void qzrUIVCBaseView::SetImageHidenFlag(const std::string& cellName, bool show) {
@@ -443,10 +453,32 @@ void qzrUIVCBaseView::keyboardWasShown(const sys::Notification& n) {
   double bottom = getqzrwindowy(*view, nullptr) + view->frame().size.height;
   double limit = qzrScreenHeight() - keyboardSize() - 44;
   if (bottom > limit) shiftUp(bottom - limit, std::nullopt);
+  // Where the keyboard still covers the page's foot, the page scrolls further by as much as
+  // its lowest table needs to come above the keyboard, with the spacing under it.
+  ui::Window* window = this->window();
+  if (!window || !superview()) return;
+  const double keyboardTop =
+      ui::Keyboard::isVisible() ? ui::Keyboard::frame().minY() : qzrScreenHeight() - keyboardSize();
+  const gfx::Rect shown = superview()->convertRectTo(frame(), nullptr);
+  const double covered = window->convertToScreen({shown.minX(), shown.maxY()}).y - keyboardTop;
+  const double needed = lowestEdge() + tableSpacing() - (contentSize().height - std::max(0.0, covered));
+  setKeyboardCover(covered > 0 ? std::max(0.0, needed) : 0);
+}
+
+void qzrUIVCBaseView::setKeyboardCover(double cover) {
+  if (cover == keyboardCover_) return;
+  gfx::EdgeInsets inset = contentInset();
+  inset.bottom += cover - keyboardCover_;
+  keyboardCover_ = cover;
+  setContentInset(inset);
+  // Less room at the foot: a page scrolled past its new end comes back to it.
+  const double end = std::max(0.0, contentSize().height + inset.bottom - bounds().size.height);
+  if (contentOffset().y > end) setContentOffset({contentOffset().x, end});
 }
 
 void qzrUIVCBaseView::keyboardWasHidden(const sys::Notification& n) {
   if (n.name != kQzrHideKeyBoard) return;
+  setKeyboardCover(0);
   if (keyboardHeight_ <= 0) return;
   double shift = keyboardHeight_;
   ui::AnimationOptions options;

@@ -55,6 +55,9 @@ public:
   std::int64_t nXMargin = 5;
   std::int64_t nYMargin = 5;
   double keyboardHeight() const { return keyboardHeight_; }
+  // The scroll room added at the foot while the keyboard covers the page's lower part, so that
+  // the last rows can be scrolled above it; 0 while it covers nothing.
+  double keyboardCover() const { return keyboardCover_; }
   bool isAMonthAgo = false;
   bool isTodayEnd = false;
   bool isTomorrowBegin = false;
@@ -141,6 +144,11 @@ private:
     return std::dynamic_pointer_cast<P>(delegate_.lock());
   }
   void shiftUp(double overlap, std::optional<double> minHeight);
+  void setKeyboardCover(double cover);
+  // The bottom edge of the lowest table, in the content, and the spacing kept between tables
+  // (the vertical margin, doubled on a tablet).
+  double lowestEdge() const;
+  double tableSpacing() const;
   void attachPicker(ui::DatePicker& picker, qzrUIDroplistView& list);
 
   std::string tableConfig_;
@@ -150,6 +158,7 @@ private:
   std::set<const qzrUIBaseControlsView*> collapsedTables_;
   std::map<std::string, std::vector<std::shared_ptr<qzrUIBaseControlsView>>> tableControls_;
   double keyboardHeight_ = 0;
+  double keyboardCover_ = 0;
   std::weak_ptr<ui::DatePicker> phonePicker_;
   std::weak_ptr<ui::ActionSheet> sheet_;
   // The drop list each picker writes to.

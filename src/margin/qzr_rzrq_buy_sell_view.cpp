@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -69,6 +70,11 @@ std::optional<int> rzrqIndexField(qzrNewMSParse& answer, const char* name) {
 
 // The definitions' row of order buttons (买入 or 卖出, 刷新, 清空).
 constexpr const char* kRZRQOrderRow = "QZRXD";
+// The form page's margin on a tablet (its 5 points doubled), and the narrowest column of two
+// side by side: a phone form's table (its screen less the margins), for which the definitions
+// lay their rows out.
+constexpr double kRZRQTabletFormMargin = 10;
+constexpr double kRZRQColumnWidth = 310;
 
 }  // namespace
 
@@ -97,12 +103,27 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
   const gfx::Rect formFrame(0, 0, b.size.width, std::max(0.0, b.size.height - (bar ? kTradeToolBarHeight : 0)));
   const qzrRZRQOrderKind* k = kind();
   if (!qzrTradeView_) {
-    qzrTradeView_ = qzrUIVCBaseView::create(formFrame);
+    // A tablet form wide enough for two columns of a phone's width lays the price ladder
+    // beside the order fields, so all of it is in sight: the tables are built at one
+    // column's width, and the ladder is then moved up into the second column.
+    const double margin = kRZRQTabletFormMargin;
+    const double column = (formFrame.size.width - 3 * margin) / 2;
+    const bool beside = ui::isPad() && column >= kRZRQColumnWidth;
+    gfx::Rect built = formFrame;
+    if (beside) built.size.width = column + 2 * margin;
+    qzrTradeView_ = qzrUIVCBaseView::create(built);
     qzrTradeView_->setQzrDelegate(weak_from_this());
     if (k) qzrTradeView_->setTableConfig(k->tableConfig);
     // On a tablet whose trade tool bar confirms, the definition's own row of order buttons
     // would be a second row doing the same.
     HideOrderRowForToolBar(*qzrTradeView_, kRZRQOrderRow);
+    if (const auto& tables = qzrTradeView_->tables(); beside && tables.size() > 1) {
+      gfx::Rect ladder = tables.back()->frame();
+      ladder.origin = gfx::Point(margin + column + margin, tables.front()->frame().minY());
+      tables.back()->setFrame(ladder);
+      qzrTradeView_->setFrame(formFrame);
+      ladderBeside_ = true;
+    }
     addSubview(qzrTradeView_);
   } else {
     qzrTradeView_->setFrame(formFrame);
@@ -111,16 +132,18 @@ void qzrRZRQBuySellView::setFrame(gfx::Rect frame) {
     qzrTradeView_->setLabelText(k->caption4996, kRZRQCaption1);
     qzrTradeView_->setLabelText(k->caption4998, kRZRQCaption2);
   }
-  // A tablet's form scrolls a little past its frame, and always far enough to bring its last
-  // table (the price ladder's lower rows) into sight.
+  // A tablet's form under its ladder scrolls a little past its frame, and always far enough to
+  // bring its last table (the price ladder's lower rows) into sight; a ladder beside the fields
+  // is in sight whole, and the form scrolls no further than its tables (no empty band).
   if (ui::isPad()) {
     // The ladder's rows are shown whole: a row the bottom edge would cut is left to scrolling.
     const double whole = qzrTradeView_->wholeRowsHeight(formFrame.size.height);
     if (whole < formFrame.size.height) {
       qzrTradeView_->setFrame(gfx::Rect(formFrame.origin, gfx::Size(formFrame.size.width, whole)));
     }
-    qzrTradeView_->setContentSize(
-        gfx::Size(b.size.width, std::max(qzrTradeView_->contentSize().height, b.size.height + 50)));
+    if (!ladderBeside_)
+      qzrTradeView_->setContentSize(
+          gfx::Size(b.size.width, std::max(qzrTradeView_->contentSize().height, b.size.height + 50)));
   }
   if (pTradeToolBar()) bringSubviewToFront(pTradeToolBar().get());
 }

@@ -56,6 +56,7 @@ public:
 
   // ---- layout: the form below, less the tablet tool bar while it shows; captions by kind
   void setFrame(gfx::Rect frame) override;
+  bool ladderBeside() const { return ladderBeside_; }
 
   // ---- code entry
   void setStockCode(const std::string& code) override;
@@ -129,6 +130,8 @@ private:
   void stepPrice(int direction);
 
   std::shared_ptr<qzrUIVCBaseView> qzrTradeView_;
+  // The tablet form's price ladder stands beside the order fields (a form wide enough).
+  bool ladderBeside_ = false;
   std::string CurStockCode_;
   std::string CurStockName_;
   std::vector<std::string> ayAccount_, ayType_, ayStockNum_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
+#include "framework/qzr_msg_tables.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -295,6 +298,30 @@ protected:
     const auto all = simulator.requests();
     return static_cast<std::size_t>(
         std::count_if(all.begin(), all.end(), [&](const sim::RequestRecord& r) { return r.request.action == action; }));
+  }
+
+  // The hub's messages of the tables that open trading, fund, margin and third-board pages.
+  static std::vector<int64_t> hubFormMessages() {
+    std::set<int64_t> ids;
+    for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
+      for (const auto& row : *rows)
+        for (const auto& range : row.ids)
+          for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
+    return {ids.begin(), ids.end()};
+  }
+  // Opens a hub message's page from the start; the page on top, or nullptr.
+  ui::ViewController* openMessage(int64_t id) {
+    goHome();
+    QZRUIBaseVCMsg::OnMsg(id);
+    settle();
+    // A login the message asked for may end elsewhere: the customer asks again.
+    if (passLogins()) {
+      QZRUIBaseVCMsg::OnMsg(id);
+      settle();
+      passLogins();
+    }
+    closeAlerts();
+    return topPage();
   }
 
   sim::Simulator simulator;

@@ -33,16 +33,6 @@ namespace {
 using apptest::ClientSimTest;
 using apptest::shownOnScreen;
 
-// The hub's messages of the tables that open trading, fund, margin and third-board pages.
-std::vector<int64_t> formMessages() {
-  std::set<int64_t> ids;
-  for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
-    for (const auto& row : *rows)
-      for (const auto& range : row.ids)
-        for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
-  return {ids.begin(), ids.end()};
-}
-
 // The tablet trading tab's functions with a content view of the page.
 std::vector<int64_t> tabletFunctions() {
   std::vector<int64_t> ids;
@@ -81,20 +71,6 @@ std::vector<qzrBaseTradeView*> formsOn(ui::ViewController& page) {
 
 class FormSendReachTest : public ClientSimTest {
 protected:
-  // Opens a message's page as a customer does; the page on top, or nullptr.
-  ui::ViewController* openMessage(int64_t id) {
-    goHome();
-    QZRUIBaseVCMsg::OnMsg(id);
-    settle();
-    // A login the message asked for may end elsewhere: the customer asks again.
-    if (passLogins()) {
-      QZRUIBaseVCMsg::OnMsg(id);
-      settle();
-      passLogins();
-    }
-    closeAlerts();
-    return topPage();
-  }
   // Opens a function of the tablet's trading tab, as its list does.
   ui::ViewController* openTabletFunction(int64_t id) {
     goHome();
@@ -214,7 +190,7 @@ bool knownUnreached(const std::string& device, int64_t id, bool tradingTab) {
 TEST_P(FormSendReachTest, EveryFormPageHasAShownControlThatReachesItsSend) {
   const std::string device = tablet() ? "tablet" : "phone";
   std::vector<std::string> failures;
-  for (int64_t id : formMessages()) {
+  for (int64_t id : hubFormMessages()) {
     const std::string problem = checkForms([&] { return openMessage(id); });
     if (problem.empty() == !knownUnreached(device, id, false)) continue;
     failures.push_back(device + " " + std::to_string(id) + ":" +

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/event_injector.h"
@@ -334,6 +336,70 @@ TEST_F(ScreenHostTest, KeyboardPanelOnTheTabletIsTheTabletsKeyboardHeight) {
   EXPECT_EQ(kw->frame(), Rect(0, 768 - 350, 1024, 350));
   EXPECT_EQ(kw->subviews().front()->frame().size, (gfx::Size{1024, 350}));
   sample("keyboard-panel-tablet.png");
+}
+
+// A turn with a field in edit: the keyboard goes to the foot of the turned screen, as wide as
+// it (an input view of its own size centred there), says where with the show notification,
+// and the rest of the screen still takes taps; turning back puts it where it stood.
+struct KeyboardTurn {
+  const char* name;
+  bool pad;
+  std::optional<gfx::Size> inputView;  // the app's own keyboard, or the system keyboard's panel
+  InterfaceOrientation turnedTo;
+  Rect turned;       // the keyboard as turned
+  Rect shownInside;  // what it shows, inside its window
+};
+const KeyboardTurn kKeyboardTurns[] = {
+    {"PhoneOwnKeyboardSideways", false, gfx::Size{320, 216}, InterfaceOrientation::LandscapeRight,
+     Rect(0, 320 - 216, 568, 216), Rect(124, 0, 320, 216)},
+    {"PhonePanelSideways", false, std::nullopt, InterfaceOrientation::LandscapeLeft, Rect(0, 320 - 162, 568, 162),
+     Rect(0, 0, 568, 162)},
+    {"TabletPanelOtherLandscape", true, std::nullopt, InterfaceOrientation::LandscapeLeft,
+     Rect(0, 768 - 350, 1024, 350), Rect(0, 0, 1024, 350)},
+    {"TabletPanelUpright", true, std::nullopt, InterfaceOrientation::Portrait, Rect(0, 1024 - 350, 768, 350),
+     Rect(0, 0, 768, 350)},
+};
+
+TEST_F(ScreenHostTest, KeyboardGoesToTheFootOfTheTurnedScreenAndBack) {
+  for (const KeyboardTurn& c : kKeyboardTurns) {
+    SCOPED_TRACE(c.name);
+    resetPlatformState();
+    Device::current().setIdiom(c.pad ? Idiom::Pad : Idiom::Phone);
+    const InterfaceOrientation start = Device::current().orientation();
+    auto screen = std::make_shared<Window>(Device::current().screenBounds());
+    screen->makeKeyAndVisible();
+    auto field = std::make_shared<TextField>(Rect(10, 100, 200, 30));
+    if (c.inputView) field->setInputView(std::make_shared<View>(Rect(gfx::Point(), *c.inputView)));
+    screen->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const Rect before = Keyboard::frame();
+    ASSERT_EQ(before.maxY(), Device::current().screenBounds().maxY());
+    std::vector<Rect> announced;
+    auto token = sys::NotificationCenter::shared().addObserver(KeyboardWillShowNotification, [&](const sys::Notification& n) {
+      announced.push_back(Keyboard::rectFromValue(n.userInfo()[KeyboardFrameBeginUserInfoKey]));
+      announced.push_back(Keyboard::rectFromValue(n.userInfo()[KeyboardFrameEndUserInfoKey]));
+    });
+
+    ASSERT_TRUE(EventInjector::rotate(c.turnedTo));
+    auto kw = Keyboard::window();
+    ASSERT_NE(kw, nullptr);
+    EXPECT_EQ(kw->frame(), c.turned);
+    EXPECT_EQ(Keyboard::frame(), c.turned);
+    ASSERT_EQ(kw->subviews().size(), 1u);
+    EXPECT_EQ(kw->subviews().front()->frame(), c.shownInside);
+    EXPECT_EQ(announced, (std::vector<Rect>{before, c.turned}));
+    EXPECT_TRUE(field->isFirstResponder());
+    // Above the keyboard the screen takes the taps; on it, the keyboard does.
+    EXPECT_EQ(Application::shared().windowAt({c.turned.midX(), c.turned.minY() - 10}), screen.get());
+    EXPECT_EQ(Application::shared().windowAt({c.turned.midX(), c.turned.midY()}), kw.get());
+    sample(std::string("keyboard-turned-") + c.name + ".png");
+
+    ASSERT_TRUE(EventInjector::rotate(start));
+    EXPECT_EQ(Keyboard::frame(), before);
+    EXPECT_EQ(kw->frame(), before);
+    field->resignFirstResponder();
+    EXPECT_EQ(Keyboard::window(), nullptr);
+  }
 }
 
 TEST_F(ScreenHostTest, StatusBarShowsTheProvidersTextsAndFixedOnesWithout) {

@@ -216,4 +216,22 @@ TEST_F(ScrollTest, ReleasingWhereItStandsDoesNotDecelerateAndBouncesOffIsHeldToE
   EXPECT_EQ(sv->maximumOffset().y, 998);
 }
 
+// A drag scrolls as far as the content and its insets reach: content no taller than the view
+// scrolls by the inset at its foot, and does not scroll without one.
+TEST_F(ScrollTest, ADragReachesTheInsetAtTheFootOfContentNoTallerThanTheView) {
+  struct Case {
+    double contentHeight;
+    double bottomInset;
+    double rest;  // the offset a drag to the end comes to rest at
+  };
+  for (const Case& c : {Case{200, 80, 80}, Case{150, 80, 30}, Case{200, 0, 0}, Case{500, 80, 380}}) {
+    SCOPED_TRACE(testing::Message() << c.contentHeight << " + " << c.bottomInset);
+    auto sv = std::make_shared<ScrollView>(Rect(0, 0, 320, 200));
+    sv->setContentSize({320, c.contentHeight});
+    sv->setContentInset({0, 0, c.bottomInset, 0});
+    EventInjector::dragScrollView(*sv, {0, 1000});
+    EXPECT_EQ(sv->contentOffset().y, c.rest);
+  }
+}
+
 }  // namespace

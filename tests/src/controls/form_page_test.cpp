@@ -15,6 +15,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/date.h"
 #include "platform/sys/plist.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/view_controller.h"
 
 namespace {
@@ -198,6 +199,41 @@ TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshAndLaterTablesMoveWithThem) {
   EXPECT_EQ(p->tables()[1]->frame().origin.y, 54);
 }
 
+// The scrolled height follows the tables: rows hidden or shown move the content's foot with
+// the lowest table (no empty band past it, no row out of reach), also where the owner made the
+// page scroll further; a later pass (a new frame, as a turn gives) keeps it wherever the page
+// is scrolled to; a page taller than its tables keeps its own height.
+TEST_F(FormPageTest, TheScrolledHeightFollowsTheTables) {
+  std::vector<sys::Value> first, second;
+  for (int i = 0; i < 6; ++i) {
+    first.push_back(row(i == 2 ? "QZRPASS" : "QZRA", {item("qzredit", "tag=" + std::to_string(i + 1))}));
+    second.push_back(row("QZRB", {item("qzredit", "tag=" + std::to_string(i + 11))}));
+  }
+  define("qzrTall", sys::Value::array({table("layout=1", first), table("", second)}));
+  define("qzrShort", sys::Value::array({table("layout=1", {first[0], first[2]})}));
+  // Tall: 5 + 6 x 44 = 269, then 274 + 6 x 44 = 538, in a page 300 high.
+  auto tall = page("qzrTall", gfx::Rect(0, 0, 320, 300));
+  EXPECT_EQ(tall->contentSize().height, 538);
+  tall->SetImageHidenFlag("QZRPASS", false);
+  tall->OnRefreshTableView();
+  EXPECT_EQ(tall->tables()[1]->frame().maxY(), 494);
+  EXPECT_EQ(tall->contentSize().height, 494);
+  tall->setContentSize({0, 600});  // the owner's further room
+  tall->SetImageHidenFlag("QZRPASS", true);
+  tall->OnRefreshTableView();
+  EXPECT_EQ(tall->contentSize().height, 644);
+  tall->setContentSize({0, 538});
+  tall->setContentOffset({0, 200});
+  tall->setFrame(gfx::Rect(0, 0, 320, 300));
+  EXPECT_EQ(tall->contentSize().height, 538) << "scrolled when laid out again";
+
+  auto low = page("qzrShort", gfx::Rect(0, 0, 320, 300));
+  EXPECT_EQ(low->contentSize().height, 300);
+  low->SetImageHidenFlag("QZRPASS", false);
+  low->OnRefreshTableView();
+  EXPECT_EQ(low->contentSize().height, 300);
+}
+
 TEST_F(FormPageTest, RowsOfATableHiddenAllAtOnceComeBackWhenShownAgain) {
   // Hiding every row makes the table 0 high; showing them again must rebuild it.
   sys::Value only = table("layout=1", {row("QZRA", {item("qzredit", "tag=1")}), row("QZRB", {item("qzredit", "tag=2")})});
@@ -317,6 +353,74 @@ TEST_F(KeyboardAvoidanceTest, ASecondFieldAddsToTheShiftAndOneHideUndoesBoth) {
   EXPECT_DOUBLE_EQ(p->frame().origin.y, -132);
   sys::NotificationCenter::shared().post(kQzrHideKeyBoard);
   EXPECT_DOUBLE_EQ(p->frame().origin.y, 0);
+}
+
+// Where the keyboard covers the page's foot, the page scrolls further, so far that its lowest
+// table comes to the spacing above the keyboard and no further; the room goes with the
+// keyboard, and a page scrolled into it comes back to its end.
+TEST_F(KeyboardAvoidanceTest, TheLowestTableCanBeScrolledAboveTheKeyboardUntilItGoes) {
+  struct Case {
+    const char* name;
+    bool pad;
+    int rows;   // one field a row, 44 points on a phone and 35 on a tablet
+    int field;  // the row whose field is edited
+    double cover;
+  };
+  // Phone: rows end at 5 + 12 x 44 = 533; the ninth field's bottom 5 + 8 x 44 + 37 = 394
+  // lifts the page by 86 (limit 308), its foot to 482, 130 over the keyboard (352): the page
+  // scrolls 533 + 5 - (568 - 130) = 100 further. Short forms need no more room.
+  const Case cases[] = {
+      {"PhoneTall", false, 12, 8, 100},
+      {"PhoneShort", false, 2, 1, 0},
+      // Tablet: rows end at 10 + 20 x 35 = 710; the fifteenth field's bottom 10 + 14 x 35 +
+      // 32.5 = 532.5 lifts the page by 158 (the overlap 158.5 cut to whole points), its foot to
+      // 610, 192 over the keyboard (418): 710 + 10 - (768 - 192) = 144.
+      {"TabletTall", true, 20, 14, 144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    usePad(c.pad);
+    window = makeKeyWindow();
+    std::vector<sys::Value> rows;
+    for (int i = 0; i < c.rows; ++i) rows.push_back(row("QZRA", {item("qzredit", "tag=" + std::to_string(i + 1))}));
+    const std::string name = std::string("qzrCover") + c.name;
+    define(name, sys::Value::array({table("layout=1|radius=0", rows)}));
+    auto p = page(name, ui::Device::current().screenBounds());
+    window->addSubview(p);
+    auto field = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(c.field + 1));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_DOUBLE_EQ(p->keyboardCover(), c.cover);
+    EXPECT_DOUBLE_EQ(p->contentInset().bottom, c.cover);
+    const double end = p->maximumOffset().y;
+    p->setContentOffset({0, end});
+    if (c.cover > 0) {
+      const double lowest = p->tables().back()->frame().maxY();
+      const double keyboardTop = ui::Keyboard::frame().minY();
+      EXPECT_DOUBLE_EQ(p->convertPointTo({0, lowest}, nullptr).y, keyboardTop - (c.pad ? 10 : 5));
+    }
+    field->resignFirstResponder();
+    EXPECT_DOUBLE_EQ(p->keyboardCover(), 0);
+    EXPECT_DOUBLE_EQ(p->contentInset().bottom, 0);
+    EXPECT_DOUBLE_EQ(p->contentOffset().y, p->maximumOffset().y);
+    p->removeFromSuperview();
+  }
+}
+
+// A frame the owner sets while the keyboard holds the page up (a turn lays the page out again)
+// is held up too, so the keyboard's going brings the page to the owner's frame; with no
+// keyboard the frame is taken as given.
+TEST_F(KeyboardAvoidanceTest, AFrameSetWhileTheKeyboardHoldsThePageUpStaysUpUntilItGoes) {
+  auto p = pageWithFieldAt(400);
+  auto field = std::dynamic_pointer_cast<qzrUITextField>(p->getViewWithTag(1));
+  const gfx::Rect owners(0, 0, 320, 568);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_DOUBLE_EQ(p->keyboardHeight(), 92);
+  p->setFrame(owners);
+  EXPECT_EQ(p->frame(), gfx::Rect(0, -92, 320, 568));
+  field->resignFirstResponder();
+  EXPECT_EQ(p->frame(), owners);
+  p->setFrame(gfx::Rect(0, 10, 320, 500));
+  EXPECT_EQ(p->frame(), gfx::Rect(0, 10, 320, 500));
 }
 
 TEST_F(KeyboardAvoidanceTest, OtherObjectsCloseListsButDoNotMoveThePage) {

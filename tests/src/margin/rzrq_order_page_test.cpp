@@ -200,9 +200,9 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
       EXPECT_LE(table->frame().size.height, room);
       EXPECT_GT(table->frame().size.height, room - 50);
       EXPECT_EQ(table->wholeRowsHeight(table->frame().size.height), table->frame().size.height);
-      // The form scrolls at least a little past its frame, and to its last table.
-      EXPECT_EQ(table->contentSize().width, form->bounds().size.width);
-      EXPECT_GE(table->contentSize().height, form->bounds().size.height + 50);
+      // The form scrolls to its last table (with the ladder beside the fields no further:
+      // a form under its ladder scrolls a little past its frame too, tested below).
+      EXPECT_TRUE(form->ladderBeside());
       for (const auto& part : table->subviews()) {
         if (!part->isHidden()) EXPECT_LE(part->frame().maxY(), table->contentSize().height);
       }
@@ -213,31 +213,65 @@ TEST_F(MarginTest, FormFrameUnderTheTitleWithAndWithoutTheBottomToolBar) {
   }
 }
 
-// Where the tablet's tool bar confirms, the form's own order row is hidden: the price ladder
-// (买一 to 买五) closes up under the form at the spacing the other tables keep, leaving no gap
-// where the row was; on a phone the row stays between them.
-TEST_F(MarginTest, FormTablesCloseUpOverTheHiddenOrderRow) {
-  for (const bool pad : {false, true}) {
+// Where the tablet's tool bar confirms, the form's own order row is hidden and the tables close
+// up over it. A tablet form wide enough for two phone-wide columns stands the price ladder
+// beside the order fields, whole in sight, and scrolls no further than its tables; a narrower
+// one keeps the ladder under the fields at the spacing the tables keep, 买一 in sight above the
+// tool bar, and scrolls a little past its frame; on a phone the order row stays between them.
+TEST_F(MarginTest, FormTablesCloseUpOverTheHiddenOrderRowAndTheLadderStandsBesideWhereItFits) {
+  struct Case {
+    const char* name;
+    bool pad;
+    double width;  // of a form made apart from the page; 0 for the page's own
+    bool beside;
+    std::size_t shown;
+  };
+  const Case cases[] = {
+      {"phone", false, 0, false, 3},
+      {"tablet page", true, 0, true, 2},
+      {"tablet narrow form", true, 600, false, 2},
+  };
+  for (const Case& c : cases) {
     for (const int64_t id : {3922, 3923, 3924}) {
-      SCOPED_TRACE(testing::Message() << (pad ? "tablet " : "phone ") << id);
-      usePad(pad);
+      SCOPED_TRACE(testing::Message() << c.name << " " << id);
+      usePad(c.pad);
       auto page = open(id, "600000");
       ASSERT_TRUE(page);
       auto form = page->pRZRQBuySell();
       ASSERT_TRUE(form);
-      const auto& tables = form->qzrTradeView()->tables();
+      if (c.width > 0) {
+        auto apart = std::make_shared<qzrRZRQBuySellView>();
+        apart->setNMsgType(id);
+        page->qzrBaseView()->addSubview(apart);
+        apart->setFrame(gfx::Rect(0, 0, c.width, form->frame().size.height));
+        form = apart;
+      }
+      EXPECT_EQ(form->ladderBeside(), c.beside);
+      const auto& formPage = form->qzrTradeView();
+      const auto& tables = formPage->tables();
       std::vector<gfx::Rect> shown;
       for (const auto& table : tables)
         if (table->frame().size.height > 0) shown.push_back(table->frame());
-      ASSERT_EQ(shown.size(), pad ? 2u : 3u) << "the order row's table is empty on a tablet only";
-      const double spacing = shown.front().minY();
-      for (std::size_t k = 1; k < shown.size(); ++k) EXPECT_DOUBLE_EQ(shown[k].minY() - shown[k - 1].maxY(), spacing) << k;
+      ASSERT_EQ(shown.size(), c.shown) << "the order row's table is empty on a tablet only";
+      const gfx::Rect fields = shown.front(), ladder = shown.back();
+      const double spacing = fields.minY();
+      if (c.beside) {
+        EXPECT_EQ(ladder.minY(), fields.minY());
+        EXPECT_DOUBLE_EQ(ladder.minX() - fields.maxX(), spacing);
+        EXPECT_DOUBLE_EQ(formPage->frame().size.width - ladder.maxX(), spacing);
+        EXPECT_LE(ladder.maxY(), formPage->frame().size.height) << "the whole ladder is in sight";
+        EXPECT_LE(formPage->contentSize().height, formPage->frame().size.height) << "nothing to scroll to";
+      } else {
+        for (std::size_t k = 1; k < shown.size(); ++k)
+          EXPECT_DOUBLE_EQ(shown[k].minY() - shown[k - 1].maxY(), spacing) << k;
+      }
       // The ladder's first buying row (买一, after 涨停 and 卖五 to 卖一) is in sight above the
-      // tablet's tool bar.
-      if (pad) {
-        const auto& ladder = tables.back()->getAyCells();
-        ASSERT_GE(ladder.size(), 7u);
-        EXPECT_LE(shown.back().minY() + ladder[6]->frame().maxY(), form->qzrTradeView()->frame().size.height);
+      // tablet's tool bar; a ladder under the fields scrolls into sight, a little past it.
+      if (c.pad) {
+        const auto& rows = tables.back()->getAyCells();
+        ASSERT_GE(rows.size(), 7u);
+        EXPECT_LE(ladder.minY() + rows[6]->frame().maxY(), formPage->frame().size.height);
+        if (!c.beside) EXPECT_GE(formPage->contentSize().height, form->bounds().size.height + 50);
       }
     }
   }

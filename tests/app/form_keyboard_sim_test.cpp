@@ -1,0 +1,322 @@
+// Forms and the keyboard as a customer meets them in the whole client against qzr-sim, with
+// the shipped configuration and the real fonts:
+// - the tablet turned while a field is in edit (the trading login's 资金账号, 委托交易's 买入数量):
+//   the keyboard stays at the foot of the screen, every control that took a tap still takes
+//   one, turning back is as right, and once the keyboard goes the form stands where it stood
+//   and the screen (its tabs too) takes the taps it took before;
+// - every form the hub's trading, fund, margin and third-board tables open, on phone and
+//   tablet: with the keyboard up on any of its fields, after it was put away, and (tablet)
+//   after a turn and back, the form's last row comes into sight whole (taking taps) above the
+//   keyboard and the tab bar when the form is scrolled to its end.
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client_sim_fixture.h"
+#include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_text_field.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "platform/ui/keyboard.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
+
+namespace {
+
+using apptest::ClientSimTest;
+using apptest::shownOnScreen;
+
+// Whether a touch at the screen point lands on the view or inside it.
+bool touchReaches(const ui::View& view, gfx::Point screen) {
+  ui::Window* window = ui::Application::shared().windowAt(screen);
+  if (!window) return false;
+  ui::View* hit = window->hitTest(window->convertFromScreen(screen), nullptr);
+  return hit && hit->isDescendantOf(&view);
+}
+
+// The view's frame on the screen.
+gfx::Rect onScreen(const ui::View& view) {
+  const gfx::Rect r = view.convertRectTo(view.bounds(), nullptr);
+  ui::Window* w = view.window();
+  return w ? gfx::Rect(w->convertToScreen(r.origin), r.size) : r;
+}
+
+std::string spanText(const gfx::Rect& r) {
+  return std::to_string(static_cast<int>(r.minY())) + "-" + std::to_string(static_cast<int>(r.maxY()));
+}
+
+// The form page around a view.
+qzrUIVCBaseView* formAround(ui::View& view) {
+  for (ui::View* v = &view; v; v = v->superview())
+    if (auto* form = dynamic_cast<qzrUIVCBaseView*>(v)) return form;
+  return nullptr;
+}
+
+class FormKeyboardSimTest : public ClientSimTest {
+protected:
+  // ---- on the screen
+  // The field with the placeholder shown on the screen, or nullptr.
+  static qzrUITextField* fieldWithPlaceholder(const std::string& placeholder) {
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (window->isHidden()) continue;
+      std::vector<qzrUITextField*> fields;
+      apptest::collectViews(*window, fields);
+      for (auto* f : fields)
+        if (f->placeholder() == placeholder && shownOnScreen(*f)) return f;
+    }
+    return nullptr;
+  }
+  // The controls of the application's windows that take a tap at their middle.
+  static std::set<const ui::View*> controlsTakingTaps() {
+    std::set<const ui::View*> taking;
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (window->isHidden() || window == ui::Keyboard::window()) continue;
+      std::vector<ui::Control*> controls;
+      apptest::collectViews(*window, controls);
+      for (auto* c : controls)
+        if (ui::EventInjector::viewTakesTap(*c)) taking.insert(c);
+    }
+    return taking;
+  }
+  // The controls of the set that take no tap now, named.
+  static std::string tapsLost(const std::set<const ui::View*>& taking) {
+    std::string lost;
+    const std::set<const ui::View*> now = controlsTakingTaps();
+    for (const ui::View* c : taking)
+      if (!now.count(c)) lost += " " + describe(*c);
+    return lost;
+  }
+  static std::string describe(const ui::View& view) {
+    if (auto* b = dynamic_cast<const ui::Button*>(&view); b && !b->currentTitle().empty())
+      return "\"" + b->currentTitle() + "\"";
+    if (auto* f = dynamic_cast<const ui::TextField*>(&view); f && !f->placeholder().empty())
+      return "field \"" + f->placeholder() + "\"";
+    return view.className() + " at " + spanText(onScreen(view));
+  }
+  // A tap on the form beside its controls, where a customer taps to put the keyboard away.
+  static bool tapBeside(qzrUIVCBaseView& form) {
+    const gfx::Rect r = onScreen(form);
+    for (double y = r.minY() + 2; y < r.maxY(); y += 7) {
+      for (double x : {r.minX() + 2, r.maxX() - 2}) {
+        ui::Window* w = ui::Application::shared().windowAt({x, y});
+        if (!w || w != form.window()) continue;
+        ui::View* hit = w->hitTest(w->convertFromScreen({x, y}), nullptr);
+        if (hit == &form || dynamic_cast<qzrUIBaseControlsCell*>(hit) || dynamic_cast<qzrUIBaseControlsView*>(hit)) {
+          ui::EventInjector::tapPoint({x, y});
+          settle(0.5);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  // Puts the keyboard away: its 隐藏 key where it has one, else a tap beside the fields.
+  static void putKeyboardAway(qzrUIVCBaseView& form) {
+    if (auto keyboard = ui::Keyboard::window()) {
+      if (auto* hide = buttonTitled(*keyboard, "隐藏")) {
+        ui::EventInjector::tapView(*hide);
+        settle(0.5);
+        return;
+      }
+    }
+    tapBeside(form);
+  }
+
+public:
+  // ---- the ways to the fields of the turn paths
+  // The trading tab tapped: the tablet asks for the trading login in a pop-over.
+  qzrUITextField* tradingLoginAccount() {
+    goHome();
+    if (!tapTab(2)) return nullptr;
+    return fieldWithPlaceholder("请输入资金账号");
+  }
+  // The trading tab tapped, the logins filled in: 委托交易 opens on 委托买入.
+  qzrUITextField* orderQuantity() {
+    goHome();
+    for (int attempt = 0; attempt < 3 && !shownPage<qzrUITradeViewController_iPad>(); ++attempt) {
+      tapTab(2);
+      passLogins();
+    }
+    return shownPage<qzrUITradeViewController_iPad>() ? fieldWithPlaceholder("买入数量") : nullptr;
+  }
+protected:
+  bool tapTab(long index) {
+    for (const auto& window : ui::Application::shared().windows())
+      if (ui::View* tab = window->viewWithTag(kFirstTabTag + index); tab && shownOnScreen(*tab)) {
+        const bool tapped = ui::EventInjector::tapView(*tab);
+        settle();
+        return tapped;
+      }
+    return false;
+  }
+
+  // ---- forms
+  // The page's shown forms with an enabled field.
+  static std::vector<qzrUIVCBaseView*> formsWithFields(ui::ViewController& page) {
+    std::vector<qzrUIVCBaseView*> forms, out;
+    apptest::collectViews(*page.view(), forms);
+    for (auto* form : forms) {
+      if (!shownOnScreen(*form)) continue;
+      if (!enabledFields(*form).empty()) out.push_back(form);
+    }
+    return out;
+  }
+  static std::vector<qzrUITextField*> enabledFields(qzrUIVCBaseView& form) {
+    std::vector<qzrUITextField*> fields, out;
+    apptest::collectViews(form, fields);
+    for (auto* f : fields)
+      if (f->isEnabled() && shownOnScreen(*f)) out.push_back(f);
+    return out;
+  }
+  // The form's last row: the shown row lowest in its content (separator lines left out).
+  static qzrUIBaseControlsCell* lastRow(qzrUIVCBaseView& form) {
+    qzrUIBaseControlsCell* last = nullptr;
+    double bottom = 0;
+    for (const auto& table : form.tables()) {
+      if (table->isHidden()) continue;
+      for (const auto& row : table->getAyCells()) {
+        if (!row || row->isHidden() || row->frame().size.height <= 2) continue;
+        const double b = row->convertRectTo(row->bounds(), &form).maxY();
+        if (b >= bottom) {
+          bottom = b;
+          last = row.get();
+        }
+      }
+    }
+    return last;
+  }
+  // Scrolls the form to its end, as a customer's drag does.
+  static void scrollToEnd(qzrUIVCBaseView& form) {
+    const double end =
+        std::max(0.0, form.contentSize().height + form.contentInset().bottom - form.bounds().size.height);
+    ui::EventInjector::dragScrollView(form, {form.contentOffset().x, end});
+    layoutWindows();
+  }
+  // "" when the row, the form scrolled to its end, lies whole in sight: a touch just inside its
+  // top and its bottom edge reaches it; else what covers or cuts it.
+  static std::string lastRowInSight(qzrUIVCBaseView& form, qzrUIBaseControlsCell& row) {
+    scrollToEnd(form);
+    const gfx::Rect r = onScreen(row);
+    if (touchReaches(row, {r.midX(), r.minY() + 1}) && touchReaches(row, {r.midX(), r.maxY() - 1})) return "";
+    std::string why = "last row at " + spanText(r) + ", form " + spanText(onScreen(form));
+    if (ui::Keyboard::isVisible()) why += ", keyboard " + spanText(ui::Keyboard::frame());
+    return why;
+  }
+  // "" when the form's last row comes into sight with the keyboard up on each field and after
+  // it went; else what a customer meets.
+  std::string checkLastRow(qzrUIVCBaseView& form) {
+    qzrUIBaseControlsCell* row = lastRow(form);
+    if (!row) return "";
+    std::string problems;
+    for (auto* field : enabledFields(form)) {
+      if (!tappable(*field)) continue;
+      ui::EventInjector::tapView(*field);
+      settle(0.5);
+      closeAlerts();
+      if (!ui::Keyboard::isVisible()) continue;
+      const std::string name = "\"" + field->placeholder() + "\"";
+      if (auto why = lastRowInSight(form, *row); !why.empty())
+        problems += " keyboard up for " + name + ": " + why + ";";
+      putKeyboardAway(form);
+      if (ui::Keyboard::isVisible()) return problems + " the keyboard for " + name + " does not go;";
+      if (auto why = lastRowInSight(form, *row); !why.empty())
+        problems += " keyboard put away from " + name + ": " + why + ";";
+    }
+    // The tablet turned with the form scrolled to its end, and back.
+    if (tablet()) {
+      for (auto turn : {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
+        ui::EventInjector::rotate(turn);
+        settle(0.5);
+        if (auto why = lastRowInSight(form, *row); !why.empty()) problems += " turned: " + why + ";";
+      }
+    }
+    return problems;
+  }
+};
+
+// ---- the tablet turned with a field in edit
+
+class KeyboardTurnSimTest : public FormKeyboardSimTest {};
+
+struct TurnPath {
+  const char* name;
+  qzrUITextField* (FormKeyboardSimTest::*open)();
+};
+void PrintTo(const TurnPath& path, std::ostream* out) { *out << path.name; }
+
+const TurnPath kTurnPaths[] = {
+    {"TradingLoginAccount", &FormKeyboardSimTest::tradingLoginAccount},
+    {"OrderQuantity", &FormKeyboardSimTest::orderQuantity},
+};
+
+TEST_P(KeyboardTurnSimTest, TheKeyboardStaysAtTheFootAndTheScreenTakesTaps) {
+  for (const TurnPath& path : kTurnPaths) {
+    SCOPED_TRACE(path.name);
+    qzrUITextField* field = (this->*path.open)();
+    ASSERT_TRUE(field) << "the field is not on the screen";
+    qzrUIVCBaseView* form = formAround(*field);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(tappable(*field));
+    const gfx::Rect standing = onScreen(*form);
+    const std::set<const ui::View*> beforeKeyboard = controlsTakingTaps();
+    ui::EventInjector::tapView(*field);
+    settle(0.5);
+    ASSERT_TRUE(ui::Keyboard::isVisible());
+    const gfx::Rect keyboard = ui::Keyboard::frame();
+    const gfx::Rect screen = ui::Device::current().screenBounds();
+    ASSERT_EQ(keyboard.maxY(), screen.maxY());
+    const std::set<const ui::View*> taking = controlsTakingTaps();
+    ASSERT_TRUE(taking.count(field)) << "the field in edit takes taps";
+    for (auto turn : {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
+      SCOPED_TRACE(turn == ui::InterfaceOrientation::LandscapeLeft ? "turned" : "turned back");
+      ASSERT_TRUE(ui::EventInjector::rotate(turn));
+      settle(0.5);
+      ASSERT_TRUE(ui::Keyboard::window());
+      EXPECT_EQ(ui::Keyboard::window()->frame(), keyboard) << "the keyboard stays at the foot of the screen";
+      EXPECT_TRUE(field->isFirstResponder());
+      const std::string lost = tapsLost(taking);
+      EXPECT_TRUE(lost.empty()) << "controls that took a tap before the turn and take none now:" << lost;
+    }
+
+    ASSERT_TRUE(tapBeside(*form));
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    EXPECT_EQ(onScreen(*form), standing) << "the form stands where it stood before the keyboard came";
+    const std::string lost = tapsLost(beforeKeyboard);
+    EXPECT_TRUE(lost.empty()) << "controls that took a tap before the keyboard came and take none after it went:"
+                              << lost;
+  }
+}
+
+// The phone's pages with fields stay upright; the keyboard through the phone's turn is held by
+// the platform's own test.
+INSTANTIATE_TEST_SUITE_P(Tablet, KeyboardTurnSimTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
+
+// ---- every form's last row
+
+TEST_P(FormKeyboardSimTest, EveryFormsLastRowComesIntoSightAboveTheKeyboardAndTheTabBar) {
+  const std::string device = tablet() ? "tablet" : "phone";
+  std::vector<std::string> failures;
+  for (int64_t id : hubFormMessages()) {
+    ui::ViewController* page = openMessage(id);
+    const std::size_t forms = page ? formsWithFields(*page).size() : 0;
+    for (std::size_t f = 0; f < forms; ++f) {
+      // Each form on a page opened afresh.
+      ui::ViewController* again = f == 0 ? page : openMessage(id);
+      const auto shown = again ? formsWithFields(*again) : std::vector<qzrUIVCBaseView*>{};
+      if (f >= shown.size()) break;
+      if (const std::string problem = checkLastRow(*shown[f]); !problem.empty())
+        failures.push_back(device + " " + std::to_string(id) + " " + again->className() + " (" +
+                           shown[f]->tableConfig() + "):" + problem);
+    }
+  }
+  std::string text;
+  for (const auto& f : failures) text += f + "\n";
+  EXPECT_TRUE(failures.empty()) << "forms whose last row a customer cannot bring into sight:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, FormKeyboardSimTest, ::testing::Values(false), [](const auto&) { return "phone"; });
+INSTANTIATE_TEST_SUITE_P(Tablet, FormKeyboardSimTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
+
+}  // namespace
