@@ -234,6 +234,23 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
   return ui::EventInjector::tapPoint({rect->midX(), rect->midY()}) ? "" : "nothing takes a tap on \"" + target + "\"";
 }
 
+// A press held at a point, as a long press is made (1 second unless given).
+std::string runHold(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "X,Y [SECONDS]"); !e.empty()) return e;
+  auto at = actionPoint(call.words[0]);
+  if (!at) return "expects X,Y";
+  double seconds = 1;
+  if (call.words.size() > 1) {
+    auto given = actionNumber(call.words[1]);
+    if (!given || *given <= 0 || *given > 60) return "bad hold \"" + call.words[1] + "\"";
+    seconds = *given;
+  }
+  if (!ui::EventInjector::touchDown(*at)) return "nothing takes a touch at " + call.words[0];
+  sys::MainLoop::shared().runFor(seconds);
+  ui::EventInjector::touchUp(*at);
+  return {};
+}
+
 std::string runType(QzrActionContext&, const QzrActionCall& call) {
   if (auto e = needWords(call, 1, "TEXT"); !e.empty()) return e;
   std::string text;
@@ -401,6 +418,7 @@ constexpr QzrDeviceAction kDeviceActions[] = {
      "simulated back end to settle an order",
      runPause},
     {"tap", "", "TAG | \"TEXT\" | X,Y", "tap the view with a tag, a text on the screen, or a point", runTap},
+    {"hold", "", "X,Y [SECONDS]", "press a point and hold it (a long press; 1 second unless given)", runHold},
     {"type", "", "TEXT", "type into the field being edited (\"\\n\" returns, \"\\b\" deletes)", runType},
     {"swipe", "", "X,Y X,Y", "a quick swipe from one point to another", runSwipe},
     {"drag", "", "X,Y X,Y", "a slow drag from one point to another", runDrag},

@@ -122,6 +122,10 @@ bool PopoverController::present(gfx::Rect anchor, unsigned arrows) {
   panel_ = std::make_shared<View>(keptFrame(gfx::Point(x, y), s));
   panel_->layer().cornerRadius = 8;
   panel_->layer().shadowOpacity = 0.3;
+  // A drawn edge: a pop-over whose page is the colour of the page behind it had no visible
+  // bottom edge, so what lay under it seemed to show through its lower band.
+  panel_->layer().borderWidth = 1;
+  panel_->layer().borderColor = gfx::Color::grey(0.45);
   panel_->setClipsToBounds(true);
   panel_->setBackgroundColor(gfx::Color::white());
   content_->setPopoverController(this);

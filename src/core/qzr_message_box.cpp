@@ -125,6 +125,17 @@ void QZRUIMessageBox::setButtonText(std::string ok, std::string cancel) {
 const std::vector<std::shared_ptr<QZRUIMessageBox>>& QZRUIMessageBox::openBoxes() { return open().list; }
 int32_t QZRUIMessageBox::openBoxCount() { return open().count; }
 
+void QZRUIMessageBox::bringOpenBoxesToFront() {
+  for (const auto& box : open().list) {
+    ui::View* window = box->superview();
+    if (!window) continue;
+    if (ui::View* dimming = window->viewWithTag(kDimmingViewTag); dimming && dimming != box.get())
+      window->bringSubviewToFront(dimming);
+  }
+  for (const auto& box : open().list)
+    if (ui::View* window = box->superview()) window->bringSubviewToFront(box.get());
+}
+
 // ---- showing
 
 void QZRUIMessageBox::showForView(ui::View*, bool animated) {

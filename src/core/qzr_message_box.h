@@ -119,6 +119,9 @@ public:
   // ---- process-wide state of the phone path
   static const std::vector<std::shared_ptr<QZRUIMessageBox>>& openBoxes();
   static int32_t openBoxCount();
+  // Puts the open boxes, with their dimming, back in front of their window: over a page
+  // presented after them, which would otherwise hide them until it closes.
+  static void bringOpenBoxesToFront();
 
   // ---- delegate roles
   // When the box itself is a system alert's delegate: block, delegate, hide.

@@ -61,10 +61,9 @@ void QZRFundSearchCashProd::OnRequestData() {
 }
 
 std::optional<uint64_t> QZRFundSearchCashProd::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) return 0;
+  if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo()) || TakeLoginEnd(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
   if (errorNo < 0) {
-    if (IsExitError(errorNo)) OnNeedLoginOut();
     qzrShowMessage(answer->GetErrorMessage().value_or(""));
     return 0;
   }

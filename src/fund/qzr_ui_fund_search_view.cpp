@@ -182,11 +182,10 @@ void qzrUIFundSearchView::OnRequestData() {
 // ---- answers
 
 std::optional<uint64_t> qzrUIFundSearchView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !AcceptAnswer(*answer)) return 0;
+  if (!answer || !AcceptAnswer(*answer) || TakeLoginEnd(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
   const std::string message = answer->GetErrorMessage().value_or("");
   if (errorNo < 0) {
-    if (IsExitError(errorNo)) OnNeedLoginOut();
     qzrShowMessage(message);
     return 0;
   }

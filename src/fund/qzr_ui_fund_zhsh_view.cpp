@@ -51,14 +51,9 @@ std::optional<uint64_t> qzrUIFundZHSHView::OnCommNotify(qzrNewMSParse* answer, c
   // The grid's own answers go to the list's rule (which takes each once).
   if (answer->GetAction() != 25024 && answer->GetAction() != 623 && answer->GetAction() != 625)
     return qzrUIFundZHSGSearchView::OnCommNotify(answer, event);
-  if (!AcceptAnswer(*answer)) return 0;
+  if (!AcceptAnswer(*answer) || TakeLoginEnd(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
   const std::string message = answer->GetErrorMessage().value_or("");
-  if (IsExitError(errorNo)) {
-    OnNeedLoginOut();
-    showMessageBox(*this, message, 1, 0);
-    return 0;
-  }
   switch (answer->GetAction()) {
     case 25024:
       if (auto page = std::dynamic_pointer_cast<qzrUIFundZHSHViewController>(delegate())) page->OnSetViewData(*answer);

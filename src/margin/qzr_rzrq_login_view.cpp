@@ -210,10 +210,15 @@ void qzrRZRQLoginView::OnLogin() {
 }
 
 std::optional<uint64_t> qzrRZRQLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
+  if (!answer) return 0;
   if (answer->IsAction("207")) {
-    takeAccountList(*answer);
-  } else if (answer->IsAction("100") || answer->IsAction("104")) {
+    // As on the ordinary login: the saved accounts are asked when the form opens, and a
+    // refused list costs nothing (no message, and no login is ended by it).
+    if (AcceptAnswer(*answer) && answer->GetErrorNo() >= 0) takeAccountList(*answer);
+    return 0;
+  }
+  if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
+  if (answer->IsAction("100") || answer->IsAction("104")) {
     takeLogin(*answer);
   } else if (answer->IsAction("209")) {
     TakeRemoveAnswer(*answer);

@@ -498,8 +498,11 @@ void qzrBankDealerView::answerWithMessage(qzrNewMSParse& answer) {
 std::optional<uint64_t> qzrBankDealerView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer || !AcceptAnswer(*answer)) return 0;
   const int errorNo = answer->GetErrorNo();
+  if (TakeLoginEnd(*answer)) {
+    ClearData();
+    return 0;
+  }
   if (errorNo < 0) {
-    if (IsExitError(errorNo)) OnNeedLoginOut();
     if (auto message = answer->GetErrorMessage(); message && !message->empty()) showText(*message);
     ClearData();
     return 0;

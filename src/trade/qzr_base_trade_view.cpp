@@ -9,25 +9,18 @@
 #include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
-#include "core/qzr_user_data.h"
-#include "core/qzr_user_info_deal.h"
 #include "core/qzr_view_ext.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
-#include "framework/qzr_navigation.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
 #include "platform/sys/param.h"
-#include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
-#include "platform/sys/timer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
-#include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_list_detail_view.h"
 #include "trade/qzr_trade_busy_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
-#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
 
@@ -36,15 +29,10 @@ constexpr long kTradeTagPreRow = 6809;
 constexpr long kTradeTagNextRow = 6810;
 constexpr long kTradeTagRefresh = 6802;
 constexpr int64_t kTradeDetailPageMsg = 6808;
-constexpr int64_t kTradeLoggedOutMsg = 4799;
 // The page whose row detail is always a page of its own, and the one whose detail page
 // offers a quote and a sell button.
 constexpr int64_t kTradeDetailAsPage = 10422;
 constexpr int64_t kTradeDetailWithButtons = 12342;
-
-bool tradeIsCreditPage(int64_t pageId) {
-  return (pageId >= 3920 && pageId <= 3999) || (pageId >= 15000 && pageId <= 15499);
-}
 
 // Tags the detail tool bar never copies from the page.
 bool tradeDetailLeavesOut(long tag, bool gpAndZj) {
@@ -67,36 +55,7 @@ void tradeCutToColumns(std::vector<T>& items, int64_t n) {
   if (n >= 1 && static_cast<std::size_t>(n) < items.size()) items.resize(static_cast<std::size_t>(n));
 }
 
-// The tablet strip's index of the trading tab: the stack whose root is the tablet trade page
-// (the tablet's stacks carry no page type); -1 when there is none.
-int64_t tabletTradeTabIndex() {
-  auto root = qzrRootTabBarController();
-  if (!root) return -1;
-  auto tabs = root->tabNavigationControllers();
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    if (!tabs[i]) continue;
-    const auto& stack = tabs[i]->viewControllers();
-    if (!stack.empty() && dynamic_cast<qzrUITradeViewController_iPad*>(stack.front().get())) return static_cast<int64_t>(i);
-  }
-  return -1;
-}
-
 }  // namespace
-
-void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
-  if (pad) {
-    // By index, as the strip's own buttons select; by show kind only when no stack holds
-    // the tablet trade page.
-    if (const int64_t index = tabletTradeTabIndex(); index >= 0)
-      qzrmsg::selectTabIndex(static_cast<long>(index));
-    else
-      qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
-    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), sys::Param());
-    return;
-  }
-  if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);
-  qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
-}
 
 qzrBaseTradeView::~qzrBaseTradeView() = default;
 
@@ -165,6 +124,12 @@ std::string qzrBaseTradeView::nextReqno(uint16_t limit) {
 
 std::string qzrBaseTradeView::refreshReqno() const { return qzrMakeReqno(*this, 0); }
 
+std::string qzrBaseTradeView::nextReqnoKept(int action, uint16_t limit) {
+  std::string reqno = nextReqno(limit);
+  kept_ = std::pair<int, int32_t>{action, nqzrReqNo()};
+  return reqno;
+}
+
 qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refreshTicks) {
   const std::optional<std::string> text = answer.GetByName("Reqno");
   if (!text || text->empty()) return qzrTradeAnswer::NotMine;
@@ -183,6 +148,7 @@ qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refresh
     money_.reset();
     request->finish();
     lastTaken_ = taken;
+    lastMoneyTaken_ = taken;
     return qzrTradeAnswer::Take;
   }
   // The late answer of an earlier request whose outcome the customer was told is unknown:
@@ -195,9 +161,10 @@ qzrTradeAnswer qzrBaseTradeView::judgeAnswer(qzrNewMSParse& answer, bool refresh
     earlierMoney_.erase(it);
     request->finish();
     lastTaken_ = taken;
+    lastMoneyTaken_ = taken;
     return qzrTradeAnswer::Take;
   }
-  const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks);
+  const bool current = number == nqzrReqNo() || (number == 0 && refreshTicks) || (number != 0 && kept_ == taken);
   // The match also stores a token the answer returns.
   if (!current || !answer.IsIphoneKey(qzrListenerKey(), number)) return qzrTradeAnswer::Outdated;
   if (number != 0) {
@@ -214,22 +181,26 @@ bool qzrBaseTradeView::AcceptAnswer(qzrNewMSParse& answer, bool refreshTicks) {
 qzrTradeAnswer qzrBaseTradeView::TakeAnswer(qzrNewMSParse& answer) {
   const qzrTradeAnswer judged = judgeAnswer(answer, true);
   if (judged != qzrTradeAnswer::Take) return judged;
+  if (TakeLoginEnd(answer)) return qzrTradeAnswer::LoginEnded;
   const int errorNo = answer.GetErrorNo();
-  if (answer.GetReqno() != 0 && IsExitError(errorNo)) {
-    const bool loggedIn =
-        QZRUserInfoDeal::IsHaveTradeLogin(tradeIsCreditPage(nMsgType()) ? kQzrLoginMargin : kQzrLoginStock);
-    OnNeedLoginOut();
-    // The customer learns why the login page comes back: the server's word for it, or the
-    // client's own text for an ended trading login. Told once, by the first form that hears it.
-    const std::string message = answer.GetErrorMessage().value_or(std::string());
-    if (loggedIn) qzrShowMessage(message.empty() ? kQzrTradeLoginEndedText : message);
-    return qzrTradeAnswer::LoginEnded;
-  }
   if (errorNo < 0) {
-    OnAnswerFailed(answer);
+    // A refresh tick's failure is not shown: the next tick would show it again.
+    if (answer.GetReqno() != 0) OnAnswerFailed(answer);
     return qzrTradeAnswer::Failed;
   }
   return qzrTradeAnswer::Take;
+}
+
+bool qzrBaseTradeView::TakeLoginEnd(qzrNewMSParse& answer) {
+  if (!IsExitError(answer.GetErrorNo())) return false;
+  const std::string message = answer.GetErrorMessage().value_or(std::string());
+  // Told once, by the first form, list or tick that hears it; the others stop silently. An
+  // order, cancel or transfer refused after the login had ended still tells what became of it.
+  if (!qzrTradeEndLogin(nMsgType(), message) && lastMoneyTaken_ &&
+      *lastMoneyTaken_ == std::pair<int, int32_t>{answer.GetAction(), answer.GetReqno()})
+    showMessageBox(*this, message.empty() ? kQzrTradeLoginEndedText : message, 0,
+                   std::weak_ptr<QZRUIMessageBoxDelegate>());
+  return true;
 }
 
 void qzrBaseTradeView::OnAnswerFailed(qzrNewMSParse& answer) {
@@ -237,23 +208,9 @@ void qzrBaseTradeView::OnAnswerFailed(qzrNewMSParse& answer) {
   if (!message.empty()) showMessageBox(*this, message, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
 }
 
-bool qzrBaseTradeView::IsExitError(int32_t errorNo) {
-  return errorNo == -207001 || errorNo == -204009 || errorNo == -204007 || errorNo == -204001;
-}
+bool qzrBaseTradeView::IsExitError(int32_t errorNo) { return qzrIsTradeLoginEndingError(errorNo); }
 
-void qzrBaseTradeView::OnNeedLoginOut() {
-  const int64_t pageId = nMsgType();
-  if (tradeIsCreditPage(pageId)) {
-    qzrUserData::getShareClass()->setNsDBPLoginToken(std::string());
-    QZRUserInfoDeal::SetTradeLogState(0, kQzrLoginMargin);
-  } else {
-    QZRUserInfoDeal::SetTradeLogState(0, kQzrLoginStock);
-  }
-  qzrJYLoginSetLoginAllOut(true);
-  // The timer keeps what the return needs, so it happens also when the form has gone.
-  const bool pad = ui::isPad();
-  sys::Timer::once(sys::Queue::main(), kReturnDelay, [pageId, pad] { qzrTradeReturnAfterLogout(pageId, pad); });
-}
+void qzrBaseTradeView::OnNeedLoginOut() { qzrTradeLogOut(nMsgType()); }
 
 void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(nMsgType(), ui::isPad()); }
 
@@ -275,7 +232,7 @@ bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& ac
   if (money_ && money_->state() == qzrMoneyRequest::State::Unknown) earlierMoney_.push_back(std::move(money_));
   if (money_) money_->finish();
   auto self = std::dynamic_pointer_cast<qzrMoneyRequestOwner>(weak_from_this().lock());
-  money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind);
+  money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind, nMsgType());
   OnMoneyStateChanged();
   return true;
 }

@@ -22,6 +22,7 @@
 #include "platform/sys/value.h"
 #include "trade/qzr_money_request.h"
 #include "trade/qzr_trade_link_listener.h"
+#include "trade/qzr_trade_login_end.h"
 
 class QZRUIReportGridView;
 class qzrListDetailView;
@@ -29,24 +30,17 @@ class qzrNewMSParse;
 class qzrUITradeToolBarView;
 class qzrUIVCBaseView;
 
-// What the customer is told when the trading login ended and the answer gave no reason.
-inline constexpr const char* kQzrTradeLoginEndedText = "交易登录已经退出！";
-
 // How the answer-taking rule judged an answer.
 enum class qzrTradeAnswer {
   NotMine,     // its request number names another requester
   Outdated,    // an older request of this form
-  LoginEnded,  // a login-ending error on a numbered request: the log-out has begun
+  LoginEnded,  // a login-ending error, on a numbered or a refresh-tick request: the login
+               // has ended (by this answer, or by an earlier one)
   Failed,      // a negative error number (its message was shown)
   Unreadable,  // the answer of the money request awaited, with nothing to read: not taken,
                // the request stays in flight
   Take,        // the form's to use
 };
-
-// The return after a log-out, for the page id and device it was started on: on a tablet
-// the trading tab is selected and the hub gets 4799; on a phone the current stack goes back
-// to its root without animation and the hub gets the page id (the trade-login gate).
-void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);
 
 class qzrBaseTradeView : public QZRUIBaseView,
                          public qzrSocketDataDelegate,
@@ -57,7 +51,6 @@ public:
   using qzrSocketDataDelegate::OnRequestData;
 
   static constexpr double kTradeToolBarHeight = 32;
-  static constexpr double kReturnDelay = 0.8;
   static constexpr uint16_t kReqnoLimit = 65534;
 
   qzrBaseTradeView() = default;
@@ -102,16 +95,28 @@ public:
   std::string nextReqno(uint16_t limit);
   // The "Reqno" text of a refresh-tick request (number 0).
   std::string refreshReqno() const;
+  // nextReqno(limit) for a request of `action` whose answer the form still takes after later
+  // requests of other actions took newer numbers, until its next request of that action: the
+  // stock information asked again after an order's unknown outcome is shown even when the
+  // customer's next order went out before it was answered.
+  std::string nextReqnoKept(int action, uint16_t limit);
   // The rule every form applies to an answer before using it: its requester must be this
-  // form, its number the current one (number 0, a refresh-tick request, always passes) or
-  // that of the form's order, cancel or transfer awaiting its answer, and a numbered answer
-  // is taken once (a repeated one is outdated); the money request's answer is not taken when
-  // it has nothing to read (Unreadable); a login-ending error on a numbered request
-  // starts OnNeedLoginOut and shows its message (kQzrTradeLoginEndedText when it has none)
-  // while the login was still on; any other negative error number is shown (OnAnswerFailed)
-  // and the answer is not used. A late answer of an earlier money request whose outcome was
-  // told unknown is taken too.
+  // form, its number the current one (number 0, a refresh-tick request, always passes), the
+  // kept one of its action (nextReqnoKept) or that of the form's order, cancel or transfer
+  // awaiting its answer, and a numbered answer is taken once (a repeated one is outdated);
+  // the money request's answer is not taken when it has nothing to read (Unreadable); a
+  // login-ending error, numbered or not, goes to TakeLoginEnd; any
+  // other negative error number of a numbered request is shown (OnAnswerFailed), one of a
+  // refresh tick is not; neither is used. A late answer of an earlier money request whose
+  // outcome was told unknown is taken too.
   qzrTradeAnswer TakeAnswer(qzrNewMSParse& answer);
+  // YES when the answer carries a login-ending error number, whatever its request number:
+  // the login of the page's kind is ended, once (qzrTradeEndLogin: the log-out, the return
+  // and the reason told), and the form stops there; the answer of an order, cancel or
+  // transfer that came after the login had ended shows its message as that request's
+  // fate. Forms that judge errors themselves ask it, after AcceptAnswer, before they show a
+  // failure.
+  bool TakeLoginEnd(qzrNewMSParse& answer);
   // The same requester and number rule alone, for forms that judge errors themselves: YES
   // when the answer is this form's to use (number 0 only with refreshTicks).
   bool AcceptAnswer(qzrNewMSParse& answer, bool refreshTicks = false);
@@ -120,7 +125,7 @@ public:
   // YES for the login-ending error numbers -207001, -204009, -204007 and -204001.
   static bool IsExitError(int32_t errorNo);
   // Clears the login bit of the page's kind (credit pages 3920-3999 and 15000-15499 also
-  // the credit token), logs every login record out and returns 0.8 s later.
+  // the credit token), logs every login record out and returns 0.8 s later (qzrTradeLogOut).
   void OnNeedLoginOut();
   void onReturn();
 
@@ -205,4 +210,8 @@ private:
   std::vector<std::shared_ptr<qzrMoneyRequest>> earlierMoney_;
   // The action and number of the numbered answer taken last: its repeat is not taken again.
   std::optional<std::pair<int, int32_t>> lastTaken_;
+  // The action and number of the money request's answer taken last.
+  std::optional<std::pair<int, int32_t>> lastMoneyTaken_;
+  // The action and number of the request numbered by nextReqnoKept last.
+  std::optional<std::pair<int, int32_t>> kept_;
 };

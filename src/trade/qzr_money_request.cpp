@@ -10,6 +10,7 @@
 #include "platform/sys/queue.h"
 #include "platform/sys/thread_rule.h"
 #include "platform/sys/timer.h"
+#include "trade/qzr_trade_login_end.h"
 
 namespace {
 
@@ -58,17 +59,18 @@ qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind) {
 }
 
 qzrMoneyRequest::qzrMoneyRequest(std::weak_ptr<qzrMoneyRequestOwner> owner, int64_t key, int32_t number,
-                                 std::string action, qzrMoneyKind kind)
-    : owner_(std::move(owner)), key_(key), number_(number), action_(std::move(action)), kind_(kind) {}
+                                 std::string action, qzrMoneyKind kind, int64_t pageId)
+    : owner_(std::move(owner)), key_(key), number_(number), action_(std::move(action)), kind_(kind), pageId_(pageId) {}
 
 qzrMoneyRequest::~qzrMoneyRequest() {
   if (timer_) timer_->cancel();
 }
 
 std::shared_ptr<qzrMoneyRequest> qzrMoneyRequest::watch(std::weak_ptr<qzrMoneyRequestOwner> owner, int64_t key,
-                                                        int32_t number, std::string action, qzrMoneyKind kind) {
+                                                        int32_t number, std::string action, qzrMoneyKind kind,
+                                                        int64_t pageId) {
   sys::requireMainThread("qzrMoneyRequest::watch");
-  auto request = std::make_shared<qzrMoneyRequest>(std::move(owner), key, number, std::move(action), kind);
+  auto request = std::make_shared<qzrMoneyRequest>(std::move(owner), key, number, std::move(action), kind, pageId);
   request->start();
   return request;
 }
@@ -127,8 +129,14 @@ std::optional<uint64_t> qzrMoneyRequest::OnCommNotify(qzrNewMSParse* answer, con
   auto keep = shared_from_this();
   finish();
   const std::string message = answer->GetErrorMessage().value_or("");
-  qzrShowMessage(message.empty() ? (answer->GetErrorNo() < 0 ? qzrMoneyTextsOf(kind_).unknown : std::string())
-                                 : message);
+  // A login-ending error ends the login and tells why, once; after an earlier end the request
+  // still tells its own refusal.
+  const int errorNo = answer->GetErrorNo();
+  const bool loginEnded = qzrIsTradeLoginEndingError(errorNo);
+  if (loginEnded && qzrTradeEndLogin(pageId_, message)) return 1;
+  std::string shown = message;
+  if (shown.empty() && errorNo < 0) shown = loginEnded ? kQzrTradeLoginEndedText : qzrMoneyTextsOf(kind_).unknown;
+  qzrShowMessage(shown);
   return 1;
 }
 

@@ -64,9 +64,11 @@ public:
     Done,      // answered, or nothing more can come
   };
 
-  // Starts watching request `number` of action `action`, sent by the requester `key`.
+  // Starts watching request `number` of action `action`, sent by the requester `key` from a
+  // form of page `pageId` (whose login an answer with a login-ending error ends).
   static std::shared_ptr<qzrMoneyRequest> watch(std::weak_ptr<qzrMoneyRequestOwner> owner, int64_t key,
-                                                int32_t number, std::string action, qzrMoneyKind kind);
+                                                int32_t number, std::string action, qzrMoneyKind kind,
+                                                int64_t pageId);
   ~qzrMoneyRequest() override;
   std::string className() const override { return "qzrMoneyRequest"; }
 
@@ -85,11 +87,12 @@ public:
   int32_t number() const { return number_; }
   const std::string& action() const { return action_; }
 
-  // The orphan path: the answer when no form takes it.
+  // The orphan path: the answer when no form takes it (its message; a login-ending error ends
+  // the login of the page's kind, qzrTradeEndLogin, and is told once).
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
 
   qzrMoneyRequest(std::weak_ptr<qzrMoneyRequestOwner> owner, int64_t key, int32_t number, std::string action,
-                  qzrMoneyKind kind);
+                  qzrMoneyKind kind, int64_t pageId);
 
 private:
   void start();
@@ -104,6 +107,7 @@ private:
   const int32_t number_;
   const std::string action_;
   const qzrMoneyKind kind_;
+  const int64_t pageId_;
   State state_ = State::InFlight;
   bool linkLost_ = false;
   // The link the request was handed to.

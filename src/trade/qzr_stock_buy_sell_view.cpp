@@ -364,14 +364,18 @@ void qzrStockBuySellView::OnRefresh() {
   const std::string price = editorText(kQzrOrderPrice);
   if (orderValue(price) > 0) fields["PRICE"] = price;
   if (qzrTradeView_ || nMsgType() == kOrderPageReverseRepo) fields["PriceType"] = priceTypeForRequest();
-  // This request's numbers run up to 65535 (the others of the form wrap after 65534).
-  fields["Reqno"] = nextReqno(65535);
   const bool buySide = bBuyFlag_ || nMsgType() == kOrderPageReverseRepo;
+  // This request's numbers run up to 65535 (the others of the form wrap after 65534). Its
+  // answer is taken also after the customer's next order took a newer number: asked after an
+  // unknown outcome, it is what shows the cash that order left.
+  fields["Reqno"] = nextReqnoKept(buySide ? 150 : 151, 65535);
   qzrMoblieStockComm::getShareInstance()->onSendDataAction(buySide ? "150" : "151", fields);
 }
 
 std::optional<uint64_t> qzrStockBuySellView::OnRequestData(uint64_t, uint64_t) {
-  if (!bRequest() || orderLength(CurStockCode_) < 6) return 0;
+  // Nothing is asked while the login the page trades under is off (it ended): every tick
+  // would only be refused again.
+  if (!bRequest() || orderLength(CurStockCode_) < 6 || !qzrTradeLoginIsOn(nMsgType())) return 0;
   sys::Value fields = sys::Value::object();
   fields["StockCode"] = CurStockCode_;
   fields["CommBatchEntrustInfo"] = "1";
@@ -456,6 +460,13 @@ std::optional<uint64_t> qzrStockBuySellView::OnCommNotify(qzrNewMSParse* answer,
     return 0;
   }
   return 1;
+}
+
+void qzrStockBuySellView::OnMoneyResultUnknown(qzrMoneyKind kind) {
+  if (qzrTradeView_)
+    qzrTradeView_->setButtonTitle(kQzrOrderFundsNotKnown, qzrThemeColor::qzrThemeTextColorAmount(), ui::ControlStateNormal,
+                                  kQzrOrderFunds);
+  qzrBaseTradeView::OnMoneyResultUnknown(kind);
 }
 
 void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {

@@ -205,7 +205,7 @@ void qzrTradeSearchView::onRequestZQ(const std::string& contract) {
 // ---- answers
 
 std::optional<uint64_t> qzrTradeSearchView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !AcceptAnswer(*answer)) return 0;
+  if (!answer || !AcceptAnswer(*answer) || TakeLoginEnd(*answer)) return 0;
   const std::weak_ptr<QZRUIMessageBoxDelegate> noDelegate;
   auto showMessage = [this, answer, &noDelegate] {
     const std::string message = answer->GetErrorMessage().value_or("");
@@ -214,7 +214,6 @@ std::optional<uint64_t> qzrTradeSearchView::OnCommNotify(qzrNewMSParse* answer, 
   const int errorNo = answer->GetErrorNo();
   if (errorNo < 0) {
     showMessage();
-    if (IsExitError(errorNo)) OnNeedLoginOut();
     return 0;
   }
   const int action = answer->GetAction();

@@ -43,6 +43,7 @@
 #include "support/pump.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace apptest {
 
@@ -291,6 +292,24 @@ protected:
     if (auto button = table->getViewWithTag(4000); button && tappable(*button)) ui::EventInjector::tapView(*button);
     settle();
     closeAlerts();
+  }
+
+  // The tablet's trading tab selected by its tab button (the logins filled in when it asks),
+  // or nullptr.
+  std::shared_ptr<qzrUITradeViewController_iPad> tradePage() {
+    for (long tab = 0; tab < 5; ++tab) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const auto& window : ui::Application::shared().windows())
+          if (ui::View* button = window->viewWithTag(kFirstTabTag + tab); button && shownOnScreen(*button)) {
+            ui::EventInjector::tapView(*button);
+            break;
+          }
+        settle();
+        if (!passLogins()) break;
+      }
+      if (auto page = shownPage<qzrUITradeViewController_iPad>()) return page;
+    }
+    return nullptr;
   }
 
   // The requests of an action the simulator received.

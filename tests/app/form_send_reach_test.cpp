@@ -81,22 +81,6 @@ protected:
     closeAlerts();
     return page.get();
   }
-  // The trading tab selected by its tab button (the login filled in when it asks).
-  std::shared_ptr<qzrUITradeViewController_iPad> tradePage() {
-    for (long tab = 0; tab < 5; ++tab) {
-      for (int attempt = 0; attempt < 2; ++attempt) {
-        for (const auto& window : ui::Application::shared().windows())
-          if (ui::View* button = window->viewWithTag(kFirstTabTag + tab); button && shownOnScreen(*button)) {
-            ui::EventInjector::tapView(*button);
-            break;
-          }
-        settle();
-        if (!passLogins()) break;
-      }
-      if (auto page = shownPage<qzrUITradeViewController_iPad>()) return page;
-    }
-    return nullptr;
-  }
 
   // The buttons that may send the form: those of the form view (its tablet tool bar
   // included) first, then the page's others (a bottom row); the ones tagged 6801 first.

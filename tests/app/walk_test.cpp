@@ -20,6 +20,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen_host.h"
 #include "platform/ui/text_field.h"
@@ -172,6 +173,24 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   EXPECT_EQ(context.pictures[0], home() / "out" / "first.png");
   EXPECT_EQ(context.pictures[1], home() / "out" / "second.png");
   for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+// "hold" presses a point for a second (or as long as given) and lets go: a long press, which
+// a tap is not.
+TEST_F(WalkTest, AHeldPressIsALongPress) {
+  int longPresses = 0, taps = 0;
+  auto target = button(gfx::Rect(20, 100, 120, 40), 7, "F10", &taps);
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>();
+  press->addTarget(std::weak_ptr<void>(target), [&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::Began) ++longPresses;
+  });
+  target->addGestureRecognizer(press);
+  page->view()->addSubview(target);
+  auto outcome = walk("tap 80,120\nhold 80,120\nhold 80,120 2\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(longPresses, 2);
+  EXPECT_EQ(taps, 1);
+  for (const char* wrong : {"hold\n", "hold x\n", "hold 80,120 0\n", "hold 80,120 61\n"}) EXPECT_NE(walk(wrong).status, 0) << wrong;
 }
 
 // At the quick pace a step's pause ends once the client has settled: work the step set going

@@ -3,8 +3,9 @@
 // vote (440) whose success text is shown, the same vote again refused with the simulator's
 // message; the credit login form lists the saved accounts (207), logs the credit account in
 // (104) and runs its held 3932, which opens the funds query; after the credit log-out (3999)
-// the form logs in again and its held message runs. The voting and login pages are written
-// as PNG files to QZR_UI_SAMPLE_DIR when it is set.
+// the form logs in again and its held message runs; a refused list costs nothing and ends no
+// login. The voting and login pages are written as PNG files to QZR_UI_SAMPLE_DIR when it is
+// set.
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,37 @@ TEST_F(MarginVotingSimTest, TheCreditLoginFormRunsItsHeldMessageAgainAfterTheLog
     EXPECT_EQ(requestsOf(104).size(), logins + 1);
     EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin));
     EXPECT_EQ(shownPagesOf<qzrUIRZRQVotingViewController>().size(), 1u) << "the held message ran";
+  }
+}
+
+// The credit login's saved-account list (207) refused, as the ordinary login's: nothing is said
+// over the form, and a login-ending number in the refusal ends no login (the ordinary one the
+// customer holds stays); the form stays for the next try.
+TEST_F(MarginVotingSimTest, ARefusedSavedAccountListCostsTheCustomerNothing) {
+  struct Refusal {
+    const char* errorNo;
+    const char* message;
+  };
+  for (bool pad : {false, true}) {
+    for (const Refusal& refusal : {Refusal{"-1", "账号查询失败"}, Refusal{"-207001", "账号查询失败"}}) {
+      SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + refusal.errorNo);
+      usePad(pad);
+      systemLoginOnly();
+      ASSERT_TRUE(logInOrdinary());
+      simulator.tradeBook().failNext(207, 1, refusal.errorNo, refusal.message);
+      const std::size_t asked = requestsOf(207).size();
+      auto page = margintest::showCreditLoginPage(3932);
+      ASSERT_TRUE(page && page->pLoginView());
+      ASSERT_TRUE(pumpUntil([&] { return requestsOf(207).size() > asked; })) << "the list asked";
+      qzrtest::settle();
+      sys::Clock::advance(1);
+      qzrtest::settle();
+      EXPECT_EQ(shownMessage(), "") << "nothing said about the list";
+      EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock)) << "the ordinary login stays";
+      EXPECT_TRUE(qzrJYLoginInfo::GetCurJYLoginInfo(0)) << "and its session";
+      EXPECT_EQ(shownPagesOf<qzrUIRZRQLoginViewController>().size(), 1u) << "the form stays";
+      while (answerMessage(0)) qzrtest::settle();
+    }
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(BaseTradeViewTest, AnswerRuleTakesOnlyThisFormsCurrentOrRefreshAnswers) {
       {"the current number", false, 0, false, 0, Answer::Take},
       {"number 0 of a refresh tick", false, 0, true, 0, Answer::Take},
       {"a failure on the current number", false, 0, false, -1, Answer::Failed},
-      {"a login-ending number on a refresh tick", false, 0, true, -204001, Answer::Failed},
+      {"a failure on a refresh tick", false, 0, true, -1, Answer::Failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,28 +120,50 @@ TEST_F(BaseTradeViewTest, AnswerRuleTakesOnlyThisFormsCurrentOrRefreshAnswers) {
   EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock));
 }
 
-TEST_F(BaseTradeViewTest, FailedAnswerShowsItsMessageWhenItHasOne) {
+// A failure's message is shown for a numbered request; a refresh tick's is not (the next tick
+// would show it again, every 5 s).
+TEST_F(BaseTradeViewTest, FailedAnswerShowsItsMessageWhenItHasOneOnANumberedRequest) {
   auto window = makeKeyWindow();
   auto form = formInTree();
-  form->nextReqno();
-  answer(qzrMakeReqno(*form, 1), -5);
-  EXPECT_EQ(openMessage(), "");
-  form->nextReqno();
-  answer(qzrMakeReqno(*form, 2), -5, "资金不足");
-  EXPECT_EQ(openMessage(), "资金不足");
+  struct Case {
+    const char* name;
+    bool refreshTick;
+    std::string message;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"numbered, no message", false, "", ""}, Case{"numbered", false, "资金不足", "资金不足"},
+                        Case{"refresh tick", true, "股票代码不存在", ""}}) {
+    SCOPED_TRACE(c.name);
+    form->nextReqno();
+    answer(qzrMakeReqno(*form, c.refreshTick ? 0 : form->nqzrReqNo()), -5, c.message);
+    EXPECT_EQ(openMessage(), c.shown);
+    for (const auto& box : QZRUIMessageBox::openBoxes()) box->hide();
+    sys::MainLoop::shared().drain();
+  }
 }
 
-// A login-ending answer tells the customer why the login page comes back: its message, or the
-// client's own text when it has none; once, however many forms hear the end.
-TEST_F(BaseTradeViewTest, ALoginEndingAnswerSaysWhyOnce) {
+// A login-ending answer, numbered or a refresh tick's, ends the login of the page's kind once
+// and tells the customer why the login page comes back: its message, or the client's own text
+// when it has none; the forms that hear an end after it stop silently, and only one return
+// follows.
+TEST_F(BaseTradeViewTest, ALoginEndingAnswerEndsTheLoginOnceAndSaysWhyOnce) {
   auto window = makeKeyWindow();
   qzrUserData::getShareClass();
   struct Case {
+    const char* name;
+    bool firstIsTick, secondIsTick;
+    int errorNo;
     std::string message;
     std::string said;
   };
-  for (const Case& c : {Case{"交易登录已失效,请重新登录", "交易登录已失效,请重新登录"}, Case{"", kQzrTradeLoginEndedText}}) {
-    SCOPED_TRACE(c.said);
+  const Case cases[] = {
+      {"numbered, then numbered", false, false, -204009, "交易登录已失效,请重新登录", "交易登录已失效,请重新登录"},
+      {"numbered without a message", false, false, -204001, "", kQzrTradeLoginEndedText},
+      {"refresh tick, then numbered", true, false, -207001, "交易登录已被结束,请重新登录", "交易登录已被结束,请重新登录"},
+      {"refresh tick, then refresh tick", true, true, -204007, "会话已超时", "会话已超时"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock, true);
     auto form = formInTree();
     auto second = std::make_shared<RecordingTradeForm>();
@@ -149,12 +171,21 @@ TEST_F(BaseTradeViewTest, ALoginEndingAnswerSaysWhyOnce) {
     container->addSubview(second);
     form->nextReqno();
     second->nextReqno();
-    answer(qzrMakeReqno(*form, form->nqzrReqNo()), -204009, c.message);
-    answer(qzrMakeReqno(*second, second->nqzrReqNo()), -204009, c.message);
+    hub.clear();
+    answer(qzrMakeReqno(*form, c.firstIsTick ? 0 : form->nqzrReqNo()), c.errorNo, c.message);
+    ASSERT_FALSE(form->results.empty());
+    EXPECT_EQ(form->results.back(), Answer::LoginEnded);
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "logged out";
+    answer(qzrMakeReqno(*second, c.secondIsTick ? 0 : second->nqzrReqNo()), -204009, "交易登录已失效,请重新登录");
     ASSERT_FALSE(second->results.empty());
     EXPECT_EQ(second->results.back(), Answer::LoginEnded);
     ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
     EXPECT_EQ(openMessage(), c.said);
+    sys::Clock::advance(1);
+    sys::MainLoop::shared().drain();
+    int returns = 0;
+    for (const auto& call : hub) returns += call.id == 3810 ? 1 : 0;
+    EXPECT_EQ(returns, 1) << "one return to the login";
     QZRUIMessageBox::openBoxes().back()->hide();
     sys::MainLoop::shared().drain();
   }

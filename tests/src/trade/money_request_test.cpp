@@ -4,7 +4,7 @@
 // form numbers from 1 too), a send the link does not take said so, an answer that does not
 // come said so after the time-out (on the virtual clock) with the form refreshed and free
 // for the next order, and the answer of a form that has gone, or has left the link, shown
-// all the same.
+// all the same; an order refused with a login-ending number ends the login once.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,8 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_reqno.h"
 #include "core/qzr_message_box.h"
+#include "core/qzr_user_data.h"
+#include "core/qzr_user_info_deal.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "support/comm/quote_link_double.h"
@@ -182,6 +184,45 @@ TEST_F(MoneyRequestTest, TheCustomerIsToldWhenTheFormHasGone) {
     closeMessages();
     form = std::make_shared<MoneyForm>();
     window->addSubview(form);
+  }
+}
+
+// An order refused with a login-ending number, heard by its form or, the form gone, by the
+// request itself: the login is ended and the reason told once, with one return to the login;
+// when another answer had ended the login already, the order still tells its refusal.
+TEST_F(MoneyRequestTest, AnOrderRefusedWithALoginEndingNumberEndsTheLoginOnceAndTellsItsFate) {
+  struct Case {
+    const char* name;
+    bool formGone;
+    bool loggedIn;  // the trading login before the answer
+  };
+  const Case cases[] = {
+      {"the form hears it", false, true},
+      {"the form hears it after the login ended", false, false},
+      {"the form has gone", true, true},
+      {"the form has gone, after the login ended", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZRUserInfoDeal::SetTradeLogState(c.loggedIn ? 1 : 0, kQzrLoginStock, true);
+    ASSERT_TRUE(sendOrder());
+    const std::string reqno = link->sentOf("110").back().reqno();
+    if (c.formGone) {
+      form->removeFromSuperview();
+      form.reset();
+    }
+    hub.clear();
+    link->answer(110, {{"ErrorNo", "-204009"}, {"ErrorMessage", "交易登录已失效,请重新登录"}}, reqno);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(openMessage(), "交易登录已失效,请重新登录");
+    EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), 1u) << "told once";
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock));
+    sys::Clock::advance(1);
+    sys::MainLoop::shared().drain();
+    const auto returns = std::count_if(hub.begin(), hub.end(), [](const auto& call) { return call.id == 3803; });
+    EXPECT_EQ(returns, c.loggedIn ? 1 : 0) << "the return to the login, after the end this answer brought";
+    closeMessages();
+    if (c.formGone) form = addForm();
   }
 }
 

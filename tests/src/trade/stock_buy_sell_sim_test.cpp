@@ -32,6 +32,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/quote_link_double.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "core/qzr_base_exten.h"
@@ -309,20 +310,99 @@ TEST_F(StockBuySellSimTest, ReverseRepurchaseLendsCashThroughTheRepoForm) {
 
 // The first order's answer held 36 s: at 30 s its outcome is told unknown, the customer
 // confirms the same order again, and the first order's late answer still shows, then the
-// second's; each confirmation sent one request.
+// second's; each confirmation sent one request. An answer with nothing to read (its header
+// only) for the first order, arriving after the second went out, is not its answer: the real
+// one (合同号) is still taken and shown.
 TEST_F(StockBuySellSimTest, ALateOrderAnswerShowsAfterALaterOrder) {
-  auto form = freshOrderForm();
-  ASSERT_TRUE(form);
-  simulator.tradeBook().setAnswerDelay(36, 110);
+  for (bool emptyAnswerFirst : {false, true}) {
+    SCOPED_TRACE(emptyAnswerFirst ? "an empty answer comes first" : "the answer alone");
+    auto form = freshOrderForm();
+    ASSERT_TRUE(form);
+    const std::size_t orders = count(110);
+    simulator.tradeBook().setAnswerDelay(36, 110);
+    const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
+    confirmRestingBuy(*form);
+    ASSERT_TRUE(form->moneyRequest());
+    const int32_t first = form->moneyRequest()->number();
+    EXPECT_EQ(messagesOver(30), std::vector<std::string>{unknown});
+    // The sim takes the second order once the first one's answer is out.
+    confirmRestingBuy(*form, false);
+    if (emptyAnswerFirst) {
+      const std::string reqno = qzrMakeReqno(*form, first);
+      auto buffer = qzrtest::QuoteLinkDouble::answerBuffer(110, {{"Reqno", reqno}}, reqno, comm->ntranstype());
+      ASSERT_TRUE(buffer);
+      qzrtest::QuoteLinkDouble::deliver(*comm, std::make_shared<const std::string>(*buffer));
+      EXPECT_EQ(messagesOver(1), std::vector<std::string>{}) << "nothing to read, nothing said";
+    }
+    EXPECT_EQ(messagesOver(6), std::vector<std::string>{"委托已提交，合同号:1"}) << "the first order's late answer";
+    EXPECT_EQ(messagesOver(40), (std::vector<std::string>{unknown, "委托已提交，合同号:2"}));
+    EXPECT_EQ(count(110), orders + 2) << "one request per confirmation";
+    simulator.tradeBook().setAnswerDelay(0, 110);
+  }
+}
+
+// While an order's outcome is unknown the available cash shown is never the figure from before
+// it: at the time-out it shows as not known; and the server's figure, asked again once the
+// link is back after a lost answer, is shown when it comes even though the customer's next
+// order went out before it and took a newer request number.
+TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFromBeforeTheOrder) {
   const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
-  confirmRestingBuy(*form);
-  EXPECT_EQ(messagesOver(30), std::vector<std::string>{unknown});
-  // The sim takes the second order once the first one's answer is out.
-  confirmRestingBuy(*form, false);
-  EXPECT_EQ(messagesOver(6), std::vector<std::string>{"委托已提交，合同号:1"}) << "the first order's late answer";
-  EXPECT_EQ(messagesOver(40), (std::vector<std::string>{unknown, "委托已提交，合同号:2"}));
-  EXPECT_EQ(count(110), 2u) << "one request per confirmation";
-  simulator.tradeBook().setAnswerDelay(0, 110);
+  {
+    SCOPED_TRACE("the answer held past the time-out");
+    auto form = freshOrderForm();
+    ASSERT_TRUE(form);
+    const std::string before = title(*form, kQzrOrderFunds);
+    ASSERT_EQ(before, bookedFunds());
+    simulator.tradeBook().setAnswerDelay(36, 110);
+    confirmRestingBuy(*form);
+    EXPECT_EQ(messagesOver(30), std::vector<std::string>{unknown});
+    for (int second = 30; second < 40; ++second) {
+      EXPECT_NE(title(*form, kQzrOrderFunds), before) << "at " << second << " s";
+      messagesOver(1);
+    }
+    simulator.tradeBook().setAnswerDelay(0, 110);
+  }
+  {
+    SCOPED_TRACE("the answer lost, the refresh answered after the next order went out");
+    auto form = freshOrderForm();
+    ASSERT_TRUE(form);
+    const std::string before = title(*form, kQzrOrderFunds);
+    const std::size_t orders = count(110);
+    simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Lost, 1, 110});
+    confirmRestingBuy(*form);
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == unknown; })) << shownMessage();
+    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrOrderFundsNotKnown);
+    answerMessage(0);
+    const std::string afterFirst = bookedFunds();
+    ASSERT_NE(afterFirst, before) << "the first order was booked";
+    // The refresh's answer comes 10 s after it is asked; the second order's 10 s after that
+    // (within its 30 s).
+    simulator.tradeBook().setAnswerDelay(10, 150);
+    simulator.tradeBook().setAnswerDelay(10, 110);
+    const std::size_t asked = count(150);
+    // The link comes back (time moves on only once the client has done what it can).
+    auto back = [&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen && form->moneyRequest() &&
+             form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
+    };
+    for (int step = 0; step < 20 && !back(); ++step) {
+      sys::Clock::advance(0.5);
+      qzrtest::settle();
+    }
+    ASSERT_TRUE(back()) << "the link back, the first order let go";
+    confirmRestingBuy(*form, false);
+    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrOrderFundsNotKnown) << "not known until the server's figure";
+    sys::Clock::advance(10);
+    ASSERT_TRUE(pumpUntil([&] { return count(150) > asked; })) << "the refresh answered";
+    qzrtest::settle();
+    EXPECT_EQ(title(*form, kQzrOrderFunds), afterFirst) << "the server's figure after the first order";
+    EXPECT_TRUE(form->isMoneyInFlight()) << "the second order still awaits its answer";
+    EXPECT_EQ(messagesOver(12), std::vector<std::string>{"委托已提交，合同号:2"});
+    EXPECT_EQ(count(110), orders + 2) << "one request per confirmation";
+    simulator.tradeBook().setAnswerDelay(0, 150);
+    simulator.tradeBook().setAnswerDelay(0, 110);
+  }
 }
 
 // An order in flight when the client lets its links go (in the background, or the network

@@ -134,13 +134,9 @@ public:
     return std::move(delivery.buffer);
   }
 
-private:
-  struct State {
-    std::mutex mutex;
-    std::vector<SentRequest> sent;
-    uint64_t nextTag = 0;
-  };
-
+  // Hands an answer buffer (answerBuffer) to the communication object's answer path at once,
+  // as its link does: every listener is offered the parsed answer. Also for an object whose
+  // link is real (an answer the server never sends, put beside the ones it does).
   static void deliver(qzrMoblieStockComm& comm, const std::shared_ptr<const std::string>& buffer) {
     qzrMessageEvent event;
     event.size = 65;
@@ -152,6 +148,13 @@ private:
     event.buffer = buffer;
     comm.OnCommNotify(kQzrEventAnswer, &event);
   }
+
+private:
+  struct State {
+    std::mutex mutex;
+    std::vector<SentRequest> sent;
+    uint64_t nextTag = 0;
+  };
 
   std::shared_ptr<qzrMoblieStockComm> comm_;
   std::shared_ptr<State> state_;

@@ -1,0 +1,37 @@
+// The end of a trading login: the log-out and the return to the login after it, and the end
+// the server announces with a login-ending error number. Whichever form, list, refresh tick
+// or orphaned money request hears such an answer first ends the login, once: the customer is
+// told why in one message that stays over the login page the return brings, and answers
+// that arrive after it (another form's, the next tick's) change nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// What the customer is told when the trading login ended and the answer gave no reason.
+inline constexpr const char* kQzrTradeLoginEndedText = "交易登录已经退出！";
+
+// YES for the error numbers that end the trading login: -207001, -204009, -204007, -204001.
+bool qzrIsTradeLoginEndingError(int32_t errorNo);
+
+// The trade-login bit a page trades under: the credit login for the margin pages (3920-3999,
+// 15000-15499), the ordinary login for every other page.
+uint64_t qzrTradeLoginKindOf(int64_t pageId);
+
+// Whether the login the page trades under is on.
+bool qzrTradeLoginIsOn(int64_t pageId);
+
+// Clears the login bit of the page's kind (on a margin page also the credit token), logs every
+// login record out and, 0.8 s later, returns to the login (qzrTradeReturnAfterLogout).
+void qzrTradeLogOut(int64_t pageId);
+
+// The server ended the login a page trades under (an answer carried a login-ending error
+// number): when that login is still on, qzrTradeLogOut and the reason in a message box (the
+// answer's message, kQzrTradeLoginEndedText when it has none); YES then. NO when the login had
+// ended already: nothing is done or shown again.
+bool qzrTradeEndLogin(int64_t pageId, const std::string& reason);
+
+// The return after a log-out, for the page id and device it was started on: on a tablet
+// the trading tab is selected and the hub gets 4799; on a phone the current stack goes back
+// to its root without animation and the hub gets the page id (the trade-login gate). A
+// message box still open (the reason of the log-out) is put back over the login page.
+void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);
