@@ -460,7 +460,6 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
     }
     case kRZRQTagOk:
       // The send begins with the definition's own field checks.
-      NoteSendCheck();
       if (qzrTradeView_ && qzrTradeView_->CheckInput()) goBuySell();
       return;
     case kRZRQTagRefresh: OnRefresh(); return;
@@ -472,7 +471,6 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
 // ---- ordering
 
 void qzrRZRQBuySellView::goBuySell() {
-  NoteSendCheck();
   if (nLeadTSFlag_ == -1) {
     if (!nsTSInfo_.empty()) showMessageBox(*this, nsTSInfo_, 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), "退市提醒");
     return;

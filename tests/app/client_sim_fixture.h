@@ -17,6 +17,7 @@
 #include "app_run.h"
 #include "client_run_end.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
 #include "framework/qzr_msg_tables.h"
@@ -176,6 +177,17 @@ protected:
       if (auto* b = buttonTitled(*window, title)) return b;
     }
     return nullptr;
+  }
+  // Taps a form's row at its title, left of the field, as a customer taps beside a field to
+  // put the keyboard away; false when the field lies in no row on the screen.
+  static bool tapRowTitle(ui::View& field) {
+    ui::View* row = &field;
+    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+    if (!row || !row->window()) return false;
+    const gfx::Point inRow{field.convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+    const bool tapped = ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
+    settle(0.5);
+    return tapped;
   }
   // Taps the button with the title on the screen; false when none takes the tap.
   static bool tapTitled(const std::string& title) {
