@@ -50,14 +50,7 @@ gfx::Rect PopoverController::keptArea(const Window& window) {
   const gfx::Rect b = window.bounds();
   double top = b.minY(), bottom = b.maxY();
   if (!Application::shared().isStatusBarHidden()) top += Application::shared().statusBarHeight();
-  if (auto* tabs = dynamic_cast<TabBarController*>(window.rootViewController())) {
-    TabBar* bar = tabs->tabBar();
-    if (bar && !bar->isHidden() && bar->alpha() > 0.01 && bar->window() == &window) {
-      const gfx::Rect f = bar->convertRectTo(bar->bounds(), &window);
-      // Only a bar along the foot: its whole height stays below the panel.
-      if (f.maxY() >= b.maxY() - 1 && f.minY() > top) bottom = std::min(bottom, f.minY());
-    }
-  }
+  if (const double bar = TabBarController::tabBarTopIn(window); bar > top) bottom = std::min(bottom, bar);
   return gfx::Rect(b.minX(), top, b.width(), std::max(0.0, bottom - top));
 }
 

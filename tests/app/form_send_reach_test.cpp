@@ -404,9 +404,7 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
     }
   }
 
-  std::string text;
-  for (const auto& f : failures) text += f + "\n";
-  EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << text;
+  EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << apptest::lines(failures);
 }
 
 // One suite per device, so that each runs as a test of its own.

@@ -43,13 +43,6 @@ protected:
     }
     settle();
   }
-  template <class View>
-  static std::vector<View*> shownViews() {
-    std::vector<View*> found;
-    for (const auto& window : ui::Application::shared().windows())
-      if (!window->isHidden()) apptest::collectViews(*window, found);
-    return found;
-  }
   static std::string describe(const std::vector<ui::LayoutFinding>& findings) {
     std::ostringstream out;
     for (const auto& f : findings) out << ui::layoutCheckName(f.check) << " \"" << f.text << "\" " << f.detail << "\n";

@@ -11,6 +11,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "ui_fixture.h"
 
@@ -288,6 +289,37 @@ TEST_F(ControllerTest, APopoverLeavesTheStatusBarAndTheTabBarInSight) {
     EXPECT_GE(pop->panelFrame().minY(), kept.minY());
     EXPECT_LE(pop->panelFrame().maxY(), kept.maxY());
     pop->dismissPopoverAnimated(false);
+  }
+}
+
+// What a window shows above its tab bar ends at the bar's top wherever the root holds the
+// tab-bar controller (a side-panel container holds the phone's); a hidden bar, or none, leaves
+// the whole window.
+TEST_F(ControllerTest, TheTabBarTopIsFoundThroughContainersAndOnlyWhileTheBarShows) {
+  struct Case {
+    const char* what;
+    bool contained, hidden, bar;
+  };
+  const Case cases[] = {
+      {"the root is the tab-bar controller", false, false, true},
+      {"a side-panel container holds it", true, false, true},
+      {"its bar is hidden", true, true, true},
+      {"no tab bar", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = makeKeyWindow();
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({std::make_shared<ViewController>()});
+    std::shared_ptr<ViewController> root = tabs;
+    if (c.contained) root = SidePanelController::create(tabs);
+    if (!c.bar) root = std::make_shared<ViewController>();
+    w->setRootViewController(root);
+    w->layoutNow();
+    tabs->tabBar()->setHidden(c.hidden);
+    const double top = tabs->tabBar()->convertRectTo(tabs->tabBar()->bounds(), w.get()).minY();
+    EXPECT_EQ(TabBarController::tabBarTopIn(*w), c.bar && !c.hidden ? top : w->bounds().maxY());
+    if (c.bar && !c.hidden) EXPECT_EQ(top, w->bounds().maxY() - TabBar::kHeight);
   }
 }
 
