@@ -3,9 +3,15 @@
 // the out folder.
 #include "walk.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,8 +31,12 @@
 #include "platform/ui/screen_host.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
+#include "support/busy_core.h"
 #include "support/home_fixture.h"
+#include "support/pump.h"
 #include "web/qzr_http_response.h"
 
 namespace {
@@ -353,6 +363,50 @@ TEST_F(WalkTest, AStepDuringWhichAWebPageWasNotFoundFails) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.failedLine, 2);
   EXPECT_NE(outcome.message.find("404 Not Found for /service/gone.htm"), std::string::npos) << outcome.message;
+}
+
+// A wait for the web pages counts the own time of the client and of the processes that bring
+// them. A page whose load a busy core stretches past the wait's time-out (a six-second script
+// on a core its web process shares with eight spinning threads) is waited for; a page that
+// never comes (its server never answers) still ends the wait at its time-out.
+TEST_F(WalkTest, AWaitForTheWebPagesCountsTheOwnTimeOfTheProcessesThatBringThem) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
+  sys::Clock::useReal();
+  ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+  auto web = std::make_shared<ui::WebView>(page->view()->bounds());
+  page->view()->addSubview(web);
+  web->layoutSubviews();
+  auto* engine = dynamic_cast<ui::WebKitWebEngine*>(web->engine());
+  ASSERT_NE(engine, nullptr);
+  web->loadHTMLString("<html><body>busy<script>var end=Date.now()+6000;while(Date.now()<end){}</script></body></html>",
+                      "file:///");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->pageProcessId() != 0; })) << "the page's web process never named itself";
+  {
+    qzrtest::BusyCore core(engine->pageProcessId(), 8);
+    const auto started = std::chrono::steady_clock::now();
+    const auto outcome = walk("wait web 3\n");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(outcome.status, 0) << outcome.message << " after " << took << " s";
+    EXPECT_TRUE(web->hasCommittedPage() && !web->isLoading()) << "the page has not loaded after " << took << " s";
+  }
+  // A page whose server takes the connection and never answers.
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+  web->loadRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.htm");
+  const auto outcome = walk("wait web 2\n");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.message.find("timed out waiting for web"), std::string::npos) << outcome.message;
+  ::close(server);
+  web->removeFromSuperview();
+  ui::WebKitWebEngine::endProcess();
 }
 
 class WalkChosenButton : public ui::AlertViewDelegate {
