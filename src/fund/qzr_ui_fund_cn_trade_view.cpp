@@ -127,6 +127,8 @@ void qzrUIFundCNTradeView::OnRefresh() {
   SendFundRequest(k->infoAction, std::move(fields), kWideReqnoLimit);
 }
 
+void qzrUIFundCNTradeView::ShowMoneyFiguresNotKnown() { ShowNotKnown(qzrTradeTable_.get(), {kFundCNUsable}); }
+
 int64_t qzrUIFundCNTradeView::selectedAccount() const {
   if (!qzrTradeTable_) return -1;
   const int64_t index = qzrTradeTable_->getComBoxSelctedIndex(kFundCNAccount);

@@ -244,7 +244,7 @@ void qzrRZRQBuySellView::OnRefresh() {
   if (const auto ticks = qzrPriceTicks(price, nDotValid_); ticks && *ticks > 0) fields["PRICE"] = price;
   if (const qzrRZRQOrderKind* k = kind()) fields["CREDITTYPE"] = k->creditType;
   fields["Direction"] = qzrRZRQDirection(bBuyFlag_);
-  SendCreditRequest(qzrRZRQInfoAction(bBuyFlag_), std::move(fields));
+  SendCreditRequestKept(qzrRZRQInfoAction(bBuyFlag_), std::move(fields));
 }
 
 void qzrRZRQBuySellView::OnInquireFund() {
@@ -254,7 +254,12 @@ void qzrRZRQBuySellView::OnInquireFund() {
   fields["StockCode"] = CurStockCode_;
   fields["StartPos"] = "0";
   fields["Maxcount"] = "100";
-  SendCreditRequest(k->fundsAction, std::move(fields));
+  SendCreditRequestKept(k->fundsAction, std::move(fields));
+}
+
+void qzrRZRQBuySellView::ShowMoneyFiguresNotKnown() {
+  ayStockNum_.clear();
+  ShowNotKnown(qzrTradeView_.get(), {kRZRQFunds, kRZRQLargest});
 }
 
 void qzrRZRQBuySellView::OnSendRequestData() {
@@ -446,6 +451,8 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
   switch (tag) {
     case kRZRQLargest: {
       const std::string text = ayStockNum_.empty() ? rzrqButtonTitle(button) : ayStockNum_.front();
+      // Not known (an order's outcome is): nothing to put into the quantity.
+      if (text == kQzrFigureNotKnown) return;
       if (qzrTradeView_) qzrTradeView_->setEditorText(text, std::nullopt, kRZRQVolume, false);
       return;
     }

@@ -109,6 +109,8 @@ void qzrRZRQCrashRetuen::OnRefresh() {
   if (pCrashReturn_) sendForCode("429", true);
 }
 
+void qzrRZRQCrashRetuen::ShowMoneyFiguresNotKnown() { ShowNotKnown(pCrashReturn_.get(), {kRZRQReturnable}); }
+
 void qzrRZRQCrashRetuen::OnInquireFund() { sendForCode("403", false); }
 
 void qzrRZRQCrashRetuen::OnrequestMaxReturn() { sendForCode("408", false); }

@@ -136,6 +136,10 @@ bool qzrRZRQFundReturn::CheckInput() {
 
 void qzrRZRQFundReturn::OnMoneyLinkBack(qzrMoneyKind) { OnRequestData(); }
 
+void qzrRZRQFundReturn::ShowMoneyFiguresNotKnown() {
+  ShowNotKnown(pFundReturn_.get(), {kRZRQRepayDebt, kRZRQRepayInterest, kRZRQRepayable});
+}
+
 void qzrRZRQFundReturn::OnSend(bool send) {
   const std::string amount = editorText(kRZRQRepayAmount);
   if (!send) {

@@ -149,6 +149,8 @@ void qzrRZRQStockHzView::OnRefresh() {
   SendCreditRequest("429", std::move(fields));
 }
 
+void qzrRZRQStockHzView::ShowMoneyFiguresNotKnown() { ShowNotKnown(pStockHz_.get(), {kAvailable}); }
+
 void qzrRZRQStockHzView::OnRequestData() {
   if (!pStockHz_ || pStockHz_->getComBoxText(kCode).empty() || CurStockCode_.empty()) return;
   std::optional<sys::Value> request = codeRequest();

@@ -7,6 +7,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
@@ -252,7 +253,21 @@ bool qzrBaseTradeView::MoneyRequestBusy() {
 void qzrBaseTradeView::OnMoneyStateChanged() { showBusy(isMoneyInFlight()); }
 
 void qzrBaseTradeView::OnMoneyResultUnknown(qzrMoneyKind kind) {
+  kept_.reset();
+  ShowMoneyFiguresNotKnown();
   showMessageBox(*this, qzrMoneyTextsOf(kind).unknown, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+}
+
+void qzrBaseTradeView::ShowNotKnown(qzrUIVCBaseView* form, std::initializer_list<int64_t> tags) {
+  if (!form) return;
+  for (int64_t tag : tags) {
+    if (auto button = std::dynamic_pointer_cast<qzrUIButton>(form->getViewWithTag(tag)))
+      button->setTitle(kQzrFigureNotKnown, ui::ControlStateNormal);
+    else if (form->GetLabelText(tag))
+      form->setLabelText(kQzrFigureNotKnown, tag);
+    else if (form->GetEidtorText(tag))
+      form->setEditorText(kQzrFigureNotKnown, std::nullopt, tag, false);
+  }
 }
 
 void qzrBaseTradeView::OnMoneyLinkBack(qzrMoneyKind) { OnRefresh(); }

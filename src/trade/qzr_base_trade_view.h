@@ -9,6 +9,7 @@
 // the busy state shown, and the customer told what became of each.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class qzrListDetailView;
 class qzrNewMSParse;
 class qzrUITradeToolBarView;
 class qzrUIVCBaseView;
+
+// What a figure shows while the outcome of an order, cancel or transfer that changes it is
+// unknown.
+inline constexpr const char* kQzrFigureNotKnown = "--";
 
 // How the answer-taking rule judged an answer.
 enum class qzrTradeAnswer {
@@ -148,8 +153,18 @@ public:
   static void NoteSendCheck() { ++sendChecksAsked(); }
   bool isMoneyInFlight() const { return money_ && money_->inFlight(); }
   const std::shared_ptr<qzrMoneyRequest>& moneyRequest() const { return money_; }
-  // The request's answer did not come: the kind's unknown text.
+  // The request's answer did not come: the form's figures show as not known
+  // (ShowMoneyFiguresNotKnown), a request asked before (nextReqnoKept) is no longer taken, and
+  // the kind's unknown text shows.
   void OnMoneyResultUnknown(qzrMoneyKind kind) override;
+  // The figures the form shows that its order, cancel or transfer changes (the cash, the most
+  // it can buy or sell, an amount or quantity it can repay or move) show kQzrFigureNotKnown,
+  // as the request's outcome is unknown: the figures from before it may no longer hold. The
+  // refresh once the link is open (OnMoneyLinkBack) brings the server's. Nothing here.
+  virtual void ShowMoneyFiguresNotKnown() {}
+  // kQzrFigureNotKnown on the form's controls by tag: a button's title, a label's or a text
+  // field's text (without a change notification).
+  static void ShowNotKnown(qzrUIVCBaseView* form, std::initializer_list<int64_t> tags);
   // The link is open again after an unknown outcome: OnRefresh; lists query again.
   void OnMoneyLinkBack(qzrMoneyKind kind) override;
   bool HearsMoneyAnswers() const override { return membership_.joined(); }

@@ -462,11 +462,9 @@ std::optional<uint64_t> qzrStockBuySellView::OnCommNotify(qzrNewMSParse* answer,
   return 1;
 }
 
-void qzrStockBuySellView::OnMoneyResultUnknown(qzrMoneyKind kind) {
-  if (qzrTradeView_)
-    qzrTradeView_->setButtonTitle(kQzrOrderFundsNotKnown, qzrThemeColor::qzrThemeTextColorAmount(), ui::ControlStateNormal,
-                                  kQzrOrderFunds);
-  qzrBaseTradeView::OnMoneyResultUnknown(kind);
+void qzrStockBuySellView::ShowMoneyFiguresNotKnown() {
+  ayStockNum_.clear();
+  ShowNotKnown(qzrTradeView_.get(), {kQzrOrderFunds, kQzrOrderLargest});
 }
 
 void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
@@ -696,6 +694,8 @@ void qzrStockBuySellView::OnButton(ui::View& button) {
     case kQzrOrderLargest: {
       std::string text = ayStockNum_.empty() ? std::string() : ayStockNum_.front();
       if (ayStockNum_.empty()) text = buttonTitle(button);
+      // Not known (an order's outcome is): nothing to put into the quantity.
+      if (text == kQzrFigureNotKnown) return;
       if (qzrTradeView_) qzrTradeView_->setEditorText(text, std::nullopt, kQzrOrderVolume, false);
       return;
     }

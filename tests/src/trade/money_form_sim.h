@@ -7,7 +7,9 @@
 //   and sends nothing; one request reaches the sim and one result shows;
 // - the connection closed instead of the answer, or the request carried out and the
 //   answer lost with the connection: the unknown text shows, the form asks again what the
-//   request changed once the link is open, and the request is never sent again;
+//   request changed once the link is open, and the request is never sent again; the figures
+//   the request changes show as not known until the answer asked again comes (held a few
+//   seconds), then the server's;
 // - the trading role stopped: the "not sent" text, the form keeps its inputs, and nothing
 //   reaches the sim when it listens again;
 // - the answer written twice: one result shows;
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,9 @@ struct MoneyFormCase {
   // and the message that then shows instead of the confirmation.
   std::function<void(qzrBaseTradeView&)> breakInput;
   std::string refusal;
+  // The figures the form shows that the request changes (the cash, the most it can buy, an
+  // amount or quantity it can repay or move), as they read now; none when it shows none.
+  std::function<std::vector<std::string>(qzrBaseTradeView&)> figures;
 };
 
 enum class MoneyLinkTrouble {
@@ -134,6 +140,35 @@ protected:
     qzrtest::settle();
     return linkOpen();
   }
+  static std::vector<std::string> figuresOf(const MoneyFormCase& form, qzrBaseTradeView& view) {
+    return form.figures ? form.figures(view) : std::vector<std::string>();
+  }
+  // While the outcome is unknown every figure shows as not known, never as before.
+  static void expectNotKnown(const std::vector<std::string>& figures) {
+    for (std::size_t i = 0; i < figures.size(); ++i)
+      EXPECT_EQ(figures[i], kQzrFigureNotKnown) << "figure " << i << " while the outcome is unknown";
+  }
+  // Once the answer asked again came: the server's figures.
+  static void expectServers(const std::vector<std::string>& now) {
+    for (std::size_t i = 0; i < now.size(); ++i)
+      EXPECT_NE(now[i], kQzrFigureNotKnown) << "figure " << i << " refreshed from the server";
+  }
+  // The answer to what the form asks again after an unknown outcome comes this much later, so
+  // that what shows until then can be seen.
+  static constexpr double kRefreshDelay = 3;
+  void holdRefresh(const MoneyFormCase& form, double seconds) {
+    if (form.refreshAction) this->simulator.tradeBook().setAnswerDelay(seconds, form.refreshAction);
+  }
+  // Lets time pass a second at a time (the link's reconnect, the held answer) until the sim has
+  // answered more of the form's refresh than `before`.
+  bool refreshAnswered(const MoneyFormCase& form, std::size_t before) {
+    for (int second = 0; second <= 2 * kRefreshDelay + 30; ++second) {
+      if (count(form.refreshAction) > before) return true;
+      sys::Clock::advance(1);
+      qzrtest::settle();
+    }
+    return count(form.refreshAction) > before;
+  }
   // The confirmation, then its OK.
   void confirmWithOk(const MoneyFormCase& form, qzrBaseTradeView& view) {
     form.confirm(view);
@@ -201,16 +236,19 @@ protected:
           const bool booked = trouble == MoneyLinkTrouble::AnswerLostAfterBooking;
           this->simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
           const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
+          holdRefresh(form, kRefreshDelay);
           confirmWithOk(form, *view);
           ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
+          expectNotKnown(figuresOf(form, *view));
           closeMessages();
           ASSERT_TRUE(reopenLink());
-          if (form.refreshAction) {
-            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
-                << "asked again once the link is open";
-          }
+          if (form.refreshAction) EXPECT_TRUE(refreshAnswered(form, refreshes)) << "asked again once the link is open";
+          holdRefresh(form, 0);
+          // A form that also asks on its refresh tick may have had that answered first.
+          sys::Clock::advance(kRefreshDelay);
           qzrtest::settle();
+          expectServers(figuresOf(form, *view));
           EXPECT_EQ(count(form.action), before + 1) << "never sent again";
           break;
         }
@@ -262,13 +300,17 @@ protected:
           EXPECT_TRUE(view->viewWithTag(qzrTradeBusyView::kTag)) << "the busy state";
           EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
           EXPECT_EQ(messagesOnScreen(), 0u) << this->shownMessage();
+          holdRefresh(form, kRefreshDelay);
           sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
           ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
-          if (form.refreshAction) {
-            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
-                << "asked again what the request changed";
-          }
+          expectNotKnown(figuresOf(form, *view));
+          if (form.refreshAction) EXPECT_TRUE(refreshAnswered(form, refreshes)) << "asked again what the request changed";
+          holdRefresh(form, 0);
+          // A form that also asks on its refresh tick may have had that answered first.
+          sys::Clock::advance(kRefreshDelay);
+          qzrtest::settle();
+          expectServers(figuresOf(form, *view));
           closeMessages();
           qzrtest::settle();
           EXPECT_EQ(count(form.action), before + 1) << "never sent again";
