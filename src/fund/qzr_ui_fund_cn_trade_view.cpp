@@ -171,7 +171,7 @@ bool qzrUIFundCNTradeView::CheckInput() {
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n%@:%@\r\n账号:%@\r\n基金名称:%@\r\n\r\n", code, caption, amount,
                                         account, name.value_or(""));
-  ShowConfirm(*this, text, kConfirmTag, qzrLocalizedFunctionName(nMsgType()), std::string("确定"), std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Fund, text, kConfirmTag, qzrLocalizedFunctionName(nMsgType()).value_or(""), "确定", "取消");
   return true;
 }
 

@@ -522,7 +522,7 @@ bool qzrRZRQBuySellView::CheckInput() {
   std::string title = "系统提示";
   if (k && k->id == 3924) title = "融资买入";
   if (k && k->id == 3925) title = "融券卖出";
-  ShowConfirm(*this, text, kConfirmTag, title, side, std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Order, text, kConfirmTag, title, side, "取消");
   return true;
 }
 

@@ -133,13 +133,26 @@ public:
   // the credit token), logs every login record out and returns 0.8 s later (qzrTradeLogOut).
   void OnNeedLoginOut();
   void onReturn();
+  // The page id the form trades under and returns to after its login ended: its own, or its
+  // page's (the delegate's) for a form its page gives none.
+  int64_t PageId() const;
 
   // ---- orders, cancels and transfers
+  // Shows the box that confirms a request of the kind (type 3, the tag and texts given), which
+  // holds this form until it is answered (qzrMoneyConfirm): the form hears the answer even
+  // when its page closed meanwhile, and an OK after the login ended sends nothing.
+  void ShowMoneyConfirm(qzrMoneyKind kind, const std::string& text, int32_t tag, const std::string& title,
+                        const std::string& ok, const std::string& cancel);
+  // YES when the login page `pageId` trades under has ended: the customer is told the request
+  // of the kind was not sent (the kind's logged-out text) and the client returns to the login
+  // (qzrTradeReturnSoon). NO, doing nothing, while it is on.
+  bool RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId);
   // Sends a request that moves money or securities: Reqno (counter advanced within the
   // limit) is added and the action goes on the trading link, once. NO when nothing went
-  // out: one of the form's requests is still in flight (the busy text is shown) or the link
-  // did not take it (the kind's "not sent" text is shown; nothing is sent later). From the
-  // hand-off until its answer, the time-out or the loss of the link the form is busy.
+  // out: the login the page trades under has ended (RefuseAfterLoginEnd), one of the form's
+  // requests is still in flight (the busy text is shown) or the link did not take it (the
+  // kind's "not sent" text is shown; nothing is sent later). From the hand-off until its
+  // answer, the time-out or the loss of the link the form is busy.
   bool SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                         uint16_t limit = kReqnoLimit);
   // YES while a request is in flight, after showing its busy text: a form asks before it

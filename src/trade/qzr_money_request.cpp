@@ -55,6 +55,7 @@ qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind) {
       noun + "处理中，请稍候",
       "网络未连接，" + noun + "未发送",
       checkIn.empty() ? noun + "结果未知，请稍后再" + noun : noun + "结果未知，请查询" + checkIn + "后再操作",
+      "交易登录已经退出，" + noun + "未发送",
   };
 }
 

@@ -794,8 +794,7 @@ bool qzrStockBuySellView::CheckInput() {
     title = "逆向回购", ok = "卖出";
   }
   bCanChange_ = false;
-  auto self = std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(weak_from_this().lock());
-  showMessageBox(*this, text, 3, static_cast<int32_t>(kQzrOrderConfirmTag), self, title, ok, "取消");
+  ShowMoneyConfirm(qzrMoneyKind::Order, text, static_cast<int32_t>(kQzrOrderConfirmTag), title, ok, "取消");
   return true;
 }
 

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int64_t kTradeLoggedOutMsg = 4799;
+// The hub's trading login alone (its gate, then nothing more).
+constexpr int64_t kTradeLoginMsg = 3801;
 // Seconds from the log-out to the return to the login.
 constexpr double kTradeReturnDelay = 0.8;
 
@@ -53,6 +55,10 @@ void qzrTradeLogOut(int64_t pageId) {
   if (tradeIsCreditPage(pageId)) qzrUserData::getShareClass()->setNsDBPLoginToken(std::string());
   QZRUserInfoDeal::SetTradeLogState(0, qzrTradeLoginKindOf(pageId));
   qzrJYLoginSetLoginAllOut(true);
+  qzrTradeReturnSoon(pageId);
+}
+
+void qzrTradeReturnSoon(int64_t pageId) {
   // The timer keeps what the return needs, so it happens also when the form has gone.
   const bool pad = ui::isPad();
   sys::Timer::once(sys::Queue::main(), kTradeReturnDelay, [pageId, pad] { qzrTradeReturnAfterLogout(pageId, pad); });
@@ -77,7 +83,8 @@ void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
     return;
   }
   if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);
-  qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
+  // A page made by class name without an id: the trading login itself.
+  qzrPageHub::OnMsg(pageId != 0 ? pageId : kTradeLoginMsg, sys::Param(), sys::Param());
   // The reason shown before the return stays readable over the login page it brought.
   QZRUIMessageBox::bringOpenBoxesToFront();
 }

@@ -15,7 +15,12 @@
 // - the answer written twice: one result shows;
 // - an answer with nothing to read (its body does not inflate, or carries no field): the form
 //   keeps its inputs and stays busy until the time-out, then the unknown text shows and the
-//   form asks again what the request changed; the request is never sent again.
+//   form asks again what the request changed; the request is never sent again; the figures
+//   show as not known until the answer asked again comes (held a few seconds), then the
+//   server's;
+// - the client hears that the server ended the login while the confirmation is open (the
+//   return to the login may close the form's page; the box stays): its OK sends nothing, says
+//   the request was not sent and why, and the login shows.
 //
 // Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
 // qzr_hubtest, the trading library and qzr_sim_engine.
@@ -44,6 +49,7 @@
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_money_request.h"
 #include "trade/qzr_trade_busy_view.h"
+#include "trade/qzr_trade_login_end.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
@@ -79,7 +85,8 @@ enum class MoneyLinkTrouble {
   RoleStopped,
   DoubledAnswer,
   BadInflate,
-  EmptyBody
+  EmptyBody,
+  LoginEndedWhileConfirming
 };
 
 // The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
@@ -185,7 +192,7 @@ protected:
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
           MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
-          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody}) {
+          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody, MoneyLinkTrouble::LoginEndedWhileConfirming}) {
       if (::testing::Test::HasFailure()) return;
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
@@ -314,6 +321,30 @@ protected:
           closeMessages();
           qzrtest::settle();
           EXPECT_EQ(count(form.action), before + 1) << "never sent again";
+          break;
+        }
+        case MoneyLinkTrouble::LoginEndedWhileConfirming: {
+          form.confirm(*view);
+          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation";
+          // The page the form is on holds it, not the test: the return may close the page.
+          const int64_t page = view->nMsgType();
+          view.reset();
+          // What the client does when an answer says the server ended the login.
+          ASSERT_TRUE(qzrTradeEndLogin(page, "交易登录已被结束,请重新登录"));
+          sys::Clock::advance(1);  // the return to the login
+          qzrtest::settle();
+          EXPECT_EQ(this->shownMessage(), "交易登录已被结束,请重新登录");
+          this->answerMessage(0);
+          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation is still open: " << this->shownMessage();
+          this->answerMessage(0);  // its OK
+          qzrtest::settle();
+          EXPECT_EQ(this->shownMessage(), texts.loggedOut);
+          EXPECT_EQ(messagesOnScreen(), 1u) << "told once";
+          closeMessages();
+          sys::Clock::advance(1);
+          qzrtest::settle();
+          EXPECT_FALSE(this->template shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login shows";
+          EXPECT_EQ(count(form.action), before) << "nothing sent";
           break;
         }
       }
