@@ -74,12 +74,16 @@ bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
   if (pad) {
     // By index, as the strip's own buttons select; by show kind only when no stack holds
-    // the tablet trade page. The tablet's messages are alerts over every page.
-    if (const int64_t index = tabletTradeTabIndex(); index >= 0)
+    // the tablet trade page. The tablet's messages are alerts over every page. While the
+    // login is off the strip keeps the tab it is on and the hub's 4799 shows the login over
+    // it; 4799 carries the trading tab's index, so the tab the login then selects is the
+    // trading tab, not the first one.
+    const int64_t index = tabletTradeTabIndex();
+    if (index >= 0)
       qzrmsg::selectTabIndex(static_cast<long>(index));
     else
       qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
-    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), sys::Param());
+    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), index >= 0 ? sys::Param(index) : sys::Param());
     return;
   }
   if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);
