@@ -132,16 +132,9 @@ TEST_F(MarginOrderSimTest, TheFiguresAskedAgainAfterAnUnknownOutcomeShowEvenAfte
   // The second order's answer comes 10 s after the code information's (within its 30 s): the
   // sim answers a connection's requests in turn.
   simulator.tradeBook().setAnswerDelay(10, 400);
-  auto back = [&] {
-    auto link = comm->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen && form->moneyRequest() &&
-           form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
-  };
-  for (int step = 0; step < 20 && !back(); ++step) {
-    sys::Clock::advance(0.5);
-    qzrtest::settle();
-  }
-  ASSERT_TRUE(back()) << "the link back, the first order let go";
+  ASSERT_TRUE(tradeLinkBack([&] {
+    return form->moneyRequest() && form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
+  })) << "the link back, the first order let go";
   confirm();
   ASSERT_TRUE(form->isMoneyInFlight()) << "the second order went out";
   EXPECT_EQ(form->qzrTradeView()->GetLabelText(kRZRQFunds), kQzrFigureNotKnown) << "not known until the server's";

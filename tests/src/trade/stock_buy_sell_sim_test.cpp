@@ -399,17 +399,9 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
     ASSERT_NE(afterFirst, before) << "the first order was booked";
     // The second order's answer comes 10 s after the refresh's (within its 30 s).
     simulator.tradeBook().setAnswerDelay(10, 110);
-    // The link comes back (time moves on only once the client has done what it can).
-    auto back = [&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen && form->moneyRequest() &&
-             form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
-    };
-    for (int step = 0; step < 20 && !back(); ++step) {
-      sys::Clock::advance(0.5);
-      qzrtest::settle();
-    }
-    ASSERT_TRUE(back()) << "the link back, the first order let go";
+    ASSERT_TRUE(tradeLinkBack([&] {
+      return form->moneyRequest() && form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
+    })) << "the link back, the first order let go";
     confirmRestingBuy(*form, false);
     EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrFigureNotKnown) << "not known until the server's figure";
     EXPECT_EQ(title(*form, kQzrOrderLargest), kQzrFigureNotKnown) << "not known until the server's figure";

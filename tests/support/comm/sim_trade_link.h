@@ -13,6 +13,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "platform/sys/clock.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_quote_link.h"
@@ -49,6 +51,20 @@ protected:
       auto link = comm->dataSocket();
       return link && link->sessionflag() == kQzrLinkOpen;
     });
+  }
+  // The link lost and coming back: moves the virtual clock on half a second at a time (up to
+  // 10 s), each step only once the client has done what it can, until the trading link is open
+  // and `done`; false when that never came.
+  bool tradeLinkBack(const std::function<bool()>& done) {
+    auto back = [&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen && done();
+    };
+    for (int step = 0; step < 20 && !back(); ++step) {
+      sys::Clock::advance(0.5);
+      qzrtest::settle();
+    }
+    return back();
   }
   // The requests of an action the simulator received, in order.
   qzrtest::Recorded<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }
