@@ -1,7 +1,10 @@
 #include "device_actions.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include "framework/qzr_navigation.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/net/reachability.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/core_time.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
@@ -26,12 +31,16 @@
 #include "platform/ui/screen_host.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 // How long a walk's wait lasts without a time-out of its own, seconds.
 constexpr double kActionDefaultWait = 10;
+// A wait for the web pages counts the own time of the processes that bring them, which a busy
+// machine stretches: at most this many times its time-out of real time.
+constexpr double kActionWebWaitStretch = 10;
 // A slow drag and a quick swipe, as a finger makes them.
 constexpr double kActionDragSeconds = 0.8;
 constexpr int kActionDragSteps = 16;
@@ -94,22 +103,37 @@ ui::View* actionViewWithTag(long tag) {
   return nullptr;
 }
 
-// Whether the web pages shown have loaded: at least one web view in a shown window has a page
-// (or failed to load one) and none is loading or waiting for its picture.
-bool actionWebPagesLoaded() {
-  bool shown = false, loading = false;
+// Calls `each` with every web view of the shown windows that is not hidden.
+void actionEachShownWebView(const std::function<void(const ui::WebView&)>& each) {
   std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
     if (v.isHidden()) return;
-    if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) {
-      // A page that failed is as done as one that loaded; a page is done once drawn.
-      loading = loading || web->isLoading() || web->isDrawingPending();
-      shown = shown || web->hasCommittedPage() || web->loadFailed();
-    }
+    if (const auto* web = dynamic_cast<const ui::WebView*>(&v)) each(*web);
     for (const auto& sub : v.subviews()) visit(*sub);
   };
   for (const auto& w : ui::Application::shared().windows())
     if (!w->isHidden()) visit(*w);
+}
+
+// Whether the web pages shown have loaded: at least one web view in a shown window has a page
+// (or failed to load one) and none is loading or waiting for its picture.
+bool actionWebPagesLoaded() {
+  bool shown = false, loading = false;
+  actionEachShownWebView([&](const ui::WebView& web) {
+    // A page that failed is as done as one that loaded; a page is done once drawn.
+    loading = loading || web.isLoading() || web.isDrawingPending();
+    shown = shown || web.hasCommittedPage() || web.loadFailed();
+  });
   return shown && !loading;
+}
+
+// The processes that bring the shown pages, whose own time a wait for them counts: the web
+// engine and the pages' web processes, once they run.
+void actionWatchWebProcesses(sys::LoadFreeStopwatch& own) {
+  if (const pid_t engine = ui::WebKitWebEngine::processId()) own.add({engine, 0});
+  actionEachShownWebView([&](const ui::WebView& web) {
+    if (const auto* engine = dynamic_cast<const ui::WebKitWebEngine*>(web.engine()); engine && engine->pageProcessId())
+      own.add({engine->pageProcessId(), 0});
+  });
 }
 
 // The class of the page on top: what the current navigation controller shows, or what is
@@ -193,7 +217,29 @@ std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
     if (context.host) context.host->presentIfChanged();
     return condition();
   };
-  if (!sys::MainLoop::shared().runUntil(seen, timeout)) {
+  bool met = false;
+  if (what == "web" && !sys::Clock::isVirtual()) {
+    // The time-out counts the own time of the client and of the processes that bring the
+    // pages (a stopwatch that stands still while they wait for a core): a loaded machine
+    // makes the pages come late, not the walk fail.
+    auto& loop = sys::MainLoop::shared();
+    sys::LoadFreeStopwatch own;
+    own.start({{::getpid(), 0}});
+    const auto started = std::chrono::steady_clock::now();
+    const auto watching = [&] {
+      actionWatchWebProcesses(own);
+      return seen();
+    };
+    for (double left = timeout;;) {
+      met = loop.runUntil(watching, left);
+      left = timeout - std::chrono::duration<double>(own.elapsed()).count();
+      const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (met || left <= 0 || loop.waitsInterrupted() || real >= timeout * kActionWebWaitStretch) break;
+    }
+  } else {
+    met = sys::MainLoop::shared().runUntil(seen, timeout);
+  }
+  if (!met) {
     std::string shown = what == "page" ? " (on top: " + actionTopPageClass() + ")" : "";
     return "timed out waiting for " + what + (call.words.size() > 1 && what != "root" ? " " + call.words[1] : "") + shown;
   }
@@ -232,6 +278,23 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
   auto rect = actionTextOnScreen(target);
   if (!rect) return "no text \"" + target + "\" on the screen";
   return ui::EventInjector::tapPoint({rect->midX(), rect->midY()}) ? "" : "nothing takes a tap on \"" + target + "\"";
+}
+
+// A press held at a point, as a long press is made (1 second unless given).
+std::string runHold(QzrActionContext&, const QzrActionCall& call) {
+  if (auto e = needWords(call, 1, "X,Y [SECONDS]"); !e.empty()) return e;
+  auto at = actionPoint(call.words[0]);
+  if (!at) return "expects X,Y";
+  double seconds = 1;
+  if (call.words.size() > 1) {
+    auto given = actionNumber(call.words[1]);
+    if (!given || *given <= 0 || *given > 60) return "bad hold \"" + call.words[1] + "\"";
+    seconds = *given;
+  }
+  if (!ui::EventInjector::touchDown(*at)) return "nothing takes a touch at " + call.words[0];
+  sys::MainLoop::shared().runFor(seconds);
+  ui::EventInjector::touchUp(*at);
+  return {};
 }
 
 std::string runType(QzrActionContext&, const QzrActionCall& call) {
@@ -393,14 +456,16 @@ std::string runShot(QzrActionContext& context, const QzrActionCall& call) {
 constexpr QzrDeviceAction kDeviceActions[] = {
     {"wait", "", "root | page CLASS | text TEXT | tag N | web [SECONDS]",
      "wait until the real root is built, a page class is on top, a text is on the screen, a\n"
-     "view with a tag is shown or the web pages shown have loaded (10 seconds unless given); a\n"
-     "wait that runs out stops the walk",
+     "view with a tag is shown or the web pages shown have loaded (10 seconds unless given;\n"
+     "for the web pages, of the client's and web engine's own time); a wait that runs out\n"
+     "stops the walk",
      runWait},
     {"pause", "", "SECONDS",
      "let the application run that long (up to 600 seconds) before the next step, as for the\n"
      "simulated back end to settle an order",
      runPause},
     {"tap", "", "TAG | \"TEXT\" | X,Y", "tap the view with a tag, a text on the screen, or a point", runTap},
+    {"hold", "", "X,Y [SECONDS]", "press a point and hold it (a long press; 1 second unless given)", runHold},
     {"type", "", "TEXT", "type into the field being edited (\"\\n\" returns, \"\\b\" deletes)", runType},
     {"swipe", "", "X,Y X,Y", "a quick swipe from one point to another", runSwipe},
     {"drag", "", "X,Y X,Y", "a slow drag from one point to another", runDrag},

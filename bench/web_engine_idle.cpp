@@ -1,16 +1,19 @@
 // The web engine at rest: CPU time per second and proportional memory (PSS) of the client's
 // whole process tree (qzr-mobile and, once a page is shown, qzr-webengine with its Xvfb and
 // WebKit's processes), on the phone's home screen with no web page, and with one static page
-// shown (the service tab's 关于我们, the brand's about page). The client runs headless with a
-// walk against a qzr-sim in this process on the demo ports, from a new home; the tree's threads
-// are sampled (their CPU time in /proc) for 20 s once it has settled (15 s after the start,
+// shown (the service tab's 关于我们, the brand's about page) twice: with the engine's watch over
+// its pages and without it (QZR_WEBENGINE_WATCH=off), to give what the watch costs. The three
+// clients run side by side, headless with a walk against a qzr-sim in this process on the demo
+// ports, each from a new home, so they meet the same load; their trees' threads are sampled
+// (their CPU time in /proc) over the same seconds once they have settled (15 s after the start,
 // and with a page 10 s after the engine's processes are up).
 //
-// Rows (ratio lines for scripts/bench.sh; no reference, the goal judges the figure):
+// Rows (ratio lines for scripts/bench.sh):
 //   web engine at rest, no page: tree CPU      ms of CPU per second (goal: under 1)
 //   web engine at rest, no page: tree PSS      MB
-//   web engine at rest, one page: tree CPU     ms of CPU per second
-//   web engine at rest, one page: tree PSS     MB
+//   web engine at rest, one page: tree CPU     ms of CPU per second, against the same page with
+//                                              the watch off (goal: a ratio of at most 1.1)
+//   web engine at rest, one page: tree PSS     MB, against the page with the watch off
 //
 // When it may, the program moves into a network namespace of its own first (as
 // bench_app_startup does), so the demo ports cannot clash with another qzr-sim.
@@ -22,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,58 +131,97 @@ struct AtRest {
   std::string processes;
 };
 
-// Runs the client with `walk` and measures its tree for `seconds` once it has settled.
-AtRest measure(const fs::path& home, const fs::path& walk, bool withPage, double seconds) {
-  sys::SpawnOptions options;
-  options.program = client;
-  options.args = {"--headless", "--device", "phone", "--home", home.string(), "--walk", walk.string(),
-                  "--out", (home / "walk").string()};
-  const auto pid = sys::spawnProcess(options);
-  AtRest result;
-  if (!pid) return result;
-  const auto start = Clock::now();
-  // Settled: 15 s after the start, and with a page, the engine's processes up for 10 s.
-  auto settled = start + std::chrono::seconds(15);
-  if (withPage) {
-    while (Clock::now() - start < std::chrono::seconds(90)) {
-      bool engine = false;
-      for (const auto& p : treeOf(*pid)) engine = engine || p.name.rfind("qzr-webengine", 0) == 0;
-      if (engine) break;
+// A client running a walk, its tree sampled.
+class IdleClient {
+ public:
+  IdleClient(const fs::path& home, const fs::path& walk, bool withPage, std::vector<std::string> extraEnvironment)
+      : withPage_(withPage) {
+    sys::SpawnOptions options;
+    options.program = client;
+    options.args = {"--headless", "--device", "phone", "--home", home.string(), "--walk", walk.string(),
+                    "--out", (home / "walk").string()};
+    if (!extraEnvironment.empty()) {
+      std::vector<std::string> env;
+      for (char** e = environ; *e; ++e) env.emplace_back(*e);
+      env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+      options.environment = std::move(env);
+    }
+    started_ = Clock::now();
+    if (auto pid = sys::spawnProcess(options)) pid_ = *pid;
+  }
+  ~IdleClient() {
+    if (pid_ <= 0) return;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+
+  // When it has settled: 15 s after the start, and with a page, the engine's processes up
+  // for 10 s.
+  Clock::time_point settled() const {
+    auto at = started_ + std::chrono::seconds(15);
+    if (!withPage_ || pid_ <= 0) return at;
+    while (Clock::now() - started_ < std::chrono::seconds(90)) {
+      for (const auto& p : treeOf(pid_))
+        if (p.name.rfind("qzr-webengine", 0) == 0) return std::max(at, Clock::now() + std::chrono::seconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    settled = std::max(settled, Clock::now() + std::chrono::seconds(10));
+    return at;
   }
-  std::this_thread::sleep_for(settled - Clock::now());
-  const auto first = threadTimes(treeOf(*pid));
-  const auto t0 = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const auto tree = treeOf(*pid);
-  const auto second = threadTimes(tree);
-  const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-  int status = 0;
-  if (::waitpid(*pid, &status, WNOHANG) != 0) {
-    result.processes = "the client ended early (its walk failed)";
+
+  void begin() {
+    if (pid_ > 0) first_ = threadTimes(treeOf(pid_));
+    t0_ = Clock::now();
+  }
+
+  AtRest end() {
+    AtRest result;
+    if (pid_ <= 0) {
+      result.processes = "the client did not start";
+      return result;
+    }
+    const auto tree = treeOf(pid_);
+    const auto second = threadTimes(tree);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - t0_).count();
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != 0) {
+      pid_ = 0;
+      result.processes = "the client ended early (its walk failed)";
+      return result;
+    }
+    unsigned long long ns = 0;
+    std::map<pid_t, unsigned long long> byProcess;
+    for (const auto& [thread, time] : second) {
+      const auto before = first_.find(thread);
+      const unsigned long long spent = time - (before == first_.end() ? 0 : std::min(before->second, time));
+      ns += spent;
+      byProcess[static_cast<pid_t>(std::stol(thread.substr(0, thread.find('/'))))] += spent;
+    }
+    char figure[32];
+    for (const auto& p : tree) {
+      std::snprintf(figure, sizeof figure, " %.2f", static_cast<double>(byProcess[p.pid]) / 1e6 / elapsed);
+      result.processes += (result.processes.empty() ? "" : ", ") + p.name + figure;
+    }
+    result.cpuMsPerSecond = static_cast<double>(ns) / 1e6 / elapsed;
+    result.pssMegabytes = pssMegabytes(tree);
     return result;
   }
-  unsigned long long ns = 0;
-  for (const auto& [thread, time] : second) {
-    const auto before = first.find(thread);
-    ns += time - (before == first.end() ? 0 : std::min(before->second, time));
-  }
-  for (const auto& p : tree) result.processes += (result.processes.empty() ? "" : ", ") + p.name;
-  result.cpuMsPerSecond = static_cast<double>(ns) / 1e6 / elapsed;
-  result.pssMegabytes = pssMegabytes(tree);
-  ::kill(*pid, SIGTERM);
-  ::waitpid(*pid, &status, 0);
-  return result;
-}
+
+ private:
+  bool withPage_;
+  pid_t pid_ = 0;
+  Clock::time_point started_, t0_;
+  std::map<std::string, unsigned long long> first_;
+};
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 20;
+  double seconds = 120;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--qzr_fresh") {
@@ -211,24 +254,36 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("qzr-bench-web-idle-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string start = "wait root 60\nwait page qzrHomePageViewController_iphone\nwait text \"免责条款\"\nalert 0\n";
-  writeFile(folder / "idle.walk", start + "pause 120\n");
+  writeFile(folder / "idle.walk", start + "pause 300\n");
   writeFile(folder / "page.walk", start +
                                       "tap 288,548\nwait text \"服务器测速\"\nscroll 160,400 400\ntap \"关于我们\"\n"
-                                      "wait web 60\npause 120\n");
-  // A new home each: the walks start at the first start's disclaimer.
-  const AtRest idle = measure(folder / "idle-home", folder / "idle.walk", false, seconds);
-  const AtRest page = measure(folder / "page-home", folder / "page.walk", true, seconds);
+                                      "wait web 60\npause 300\n");
+  AtRest idle, page, unwatched;
+  {
+    // Side by side, each from a new home (the walks start at the first start's disclaimer).
+    IdleClient idleClient(folder / "idle-home", folder / "idle.walk", false, {});
+    IdleClient pageClient(folder / "page-home", folder / "page.walk", true, {});
+    IdleClient unwatchedClient(folder / "unwatched-home", folder / "page.walk", true, {"QZR_WEBENGINE_WATCH=off"});
+    const auto settled = std::max({idleClient.settled(), pageClient.settled(), unwatchedClient.settled()});
+    std::this_thread::sleep_until(settled);
+    for (IdleClient* c : {&idleClient, &pageClient, &unwatchedClient}) c->begin();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    idle = idleClient.end();
+    page = pageClient.end();
+    unwatched = unwatchedClient.end();
+  }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 
   const auto note = [&](const AtRest& r) {
-    return std::to_string(static_cast<int>(seconds)) + " s sampled; tree: " + r.processes + "; " + where;
+    return std::to_string(static_cast<int>(seconds)) + " s sampled; tree (ms/s): " + r.processes + "; " + where;
   };
   qzrbench::printRatioLine({"web engine at rest, no page: tree CPU", "spawn", idle.cpuMsPerSecond, -1, "ms/s",
                             "project<=1", note(idle)});
   qzrbench::printRatioLine({"web engine at rest, no page: tree PSS", "spawn", idle.pssMegabytes, -1, "MB", "-", note(idle)});
-  qzrbench::printRatioLine({"web engine at rest, one page: tree CPU", "spawn", page.cpuMsPerSecond, -1, "ms/s", "-",
-                            note(page)});
-  qzrbench::printRatioLine({"web engine at rest, one page: tree PSS", "spawn", page.pssMegabytes, -1, "MB", "-", note(page)});
+  qzrbench::printRatioLine({"web engine at rest, one page: tree CPU", "spawn", page.cpuMsPerSecond, unwatched.cpuMsPerSecond,
+                            "ms/s", "ratio<=1.1", note(page) + "; reference: the same page with the watch off, " + note(unwatched)});
+  qzrbench::printRatioLine({"web engine at rest, one page: tree PSS", "spawn", page.pssMegabytes, unwatched.pssMegabytes, "MB",
+                            "-", note(page) + "; reference: the same page with the watch off"});
   return 0;
 }

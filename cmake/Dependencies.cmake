@@ -73,6 +73,7 @@ endif()
 # The web engine (WebKitGTK), linked only by its own program qzr-webengine, which the client
 # starts when its first web view loads (platform/webengine).
 pkg_check_modules(webkit IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(webkit_extension IMPORTED_TARGET webkit2gtk-web-extension-4.1)
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 if(QZR_BUILD_TESTS)

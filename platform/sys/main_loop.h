@@ -55,6 +55,7 @@ public:
   // While set, runFor and runUntil return after their next pass (a run that is being ended
   // leaves the waits it is nested in); run() is not affected.
   void setWaitsInterrupted(bool interrupted);
+  bool waitsInterrupted() const { return waitsInterrupted_.load(); }
   // Pumps for `seconds`.
   void runFor(double seconds);
   // Pumps until done() answers true (checked after each pass) or `timeoutSeconds` have

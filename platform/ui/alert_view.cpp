@@ -4,10 +4,12 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
+#include "platform/ui/popover_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 
@@ -74,6 +76,20 @@ void Alerts::hidden(const AlertBase* a) {
 
 // ---- shared base
 
+// The layer over the screen under a panel: it holds the taps around the panel, and passes a
+// tap on it to the panel's owner.
+class AlertBase::Backdrop : public View {
+public:
+  explicit Backdrop(gfx::Rect frame) : View(frame) {}
+  void touchesEnded(const TouchSet&, const Event&) override {
+    if (tapped) tapped();
+  }
+  void touchesBegan(const TouchSet&, const Event&) override {}
+  void touchesMoved(const TouchSet&, const Event&) override {}
+  void touchesCancelled(const TouchSet&, const Event&) override {}
+  std::function<void()> tapped;
+};
+
 AlertBase::AlertBase() {
   // Opaque: without the blur of the real platform, a see-through panel lets the page show through.
   setBackgroundColor(gfx::Color::grey(0.97));
@@ -128,11 +144,18 @@ void AlertBase::present() {
   auto self = std::static_pointer_cast<AlertBase>(sharedView());
   auto w = Alerts::window();
   w->setFrame(Device::current().screenBounds());
-  if (!dimming_) {
-    dimming_ = std::make_shared<View>(w->bounds());
-    dimming_->setBackgroundColor(gfx::Color::grey(0, 0.4));
+  auto backdrop = std::dynamic_pointer_cast<Backdrop>(dimming_);
+  if (!backdrop) {
+    backdrop = std::make_shared<Backdrop>(w->bounds());
+    dimming_ = backdrop;
   }
   dimming_->setFrame(w->bounds());
+  const bool over = popsOver();
+  dimming_->setBackgroundColor(over ? gfx::Color::clear() : gfx::Color::grey(0, 0.4));
+  std::weak_ptr<AlertBase> weak = self;
+  backdrop->tapped = [weak, over] {
+    if (auto panel = weak.lock(); panel && over) panel->pressButton(panel->cancelIndex_);
+  };
   notifyWillPresent();
   w->addSubview(dimming_);
   placeIn(*w);
@@ -330,17 +353,22 @@ void ActionSheet::showFromBarButtonItem(const BarButtonItem*, bool) {
   present();
 }
 
+bool ActionSheet::popsOver() const { return Device::current().isPad() && anchor_ == SheetAnchor::Rect; }
+
 void ActionSheet::placeIn(Window& w) {
   gfx::Rect b = w.bounds();
   double width = Device::current().isPad() ? 300 : b.size.width - 16;
   setBounds(gfx::Rect(0, 0, width, bounds().size.height));
   layoutSubviews();
   double h = bounds().size.height;
-  if (Device::current().isPad() && anchor_ == SheetAnchor::Rect) {
-    // Beside the anchor, kept on screen.
+  if (popsOver()) {
+    // Under the anchor, or over it where there is no room under it, within what the
+    // application's window keeps in sight (the status bar and a tab bar along the foot stay).
+    const Window* app = Application::shared().keyWindow();
+    const gfx::Rect area = app && app != &w ? PopoverController::keptArea(*app) : b;
     double x = std::clamp(anchorRect_.midX() - width / 2, 8.0, b.size.width - width - 8);
     double y = anchorRect_.maxY() + 8;
-    if (y + h > b.size.height) y = std::max(8.0, anchorRect_.minY() - 8 - h);
+    if (y + h > area.maxY()) y = std::max(area.minY(), anchorRect_.minY() - 8 - h);
     setFrame(gfx::Rect(x, y, width, h));
   } else if (Device::current().isPad()) {
     setFrame(gfx::Rect((b.size.width - width) / 2, (b.size.height - h) / 2, width, h));
@@ -368,6 +396,11 @@ void ActionSheet::layoutSubviews() {
     y += 8;
     buttonViews_[static_cast<std::size_t>(cancelIndex_)]->setFrame(gfx::Rect(0, y, width, kButtonHeight + 13));
     y += kButtonHeight + 13;
+  }
+  // A view its owner adds to the sheet (a date picker) is part of it: the sheet holds it whole.
+  for (const auto& sub : subviews()) {
+    const bool own = sub == titleLabel_ || std::find(buttonViews_.begin(), buttonViews_.end(), sub) != buttonViews_.end();
+    if (!own && !sub->isHidden()) y = std::max(y, sub->frame().maxY());
   }
   if (bounds().size.height != y) {
     gfx::Point c = center();

@@ -64,6 +64,9 @@ public:
 protected:
   AlertBase();
   void present();
+  // Whether the panel stands as a pop-over (a tablet's sheet shown from a rect): nothing dims
+  // the screen around it, and a tap outside it puts it away as its cancel button does.
+  virtual bool popsOver() const { return false; }
   virtual void notifyClicked(long index) = 0;
   virtual void notifyWillPresent() = 0;
   virtual void notifyDidPresent() = 0;
@@ -81,6 +84,9 @@ protected:
   std::shared_ptr<Label> titleLabel_;
   std::vector<std::shared_ptr<Button>> buttonViews_;
   std::shared_ptr<View> dimming_;
+
+private:
+  class Backdrop;
 };
 
 enum class AlertViewStyle { Default = 0, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
@@ -156,6 +162,7 @@ protected:
   void notifyWillDismiss(long index) override;
   void notifyDidDismiss(long index) override;
   void placeIn(Window& window) override;
+  bool popsOver() const override;
 
 private:
   std::weak_ptr<ActionSheetDelegate> delegate_;

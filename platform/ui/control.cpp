@@ -117,6 +117,8 @@ void Control::touchesMoved(const TouchSet& touches, const Event& event) {
   sendActionsForControlEvents(events);
 }
 
+bool Control::pointInside(gfx::Point point, const Event*) const { return bounds().inset(hitInsets_).contains(point); }
+
 void Control::touchesEnded(const TouchSet& touches, const Event& event) {
   if (!enabled_ || touches.empty()) return;
   const Touch& touch = *touches.front();

@@ -95,6 +95,11 @@ public:
   void setContentHorizontalAlignment(ContentHorizontalAlignment a) { hAlign_ = a; setNeedsLayout(); }
   ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
   void setContentVerticalAlignment(ContentVerticalAlignment a) { vAlign_ = a; setNeedsLayout(); }
+  // Taps count inside the bounds grown by these (negative insets grow them; none by default),
+  // so a small picture in a bar can take the taps of the bar's height around it.
+  gfx::EdgeInsets hitTestEdgeInsets() const { return hitInsets_; }
+  void setHitTestEdgeInsets(gfx::EdgeInsets insets) { hitInsets_ = insets; }
+  bool pointInside(gfx::Point point, const Event* event) const override;
 
   void touchesBegan(const TouchSet& touches, const Event& event) override;
   void touchesMoved(const TouchSet& touches, const Event& event) override;
@@ -136,6 +141,7 @@ private:
   bool touchInside_ = false;
   ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::Center;
   ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::Center;
+  gfx::EdgeInsets hitInsets_;
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/gfx/context.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/date.h"
+#include "platform/ui/touch.h"
 
 namespace ui {
 
@@ -47,13 +48,37 @@ void DatePicker::pickDate(double s) {
   sendActionsForControlEvents(ControlEventValueChanged);
 }
 
+double DatePicker::step() const {
+  return mode_ == DatePickerMode::Date ? 86400.0 : 60.0 * static_cast<double>(minuteInterval_);
+}
+
+bool DatePicker::beginTracking(const Touch& touch, const Event&) {
+  trackedFrom_ = touch.locationInView(this).y;
+  return true;
+}
+
+void DatePicker::endTracking(const Touch& touch, const Event&) {
+  // A finger that moved less than a third of a row tapped the row it lifted on; one that
+  // moved further turned the wheel by the rows it passed (the content follows the finger,
+  // so a drag up brings later values to the band).
+  const double y = touch.locationInView(this).y;
+  const double moved = y - trackedFrom_;
+  const bool tap = std::abs(moved) < kRowHeight / 3;
+  const long rows = std::lround(tap ? (y - bounds().midY()) / kRowHeight : -moved / kRowHeight);
+  if (rows == 0) return;
+  const double value = date_ + static_cast<double>(rows) * step();
+  // A tapped row beyond the limits shows nothing and picks nothing.
+  if (tap && clamped(value) != value) return;
+  pickDate(value);
+}
+
 void DatePicker::drawRect(gfx::Context& ctx, gfx::Rect) {
   // A wheel: the current value on the selection band, with the neighbouring steps (a day, or
   // the minute interval) above and below in grey, as far as the limits allow. The greys fade
   // with the distance but stay readable (4.5:1 on the white wheel).
   gfx::Rect b = bounds();
-  const double step = mode_ == DatePickerMode::Date ? 86400.0 : 60.0 * static_cast<double>(minuteInterval_);
-  const double rowHeight = 36;
+  const double step = this->step();
+  const double rowHeight = kRowHeight;
   gfx::Font font = gfx::Font::system(21);
   const auto& m = gfx::FontMetrics::current();
   gfx::TextOptions o;

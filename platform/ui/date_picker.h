@@ -1,6 +1,8 @@
 // ui::DatePicker: picks a date and / or time (seconds since 1970) within optional limits,
 // in a locale and time zone. A pick by the user is held to the limits and sends
-// value-changed; a date set from code is kept as given.
+// value-changed; a date set from code is kept as given. The wheel shows the chosen value on
+// a band at its middle with the neighbouring steps above and below it: a tap on a row the
+// wheel shows picks that row's value, and a drag turns the wheel by the rows it passes.
 #pragma once
 #include <functional>
 #include <optional>
@@ -14,6 +16,8 @@ enum class DatePickerMode { Time = 0, Date = 1, DateAndTime = 2, CountDownTimer 
 
 class DatePicker : public Control {
 public:
+  // The height of a row of the wheel; the chosen value's row (the band) lies at the middle.
+  static constexpr double kRowHeight = 36;
   DatePicker();
   explicit DatePicker(gfx::Rect frame);
   std::string className() const override { return "UIDatePicker"; }
@@ -44,7 +48,14 @@ public:
 
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
 
+protected:
+  bool beginTracking(const Touch& touch, const Event& event) override;
+  void endTracking(const Touch& touch, const Event& event) override;
+
 private:
+  // The step between two rows of the wheel: a day, or the minute interval.
+  double step() const;
+  double trackedFrom_ = 0;
   DatePickerMode mode_ = DatePickerMode::DateAndTime;
   double date_ = 0;
   std::optional<double> minimum_;

@@ -17,6 +17,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scroll_view.h"
@@ -758,21 +759,33 @@ public:
           add(LayoutCheck::TabBar, *item, text, "item " + figures(off) + " pt off the screen at " + where(ir), ir);
           continue;
         }
-        // Under a page or a keyboard that covers it, the bar is not there to be tapped.
-        if (!bar->isUserInteractionEnabled() || order_.hides(*item, ir)) continue;
-        const gfx::Point middle{ir.midX(), ir.midY()};
-        Window* window = Application::shared().windowAt(middle);
-        View* hit = window ? window->hitTest(window->convertFromScreen(middle), nullptr) : nullptr;
-        // A layer over the whole screen (a pop-over's backdrop, a message's dimming) rightly
-        // holds the taps while it shows.
-        if (hit && !hit->isDescendantOf(bar) && overhang(screen_, screenRectOf(*hit, hit->bounds())) <= settings_.slack) {
-          continue;
-        }
-        if (!hit || !hit->isDescendantOf(item)) {
-          add(LayoutCheck::TabBar, *item, text,
-              "a tap at its middle reaches " + (hit ? layoutViewName(*hit) : std::string("nothing")), ir);
-        }
+        // Under a page or the keyboard that covers it, the bar is not there to be tapped.
+        if (!bar->isUserInteractionEnabled() || order_.hides(*item, ir) || underKeyboard(ir)) continue;
+        if (auto missed = tapMisses(*item, *bar, ir)) add(LayoutCheck::TabBar, *item, text, *missed, ir);
       }
+    }
+  }
+
+  // The keyboard while it shows: its window along the screen's foot and as wide as the screen,
+  // no larger than what it shows (the rest would hold the taps of what lies under it), and
+  // clear of the status bar.
+  void checkKeyboard() {
+    const std::shared_ptr<Window> window = Keyboard::window();
+    if (!window || window->isHidden()) return;
+    const gfx::Rect frame = window->frame();
+    const gfx::Rect shown = keyboardShown();
+    const bool alongFoot = spans(frame) && std::fabs(frame.maxY() - screen_.maxY()) <= settings_.slack;
+    const bool fits = !shown.isNull() && overhang(frame, shown) <= settings_.slack;
+    if (!alongFoot || !fits) {
+      add(LayoutCheck::Keyboard, *window, "",
+          "the keyboard window covers " + where(frame) + " and shows " + (shown.isNull() ? "nothing" : where(shown)) +
+              " on the " + where(screen_) + " screen",
+          frame);
+    }
+    const gfx::Rect band(screen_.minX(), screen_.minY(), screen_.width(), statusFoot_);
+    if (statusFoot_ > 0 && !shown.isNull() && meets(shown, band, settings_.slack)) {
+      add(LayoutCheck::Covered, *window, "", "the keyboard lies over the status bar at " + where(shown.intersection(band)),
+          shown.intersection(band));
     }
   }
 
@@ -795,7 +808,11 @@ public:
         add(LayoutCheck::Span, *bar, "", "the title bar spans " + where(r) + " of the " + where(screen_) + " screen", r);
       }
       if (page) checkDrawnOver(*bar, *page, seen, context);
+      if (const gfx::Rect under = keyboardShown().intersection(seen); meets(under, seen, settings_.slack)) {
+        add(LayoutCheck::Covered, *bar, "", "the title bar lies under the keyboard at " + where(under), under);
+      }
       if (atTop) checkBand(*bar, r);
+      checkTaps(*bar, seen);
     }
   }
 
@@ -817,6 +834,56 @@ public:
 private:
   bool spans(const gfx::Rect& r) const {
     return r.minX() <= screen_.minX() + settings_.slack && r.maxX() >= screen_.maxX() - settings_.slack;
+  }
+  // What the keyboard window shows while it is up, on the screen; null when it is down.
+  static gfx::Rect keyboardShown() {
+    const std::shared_ptr<Window> window = Keyboard::window();
+    gfx::Rect shown = gfx::Rect::null();
+    if (!window || window->isHidden()) return shown;
+    for (const auto& child : window->subviews()) {
+      if (child->isHidden() || child->alpha() <= 0.01 || child->bounds().isEmpty()) continue;
+      shown = shown.unionWith(screenRectOf(*child, child->bounds()));
+    }
+    return shown;
+  }
+  // Lies where the keyboard shows: the keyboard rightly holds its taps.
+  bool underKeyboard(const gfx::Rect& r) const {
+    const gfx::Rect shown = keyboardShown();
+    return !shown.isNull() && overhang(r, shown) <= settings_.slack;
+  }
+  // What a tap at the middle of `target` (on the screen at `r`) reaches when not the target
+  // itself; nothing when it reaches it or a layer over the whole screen rightly holds it (a
+  // pop-over's backdrop, a message's dimming). A window that shows nothing where the tap lands
+  // (one left larger than its content) holds it wrongly.
+  std::optional<std::string> tapMisses(const View& target, const View& bar, const gfx::Rect& r) const {
+    const gfx::Point middle{r.midX(), r.midY()};
+    Window* window = Application::shared().windowAt(middle);
+    View* hit = window ? window->hitTest(window->convertFromScreen(middle), nullptr) : nullptr;
+    if (hit && hit->isDescendantOf(&target)) return std::nullopt;
+    if (hit && hit != window && !hit->isDescendantOf(&bar) &&
+        overhang(screen_, screenRectOf(*hit, hit->bounds())) <= settings_.slack) {
+      return std::nullopt;
+    }
+    if (hit && hit == window) return "a tap at its middle reaches the window " + layoutViewName(*hit) + ", which shows nothing there";
+    return "a tap at its middle reaches " + (hit ? layoutViewName(*hit) : std::string("nothing"));
+  }
+  // No window over a title bar holds the taps of its controls (the back arrow or the close
+  // button is the way off the page): a window that shows nothing there, or the keyboard.
+  // Controls of one window that lie over each other are the overlap rule's.
+  void checkTaps(const View& bar, const gfx::Rect& seen) {
+    if (seen.isNull() || !bar.isUserInteractionEnabled() || settings_.pageAside) return;
+    std::vector<const View*> controls;
+    for (const auto& child : bar.subviews()) collectControls(*child, controls);
+    for (const View* control : controls) {
+      if (!control->isUserInteractionEnabled()) continue;
+      const gfx::Rect cr = screenRectOf(*control, control->bounds()).intersection(seen);
+      if (cr.isNull() || cr.width() <= settings_.slack || cr.height() <= settings_.slack || order_.hides(*control, cr)) {
+        continue;
+      }
+      const gfx::Point middle{cr.midX(), cr.midY()};
+      if (Application::shared().windowAt(middle) == control->window()) continue;
+      if (auto missed = tapMisses(*control, bar, cr)) add(LayoutCheck::Taps, *control, itemText(*control), *missed, cr);
+    }
   }
   static std::string where(const gfx::Rect& r) {
     return figures(r.minX()) + "," + figures(r.minY()) + " " + figures(r.width()) + "x" + figures(r.height());
@@ -914,6 +981,9 @@ std::string_view layoutCheckName(LayoutCheck check) {
     case LayoutCheck::Covered: return "covered";
     case LayoutCheck::Span: return "span";
     case LayoutCheck::Band: return "band";
+    case LayoutCheck::Keyboard: return "keyboard";
+    case LayoutCheck::Taps: return "taps";
+    case LayoutCheck::ListTop: return "list-top";
   }
   return "?";
 }
@@ -963,6 +1033,7 @@ std::vector<LayoutFinding> auditWholeScreen(const WholeScreenSettings& settings)
   rules.checkTabBars();
   rules.checkTitleBars(context);
   rules.checkStatusBand(context);
+  rules.checkKeyboard();
   return std::move(rules.findings);
 }
 

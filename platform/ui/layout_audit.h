@@ -30,9 +30,13 @@ enum class LayoutCheck {
   Covered,   // a title bar drawn over by its own page, or a text under the status bar
   Span,      // a tab bar, title bar or the root page not spanning the screen as it is turned
   Band,      // an empty band between the status bar and a title bar's first control
+  Keyboard,  // the keyboard window not along the screen's foot, or larger than what it shows
+  Taps,      // a title bar's control that a tap at its middle does not reach
+  // Found by the audit's paths, not here:
+  ListTop,   // a list scrolled to its top that does not show its first rows
 };
 // "cut", "clipped", "outside", "overlap", "contrast", "small", "blank", "tab-bar", "covered",
-// "span", "band".
+// "span", "band", "keyboard", "taps", "list-top".
 std::string_view layoutCheckName(LayoutCheck check);
 
 struct LayoutFinding {
@@ -82,8 +86,12 @@ struct WholeScreenSettings {
 // The rules the whole screen keeps after every step a person takes: the tab bar along the
 // foot spans the screen and shows each of its items inside it, where a tap at the item's
 // middle reaches it; the root page spans the screen as it is turned; each title bar spans its
-// page, is not drawn over by its own page and follows the status bar without an empty band;
-// no text lies under the status bar. Main thread.
+// page, is not drawn over by its own page or the keyboard, follows the status bar without an
+// empty band, and each of its controls takes a tap at its middle; no text lies under the
+// status bar; the keyboard, while it shows, lies along the screen's foot, as wide as the
+// screen, its window no larger than what it shows and clear of the status bar. A tap held by
+// a window that shows nothing where it lands (a window left larger than its content) is a
+// finding. Main thread.
 std::vector<LayoutFinding> auditWholeScreen(const WholeScreenSettings& settings);
 
 // WCAG's contrast ratio of two opaque colours (1 to 21).

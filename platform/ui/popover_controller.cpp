@@ -50,14 +50,7 @@ gfx::Rect PopoverController::keptArea(const Window& window) {
   const gfx::Rect b = window.bounds();
   double top = b.minY(), bottom = b.maxY();
   if (!Application::shared().isStatusBarHidden()) top += Application::shared().statusBarHeight();
-  if (auto* tabs = dynamic_cast<TabBarController*>(window.rootViewController())) {
-    TabBar* bar = tabs->tabBar();
-    if (bar && !bar->isHidden() && bar->alpha() > 0.01 && bar->window() == &window) {
-      const gfx::Rect f = bar->convertRectTo(bar->bounds(), &window);
-      // Only a bar along the foot: its whole height stays below the panel.
-      if (f.maxY() >= b.maxY() - 1 && f.minY() > top) bottom = std::min(bottom, f.minY());
-    }
-  }
+  if (const double bar = TabBarController::tabBarTopIn(window); bar > top) bottom = std::min(bottom, bar);
   return gfx::Rect(b.minX(), top, b.width(), std::max(0.0, bottom - top));
 }
 
@@ -122,6 +115,10 @@ bool PopoverController::present(gfx::Rect anchor, unsigned arrows) {
   panel_ = std::make_shared<View>(keptFrame(gfx::Point(x, y), s));
   panel_->layer().cornerRadius = 8;
   panel_->layer().shadowOpacity = 0.3;
+  // A drawn edge: a pop-over whose page is the colour of the page behind it had no visible
+  // bottom edge, so what lay under it seemed to show through its lower band.
+  panel_->layer().borderWidth = 1;
+  panel_->layer().borderColor = gfx::Color::grey(0.45);
   panel_->setClipsToBounds(true);
   panel_->setBackgroundColor(gfx::Color::white());
   content_->setPopoverController(this);

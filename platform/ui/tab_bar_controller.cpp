@@ -4,6 +4,7 @@
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 
 namespace ui {
 
@@ -67,6 +68,28 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
   tabBar_->setItems(items);
   selected_ = -1;
   if (!controllers_.empty()) show(0);
+}
+
+namespace {
+// The tab-bar controller at the root or held by it, depth first.
+const TabBarController* tabBarControllerIn(const ViewController& controller) {
+  if (auto* tabs = dynamic_cast<const TabBarController*>(&controller)) return tabs;
+  for (const auto& child : controller.childViewControllers())
+    if (const TabBarController* tabs = tabBarControllerIn(*child)) return tabs;
+  return nullptr;
+}
+}  // namespace
+
+double TabBarController::tabBarTopIn(const Window& window) {
+  const gfx::Rect b = window.bounds();
+  const TabBarController* tabs = window.rootViewController() ? tabBarControllerIn(*window.rootViewController()) : nullptr;
+  TabBar* bar = tabs ? tabs->tabBar() : nullptr;
+  if (!bar || bar->window() != &window) return b.maxY();
+  for (const View* v = bar; v; v = v->superview())
+    if (v->isHidden() || v->alpha() <= 0.01) return b.maxY();
+  const gfx::Rect f = bar->convertRectTo(bar->bounds(), &window);
+  // Only a bar along the foot: its whole height stays below what the window shows above it.
+  return f.maxY() >= b.maxY() - 1 && f.minY() > b.minY() ? f.minY() : b.maxY();
 }
 
 ViewController* TabBarController::selectedViewController() const {

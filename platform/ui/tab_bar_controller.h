@@ -12,6 +12,7 @@ namespace ui {
 
 class NavigationController;
 class TabBarController;
+class Window;
 
 class TabBarControllerDelegate {
 public:
@@ -47,6 +48,11 @@ public:
   // Hides the tab bar while the selected stack holds a page that asks for it.
   void updateTabBarVisibility();
   bool isTabBarHidden() const;
+  // The top of the tab bar shown along the window's foot by the tab-bar controller at the
+  // window's root or held by it (as a side-panel container holds one), in window
+  // coordinates: the foot of what the window shows above its tab bar. The window's foot
+  // when no tab bar is shown there.
+  static double tabBarTopIn(const Window& window);
 
   void loadView() override;
   std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;

@@ -17,7 +17,14 @@ namespace {
 void noteScreenChange(const View& view) {
   if (view.window()) ScreenChanges::raise();
 }
+
+View::HiddenListener& hiddenListener() {
+  static View::HiddenListener listener = nullptr;
+  return listener;
+}
 }  // namespace
+
+void View::setHiddenListener(HiddenListener listener) { hiddenListener() = listener; }
 
 View::View() = default;
 
@@ -119,6 +126,7 @@ void View::setHidden(bool hidden) {
   hidden_ = hidden;
   noteScreenChange(*this);
   if (hidden && isFirstResponder()) resignFirstResponder();
+  if (hiddenListener() && window()) hiddenListener()(*this);
 }
 
 void View::setAlpha(double alpha) {

@@ -66,6 +66,10 @@ public:
   // ---- appearance
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool hidden);
+  // What hears (main thread) that a view in a window was hidden or shown again, with that
+  // view: what lies in it left the screen or came back. One listener; the web views set it.
+  using HiddenListener = void (*)(View& changed);
+  static void setHiddenListener(HiddenListener listener);
   double alpha() const { return alpha_; }
   void setAlpha(double alpha);
   gfx::Color backgroundColor() const { return layer_.backgroundColor; }

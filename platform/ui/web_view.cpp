@@ -30,6 +30,19 @@ WebView::EngineFactory& defaultFactory() {
 }
 constexpr long kCancelled = -999;
 
+// The web views alive (main thread): a view above one hidden or shown may take its page
+// off the screen or bring it back, which its engine follows.
+std::vector<WebView*>& liveWebViews() {
+  static std::vector<WebView*> views;
+  return views;
+}
+
+void hiddenChanged(View& changed) {
+  auto& views = liveWebViews();
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (views[i]->engine() && views[i]->isDescendantOf(&changed)) views[i]->engine()->viewMayBeShown();
+}
+
 }  // namespace
 
 void WebView::setDefaultEngineFactory(EngineFactory factory) {
@@ -49,10 +62,15 @@ WebView::WebView(gfx::Rect frame) : View(frame) {
   addSubview(scroll_);
   setBackgroundColor(gfx::Color::white());
   setEngine(defaultFactory()());
+  static const bool listening = (View::setHiddenListener(hiddenChanged), true);
+  (void)listening;
+  liveWebViews().push_back(this);
 }
 
 WebView::~WebView() {
   *alive_ = false;
+  auto& views = liveWebViews();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
   if (engine_) engine_->setHost(nullptr);
 }
 

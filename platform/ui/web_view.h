@@ -108,8 +108,9 @@ public:
   virtual std::string failureText() const;
   // A picture of the page is on its way (the view will be drawn again when it comes).
   virtual bool drawingPending() const { return false; }
-  // The view may have come on screen (moved to a window, laid out): a load waiting for that
-  // may start.
+  // The view may have come on screen or left it (moved into or out of a window, laid out, a
+  // view above it hidden or shown): a load waiting for that may start, and an engine that
+  // treats pages off screen otherwise may follow.
   virtual void viewMayBeShown() {}
   // Whether a load asked for while the view is off screen waits until it is shown; such an
   // engine tells its host when it begins the load (engineDidBeginLoad).

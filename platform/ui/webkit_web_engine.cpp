@@ -26,6 +26,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/pixel_image.h"
+#include "platform/sys/core_time.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/message_pipe.h"
@@ -45,7 +46,9 @@ namespace fs = std::filesystem;
 constexpr double kScriptWaitSeconds = 0.05;
 // An answer this late makes the client ask the engine's own loop whether it still runs (a
 // page busy in its scripts is slow, not hung); a loop that does not answer by the deadline
-// counts as hung: the engine is ended and the views say so. A start has a deadline too.
+// counts as hung: the engine is ended and the views say so. A start has a deadline too. Both
+// are counted on the engine's own time: a stopwatch that stands still while the engine's
+// main thread waits for a core, so a loaded machine does not make a slow engine look hung.
 constexpr double kPingAfterSeconds = 1;
 constexpr double kDefaultAnswerDeadlineSeconds = 10;
 std::atomic<double> answerDeadlineSeconds{kDefaultAnswerDeadlineSeconds};
@@ -150,6 +153,8 @@ std::vector<std::string> engineEnvironment(const fs::path& home, const fs::path&
   };
   for (const char* name : {"PATH", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "TZ"})
     keep(name);
+  // Whether the engine watches its pages (bench_web_engine_idle measures it without).
+  keep("QZR_WEBENGINE_WATCH");
   if (const char* display = std::getenv("DISPLAY"); display && *display) {
     keep("DISPLAY");
     if (std::getenv("XAUTHORITY")) {
@@ -210,7 +215,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
     ::chmod((run_ / "engine.pid").c_str(), 0600);
-    startDeadline_ = Clock::now() + realSeconds(startDeadlineSeconds.load());
+    startTime_.start({{pid_, 0}});
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
     std::thread([self] { self->watch(); }).detach();
@@ -417,12 +422,14 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         if (!next || t < *next) next = t;
       };
       if (!ready_) {
-        if (now >= startDeadline_) return killLocked("网页引擎启动超时");
-        sooner(startDeadline_);
+        const auto own = startTime_.elapsed(now), limit = realSeconds(startDeadlineSeconds.load());
+        if (own >= limit) return killLocked("网页引擎启动超时");
+        sooner(now + (limit - own));
       }
       if (pingSent_) {
-        if (now - *pingSent_ >= deadline) return killLocked("网页引擎没有应答");
-        sooner(*pingSent_ + deadline);
+        const auto own = pingTime_.elapsed(now);
+        if (own >= deadline) return killLocked("网页引擎没有应答");
+        sooner(now + (deadline - own));
       } else if (ready_) {
         // The oldest answer still to come that was asked before the last sign of life.
         std::optional<Clock::time_point> oldest;
@@ -430,6 +437,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
           if (asked > lastPong_ && (!oldest || asked < *oldest)) oldest = asked;
         if (oldest && now - *oldest >= realSeconds(kPingAfterSeconds)) {
           pingSent_ = now;
+          pingTime_.start({{pid_, 0}}, now);
           auto self = shared_from_this();
           // Sent from a thread of its own: a write to a stopped engine may block.
           std::thread([self] { self->send({{"t", "ping"}}); }).detach();
@@ -505,6 +513,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       engine->processAlert(m.value("message", ""));
     } else if (t == "pageEnded") {
       engine->processPageEnded(m.value("reason", ""));
+    } else if (t == "webProcess") {
+      engine->processWebProcess(static_cast<pid_t>(m.value("pid", 0)));
     } else if (t == "confirm") {
       const bool yes = engine->processConfirm(m.value("message", ""));
       send({{"t", "confirmed"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", yes}});
@@ -525,8 +535,9 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   bool reaped_ = false;
   bool endReported_ = false;
   std::string failure_;
-  Clock::time_point startDeadline_;
+  sys::LoadFreeStopwatch startTime_;           // since the start, until ready
   std::optional<Clock::time_point> pingSent_;  // a ping not yet answered
+  sys::LoadFreeStopwatch pingTime_;            // since that ping
   Clock::time_point lastPong_;
   std::deque<sys::PipeMessage> events_;
   std::map<long, Clock::time_point> asked_;  // requests waiting for their answer
@@ -667,6 +678,7 @@ bool WebKitWebEngine::attach(bool mayStart) {
   frameRequest_ = 0;
   drawing_.reset();
   pageShown_ = true;
+  pageProcess_ = 0;
   id_ = process_->addView(this, size_);
   attached_ = true;
   return true;
@@ -687,10 +699,20 @@ void WebKitWebEngine::changed() {
     requestFrame();
   } else if (pageShown_ && attached_) {
     // The page changes while the view is off screen: it stops drawing until shown again.
-    pageShown_ = false;
-    process_->send({{"t", "visible"}, {"v", id_}, {"shown", false}});
+    setPageShown(false);
   }
   if (host_) host_->engineNeedsDisplay();
+}
+
+void WebKitWebEngine::setPageShown(bool shown) {
+  pageShown_ = shown;
+  frameStale_ = true;
+  // A hidden page gives no picture: one asked for is given up (its late answer is dropped).
+  if (!shown) {
+    frameRequest_ = 0;
+    drawing_.reset();
+  }
+  process_->send({{"t", "visible"}, {"v", id_}, {"shown", shown}});
 }
 
 void WebKitWebEngine::failLater(const std::string& url) {
@@ -791,17 +813,21 @@ void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
 
 gfx::ImagePtr WebKitWebEngine::snapshot(double seconds) {
   if (!attached_ || !process_->alive()) return nullptr;
-  if (!pageShown_) {
-    pageShown_ = true;
-    process_->send({{"t", "visible"}, {"v", id_}, {"shown", true}});
-  }
+  if (!pageShown_) setPageShown(true);
   const long id = process_->request({{"t", "snapshot"}, {"v", id_}});
   auto answer = process_->waitAnswer(id, seconds);
   return answer ? imageOf(*answer) : nullptr;
 }
 
 void WebKitWebEngine::viewMayBeShown() {
-  if (!pending_ || !shown()) return;
+  const bool onScreen = shown();
+  // The engine follows: a page off screen neither draws nor is watched there; one back on
+  // screen is drawn anew.
+  if (attached_ && process_->alive() && pageShown_ != onScreen) {
+    setPageShown(onScreen);
+    if (onScreen && host_) host_->engineNeedsDisplay();
+  }
+  if (!pending_ || !onScreen) return;
   Pending pending = std::move(*pending_);
   pending_.reset();
   begin(std::move(pending));
@@ -815,11 +841,7 @@ bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
     begin(std::move(pending));
   }
   if (!attached_ || !process_->alive()) return false;
-  if (!pageShown_) {
-    pageShown_ = true;
-    frameStale_ = true;
-    process_->send({{"t", "visible"}, {"v", id_}, {"shown", true}});
-  }
+  if (!pageShown_) setPageShown(true);
   requestFrame();
   if (!frame_) return false;
   context.drawImage(*frame_, gfx::Rect{rect.origin, frame_->size()});
@@ -911,10 +933,14 @@ void WebKitWebEngine::processPageEnded(const std::string& reason) {
   // The page's web process died or was ended as hung; the engine itself runs on, and the
   // next load gets a new web process.
   pageEnded_ = reason == "unresponsive" ? WebView::pageHungText() : WebView::pageEndedText();
+  pageProcess_ = 0;
   dropPage(pageEnded_);
 }
 
-void WebKitWebEngine::processEnded() { dropPage(hasEnded() ? WebView::endedText() : WebView::unavailableText()); }
+void WebKitWebEngine::processEnded() {
+  pageProcess_ = 0;
+  dropPage(hasEnded() ? WebView::endedText() : WebView::unavailableText());
+}
 
 void WebKitWebEngine::dropPage(const std::string& line) {
   frame_ = nullptr;

@@ -74,6 +74,9 @@ class WebKitWebEngine : public WebEngine {
   // The page's picture, taken now: waits (real time) up to `seconds` for it; nullptr when
   // the engine gives none. For tests and tools; views draw the pictures that arrive.
   gfx::ImagePtr snapshot(double seconds = 5);
+  // The web process of the page shown, as it named itself; 0 before it did and once it
+  // ended (tests look at it).
+  pid_t pageProcessId() const { return pageProcess_; }
 
   // ---- from the engine process (main loop)
   void processNavigate(long ticket, URLRequest request, WebViewNavigationType type);
@@ -87,6 +90,7 @@ class WebKitWebEngine : public WebEngine {
   void processAlert(const std::string& message);
   bool processConfirm(const std::string& message);
   void processEnded();
+  void processWebProcess(pid_t pid) { pageProcess_ = pid; }
   // The page's web process ended (crashed, killed, or ended as not answering: `reason`
   // "unresponsive").
   void processPageEnded(const std::string& reason);
@@ -107,6 +111,9 @@ class WebKitWebEngine : public WebEngine {
   void requestFrame();
   gfx::ImagePtr imageOf(const sys::PipeMessage& message) const;
   void changed();
+  // The engine draws the page (on screen) or hides it (off screen: WebKit neither draws nor
+  // animates it, and the engine's watch leaves it alone).
+  void setPageShown(bool shown);
   // The page is gone with its process: no picture, no title, a load under way fails with
   // `line`.
   void dropPage(const std::string& line);
@@ -124,6 +131,7 @@ class WebKitWebEngine : public WebEngine {
   std::optional<Pending> pending_;  // a load waiting for the view to be put on screen
   std::optional<std::string> title_;
   std::string pageEnded_;  // the line the view shows since its page's web process ended
+  pid_t pageProcess_ = 0;
   std::optional<sys::Activity::Hold> loading_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

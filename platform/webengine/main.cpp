@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sys/message_pipe.h"
+#include "platform/webengine/page_watch.h"
 
 namespace {
 
@@ -51,21 +52,13 @@ struct View {
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   bool damageReported = false;
-  // The page's web process is asked a trivial script now and then; one that does not answer
-  // in time (stopped, or looping in a script) is ended, and the client told as of a crash.
-  bool hasPage = false;     // a load began since the view was made or its process ended
-  gint64 probeSent = 0;     // monotonic time of the question not yet answered, else 0
-  gint64 lastProbe = 0;
-  unsigned probeSerial = 0;
 };
 
 std::map<long, std::unique_ptr<View>> views;
 WebKitWebContext* context = nullptr;
 long nextTicket = 1;
-// How long a web process may take to answer (the client's answer deadline, --answer-deadline).
-gint64 answerLimitMicros = 10 * G_USEC_PER_SEC;
-// A page's web process is asked this often while the view has a page.
-constexpr gint64 kProbeEveryMicros = 2 * G_USEC_PER_SEC;
+// The watch over the pages' web processes (made once the arguments are read).
+webengine::PageWatch* watch = nullptr;
 
 // What the end removes, in fixed buffers a signal handler may read.
 char authorityFile[PATH_MAX];
@@ -334,7 +327,6 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
     view->damageReported = false;
-    view->hasPage = true;
     webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
     const char* uri = webkit_web_view_get_uri(web);
     send({{"t", "committed"}, {"v", view->id}, {"url", uri ? uri : ""}});
@@ -380,6 +372,8 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
   if (kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;  // prompts and leave-page questions: declined
   const long ticket = nextTicket++;
   view->dialogs[ticket] = webkit_script_dialog_ref(dialog);
+  // The page waits for the client's answer, not hung meanwhile.
+  watch->setWaitingForClient(view->id, true);
   send({{"t", "confirm"}, {"v", view->id}, {"d", ticket}, {"message", message ? message : ""}});
   return TRUE;
 }
@@ -428,6 +422,7 @@ void resize(View* view, const json& m) {
 }
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data);
 
 void create(const json& m) {
   auto view = std::make_unique<View>();
@@ -462,8 +457,10 @@ void create(const json& m) {
   g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view.get());
   g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view.get());
   g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view.get());
+  g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view.get());
   g_signal_connect(view->window, "damage-event", G_CALLBACK(onDamage), view.get());
   gtk_widget_show_all(view->window);
+  watch->addPage(view->id, view->web);
   views[view->id] = std::move(view);
 }
 
@@ -477,105 +474,34 @@ void destroy(View* view) {
     webkit_script_dialog_unref(dialog);
   }
   gtk_widget_destroy(view->window);
+  watch->removePage(view->id);
   views.erase(view->id);
 }
 
-// ---- web processes that died, stopped or hang
+// ---- web processes that reported themselves, died or hang
+
+// A page's web process names itself (the web process extension): the watch asks it, and the
+// client hears of it (tests look at it).
+gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (std::strcmp(webkit_user_message_get_name(message), "qzr-web-process") != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT32)) return TRUE;
+  const pid_t pid = static_cast<pid_t>(g_variant_get_int32(parameters));
+  if (watch->setProcess(view->id, pid)) send({{"t", "webProcess"}, {"v", view->id}, {"pid", pid}});
+  return TRUE;
+}
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* view = static_cast<View*>(data);
-  view->hasPage = false;
-  view->probeSent = 0;
   view->damageReported = false;
+  watch->processEnded(view->id);
+  // One the watch ended (not answering, or stopped) was ended through WebKit: "unresponsive",
+  // whichever way it stopped; one that died otherwise "crashed".
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
                     : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API  ? "unresponsive"
                                                                       : "crashed";
   send({{"t", "pageEnded"}, {"v", view->id}, {"reason", why}});
-}
-
-struct Probe {
-  long view;
-  unsigned serial;
-};
-
-void probeAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
-  GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
-    g_object_unref(value);
-  if (error) g_error_free(error);
-  auto it = views.find(probe->view);
-  if (it != views.end() && it->second->probeSerial == probe->serial) it->second->probeSent = 0;
-}
-
-// When each web process of this group was first seen stopped (by a debugger or a signal):
-// one stopped longer than the limit is killed, also one no page uses any more, which would
-// otherwise stay until the engine ends.
-std::map<pid_t, gint64> stoppedSince;
-
-void killStoppedWebProcesses(gint64 now) {
-  std::map<pid_t, gint64> seen;
-  GDir* proc = g_dir_open("/proc", 0, nullptr);
-  if (!proc) return;
-  const pid_t group = ::getpgrp();
-  while (const char* name = g_dir_read_name(proc)) {
-    if (name[0] < '1' || name[0] > '9') continue;
-    gchar* statPath = g_build_filename("/proc", name, "stat", nullptr);
-    gchar* stat = nullptr;
-    g_file_get_contents(statPath, &stat, nullptr, nullptr);
-    g_free(statPath);
-    if (!stat) continue;
-    // "pid (comm) state ppid pgrp ...": the name may hold blanks and parentheses.
-    const char* open = std::strchr(stat, '(');
-    const char* close = std::strrchr(stat, ')');
-    char state = 0;
-    int ppid = 0, pgrp = 0;
-    if (open && close && close > open &&
-        std::sscanf(close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 && pgrp == group &&
-        std::string_view(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0 &&
-        (state == 'T' || state == 't')) {
-      const pid_t pid = static_cast<pid_t>(std::atol(name));
-      auto it = stoppedSince.find(pid);
-      const gint64 since = it == stoppedSince.end() ? now : it->second;
-      if (now - since >= answerLimitMicros) ::kill(pid, SIGKILL);
-      else seen[pid] = since;
-    }
-    g_free(stat);
-  }
-  g_dir_close(proc);
-  stoppedSince.swap(seen);
-}
-
-gboolean watchWebProcesses(gpointer) {
-  const gint64 now = g_get_monotonic_time();
-  bool pages = false;
-  for (auto& [id, view] : views) {
-    if (!view->hasPage) continue;
-    pages = true;
-    // A page waiting for the client's answer to its question is not hung.
-    if (!view->dialogs.empty()) {
-      view->probeSent = 0;
-      continue;
-    }
-    if (view->probeSent) {
-      if (now - view->probeSent >= answerLimitMicros) {
-        std::fprintf(stderr, "qzr-webengine: a page's web process did not answer; it is ended\n");
-        view->probeSent = 0;
-        webkit_web_view_terminate_web_process(view->web);
-      }
-      continue;
-    }
-    if (now - view->lastProbe < kProbeEveryMicros) continue;
-    view->lastProbe = view->probeSent = now;
-    webkit_web_view_evaluate_javascript(view->web, "0", -1, nullptr, nullptr, nullptr, probeAnswered,
-                                        new Probe{view->id, ++view->probeSerial});
-  }
-  static gint64 lastSweep = 0;
-  if ((pages || !stoppedSince.empty()) && now - lastSweep >= kProbeEveryMicros) {
-    lastSweep = now;
-    killStoppedWebProcesses(now);
-  }
-  return G_SOURCE_CONTINUE;
 }
 
 void load(View* view, const json& m) {
@@ -587,7 +513,6 @@ void load(View* view, const json& m) {
       if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
   }
   view->appLoad = url;
-  view->hasPage = true;
   webkit_web_view_load_request(view->web, request);
   g_object_unref(request);
 }
@@ -686,15 +611,16 @@ void handle(const json& m) {
   if (t == "resize") return resize(view, m);
   if (t == "visible") {
     // A page not on the client's screen is hidden here too: WebKit then neither draws nor
-    // animates it.
-    if (m.value("shown", true)) gtk_widget_show_all(view->window);
+    // animates it, and the watch does not ask it.
+    const bool shown = m.value("shown", true);
+    if (shown) gtk_widget_show_all(view->window);
     else gtk_widget_hide(view->window);
+    watch->setShown(view->id, shown);
     return;
   }
   if (t == "load") return load(view, m);
   if (t == "html") {
     view->appLoad = m.value("base", "about:blank");
-    view->hasPage = true;
     const std::string html = m.value("html", "");
     const std::string base = m.value("base", "");
     webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
@@ -717,6 +643,7 @@ void handle(const json& m) {
     webkit_script_dialog_close(it->second);
     webkit_script_dialog_unref(it->second);
     view->dialogs.erase(it);
+    if (view->dialogs.empty()) watch->setWaitingForClient(view->id, false);
     return;
   }
   if (t == "eval") {
@@ -775,6 +702,15 @@ gboolean onChannel(gint fd, GIOCondition condition, gpointer) {
 
 void onSignal(int) { endNow(0); }
 
+// The web process extension's folder, beside this program (the build puts it there).
+std::string extensionFolder() {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  path = path.substr(0, path.rfind('/') + 1);
+  return path + "qzr-webengine-extensions";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -798,14 +734,20 @@ int main(int argc, char** argv) {
   }
   // The channel is this process's alone: neither Xvfb nor WebKit's processes inherit it.
   ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
-  // The device scale: pages are drawn at the client's pixels per point.
+  // The device scale: pages are drawn at the client's pixels per point. How long a web
+  // process may take to answer: the client's answer deadline.
+  double answerLimit = 10;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0) ::setenv("GDK_SCALE", argv[i + 1], 1);
-    if (std::strcmp(argv[i], "--answer-deadline") == 0) {
-      const double seconds = std::atof(argv[i + 1]);
-      if (seconds > 0) answerLimitMicros = static_cast<gint64>(seconds * G_USEC_PER_SEC);
-    }
+    if (std::strcmp(argv[i], "--answer-deadline") == 0 && std::atof(argv[i + 1]) > 0) answerLimit = std::atof(argv[i + 1]);
   }
+  // QZR_WEBENGINE_WATCH=off leaves the pages unwatched (bench_web_engine_idle measures the
+  // watch's cost so).
+  const char* watchSetting = ::getenv("QZR_WEBENGINE_WATCH");
+  static webengine::PageWatch pageWatch(
+      std::chrono::duration_cast<webengine::PageWatch::Clock::duration>(std::chrono::duration<double>(answerLimit)),
+      !(watchSetting && std::strcmp(watchSetting, "off") == 0));
+  watch = &pageWatch;
   ::setenv("GDK_BACKEND", "x11", 0);
   ::unsetenv("GTK_MODULES");
   const char* display = ::getenv("DISPLAY");
@@ -823,7 +765,12 @@ int main(int argc, char** argv) {
   context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
-  g_timeout_add(500, watchWebProcesses, nullptr);
+  // Each web process's pages name the process to the watch.
+  const std::string extensions = extensionFolder();
+  if (::access(extensions.c_str(), R_OK | X_OK) == 0)
+    webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  else
+    std::fprintf(stderr, "qzr-webengine: no %s: pages' web processes go unwatched\n", extensions.c_str());
   g_unix_fd_add(kChannel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onChannel, nullptr);
   send({{"t", "ready"}, {"version", std::to_string(webkit_get_major_version()) + "." +
                                         std::to_string(webkit_get_minor_version()) + "." +

@@ -170,7 +170,10 @@ std::string newsRow(std::initializer_list<std::string_view> cells) {
   return row;
 }
 
-SimAnswer newsArticleAnswer(const SimNewsCatalogue& catalogue, const std::string& id, int action) {
+// One article; `count` is sent as MaxCount (the column's article count when it was asked by
+// its place in a column).
+SimAnswer newsArticleAnswer(const SimNewsCatalogue& catalogue, const std::string& id, int action,
+                            std::size_t count = 1) {
   SimAnswer answer;
   answer.action = action;
   const SimNewsArticle* article = catalogue.article(id);
@@ -178,11 +181,29 @@ SimAnswer newsArticleAnswer(const SimNewsCatalogue& catalogue, const std::string
     return answer.set("ErrorNo", "-1").set("ErrorMessage", "该资讯不存在或已删除").set("Grid", "").set("MaxCount", "0");
   }
   return answer.set("ErrorNo", "0")
-      .set("MaxCount", "1")
+      .set("MaxCount", std::to_string(count))
       .set("Title", article->title)
       .set("Date", article->time)
       .set("SOURCE", article->source)
       .set("Grid", article->body);
+}
+
+// Action 82 for one article of a column by its place: the article at StartPos, with the
+// column's article count as MaxCount.
+SimAnswer newsColumnArticleAnswer(const SimNewsCatalogue& catalogue, const SimRequest& request,
+                                  const std::string& column) {
+  const auto list = catalogue.lists.find(column);
+  const std::size_t total = list == catalogue.lists.end() ? 0 : list->second.size();
+  const auto [first, count] = newsPage(request, total);
+  if (count == 0) {
+    SimAnswer answer;
+    answer.action = 82;
+    return answer.set("ErrorNo", "-1")
+        .set("ErrorMessage", "该栏目暂无资讯")
+        .set("MaxCount", std::to_string(total))
+        .set("Grid", "");
+  }
+  return newsArticleAnswer(catalogue, list->second[first].id, 82, total);
 }
 
 SimAnswer newsUnknownList(int action, std::string_view id) {
@@ -299,9 +320,10 @@ SimAnswer newsStockAnswer(const SimNewsCatalogue& catalogue, const SimRequest& r
     return newsListAnswer(request, newsColumnItems(catalogue, it->second), 81, NewsLayout::Stock, std::nullopt, false);
   }
   const std::string id = newsRequestedId(request);
-  // A column is listed whatever Title says: the tablet's items page asks with Title 0, which
-  // names no article here.
   const bool column = catalogue.isList(id) || catalogue.isMenu(id);
+  // The tablet's items page reads a stock column one article at a time: Title 0 with the
+  // column's id asks for the article at StartPos (MaxCount then says how many there are).
+  if (catalogue.isList(id) && request.field("Title") == "0") return newsColumnArticleAnswer(catalogue, request, id);
   if (!column && (request.field("Title") == "0" || catalogue.article(id))) return newsArticleAnswer(catalogue, id, 82);
   if (!column) return newsUnknownList(82, id);
   // A stock's page lists the rolling column with the times in the headlines too.

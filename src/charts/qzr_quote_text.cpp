@@ -43,6 +43,11 @@ std::string qzrPriceString(int64_t value, int64_t /*ignored*/, int32_t decimals,
   return text;
 }
 
+std::string qzrChangeString(int64_t value, int32_t decimals, int32_t divisor) {
+  if (value != 0) return qzrPriceString(value, 0, decimals, divisor);
+  return decimals < 1 ? std::string("0") : "0." + std::string(static_cast<std::size_t>(decimals), '0');
+}
+
 std::string qzrAmountString(int64_t value) {
   const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   if (magnitude <= 10000) return std::to_string(value);

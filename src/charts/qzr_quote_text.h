@@ -7,6 +7,9 @@
 // "-" for 0 and the no-value mark; otherwise value / divisor with that many decimals.
 // Formatted from the integers, so large values keep every digit.
 std::string qzrPriceString(int64_t value, int64_t ignored, int32_t decimals, int32_t divisor);
+// A change or change rate of a quote that has a price: as qzrPriceString, except that no change
+// (0) reads "0.00" (with its decimals), as the quote lists show it; the no-value mark stays "-".
+std::string qzrChangeString(int64_t value, int32_t decimals, int32_t divisor);
 
 std::string qzrAmountString(int64_t value);
 std::string qzrAmountStringU(uint64_t value);

@@ -342,6 +342,10 @@ void QZRUIBaseGridView::dataupdataOffset(std::int64_t moved) {
   double y;
   if (moved < -rowCount_) y = 0;
   else if (moved > rowCount_) y = range;
+  // A pane held at its top edge (flung there) goes on to the top of the rows brought in
+  // above: it reaches the list's first row in one fling, where keeping its rows in place
+  // left it at the old window's first row until flung again.
+  else if (moved < 0 && o.y <= 0) y = 0;
   else y = o.y - static_cast<double>(moved) * nDefaultCellHeight_;
   if (y > range) y = range;
   // Content shorter than the pane has a negative range: it stays at the top.

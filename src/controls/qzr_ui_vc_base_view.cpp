@@ -23,9 +23,12 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ qzrUIVCBaseView::qzrUIVCBaseView() = default;
 qzrUIVCBaseView::~qzrUIVCBaseView() {
   showToken_.reset();
   hideToken_.reset();
+  turnToken_.reset();
   for (auto& table : tables_) table->removeFromSuperview();
 }
 
@@ -63,6 +67,10 @@ std::shared_ptr<qzrUIVCBaseView> qzrUIVCBaseView::create(gfx::Rect frame) {
   page->hideToken_ = sys::NotificationCenter::shared().addObserver(kQzrHideKeyBoard, [weak](const sys::Notification& n) {
     if (auto self = weak.lock()) self->keyboardWasHidden(n);
   });
+  page->turnToken_ = sys::NotificationCenter::shared().addObserver(
+      ui::ApplicationDidChangeStatusBarOrientationNotification, [weak](const sys::Notification&) {
+        if (auto self = weak.lock()) self->screenTurned();
+      });
   page->nXMargin = page->nYMargin = 5;
   page->setFrame(frame);
   return page;
@@ -453,14 +461,16 @@ void qzrUIVCBaseView::keyboardWasShown(const sys::Notification& n) {
   double bottom = getqzrwindowy(*view, nullptr) + view->frame().size.height;
   double limit = qzrScreenHeight() - keyboardSize() - 44;
   if (bottom > limit) shiftUp(bottom - limit, std::nullopt);
-  // Where the keyboard still covers the page's foot, the page scrolls further by as much as
-  // its lowest table needs to come above the keyboard, with the spacing under it.
+  coverFootFrom(ui::Keyboard::isVisible() ? ui::Keyboard::frame().minY() : qzrScreenHeight() - keyboardSize());
+}
+
+void qzrUIVCBaseView::coverFootFrom(double top) {
+  // Where the keyboard or the picker still covers the page's foot, the page scrolls further by
+  // as much as its lowest table needs to come above it, with the spacing under it.
   ui::Window* window = this->window();
   if (!window || !superview()) return;
-  const double keyboardTop =
-      ui::Keyboard::isVisible() ? ui::Keyboard::frame().minY() : qzrScreenHeight() - keyboardSize();
   const gfx::Rect shown = superview()->convertRectTo(frame(), nullptr);
-  const double covered = window->convertToScreen({shown.minX(), shown.maxY()}).y - keyboardTop;
+  const double covered = window->convertToScreen({shown.minX(), shown.maxY()}).y - top;
   const double needed = lowestEdge() + tableSpacing() - (contentSize().height - std::max(0.0, covered));
   setKeyboardCover(covered > 0 ? std::max(0.0, needed) : 0);
 }
@@ -586,20 +596,54 @@ void qzrUIVCBaseView::qzrDroplistViewWithDataview(qzrUIDroplistView& list) {
     picker->setDatePickerMode(ui::DatePickerMode::Date);
     setMinAndMaxDatefor(*picker);
   }
-  double height = picker->frame().size.height > 0 ? picker->frame().size.height : 216;
-  // No tab bar tool-bar view exists in this layer; the picker sits on the screen's bottom.
-  picker->setFrame(gfx::Rect(0, qzrScreenHeight() - height, qzrScreenWidth(), height));
-  picker->setHidden(false);
   ui::View* host = hostView();
   if (!host) host = this;
   if (picker->superview() != host) {
     picker->removeFromSuperview();
     host->addSubview(picker);
   }
+  placePhonePicker(*picker);
+  picker->setHidden(false);
   auto transition = std::make_shared<ui::Transition>("push", "fromTop");
   transition->duration = 0.2;
   transition->name = "animationID";
   picker->layer().addAnimation(transition, "animationID");
+  raiseAbovePicker(list, *picker);
+}
+
+void qzrUIVCBaseView::placePhonePicker(ui::DatePicker& picker) {
+  const double height = picker.frame().size.height > 0 ? picker.frame().size.height : 216;
+  ui::View* host = picker.superview();
+  ui::Window* window = host ? host->window() : nullptr;
+  if (!window) {
+    picker.setFrame(gfx::Rect(0, qzrScreenHeight() - height, qzrScreenWidth(), height));
+    return;
+  }
+  // Placed in the window's terms and taken into the host's, wherever the host stands: a
+  // host under a title bar would otherwise carry the picker below the screen's foot.
+  const gfx::Rect b = window->bounds();
+  const gfx::Rect foot(b.minX(), ui::TabBarController::tabBarTopIn(*window) - height, b.width(), height);
+  picker.setFrame(host->convertRectFrom(foot, nullptr));
+}
+
+void qzrUIVCBaseView::raiseAbovePicker(ui::View& list, const ui::DatePicker& picker) {
+  ui::Window* window = picker.window();
+  if (!window) return;
+  // The list's row ends the table spacing above the picker, as a field ends above the keyboard.
+  const double top = picker.convertRectTo(picker.bounds(), nullptr).minY();
+  const double bottom = getqzrwindowy(list, nullptr) + list.frame().size.height;
+  if (bottom > top - tableSpacing()) shiftUp(bottom - (top - tableSpacing()), std::nullopt);
+  coverFootFrom(window->convertToScreen({0, top}).y);
+}
+
+void qzrUIVCBaseView::screenTurned() {
+  // A picker up through a turn goes to the foot of the turned screen, its list above it.
+  auto picker = phonePicker_.lock();
+  if (!picker || picker->isHidden() || !picker->superview()) return;
+  auto it = pickerLists_.find(picker.get());
+  auto list = it == pickerLists_.end() ? nullptr : it->second.lock();
+  placePhonePicker(*picker);
+  if (list) raiseAbovePicker(*list, *picker);
 }
 
 void qzrUIVCBaseView::qzrDroplistViewWithDataview_Ipad(qzrUIDroplistView& list) {
@@ -623,11 +667,10 @@ void qzrUIVCBaseView::qzrDroplistViewWithDataview_Ipad(qzrUIDroplistView& list) 
   picker->setFrame(gfx::Rect(0, 0, 280, 300));
   picker->setDatePickerMode(ui::DatePickerMode::Date);
   sheet->addSubview(picker);
-  gfx::Point origin = list.listView() ? list.listView()->frame().origin : gfx::Point{};
-  if (auto p = qzrDroplistView_point(list, origin)) origin = *p;
-  gfx::Rect anchor(list.frame().origin.x + list.frame().size.width / 2 - 140, origin.y - 218, 280, 300);
+  // The sheet points at the list's own row, so it stands under or over the row and the date
+  // the customer edits stays in sight beside it.
   auto* host = dynamic_cast<ui::View*>(delegate_.lock().get());
-  if (host) sheet->showFromRect(anchor, list.superview() ? list.superview() : host, true);
+  if (host) sheet->showFromRect(list.bounds(), &list, true);
   sheet_ = sheet;
 }
 

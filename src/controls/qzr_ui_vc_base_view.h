@@ -55,8 +55,9 @@ public:
   std::int64_t nXMargin = 5;
   std::int64_t nYMargin = 5;
   double keyboardHeight() const { return keyboardHeight_; }
-  // The scroll room added at the foot while the keyboard covers the page's lower part, so that
-  // the last rows can be scrolled above it; 0 while it covers nothing.
+  // The scroll room added at the foot while the keyboard or the phone's date picker covers the
+  // page's lower part, so that the last rows can be scrolled above it; 0 while it covers
+  // nothing.
   double keyboardCover() const { return keyboardCover_; }
   bool isAMonthAgo = false;
   bool isTodayEnd = false;
@@ -145,6 +146,14 @@ private:
   }
   void shiftUp(double overlap, std::optional<double> minHeight);
   void setKeyboardCover(double cover);
+  // Scroll room at the foot for what covers the screen from `top` (a screen y) down.
+  void coverFootFrom(double top);
+  // The phone picker at the foot of what the screen shows above the tab bar, as wide as the
+  // screen, in its host view; the list it edits moved above it (the page shifted up as for
+  // the keyboard) and the page's foot given scroll room under it.
+  void placePhonePicker(ui::DatePicker& picker);
+  void raiseAbovePicker(ui::View& list, const ui::DatePicker& picker);
+  void screenTurned();
   // The bottom edge of the lowest table, in the content, and the spacing kept between tables
   // (the vertical margin, doubled on a tablet).
   double lowestEdge() const;
@@ -165,4 +174,5 @@ private:
   std::map<const ui::DatePicker*, std::weak_ptr<qzrUIDroplistView>> pickerLists_;
   sys::ObserverToken showToken_;
   sys::ObserverToken hideToken_;
+  sys::ObserverToken turnToken_;
 };

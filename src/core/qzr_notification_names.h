@@ -28,6 +28,8 @@ inline constexpr const char* kQzrNotifiHiddenMoreView = "QZRNotifi_HiddenMoreVie
 inline constexpr const char* kQzrNotifiChangeTabBarStatus = "QZRNotifi_ChangeTabBarStatus";
 // New push messages are waiting.
 inline constexpr const char* kQzrGetPushMessage = "qzrGetPushMessage";
+// A fixed-investment plan was opened or changed at the server: the plan lists ask again.
+inline constexpr const char* kQzrNotifiFundPlansChanged = "QZRNotifi_FundPlansChanged";
 // A start-up step's notice (object: what finished or failed, e.g. "QZROnInitReportMarketInfo",
 // "QZRSysOnConnectFail_<link type>"); the start-up screen advances on it.
 inline constexpr const char* kQzrOnInitFinish = "QZR_OnInitFinish";

@@ -74,6 +74,16 @@ void setTextButton(Button& b, const std::string& title) {
 
 gfx::Size sizeOr(const gfx::ImagePtr& image, gfx::Size fallback) { return image ? image->size() : fallback; }
 
+// The back arrow is a picture smaller than the bar (30 points): it takes the taps of the bar's
+// whole height under the status bar, and of its left edge up to 44 points across, around it.
+constexpr double kBackTapWidth = 44;
+void takeTapsAcrossTheBar(Button& back, double barLeft, double top, double height) {
+  const Rect f = back.frame();
+  back.setHitTestEdgeInsets({std::min(0.0, top - f.origin.y), std::min(0.0, barLeft - f.origin.x),
+                             std::min(0.0, f.maxY() - (top + height)),
+                             std::min(0.0, f.maxX() - (barLeft + kBackTapWidth))});
+}
+
 // The title split at the literal backslash sequence "\r\n" (not the control characters).
 std::vector<std::string> titleLines(const std::string& text) {
   std::vector<std::string> parts;
@@ -295,8 +305,10 @@ void QZRUIBaseTitleViewOld::phoneLeftField(int value, Rect b, double top, double
     btn.setFrame(Rect(b.origin.x + (value == 1 ? 5 : 0), top + (h - size.height) / 2, size.width, size.height));
     btn.setBackgroundImage(image, ui::ControlStateNormal);
     btn.titleLabel()->setFont(helvetica(14));
+    btn.setHitTestEdgeInsets({});
     if (value == 1) {
       btn.setTag(qzrTitleTag::kBack);
+      takeTapsAcrossTheBar(btn, b.origin.x, top, h);
       if (delegateFor(qzrOwnerOp::OnReturnBack)) {
         btn.removeTarget(std::weak_ptr<void>(owner), "", ui::ControlEventAllEvents);
         attachDelegate(btn, qzrOwnerOp::OnReturnBack);
@@ -310,6 +322,7 @@ void QZRUIBaseTitleViewOld::phoneLeftField(int value, Rect b, double top, double
   }
   btn.setBackgroundImage(imageQzrNamed("QZRNavButtonBG.png"), ui::ControlStateNormal);
   btn.titleLabel()->setFont(helvetica(14));
+  btn.setHitTestEdgeInsets({});
   setTextButton(btn, value == 4 ? "编辑" : "市场");
   if (value == 4) attachSelf(btn, "OnEditUserStock", &QZRUIBaseTitleViewOld::OnEditUserStock);
   else attachSelf(btn, "OnReportMarket", &QZRUIBaseTitleViewOld::OnReportMarket);
@@ -618,6 +631,7 @@ void QZRUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
     }
     Button& btn = *firstBtn_;
     btn.setHidden(false);
+    btn.setHitTestEdgeInsets({});
     if (left == 4) {
       btn.setBackgroundImage(imageQzrNamed("QZRNavButtonBG.png"), ui::ControlStateNormal);
       btn.titleLabel()->setFont(helvetica(14));
@@ -632,6 +646,7 @@ void QZRUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
       btn.setBackgroundImage(picture, ui::ControlStateNormal);
       if (left == 1) {
         btn.setTag(qzrTitleTag::kBack);
+        takeTapsAcrossTheBar(btn, x, top, h);
         attachDelegate(btn, qzrOwnerOp::OnReturnBack);
       } else {
         btn.setTitle(std::string(), ui::ControlStateNormal);
@@ -888,6 +903,8 @@ void QZRUIBaseTitleViewOld::handLaidLeftButton(Rect r) {
   const bool made = !viewWithTagAs<Button>(qzrTitleTag::kBack);
   auto left = handLaidButton(qzrTitleTag::kBack);
   left->setFrame(Rect(r.origin.x + 5, r.origin.y + (r.size.height - size.height) / 2, size.width, size.height));
+  if (logo) left->setHitTestEdgeInsets({});
+  else takeTapsAcrossTheBar(*left, r.origin.x, r.origin.y, r.size.height);
   if (made) {
     left->setBackgroundImage(picture, ui::ControlStateNormal);
     if (!logo) attachDelegate(*left, qzrOwnerOp::OnReturnBack);

@@ -35,6 +35,9 @@ struct qzrFundQuery {
   bool onePage = false;
 };
 
+// The action of the lists of fixed-investment plans.
+inline constexpr const char* kQzrFundPlanListAction = "553";
+
 // The catalogue, one row per group of ids.
 const std::vector<qzrFundQuery>& qzrFundQueryCatalogue();
 // The row of an id, or nullptr for an id outside the catalogue.

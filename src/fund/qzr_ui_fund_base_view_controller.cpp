@@ -57,6 +57,14 @@ void qzrFundPopoverFill(QZRUIBaseViewController& page) {
   }
 }
 
+bool qzrFundInTabletPopover(const QZRUIBaseViewController& page) {
+  return ui::isPad() && page.popoverController() != nullptr;
+}
+
+int32_t qzrFundTitleType(const QZRUIBaseViewController& page, int32_t ordinary) {
+  return qzrFundInTabletPopover(page) ? kFundPopoverTitleType : ordinary;
+}
+
 void qzrUIFundBaseViewController::viewWillAppear(bool animated) {
   QZRUIBaseViewController::viewWillAppear(animated);
   if (qzrFundPopoverWillAppear(*this, PopoverContentSize())) LoadLayoutView();

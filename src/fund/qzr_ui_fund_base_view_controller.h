@@ -24,6 +24,12 @@ class qzrFundBaseTradeView;
 bool qzrFundPopoverWillAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> size);
 bool qzrFundPopoverDidAppear(QZRUIBaseViewController& page, std::optional<gfx::Size> size);
 void qzrFundPopoverFill(QZRUIBaseViewController& page);
+// In a tablet's pop-over a fund page takes the pop-over's title bar (kFundPopoverTitleType:
+// back arrow and title) with a close button; the ordinary title type (257) there showed a
+// stock search field in a fund form's title bar.
+inline constexpr int32_t kFundPopoverTitleType = 4097;
+bool qzrFundInTabletPopover(const QZRUIBaseViewController& page);
+int32_t qzrFundTitleType(const QZRUIBaseViewController& page, int32_t ordinary);
 
 class qzrUIFundBaseViewController : public QZRUIBaseViewController {
 public:
@@ -66,8 +72,8 @@ protected:
   // ---- what a fund page states
   // The fixed title of an ID ("" when none).
   virtual std::string FixedTitle(int64_t id) const = 0;
-  // The title bar type (257 on the fund pages).
-  virtual int32_t TitleBarType() const { return 257; }
+  // The title bar type (257 on the fund pages, the pop-over's in a tablet's pop-over).
+  virtual int32_t TitleBarType() const { return qzrFundTitleType(*this, 257); }
   // The text the title bar shows (the page title unless the page fixes it).
   virtual std::string TitleBarText(const std::string& title) const { return title; }
   // The form gets the page's message ID.
@@ -76,8 +82,8 @@ protected:
   virtual bool FormTakesPreset() const { return true; }
   // The size the page asks of a pop-over it shows in (nothing: the opener's).
   virtual std::optional<gfx::Size> PopoverContentSize() const { return std::nullopt; }
-  // The title bar shows a close button.
-  virtual bool TitleHasCloseButton() const { return false; }
+  // The title bar shows a close button (in a tablet's pop-over).
+  virtual bool TitleHasCloseButton() const { return qzrFundInTabletPopover(*this); }
   // Makes the form (ID, delegate, frame and preset code are set by the base afterwards).
   virtual std::shared_ptr<qzrFundBaseTradeView> MakeForm() = 0;
   // Called once the new form is filled and in the base view.

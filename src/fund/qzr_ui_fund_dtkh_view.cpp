@@ -7,10 +7,12 @@
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
+#include "core/qzr_notification_names.h"
 #include "fund/qzr_fund_amount.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/date.h"
 #include "platform/sys/format.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
@@ -45,7 +47,9 @@ std::string qzrUIFundDTKHView::Tomorrow() { return dtDate(sys::Clock::now() + kD
 void qzrUIFundDTKHView::setFrame(gfx::Rect frame) {
   // The form ends above the tablet tool bar, whose 确定 sends it.
   SetFundFrame(frame, kTableConfig, false, ui::isPad() ? kPadWidthShare : 1.0);
-  if (qzrTradeTable_) qzrTradeTable_->setEditorEnable(false, kFundDTCode);
+  // The fund of a plan chosen in a list stays that fund; a form opened without one (a link)
+  // takes the code the customer types.
+  if (qzrTradeTable_) qzrTradeTable_->setEditorEnable(PlanText("qzrJJDM").empty(), kFundDTCode);
 }
 
 void qzrUIFundDTKHView::SetDays(std::vector<std::string> days) {
@@ -155,7 +159,11 @@ std::optional<uint64_t> qzrUIFundDTKHView::OnCommNotify(qzrNewMSParse* answer, c
     case 616: TakeFund(*answer); break;
     case 132: TakeUsable(*answer); break;
     case 551:
-    case 615: ShowFundMessage(answer->GetErrorMessage().value_or("")); break;
+    case 615:
+      ShowFundMessage(answer->GetErrorMessage().value_or(""));
+      // The server now keeps the plan as sent: the plan lists show it.
+      sys::NotificationCenter::shared().post(kQzrNotifiFundPlansChanged);
+      break;
     default: break;
   }
   return 1;

@@ -48,8 +48,8 @@ public:
   ~qzrUIFundDTKHView() override;
   std::string className() const override { return "qzrUIFundDTKHView"; }
 
-  // The form made on the first non-empty frame (3/5 of the width on a tablet); every frame
-  // keeps the code field read-only.
+  // The form made on the first non-empty frame (3/5 of the width on a tablet); the code
+  // field is read-only when the plan dictionary names a fund, else the customer types it.
   void setFrame(gfx::Rect frame) override;
   // The code shown (and asked for at six characters), the day list of the cycle, start
   // today and end tomorrow.

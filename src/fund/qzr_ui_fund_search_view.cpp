@@ -8,6 +8,7 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/qzr_app_obj.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
@@ -16,6 +17,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "fund/qzr_fund_query_catalogue.h"
 #include "platform/gfx/color.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "trade/qzr_grid_paging.h"
@@ -122,6 +124,12 @@ void qzrUIFundSearchView::setFrame(gfx::Rect frame) {
     reqAdd_ = pGridView_->reqAdd();
     pGridView_->setDelegate(std::dynamic_pointer_cast<qzrGridViewDelegate>(shared_from_this()));
     addSubview(pGridView_);
+    // A plan opened or changed on its form's page shows in the list under it at once.
+    std::weak_ptr<qzrUIFundSearchView> weak = std::static_pointer_cast<qzrUIFundSearchView>(shared_from_this());
+    plansChanged_ = sys::NotificationCenter::shared().addObserver(kQzrNotifiFundPlansChanged, [weak](const sys::Notification&) {
+      auto self = weak.lock();
+      if (self && qzrFundQueryActionFor(self->nMsgType()) == kQzrFundPlanListAction) self->OnRequestData();
+    });
   } else {
     pGridView_->setFrame(gridFrame);
   }

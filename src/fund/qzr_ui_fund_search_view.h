@@ -16,6 +16,7 @@
 #include "controls/qzr_grid_data.h"
 #include "controls/qzr_grid_view.h"
 #include "core/qzr_message_box.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/value.h"
 #include "trade/qzr_base_trade_view.h"
 
@@ -64,7 +65,8 @@ public:
   std::string className() const override { return "qzrUIFundSearchView"; }
 
   // ---- set-up
-  // Ignored when empty; the first usable frame makes the grid, later ones move it.
+  // Ignored when empty; the first usable frame makes the grid, later ones move it. A list
+  // of plans asks again whenever a plan was opened or changed (kQzrNotifiFundPlansChanged).
   void setFrame(gfx::Rect frame) override;
 
   // ---- the query
@@ -177,4 +179,5 @@ private:
   // The row a confirmation box was shown for, with the box's tag.
   std::optional<qzrFundRowSnapshot> pending_;
   int32_t pendingTag_ = 0;
+  sys::ObserverToken plansChanged_;
 };

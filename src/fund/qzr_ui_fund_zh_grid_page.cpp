@@ -41,7 +41,12 @@ void qzrUIFundZHGridPage::LoadLayoutView() {
   if (title.empty()) title = FixedTitle();
   setNsTitle(title);
   recordContentRect();
-  onSetQzrTitleView(TitleBarText(title), kTitleType);
+  onSetQzrTitleView(TitleBarText(title), qzrFundTitleType(*this, kTitleType));
+  if (auto bar = qzrTitleView(); bar && qzrFundInTabletPopover(*this) && !bar->bHasCloseBtn()) {
+    bar->setBHasCloseBtn(true);
+    // Set again so the bar lays itself out with the close button.
+    bar->setFrame(bar->frame());
+  }
   auto base = qzrBaseView();
   if (!base) return;
   const gfx::Rect b = qzrBounds();

@@ -204,10 +204,17 @@ void qzrRZRQBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const st
   if (TagCodeOf(control) != kRZRQPrice || !qzrTradeView_) return;
   const int64_t id = nMsgType();
   if (id == 3923 || id == 15011 || id == 3927 || id == 15015) return;
+  // The field reports its focus going at every round of closing the form's keyboards, held or
+  // not (a tap beside the fields runs several): only a price other than the one the figures
+  // stand for asks again. An unusable price leaves no largest quantity; the market's total
+  // volume (5001) does not depend on the price and stays.
+  const std::string price = editorText(kRZRQPrice);
+  if (price == pricedFor_) return;
   if (const auto ticks = priceTicks(); ticks && *ticks >= 1) {
     OnRefresh();
   } else {
-    setButton(5001, "", QuoteRed());
+    pricedFor_ = price;
+    setButton(kRZRQLargest, "", SkinTextColor());
   }
 }
 
@@ -241,6 +248,7 @@ void qzrRZRQBuySellView::OnRefresh() {
   fields["NeedCheck"] = "1";
   fields["Maxcount"] = "100";
   const std::string price = editorText(kRZRQPrice);
+  pricedFor_ = price;
   if (const auto ticks = qzrPriceTicks(price, nDotValid_); ticks && *ticks > 0) fields["PRICE"] = price;
   if (const qzrRZRQOrderKind* k = kind()) fields["CREDITTYPE"] = k->creditType;
   fields["Direction"] = qzrRZRQDirection(bBuyFlag_);
@@ -467,7 +475,6 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
     }
     case kRZRQTagOk:
       // The send begins with the definition's own field checks.
-      NoteSendCheck();
       if (qzrTradeView_ && qzrTradeView_->CheckInput()) goBuySell();
       return;
     case kRZRQTagRefresh: OnRefresh(); return;
@@ -479,7 +486,6 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
 // ---- ordering
 
 void qzrRZRQBuySellView::goBuySell() {
-  NoteSendCheck();
   if (nLeadTSFlag_ == -1) {
     if (!nsTSInfo_.empty()) showMessageBox(*this, nsTSInfo_, 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), "退市提醒");
     return;
@@ -566,6 +572,7 @@ void qzrRZRQBuySellView::ClearDataWithOutCode() {
   if (!qzrTradeView_) return;
   qzrTradeView_->setComBoxData(std::nullopt, std::nullopt, -1, kRZRQAccount);
   qzrTradeView_->setEditorText("", std::nullopt, kRZRQPrice, false);
+  pricedFor_.clear();
   qzrTradeView_->setEditorText("", std::nullopt, kRZRQVolume, false);
   qzrTradeView_->setComBoxText("", kRZRQCombo2020);
   qzrTradeView_->setLabelText("", kRZRQName);

@@ -148,4 +148,7 @@ private:
   bool bBuyFlag_ = false;
   int32_t nLeadTSFlag_ = 1;
   std::string nsTSInfo_;
+  // The price text the form's figures stand for: the price field's text when the code
+  // information was last asked for (or the form cleared, or an unusable price left).
+  std::string pricedFor_;
 };

@@ -262,10 +262,14 @@ void qzrRZRQLoginView::OnDelAccount() {
     return;
   }
   if (!record->nsCellName().empty()) {
-    SendRemoveAccount(*record, kLoginReqnoLimit);
+    SendRemoveAccount(record, kLoginReqnoLimit);
     return;
   }
-  // An account saved on this device only: removed here, from the list and its store.
+  // An account saved on this device only: removed here.
+  ForgetSavedAccount(record);
+}
+
+void qzrRZRQLoginView::ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) {
   auto& saved = qzrZJAccountInfo::savedAccounts();
   saved.erase(std::remove(saved.begin(), saved.end(), record), saved.end());
   record->DeLAccount(record->nsAccount());

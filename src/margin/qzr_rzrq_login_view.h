@@ -98,6 +98,8 @@ public:
 
 protected:
   qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
+  // Removed from the list and its store, then the credit accounts offered again.
+  void ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) override;
 
 private:
   // The record of the current list at an index, or null.

@@ -79,7 +79,6 @@ std::optional<qzrRZRQVotingView::Ballot> qzrRZRQVotingView::completeBallot() con
 }
 
 void qzrRZRQVotingView::OnOK(bool send) {
-  if (!send) NoteSendCheck();
   const auto ballot = completeBallot();
   if (!ballot) return;
   if (!send) {

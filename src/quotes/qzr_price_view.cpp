@@ -612,10 +612,12 @@ void qzrPriceView::onDrawNewPrice(gfx::Context& context) {
   const gfx::Point origin = NewPriceDrawRect_.origin;
   context.setFillColor(priceViewColourOf(d.nNewPrice, d.nPreClosePrice));
   context.drawText(qzrPriceString(d.nNewPrice, 0, decimals, divisor), origin, gfx::Font::named("HelveticaNeue", 40));
-  context.drawText(qzrPriceString(d.nChange, 0, decimals, divisor), gfx::Point(origin.x + 185, origin.y),
-                   gfx::Font::named("HelveticaNeue", 15));
-  context.drawText(qzrPriceString(d.nChangeRatio, 0, decimals, 100) + "%", gfx::Point(origin.x + 175, origin.y + 20),
-                   gfx::Font::named("HelveticaNeue", 18));
+  // With a last price, no change reads 0.00 as in the lists; without one, "-".
+  const bool priced = d.nNewPrice != 0;
+  const std::string change = priced ? qzrChangeString(d.nChange, decimals, divisor) : std::string("-");
+  const std::string rate = priced ? qzrChangeString(d.nChangeRatio, decimals, 100) : std::string("-");
+  context.drawText(change, gfx::Point(origin.x + 185, origin.y), gfx::Font::named("HelveticaNeue", 15));
+  context.drawText(rate + "%", gfx::Point(origin.x + 175, origin.y + 20), gfx::Font::named("HelveticaNeue", 18));
   context.setStrokeColor(qzrThemeColor::qzrThemeHQGridColor());
   context.setLineWidth(1);
   const double y = NewPriceDrawRect_.maxY();

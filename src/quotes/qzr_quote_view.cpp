@@ -226,8 +226,9 @@ void qzrQuoteView::layoutSubviews_iphone() {
   const double imageHeight = addImage ? addImage->size().height : 0;
   const double side = imageWidth > 0 ? imageWidth + 4 : 14;
 
-  // 1. Last price.
-  const gfx::Rect priceRect(X, T, third - side, 2 * R / 3);
+  // 1. Last price, kept off the screen's edge: a wide price fills its button.
+  const double inset = kPhoneEdgeInset;
+  const gfx::Rect priceRect(X + inset, T, third - side - inset, 2 * R / 3);
   const bool newPrice = !btnNewPriceValue_;
   quoteValueButton(*this, btnNewPriceValue_, priceRect, gfx::Font::named(kQuoteBoldFontName, 25),
                    ui::ContentHorizontalAlignment::Center);
@@ -251,7 +252,8 @@ void qzrQuoteView::layoutSubviews_iphone() {
   }
 
   // 3. Change line.
-  quoteLabel(*this, lblRatioValue_, gfx::Rect(X, T + 2 * R / 3, third - side, R / 3), F, centre, balance, "-", true);
+  quoteLabel(*this, lblRatioValue_, gfx::Rect(X + inset, T + 2 * R / 3, third - side - inset, R / 3), F, centre,
+             balance, "-", true);
 
   // 4. Second column: amount, high, low.
   const double x2 = X + third + 5;
@@ -486,8 +488,10 @@ void qzrQuoteView::UpdateLabelData() {
   if (!hasNoAddBtn_) updateAddDelImage();
 
   // 6. Change line.
-  const std::string change = d.nNewPrice == 0 ? std::string("-") : qzrPriceString(d.nChange, 0, decimals, 1000);
-  const std::string rate = qzrPriceString(d.nNewPrice == 0 ? 0 : d.nChangeRatio, 0, 2, 100) + "%";
+  // Without a last price both are "-"; with one, no change reads 0.00 as in the lists.
+  const bool priced = d.nNewPrice != 0;
+  const std::string change = priced ? qzrChangeString(d.nChange, decimals, 1000) : std::string("-");
+  const std::string rate = (priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-")) + "%";
   if (lblRatioValue_) {
     lblRatioValue_->setText(change + "  " + rate);
     lblRatioValue_->setTextColor(main);
@@ -529,13 +533,16 @@ void qzrQuoteView::UpdateLabelData() {
     if (sectorCode.empty()) {
       BtnBlockValue_->setHidden(true);
     } else {
+      // -10000 is "no change known" ("-%"); a sector that did not move reads 0.00%.
       const int32_t ratio = d.nBlockRatio == -10000 ? 0 : d.nBlockRatio;
+      const std::string ratioText =
+          d.nBlockRatio == -10000 ? std::string("-") : qzrChangeString(d.nBlockRatio, 2, 100);
       const std::string sectorName = quoteTrimmedName(qzrPriceDataBlockName(d).value_or(""));
       gfx::Color colour = qzrThemeColor::qzrThemeHQBalanceColor();
       if (ratio >= 1) colour = qzrThemeColor::qzrThemeHQUpColor();
       else if (ratio < 0) colour = qzrThemeColor::qzrThemeHQDownColor();
       setQzrTitleColor(*BtnBlockValue_, colour);
-      setQzrTitleEx(*BtnBlockValue_, sectorName + "\r\n" + qzrPriceString(ratio, 0, 2, 100) + "%");
+      setQzrTitleEx(*BtnBlockValue_, sectorName + "\r\n" + ratioText + "%");
       quoteStyleTitleLines(*BtnBlockValue_, quoteSectorFont(), colour);
       BtnBlockValue_->setHidden(false);
     }

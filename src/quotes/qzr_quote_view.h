@@ -32,6 +32,9 @@ public:
   static constexpr const char* kSectorListPage = "qzrUIReportViewController_iphone";
   static constexpr const char* kSectorListAction = "20199";
   static constexpr int32_t kSectorReportType = 5;
+  // The phone layout's last price and change line start this far from the header's left
+  // edge (the screen's edge), as the tablet layout's first column does.
+  static constexpr double kPhoneEdgeInset = 5;
 
   // The header, joined to the quote link like any price panel but sending nothing until a
   // host asks (hosts give it the stock without a request).

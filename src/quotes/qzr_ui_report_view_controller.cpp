@@ -186,8 +186,15 @@ void QZRUIReportViewController::LoadLayoutDetaiView(gfx::Rect B, double T, doubl
   // nor a reader reach it.
   pMenuView_->setFrame(gfx::Rect(B.origin.x - kMenuWidth, B.origin.y + T, kMenuWidth, h));
   pMenuView_->setHidden(true);
-  pReportGrid_->setFrame(listFrame);
-  pStockDetailView_->setFrame(gfx::Rect(kMenuWidth, B.origin.y + T, std::max(0.0, W - kMenuWidth), h));
+  if (listPutAway_) {
+    // Put away by the handle: out of sight at the left, the panel from the handle's strip on
+    // (a turn lays the page out again and keeps it so, as the handle's picture says).
+    pReportGrid_->setFrame(gfx::Rect(-listFrame.size.width, listFrame.origin.y, listFrame.size.width, h));
+    pStockDetailView_->setFrame(gfx::Rect(kHideButtonWidth, B.origin.y + T, std::max(0.0, W - kHideButtonWidth), h));
+  } else {
+    pReportGrid_->setFrame(listFrame);
+    pStockDetailView_->setFrame(gfx::Rect(kMenuWidth, B.origin.y + T, std::max(0.0, W - kMenuWidth), h));
+  }
   pStockDetailView_->setHidden(false);
 }
 
@@ -198,12 +205,14 @@ void QZRUIReportViewController::layoutHideButton() {
   const gfx::Rect frame(0, (height - kHideButtonHeight) / 2, kHideButtonWidth, kHideButtonHeight);
   if (!pBtHidden_) {
     pBtHidden_ = std::make_shared<ui::Button>(ui::ButtonType::Custom, frame);
-    pBtHidden_->setBackgroundImage(imageQzrNamed(kHiddenMenuImage), ui::ControlStateNormal);
     pBtHidden_->addTarget(selfPage(), &QZRUIReportViewController::OnHiddenMenu, ui::ControlEventTouchUpInside);
     base->addSubview(pBtHidden_);
   } else {
     pBtHidden_->setFrame(frame);
   }
+  // ">" while the list is put away, "<" while it shows.
+  pBtHidden_->setBackgroundImage(imageQzrNamed(listPutAway_ ? kOpenMenuImage : kHiddenMenuImage),
+                                 ui::ControlStateNormal);
   if (nCurTranseType_ == 0) pBtHidden_->setHidden(true);
   base->bringSubviewToFront(pBtHidden_.get());
 }
@@ -315,6 +324,8 @@ void QZRUIReportViewController::OnSelectHQData(const std::shared_ptr<qzrStockInf
 
 void QZRUIReportViewController::OnBtnFullScreen(ui::View*) {
   if (nCurTranseType_ != 1) return;
+  // Back in the list state the list shows again, and shows beside the next stock's panel.
+  listPutAway_ = false;
   LoadLayoutView();
   nCurTranseType_ = 0;
   setTitleType(kTitleList);
@@ -365,24 +376,12 @@ bool QZRUIReportViewController::responds(qzrOwnerOp op) const {
 }
 
 void QZRUIReportViewController::OnHiddenMenu(ui::View*) {
-  if (!pReportGrid_ || !pStockDetailView_) return;
-  gfx::Rect list = pReportGrid_->frame();
-  gfx::Rect panel = pStockDetailView_->frame();
+  if (!pReportGrid_ || !pStockDetailView_ || nCurTranseType_ != 1) return;
   // Either way the handle keeps its strip at the left edge: the list, or the panel when
-  // the list is put away, starts right of it.
-  const double right = panel.maxX();
-  if (list.origin.x >= 0) {
-    list.origin.x = -list.size.width;
-    panel.origin.x = kHideButtonWidth;
-    if (pBtHidden_) pBtHidden_->setBackgroundImage(imageQzrNamed(kOpenMenuImage), ui::ControlStateNormal);
-  } else {
-    list.origin.x = kHideButtonWidth;
-    panel.origin.x = list.maxX();
-    if (pBtHidden_) pBtHidden_->setBackgroundImage(imageQzrNamed(kHiddenMenuImage), ui::ControlStateNormal);
-  }
-  panel.size.width = std::max(0.0, right - panel.origin.x);
-  pReportGrid_->setFrame(list);
-  pStockDetailView_->setFrame(panel);
+  // the list is put away, starts right of it. The state is kept, so every later layout (a
+  // turn) keeps it too.
+  listPutAway_ = !listPutAway_;
+  LoadLayoutView();
 }
 
 // ---- other callbacks ----------------------------------------------------------------------

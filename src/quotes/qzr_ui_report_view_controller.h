@@ -122,6 +122,8 @@ private:
   int32_t nCurTranseType_ = 0;
   int32_t nPageType_ = 0;
   std::shared_ptr<ui::Button> pBtHidden_;
+  // The list column put away by the handle in the detail state.
+  bool listPutAway_ = false;
   std::string pStrMenuID_;
   std::string nsReqAction_;
   bool bFlag_ = true;

@@ -14,6 +14,7 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/device.h"
@@ -92,7 +93,9 @@ std::optional<bool> QZRUIBaseTabBarViewController::didSelectItemAtIndex(int64_t 
       if (!jyType->empty()) QZRUIBaseVCMsg::OnMsg(sys::longLongValue(*jyType));
       return false;
     }
-    QZRUIBaseVCMsg::OnMsg(4799);
+    // The tab's index goes with the message: once the login lets it through, the tab the
+    // customer tapped is selected.
+    QZRUIBaseVCMsg::OnMsg(4799, {}, sys::Param(index));
     return false;
   }
   if (IsNeedSystermLogin(top.get())) return false;

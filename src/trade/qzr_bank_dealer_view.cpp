@@ -373,6 +373,15 @@ void qzrBankDealerView::Check() {
   }
   const bool transfer = IsBankToDealer(nTransferType_) || IsDealerToBank(nTransferType_) || between;
   if (transfer && !amountUsable(amount)) return;
+  // Between accounts both accounts are needed: a confirmation without one could send nothing.
+  if (between && qzrTableView_->getComBoxText(kQzrBankOutAccountList).empty()) {
+    showText("转出账号不能为空！");
+    return;
+  }
+  if (between && qzrTableView_->getComBoxText(kQzrBankInAccountList).empty()) {
+    showText("转入账号不能为空！");
+    return;
+  }
   std::string text;
   if (between) {
     text = sys::sprintf("转账币种: %@\r\n转出账号: %@\r\n转入账号: %@\r\n转账金额: %@\r\n\r\n确认操作？", currency,

@@ -16,7 +16,6 @@
 #include "framework/qzr_theme_color.h"
 #include "platform/sys/format.h"
 #include "platform/sys/param.h"
-#include "platform/sys/shared_instance.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "trade/qzr_list_detail_view.h"
@@ -263,13 +262,7 @@ bool qzrBaseTradeView::RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId) {
   return true;
 }
 
-uint64_t& qzrBaseTradeView::sendChecksAsked() {
-  static sys::SharedState<uint64_t> asked("qzrBaseTradeView.sendChecksAsked");
-  return asked.get();
-}
-
 bool qzrBaseTradeView::MoneyRequestBusy() {
-  NoteSendCheck();
   if (!isMoneyInFlight()) return false;
   showMessageBox(*this, qzrMoneyTextsOf(money_->kind()).busy, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
   return true;

@@ -158,12 +158,6 @@ public:
   // YES while a request is in flight, after showing its busy text: a form asks before it
   // shows a confirmation.
   bool MoneyRequestBusy();
-  // How many times, in this process, a form's check and send began (MoneyRequestBusy asked,
-  // or NoteSendCheck from a check that refuses before it asks): the check that every form can
-  // be sent from the screen counts a tap that reached a form's send by it, also when the form
-  // refuses an empty form without a message.
-  static uint64_t& sendChecksAsked();
-  static void NoteSendCheck() { ++sendChecksAsked(); }
   bool isMoneyInFlight() const { return money_ && money_->inFlight(); }
   const std::shared_ptr<qzrMoneyRequest>& moneyRequest() const { return money_; }
   // The request's answer did not come: the form's figures show as not known

@@ -6,6 +6,7 @@
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"
@@ -24,9 +25,25 @@ bool qzrLoginFormBase::OnToolbarMenuClick(ui::View* sender) {
     case 6802: OnRefreshData(); return true;
     case 6803: return true;
     case 6805: OnAddAccount(); return true;
-    case 6806: OnDelAccount(); return true;
+    case 6806: AskDelAccount(); return true;
     default: return false;
   }
+}
+
+void qzrLoginFormBase::AskDelAccount() {
+  auto* table = loginTable();
+  auto list = table ? std::dynamic_pointer_cast<qzrUIDroplistView>(table->getComBoxViewWith(kQzrTradeLoginAccount))
+                    : nullptr;
+  const auto inList = [&](int64_t i) { return list && list->ayValue && i >= 0 && i < static_cast<int64_t>(list->ayValue->size()); };
+  // The account the list shows chosen, else the one the form chose for it.
+  int64_t index = list ? list->selectindex() : -1;
+  if (!inList(index)) index = qzrZJAccountInfo::savedAccountIndex();
+  if (!inList(index)) {
+    OnDelAccount();
+    return;
+  }
+  // The list's question names the entry; its OK comes back as qzrDroplistView_didDeleteIndex.
+  list->doDeleteData(static_cast<long>(index));
 }
 
 std::optional<bool> qzrLoginFormBase::qzrDroplistView_didDeleteIndex(qzrUIDroplistView&, int64_t index) {
@@ -45,13 +62,15 @@ void qzrLoginFormBase::SplitSavedAccounts(AccountList& ordinary, AccountList& cr
   }
 }
 
-bool qzrLoginFormBase::SendRemoveAccount(const qzrZJAccountInfo& record, uint16_t reqnoLimit) {
-  if (record.nsCellIndex().empty() || record.nsAccount().empty() || record.nsAccountType().empty()) return false;
+bool qzrLoginFormBase::SendRemoveAccount(const std::shared_ptr<qzrZJAccountInfo>& record, uint16_t reqnoLimit) {
+  if (!record || record->nsCellIndex().empty() || record->nsAccount().empty() || record->nsAccountType().empty())
+    return false;
   sys::Value fields = sys::Value::object();
   fields["Reqno"] = nextReqno(reqnoLimit);
-  fields["YybCode"] = record.nsCellIndex();
-  fields["account"] = record.nsAccount();
-  fields["accounttype"] = record.nsAccountType();
+  fields["YybCode"] = record->nsCellIndex();
+  fields["account"] = record->nsAccount();
+  fields["accounttype"] = record->nsAccountType();
+  removing_ = record;
   qzrMoblieStockComm::getShareInstance()->onSendDataAction("209", fields);
   return true;
 }
@@ -59,6 +78,8 @@ bool qzrLoginFormBase::SendRemoveAccount(const qzrZJAccountInfo& record, uint16_
 void qzrLoginFormBase::TakeRemoveAnswer(qzrNewMSParse& answer) {
   showMessageBox(*this, answer.GetErrorMessage().value_or(""), 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(),
                  "删除账号");
+  // The server no longer knows the account: a login with it could only be refused.
+  if (auto record = std::exchange(removing_, nullptr)) ForgetSavedAccount(record);
   after(kAnswerStepDelay, &qzrLoginFormBase::OnRefreshData);
 }
 

@@ -1,7 +1,7 @@
 // qzrLoginFormBase: what the trading login forms share (the trading login and the dedicated
-// credit login): the tool-bar tags, a deleted list entry deleting its saved account, the
-// removal of a server-listed account (209) with its answer, and one-shot steps that run
-// on the main loop while the form lives.
+// credit login): the tool-bar tags, 删除账号 asking first as the account list's ⊗ does, a
+// deleted list entry deleting its saved account, the removal of a server-listed account (209)
+// with its answer, and one-shot steps that run on the main loop while the form lives.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,9 @@
 #include "controls/qzr_control_contract.h"
 #include "platform/sys/timer.h"
 #include "trade/qzr_base_trade_view.h"
+
+// The account list of both login forms' page definitions.
+inline constexpr int64_t kQzrTradeLoginAccount = 1000;
 
 class qzrNewMSParse;
 class qzrUIVCBaseView;
@@ -29,8 +32,11 @@ public:
   virtual void OnDelAccount() = 0;
 
   // 6801 login (after the form's input check; YES also when it fails), 6802 refresh, 6803
-  // nothing, 6805 add account, 6806 delete: YES; any other tag NO.
+  // nothing, 6805 add account, 6806 delete (AskDelAccount): YES; any other tag NO.
   bool OnToolbarMenuClick(ui::View* sender) override;
+  // 删除账号: the account list asks its own question about the chosen account, as its ⊗
+  // does, and OnDelAccount runs only on OK; without a chosen account OnDelAccount says so.
+  void AskDelAccount();
   // A deleted entry of the account list: the saved-account index, then OnDelAccount.
   std::optional<bool> qzrDroplistView_didDeleteIndex(qzrUIDroplistView& list, int64_t index) override;
 
@@ -43,10 +49,15 @@ protected:
   // The form's page definition (null before it is made).
   virtual qzrUIVCBaseView* loginTable() const = 0;
   // Sends 209 for a server-listed record; nothing (NO) without its branch code, account or
-  // account type.
-  bool SendRemoveAccount(const qzrZJAccountInfo& record, uint16_t reqnoLimit);
-  // A 209 answer: its message in a box titled "删除账号", the list again 0.1 s later.
+  // account type. The record is kept until the answer.
+  bool SendRemoveAccount(const std::shared_ptr<qzrZJAccountInfo>& record, uint16_t reqnoLimit);
+  // A 209 answer the form takes (the server removed the account): its message in a box
+  // titled "删除账号", the account forgotten on the device too, the list again 0.1 s later.
+  // A refusal is shown by the answer rule and the account stays.
   void TakeRemoveAnswer(qzrNewMSParse& answer);
+  // Removes a saved account from the list and from its store (the list is shown again by
+  // the caller).
+  virtual void ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) = 0;
   // Runs a step of the form once, seconds from now, while the form lives.
   template <class Form>
   void after(double seconds, void (Form::*step)()) {
@@ -60,4 +71,6 @@ private:
   void schedule(double seconds, std::function<void()> step);
 
   std::vector<std::shared_ptr<sys::Timer>> timers_;
+  // The account whose removal (209) is waiting for its answer.
+  std::shared_ptr<qzrZJAccountInfo> removing_;
 };

@@ -26,6 +26,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/text_view.h"
 #include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_ui_add_account_view_controller.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void qzrTradeLoginView::OnButtonClick(qzrUIButton& button) {
       break;
     case kQzrTradeLoginOpenAccount: qzrPageHub::OnMsg(3702, sys::Param(), sys::Param(0)); break;
     case kQzrTradeLoginAddAccount: OnAddAccount(); break;
-    case kQzrTradeLoginDelAccount: OnDelAccount(); break;
+    case kQzrTradeLoginDelAccount: AskDelAccount(); break;
     default: break;
   }
 }
@@ -401,13 +402,18 @@ void qzrTradeLoginView::OnDelAccount() {
   }
   auto record = saved[static_cast<std::size_t>(index)];
   if (!record->nsCellName().empty()) {
-    SendRemoveAccount(*record, kReqnoLimit);
+    SendRemoveAccount(record, kReqnoLimit);
     return;
   }
-  saved.erase(saved.begin() + index);
+  ForgetSavedAccount(record);
+  OnRefreshData();
+}
+
+void qzrTradeLoginView::ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) {
+  auto& saved = qzrZJAccountInfo::savedAccounts();
+  saved.erase(std::remove(saved.begin(), saved.end(), record), saved.end());
   record->DeLAccount(record->nsAccount());
   if (qzrTableView_) qzrTableView_->setComBoxData(std::nullopt, std::nullopt, -1, kQzrTradeLoginAccount);
-  OnRefreshData();
 }
 
 void qzrTradeLoginView::OnAddAccount() { OpenAddAccountPage(*this, std::to_string(nMsgType()), nLoginType_, pending_); }
@@ -420,15 +426,19 @@ void qzrTradeLoginView::OpenAddAccountPage(qzrBaseTradeView& form, const std::st
   if (!page) return;
   qzrmsg::set(*page, "setNLoginType:", loginType);
   qzrmsg::set(*page, "setMsgID:MsgInfo:LPARAM:", message.nMsgID, message.pMsgInfo, message.lParam);
+  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(form.delegate());
   if (ui::isPad()) {
     qzrmsg::PagePtr top = qzrmsg::topPage();
+    // The add-account page takes the login's place in the pop-over; "账号登录" brings the
+    // login back, with the message it holds.
+    auto add = std::dynamic_pointer_cast<qzrUIAddAccountViewController>(page);
+    if (add && top && owner && qzrmsg::openPopoverContent(*top) == owner) add->setReturnPage(owner);
     if (top) qzrmsg::popoverWithoutArrow(*top, page, qzrmsg::centreRect(*top, {500, 600}));
     return;
   }
   if (!isNew) return;
   // The login page is presented over the stack; the add-account page takes its place on
   // screen, presented over it, and going back ("账号登录") shows the login again.
-  auto owner = std::dynamic_pointer_cast<QZRUIBaseViewController>(form.delegate());
   if (!owner) return;
   qzrmsg::setParentVC(*page, owner.get());
   QZRUIBaseVCMsg::IPadPushViewController(owner, page);

@@ -24,8 +24,8 @@ namespace ui {
 class TextView;
 }
 
-// Tags and rows of the page definition "qzrUITradeLogin".
-inline constexpr int64_t kQzrTradeLoginAccount = 1000;
+// Tags and rows of the page definition "qzrUITradeLogin" (the account list's tag,
+// kQzrTradeLoginAccount, is the login forms' shared one).
 inline constexpr int64_t kQzrTradeLoginAccountType = 1001;
 inline constexpr int64_t kQzrTradeLoginPassword = 2000;
 inline constexpr int64_t kQzrTradeLoginComPassword = 2001;
@@ -109,6 +109,7 @@ public:
 
 protected:
   qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
+  void ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) override;
 
 private:
   // The saved account of that number (and type, when both name one) that carries a branch

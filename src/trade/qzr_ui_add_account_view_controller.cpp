@@ -1,15 +1,22 @@
 #include "trade/qzr_ui_add_account_view_controller.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_msg_tables.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/param.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "trade/qzr_trade_page_hooks.h"
+
+namespace {
+// The trading login's pop-over, as the login gate shows it.
+constexpr gfx::Size kLoginPopoverSize{500, 500};
+}  // namespace
 
 void qzrUIAddAccountViewController::viewWillAppear(bool animated) {
   QZRUIBaseViewController::viewWillAppear(animated);
@@ -49,6 +56,15 @@ void qzrUIAddAccountViewController::LoadLayoutView() {
 }
 
 void qzrUIAddAccountViewController::OnPopSelf() {
+  if (auto login = std::exchange(returnPage_, nullptr); login && ui::isPad()) {
+    // The login shows again where this page is, at its own size.
+    if (auto top = qzrmsg::topPage()) {
+      gfx::Size size = login->preferredContentSize();
+      if (size.width <= 0 || size.height <= 0) size = kLoginPopoverSize;
+      qzrmsg::popoverWithoutArrow(*top, login, qzrmsg::centreRect(*top, size));
+      return;
+    }
+  }
   if (presentingViewController() || pParentVC()) {
     qzrPageHub::IPadPopViewController(pParentVC());
     return;

@@ -1,10 +1,11 @@
 // qzrUIAddAccountViewController: the add-account page ("账号管理"). The hub opens it for
 // 3842 and 10403 (pushed on the trading stack); the login form opens it over the login page
 // (a pop-over on a tablet). It hosts the add-account form with the login type and the
-// pending message it was given; the form's "账号登录" segment closes it again.
+// pending message it was given; the form's "账号登录" segment goes back to the login.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "framework/qzr_base_view_controller.h"
 #include "trade/qzr_add_account_view.h"
@@ -22,8 +23,9 @@ public:
   void LoadLayoutView() override;
   // The page has no bottom tool bar.
   void CreateToolBar() override {}
-  // Closes the page: dismissed from the page that presented it, or popped from its stack
-  // when it was pushed.
+  // Back to the login: on a tablet the login page this page took the place of shows again in
+  // the pop-over; else the page is dismissed from the page that presented it, or popped from
+  // its stack when it was pushed.
   void OnPopSelf() override;
   void OnReturnBack() override { OnPopSelf(); }
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
@@ -34,12 +36,17 @@ public:
   int64_t nLoginType() const { return nLoginType_; }
   void setNLoginType(int64_t v) { nLoginType_ = v; }
   const std::shared_ptr<qzrAddAccountView>& pAddAccountView() const { return pAddAccountView_; }
+  // The login page whose pop-over this page took (tablet), kept until the page goes back to
+  // it, with the message the login holds.
+  void setReturnPage(std::shared_ptr<ui::ViewController> page) { returnPage_ = std::move(page); }
+  const std::shared_ptr<ui::ViewController>& returnPage() const { return returnPage_; }
 
   // The hooks called by name: "setNLoginType:" and "setMsgID:MsgInfo:LPARAM:".
   static void registerHooks();
 
 private:
   std::shared_ptr<qzrAddAccountView> pAddAccountView_;
+  std::shared_ptr<ui::ViewController> returnPage_;
   qzrTradePendingMessage pending_;
   int64_t nLoginType_ = 0;
 };

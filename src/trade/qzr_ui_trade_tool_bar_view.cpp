@@ -126,7 +126,7 @@ std::vector<ui::Button*> qzrUITradeToolBarView::buttons() const {
 }
 
 void qzrUITradeToolBarView::GreatBtnArray() {
-  if (pBtnArray_.empty()) return;
+  // An empty set still takes the buttons of the last set away.
   const auto old = buttons();
   for (ui::Button* button : old) button->removeFromSuperview();
 

@@ -38,7 +38,8 @@ public:
   void setFrame(gfx::Rect frame) override;
   // Rebuilds the buttons from pBtnArray: every earlier button goes; each entry with a title
   // and a tag becomes a 60 x 28 button on "QZRButton.png", the row centred with 20 between
-  // buttons (an entry without a tag keeps its place empty). Nothing without entries.
+  // buttons (an entry without a tag keeps its place empty). Without entries the bar is left
+  // empty.
   void GreatBtnArray();
   // Replaces the entries with the set of the page id, then GreatBtnArray.
   void SetBtnArrayByPageType(int64_t pageId);

@@ -132,9 +132,39 @@ void qzrInfoContentView::setFrame(gfx::Rect frame) {
   infoWebView_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
   infoWebView_->setOpaque(false);
   infoWebView_->setScalesPageToFit(true);
+  infoWebView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(
+      std::static_pointer_cast<qzrInfoContentView>(sharedView())));
   infoWebView_->loadHTMLString("");
   addSubview(infoWebView_);
 }
+
+void qzrInfoContentView::showLoadingSign() {
+  const bool shown = isLoadingArticle();
+  if (!shown && !loadingSign_) return;
+  if (!loadingSign_) {
+    loadingSign_ = std::make_shared<ui::ActivityIndicatorView>(qzrSkinIndex() > 0 ? ui::ActivityIndicatorStyle::Gray
+                                                                                  : ui::ActivityIndicatorStyle::White);
+    loadingSign_->setUserInteractionEnabled(false);
+    loadingSign_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                                      ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
+    addSubview(loadingSign_);
+  }
+  const gfx::Size size = loadingSign_->sizeThatFits({});
+  const gfx::Rect b = bounds();
+  loadingSign_->setFrame(gfx::Rect(b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height));
+  bringSubviewToFront(loadingSign_.get());
+  if (shown) loadingSign_->startAnimating();
+  else loadingSign_->stopAnimating();
+}
+
+void qzrInfoContentView::webViewDidFinishLoad(ui::WebView& view) {
+  // The page cleared for a new article finishes too: only the end of the last load counts.
+  if (view.isLoading()) return;
+  pageLoading_ = false;
+  showLoadingSign();
+}
+
+void qzrInfoContentView::didFailLoadWithError(ui::WebView& view, const ui::WebError&) { webViewDidFinishLoad(view); }
 
 void qzrInfoContentView::setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock,
                                                const std::optional<std::string>& id) {
@@ -155,11 +185,18 @@ void qzrInfoContentView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo
   engine.bRequestList = bRequestList_;
   engine.setMenu(menuTitle_, infoContent_);
   engine.GetMenu(hsString_);
+  articleAwaited_ = true;
+  showLoadingSign();
 }
 
 void qzrInfoContentView::SetInfoData(const qzrInfoItems& rows) {
   if (rows.empty() || !rows.front()) return;
-  if (infoWebView_) infoWebView_->loadHTMLString(qzrInfoArticlePage(*rows.front()));
+  articleAwaited_ = false;
+  if (infoWebView_) {
+    pageLoading_ = true;
+    infoWebView_->loadHTMLString(qzrInfoArticlePage(*rows.front()));
+  }
+  showLoadingSign();
 }
 
 void qzrInfoContentView::step(bool forward) {

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
+#include "platform/ui/activity_indicator.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/web_view.h"
 #include "web/qzr_info_base.h"
@@ -28,7 +29,7 @@ std::string qzrFillInfoArticleBlock(std::string_view block, const std::string& h
 // not hold exactly two marks.
 std::string qzrInfoArticlePage(const qzrInfoItem& item);
 
-class qzrInfoContentView : public qzrHqBaseView, public qzrInfoDelegate {
+class qzrInfoContentView : public qzrHqBaseView, public qzrInfoDelegate, public ui::WebViewDelegate {
 public:
   static std::shared_ptr<qzrInfoContentView> create();
   static std::shared_ptr<qzrInfoContentView> createWithFrame(gfx::Rect frame);
@@ -58,6 +59,14 @@ public:
   // Leaves the quote link (the engine's listener) with the view.
   void removeFromSuperview() override;
 
+  // The article page has loaded (or failed) in the web view: the loading sign goes.
+  void webViewDidFinishLoad(ui::WebView& view) override;
+  void didFailLoadWithError(ui::WebView& view, const ui::WebError& error) override;
+  // The sign in the middle of the pane from an article's request until its page is shown
+  // (the pane stays empty meanwhile, for seconds while the web engine starts).
+  ui::ActivityIndicatorView* loadingSign() const { return loadingSign_.get(); }
+  bool isLoadingArticle() const { return articleAwaited_ || pageLoading_; }
+
   const std::shared_ptr<qzrInfoBase>& infoBase() const { return infoBase_; }
   ui::WebView* infoWebView() const { return infoWebView_.get(); }
   const std::string& hsString() const { return hsString_; }
@@ -75,9 +84,13 @@ public:
 private:
   void initdata();
   void step(bool forward);
+  void showLoadingSign();
 
   std::shared_ptr<qzrInfoBase> infoBase_;
   std::shared_ptr<ui::WebView> infoWebView_;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingSign_;
+  bool articleAwaited_ = false;  // asked, not yet answered
+  bool pageLoading_ = false;     // answered, its page not yet loaded
   std::string hsString_;
   gfx::Font pFont_;
   std::weak_ptr<qzrInfoTableView> pListView_;

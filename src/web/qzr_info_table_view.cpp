@@ -126,6 +126,7 @@ void qzrInfoTableView::setFrame(gfx::Rect frame) {
 void qzrInfoTableView::LoadPageInfo(gfx::Rect rect) {
   if (tableView_) {
     tableView_->setFrame(rect);
+    keepBlankRowsOutOfReach();
     return;
   }
   tableView_ = std::make_shared<ui::TableView>(rect, ui::TableViewStyle::Plain);
@@ -142,7 +143,26 @@ void qzrInfoTableView::LoadPageInfo(gfx::Rect rect) {
 }
 
 void qzrInfoTableView::reloadTable() {
-  if (tableView_) tableView_->reloadData();
+  if (!tableView_) return;
+  tableView_->reloadData();
+  keepBlankRowsOutOfReach();
+}
+
+void qzrInfoTableView::keepBlankRowsOutOfReach() {
+  // The rows that fill the view are blank past the items and the loading row: the list
+  // scrolls no further than its last such row, and not at all while they fit (a drag left
+  // a short menu scrolled up over blank rows, with nothing to bring it back).
+  const auto& items = rows_->items;
+  const bool loading = !items.empty() && infoBase_ && infoBase_->HaveNextPage();
+  const double used = static_cast<double>(items.size() + (loading ? 1 : 0)) * kInfoListRowHeight;
+  const double height = tableView_->bounds().size.height;
+  const double content = tableView_->contentSize().height;
+  const double reach = std::max(used, height);
+  gfx::EdgeInsets inset = tableView_->contentInset();
+  inset.bottom = std::min(0.0, reach - content);
+  tableView_->setContentInset(inset);
+  const double furthest = tableView_->maximumOffset().y;
+  if (const gfx::Point at = tableView_->contentOffset(); at.y > furthest) tableView_->setContentOffset({at.x, furthest}, false);
 }
 
 void qzrInfoTableView::setRows(qzrInfoItems rows) { rows_ = std::make_shared<qzrInfoItemList>(std::move(rows)); }
@@ -191,6 +211,12 @@ void qzrInfoTableView::SetInfoData(const qzrInfoItems& rows) {
   if (!ui::isPad() || !infoBase_ || infoBase_->nStartPos > 1 || !tableView_) return;
   if (!infoListOwnerOfKind(qzrdelegate(), {"qzrZXCenterViewController", "qzrStockF10ViewController"})) return;
   tableView_->tapRow({0, 0});
+}
+
+void qzrInfoTableView::keepSelectionOn(const std::shared_ptr<qzrInfoItem>& item, int64_t otherwise) {
+  const auto& rows = rows_->items;
+  const auto at = item ? std::find(rows.begin(), rows.end(), item) : rows.end();
+  nSelectRow_ = at == rows.end() ? otherwise : static_cast<int64_t>(at - rows.begin());
 }
 
 void qzrInfoTableView::InsertSubMenu(const qzrInfoItems& children, int32_t parentLevel) {
@@ -295,15 +321,25 @@ void qzrInfoTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, 
   info->SetContent(title, time);
 }
 
-void qzrInfoTableView::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath path) {
+void qzrInfoTableView::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  // On a phone the chosen row is not kept selected: left selected, it stayed grey (its texts
+  // unreadable on it) after the article it opened was left by the back arrow. The tablet
+  // marks its chosen row with a picture of its own instead (nSelectRow).
+  if (!ui::isPad()) table.deselectRowAtIndexPath(path, true);
   const auto& rows = rows_->items;
   if (path.row < 0 || static_cast<std::size_t>(path.row) >= rows.size()) return;
+  const std::shared_ptr<qzrInfoItem> shown =
+      nSelectRow_ >= 0 && static_cast<std::size_t>(nSelectRow_) < rows.size() ? rows[static_cast<std::size_t>(nSelectRow_)]
+                                                                              : nullptr;
   nSelectRow_ = path.row;
   const std::shared_ptr<qzrInfoItem> item = rows[static_cast<std::size_t>(path.row)];
   if (item->nIsIndex == 1) {
     DeleteSubMenu(item);
     if (bIsSubMenu_) {
       bIsSubMenu_ = false;
+      // A collapse only folds the tree: the owner still shows what was chosen before, so the
+      // mark stays on that row, or goes to the folded parent when the row was folded in it.
+      keepSelectionOn(shown, path.row);
       reloadTable();
       return;
     }

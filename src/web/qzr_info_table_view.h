@@ -110,6 +110,10 @@ public:
 private:
   void applyDeviceDefaults();
   void reloadTable();
+  // Stops the table's scrolling at its last item (or loading row), short of the blank rows.
+  void keepBlankRowsOutOfReach();
+  // Selects the row of the item, or the row `otherwise` when the item is no longer listed.
+  void keepSelectionOn(const std::shared_ptr<qzrInfoItem>& item, int64_t otherwise);
   void setRows(qzrInfoItems rows);
   // Whether the owner (qzrdelegate) is a page that wants the first row chosen for it.
   bool ownerSelectsFirstRow() const;

@@ -17,6 +17,7 @@
 #include "app_run.h"
 #include "client_run_end.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_message_box.h"
 #include "framework/qzr_msg_tables.h"
@@ -58,6 +59,40 @@ inline bool shownOnScreen(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview())
     if (v->isHidden() || v->alpha() <= 0.01) return false;
   return view.window() != nullptr && !view.window()->isHidden();
+}
+
+// The view's frame on the screen.
+inline gfx::Rect onScreen(const ui::View& view) {
+  const gfx::Rect r = view.convertRectTo(view.bounds(), nullptr);
+  ui::Window* w = view.window();
+  return w ? gfx::Rect(w->convertToScreen(r.origin), r.size) : r;
+}
+
+// Whether a touch at the screen point lands on the view or inside it.
+inline bool touchReaches(const ui::View& view, gfx::Point screen) {
+  ui::Window* window = ui::Application::shared().windowAt(screen);
+  if (!window) return false;
+  ui::View* hit = window->hitTest(window->convertFromScreen(screen), nullptr);
+  return hit && hit->isDescendantOf(&view);
+}
+
+// A vertical span as "top-bottom" in whole points, for failure texts.
+inline std::string spanText(const gfx::Rect& r) {
+  return std::to_string(static_cast<int>(r.minY())) + "-" + std::to_string(static_cast<int>(r.maxY()));
+}
+
+// The lines, each ended by a line break, for a failure text.
+inline std::string lines(const std::vector<std::string>& each) {
+  std::string text;
+  for (const auto& line : each) text += line + "\n";
+  return text;
+}
+
+// The form page around a view.
+inline qzrUIVCBaseView* formAround(ui::View& view) {
+  for (ui::View* v = &view; v; v = v->superview())
+    if (auto* form = dynamic_cast<qzrUIVCBaseView*>(v)) return form;
+  return nullptr;
 }
 
 // The shown views of a kind under the root, in tree order.
@@ -111,6 +146,14 @@ protected:
     if (view.isHidden() || view.alpha() <= 0.01) return;
     if (auto* controller = view.viewController()) pages.push_back(controller);
     for (const auto& child : view.subviews()) collectShownPages(*child, pages);
+  }
+  // The shown views of a kind in every shown window, the front-most last.
+  template <class View>
+  static std::vector<View*> shownViews() {
+    std::vector<View*> found;
+    for (const auto& window : ui::Application::shared().windows())
+      if (!window->isHidden()) collectViews(*window, found);
+    return found;
   }
   // The pages drawn on the screen, in painting order (the last is on top).
   static std::vector<ui::ViewController*> shownPages() {
@@ -177,12 +220,42 @@ protected:
     }
     return nullptr;
   }
+  // Taps a form's row at its title, left of the field, as a customer taps beside a field to
+  // put the keyboard away; false when the field lies in no row on the screen.
+  static bool tapRowTitle(ui::View& field) {
+    ui::View* row = &field;
+    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+    if (!row || !row->window()) return false;
+    const gfx::Point inRow{field.convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+    const bool tapped = ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
+    settle(0.5);
+    return tapped;
+  }
   // Taps the button with the title on the screen; false when none takes the tap.
   static bool tapTitled(const std::string& title) {
     ui::Button* b = buttonTitledOnScreen(title);
     const bool tapped = b && ui::EventInjector::tapView(*b);
     settle();
     return tapped;
+  }
+
+  // A tap on the form beside its controls, where a customer taps to put the keyboard or a
+  // picker away; false when no such place takes a tap.
+  static bool tapBeside(qzrUIVCBaseView& form) {
+    const gfx::Rect r = onScreen(form);
+    for (double y = r.minY() + 2; y < r.maxY(); y += 7) {
+      for (double x : {r.minX() + 2, r.maxX() - 2}) {
+        ui::Window* w = ui::Application::shared().windowAt({x, y});
+        if (!w || w != form.window()) continue;
+        ui::View* hit = w->hitTest(w->convertFromScreen({x, y}), nullptr);
+        if (hit == &form || dynamic_cast<qzrUIBaseControlsCell*>(hit) || dynamic_cast<qzrUIBaseControlsView*>(hit)) {
+          ui::EventInjector::tapPoint({x, y});
+          settle(0.5);
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   // ---- boxes and alerts
@@ -310,6 +383,17 @@ protected:
       if (auto page = shownPage<qzrUITradeViewController_iPad>()) return page;
     }
     return nullptr;
+  }
+
+  // Opens a function of the tablet's trading tab, as its list does; the page, or nullptr.
+  ui::ViewController* openTabletFunction(int64_t id) {
+    goHome();
+    auto page = tradePage();
+    if (!page) return nullptr;
+    page->DealWithMenu(id, "", std::nullopt);
+    settle();
+    closeAlerts();
+    return page.get();
   }
 
   // The requests of an action the simulator received.

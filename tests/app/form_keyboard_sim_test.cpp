@@ -26,33 +26,11 @@
 namespace {
 
 using apptest::ClientSimTest;
+using apptest::formAround;
+using apptest::onScreen;
 using apptest::shownOnScreen;
-
-// Whether a touch at the screen point lands on the view or inside it.
-bool touchReaches(const ui::View& view, gfx::Point screen) {
-  ui::Window* window = ui::Application::shared().windowAt(screen);
-  if (!window) return false;
-  ui::View* hit = window->hitTest(window->convertFromScreen(screen), nullptr);
-  return hit && hit->isDescendantOf(&view);
-}
-
-// The view's frame on the screen.
-gfx::Rect onScreen(const ui::View& view) {
-  const gfx::Rect r = view.convertRectTo(view.bounds(), nullptr);
-  ui::Window* w = view.window();
-  return w ? gfx::Rect(w->convertToScreen(r.origin), r.size) : r;
-}
-
-std::string spanText(const gfx::Rect& r) {
-  return std::to_string(static_cast<int>(r.minY())) + "-" + std::to_string(static_cast<int>(r.maxY()));
-}
-
-// The form page around a view.
-qzrUIVCBaseView* formAround(ui::View& view) {
-  for (ui::View* v = &view; v; v = v->superview())
-    if (auto* form = dynamic_cast<qzrUIVCBaseView*>(v)) return form;
-  return nullptr;
-}
+using apptest::spanText;
+using apptest::touchReaches;
 
 class FormKeyboardSimTest : public ClientSimTest {
 protected:
@@ -94,23 +72,6 @@ protected:
     if (auto* f = dynamic_cast<const ui::TextField*>(&view); f && !f->placeholder().empty())
       return "field \"" + f->placeholder() + "\"";
     return view.className() + " at " + spanText(onScreen(view));
-  }
-  // A tap on the form beside its controls, where a customer taps to put the keyboard away.
-  static bool tapBeside(qzrUIVCBaseView& form) {
-    const gfx::Rect r = onScreen(form);
-    for (double y = r.minY() + 2; y < r.maxY(); y += 7) {
-      for (double x : {r.minX() + 2, r.maxX() - 2}) {
-        ui::Window* w = ui::Application::shared().windowAt({x, y});
-        if (!w || w != form.window()) continue;
-        ui::View* hit = w->hitTest(w->convertFromScreen({x, y}), nullptr);
-        if (hit == &form || dynamic_cast<qzrUIBaseControlsCell*>(hit) || dynamic_cast<qzrUIBaseControlsView*>(hit)) {
-          ui::EventInjector::tapPoint({x, y});
-          settle(0.5);
-          return true;
-        }
-      }
-    }
-    return false;
   }
   // Puts the keyboard away: its 隐藏 key where it has one, else a tap beside the fields.
   static void putKeyboardAway(qzrUIVCBaseView& form) {
@@ -244,7 +205,6 @@ struct TurnPath {
   const char* name;
   qzrUITextField* (FormKeyboardSimTest::*open)();
 };
-void PrintTo(const TurnPath& path, std::ostream* out) { *out << path.name; }
 
 const TurnPath kTurnPaths[] = {
     {"TradingLoginAccount", &FormKeyboardSimTest::tradingLoginAccount},
@@ -311,9 +271,7 @@ TEST_P(FormKeyboardSimTest, EveryFormsLastRowComesIntoSightAboveTheKeyboardAndTh
                            shown[f]->tableConfig() + "):" + problem);
     }
   }
-  std::string text;
-  for (const auto& f : failures) text += f + "\n";
-  EXPECT_TRUE(failures.empty()) << "forms whose last row a customer cannot bring into sight:\n" << text;
+  EXPECT_TRUE(failures.empty()) << "forms whose last row a customer cannot bring into sight:\n" << apptest::lines(failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, FormKeyboardSimTest, ::testing::Values(false), [](const auto&) { return "phone"; });

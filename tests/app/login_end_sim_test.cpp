@@ -21,6 +21,7 @@
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/alert_view.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "trade/qzr_money_request.h"
@@ -139,20 +140,30 @@ protected:
   }
   void endLogin(const Ending& ending, bool credit) {
     if (ending.errorNo == 0) {
+      const auto before = simulator.connections(sim::Role::Trade);
+      const sim::ConnectionId last = before.empty() ? 0 : before.back();
       simulator.stopRole(sim::Role::Trade);
       simulator.tradeBook().reset();
       ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
-      // The client connects again by itself, at once after the first failure.
+      // The client notices the drop and connects again by itself: at once after the first
+      // failure, after the link's fail-over wait after another. The link open on a connection
+      // made after the restart (the old one can still read as open until its end is seen).
       auto comm = qzrMoblieStockComm::getShareInstance();
-      auto open = [&] {
+      auto state = [&] {
         auto link = comm->dataSocket();
-        return link && link->sessionflag() == kQzrLinkOpen;
+        return link ? link->sessionflag() : 0u;
       };
-      for (int step = 0; step < 100 && !open(); ++step) {
+      auto reconnected = [&] {
+        const auto now = simulator.connections(sim::Role::Trade);
+        return !now.empty() && now.back() > last && state() == kQzrLinkOpen;
+      };
+      const double until = sys::Clock::now() + 60;
+      while (!reconnected() && sys::Clock::now() < until) {
         settle(0.1);
         qzrtest::settle();
       }
-      ASSERT_TRUE(open()) << "the trading link is open again";
+      ASSERT_TRUE(reconnected()) << "the trading link open on a new connection within a minute of its time; link state "
+                                 << state() << ", trade connections " << simulator.connections(sim::Role::Trade).size();
       return;
     }
     simulator.tradeBook().endLogin(credit ? apptest::kClientCreditAccount : apptest::kClientStockAccount,

@@ -2,8 +2,9 @@
 // and tablet with the shipped configuration: a page behind the credit or the trading login,
 // asked for from a menu entry or a qzrmobile:// link, opens by itself once the login and the
 // run's phone verification have succeeded; the ordinary login's 添加账号 and 删除账号
-// buttons add an account at the server (208) and remove a saved one (209 for an account the
-// server knows, on the device for one it does not).
+// buttons add an account at the server (208) and, once the customer confirms, remove it (209),
+// after which the login no longer offers it.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -11,10 +12,13 @@
 
 #include "client_sim_fixture.h"
 #include "core/qzr_user_info_deal.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "shell/qzr_app_delegate.h"
+#include "shell/qzr_ui_tool_bar_view.h"
 #include "trade/qzr_add_account_view.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 
 namespace {
@@ -66,6 +70,24 @@ TEST_P(LoginPathsSimTest, ALinkBehindTheTradingLoginOpensItsPageAfterTheLogin) {
   }
 }
 
+TEST_P(LoginPathsSimTest, TheTradingTabTappedOpensOnceTheLoginsPass) {
+  // The tab strip's third button is 交易 on both devices; the tablet asks for the trading
+  // login and the phone verification first, the phone for neither.
+  constexpr long kTradingTab = 2;
+  ui::View* button = nullptr;
+  for (const auto& window : ui::Application::shared().windows())
+    if (!button) button = window->viewWithTag(kFirstTabTag + kTradingTab);
+  ASSERT_TRUE(button && tappable(*button));
+  ui::EventInjector::tapView(*button);
+  if (tablet()) ASSERT_TRUE(logInAndVerify(0));
+  settle();
+  closeAlerts();
+  auto strip = QZRUIToolBarView::sharedToolBarView();
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->nSelected(), kTradingTab) << "the tab strip's selection";
+  if (tablet()) EXPECT_TRUE(shownPage<qzrUITradeViewController_iPad>()) << (topPage() ? topPage()->className() : "");
+}
+
 TEST_P(LoginPathsSimTest, TheLoginsAccountButtonsAddAndRemoveAccounts) {
   auto login = openLogin();
   ASSERT_TRUE(login);
@@ -89,23 +111,31 @@ TEST_P(LoginPathsSimTest, TheLoginsAccountButtonsAddAndRemoveAccounts) {
   closeAlerts();
   goHome();
 
-  // The account the server now knows is offered on the login; 删除账号 removes it there.
-  login = openLogin();
-  ASSERT_TRUE(login);
-  const auto& saved = qzrZJAccountInfo::savedAccounts();
-  ASSERT_FALSE(saved.empty());
-  const std::size_t before = saved.size();
+  // The account the server now knows is offered on the login. 删除账号 asks first, as the
+  // list's ⊗ does; on OK the server removes it and the login no longer offers it, also
+  // when it is opened again.
+  const auto offered = [&] {
+    auto page = openLogin();
+    auto list = page ? std::dynamic_pointer_cast<qzrUIDroplistView>(
+                           page->pTradeLoginView()->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount))
+                     : nullptr;
+    return list && list->ayValue ? *list->ayValue : std::vector<std::string>{};
+  };
+  const std::vector<std::string> before = offered();
+  ASSERT_EQ(std::count(before.begin(), before.end(), "10880009"), 1);
   const std::size_t removes = requestCount(209);
   ASSERT_TRUE(tapTitled("删除账号"));
-  ASSERT_TRUE(qzrtest::pumpUntil([&] { return messageShown() || qzrZJAccountInfo::savedAccounts().size() < before; }));
-  // A saved account with a branch is removed at the server (its answer shown), one without
-  // on the device.
-  if (requestCount(209) > removes) {
-    EXPECT_EQ(requestCount(209), removes + 1);
-    EXPECT_FALSE(shownMessage().empty());
-  } else {
-    EXPECT_LT(qzrZJAccountInfo::savedAccounts().size(), before);
-  }
+  EXPECT_EQ(requestCount(209), removes) << "nothing is removed before the customer confirms";
+  EXPECT_NE(shownMessage().find("确定要删除"), std::string::npos) << shownMessage();
+  ASSERT_TRUE(answerMessage(0));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return requestCount(209) > removes && messageShown(); }));
+  EXPECT_EQ(requestCount(209), removes + 1) << "one confirmation, one request";
+  EXPECT_EQ(shownMessage(), "删除账号成功");
+  closeAlerts();
+  settle();
+  goHome();
+  const std::vector<std::string> after = offered();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "10880009"), 0) << "offered again after the login is reopened";
   closeAlerts();
 }
 

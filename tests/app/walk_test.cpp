@@ -3,9 +3,15 @@
 // the out folder.
 #include "walk.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,12 +26,17 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen_host.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
+#include "support/busy_core.h"
 #include "support/home_fixture.h"
+#include "support/pump.h"
 #include "web/qzr_http_response.h"
 
 namespace {
@@ -172,6 +183,24 @@ TEST_F(WalkTest, StepsTapTypeAndShootThroughTheInjector) {
   EXPECT_EQ(context.pictures[0], home() / "out" / "first.png");
   EXPECT_EQ(context.pictures[1], home() / "out" / "second.png");
   for (const auto& p : context.pictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+// "hold" presses a point for a second (or as long as given) and lets go: a long press, which
+// a tap is not.
+TEST_F(WalkTest, AHeldPressIsALongPress) {
+  int longPresses = 0, taps = 0;
+  auto target = button(gfx::Rect(20, 100, 120, 40), 7, "F10", &taps);
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>();
+  press->addTarget(std::weak_ptr<void>(target), [&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::Began) ++longPresses;
+  });
+  target->addGestureRecognizer(press);
+  page->view()->addSubview(target);
+  auto outcome = walk("tap 80,120\nhold 80,120\nhold 80,120 2\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(longPresses, 2);
+  EXPECT_EQ(taps, 1);
+  for (const char* wrong : {"hold\n", "hold x\n", "hold 80,120 0\n", "hold 80,120 61\n"}) EXPECT_NE(walk(wrong).status, 0) << wrong;
 }
 
 // At the quick pace a step's pause ends once the client has settled: work the step set going
@@ -334,6 +363,50 @@ TEST_F(WalkTest, AStepDuringWhichAWebPageWasNotFoundFails) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.failedLine, 2);
   EXPECT_NE(outcome.message.find("404 Not Found for /service/gone.htm"), std::string::npos) << outcome.message;
+}
+
+// A wait for the web pages counts the own time of the client and of the processes that bring
+// them. A page whose load a busy core stretches past the wait's time-out (a six-second script
+// on a core its web process shares with eight spinning threads) is waited for; a page that
+// never comes (its server never answers) still ends the wait at its time-out.
+TEST_F(WalkTest, AWaitForTheWebPagesCountsTheOwnTimeOfTheProcessesThatBringThem) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
+  sys::Clock::useReal();
+  ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+  auto web = std::make_shared<ui::WebView>(page->view()->bounds());
+  page->view()->addSubview(web);
+  web->layoutSubviews();
+  auto* engine = dynamic_cast<ui::WebKitWebEngine*>(web->engine());
+  ASSERT_NE(engine, nullptr);
+  web->loadHTMLString("<html><body>busy<script>var end=Date.now()+6000;while(Date.now()<end){}</script></body></html>",
+                      "file:///");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->pageProcessId() != 0; })) << "the page's web process never named itself";
+  {
+    qzrtest::BusyCore core(engine->pageProcessId(), 8);
+    const auto started = std::chrono::steady_clock::now();
+    const auto outcome = walk("wait web 3\n");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(outcome.status, 0) << outcome.message << " after " << took << " s";
+    EXPECT_TRUE(web->hasCommittedPage() && !web->isLoading()) << "the page has not loaded after " << took << " s";
+  }
+  // A page whose server takes the connection and never answers.
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+  web->loadRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.htm");
+  const auto outcome = walk("wait web 2\n");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.message.find("timed out waiting for web"), std::string::npos) << outcome.message;
+  ::close(server);
+  web->removeFromSuperview();
+  ui::WebKitWebEngine::endProcess();
 }
 
 class WalkChosenButton : public ui::AlertViewDelegate {

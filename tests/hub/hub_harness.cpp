@@ -13,6 +13,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/view.h"
 
@@ -231,6 +232,15 @@ bool HubTest::answerMessage(long index) {
     return true;
   }
   return ui::Alerts::pressButton(index);
+}
+
+bool HubTest::tapSegment(const ui::SegmentedControl& control, long index) {
+  const long count = static_cast<long>(control.numberOfSegments());
+  if (!control.window() || index < 0 || index >= count) return false;
+  const gfx::Rect b = control.bounds();
+  const double width = b.size.width / static_cast<double>(count);
+  const gfx::Point point = control.convertPointTo({b.origin.x + width * (static_cast<double>(index) + 0.5), b.midY()}, nullptr);
+  return ui::EventInjector::tapPoint(control.window()->convertToScreen(point));
 }
 
 void HubTest::setLogin(uint64_t mask) {

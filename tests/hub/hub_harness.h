@@ -13,6 +13,7 @@
 #include "framework/qzr_msg_host.h"
 #include "platform/sys/param.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/segmented_control.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
 #include "support/home_fixture.h"
@@ -109,6 +110,9 @@ protected:
   std::string shownMessageTitle() const;
   // Presses a button of that message: 0 OK, 1 cancel.
   bool answerMessage(long index);
+  // Taps a segment of a segmented control on the screen, at its middle; false when the
+  // control is in no window.
+  static bool tapSegment(const ui::SegmentedControl& control, long index);
 
   void setLogin(uint64_t mask);
   void setConfig(const sys::Value& dict, bool needRegist = false);

@@ -214,7 +214,9 @@ TEST_F(SimFundExchangeTest, ConversionMovesTheValueBetweenFundsOfOneCompany) {
   rows = holdingRows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[3][0], "000001");
-  EXPECT_EQ(rows[3][2], "80");
+  // 基金公司 names the company; its code, which the forms read, is the last column.
+  EXPECT_EQ(rows[3][2], "青岚基金");
+  EXPECT_EQ(rows[3].back(), "80");
 
   // The targets of a company: its funds open for conversion, with the holdings' columns.
   struct Targets {
@@ -260,10 +262,10 @@ TEST_F(SimFundExchangeTest, DividendModeShowsInTheHoldingsCurrentSetting) {
   // The company column under the other name, as a fixture switch; reset() turns it off.
   simulator_.fundLedger().setHoldingCompanyIndexOnly(true);
   auto held = ask(137, {{"MaxCount", "100"}, {"StartPos", "1"}});
-  EXPECT_EQ(held->GetByName("JJGSDMINDEX"), "2");
+  EXPECT_EQ(held->GetByName("JJGSDMINDEX"), "7");
   EXPECT_EQ(held->GetByName("JJGSDM").value_or(""), "");
   simulator_.fundLedger().reset();
-  EXPECT_EQ(ask(137, {{"MaxCount", "100"}, {"StartPos", "1"}})->GetByName("JJGSDM"), "2");
+  EXPECT_EQ(ask(137, {{"MaxCount", "100"}, {"StartPos", "1"}})->GetByName("JJGSDM"), "7");
 }
 
 }  // namespace

@@ -133,10 +133,18 @@ TEST_F(SimFundLedgerTest, ListsHoldingsInformationAndRisk) {
     ASSERT_EQ(answer->GetErrorNo(), 0);
     EXPECT_EQ(answer->GetByName("JJDMIndex"), "0");
     EXPECT_EQ(answer->GetByName("JJMCIndex"), "1");
-    EXPECT_EQ(answer->GetByName("JJGSDM"), "2");
     const auto rows = answer->GetArrayByName("Grid");
     ASSERT_EQ(rows.size(), c.codes.size() + 1);
     for (std::size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(rows[i + 1][0], c.codes[i]);
+    // 基金公司 names the company; the code the forms read is the column JJGSDM names.
+    ASSERT_EQ(rows[0][2], "基金公司");
+    const auto company = static_cast<std::size_t>(std::stoi(answer->GetByName("JJGSDM").value_or("-1")));
+    ASSERT_LT(company, rows[0].size());
+    EXPECT_EQ(rows[0][company], "基金公司代码");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i][company].size(), 2u) << "a company code: " << rows[i][company];
+      EXPECT_NE(rows[i][2], rows[i][company]) << "the name, not the code";
+    }
   }
   // Paging as the forms send it; a list of two rows at most; other spellings refused.
   EXPECT_EQ(ask(665, {{"StartPos", "1"}, {"Maxcount", "2"}})->GetArrayByName("Grid").size(), 3u);
@@ -150,6 +158,8 @@ TEST_F(SimFundLedgerTest, ListsHoldingsInformationAndRisk) {
   auto rows = held->GetArrayByName("Grid");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][0], "000003");
+  EXPECT_EQ(rows[1][2], "青岚基金");
+  EXPECT_EQ(rows[1][static_cast<std::size_t>(std::stoi(*held->GetByName("JJGSDM")))], "80");
   EXPECT_EQ(rows[1][3], "5000.00");
   EXPECT_EQ(rows[1][4], "现金红利");
 

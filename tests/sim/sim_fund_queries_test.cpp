@@ -146,6 +146,10 @@ TEST_F(SimFundQueriesTest, TheHoldingsListShowsListedFundsHeldOnTheExchange) {
   auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return !r.empty() && r[0] == "161725"; });
   ASSERT_NE(it, rows.end());
   EXPECT_EQ((*it)[2], std::to_string(exchangeShares("161725").first));
+  // 成本价 and 最新价 both to the listed fund's three places.
+  ASSERT_EQ(rows[0][4], "成本价");
+  ASSERT_EQ(rows[0][5], "最新价");
+  for (int column : {4, 5}) EXPECT_EQ((*it)[column].size() - (*it)[column].find('.'), 4u) << (*it)[column];
   EXPECT_EQ((*it)[8], "0100000001");
   EXPECT_EQ((*it)[9], "深圳A股");
   EXPECT_EQ(holdings->GetByName("MaxCount").value_or(""), std::to_string(rows.size() - 1));

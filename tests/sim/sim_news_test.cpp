@@ -106,8 +106,26 @@ TEST(SimNews, StockBoundBrandAndColumnLists) {
   ASSERT_EQ(articles.size(), 2u);
   EXPECT_GE(articles[0].size(), 5u);
   EXPECT_EQ(articles[0][4], "0");
-  // The tablet's items page asks for the column with Title 0: still the column's articles.
-  EXPECT_EQ(newsGrid(askNews(news, 82, {{"StockCode", "600000"}, {"hSString", "S600000N"}, {"Title", "0"}})), articles);
+  // Asked with Title 1 the column is listed; with Title 0 (the tablet's items page) its
+  // article at StartPos is the answer, the column's article count in MaxCount.
+  EXPECT_EQ(newsGrid(askNews(news, 82, {{"StockCode", "600000"}, {"hSString", "S600000N"}, {"Title", "1"}})), articles);
+  struct Place {
+    const char* start;
+    const char* title;  // empty: no article there
+  };
+  const Place places[] = {{"1", "浦发银行发布年度经营情况公告"}, {"2", "浦发银行获评年度最佳零售银行"}, {"3", ""}};
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.start);
+    const SimAnswer one = askNews(
+        news, 82, {{"StockCode", "600000"}, {"hSString", "S600000N"}, {"Title", "0"}, {"StartPos", p.start}, {"MaxCount", "1"}});
+    EXPECT_EQ(newsField(one, "MaxCount"), "2");
+    EXPECT_EQ(newsField(one, "Title"), p.title);
+    EXPECT_EQ(newsField(one, "ErrorNo"), *p.title ? "0" : "-1");
+    if (*p.title) {
+      EXPECT_EQ(newsField(one, "SOURCE"), "公司资讯");
+      EXPECT_EQ(newsField(one, "Grid").find('|'), std::string::npos) << "an article's text, not a list row";
+    }
+  }
   EXPECT_EQ(newsField(askNews(news, 82, {{"StockCode", "600000"}, {"hSString", "S6000001\r\niphoneKey=77\r\n"}, {"Title", "0"}}), "SOURCE"),
             "公司资讯");
   EXPECT_TRUE(newsGrid(askNews(news, 81, {{"StockCode", "600519"}})).empty());

@@ -230,9 +230,11 @@ TEST_F(SimTradeQueriesTest, EveryListAnswersATitledGrid) {
     EXPECT_GE(rows[0].size(), 3u) << action;
     EXPECT_TRUE(field(answer, "MAXCOUNT")) << action;
   }
+  // The demo customer's shareholder accounts, by kind: the third board, Shanghai, Shenzhen.
   const auto holders = grid(list(122, "0", "10"));
-  ASSERT_EQ(holders.size(), 3u);
-  EXPECT_EQ(holders[1][0], "A100000001");
+  ASSERT_EQ(holders.size(), 4u);
+  EXPECT_EQ(holders[1][0], "C100000001");
+  EXPECT_EQ(holders[2][0], "A100000001");
 }
 
 TEST_F(SimTradeQueriesTest, ContractQuestion) {

@@ -17,6 +17,7 @@
 #include "audit_menus.h"
 #include "walk.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_grid_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_helper_image_view.h"
@@ -43,12 +44,16 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
@@ -217,7 +222,45 @@ bool sidePanelOpen() {
   return false;
 }
 
-// The whole screen's rules: the tab bar, the title bars, the root page and the status bar.
+void collectGrids(ui::View& view, std::vector<QZRUIBaseGridView*>& grids) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* grid = dynamic_cast<QZRUIBaseGridView*>(&view)) grids.push_back(grid);
+  for (const auto& child : view.subviews()) collectGrids(*child, grids);
+}
+
+// The quote list drawn last on the screen (a grid that holds a window of a longer list's rows).
+QZRUIBaseGridView* shownGrid() {
+  std::vector<QZRUIBaseGridView*> grids;
+  for (const auto& window : ui::Application::shared().windows()) {
+    if (!window->isHidden()) collectGrids(*window, grids);
+  }
+  return grids.empty() ? nullptr : grids.back();
+}
+
+// How far the list's first row lies above what it shows: the rows before the window it holds
+// and the part of the window scrolled past. Zero at its top.
+double distanceFromTop(const QZRUIBaseGridView& grid) {
+  const QZRUIScrollView* rows = grid.centerview();
+  const double scrolled = rows ? rows->contentOffset().y - rows->minimumOffset().y : 0;
+  return std::max<int64_t>(grid.indexStarPos() - 1, 0) * grid.nDefaultCellHeight() + std::max(scrolled, 0.0);
+}
+
+// A list flung back to its top shows its first row there.
+std::vector<ui::LayoutFinding> listTopFindings() {
+  std::vector<ui::LayoutFinding> findings;
+  QZRUIBaseGridView* grid = shownGrid();
+  if (!grid || grid->nDefaultCellHeight() <= 0) return findings;
+  const double away = distanceFromTop(*grid);
+  if (away <= 0.5) return findings;
+  const long first = 1 + std::lround(away / grid->nDefaultCellHeight());
+  findings.push_back({ui::LayoutCheck::ListTop, ui::layoutViewName(*grid), "",
+                      "flung back to its top, the list shows row " + std::to_string(first) + " first",
+                      grid->convertRectTo(grid->bounds(), nullptr)});
+  return findings;
+}
+
+// The whole screen's rules: the tab bar, the title bars, the root page, the status bar and the
+// keyboard.
 std::vector<ui::LayoutFinding> wholeScreenFindings() {
   ui::WholeScreenSettings rules;
   for (const auto& window : ui::Application::shared().windows()) {
@@ -416,8 +459,10 @@ private:
   // A fresh home, the simulator and the client up to its start page; false (with the reason
   // among the pages) when it did not come up.
   bool launch() {
-    char pattern[] = "/tmp/qzr-layout-audit-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // In the temporary folder the environment names (a test run's own).
+    std::error_code noTemp;
+    std::string pattern = (fs::temp_directory_path(noTemp) / "qzr-layout-audit-XXXXXX").string();
+    if (noTemp || !mkdtemp(pattern.data())) {
       pages_.push_back(failed("(start)", "no temporary home folder"));
       return false;
     }
@@ -459,7 +504,7 @@ private:
   }
 
   void checkTargets() {
-    for (const auto& target : auditTargets()) {
+    for (const auto& target : settings_.targets ? *settings_.targets : auditTargets()) {
       if (!(target.devices & (settings_.tablet ? kAuditTablet : kAuditPhone)) || !wanted(target.page)) continue;
       open(target);
       goHome();
@@ -468,7 +513,7 @@ private:
 
   // The paths between screens: after every step the whole screen is held to its rules.
   void walkPaths() {
-    for (const auto& path : auditPaths()) {
+    for (const auto& path : settings_.paths ? *settings_.paths : auditPaths()) {
       const std::string name = "(path)" + path.name;
       if (!(path.devices & (settings_.tablet ? kAuditTablet : kAuditPhone)) || !wanted(name)) continue;
       say(device() + " " + name);
@@ -507,6 +552,17 @@ private:
     }
     if (step == "groups") return openGroups(page);
     if (step == "scroll-through") return scrollThrough(page);
+    if (step == "edit") return editField(page);
+    if (step.rfind("turn ", 0) == 0) return turn(step.substr(5), page);
+    if (step == "fling-top") return flingTop(page);
+    if (step.rfind("entries ", 0) == 0) return tapEntries(step.substr(8), page);
+    if (step.rfind("entry ", 0) == 0) return tapEntry(step.substr(6), page);
+    if (step == "login") {
+      passLogins();
+      closeAlerts();
+      checkScreen(page, "the logins asked for filled in");
+      return true;
+    }
     QzrActionContext context;
     context.rootBuilt = [] { return true; };
     const QzrWalkOutcome outcome = qzrRunWalkText(step, page, context, 0.5);
@@ -520,17 +576,24 @@ private:
     return true;
   }
 
-  // The whole-screen rules after a step, with a picture of the screen.
-  void checkScreen(const std::string& name, const std::string& step) {
+  // The whole-screen rules after a step, and the step's own (`more`), with a picture of the
+  // screen.
+  void checkScreen(const std::string& name, const std::string& step,
+                   const std::function<std::vector<ui::LayoutFinding>()>& more = {}) {
     AuditedPage page;
     page.device = device();
     page.page = name;
     page.shown = topClass() + " after " + step;
+    const std::function<void()> takeAway = settings_.faultAt ? settings_.faultAt(name) : nullptr;
     if (!settings_.pictures.empty()) {
       page.picture = settings_.pictures / (pictureName(name) + ".png");
       ui::Renderer::writeScreenPng(page.picture);
     }
     page.findings = wholeScreenFindings();
+    if (more) {
+      for (auto& finding : more()) page.findings.push_back(std::move(finding));
+    }
+    if (takeAway) takeAway();
     pages_.push_back(std::move(page));
   }
 
@@ -619,6 +682,184 @@ private:
     ui::EventInjector::wheelScroll(middle, {0, -5000});
     settlePage(0.5);
     checkScreen(page + "-start", "scrolled back");
+    return true;
+  }
+
+  // Taps the text fields of the pages on the screen, the page on top first, each as a person
+  // taps it (where a tap at its middle reaches it), until one raises the keyboard.
+  bool editField(const std::string& page) {
+    auto pages = shownPages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+      if (!(*it)->isViewLoaded()) continue;
+      std::vector<ui::TextField*> fields;
+      collectFields(*(*it)->view(), fields);
+      for (ui::TextField* field : fields) {
+        if (!shownOnScreen(*field) || !ui::EventInjector::viewTakesTap(*field)) continue;
+        ui::EventInjector::tapView(*field);
+        settlePage(0.5);
+        if (ui::Keyboard::isVisible()) {
+          checkScreen(page, "the field " + ui::layoutViewName(*field) + " tapped");
+          return true;
+        }
+      }
+    }
+    pages_.push_back(failed(page, "no text field on the screen raises the keyboard; on top: " + topClass()));
+    return false;
+  }
+
+  static void collectFields(ui::View& view, std::vector<ui::TextField*>& fields) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
+      fields.push_back(field);
+      return;
+    }
+    for (const auto& child : view.subviews()) collectFields(*child, fields);
+  }
+
+  // Turns the device as a person does; a page that does not turn holds it as it is.
+  bool turn(const std::string& name, const std::string& page) {
+    static const std::map<std::string, ui::InterfaceOrientation> kOrientations = {
+        {"portrait", ui::InterfaceOrientation::Portrait},
+        {"landscape-left", ui::InterfaceOrientation::LandscapeLeft},
+        {"landscape-right", ui::InterfaceOrientation::LandscapeRight},
+    };
+    const auto named = kOrientations.find(name);
+    if (named == kOrientations.end()) {
+      pages_.push_back(failed(page, "no orientation \"" + name + "\""));
+      return false;
+    }
+    const bool turned = ui::EventInjector::rotate(named->second);
+    settlePage(1);
+    checkScreen(page, turned ? "turned " + name : "a turn to " + name + " that the page does not take");
+    return true;
+  }
+
+  // The quote list on the screen dragged down until it holds a later window of the list's rows
+  // (at most four drags of most of its height), then flung back in one swipe quick enough to
+  // carry it past its first row: it comes to rest at its top, showing its first row.
+  bool flingTop(const std::string& page) {
+    QZRUIBaseGridView* grid = shownGrid();
+    QZRUIScrollView* rows = grid ? grid->centerview() : nullptr;
+    if (!rows || !shownOnScreen(*rows)) {
+      pages_.push_back(failed(page, "no list on the screen; on top: " + topClass()));
+      return false;
+    }
+    const gfx::Rect r = rows->convertRectTo(rows->bounds(), nullptr);
+    const gfx::Point low{r.midX(), r.minY() + r.height() * 0.85}, high{r.midX(), r.minY() + r.height() * 0.15};
+    for (int drag = 0; drag < 4 && grid->indexStarPos() <= 1; ++drag) {
+      ui::EventInjector::swipe(low, high, 16, 0.8);
+      settlePage(1);
+    }
+    checkScreen(page + "-down", "the list dragged down");
+    // A swipe carries the content on by half the settle time at the finger's speed: the speed
+    // that takes it twice as far as the list's first row lies.
+    const double stroke = low.y - high.y, away = distanceFromTop(*grid);
+    const double speed = std::max(stroke / 0.15, 2 * (away - stroke) / (ui::ScrollView::kSettleDuration / 2));
+    ui::EventInjector::swipe(high, low, 6, stroke / speed);
+    settlePage(2);
+    checkScreen(page + "-top", "the list flung back to its top", listTopFindings);
+    return true;
+  }
+
+  // Every entry of the menu shown tapped in turn, each group opened for its rows; after an
+  // entry that leaves the menu, the walk line `back` brings it back.
+  bool tapEntries(const std::string& back, const std::string& page) {
+    qzrUITableListView* menu = shownMenu();
+    if (!menu) {
+      pages_.push_back(failed(page, "no menu on the screen; on top: " + topClass()));
+      return false;
+    }
+    // The entries as the menu lists them: each group's rows, or the item itself.
+    std::vector<std::size_t> rowsOf;
+    for (const auto& item : menu->aylist()) rowsOf.push_back(item->cellayChild().size());
+    int number = 0;
+    for (std::size_t section = 0; section < rowsOf.size(); ++section) {
+      const std::size_t rows = rowsOf[section];
+      for (std::size_t row = 0; row < std::max<std::size_t>(rows, 1); ++row) {
+        const std::string name = page + "-" + (number < 9 ? "0" : "") + std::to_string(number + 1);
+        ++number;
+        if (!menu) menu = menuAgain(back);
+        if (!menu || section >= menu->aylist().size() || menu->aylist()[section]->cellayChild().size() != rows) {
+          pages_.push_back(failed(name, "\"" + back + "\" did not bring the menu back; on top: " + topClass()));
+          return false;
+        }
+        std::string title = menu->aylist()[section]->cellTitle();
+        bool tapped = false;
+        if (rows == 0) {
+          tapped = tapGroup(*menu, static_cast<long>(section));
+        } else {
+          title += " " + menu->aylist()[section]->cellayChild()[row]->cellTitle();
+          tapped = tapRow(*menu, static_cast<long>(section), static_cast<long>(row));
+        }
+        if (!tapped) {
+          pages_.push_back(failed(name, "the entry " + title + " cannot be tapped; on top: " + topClass()));
+          return false;
+        }
+        passLogins();
+        closeAlerts();
+        passHelp();
+        checkScreen(name, "the entry " + title + " tapped");
+        // An entry that opened a page over the menu, or left it, takes the way back.
+        if (shownMenu() != menu || !ui::EventInjector::viewTakesTap(*menu->tableview())) menu = nullptr;
+      }
+    }
+    return true;
+  }
+
+  // The entry that shows `text` on the screen tapped, as a person looks for it and taps it.
+  bool tapEntry(const std::string& text, const std::string& page) {
+    std::vector<ui::Label*> labels;
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (!window->isHidden()) collectLabels(*window, text, labels);
+    }
+    for (ui::Label* label : labels) {
+      const gfx::Rect r = label->convertRectTo(label->bounds(), nullptr);
+      const gfx::Point middle{r.midX(), r.midY()};
+      ui::Window* window = ui::Application::shared().windowAt(middle);
+      ui::View* hit = window ? window->hitTest(window->convertFromScreen(middle), nullptr) : nullptr;
+      if (!hit || !(label->isDescendantOf(hit) || hit->isDescendantOf(label)) || !ui::EventInjector::tapPoint(middle)) {
+        continue;
+      }
+      settlePage();
+      passLogins();
+      closeAlerts();
+      passHelp();
+      checkScreen(page, "the entry " + text + " tapped");
+      return true;
+    }
+    pages_.push_back(failed(page, "no entry " + text + " on the screen to tap; on top: " + topClass()));
+    return false;
+  }
+
+  static void collectLabels(ui::View& view, const std::string& text, std::vector<ui::Label*>& labels) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    if (auto* label = dynamic_cast<ui::Label*>(&view); label && label->text() == text) labels.push_back(label);
+    for (const auto& child : view.subviews()) collectLabels(*child, text, labels);
+  }
+
+  // The menu again after an entry left it: back to the start, then the walk line.
+  qzrUITableListView* menuAgain(const std::string& back) {
+    goHome();
+    walk(back, "back to the menu");
+    settlePage();
+    passLogins();
+    closeAlerts();
+    return shownMenu();
+  }
+
+  // Taps a row of a group as a person does: the group opened when closed, the row scrolled
+  // into sight.
+  bool tapRow(qzrUITableListView& menu, long section, long row) {
+    ui::TableView* table = menu.tableview();
+    if (row >= table->numberOfRowsInSection(section) && !tapGroup(menu, section)) return false;
+    if (row >= table->numberOfRowsInSection(section)) return false;
+    const ui::IndexPath path{section, row};
+    table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::None, false);
+    settlePage(0.3);
+    ui::TableViewCell* cell = table->cellForRowAtIndexPath(path);
+    if (!cell || !ui::EventInjector::viewTakesTap(*cell)) return false;
+    ui::EventInjector::tapView(*cell);
+    settlePage();
     return true;
   }
 
@@ -801,10 +1042,13 @@ private:
     }
   }
 
-  // Back to the start: alerts answered, pop-overs and presented pages closed, every tab's
-  // stack at its first page, the first tab selected and the side panels closed.
+  // Back to the start: alerts answered, a keyboard put away, pop-overs and presented pages
+  // closed, every tab's stack at its first page, the first tab selected and the side panels
+  // closed.
   void goHome() {
     closeAlerts();
+    // A field left in edit: its keyboard put away, as its hide key does.
+    if (ui::Responder* editing = ui::Responder::currentFirstResponder()) editing->resignFirstResponder();
     // A one-time help picture lies over every page in a window of its own until tapped away.
     qzrUIHelperImageView::qzrHelperViewDismiss();
     // A page audited in landscape leaves the phone turned: it is turned back upright.
@@ -891,6 +1135,7 @@ private:
     page.device = device();
     page.page = name;
     page.shown = shownClass.empty() ? topClass() : shownClass;
+    const std::function<void()> takeAway = settings_.faultAt ? settings_.faultAt(name) : nullptr;
     if (!settings_.pictures.empty()) {
       page.picture = settings_.pictures / (pictureName(name) + ".png");
       ui::Renderer::writeScreenPng(page.picture);
@@ -902,6 +1147,7 @@ private:
     }
     page.findings = ui::auditScreen(audit);
     for (auto& finding : wholeScreenFindings()) page.findings.push_back(std::move(finding));
+    if (takeAway) takeAway();
     sayTree();
     pages_.push_back(std::move(page));
   }

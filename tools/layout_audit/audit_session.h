@@ -33,6 +33,14 @@ struct AuditSessionSettings {
   // page's web views are waited for, in real time, until loaded and drawn, and checked.
   bool web = false;
   std::function<void(const std::string&)> say;
+  // The pages opened and the paths walked; nullptr: the audit's own (auditTargets(),
+  // auditPaths()).
+  const std::vector<AuditTarget>* targets = nullptr;
+  const std::vector<AuditPath>* paths = nullptr;
+  // Called with the name of each page and each path step (as its row of the report names
+  // it) right before the screen is checked, and what it answers right after: the audit's own
+  // tests lay a fault on the screen there and take it away again.
+  std::function<std::function<void()>(const std::string& page)> faultAt;
 };
 
 // Runs one device's audit; the pages in the order the targets list them.

@@ -187,6 +187,29 @@ const std::vector<AuditPath>& auditPaths() {
       list.push_back({std::string("tablet-turn-") + (tab + 4), kAuditTablet,
                       {tab, "rotate landscape-right", "rotate landscape-left"}});
     }
+    const std::vector<AuditPath> more = {
+        // A field in edit through a turn both ways: the keyboard stays at the foot (or goes) and
+        // the screen takes taps. The phone's pages stay upright.
+        {"keyboard-turn", kAuditPhone, {"message 12310", "edit", "turn landscape-right", "turn portrait"}},
+        {"keyboard-turn", kAuditTablet,
+         {kTradeTab, "login", kTradeTab, "edit", "turn landscape-left", "turn landscape-right"}},
+        // A news row of the start page read and left: the row as it was, readable again.
+        {"news-row-back", kAuditPhone, {kHomeTab, "tap \"两市早盘震荡走高 科技板块领涨\"", "tap 20,42", "check"}},
+        {"news-row-back", kAuditTablet, {kHomeTab, "tap \"券商板块午前持续走强\"", "tap 4376", "check"}},
+        // A quote list dragged down some pages, then flung back to its top: its first rows.
+        {"list-fling", kAuditPhone,
+         {kQuotesTab, "tap \"沪深市场\"\nwait text \"沪深A股\"", "tap \"沪深A股\"\nwait text \"上证A股\"",
+          "tap \"上证A股\"", "fling-top"}},
+        {"list-fling", kAuditTablet, {kQuotesTab, "fling-top"}},
+        // Every entry of the tablet's trading tab reached by taps, and its margin trading.
+        {"trading-entries", kAuditTablet, {kTradeTab, "login", kTradeTab, std::string("entries ") + kTradeTab}},
+        {"margin-entry", kAuditTablet, {kTradeTab, "login", kTradeTab, "entry 融资融券", "check"}},
+        // Last, as it leaves the trading login to be filled in again: the login's field in edit
+        // through a turn.
+        {"keyboard-turn-login", kAuditTablet,
+         {"message 3802", kTradeTab, "edit", "turn landscape-left", "turn landscape-right"}},
+    };
+    list.insert(list.end(), more.begin(), more.end());
     return list;
   }();
   return paths;

@@ -48,6 +48,16 @@ struct AuditSkip {
 //   "groups"        every group of the menu shown opened one after another, then each closed
 //   "scroll-through" the menu shown scrolled to its end and back
 //   "check"         the page on the screen checked whole as well (as the targets are)
+//   "edit"          the first text field of the page on top tapped until the keyboard rises
+//   "turn NAME"     the device turned (portrait, landscape-left, landscape-right), or held
+//                   as it is when the page on top does not turn
+//   "fling-top"     the list on the screen dragged down some pages, then flung back to its top
+//                   in one quick swipe
+//   "entries WALK"  every entry of the menu shown tapped in turn (each group opened for its
+//                   rows), the logins asked for filled in; WALK, a walk line, brings the menu
+//                   back when an entry leaves it
+//   "entry TEXT"    the entry showing TEXT tapped, the logins asked for filled in
+//   "login"         the logins on the screen filled in as a customer fills them in
 struct AuditPath {
   std::string name;
   unsigned devices = kAuditBoth;

@@ -35,7 +35,7 @@ std::string cashProductName(const std::vector<SimFundProduct>& products, const s
 
 SimTradeList cashSigningList(const SimFundLedger::CustomerView& v) {
   SimTradeList list;
-  list.titles = {"产品代码", "产品名称", "签约状态", "最低保留金额", "签约日期", "基金公司", "公司名称", "基金账号", "签约编号"};
+  list.titles = {"产品代码", "产品名称", "签约状态", "最低保留金额", "签约日期", "基金公司代码", "公司名称", "基金账号", "签约编号"};
   list.indexFields = {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"DrawIndex", "2"},      {"CURRENTSET", "3"},
                       {"DATEINDEX", "4"}, {"JJGSDM", "5"},    {"JJGSMC", "6"},         {"JJACCOUNTINDEX", "7"},
                       {"CONTACTINDEX", "8"}};
@@ -49,7 +49,7 @@ SimTradeList cashSigningList(const SimFundLedger::CustomerView& v) {
 
 SimTradeList cashTransferList(const SimFundLedger::CustomerView& v) {
   SimTradeList list;
-  list.titles = {"产品代码", "产品名称", "基金公司", "公司名称", "转账金额", "每月转账日", "签约日期", "签约编号"};
+  list.titles = {"产品代码", "产品名称", "基金公司代码", "公司名称", "转账金额", "每月转账日", "签约日期", "签约编号"};
   list.indexFields = {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"JJGSDM", "2"},
                       {"JJGSMC", "3"},    {"DATEINDEX", "6"}, {"CONTACTINDEX", "7"}};
   for (const auto& t : v.customer.timedTransfers)

@@ -171,12 +171,13 @@ SimAnswer SimFundLedger::conversionTargets(const SimRequest& request, const SimT
   const SimFundCustomer* customer = customerLocked(login.account);
   if (!customer) return fundRefusal(-1, "客户不存在");
   const std::string company = request.field("Filename");
-  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "可用份额", "分红方式", "基金净值"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"基金代码", "基金名称", "基金公司", "可用份额", "分红方式", "基金净值", "基金公司代码"}};
   for (const auto& p : products_) {
     if (p.company != company || !p.convert || p.listed) continue;
     const SimFundHolding* held = customer->holding(p.code);
-    rows.push_back({p.code, p.name, p.company, held ? fundMoney(held->usable()) : std::string(),
-                    held ? held->dividend : std::string(), fundNav(navLocked(p, day_))});
+    rows.push_back({p.code, p.name, companyNameLocked(p.company), held ? fundMoney(held->usable()) : std::string(),
+                    held ? held->dividend : std::string(), fundNav(navLocked(p, day_)), p.company});
   }
   return fundColumnsAnswer(rows, "该基金公司没有可转换的基金");
 }

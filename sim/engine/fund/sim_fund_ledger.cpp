@@ -334,18 +334,19 @@ SimAnswer SimFundLedger::productList(const SimRequest& request, const SimTradeLo
   rollDayLocked();
   const bool wealth = action == 353 || action == 354;
   const bool subscription = action == 664 || action == 353;
-  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "基金状态", "基金净值"}};
+  // 基金公司 shows the company's name; its code, which the forms read (JJGSDM), comes last.
+  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "基金状态", "基金净值", "基金公司代码"}};
   const std::size_t most = fundMaxRows(request, "MaxCount");
   for (const auto& p : products_) {
     if (rows.size() > most) break;
     if ((p.kind == SimFundKind::Wealth) != wealth || p.listed) continue;
     if (subscription ? !p.subscribe : !p.purchase) continue;
-    rows.push_back({p.code, p.name, p.company, p.state, fundNav(navLocked(p, day_))});
+    rows.push_back({p.code, p.name, companyNameLocked(p.company), p.state, fundNav(navLocked(p, day_)), p.company});
   }
   SimAnswer answer = SimAnswer().set("ErrorNo", "0");
   if (rows.size() == 1)
     answer.set("ErrorMessage", std::string("没有可") + (subscription ? "认购" : "申购") + (wealth ? "的产品" : "的基金"));
-  return answer.set("JJDMIndex", "0").set("JJMCIndex", "1").set("JJGSDM", "2").set("Grid", simTradeGrid(rows));
+  return answer.set("JJDMIndex", "0").set("JJMCIndex", "1").set("JJGSDM", "5").set("Grid", simTradeGrid(rows));
 }
 
 SimAnswer SimFundLedger::holdingList(const SimRequest& request, const SimTradeLogin& login) {
@@ -354,14 +355,15 @@ SimAnswer SimFundLedger::holdingList(const SimRequest& request, const SimTradeLo
   rollDayLocked();
   const SimFundCustomer* customer = customerLocked(login.account);
   if (!customer) return fundRefusal(-1, "客户不存在");
-  std::vector<std::vector<std::string>> rows = {{"基金代码", "基金名称", "基金公司", "可用份额", "分红方式", "基金净值", "基金份额"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"基金代码", "基金名称", "基金公司", "可用份额", "分红方式", "基金净值", "基金份额", "基金公司代码"}};
   const std::size_t most = fundMaxRows(request, "MaxCount");
   for (const auto& h : customer->holdings) {
     if (rows.size() > most) break;
     const SimFundProduct* p = productLocked(h.code);
     if (!p || h.shares <= 0) continue;
-    rows.push_back({h.code, p->name, p->company, fundMoney(h.usable()), h.dividend, fundNav(navLocked(*p, day_)),
-                    fundMoney(h.shares)});
+    rows.push_back({h.code, p->name, companyNameLocked(p->company), fundMoney(h.usable()), h.dividend,
+                    fundNav(navLocked(*p, day_)), fundMoney(h.shares), p->company});
   }
   return fundColumnsAnswer(rows, "没有持仓基金");
 }
@@ -471,6 +473,12 @@ SimAnswer SimFundLedger::placeOrder(const SimRequest& request, const SimTradeLog
 }
 
 // ---- state
+
+std::string SimFundLedger::companyNameLocked(const std::string& code) const {
+  for (const auto& c : companies_)
+    if (c.code == code) return c.name;
+  return code;
+}
 
 std::vector<SimFundCompany> SimFundLedger::companies() const {
   std::lock_guard lock(mutex_);
@@ -591,9 +599,10 @@ SimAnswer SimFundLedger::fundColumnsAnswer(const std::vector<std::vector<std::st
                                            const char* emptyMessage) const {
   SimAnswer answer = SimAnswer().set("ErrorNo", "0");
   if (rows.size() == 1) answer.set("ErrorMessage", emptyMessage);
+  const std::string companyCode = std::to_string(rows.front().size() - 1);
   return answer.set("JJDMIndex", "0")
       .set("JJMCIndex", "1")
-      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", "2")
+      .set(companyIndexOnly_ ? "JJGSDMINDEX" : "JJGSDM", companyCode)
       .set("JJKYIndex", "3")
       .set("currentset", "4")
       .set("PriceIndex", "5")

@@ -296,9 +296,12 @@ private:
   bool companyIndexOnly_ = false;
   double settleAfter_ = 0;
 
-  // A fund list whose columns are code, name, company, usable shares, dividend mode and net
-  // value (137 and 10109): the rows after the title row, or `emptyMessage` when there are none.
+  // A fund list whose columns are code, name, company name, usable shares, dividend mode and
+  // net value, the company's code last (137 and 10109): the rows after the title row, or
+  // `emptyMessage` when there are none.
   SimAnswer fundColumnsAnswer(const std::vector<std::vector<std::string>>& rows, const char* emptyMessage) const;
+  // The name of the company with the code (the code itself for an unknown one).
+  std::string companyNameLocked(const std::string& code) const;
 };
 
 // 132: the customer's money by currency (StartPos "0", Maxcount up to 100), with usableindex

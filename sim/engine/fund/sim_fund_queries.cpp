@@ -72,7 +72,7 @@ enum class OrderList {
 
 SimTradeList fundQueryOrders(const View& v, const SimRequest& request, OrderList which) {
   SimTradeList list;
-  list.titles = {"委托日期", "合同号", "基金代码", "基金名称", "业务", "委托金额", "委托状态", "基金公司", "可撤",
+  list.titles = {"委托日期", "合同号", "基金代码", "基金名称", "业务", "委托金额", "委托状态", "基金公司代码", "可撤",
                  "基金账号", "账户类别", "确认份额", "确认金额", "确认净值"};
   list.indexFields = {{"DATEINDEX", "0"}, {"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"},
                       {"JJGSDM", "7"},    {"DrawIndex", "8"},    {"AccountIndex", "9"}, {"MarketIndex", "10"}};
@@ -118,7 +118,7 @@ SimTradeList fundQueryOrders(const View& v, const SimRequest& request, OrderList
 
 SimTradeList fundQueryProducts(const View& v, const std::function<bool(const SimFundProduct&)>& keep) {
   SimTradeList list;
-  list.titles = {"基金代码", "基金名称", "基金状态", "基金净值", "基金公司", "风险等级", "产品类型"};
+  list.titles = {"基金代码", "基金名称", "基金状态", "基金净值", "基金公司代码", "风险等级", "产品类型"};
   list.indexFields = {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"JJGSDM", "4"}, {"PRODUCTTYPEINDEX", "6"}};
   for (const auto& p : v.products)
     if (keep(p))
@@ -161,7 +161,7 @@ SimTradeList fundQueryWealthHoldings(const View& v) {
 
 SimTradeList fundQueryPlans(const View& v) {
   SimTradeList list;
-  list.titles = {"基金代码", "基金名称", "扣款日", "定投金额", "申请编号", "定投编号", "基金公司", "基金公司名称",
+  list.titles = {"基金代码", "基金名称", "扣款日", "定投金额", "申请编号", "定投编号", "基金公司代码", "基金公司名称",
                  "开始日期", "结束日期", "扣款周期", "投资用途", "产品类型", "申请日期"};
   list.indexFields = {{"JJDMINDEX", "0"},       {"JJMCINDEX", "1"},     {"KGRQIndex", "2"},  {"TZJEIndex", "3"},
                       {"SendSNIndex", "4"},     {"SNoIndex", "5"},      {"JJGSDM", "6"},     {"JJGSMC", "7"},
@@ -180,7 +180,7 @@ SimTradeList fundQueryPlans(const View& v) {
 // The funds a plan may buy, or the one FUNDCODE names (the plan form asks for its fund).
 SimTradeList fundQueryPlanFunds(const View& v, const SimRequest& request) {
   SimTradeList list;
-  list.titles = {"基金代码", "基金名称", "基金公司", "基金公司名称", "基金状态", "基金净值"};
+  list.titles = {"基金代码", "基金名称", "基金公司代码", "基金公司名称", "基金状态", "基金净值"};
   list.indexFields = {{"JJDMIndex", "0"}, {"JJMCIndex", "1"}, {"JJGSDM", "2"}, {"JJGSMC", "3"}};
   const std::string code = request.field("FUNDCODE");
   for (const auto& p : v.products)
@@ -207,10 +207,10 @@ std::vector<FixedList> fundQueryFixedLists() {
        {{"000009", "青岚货币A", "2000.00", "每月", "20270105"}}},
       {522, "ETF orders", {"委托时间", "合同号", "证券代码", "证券名称", "业务", "委托数量", "状态", "可撤"},
        {{"CONTACTINDEX", "1"}, {"JJDMINDEX", "2"}, {"JJMCINDEX", "3"}, {"DrawIndex", "7"}}, {}},
-      {530, "cash reserve", {"产品代码", "产品名称", "保留额度", "有效期", "基金公司"},
+      {530, "cash reserve", {"产品代码", "产品名称", "保留额度", "有效期", "基金公司代码"},
        {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"EXPDATEINDEX", "3"}, {"JJGSDM", "4"}},
        {{"000009", "青岚货币A", "10000.00", "20271231", "80"}}},
-      {541, "participation", {"产品代码", "产品名称", "参与状态", "基金公司"},
+      {541, "participation", {"产品代码", "产品名称", "参与状态", "基金公司代码"},
        {{"JJDMINDEX", "0"}, {"JJMCINDEX", "1"}, {"JJGSDM", "3"}},
        {{"000009", "青岚货币A", "参与", "80"}}},
       {674, "asset ratio", {"资产类别", "市值", "占比"}, {},
@@ -245,7 +245,7 @@ public:
                           {"balanceindex", "4"}, {"DATEINDEX", "5"}};
       for (const auto& r : bank_) list.rows.push_back(r);
     } else {
-      list.titles = {"产品代码", "合同号", "基金公司", "预约日期", "流水号", "取款金额"};
+      list.titles = {"产品代码", "合同号", "基金公司代码", "预约日期", "流水号", "取款金额"};
       list.indexFields = {{"JJDMINDEX", "0"}, {"CONTACTINDEX", "1"}, {"JJGSDM", "2"}, {"INITDATE", "3"},
                           {"SERIALNO", "4"}, {"balanceindex", "5"}};
       for (const auto& r : fund_) list.rows.push_back(r);
@@ -386,8 +386,10 @@ std::vector<std::vector<std::string>> simFundExchangeHoldingRows(SimFundLedger& 
     const int64_t nav = ledger.nav(p ? p->code : h.code, view->day).value_or(p ? p->nav : 0);
     const std::string type = h.code.rfind('5', 0) == 0 ? "SHACCOUNT" : "SZACCOUNT";
     const auto holder = customer->shareholders.find(type);
+    // A listed fund is priced to 0.001: the cost and the last price both to three places (the
+    // last price to two read 1.30 beside a cost of 1.303).
     rows.push_back({h.code, name, std::to_string(h.shares), std::to_string(h.usable()),
-                    fundQueryDecimal(nav / 10, 3), fundQueryDecimal(nav / 100, 2), fundQueryMoney(h.shares * nav / 100),
+                    fundQueryDecimal(nav / 10, 3), fundQueryDecimal(nav / 10, 3), fundQueryMoney(h.shares * nav / 100),
                     "0.00", holder == customer->shareholders.end() ? std::string() : holder->second,
                     type == "SHACCOUNT" ? "上海A股" : "深圳A股"});
   }

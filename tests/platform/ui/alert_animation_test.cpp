@@ -2,6 +2,8 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/view_controller.h"
 #include "ui_fixture.h"
 
 using gfx::Rect;
@@ -79,6 +81,59 @@ TEST_F(AlertTest, ActionSheetIndexesRunFromTheFirstButtonToCancel) {
                                                    std::vector<std::string>{"a", "b"});
   EXPECT_EQ(destructive->destructiveButtonIndex(), 0);
   EXPECT_EQ(destructive->buttonTitleAtIndex(3), "取消");
+}
+
+// A tablet's sheet shown from a rect stands as a pop-over: it holds a view added to it (a
+// date picker) whole, stands under its anchor or over it where the room under it ends at the
+// application's tab bar, leaves the screen around it undimmed, and a tap beside it puts it
+// away as its cancel button does; a phone's sheet dims the screen and waits for a button.
+// The colour of what a touch at the screen point lands on in the alerts' window.
+gfx::Color backdropAt(gfx::Point point) {
+  View* hit = Alerts::window()->hitTest(point, nullptr);
+  return hit ? hit->backgroundColor() : gfx::Color::white();
+}
+
+TEST_F(AlertTest, ATabletSheetFromARectHoldsItsContentStaysAboveTheTabBarAndGoesWithATapBeside) {
+  Device::current().setIdiom(Idiom::Pad);
+  auto w = makeKeyWindow();
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({std::make_shared<ViewController>()});
+  w->setRootViewController(tabs);
+  w->layoutNow();
+  const double barTop = TabBarController::tabBarTopIn(*w);
+  ASSERT_LT(barTop, w->bounds().maxY());
+  struct Case {
+    const char* what;
+    Rect anchor;
+    double top;  // where the sheet stands
+  };
+  const Case cases[] = {
+      {"room under the anchor", Rect(300, 100, 200, 30), 138},
+      {"the room under it ends at the tab bar", Rect(300, barTop - 300, 200, 30), barTop - 300 - 8 - 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto log = std::make_shared<AlertLog>();
+    auto sheet = std::make_shared<ActionSheet>("  ", std::weak_ptr<ActionSheetDelegate>(log), std::nullopt, std::nullopt,
+                                               std::vector<std::string>{"", "", ""});
+    sheet->addSubview(std::make_shared<View>(Rect(0, 0, 280, 300)));
+    sheet->showFromRect(c.anchor, w.get(), true);
+    const Rect shown = sheet->convertRectTo(sheet->bounds(), nullptr);
+    EXPECT_EQ(shown.size.height, 300) << "as tall as what it holds";
+    EXPECT_EQ(shown.minY(), c.top);
+    EXPECT_LE(shown.maxY(), barTop);
+    EXPECT_TRUE(backdropAt({20, 20}).isClear()) << "the page beside it stays undimmed";
+    ASSERT_TRUE(EventInjector::tapPoint({20, 20}));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"sheet "})) << "told as the cancel button (none: -1)";
+  }
+  Device::current().setIdiom(Idiom::Phone);
+  auto phoneSheet = std::make_shared<ActionSheet>("t", std::weak_ptr<ActionSheetDelegate>(), "取消", std::nullopt,
+                                                  std::vector<std::string>{"a"});
+  phoneSheet->showFromRect(Rect(10, 10, 100, 30), w.get(), true);
+  EXPECT_FALSE(backdropAt({20, 20}).isClear());
+  EventInjector::tapPoint({20, 20});
+  EXPECT_TRUE(phoneSheet->isVisible());
 }
 
 class AnimationTest : public qzrtest::UiTest {};

@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include "platform/ui/button.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/segmented_control.h"
@@ -173,6 +176,47 @@ TEST_F(ControlTest, AnAncestorsTapRecogniserDoesNotTakeAButtonsTap) {
   EXPECT_EQ(recognised, 0);
   EventInjector::tapPoint({200, 150});
   EXPECT_EQ(recognised, 1);
+}
+
+// The wheel takes a person's touches: a tap on a row it shows picks that row's value, a drag
+// turns it by the rows passed (up: later values), both held to the limits; a tap on the band
+// or on a row beyond the limits (shown empty) picks nothing.
+TEST_F(ControlTest, ADatePickerWheelTurnsToATappedRowOrByADrag) {
+  const double day = 86400, today = 1710460800;  // 2024-03-15 00:00 UTC
+  auto w = makeKeyWindow();
+  struct Case {
+    const char* what;
+    gfx::Point from, to;  // in the picker, 216 high: the band at 108, rows of 36
+    double picked;        // days from today; NAN: nothing sent
+  };
+  const Case cases[] = {
+      {"the row under the band", {160, 144}, {160, 144}, 1},
+      {"two rows above", {160, 36}, {160, 38}, -2},
+      {"the band", {160, 110}, {160, 110}, NAN},
+      {"a drag up by two rows", {160, 180}, {160, 110}, 2},
+      {"a drag down by one row", {160, 60}, {160, 100}, -1},
+      {"a drag past the limit", {160, 200}, {160, 10}, 3},
+      {"a row past the limit", {160, 108 + 4 * 36}, {160, 108 + 4 * 36}, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto picker = std::make_shared<DatePicker>(Rect(0, 100, 320, 216));
+    w->addSubview(picker);
+    picker->setDatePickerMode(DatePickerMode::Date);
+    picker->setDate(today);
+    picker->setMaximumDate(today + 3 * day);
+    int sent = 0;
+    picker->addAction([&](Control&) { ++sent; }, ControlEventValueChanged);
+    EventInjector::swipe({c.from.x, c.from.y + 100}, {c.to.x, c.to.y + 100}, 4);
+    if (std::isnan(c.picked)) {
+      EXPECT_EQ(sent, 0);
+      EXPECT_EQ(picker->date(), today);
+    } else {
+      EXPECT_EQ(sent, 1);
+      EXPECT_EQ(picker->date(), today + c.picked * day);
+    }
+    picker->removeFromSuperview();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/gfx/cairo_context.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
@@ -8,6 +10,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "ui_fixture.h"
 
@@ -216,6 +220,37 @@ TEST_F(ControllerTest, PopoverOnTheTabletPointsAtTheRectAndAsksBeforeDismissing)
   EXPECT_EQ(d->dismissed, 1);
 }
 
+// A pop-over whose page is the colour of the page behind it still shows where it ends: its
+// edge is drawn (without it the page behind seemed to show through its lower band).
+TEST_F(ControllerTest, APopoverOverAPageOfItsOwnColourShowsItsEdge) {
+  Device::current().setIdiom(Idiom::Pad);
+  auto w = makeKeyWindow();
+  const gfx::Color dark = gfx::Color::rgb255(32, 32, 32);
+  auto page = std::make_shared<ViewController>();
+  w->setRootViewController(page);
+  page->view()->setBackgroundColor(dark);
+  auto content = std::make_shared<ViewController>();
+  content->view()->setBackgroundColor(dark);
+  auto pop = std::make_shared<PopoverController>(content);
+  pop->setPopoverContentSize({500, 400});
+  ASSERT_TRUE(pop->presentPopoverFromRect(Rect(512, 384, 0, 0), w.get(), PopoverArrowDirectionNone, false));
+  w->layoutNow();
+  const Rect panel = pop->panelFrame();
+  const auto picture = Renderer::renderScreen(1)->image();
+  auto lightness = [&](double x, double y) {
+    const gfx::Color c = picture->pixel(static_cast<int>(x), static_cast<int>(y));
+    return (c.r + c.g + c.b) / 3;
+  };
+  const double inside = lightness(panel.midX(), panel.midY());
+  EXPECT_NEAR(inside, 32.0 / 255, 0.01);
+  for (const auto& [x, y] : {std::pair{panel.midX(), panel.maxY() - 0.5}, std::pair{panel.minX() + 0.5, panel.midY()},
+                            std::pair{panel.maxX() - 0.5, panel.midY()}, std::pair{panel.midX(), panel.minY() + 0.5}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_GT(lightness(x, y) - inside, 0.2) << "the edge stands out from both sides";
+  }
+  pop->dismissPopoverAnimated(false);
+}
+
 TEST_F(ControllerTest, APopoverLeavesTheStatusBarAndTheTabBarInSight) {
   Device::current().setIdiom(Idiom::Pad);
   auto w = makeKeyWindow();
@@ -254,6 +289,37 @@ TEST_F(ControllerTest, APopoverLeavesTheStatusBarAndTheTabBarInSight) {
     EXPECT_GE(pop->panelFrame().minY(), kept.minY());
     EXPECT_LE(pop->panelFrame().maxY(), kept.maxY());
     pop->dismissPopoverAnimated(false);
+  }
+}
+
+// What a window shows above its tab bar ends at the bar's top wherever the root holds the
+// tab-bar controller (a side-panel container holds the phone's); a hidden bar, or none, leaves
+// the whole window.
+TEST_F(ControllerTest, TheTabBarTopIsFoundThroughContainersAndOnlyWhileTheBarShows) {
+  struct Case {
+    const char* what;
+    bool contained, hidden, bar;
+  };
+  const Case cases[] = {
+      {"the root is the tab-bar controller", false, false, true},
+      {"a side-panel container holds it", true, false, true},
+      {"its bar is hidden", true, true, true},
+      {"no tab bar", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = makeKeyWindow();
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({std::make_shared<ViewController>()});
+    std::shared_ptr<ViewController> root = tabs;
+    if (c.contained) root = SidePanelController::create(tabs);
+    if (!c.bar) root = std::make_shared<ViewController>();
+    w->setRootViewController(root);
+    w->layoutNow();
+    tabs->tabBar()->setHidden(c.hidden);
+    const double top = tabs->tabBar()->convertRectTo(tabs->tabBar()->bounds(), w.get()).minY();
+    EXPECT_EQ(TabBarController::tabBarTopIn(*w), c.bar && !c.hidden ? top : w->bounds().maxY());
+    if (c.bar && !c.hidden) EXPECT_EQ(top, w->bounds().maxY() - TabBar::kHeight);
   }
 }
 

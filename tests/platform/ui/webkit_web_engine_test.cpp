@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/core_time.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/spawn.h"
@@ -32,6 +33,8 @@
 #include "platform/ui/host_input.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/webkit_web_engine.h"
+#include "support/busy_core.h"
+#include "support/pump.h"
 #include "support/temp_dir.h"
 #include "ui_fixture.h"
 
@@ -178,7 +181,7 @@ protected:
   void show(WebView& web, const std::string& html, const std::string& base = "file:///") {
     const std::size_t before = log->finished.size();
     web.loadHTMLString(html, base);
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() > before || !log->failed.empty(); }, 60))
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() > before || !log->failed.empty(); }, qzrtest::kPatience))
         << "the page did not load";
     ASSERT_TRUE(log->failed.empty()) << log->failed.front().description;
   }
@@ -198,7 +201,7 @@ protected:
     return {std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
   }
   bool waitFor(WebView& web, const std::string& script, const std::string& value) {
-    return sys::MainLoop::shared().pumpUntil([&] { return web.stringByEvaluatingJavaScriptFromString(script) == value; }, 20);
+    return sys::MainLoop::shared().pumpUntil([&] { return web.stringByEvaluatingJavaScriptFromString(script) == value; }, qzrtest::kPatience);
   }
   // A finger's tap at a point of the page (the view must be in the key window).
   void tap(WebView& web, gfx::Point p) { EXPECT_TRUE(EventInjector::tapPoint(web.window()->convertToScreen(web.convertPointTo(p, nullptr)))); }
@@ -247,7 +250,7 @@ TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsI
   web->clearNeedsDisplay();
   // An answer arriving later (a timer here) changes the page without any input.
   ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, 10));
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, qzrtest::kPatience));
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
   ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
       [&] {
@@ -285,12 +288,12 @@ TEST_F(WebKitEngineTest, LinksAndScriptNavigationsAskTheDelegateAndARefusalKeeps
     log->allow = c.allow;
     if (c.byScript) web->stringByEvaluatingJavaScriptFromString("location.href='" + nextURL + "'");
     else tap(*web, centreOf(*web, "a"));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url, nextURL);
     EXPECT_EQ(log->asked.front().type, c.type);
     EXPECT_TRUE(log->asked.front().pageInitiated);
     if (c.lands) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, 20));
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
       EXPECT_EQ(log->finished.back(), nextURL);
       EXPECT_EQ(web->title(), "next");
     } else {
@@ -315,7 +318,7 @@ TEST_F(WebKitEngineTest, TypingAfterATapOnAFieldGoesIntoIt) {
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
   EXPECT_FALSE(web->isFirstResponder());
   tap(*web, centreOf(*web, "f"));
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->isFirstResponder(); }, 20));
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->isFirstResponder(); }, qzrtest::kPatience));
   EXPECT_TRUE(HostInput::commitText("中国"));
   EXPECT_TRUE(HostInput::deleteBackward());
   EXPECT_TRUE(HostInput::commitText("A"));
@@ -349,10 +352,10 @@ TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
   const double text = height("p");
   // The script the information page's text-size menu runs.
   web->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '150%'");
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") > text * 1.3; }, 10)) << height("p");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") > text * 1.3; }, qzrtest::kPatience)) << height("p");
   EXPECT_EQ(height("box"), 50) << "only the text grows";
   web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='100%'");
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") == text; }, 10));
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") == text; }, qzrtest::kPatience));
   // A new page starts at its own size.
   web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='200%'");
   show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p></body></html>");
@@ -370,7 +373,7 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {
   web->stringByEvaluatingJavaScriptFromString("window.b=String(confirm('other'))");
   EXPECT_TRUE(waitFor(*web, "window.b", "false"));
   web->stringByEvaluatingJavaScriptFromString("alert('已提交')");
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !alerts.empty(); }, 10));
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !alerts.empty(); }, qzrtest::kPatience));
   EXPECT_EQ(alerts, std::vector<std::string>{"已提交"});
 }
 
@@ -387,7 +390,7 @@ TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFa
     WebKitWebEngine::setProgramPath(c.program);
     auto web = makeView();
     web->loadHTMLString("<html><body>x</body></html>", "file:///");
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->failed.empty(); }, 20));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->failed.empty(); }, qzrtest::kPatience));
     EXPECT_FALSE(web->isLoading());
     EXPECT_FALSE(web->engine()->unavailableReason().empty());
     gfx::RecordingContext drawn;
@@ -444,13 +447,13 @@ TEST_F(WebKitEngineTest, DownloadsOfEveryKindSaveNothingAnywhereAndTheDelegateHe
     log->asked.clear();
     web->stringByEvaluatingJavaScriptFromString(c.script);
     if (c.heard) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return askedAbout(WebNavigationKind::Download); }, 20));
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return askedAbout(WebNavigationKind::Download); }, qzrtest::kPatience));
       EXPECT_TRUE(log->asked.front().pageInitiated);
     } else {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     }
     // Whatever the delegate said (it said nothing, which allows a page), the page stays.
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->isLoading(); }, 20));
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->isLoading(); }, qzrtest::kPatience));
     sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
     EXPECT_EQ(web->title(), "hostile");
   }
@@ -478,7 +481,7 @@ TEST_F(WebKitEngineTest, DataAndBlobNavigationsAreAskedOfTheDelegateAndARefusalK
     log->asked.clear();
     log->allow = false;
     web->stringByEvaluatingJavaScriptFromString(c.script);
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url.rfind(c.scheme, 0), 0u) << log->asked.front().url;
     EXPECT_EQ(log->asked.front().kind, WebNavigationKind::Page);
     EXPECT_TRUE(log->asked.front().pageInitiated);
@@ -509,11 +512,11 @@ TEST_F(WebKitEngineTest, NewWindowsAreAskedOfTheDelegateAndOpenInTheView) {
     log->asked.clear();
     log->allow = c.allow;
     tap(*web, centreOf(*web, "t"));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, 20));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url, nextURL);
     EXPECT_EQ(log->asked.front().kind, WebNavigationKind::NewWindow);
     if (c.allow.value_or(true)) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, 20));
+      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
       EXPECT_EQ(web->title(), "next");
       EXPECT_TRUE(web->canGoBack());
     } else {
@@ -581,18 +584,90 @@ TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOf
   ::close(listener);
 }
 
-// WebKit's web processes of an engine's group, with their state ('T': stopped).
-std::map<pid_t, char> webProcessesOfGroup(pid_t group) {
-  std::map<pid_t, char> found;
-  for (pid_t pid : liveProcessesOfGroup(group)) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) continue;
-    if (line.compare(open + 1, 15, "WebKitWebProces") == 0) found[pid] = line[close + 2];
-  }
-  return found;
+// A process's state letter ('T': stopped; '?' when it is gone) and its main thread's time on a
+// core.
+char stateOf(pid_t pid) {
+  std::string line;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+double cpuSecondsOf(pid_t pid) {
+  const auto times = sys::coreTimesOf(pid);
+  return times ? std::chrono::duration<double>(times->running).count() : 0;
+}
+
+bool gone(pid_t pid) {
+  const char state = stateOf(pid);
+  return state == '?' || state == 'Z' || state == 'X';
+}
+
+// The one line a view draws in place of its page ("" while it draws its page or nothing).
+std::string drawnLine(WebView& web) {
+  gfx::RecordingContext drawn;
+  web.drawRect(drawn, web.bounds());
+  const auto texts = drawn.texts();
+  return texts.empty() ? std::string() : texts.front();
+}
+
+// What a failing wait on a page's web process says of it.
+std::string describePage(WebView& web, pid_t process) {
+  std::ostringstream text;
+  text << "the view draws \"" << drawnLine(web) << "\"; its web process " << process << " is in state '"
+       << stateOf(process) << "' with " << cpuSecondsOf(process) << " s on a core";
+  return text.str();
+}
+
+// The page's web process, once it has named itself.
+pid_t pageProcessOf(WebView& web) {
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web.engine());
+  if (!engine || !qzrtest::pumpUntil([&] { return engine->pageProcessId() != 0; })) return 0;
+  return engine->pageProcessId();
+}
+
+// Pumps until the page's `script` answers `value` (asked at most every 0.1 s, so a busy page
+// does not pile questions up): false when the page can no longer be shown first, or the time
+// is up.
+bool pageAnswers(WebView& web, const std::string& script, const std::string& value, double seconds = qzrtest::kPatience) {
+  auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  bool answered = false;
+  qzrtest::pumpUntil(
+      [&] {
+        if (!web.engine()->unavailableReason().empty()) return true;
+        if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(100)) return false;
+        last = std::chrono::steady_clock::now();
+        return answered = web.stringByEvaluatingJavaScriptFromString(script) == value;
+      },
+      seconds);
+  return answered;
+}
+
+// How long the watch may take, beyond the answer limit, to end a web process that stopped
+// answering: it looks every half the limit (here 1.5 s), and asks a page once it saw it busy
+// for a look.
+constexpr double kWatchLooks = 2 * 2;
+
+// The cap on real time of a wait bounded by a process's own time, which a loaded machine
+// stretches without end: only a machine that gives the process almost nothing reaches it.
+constexpr double kOwnTimeCap = 10 * qzrtest::kPatience;
+
+// Waits until the view's page says it cannot be shown. The watch ends a web process that has not
+// answered for the answer limit of its own time: the wait fails once the process has had that
+// much time, the watch's looks and a little more on a stopwatch that, like the watch's, stands
+// still while it waits for a core (so the machine's load cannot fail it), or after a long
+// while in any case.
+::testing::AssertionResult pageEndsWithin(WebView& web, pid_t process, double limit) {
+  sys::LoadFreeStopwatch own;
+  own.start({{process, 0}, {WebKitWebEngine::processId(), 0}});
+  const double bound = limit + kWatchLooks + 3;
+  const bool ended = sys::MainLoop::shared().pumpUntil(
+      [&] { return !web.engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > bound; },
+      kOwnTimeCap);
+  if (ended && !web.engine()->unavailableReason().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited for the page to say it cannot be shown, a limit of " << limit
+                                       << " s; after " << std::chrono::duration<double>(own.elapsed()).count()
+                                       << " s of the process's own time " << describePage(web, process);
 }
 
 TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoadWorks) {
@@ -601,11 +676,13 @@ TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoa
     int signal;  // 0: the page loops in a script
     std::string line;
   };
+  // Ended by the watch, stopped or looping, it did not answer; killed by another, it stopped.
   const Case cases[] = {{"killed", SIGKILL, WebView::pageEndedText()},
                         {"stopped", SIGSTOP, WebView::pageHungText()},
                         {"looping", 0, WebView::pageHungText()}};
   // The engine starts with the shorter limit.
-  WebKitWebEngine::setAnswerDeadline(3);
+  constexpr double kLimit = 3;
+  WebKitWebEngine::setAnswerDeadline(kLimit);
   WebKitWebEngine::endProcess();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -613,18 +690,13 @@ TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoa
     show(*web, "<html><head><title>one</title></head><body style='background:#00ff00'>one</body></html>");
     const pid_t engine = WebKitWebEngine::processId();
     ASSERT_GT(engine, 0);
-    if (c.signal) {
-      const auto pages = webProcessesOfGroup(engine);
-      ASSERT_FALSE(pages.empty());
-      for (const auto& [pid, state] : pages) ::kill(pid, c.signal);
-    } else {
-      web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
-    }
-    // The page says it cannot be shown, within the limit and a little; the engine runs on.
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->engine()->unavailableReason().empty(); }, 20));
-    gfx::RecordingContext failed;
-    web->drawRect(failed, web->bounds());
-    EXPECT_EQ(failed.texts(), std::vector<std::string>{c.line});
+    const pid_t page = pageProcessOf(*web);
+    ASSERT_GT(page, 0) << "the page's web process never named itself";
+    if (c.signal) ::kill(page, c.signal);
+    else web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+    // The page says it cannot be shown; the engine runs on.
+    ASSERT_TRUE(pageEndsWithin(*web, page, kLimit));
+    EXPECT_EQ(drawnLine(*web), c.line) << "the view draws \"" << drawnLine(*web) << "\"";
     EXPECT_EQ(WebKitWebEngine::processId(), engine);
     EXPECT_FALSE(web->engine()->hasEnded());
     // The next load gets a web process of its own and is drawn.
@@ -633,14 +705,8 @@ TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoa
     EXPECT_TRUE(waitFor(*web, "6*7", "42"));
     EXPECT_TRUE(web->engine()->unavailableReason().empty());
     EXPECT_EQ(WebKitWebEngine::processId(), engine);
-    // No stopped web process stays behind.
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil(
-        [&] {
-          for (const auto& [pid, state] : webProcessesOfGroup(engine))
-            if (state == 'T' || state == 't') return false;
-          return true;
-        },
-        10));
+    // The process ended is gone, a stopped one too.
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return gone(page); })) << "web process " << page << " in state '" << stateOf(page) << "'";
     web->removeFromSuperview();
   }
   WebKitWebEngine::setAnswerDeadline(0);
@@ -696,8 +762,8 @@ TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndRepla
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6*7"), "");
     gfx::RecordingContext drawn;
     web->drawRect(drawn, web->bounds());
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, 20));
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, 5));
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, qzrtest::kPatience));
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
     gfx::RecordingContext failed;
     web->drawRect(failed, web->bounds());
     EXPECT_EQ(failed.texts(), std::vector<std::string>{WebView::endedText()});
@@ -721,7 +787,7 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
   gfx::RecordingContext drawn;
   web->drawRect(drawn, web->bounds());
   EXPECT_EQ(log->started, 1) << "the load begins, and is announced, when the view is drawn";
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, 60));
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, qzrtest::kPatience));
   EXPECT_EQ(log->started, 1);
   EXPECT_FALSE(web->isLoading());
   EXPECT_EQ(web->title(), "later");
@@ -765,9 +831,9 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
-  const bool ended = sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10);
-  ASSERT_TRUE(ended) << "the engine " << engine << " still runs 10 s after its start deadline of 1 s";
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, 5));
+  const bool ended = sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
+  ASSERT_TRUE(ended) << "the engine " << engine << " still runs " << qzrtest::kPatience << " s after its start deadline of 1 s";
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
 TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
@@ -775,11 +841,11 @@ TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
   standIn("echo started >> '" + starts.string() + "'; exit 1");
   for (int attempt = 0; attempt < 8; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10))
+    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience))
         << "the stand-in exits at once; " << linesOf(starts) << " started so far";
     WebKitWebEngine::available();
   }
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, 10));
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience));
   EXPECT_EQ(linesOf(starts), 4) << "the first start and three more within the minute";
 }
 
@@ -821,10 +887,9 @@ TEST_F(WebEngineLifeTest, TheFoldersOfEnginesThatAreGoneAreRemovedAtTheNextStart
   ::waitpid(*live, nullptr, 0);
 }
 
-// A page busy in its scripts for longer than the client waits before it pings the engine,
-// but less than the answer deadline: the engine's own loop answers the ping, so the engine is
-// slow, not hung, and is not ended (an engine that did not answer would be ended a deadline
-// after the ping, while the page was done by then).
+// A page busy in its scripts for 3 s, less than the answer deadline of 4 s: the engine's own
+// loop answers the client's ping (the engine is slow, not hung), and the page's web process
+// answers the watch's question once its work is done, so neither is ended.
 TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   WebKitWebEngine::setAnswerDeadline(4);
   WebKitWebEngine::endProcess();
@@ -832,9 +897,15 @@ TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   show(*web, "<html><body>busy</body></html>");
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
-  web->stringByEvaluatingJavaScriptFromString("(function(){var end=Date.now()+3000;while(Date.now()<end){}return 1;})()");
-  sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, 6.5);
-  ASSERT_FALSE(web->engine()->hasEnded()) << "ended although its page was busy for 3 s only, with a deadline of 4 s";
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  web->stringByEvaluatingJavaScriptFromString(
+      "(function(){var end=Date.now()+3000;while(Date.now()<end){}window.done=true;return 1;})()");
+  const bool answered = pageAnswers(*web, "String(window.done)", "true");
+  ASSERT_FALSE(web->engine()->hasEnded()) << "the engine was ended although its page was busy for 3 s only, with a deadline of 4 s";
+  ASSERT_TRUE(web->engine()->unavailableReason().empty())
+      << "the page was ended although it was busy for 3 s only, with a deadline of 4 s: " << describePage(*web, page);
+  ASSERT_TRUE(answered) << "waited for the page to answer after its 3 s of work; " << describePage(*web, page);
   EXPECT_EQ(WebKitWebEngine::processId(), engine);
   EXPECT_TRUE(waitFor(*web, "6*7", "42"));
 }
@@ -853,9 +924,169 @@ TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
   web->layoutSubviews();
   gfx::RecordingContext drawn;
   web->drawRect(drawn, web->bounds());
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, 60));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->finished.empty() || !log->failed.empty(); }))
+      << "waited for the page to load; the view draws \"" << drawnLine(*web) << "\"";
+  ASSERT_TRUE(log->failed.empty()) << "the page failed: " << log->failed.front().description;
   EXPECT_EQ(log->started, 1);
   EXPECT_EQ(web->title(), "later");
+}
+
+// The watch over the pages' web processes, as the engine runs it with a short answer limit:
+// what it ends (a page that loops, a stopped web process) and what it leaves (a page slowed by
+// a busy core, one off the screen, one waiting for the client's answer).
+class WebPageWatchTest : public WebEngineLifeTest {
+protected:
+  static constexpr double kLimit = 3;
+  void SetUp() override {
+    WebEngineLifeTest::SetUp();
+    if (IsSkipped()) return;
+    WebKitWebEngine::setAnswerDeadline(kLimit);
+    WebKitWebEngine::endProcess();
+  }
+  // A view in its own container on screen, showing `html`.
+  std::shared_ptr<WebView> pageIn(std::shared_ptr<View>& container, const std::string& html) {
+    container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
+    window_->addSubview(container);
+    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
+    container->addSubview(web);
+    web->layoutSubviews();
+    log = std::make_shared<NavigationLog>();
+    web->setDelegate(log);
+    show(*web, html);
+    return web;
+  }
+};
+
+// A page doing a second and a half of work on a core it shares with eight spinning threads
+// takes several times the answer limit to finish, yet it only waited for the core: it is not
+// ended. One that loops for ever on a busy core is, once it has run the limit.
+TEST_F(WebPageWatchTest, APageSlowedByABusyCoreIsNotEndedAndOneThatLoopsThereIs) {
+  auto web = makeView();
+  show(*web, "<html><body><script>window.spin=function(n){var x=0;for(var i=0;i<n;i++)x=(x+i)|0;return x;};"
+             "window.calibrate=function(){var n=0,t=performance.now();while(performance.now()-t<300){spin(10000);n+=10000;}"
+             "return n;};window.work=function(n){for(var k=0;k<n;k+=10000)spin(10000);};</script>busy</body></html>");
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  // How much work takes it 1.5 s of its own time on a core: its pace, counted on its own
+  // time on a core, so a loaded machine does not change it.
+  const double cpuBefore = cpuSecondsOf(page);
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.paced=String(calibrate())},0)");
+  std::string iterations;
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
+    iterations = web->stringByEvaluatingJavaScriptFromString("window.paced||''");
+    return !iterations.empty();
+  })) << "the page did not measure its pace";
+  const double perSecond = std::stod(iterations) / std::max(0.01, cpuSecondsOf(page) - cpuBefore);
+  const long work = static_cast<long>(1.5 * perSecond);
+  {
+    qzrtest::BusyCore core(page, 8);
+    const auto started = std::chrono::steady_clock::now();
+    web->stringByEvaluatingJavaScriptFromString("window.done=false;setTimeout(function(){work(" + std::to_string(work) +
+                                                ");window.done=true;},0)");
+    const bool done = pageAnswers(*web, "String(window.done)", "true", kOwnTimeCap);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(web->engine()->unavailableReason().empty())
+        << "ended after " << took << " s although it only waited for its core; " << describePage(*web, page);
+    ASSERT_TRUE(done) << "waited for the page's work to end; " << describePage(*web, page);
+  }
+  // It loops for ever on a core it shares with two spinning threads: ended once it ran the limit.
+  qzrtest::BusyCore core(page, 2);
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+  ASSERT_TRUE(pageEndsWithin(*web, page, kLimit));
+  EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
+  EXPECT_FALSE(web->engine()->hasEnded());
+}
+
+// A page off the screen (its container hidden, as the closed side panel's) is not asked:
+// looping there, it runs on past the limit; back on the screen it is asked, and ended.
+TEST_F(WebPageWatchTest, APageOffTheScreenIsNotAskedAndIsEndedOnceBackOnItLooping) {
+  std::shared_ptr<View> panel;
+  auto web = pageIn(panel, "<html><body>panel</body></html>");
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+  panel->setHidden(true);
+  // It loops for a look and the limit of its own time and more: asked, it would have been ended.
+  sys::LoadFreeStopwatch own;
+  own.start({{page, 0}, {WebKitWebEngine::processId(), 0}});
+  const double loop = kLimit + kWatchLooks / 2 + 1;
+  const bool ran = qzrtest::pumpUntil(
+      [&] {
+        return !web->engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > loop;
+      },
+      kOwnTimeCap);
+  ASSERT_TRUE(ran) << "waited for the hidden page to loop for " << loop << " s of its own time; " << describePage(*web, page);
+  EXPECT_TRUE(web->engine()->unavailableReason().empty()) << "a page off the screen was asked and ended";
+  panel->setHidden(false);
+  EXPECT_TRUE(pageEndsWithin(*web, page, kLimit));
+  EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
+}
+
+// A web process stopped while no page on the screen uses it (its page's container hidden) is
+// ended once the limit has passed, and its page then says what a page on the screen would
+// have said: it did not answer. A hidden page's web process that runs, and the page on the
+// screen, are left alone.
+TEST_F(WebPageWatchTest, AStoppedWebProcessNoPageOnTheScreenUsesIsEndedAndItsPageSaysItDidNotAnswer) {
+  auto shown = makeView();
+  show(*shown, "<html><head><title>shown</title></head><body>shown</body></html>");
+  std::shared_ptr<View> stoppedPanel, runningPanel;
+  auto stopped = pageIn(stoppedPanel, "<html><head><title>stopped</title></head><body>stopped</body></html>");
+  auto running = pageIn(runningPanel, "<html><head><title>running</title></head><body>running</body></html>");
+  const pid_t shownProcess = pageProcessOf(*shown), stoppedProcess = pageProcessOf(*stopped),
+              runningProcess = pageProcessOf(*running);
+  ASSERT_TRUE(shownProcess && stoppedProcess && runningProcess) << "a page's web process never named itself";
+  ASSERT_NE(stoppedProcess, runningProcess);
+  stoppedPanel->setHidden(true);
+  runningPanel->setHidden(true);
+  ::kill(stoppedProcess, SIGSTOP);
+  // Ended once the limit passed, at the watch's next look: by then on the engine's own time.
+  sys::LoadFreeStopwatch engineTime;
+  engineTime.start({{WebKitWebEngine::processId(), 0}});
+  const double bound = kLimit + kWatchLooks + 3;
+  qzrtest::pumpUntil([&] { return gone(stoppedProcess) || std::chrono::duration<double>(engineTime.elapsed()).count() > bound; },
+                     kOwnTimeCap);
+  ASSERT_TRUE(gone(stoppedProcess)) << "waited " << bound << " s of the engine's own time for the stopped web process "
+                                    << stoppedProcess << " to be ended; it is in state '" << stateOf(stoppedProcess) << "'";
+  EXPECT_FALSE(gone(runningProcess)) << "a hidden page's running web process was ended";
+  EXPECT_EQ(shown->engine()->unavailableReason(), "");
+  // Its page hears of it as the engine does (once WebKit has seen the process go).
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return !stopped->engine()->unavailableReason().empty(); }))
+      << "the stopped process's page never heard that it ended";
+  stoppedPanel->setHidden(false);
+  EXPECT_EQ(drawnLine(*stopped), WebView::pageHungText()) << "the view draws \"" << drawnLine(*stopped) << "\"";
+  runningPanel->setHidden(false);
+  EXPECT_EQ(running->engine()->unavailableReason(), "");
+  EXPECT_TRUE(waitFor(*running, "document.title", "running"));
+  EXPECT_TRUE(waitFor(*shown, "document.title", "shown"));
+}
+
+// A page whose question (confirm) waits for the client's answer past the limit is not
+// counted as hung: its web process waits for the client, not the other way round.
+TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
+  auto web = makeView();
+  show(*web, "<html><body>question</body></html>");
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  bool asked = false;
+  web->setScriptConfirmHandler([&](const std::string&) {
+    asked = true;
+    // The customer thinks it over, long enough on the engine's own time and the page's for
+    // the watch to ask an idle page (every twice the limit) and find no answer by the limit.
+    sys::LoadFreeStopwatch thinking;
+    thinking.start({{page, 0}, {WebKitWebEngine::processId(), 0}});
+    const double thinkFor = 3 * kLimit + kWatchLooks + 1;
+    sys::MainLoop::shared().pumpUntil(
+        [&] {
+          return !web->engine()->unavailableReason().empty() ||
+                 std::chrono::duration<double>(thinking.elapsed()).count() > thinkFor;
+        },
+        kOwnTimeCap);
+    return true;
+  });
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
+  const bool answered = pageAnswers(*web, "window.answer", "true");
+  ASSERT_TRUE(web->engine()->unavailableReason().empty()) << "ended while it waited for the answer: " << describePage(*web, page);
+  ASSERT_TRUE(answered) << "waited for the page to have its answer; asked: " << asked << "; " << describePage(*web, page);
 }
 
 // A process as a failure names it: "1234 Xvfb (state D, waiting in do_exit)".

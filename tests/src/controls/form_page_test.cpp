@@ -15,6 +15,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/date.h"
 #include "platform/sys/plist.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/view_controller.h"
 
@@ -480,6 +481,69 @@ protected:
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<qzrUIVCBaseView> p;
 };
+
+// The phone's picker stands at the foot of the screen as wide as it, wherever its host stands
+// (a page under a title bar); the date list it edits comes above it with the table spacing,
+// and the page's lowest table can be scrolled above it, until it goes. A list well above the
+// picker leaves the page where it is. Through a turn the picker goes to the turned screen's
+// foot, its list above it.
+TEST_F(PickerTest, ThePhonePickerStandsAtTheScreensFootWithItsListAboveIt) {
+  struct Case {
+    const char* name;
+    int dateRow;  // of twelve 44-point rows
+    bool shifted;
+  };
+  const Case cases[] = {{"ListLow", 8, true}, {"ListHigh", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = makeKeyWindow();
+    auto host = std::make_shared<ui::View>(gfx::Rect(0, 64, 320, 504));
+    window->addSubview(host);
+    std::vector<sys::Value> rows;
+    for (int i = 0; i < 12; ++i)
+      rows.push_back(i == c.dateRow ? row("QZRA", {item("qzrcombox", "tag=99|type=listdate|rect=,,100,30")})
+                                    : row("QZRA", {item("qzredit", "tag=" + std::to_string(i + 1))}));
+    const std::string name = std::string("qzrPicker") + c.name;
+    define(name, sys::Value::array({table("layout=1|radius=0", rows)}));
+    p = qzrUIVCBaseView::create(host->bounds());
+    p->setQzrDelegate(std::weak_ptr<sys::Object>(host));
+    p->setTableConfig(name);
+    host->addSubview(p);
+    const gfx::Rect standing = p->frame();
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(p->getViewWithTag(99));
+    list->doShowList(true);
+    ui::DatePicker* picker = p->qzrDatePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->superview(), host.get());
+    const gfx::Rect foot(0, 568 - 216, 320, 216);
+    EXPECT_EQ(picker->convertRectTo(picker->bounds(), nullptr), foot);
+    const double listBottom = list->convertRectTo(list->bounds(), nullptr).maxY();
+    EXPECT_LE(listBottom, foot.minY() - 5);
+    if (c.shifted) {
+      EXPECT_DOUBLE_EQ(listBottom, foot.minY() - 5) << "raised no more than it needs";
+      EXPECT_GT(p->keyboardCover(), 0);
+      p->setContentOffset(p->maximumOffset());
+      const double lowest = p->tables().back()->convertRectTo(p->tables().back()->bounds(), nullptr).maxY();
+      EXPECT_DOUBLE_EQ(lowest, foot.minY() - 5) << "the last rows scroll above the picker";
+    } else {
+      EXPECT_EQ(p->frame(), standing);
+    }
+    list->doHideList();
+    EXPECT_TRUE(picker->isHidden());
+    EXPECT_EQ(p->frame(), standing);
+    EXPECT_DOUBLE_EQ(p->keyboardCover(), 0);
+
+    list->doShowList(true);
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
+    const gfx::Rect turned = window->bounds();
+    EXPECT_EQ(picker->convertRectTo(picker->bounds(), nullptr),
+              gfx::Rect(turned.minX(), turned.maxY() - 216, turned.width(), 216));
+    EXPECT_LE(list->convertRectTo(list->bounds(), nullptr).maxY(), turned.maxY() - 216 - 5);
+    list->doHideList();
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait, 0);
+    host->removeFromSuperview();
+  }
+}
 
 TEST_F(PickerTest, DateListStartsOnItsDayOrRewritesAnUnreadableText) {
   double now = sys::Clock::now();

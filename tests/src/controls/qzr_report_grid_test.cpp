@@ -382,6 +382,41 @@ TEST_F(PagingTest, TheUsersRowsStayInPlaceAcrossAWindowMove) {
   EXPECT_EQ(grid->centerview()->contentOffset().y, 0);
 }
 
+// Flung up against the pane's top edge, the pane goes on to the top of the rows the window
+// move brings in (row 1 once the window starts the list); a scroll that ends inside the pane
+// keeps its rows in place.
+TEST_F(PagingTest, AFlingToTheTopEdgeGoesOnToTheRowsBroughtInAbove) {
+  struct Case {
+    const char* what;
+    std::int64_t start;
+    double y;           // where the scroll ended
+    std::int64_t back;  // the window's new start
+    double after;       // the pane's offset once the answer is in
+    const char* top;    // the row at the pane's top then
+  };
+  const Case cases[] = {
+      {"flung to the top of the second window", 13, 0, 1, 0, "r1c0"},
+      {"flung to the top of a later window", 25, 0, 13, 0, "r13c0"},
+      {"ended inside the pane", 13, 200, 1, 200 + 12 * 40, "r18c0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page->pending = c.start;
+    page->moved = c.start - page->start;
+    page->answer();
+    ASSERT_EQ(grid->indexStarPos(), c.start);
+    grid->setNPageCount(9);
+    grid->centerview()->setContentOffset(gfx::Point{0, c.y}, false);
+    grid->scrollviewDidRequest(grid->centerview()->contentOffset());
+    ASSERT_EQ(page->pending, c.back);
+    page->answer();
+    EXPECT_EQ(grid->centerview()->contentOffset().y, c.after);
+    EXPECT_EQ(grid->leftview()->contentOffset().y, c.after);
+    const auto topRow = static_cast<std::size_t>(grid->centerview()->contentOffset().y / 40);
+    EXPECT_EQ((*grid->ayData()[topRow])[0]->text, c.top);
+  }
+}
+
 TEST_F(PagingTest, WithoutPagingNothingIsAskedAndShortListsGrowTheWindow) {
   grid->setNReqPage(0);
   grid->scrollviewDidRequest({0, 900});

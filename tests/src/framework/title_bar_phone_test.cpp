@@ -121,6 +121,47 @@ TEST_F(PhoneTitleBar, TapsOnTheTitleHalvesStepThroughStocks) {
             (std::vector<std::string>{"OnBtnPreStock", "OnBtnPreStock", "OnBtnNextStock", "OnReturnBack"}));
 }
 
+// The back arrow is a 30-point picture in a 64-point bar: taps on the bar's whole height under
+// the status bar, and up to 44 points from its left edge, go back; the title beside it does
+// not. On the phone upright and sideways (the landscape chart's bar) and on the tablet.
+TEST_F(PhoneTitleBar, TheBackArrowTakesTapsAcrossTheBarsHeight) {
+  struct Case {
+    const char* what;
+    ui::Idiom idiom;
+    int32_t type;
+    double width;
+  };
+  const Case cases[] = {
+      {"phone", ui::Idiom::Phone, 257, 320},
+      {"phone sideways", ui::Idiom::Phone, 8209, 568},
+      {"tablet", ui::Idiom::Pad, 4097, 1024},
+  };
+  struct Tap {
+    gfx::Point at;
+    bool back;
+  };
+  const Tap taps[] = {
+      {{20, 42}, true},  {{20, 21}, true},  {{20, 63}, true},  {{20, 58}, true},  {{2, 60}, true},
+      {{43, 30}, true},  {{20, 10}, false}, {{46, 42}, false}, {{20, 66}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Device::current().setIdiom(c.idiom);
+    auto window = std::make_shared<ui::Window>(gfx::Rect(0, 0, c.width, 200));
+    window->makeKeyAndVisible();
+    auto page = std::make_shared<TitlePage>(qzrtest::allOwnerOps());
+    auto bar = makeBar(c.type, page, "", c.width);
+    window->addSubview(bar);
+    ASSERT_EQ(bar->firstBtn()->frame(), Rect(5, 27, 30, 30)) << "the picture keeps its place";
+    for (const Tap& t : taps) {
+      SCOPED_TRACE(t.at);
+      page->calls.clear();
+      ui::EventInjector::tapPoint(t.at);
+      EXPECT_EQ(page->calls, t.back ? std::vector<std::string>{"OnReturnBack"} : std::vector<std::string>{});
+    }
+  }
+}
+
 TEST_F(PhoneTitleBar, BarButtonsSendTheirMessagesToTheHub) {
   struct Case {
     int32_t type;

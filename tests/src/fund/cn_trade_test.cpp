@@ -16,6 +16,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "exchange_fixture.h"
 #include "fund/qzr_fund_zh_view.h"
+#include "fund/qzr_ui_fund_cf_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_vc.h"
 #include "fund/qzr_ui_fund_cn_trade_view.h"
 #include "fund/qzr_ui_fund_fh_vc.h"
@@ -116,6 +117,31 @@ TEST_F(ExchangeTest, HubOpensTheOnExchangeConversionAndDividendPages) {
       EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundFHList), -1);
       EXPECT_TRUE(link_->sent().empty()) << "nothing asked before the list opens";
       fundtest::closeFundPage(*page, false);
+    }
+  }
+}
+
+// In a tablet's pop-over a fund page has the pop-over's title bar: back arrow, title and a
+// close button, and no stock search field; pushed on a phone it keeps the ordinary bar.
+TEST_F(ExchangeTest, TabletPopoversHaveThePopoversTitleBar) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    for (int64_t id : {12721, 4021, 4022}) {
+      SCOPED_TRACE(id);
+      std::shared_ptr<qzrUIFundBaseViewController> page;
+      if (id == 4021) page = openPage<qzrUIFundZHVC>(id);
+      else if (id == 4022) page = openPage<qzrUIFundCFVC>(id);
+      else page = openPage<qzrUIFundCNTradeVC>(id);
+      ASSERT_TRUE(page);
+      auto bar = page->qzrTitleView();
+      ASSERT_TRUE(bar);
+      EXPECT_EQ(bar->nType(), pad ? kFundPopoverTitleType : 257);
+      EXPECT_EQ(bar->bHasCloseBtn(), pad);
+      const bool searchShown = bar->pSearchBar() && !bar->pSearchBar()->isHidden() && bar->pSearchBar()->superview();
+      EXPECT_FALSE(pad && searchShown) << "no stock search field in a fund pop-over";
+      EXPECT_TRUE(bar->titlelabel() && !bar->titlelabel()->isHidden());
+      fundtest::closeFundPage(*page, pad);
     }
   }
 }

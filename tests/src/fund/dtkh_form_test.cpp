@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "exchange_fixture.h"
@@ -223,11 +224,17 @@ TEST_F(PlanTest, DefaultsCycleAndDatesOnTheVirtualClock) {
   EXPECT_EQ(comboText(*form, kFundDTBegin), "20260310");
   EXPECT_EQ(comboText(*form, kFundDTEnd), "20260311");
   EXPECT_TRUE(link_->sent().empty()) << "no code, no request";
-  auto field = std::dynamic_pointer_cast<ui::Control>(form->qzrTradeTable()->getViewWithTag(kFundDTCode));
-  ASSERT_TRUE(field);
-  EXPECT_FALSE(field->isEnabled());
-  form->setFrame(gfx::Rect(0, 0, 320, 500));
-  EXPECT_FALSE(field->isEnabled()) << "every frame keeps it read-only";
+  // Without a plan's fund the customer types the code; a plan's fund stays, on every frame.
+  for (const auto& [dict, typed] : {std::pair{std::optional<sys::Value>{}, true},
+                                    std::pair{std::optional<sys::Value>{plan({{"qzrJJDM", "000001"}})}, false}}) {
+    auto made = dict ? makePlanForm(4039, dict) : form;
+    auto field = std::dynamic_pointer_cast<ui::Control>(made->qzrTradeTable()->getViewWithTag(kFundDTCode));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->isEnabled(), typed);
+    made->setFrame(gfx::Rect(0, 0, 320, 500));
+    EXPECT_EQ(field->isEnabled(), typed) << "after another frame";
+  }
+  link_->clear();
 
   chooseIn(*form, kFundDTCycle, 1);
   EXPECT_EQ(entriesOf(*form, kFundDTDay), days(7));
@@ -246,7 +253,7 @@ TEST_F(PlanTest, DefaultsCycleAndDatesOnTheVirtualClock) {
   if (zone) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
 }
 
-TEST_F(PlanTest, WithoutADictionaryEveryConfirmationIsRefusedByTheCode) {
+TEST_F(PlanTest, WithoutADictionaryTheTypedFundIsAskedForAndSent) {
   auto form = makePlanForm(4024, std::nullopt);
   setAmount(*form, "100");
   EXPECT_TRUE(form->CheckInput());
@@ -254,7 +261,26 @@ TEST_F(PlanTest, WithoutADictionaryEveryConfirmationIsRefusedByTheCode) {
   answerMessage(0);
   form->OnSend();
   EXPECT_EQ(shownMessage(), "基金代码输入不正确，请重新输入!");
+  answerMessage(0);
   EXPECT_FALSE(link_->last("551"));
+
+  // The customer types the fund's code: at six characters its name and company are asked.
+  auto field = std::dynamic_pointer_cast<qzrUITextField>(form->qzrTradeTable()->getViewWithTag(kFundDTCode));
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_TRUE(ui::EventInjector::typeText("000001"));
+  sys::MainLoop::shared().drain();
+  const auto info = link_->last("616");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->field("FUNDCODE"), "000001");
+  link_->answerNow(*info, fundAnswer("000001"));
+  EXPECT_TRUE(form->CheckInput());
+  EXPECT_EQ(shownMessageTitle(), "基金定投");
+  answerMessage(0);
+  const auto sent = link_->last("551");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->field("FundCode"), "000001");
+  EXPECT_EQ(sent->field("JJDJGSDM"), "80");
 }
 
 // ---- the fund answer and the prefill

@@ -136,9 +136,11 @@ TEST_F(FundRiskWebTest, TheQuestionnaireFilledInTheRealEnginePostsItsScore) {
   tapOn("input[name=q4][value='25']");
   ASSERT_TRUE(qzrtest::pumpUntil([&] {
     return web->stringByEvaluatingJavaScriptFromString("document.querySelector('input[name=q4]:checked').value") == "25";
-  }, 10));
+  })) << "waited for the taps to check the answers; the fourth question's checked answer: \""
+      << web->stringByEvaluatingJavaScriptFromString("String((document.querySelector('input[name=q4]:checked')||{}).value)")
+      << "\"";
   tapOn("button[type=submit]");
-  ASSERT_TRUE(qzrtest::pumpUntil([&] { return link_->last("560").has_value(); }, 30));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return link_->last("560").has_value(); })) << "waited for the score's request";
   EXPECT_EQ(link_->last("560")->field("SCORE"), "65");
   settle();
   EXPECT_TRUE(shownPagesOf<qzrWebViewController>().empty()) << "the page pops";

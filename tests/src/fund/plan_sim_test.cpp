@@ -5,7 +5,8 @@
 // tapped on the screen: "申请" opens the form with the selected row, the form's send (the
 // order row's 确定 on the phone, the tool bar's on the tablet) shows the confirmation, whose
 // 定投 sends one 551; the new plan is listed by 4023 with the exact fields qzr-sim received;
-// "编辑" changes its amount (615); at its deduction day the settlement places its purchase,
+// "编辑" changes its amount (615), which the list shows when the customer is back at it; at
+// its deduction day the settlement places its purchase,
 // listed by 4007; "删除" ends it.
 #include <algorithm>
 #include <memory>
@@ -201,6 +202,7 @@ TEST_P(PlanSimTest, APlanOpenedChangedDeductedAndEndedFromTheGrid) {
   EXPECT_EQ(form->FundEditorText(kFundDTAmount), "300.00") << "the plan's values prefilled";
   EXPECT_EQ(form->qzrTradeTable()->getComBoxText(kFundDTDay), deductionDay);
   form->qzrTradeTable()->setEditorText("500", std::nullopt, kFundDTAmount, false);
+  const auto listAsked = listed->nqzrReqNo();
   EXPECT_NE(confirm().find("定投修改成功"), std::string::npos);
   const auto changed = requestsOf(615).back().request;
   EXPECT_EQ(changed.field("SENDSN"), made.sendSn);
@@ -209,6 +211,17 @@ TEST_P(PlanSimTest, APlanOpenedChangedDeductedAndEndedFromTheGrid) {
   EXPECT_EQ(changed.field("Volume"), "500");
   EXPECT_EQ(simulator.fundLedger().customer(fundtest::kSimFundAccount)->plans.back().amount, 50000);
   closePlan(*page);
+  // The list the customer comes back to asks again and shows the plan as changed.
+  ASSERT_NE(listed->nqzrReqNo(), listAsked) << "the plan list did not ask again";
+  const auto planRow = [&] {
+    for (const auto& r : rows(*listed))
+      if (!r.empty() && r[0] == "000003") return r;
+    return std::vector<std::string>{};
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto r = planRow();
+    return std::find(r.begin(), r.end(), "500.00") != r.end();
+  })) << ::testing::PrintToString(planRow());
 
   // Its deduction day: the settlement places the purchase, listed by 4007.
   // The link is closed over the day (a day without heartbeats would drop it) and opened again;

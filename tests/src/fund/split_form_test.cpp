@@ -64,7 +64,7 @@ TEST_F(SplitFormTest, HubOpensANewPageEachTimeWithTheOpenersCodeAskedFor) {
       EXPECT_EQ(shownPagesOf<qzrUIFundCFVC>().size(), 1u);
       EXPECT_EQ(page->nMsgType(), 4022);
       EXPECT_EQ(page->qzrTitleView()->nsTitle(), qzrUIFundCFVC::kTitle);
-      EXPECT_EQ(page->qzrTitleView()->nType() & ~0x1000, 257) << "a tablet may centre the title";
+      EXPECT_EQ(page->qzrTitleView()->nType(), pad ? kFundPopoverTitleType : 257) << "the pop-over's bar on a tablet";
       EXPECT_EQ(shownOf(*page), pad ? hubtest::Shown::Popover : hubtest::Shown::Pushed);
       if (pad) EXPECT_EQ(popoverSize(*page), gfx::Size(500, 400));
       auto form = page->pFundTradeCF();

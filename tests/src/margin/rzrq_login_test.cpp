@@ -168,7 +168,14 @@ TEST_F(CreditLoginTest, PresetAccountsOpensTheAddAccountPageAndComesBack) {
       EXPECT_EQ(shownOf(*adds[0]), hubtest::Shown::Presented);
       EXPECT_EQ(page_->presentedViewController(), adds[0].get()) << "over the login page";
     }
-    // The tool bar's 6805 finds the same page.
+    // Its "账号登录" segment, tapped, shows the credit login again where it was.
+    auto back = adds[0]->pAddAccountView()->segmentControl();
+    ASSERT_TRUE(back && tapSegment(*back, 0));
+    sys::MainLoop::shared().drain();
+    EXPECT_TRUE(shownPagesOf<qzrUIAddAccountViewController>().empty());
+    EXPECT_EQ(shownOf(*page_), pad ? hubtest::Shown::Popover : hubtest::Shown::Presented);
+    EXPECT_EQ(form().pendingMessage().nMsgID, 3932);
+    // The tool bar's 6805 opens it again.
     EXPECT_TRUE(tool(form(), 6805));
     EXPECT_EQ(shownPagesOf<qzrUIAddAccountViewController>().size(), 1u);
   }
@@ -349,8 +356,12 @@ TEST_F(CreditLoginTest, WithoutALoginOkOnlyCloses) {
 TEST_F(CreditLoginTest, DeletingTakesTheCreditRecord) {
   ASSERT_TRUE(show());
   answerAccounts();
-  // Credit entry 0 came from the server (it has a branch name): 209 for it.
+  // Credit entry 0 came from the server (it has a branch name): the list asks first, then
+  // 209 for it.
   EXPECT_TRUE(tool(form(), 6806));
+  EXPECT_NE(shownMessage().find("20880**1"), std::string::npos) << "the entry as the list shows it: " << shownMessage();
+  EXPECT_EQ(link_->count("209"), 0u);
+  answerMessage(0);
   auto removal = link_->last("209");
   ASSERT_TRUE(removal);
   EXPECT_EQ(removal->field("account"), "20880001");
@@ -378,8 +389,9 @@ TEST_F(CreditLoginTest, DeletingTakesTheCreditRecord) {
   EXPECT_EQ(saved, (Strings{"10880001", "20880001", "30880001"}));
   EXPECT_EQ(entries(), (Strings{"20880001"}));
 
-  // Without a selection: the message.
+  // Without a chosen account: the message.
   qzrZJAccountInfo::setSavedAccountIndex(-1);
+  accountList()->setSelectindex(-1);
   EXPECT_TRUE(tool(form(), 6806));
   EXPECT_EQ(shownMessage(), "没有账号可以操作!");
   answerMessage(0);
@@ -388,6 +400,7 @@ TEST_F(CreditLoginTest, DeletingTakesTheCreditRecord) {
   answerAccounts("Y1|RZRQZJACCOUNT||某营业部|0|Y1|某|");
   link_->clear();
   EXPECT_TRUE(tool(form(), 6806));
+  answerMessage(0);
   EXPECT_EQ(link_->count("209"), 0u);
   EXPECT_EQ(shownMessage(), "");
 }

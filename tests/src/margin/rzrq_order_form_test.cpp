@@ -367,9 +367,11 @@ TEST_F(MarginTest, PriceLeavingFocusAsksAgainExceptForSellKinds) {
     setText(*form, kRZRQPrice, "10.50");
     form->qzrUIBaseView_focuseChanged(*field, "10.50");
     EXPECT_EQ(link_->count(c.buy ? "428" : "429"), c.asks ? 1u : 0u);
+    const std::string largest = title(*form, kRZRQLargest);
     setText(*form, kRZRQPrice, "0");
     form->qzrUIBaseView_focuseChanged(*field, "0");
-    EXPECT_EQ(title(*form, 5001), c.asks ? "" : "123.45万");
+    EXPECT_EQ(title(*form, kRZRQLargest), c.asks ? "" : largest) << "no usable price, no largest quantity";
+    EXPECT_EQ(title(*form, 5001), "123.45万") << "the total volume does not depend on the price";
     form->removeFromSuperview();
   }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "margin_sim_fixture.h"
+#include "platform/ui/event_injector.h"
 #include "trade/qzr_money_request.h"
 
 namespace {
@@ -161,4 +162,57 @@ TEST_F(MarginOrderSimTest, TheFiguresAskedAgainAfterAnUnknownOutcomeShowEvenAfte
   simulator.tradeBook().setAnswerDelay(0, 400);
 }
 
+// The price field left by a tap on the form beside its fields, as a customer puts the keyboard
+// away (a tap that closes every control's keyboard, so the field reports its focus going
+// several times): a new usable price asks for the code information once, for that price; the
+// same price left again asks nothing; an emptied price asks nothing and blanks the largest
+// quantity, which no longer stands for a price. The market's total volume (总量) stays.
+TEST_F(MarginOrderSimTest, LeavingThePriceFieldAsksOnceForANewPriceAndKeepsTheTotalVolume) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    auto page = openAfterCreditLogin("600000");
+    ASSERT_TRUE(page);
+    auto form = page->pRZRQBuySell();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(filled(*form));
+    qzrUIVCBaseView& fields = *form->qzrTradeView();
+    const auto title = [&](int64_t tag) { return fields.getButtonTitle(tag, ui::ControlStateNormal).value_or(""); };
+    const std::string total = title(5001);
+    ASSERT_FALSE(total.empty());
+    ASSERT_NE(total, "--");
+    ASSERT_NE(text(*form, kRZRQPrice), "8.88");
+    const struct {
+      const char* what;
+      const char* typed;
+      std::size_t asks;
+      bool largest;  // a largest quantity shown after
+    } cases[] = {
+        {"a new price", "\b\b\b\b\b\b\b\b8.88", 1, true},
+        {"the same price left again", "", 0, true},
+        {"the price emptied", "\b\b\b\b\b\b\b\b", 0, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      auto price = fields.getViewWithTag(kRZRQPrice);
+      auto name = fields.getViewWithTag(kRZRQName);
+      ASSERT_TRUE(price && name);
+      const std::size_t asked = requestsOf(428).size();
+      ASSERT_TRUE(ui::EventInjector::tapView(*price));
+      ASSERT_TRUE(price->isFirstResponder());
+      ui::EventInjector::typeText(c.typed);
+      // A tap on the stock's name, beside the fields.
+      const gfx::Rect beside = name->convertRectTo(name->bounds(), nullptr);
+      ui::EventInjector::tapPoint({beside.midX(), beside.midY()});
+      ASSERT_FALSE(price->isFirstResponder());
+      // Every request the tap sent has reached the simulator and been answered.
+      qzrtest::settle();
+      const auto requests = requestsOf(428);
+      EXPECT_EQ(requests.size(), asked + c.asks) << "code-information requests for one tap";
+      if (c.asks > 0 && !requests.empty()) EXPECT_EQ(requests.back().request.field("PRICE"), "8.88");
+      EXPECT_EQ(!title(kRZRQLargest).empty(), c.largest);
+      EXPECT_EQ(title(5001), total) << "总量 is the market's, whatever the price";
+    }
+  }
+}
 }  // namespace

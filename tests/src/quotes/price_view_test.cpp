@@ -446,6 +446,39 @@ TEST_F(PriceViewTest, TabletTopRowAndSplitArea) {
   EXPECT_EQ(context.texts().front(), "-");
 }
 
+// The tablet's top row: the change and its rate beside the price (15 and 18 points), a change
+// of exactly 0 as the lists show it, "-" only without a last price.
+TEST_F(PriceViewTest, TabletTopRowChangeTexts) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  struct Case {
+    const char* what;
+    int32_t last, change, ratio;
+    const char* changeText;
+    const char* rateText;
+  };
+  const Case cases[] = {
+      {"rising", 10200, 200, 200, "0.20", "2.00%"},
+      {"unchanged", 10000, 0, 0, "0.00", "0.00%"},
+      {"no last price", 0, 0, 0, "-", "-%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNewPriceData r = sampleRecord();
+    r.nNewPrice = c.last;
+    r.nChange = c.change;
+    r.nChangeRatio = c.ratio;
+    make(1, gfx::Rect(0, 0, 250, 600), r);
+    const auto context = draw();
+    const auto change = textOps(context, c.changeText);
+    const auto rate = textOps(context, c.rateText);
+    ASSERT_FALSE(change.empty());
+    ASSERT_FALSE(rate.empty());
+    EXPECT_TRUE(std::any_of(change.begin(), change.end(), [](const gfx::DrawOp& op) { return op.font.size == 15; }));
+    EXPECT_TRUE(std::any_of(rate.begin(), rate.end(), [](const gfx::DrawOp& op) { return op.font.size == 18; }));
+    panel->removeFromSuperview();
+  }
+}
+
 TEST_F(PriceViewTest, ATooLowLadderIsLoggedAndStillDrawn) {
   qzrSetLogMask(1);
   make(1, gfx::Rect(0, 0, 160, 100));

@@ -135,10 +135,11 @@ TEST_F(QuoteViewTest, PhoneLayoutGeometry) {
   const double side = imageQzrNamed(qzrQuoteView::kAddStockImage)->size().width + 4;
   const double third = 320.0 / 3, R = 50, T = 5;
   const double x2 = third + 5, v = 4 * third / 7 + 5, x3 = x2 + 20 + v;
-  expectRect(header->btnNewPriceValue()->frame(), gfx::Rect(0, T, third - side, 2 * R / 3), "price");
+  // The price and the change line keep 5 points off the screen's left edge.
+  expectRect(header->btnNewPriceValue()->frame(), gfx::Rect(5, T, third - side - 5, 2 * R / 3), "price");
   const double imageH = imageQzrNamed(qzrQuoteView::kAddStockImage)->size().height;
   expectRect(header->btnAddDelStock()->frame(), gfx::Rect(third - side + 2, T + (R - imageH) / 2, side, side), "add");
-  expectRect(header->lblRatioValue()->frame(), gfx::Rect(0, T + 2 * R / 3, third - side, R / 3), "change");
+  expectRect(header->lblRatioValue()->frame(), gfx::Rect(5, T + 2 * R / 3, third - side - 5, R / 3), "change");
   expectRect(header->lblTotal()->frame(), gfx::Rect(x2, T, 20, R / 3), "amount title");
   expectRect(header->lblTotalValue()->frame(), gfx::Rect(x2 + 20, T, v, R / 3), "amount");
   expectRect(header->BtnMaxPriceValue()->frame(), gfx::Rect(x2 + 20, T + R / 3, v, R / 3), "high");
@@ -162,7 +163,7 @@ TEST_F(QuoteViewTest, WithoutTheAddButtonThePriceKeepsItsWidth) {
   make(1, quoteRecord(), true);
   const double side = imageQzrNamed(qzrQuoteView::kAddStockImage)->size().width + 4;
   EXPECT_EQ(header->btnAddDelStock(), nullptr);
-  EXPECT_NEAR(header->btnNewPriceValue()->frame().size.width, 320.0 / 3 - side, 0.01);
+  EXPECT_NEAR(header->btnNewPriceValue()->frame().size.width, 320.0 / 3 - side - 5, 0.01);
   // Drawn lines: only the one after the open price and the bottom edge.
   gfx::RecordingContext context;
   header->drawRect(context, header->bounds());
@@ -216,26 +217,35 @@ TEST_F(QuoteViewTest, EmptyAndFamilyValues) {
     const char* what;
     int type;
     int32_t last, preClose;
+    int32_t change, ratio;
+    uint8_t decimals;
     float amount;
     const char* price;
-    const char* change;
+    const char* changeLine;
     const char* total;
   };
   const std::vector<Case> cases = {
-      {"no last price", 1, 0, 10000, 0.0f, "-", "-  -%", "0.00"},
-      {"unchanged", 1, 10000, 10000, 9999.0f, "10.00", "0.20  2.00%", "9999.00"},
-      {"index amount in hundreds", 16, 10200, 10000, 123456.0f, "10.20", "0.20  2.00%", "1234.56万"},
-      {"forex divisor", 85, 71234, 71000, 0.0f, "7.12", "0.20  2.00%", "0.00"},
+      {"no last price", 1, 0, 10000, 200, 200, 2, 0.0f, "-", "-  -%", "0.00"},
+      {"no last price, no change", 1, 0, 10000, 0, 0, 2, 0.0f, "-", "-  -%", "0.00"},
+      // A change of exactly 0 reads as the lists show it.
+      {"unchanged stock", 1, 10000, 10000, 0, 0, 2, 9999.0f, "10.00", "0.00  0.00%", "9999.00"},
+      {"unchanged index", 16, 10000, 10000, 0, 0, 2, 123456.0f, "10.00", "0.00  0.00%", "1234.56万"},
+      {"unchanged, three decimals", 1, 10000, 10000, 0, 0, 3, 0.0f, "10.000", "0.000  0.00%", "0.00"},
+      {"index amount in hundreds", 16, 10200, 10000, 200, 200, 2, 123456.0f, "10.20", "0.20  2.00%", "1234.56万"},
+      {"forex divisor", 85, 71234, 71000, 200, 200, 2, 0.0f, "7.12", "0.20  2.00%", "0.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TNewPriceData r = quoteRecord();
     r.nNewPrice = c.last;
     r.nPreClosePrice = c.preClose;
+    r.nChange = c.change;
+    r.nChangeRatio = c.ratio;
+    r.ucDecimal = c.decimals;
     r.fTotalAmount = c.amount;
     make(c.type, r);
     EXPECT_EQ(buttonTitle(header->btnNewPriceValue()), c.price);
-    EXPECT_EQ(header->lblRatioValue()->text(), c.change);
+    EXPECT_EQ(header->lblRatioValue()->text(), c.changeLine);
     EXPECT_EQ(header->lblTotalValue()->text(), c.total);
     header->removeFromSuperview();
   }
@@ -298,9 +308,9 @@ TEST_F(QuoteViewTest, SectorButton) {
   const std::vector<Case> cases = {
       {"rising", 1, "880001", 123, true, "1.23%", 1},
       {"no change reported", 1, "880001", -10000, true, "-%", 0},
-      {"zero", 1, "880001", 0, true, "-%", 0},
+      {"zero", 1, "880001", 0, true, "0.00%", 0},
       {"falling", 1, "880001", -5, true, "-0.05%", -1},
-      {"below one hundredth", 1, "880001", 0, true, "-%", 0},
+      {"below one hundredth", 1, "880001", 0, true, "0.00%", 0},
       {"no sector code", 1, "", 123, false, "", 0},
       {"no sector code, no change", 1, "      ", -10000, false, "", 0},
       {"an index with a sector code", 16, "880001", 50, true, "0.50%", 1},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "charts/qzr_quote_records.h"
+#include "core/image_ext.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
@@ -32,6 +33,7 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/value.h"
 #include "platform/sys/value_text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/event_injector.h"
@@ -584,6 +586,60 @@ TEST_F(TabletQuotePageTest, ChoosingAStockSlidesToTheDetailStateAndBack) {
     EXPECT_EQ(page->nCurTranseType(), 0);
     tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
   }
+}
+
+// The list column put away by the handle stays away through a turn to either side (the
+// layout of the turned page keeps it, as the handle's ">" says) and comes back by the handle
+// after one; back in the list state it shows again.
+TEST_F(TabletQuotePageTest, AListPutAwayByTheHandleStaysAwayThroughATurn) {
+  openPage(4);
+  page->qzrhqView_setStockCode(*page->pReportGrid(), tabletStock("600000", 4353, "浦发银行"));
+  ui::EventInjector::settle(1.0);
+  ASSERT_EQ(page->nCurTranseType(), 1);
+  auto putAway = [&] { return page->pReportGrid()->frame().maxX() <= 0; };
+  auto handleShows = [&](const char* picture) {
+    return page->pBtHidden()->backgroundImageForState(ui::ControlStateNormal) == imageQzrNamed(picture);
+  };
+  auto panelFromTheHandle = [&] {
+    const gfx::Rect panel = page->pStockDetailView()->frame();
+    return panel.x() == 29 && panel.maxX() == page->qzrBaseView()->bounds().size.width;
+  };
+  ASSERT_TRUE(handleShows(QZRUIReportViewController::kHiddenMenuImage));
+  // The device turned (the harness's root leaves turning to its pages, which keep still).
+  auto turnTo = [&](ui::InterfaceOrientation o) {
+    ui::Application::shared().setStatusBarOrientation(o, 0.3);
+    ui::EventInjector::settle(1.0);
+    settle();
+  };
+
+  ASSERT_TRUE(ui::EventInjector::tapView(*page->pBtHidden()));
+  ASSERT_TRUE(putAway());
+  ASSERT_TRUE(handleShows(QZRUIReportViewController::kOpenMenuImage));
+  for (auto turn : {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
+    SCOPED_TRACE(static_cast<int>(turn));
+    turnTo(turn);
+    EXPECT_TRUE(putAway());
+    EXPECT_TRUE(panelFromTheHandle());
+    EXPECT_TRUE(handleShows(QZRUIReportViewController::kOpenMenuImage));
+  }
+  turnTo(ui::InterfaceOrientation::LandscapeLeft);
+  ASSERT_TRUE(ui::EventInjector::tapView(*page->pBtHidden()));
+  const double W = page->qzrBaseView()->bounds().size.width;
+  EXPECT_EQ(page->pReportGrid()->frame().x(), 29);
+  EXPECT_EQ(page->pStockDetailView()->frame().x(), 210);
+  EXPECT_EQ(page->pStockDetailView()->frame().maxX(), W);
+  EXPECT_TRUE(handleShows(QZRUIReportViewController::kHiddenMenuImage));
+  turnTo(ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(page->pReportGrid()->frame().x(), 29) << "shown stays shown";
+
+  // Put away, then back to the list: the next stock's panel comes with the list beside it.
+  ASSERT_TRUE(ui::EventInjector::tapView(*page->pBtHidden()));
+  page->OnBtnFullScreen(nullptr);
+  ui::EventInjector::settle(1.0);
+  page->qzrhqView_setStockCode(*page->pReportGrid(), tabletStock("600004", 4353, "白云机场"));
+  ui::EventInjector::settle(1.0);
+  EXPECT_EQ(page->pReportGrid()->frame().x(), 29);
+  EXPECT_TRUE(handleShows(QZRUIReportViewController::kHiddenMenuImage));
 }
 
 TEST_F(TabletQuotePageTest, PageOpenedInTheDetailStateAndTheHistoryDay) {

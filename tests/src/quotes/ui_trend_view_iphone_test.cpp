@@ -348,7 +348,7 @@ TEST_F(TrendPageTest, TheHeaderIsFilledFromTheVisibleViewsAnswer) {
                                       {"BinData", qzrFormatDetailHead("浦发银行", head)},
                                       {"WTAccount", trendRecordText(10200)}});
   EXPECT_EQ(page->pQuoteView()->btnNewPriceValue()->titleForState(0).value_or(""), "10.20");
-  EXPECT_EQ(page->pQuoteView()->lblRatioValue()->text(), "-  -%");  // the record has no change
+  EXPECT_EQ(page->pQuoteView()->lblRatioValue()->text(), "0.00  0.00%");  // the record's change is 0
 
   page->OnBtnClick(page->tabButton(TrendPage::kTabFenJia));
   link->answerNow(*link->last("35"), {{"ErrorNo", "0"}, {"NewMarketNo", "1"}, {"WTAccount", trendRecordText(9900)}});

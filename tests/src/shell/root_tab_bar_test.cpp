@@ -59,7 +59,10 @@ protected:
           p.set[s] = v;
         });
     }
-    qzrmsg::setMessageWatcher([this](int64_t id, const sys::Param&, const sys::Param&) { messages.push_back(id); });
+    qzrmsg::setMessageWatcher([this](int64_t id, const sys::Param&, const sys::Param& l) {
+      messages.push_back(id);
+      lParams.push_back(l.isInt() ? l.asInt() : -1);
+    });
     QZRUserInfoDeal::SetTradeLogState(0, kQzrAllLoginsMask);
   }
   void TearDown() override {
@@ -102,6 +105,8 @@ protected:
 
   std::shared_ptr<QZRUIBaseTabBarViewController> bar;
   std::vector<int64_t> messages;
+  // The lParam of each message: its integer, -1 for anything else.
+  std::vector<int64_t> lParams;
 };
 
 const std::vector<std::string> kRootTabThree = {"10001|a|b|首页", "10002|a|b|行情", "10003|a|b|资讯"};
@@ -150,8 +155,11 @@ TEST_F(RootTabBarTest, TheTradingLoginGateSendsItsMessage) {
     SCOPED_TRACE(c.what);
     build({"10001|a|b|首页", "10004|a|b|交易"}, {"", c.root});
     messages.clear();
+    lParams.clear();
     EXPECT_EQ(bar->didSelectItemAtIndex(1, c.options), false);
     EXPECT_EQ(messages, c.sent);
+    // 4799 carries the tapped tab's index, which the gate selects once the login passes.
+    if (c.sent == std::vector<int64_t>{4799}) EXPECT_EQ(lParams, std::vector<int64_t>{1});
     EXPECT_EQ(bar->CurrentVC(), nullptr) << "no tab selected";
   }
 }

@@ -385,14 +385,21 @@ TEST_P(BankDealerTest, BetweenAccountsNeedsBothAccounts) {
   EXPECT_EQ(sent->field("INFUNDACCOUNT"), "F1004");
   EXPECT_EQ(sent->field("BANKVOLUME"), "2500.50");
   link_->answerNow(*sent, {{"ErrorNo", "0"}});
-  // No receiving account: the message, nothing sent.
-  form->qzrTableView()->setComBoxText("", kQzrBankInAccountList);
-  link_->clear();
-  type(*form, kQzrBankAmount, "1");
-  form->Check();
-  answerMessage(0);
-  EXPECT_EQ(shownMessage(), "转入账号不能为空！");
-  EXPECT_FALSE(link_->last("344"));
+  // Without either account the form says so instead of a confirmation that could send
+  // nothing.
+  for (const auto& [list, refusal] : {std::pair{kQzrBankInAccountList, "转入账号不能为空！"},
+                                      std::pair{kQzrBankOutAccountList, "转出账号不能为空！"}}) {
+    SCOPED_TRACE(refusal);
+    for (int i = 0; i < 4 && !shownMessage().empty(); ++i) answerMessage(0);
+    form->qzrTableView()->setComBoxText("", list);
+    link_->clear();
+    type(*form, kQzrBankAmount, "1");
+    form->Check();
+    EXPECT_EQ(shownMessage(), refusal);
+    EXPECT_NE(shownMessageTitle(), "资金内转") << "no confirmation";
+    answerMessage(0);
+    EXPECT_FALSE(link_->last("344"));
+  }
 }
 
 TEST_P(BankDealerTest, ALoginEndingErrorLogsOutThenShowsTheMessage) {

@@ -392,13 +392,14 @@ TEST_F(TabletTradePageTest, EveryItemOfTheStockFunctionListHasAContentViewOrOpen
   for (const auto& section : list->aylist()) collectMenuIds(*section, ids);
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 3803) << "the first section is the buy form";
-  // Without a view: the log-out, the suitability check and the fund pages of their own.
+  // Without a view: the log-out, the suitability check, the fund pages of their own and the
+  // margin function list (3921).
   for (int64_t id : ids) {
-    const bool throughHub = id == 4032 || id == 4033 || qzrmsg::findRow(qzrmsg::fundRows(), id);
+    const bool throughHub = id == 3921 || id == 4032 || id == 4033 || qzrmsg::findRow(qzrmsg::fundRows(), id);
     EXPECT_TRUE(id == 3802 || !Page::ContentClassFor(id).empty() || throughHub) << id;
   }
   for (int64_t id : {3802, 3803, 3804, 3805, 3807, 3808, 3809, 3810, 3811, 3821, 3822, 3823, 3824, 3825, 3827, 3828,
-                     3829, 3845, 3847, 3848, 3850, 3901, 3902, 3903, 3904, 3905, 3906, 3907, 3908, 3909})
+                     3829, 3845, 3847, 3848, 3850, 3901, 3902, 3903, 3904, 3905, 3906, 3907, 3908, 3909, 3921})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id << " has an item";
 }
 

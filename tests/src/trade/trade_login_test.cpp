@@ -32,6 +32,7 @@
 #include "platform/sys/param.h"
 #include "platform/sys/value.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/segmented_control.h"
 #include "platform/ui/text_view.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_trade_login_view.h"
@@ -108,6 +109,12 @@ protected:
     form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
   }
   // The account drop list's shown entries and selection.
+  // The account drop list once the picker's half second has passed.
+  static std::shared_ptr<qzrUIDroplistView> pickerShown(qzrTradeLoginView& form) {
+    sys::Clock::advance(0.5);
+    sys::MainLoop::shared().drain();
+    return std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  }
   static Strings accountEntries(qzrTradeLoginView& form) {
     auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
     return list && list->ayValue ? *list->ayValue : Strings{};
@@ -488,9 +495,7 @@ TEST_F(TradeLoginTest, ChoosingAnAccountStoresTheDefaultAndFollowsItsCommunicati
                 loginTestSavedAccount("333", "ZJACCOUNT", 1)});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  auto list = pickerShown(*form);
   ASSERT_TRUE(list);
   auto choose = [&](int64_t index) {
     list->setSelectindex(index);
@@ -553,45 +558,105 @@ TEST_F(TradeLoginTest, CheckBoxSwitchesTheSecondPasswordPlaceholder) {
 
 TEST_F(TradeLoginTest, DeletingSavedAccounts) {
   saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT", 0, "上海营业部"),
-                loginTestSavedAccount("333", "", 0, "深圳营业部")});
+                loginTestSavedAccount("333", "", 0, "深圳营业部"), loginTestSavedAccount("444", "ZJACCOUNT", 0, "上海营业部")});
   auto form = formOf(openLogin(0));
   ASSERT_TRUE(form);
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginAccount));
+  auto list = pickerShown(*form);
   ASSERT_TRUE(list);
+  const auto stored = [] {
+    std::vector<std::shared_ptr<qzrZJAccountInfo>> records;
+    qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", records);
+    Strings numbers;
+    for (const auto& r : records) numbers.push_back(r->nsAccount());
+    return numbers;
+  };
+  // The list as it shows once the refresh 0.1 s after an answer and the picker's half
+  // second have passed.
+  const auto listAgain = [&] {
+    for (double step : {qzrTradeLoginView::kAnswerStepDelay, 0.5}) {
+      sys::Clock::advance(step);
+      sys::MainLoop::shared().drain();
+    }
+    return accountEntries(*form);
+  };
 
-  // A server-listed account goes through 209 with its branch, number and type.
-  EXPECT_EQ(form->qzrDroplistView_didDeleteIndex(*list, 1), std::optional<bool>(true));
-  auto sent = link_->last("209");
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->field("YybCode"), kLoginTestBranch);
-  EXPECT_EQ(sent->field("account"), "222");
-  EXPECT_EQ(sent->field("accounttype"), "ZJACCOUNT");
-  EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
-  link_->answerNow(*sent, {{"ErrorNo", "0"}, {"ErrorMessage", "删除账号成功"}});
-  EXPECT_EQ(shownMessage(), "删除账号成功");
-  EXPECT_EQ(shownMessageTitle(), "删除账号");
-  answerMessage(0);
+  // A server-listed account goes through 209 with its branch, number and type; once the
+  // server has removed it the device forgets it too, and a removal the server refuses keeps
+  // the account.
+  const struct {
+    long index;
+    const char* account;
+    AnswerFields answer;
+    const char* shown;
+    Strings kept;
+  } removals[] = {
+      {1, "222", {{"ErrorNo", "0"}, {"ErrorMessage", "删除账号成功"}}, "删除账号成功", {"111", "333", "444"}},
+      {2, "444", {{"ErrorNo", "-1"}, {"ErrorMessage", "资金账号不存在"}}, "资金账号不存在", {"111", "333", "444"}},
+  };
+  for (const auto& r : removals) {
+    SCOPED_TRACE(r.account);
+    link_->clear();
+    const Strings before = stored();
+    EXPECT_EQ(form->qzrDroplistView_didDeleteIndex(*list, r.index), std::optional<bool>(true));
+    auto sent = link_->last("209");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("YybCode"), kLoginTestBranch);
+    EXPECT_EQ(sent->field("account"), r.account);
+    EXPECT_EQ(sent->field("accounttype"), "ZJACCOUNT");
+    EXPECT_EQ(sent->reqno(), qzrMakeReqno(*form, form->nqzrReqNo()));
+    EXPECT_EQ(stored(), before) << "kept until the server answers";
+    link_->answerNow(*sent, r.answer);
+    EXPECT_EQ(shownMessage(), r.shown);
+    if (r.index == 1) EXPECT_EQ(shownMessageTitle(), "删除账号");
+    answerMessage(0);
+    EXPECT_EQ(stored(), r.kept);
+    EXPECT_EQ(listAgain(), r.kept);
+  }
+
   // A server-listed account without a type: nothing is sent.
   link_->clear();
-  form->qzrDroplistView_didDeleteIndex(*list, 2);
+  form->qzrDroplistView_didDeleteIndex(*list, 1);
   EXPECT_TRUE(link_->sent().empty());
 
   // A local account is removed from the store and the list.
   form->qzrDroplistView_didDeleteIndex(*list, 0);
-  std::vector<std::shared_ptr<qzrZJAccountInfo>> stored;
-  qzrZJAccountInfo::ReadAccountInfo("qzrAccountData", stored);
-  ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[0]->nsAccount(), "222");
-  sys::Clock::advance(0.5);
-  sys::MainLoop::shared().drain();
-  EXPECT_EQ(accountEntries(*form), (Strings{"222", "333"}));
+  EXPECT_EQ(stored(), (Strings{"333", "444"}));
+  EXPECT_EQ(listAgain(), (Strings{"333", "444"}));
 
   // No valid selection.
   qzrZJAccountInfo::setSavedAccountIndex(-1);
   form->OnDelAccount();
   EXPECT_EQ(shownMessage(), "没有账号可以操作!");
+}
+
+TEST_F(TradeLoginTest, DeleteButtonAsksFirstAboutTheChosenAccount) {
+  saveAccounts({loginTestSavedAccount("111", "ZJACCOUNT"), loginTestSavedAccount("222", "ZJACCOUNT")});
+  auto form = formOf(openLogin(0));
+  ASSERT_TRUE(form);
+  auto list = pickerShown(*form);
+  ASSERT_TRUE(list);
+  // The customer chooses the second account in the list.
+  list->didSelectRowAtIndexPath(*list->listView(), ui::IndexPath{0, 1});
+  auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginDelAccount));
+  ASSERT_TRUE(button);
+  const auto saved = [] {
+    Strings numbers;
+    for (const auto& r : qzrZJAccountInfo::savedAccounts()) numbers.push_back(r->nsAccount());
+    return numbers;
+  };
+
+  // The button asks the list's question about that account; cancel keeps it.
+  form->OnButtonClick(*button);
+  EXPECT_NE(shownMessage().find("222"), std::string::npos) << shownMessage();
+  answerMessage(1);
+  EXPECT_EQ(saved(), (Strings{"111", "222"}));
+  // The tool bar's 6806 asks the same; OK removes it.
+  ui::View tagged;
+  tagged.setTag(6806);
+  EXPECT_TRUE(form->OnToolbarMenuClick(&tagged));
+  EXPECT_NE(shownMessage().find("222"), std::string::npos) << shownMessage();
+  answerMessage(0);
+  EXPECT_EQ(saved(), (Strings{"111"}));
 }
 
 // ---- after the login ---------------------------------------------------------------------------
@@ -755,6 +820,16 @@ TEST_F(TradeLoginTest, AddAccountOpensOverTheLoginOnAPhoneAndInAPopoverOnATablet
   EXPECT_EQ(shownOf(*adds[0]), hubtest::Shown::Popover);
   EXPECT_EQ(popoverSize(*adds[0]), gfx::Size(500, 600));
   EXPECT_EQ(adds[0]->pendingMessage().nMsgID, 3803);
+  // Its "账号登录" segment, tapped, brings the login back into the pop-over, still holding
+  // the message it logs in for.
+  auto segments = adds[0]->pAddAccountView()->segmentControl();
+  ASSERT_TRUE(segments && tapSegment(*segments, 0));
+  sys::MainLoop::shared().drain();
+  EXPECT_TRUE(shownPagesOf<qzrUIAddAccountViewController>().empty());
+  ASSERT_EQ(shownPagesOf<qzrUITradeLogindViewController>(), std::vector{page});
+  EXPECT_EQ(shownOf(*page), hubtest::Shown::Popover);
+  EXPECT_EQ(popoverSize(*page), gfx::Size(500, 500));
+  EXPECT_EQ(page->pTradeLoginView()->pendingMessage().nMsgID, 3803);
 }
 
 // ---- through the hub ---------------------------------------------------------------------------

@@ -130,6 +130,9 @@ TEST_F(TradeToolBarTest, ChoosingAnotherSetLeavesNoButtonOfTheFirst) {
   toolBar->SetBtnArrayByPageType(50025);
   EXPECT_EQ(tagsOf(*toolBar), (std::vector<long>{6807}));
   EXPECT_EQ(toolBar->buttons()[0]->frame().origin.x, 170);
+  // A page without a set leaves the bar empty.
+  toolBar->SetBtnArrayByPageType(3802);
+  EXPECT_TRUE(toolBar->buttons().empty());
 }
 
 TEST_F(TradeToolBarTest, EntryWithoutTagKeepsItsPlaceEmpty) {

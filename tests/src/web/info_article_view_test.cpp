@@ -163,6 +163,65 @@ TEST_F(InfoArticleViewTest, RequestsTheArticleAndShowsTheAnswer) {
   view_->removeFromSuperview();
 }
 
+// An engine that holds every load until the test lets it finish (or fail), as a web engine
+// still starting holds the first page for seconds.
+class HeldLoadsEngine : public ui::WebEngine {
+public:
+  void load(const ui::URLRequest&) override { ++held; }
+  void loadHTML(const std::string&, const std::string&) override { ++held; }
+  void stop() override {}
+  std::string evaluateScript(const std::string&) override { return {}; }
+  void finishAll(bool fail = false) {
+    for (; held > 0; --held) {
+      if (fail) host_->engineDidFail({-1, "test", "failed", ""});
+      else host_->engineDidFinish("about:blank");
+    }
+  }
+  int held = 0;
+};
+
+// The article pane shows a loading sign in its middle from the article's request until its
+// page has loaded (or failed to), where it stayed empty for seconds with no sign.
+TEST_F(InfoArticleViewTest, ALoadingSignShowsFromTheRequestUntilThePageHasLoaded) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the page fails" : "the page loads");
+    HeldLoadsEngine* engine = nullptr;
+    ui::WebView::setDefaultEngineFactory([&engine] {
+      auto made = std::make_unique<HeldLoadsEngine>();
+      engine = made.get();
+      return std::unique_ptr<ui::WebEngine>(std::move(made));
+    });
+    view_ = qzrInfoContentView::createWithFrame({0, 64, 472, 655});
+    window_->addSubview(view_);
+    ASSERT_NE(engine, nullptr);
+    engine->finishAll();
+    auto shown = [&] {
+      auto* sign = view_->loadingSign();
+      return sign && sign->isAnimating() && !sign->isHidden() && sign->superview() == view_.get();
+    };
+    EXPECT_FALSE(shown()) << "nothing asked yet";
+
+    view_->setStockInfo_HsString(nullptr, std::string("1101001"));
+    view_->setStockInfo_Request();
+    ASSERT_TRUE(shown()) << "asked";
+    const gfx::Rect sign = view_->loadingSign()->frame();
+    EXPECT_NEAR(sign.midX(), 236, 0.5);
+    EXPECT_NEAR(sign.midY(), 327.5, 0.5);
+    link_->answerNow(*link_->last("80"), {{"Grid", "正文"}, {"Title", "标题"}, {"Date", "09:30"}});
+    sys::MainLoop::shared().drain();
+    EXPECT_TRUE(shown()) << "answered, its page still loading";
+    engine->finishAll(fails);
+    EXPECT_FALSE(shown()) << "loaded";
+
+    // The next article brings it back until its page is in.
+    view_->setStockInfo_HsString(nullptr, std::string("1101002"));
+    view_->setStockInfo_Request();
+    EXPECT_TRUE(shown());
+    view_->removeFromSuperview();
+    ui::WebView::setDefaultEngineFactory(nullptr);
+  }
+}
+
 TEST_F(InfoArticleViewTest, LinksAndScriptsInAnArticleNeverReachTheHub) {
   std::vector<int64_t> messages;
   qzrPageHub::setOnMsg([&](int64_t msg, const sys::Param&, const sys::Param&) {

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
 #include "support/comm/quote_link_double.h"
 #include "support/home_fixture.h"
 #include "web/qzr_info_table_view.h"
@@ -248,6 +249,112 @@ TEST_F(InfoListTest, ExpandedSubMenuCollapsesOnTapAndIsOfferedOnTheNextTap) {
   list->DeleteSubMenu(nullptr);
   EXPECT_EQ(list->ayInfoData().size(), 2u);
   EXPECT_FALSE(list->bIsSubMenu());
+}
+
+// Folding a sub-menu open in the tree does not change what the owner shows: the mark stays on
+// the row chosen before (wherever the fold moves it), or goes to the folded parent when that
+// row was folded into it. Tapping the folded parent again chooses it.
+TEST_F(InfoListTest, FoldingASubMenuKeepsTheMarkOnWhatIsShown) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  struct Case {
+    const char* what;
+    long chosenBefore;          // row chosen before the fold (in the unfolded tree)
+    const char* markedAfter;    // the row marked after it
+  };
+  const Case cases[] = {
+      {"a column below the fold", 3, "滚动新闻"},
+      {"a child folded away", 1, "要闻精选"},
+      {"the parent itself", 0, "要闻精选"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owner = std::make_shared<ChosenRows>();
+    auto list = qzrInfoTableView::createWithFrame({0, 0, 222, 600});
+    list->setQzrinfodelegate(owner);
+    auto parent = item("1001", "要闻精选", 1);
+    list->SetInfoData({parent, item("000", "滚动新闻", 1), item("1003", "研究报告", 1)});
+    list->setNSelectRow(0);
+    list->aySubMenuData().push_back({parent, {item("1101", "国内财经", 1), item("1102", "国际财经", 1)}});
+    list->InsertSubMenu(list->aySubMenuData().back().children, parent->nLevel);
+    ASSERT_EQ(list->ayInfoData().size(), 5u);
+    list->setNSelectRow(c.chosenBefore);
+    owner->chosen.clear();
+
+    list->tableView()->tapRow({0, 0});
+    ASSERT_EQ(list->ayInfoData().size(), 3u) << "folded";
+    EXPECT_TRUE(owner->chosen.empty());
+    ASSERT_GE(list->nSelectRow(), 0);
+    EXPECT_EQ(list->ayInfoData()[static_cast<std::size_t>(list->nSelectRow())]->InfoContent, c.markedAfter);
+    EXPECT_EQ(cellAt(*list, list->nSelectRow())->backgroundColor().isPattern(), true);
+
+    list->tableView()->tapRow({0, 0});
+    ASSERT_EQ(owner->chosen.size(), 1u);
+    EXPECT_EQ(owner->chosen[0], parent);
+    EXPECT_EQ(list->nSelectRow(), 0);
+    list->removeFromSuperview();
+  }
+}
+
+// A phone's chosen row is not left selected (grey behind its texts when its page is left);
+// the owner is told all the same. A tablet marks it with its picture instead.
+TEST_F(InfoListTest, APhonesChosenRowIsNotLeftSelected) {
+  for (auto idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    const bool pad = idiom == ui::Idiom::Pad;
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    ui::Device::current().setIdiom(idiom);
+    auto owner = std::make_shared<ChosenRows>();
+    auto list = qzrInfoTableView::createWithFrame({0, 0, 320, 440});
+    list->setQzrinfodelegate(owner);
+    list->SetInfoData({item("1", "文章一", 0, "09:30"), item("2", "文章二", 0, "09:31")});
+    list->tableView()->tapRow({0, 1});
+    ASSERT_EQ(owner->chosen.size(), 1u);
+    EXPECT_EQ(owner->chosen[0]->IndexID, "2");
+    EXPECT_EQ(list->nSelectRow(), 1);
+    if (pad) {
+      EXPECT_TRUE(cellAt(*list, 1)->backgroundColor().isPattern());
+    } else {
+      EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+      for (auto* cell : list->tableView()->visibleCells()) EXPECT_FALSE(cell->isSelected());
+    }
+    list->removeFromSuperview();
+  }
+}
+
+// The rows past the items (and the loading row) are blank: the list scrolls no further than
+// its last item, and not at all while its items fit.
+TEST_F(InfoListTest, ScrollingStopsAtTheLastItemShortOfTheBlankRows) {
+  struct Case {
+    const char* what;
+    int count, total;
+    double furthest;  // the largest offset a drag reaches
+  };
+  const Case cases[] = {
+      {"six menu rows in a 440-point view", 6, 6, 0},
+      {"twelve rows, the last page", 12, 12, 12 * 44 - 440},
+      {"ten rows and a loading row", 10, 30, 11 * 44 - 440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    link_->clear();
+    auto window = std::make_shared<ui::Window>(gfx::Rect(0, 0, 320, 568));
+    window->makeKeyAndVisible();
+    auto list = qzrInfoTableView::createWithFrame({0, 64, 320, 440});
+    list->setNMinShowRow(11);
+    window->addSubview(list);
+    // A menu of its own per case: an earlier case's cached page is not replayed here.
+    list->setHsString(std::to_string(1101 + (&c - cases)));
+    list->setStockInfo_Request(nullptr, true);
+    answerRows(c.count, c.total);
+    auto& table = *list->tableView();
+    EXPECT_GT(table.contentSize().height, 440) << "blank rows fill the view";
+    table.drag({0, -1000});
+    sys::MainLoop::shared().drain();
+    EXPECT_DOUBLE_EQ(table.contentOffset().y, c.furthest);
+    table.drag({0, 1000});
+    sys::MainLoop::shared().drain();
+    EXPECT_DOUBLE_EQ(table.contentOffset().y, 0);
+    list->removeFromSuperview();
+  }
 }
 
 TEST_F(InfoListTest, ExpandingUnderTheTabletCentreSelectsTheFirstChild) {

@@ -1,0 +1,55 @@
+// How a thread has spent its time on the machine's cores: running on one, and ready to run
+// while other work ran (the kernel's run-queue delay, /proc/PID/task/TID/schedstat). A
+// deadline that judges whether a process still works, rather than how busy the machine is,
+// leaves the waiting out: a process that loops, sleeps or is stopped for ever still misses
+// it, one a loaded machine only slows does not.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sys {
+
+struct CoreTimes {
+  std::chrono::nanoseconds running{};
+  std::chrono::nanoseconds waiting{};  // ready to run, another thread on the core
+};
+
+// The times of thread `tid` of process `pid` (its main thread when `tid` is 0) since the
+// thread began; nothing where there is no such thread or the kernel keeps no scheduler
+// statistics.
+std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid = 0);
+
+// A stopwatch that stands still while the threads it watches wait for a core: the real time
+// since its start less their run-queue delay meanwhile (never less than nothing). A thread
+// the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a
+// plain one.
+class LoadFreeStopwatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Thread {
+    pid_t pid = 0;
+    pid_t tid = 0;  // 0: the process's main thread
+  };
+
+  // Starts now, watching `threads`.
+  void start(std::vector<Thread> threads);
+  void start(std::vector<Thread> threads, Clock::time_point now);
+  // Watches one more thread from now on (one already watched is left as it is): a process
+  // that starts while the stopwatch runs.
+  void add(Thread thread);
+  // The time counted since the start (nothing before a start).
+  std::chrono::nanoseconds elapsed() const { return elapsed(Clock::now()); }
+  std::chrono::nanoseconds elapsed(Clock::time_point now) const;
+  Clock::time_point startedAt() const { return started_; }
+
+ private:
+  bool running_ = false;
+  Clock::time_point started_{};
+  std::vector<std::pair<Thread, std::chrono::nanoseconds>> waits_;  // each thread's delay at the start
+};
+
+}  // namespace sys

@@ -1,0 +1,28 @@
+// qzrtest::BusyCore: a process made to share one core with threads that spin on it, as on a
+// busy machine: the core is the one the calling thread runs on, every thread of the process
+// is moved to it (threads it makes later stay there), and the spinning threads run until the
+// object goes.
+#pragma once
+#include <sched.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace qzrtest {
+
+class BusyCore {
+public:
+  BusyCore(pid_t process, int spinners);
+  ~BusyCore();
+  BusyCore(const BusyCore&) = delete;
+  BusyCore& operator=(const BusyCore&) = delete;
+
+private:
+  cpu_set_t core_{};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace qzrtest
