@@ -161,11 +161,9 @@ void qzrMoneyRequest::onLinkState(uint32_t linkState) {
   if (linkState != kQzrLinkOpen) {
     if (linkLost_) return;
     linkLost_ = true;
-    if (state_ == State::InFlight) {
-      becomeUnknown();
-    } else if (state_ == State::Unknown) {
-      finish();  // told already; no answer can come on a new connection
-    }
+    // Told unknown already at the time-out: what the form asked again then went out on the link
+    // now lost, so it asks once more when the link is open again (below).
+    if (state_ == State::InFlight) becomeUnknown();
     return;
   }
   if (!linkLost_ || state_ == State::Done) return;

@@ -423,6 +423,35 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
   }
 }
 
+// The order's answer held past the time-out: at the unknown outcome the form asks its figures
+// again at once, and the link goes (the client lets it go) before that answer came. Until the
+// link is back the figures show as not known; once it is, the form asks once more and shows
+// the server's.
+TEST_F(StockBuySellSimTest, FiguresAskedAgainAtTheTimeOutAndLostWithTheLinkAreAskedOnceMoreWhenItIsBack) {
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
+  // The sim answers a connection's requests in turn: what the form asks at the time-out waits
+  // behind the order's held answer.
+  simulator.tradeBook().setAnswerDelay(36, 110);
+  confirmRestingBuy(*form);
+  EXPECT_EQ(messagesOver(30), std::vector<std::string>{qzrMoneyTextsOf(qzrMoneyKind::Order).unknown});
+  qzrMoblieStockComm::freeAllInstanceSocket();
+  messagesOver(10);
+  EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrFigureNotKnown) << "not known while the link is away";
+  EXPECT_EQ(title(*form, kQzrOrderLargest), kQzrFigureNotKnown);
+  qzrMoblieStockComm::getAllInstance();
+  ASSERT_TRUE(pumpUntil([&] {
+    auto link = comm->dataSocket();
+    return link && link->sessionflag() == kQzrLinkOpen;
+  }));
+  qzrtest::settle();
+  EXPECT_EQ(title(*form, kQzrOrderFunds), bookedFunds()) << "asked once more once the link is back";
+  EXPECT_EQ(title(*form, kQzrOrderLargest),
+            qzrFormatLargeNumber(std::to_string(bookedLargest(std::atof(text(*form, kQzrOrderPrice).c_str()))), 2));
+  EXPECT_EQ(simulator.tradeOrders().orders().size(), 1u) << "one order";
+  simulator.tradeBook().setAnswerDelay(0, 110);
+}
+
 // An order in flight when the client lets its links go (in the background, or the network
 // reported off) past its time-out: the loss is told as an unknown outcome, and once the links
 // are back the form asks again and shows the cash the booked order left.
