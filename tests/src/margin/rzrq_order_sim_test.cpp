@@ -139,13 +139,13 @@ TEST_F(MarginOrderSimTest, TheFiguresAskedAgainAfterAnUnknownOutcomeShowEvenAfte
   confirm();
   ASSERT_TRUE(form->isMoneyInFlight()) << "the second order went out";
   EXPECT_EQ(form->qzrTradeView()->GetLabelText(kRZRQFunds), kQzrFigureNotKnown) << "not known until the server's";
-  sys::Clock::advance(10);
-  ASSERT_TRUE(pumpUntil([&] { return requestsOf(428).size() > asked; })) << "the code information answered";
+  const std::size_t ordersAnswered = requestsOf(400).size();
+  ASSERT_TRUE(answeredWithin(428, asked, 15)) << "the code information answered";
   qzrtest::settle();
   EXPECT_NE(largest(), kQzrFigureNotKnown) << "the server's largest quantity, though the next order went first";
   EXPECT_TRUE(form->isMoneyInFlight()) << "the second order still awaits its answer";
   // The funds asked after the code information come after the second order's answer.
-  sys::Clock::advance(11);
+  ASSERT_TRUE(answeredWithin(400, ordersAnswered, 15)) << "the second order answered";
   ASSERT_TRUE(pumpUntil([&] { return shownMessage().find("合同号:2") != std::string::npos; })) << shownMessage();
   answerMessage(0);
   qzrtest::settle();
@@ -153,8 +153,7 @@ TEST_F(MarginOrderSimTest, TheFiguresAskedAgainAfterAnUnknownOutcomeShowEvenAfte
       [&] {
         const std::string funds = form->qzrTradeView()->GetLabelText(kRZRQFunds).value_or("");
         return !funds.empty() && funds != kQzrFigureNotKnown;
-      },
-      2))
+      }))
       << "the server's funds, asked after the code information";
   EXPECT_NE(form->qzrTradeView()->GetLabelText(kRZRQFunds), before) << "the orders froze cash";
   EXPECT_EQ(requestsOf(400).size(), 2u) << "one request per confirmation";

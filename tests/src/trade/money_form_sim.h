@@ -169,12 +169,7 @@ protected:
   // Lets time pass a second at a time (the link's reconnect, the held answer) until the sim has
   // answered more of the form's refresh than `before`.
   bool refreshAnswered(const MoneyFormCase& form, std::size_t before) {
-    for (int second = 0; second <= 2 * kRefreshDelay + 30; ++second) {
-      if (count(form.refreshAction) > before) return true;
-      sys::Clock::advance(1);
-      qzrtest::settle();
-    }
-    return count(form.refreshAction) > before;
+    return this->answeredWithin(form.refreshAction, before, 2 * kRefreshDelay + 31);
   }
   // The confirmation, then its OK.
   void confirmWithOk(const MoneyFormCase& form, qzrBaseTradeView& view) {

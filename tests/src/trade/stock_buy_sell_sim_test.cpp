@@ -456,8 +456,7 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
     // The refresh asked the largest buy at the price in the form; the server figures it from
     // the cash the first order left.
     const int64_t largestAfterFirst = bookedLargest(std::atof(text(*form, kQzrOrderPrice).c_str()));
-    sys::Clock::advance(10);
-    ASSERT_TRUE(pumpUntil([&] { return count(150) > asked; })) << "the refresh answered";
+    ASSERT_TRUE(answeredWithin(150, asked, 15)) << "the refresh answered";
     qzrtest::settle();
     EXPECT_EQ(title(*form, kQzrOrderFunds), afterFirst) << "the server's figure after the first order";
     EXPECT_EQ(title(*form, kQzrOrderLargest), qzrFormatLargeNumber(std::to_string(largestAfterFirst), 2));
