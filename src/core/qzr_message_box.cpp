@@ -229,6 +229,7 @@ void QZRUIMessageBox::showForView(ui::View*, bool animated) {
   setNeedsDisplay();
   open().list.push_back(keep);
   shown_ = true;
+  if (holdsDelegate_) heldDelegate_ = m_pDelegate_.lock();
   window->bringSubviewToFront(this);
   if (animated) {
     setBackgroundColor(gfx::Color::clear());
@@ -243,6 +244,8 @@ void QZRUIMessageBox::showOnPad() {
                                                std::weak_ptr<ui::AlertViewDelegate>(m_pDelegate_.lock()),
                                                m_nsOK_, others);
   alert->setTag(tag());
+  // The alert runs its completion after the delegate heard the click, then lets it go.
+  if (auto held = m_pDelegate_.lock(); held && holdsDelegate_) alert->setCompletion([held](long) {});
   const auto& subviews = alert->subviews();
   for (std::size_t i = 1; i < subviews.size(); ++i) {
     if (auto* label = dynamic_cast<ui::Label*>(subviews[i].get()))
@@ -463,6 +466,8 @@ void QZRUIMessageBox::setTextArrtibutes(const gfx::TextAttributes& attributes, s
 
 void QZRUIMessageBox::hide() {
   auto keep = self();
+  // Let go when the box is done with it, not while it still works on it.
+  auto held = std::move(heldDelegate_);
   const bool wasShown = shown_;
   shown_ = false;
   if (wasShown) lowerCount();

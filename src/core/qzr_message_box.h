@@ -76,6 +76,11 @@ public:
   bool bHasClose() const { return bHasClose_; }
   void setBHasClose(bool v) { bHasClose_ = v; }
   bool bDismiss() const { return bDismiss_; }
+  // Whether the box holds its delegate until it is answered (set before it shows): a
+  // confirmation whose page may close while it is open still reaches its delegate, which can
+  // then tell what became of what was confirmed. On a tablet the alert holds it instead.
+  void setHoldsDelegate(bool holds) { holdsDelegate_ = holds; }
+  bool holdsDelegate() const { return holdsDelegate_; }
   const std::string& m_nsOK() const { return m_nsOK_; }
   const std::string& m_nsCancel() const { return m_nsCancel_; }
   std::shared_ptr<QZRUIMessageBoxDelegate> m_pDelegate() const { return m_pDelegate_.lock(); }
@@ -150,6 +155,9 @@ private:
   std::shared_ptr<ui::Button> buttonCancel_;
   std::shared_ptr<ui::Button> buttonClose_;
   std::weak_ptr<QZRUIMessageBoxDelegate> m_pDelegate_;
+  bool holdsDelegate_ = false;
+  // The delegate held while the box is shown (holdsDelegate_, phone).
+  std::shared_ptr<QZRUIMessageBoxDelegate> heldDelegate_;
   std::string m_nsOK_ = kDefaultOK;
   std::string m_nsCancel_ = kDefaultCancel;
   bool bHasClose_ = false;

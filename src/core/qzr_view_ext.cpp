@@ -32,6 +32,20 @@ std::string orDefault(std::string_view text, const char* fallback) {
   return text.empty() ? std::string(fallback) : std::string(text);
 }
 
+// A box of the type with the texts (the defaults for empty ones), not yet shown.
+std::shared_ptr<QZRUIMessageBox> makeMessageBox(std::string_view content, int32_t nType, int32_t nTag,
+                                                std::weak_ptr<QZRUIMessageBoxDelegate> delegate,
+                                                std::string_view title, std::string_view nsOK,
+                                                std::string_view nsCancel) {
+  auto box = QZRUIMessageBox::create(qzrMainScreenBounds(), nType, std::move(delegate));
+  box->setTag(nTag);
+  box->setM_nsContent(std::string(content));
+  box->setButtonText(orDefault(nsOK, QZRUIMessageBox::kDefaultOK),
+                     orDefault(nsCancel, QZRUIMessageBox::kDefaultCancel));
+  box->setM_nsTitle(orDefault(title, QZRUIMessageBox::kDefaultTitle));
+  return box;
+}
+
 template <class Axis>
 double positionIn(const ui::View& view, const ui::View* ancestor, Axis axis) {
   if (&view == ancestor) return 0;
@@ -102,13 +116,19 @@ std::shared_ptr<QZRUIMessageBox> showMessageBox(ui::View&, std::string_view cont
                                                 std::string_view title, std::string_view nsOK,
                                                 std::string_view nsCancel, bool UseAnimated) {
   if (content.empty()) return nullptr;
-  auto box = QZRUIMessageBox::create(qzrMainScreenBounds(), nType == 0 ? 1 : nType, std::move(delegate));
-  box->setTag(nTag);
-  box->setM_nsContent(std::string(content));
-  box->setButtonText(orDefault(nsOK, QZRUIMessageBox::kDefaultOK),
-                     orDefault(nsCancel, QZRUIMessageBox::kDefaultCancel));
-  box->setM_nsTitle(orDefault(title, QZRUIMessageBox::kDefaultTitle));
+  auto box = makeMessageBox(content, nType == 0 ? 1 : nType, nTag, std::move(delegate), title, nsOK, nsCancel);
   box->showForView(nullptr, UseAnimated);
+  return box;
+}
+
+std::shared_ptr<QZRUIMessageBox> showConfirmBox(std::string_view content, int32_t nTag,
+                                                const std::shared_ptr<QZRUIMessageBoxDelegate>& delegate,
+                                                std::string_view title, std::string_view nsOK,
+                                                std::string_view nsCancel) {
+  if (content.empty()) return nullptr;
+  auto box = makeMessageBox(content, 3, nTag, delegate, title, nsOK, nsCancel);
+  box->setHoldsDelegate(true);
+  box->showForView(nullptr, true);
   return box;
 }
 

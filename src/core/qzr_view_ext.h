@@ -48,6 +48,15 @@ std::shared_ptr<QZRUIMessageBox> showMessageBox(ui::View& view, std::string_view
                                                 std::string_view title, std::string_view nsOK,
                                                 std::string_view nsCancel, bool UseAnimated);
 
+// A confirmation (type 3) that holds its delegate until it is answered
+// (QZRUIMessageBox::setHoldsDelegate): the answer reaches a form whose page closed while the
+// box was open. Empty content shows nothing and answers nullptr; an empty title, OK or cancel
+// text takes the default.
+std::shared_ptr<QZRUIMessageBox> showConfirmBox(std::string_view content, int32_t nTag,
+                                                const std::shared_ptr<QZRUIMessageBoxDelegate>& delegate,
+                                                std::string_view title, std::string_view nsOK,
+                                                std::string_view nsCancel);
+
 // ---- plain functions. Each answers what it showed: the message box on a phone, the
 // system alert (ui::AlertView) on a tablet, or nullptr for an empty message.
 using QzrMessageCompletion = QZRUIMessageBox::Block;

@@ -39,7 +39,7 @@ void qzrFundBaseTradeView::ShowFundMessage(const std::string& text) {
 
 void qzrFundBaseTradeView::ShowFundConfirm(const std::string& text, const std::string& title, const std::string& ok,
                                            const std::string& cancel) {
-  ShowConfirm(*this, text, kConfirmTag, title, ok, cancel);
+  ShowMoneyConfirm(qzrMoneyKind::Fund, text, kConfirmTag, title, ok, cancel);
 }
 
 void qzrFundBaseTradeView::OnFundBack() {

@@ -57,7 +57,8 @@ public:
   bool TakeFundAnswer(qzrNewMSParse& answer);
   // A message box of the form over the top page; nothing for an empty text.
   void ShowFundMessage(const std::string& text);
-  // The OK/cancel box with the confirmation tag, this form its delegate.
+  // The OK/cancel box of a fund order with the confirmation tag (ShowMoneyConfirm: the box holds
+  // this form until it is answered).
   void ShowFundConfirm(const std::string& text, const std::string& title, const std::string& ok,
                        const std::string& cancel);
 

@@ -1,5 +1,6 @@
 #include "fund/qzr_fund_zh_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "comm/qzr_new_ms_parse.h"
@@ -29,6 +30,10 @@ void qzrFundZHView::OnSendRequestData() {
   ayZHCode_.clear();
   ayZHCompany_.clear();
   ayKYFenE_.clear();
+  sendHoldings();
+}
+
+void qzrFundZHView::sendHoldings() {
   sys::Value fields = sys::Value::object();
   fields["MaxCount"] = "100";
   fields["StartPos"] = "1";
@@ -41,6 +46,17 @@ void qzrFundZHView::OnRefresh() {
   fields["StartPos"] = "1";
   fields["Maxcount"] = "100";
   SendFundRequest("145", std::move(fields), kWideReqnoLimit);
+}
+
+void qzrFundZHView::ShowMoneyFiguresNotKnown() {
+  for (auto& [code, usable] : ayKYFenE_) usable = kQzrFigureNotKnown;
+  ShowNotKnown(qzrTradeTable_.get(), {kFundZHUsable});
+}
+
+void qzrFundZHView::OnMoneyLinkBack(qzrMoneyKind) {
+  // What a conversion changes is the holdings; the targets stay.
+  holdingsAskedAgain_ = true;
+  sendHoldings();
 }
 
 void qzrFundZHView::getListByCompany(const std::string& company) {
@@ -148,6 +164,12 @@ void qzrFundZHView::takeList(qzrNewMSParse& answer, bool holdings) {
   int company = FundIndexField(answer, "JJGSDM");
   if (company < 0) company = FundIndexField(answer, "JJGSDMINDEX");
   const int usable = FundIndexField(answer, "JJKYIndex");
+  // Each holdings answer is the whole list.
+  if (holdings) {
+    ayZHCode_.clear();
+    ayZHCompany_.clear();
+    ayKYFenE_.clear();
+  }
   std::vector<std::string> entries;
   const auto rows = answer.GetArrayByName("Grid");
   for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -168,7 +190,15 @@ void qzrFundZHView::takeList(qzrNewMSParse& answer, bool holdings) {
     entries.push_back(FundListEntry(*codeCell, *nameCell));
   }
   if (!qzrTradeTable_) return;
-  if (holdings) {
+  if (holdings && holdingsAskedAgain_) {
+    // Asked again for the usable shares: the choice stays and the list stays shut.
+    holdingsAskedAgain_ = false;
+    const auto chosen = std::find(ayZHCode_.begin(), ayZHCode_.end(), nsCurStock_);
+    const int64_t index = chosen == ayZHCode_.end() ? -1 : chosen - ayZHCode_.begin();
+    qzrTradeTable_->setComBoxData(entries, entries, index, kFundZHSource);
+    const auto shares = ayKYFenE_.find(nsCurStock_);
+    qzrTradeTable_->setLabelText(shares == ayKYFenE_.end() ? std::string() : shares->second, kFundZHUsable);
+  } else if (holdings) {
     qzrTradeTable_->setComBoxData(entries, entries, 0, kFundZHSource, true);
   } else {
     qzrTradeTable_->setComBoxData(entries, entries, 0, kFundZHTarget);

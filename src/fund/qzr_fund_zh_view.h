@@ -47,6 +47,12 @@ public:
   void OnSendRequestData();
   // The source fund's information (145), for its company.
   void OnRefresh() override;
+  // A conversion's outcome is unknown: the source's usable shares (and every source's, kept
+  // for its choice) show kQzrFigureNotKnown until the holdings (137) asked again once the
+  // link is open (OnMoneyLinkBack, instead of the source's information) bring the server's;
+  // the list then keeps its choice and stays shut.
+  void ShowMoneyFiguresNotKnown() override;
+  void OnMoneyLinkBack(qzrMoneyKind kind) override;
   // The company's conversion targets (10109).
   void getListByCompany(const std::string& company);
   bool CheckInput() override;
@@ -77,6 +83,7 @@ protected:
 private:
   // The selected entry of a list when it lies inside the codes, else -1.
   int64_t selectedIn(int64_t tag, const std::vector<std::string>& codes) const;
+  void sendHoldings();
   void takeInformation(qzrNewMSParse& answer);
   void takeList(qzrNewMSParse& answer, bool holdings);
 
@@ -85,4 +92,6 @@ private:
   std::map<std::string, std::string> ayZHCompany_;
   std::vector<std::string> ayZRCode_;
   std::string nsCurStock_;
+  // The holdings were asked again for the usable shares: their answer keeps the choice.
+  bool holdingsAskedAgain_ = false;
 };

@@ -127,6 +127,8 @@ void qzrUIFundCNTradeView::OnRefresh() {
   SendFundRequest(k->infoAction, std::move(fields), kWideReqnoLimit);
 }
 
+void qzrUIFundCNTradeView::ShowMoneyFiguresNotKnown() { ShowNotKnown(qzrTradeTable_.get(), {kFundCNUsable}); }
+
 int64_t qzrUIFundCNTradeView::selectedAccount() const {
   if (!qzrTradeTable_) return -1;
   const int64_t index = qzrTradeTable_->getComBoxSelctedIndex(kFundCNAccount);
@@ -170,7 +172,7 @@ bool qzrUIFundCNTradeView::CheckInput() {
   }
   const std::string text = sys::sprintf("基金代码:%@\r\n%@:%@\r\n账号:%@\r\n基金名称:%@\r\n\r\n", code, caption, amount,
                                         account, name.value_or(""));
-  ShowConfirm(*this, text, kConfirmTag, qzrLocalizedFunctionName(nMsgType()), std::string("确定"), std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Fund, text, kConfirmTag, qzrLocalizedFunctionName(nMsgType()).value_or(""), "确定", "取消");
   return true;
 }
 

@@ -67,6 +67,9 @@ public:
 
   // ---- requests and answers
   void OnRefresh() override;
+  // An order's outcome is unknown: the usable cash (or, redeeming, the usable shares) shows
+  // kQzrFigureNotKnown until the code's information asked again brings the server's.
+  void ShowMoneyFiguresNotKnown() override;
   bool CheckInput() override;
   void OnSend();
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;

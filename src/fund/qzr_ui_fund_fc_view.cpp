@@ -60,6 +60,8 @@ void qzrUIFundFCView::OnRefresh() {
   SendFundRequest("151", std::move(fields), kWideReqnoLimit);
 }
 
+void qzrUIFundFCView::ShowMoneyFiguresNotKnown() { ShowNotKnown(qzrTradeTable_.get(), {kFundFCHolding}); }
+
 int64_t qzrUIFundFCView::selectedAccount() const {
   if (!qzrTradeTable_) return -1;
   const int64_t index = qzrTradeTable_->getComBoxSelctedIndex(kFundFCAccount);

@@ -52,6 +52,9 @@ public:
   // ---- requests and answers
   // The code's information (151), while the code has six characters.
   void OnRefresh() override;
+  // A split's or merge's outcome is unknown: the held quantity shows kQzrFigureNotKnown until
+  // the code's information asked again brings the server's.
+  void ShowMoneyFiguresNotKnown() override;
   bool CheckInput() override;
   // The split or merge order (110) for the selected account and direction.
   void OnSend();

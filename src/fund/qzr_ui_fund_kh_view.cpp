@@ -67,8 +67,9 @@ bool qzrUIFundKHView::CheckInput() {
     ShowFundMessage("基金公司代码不能为空！");
     return false;
   }
-  ShowFundConfirm(sys::sprintf("基金公司代码:%@\r\n基金公司名称:%@\r\n\r\n", code, companyValue(company, kCompanyName)),
-                  "基金开户", "开户", "取消");
+  // Opening an account moves no money: its box does not hold the form.
+  ShowConfirm(*this, sys::sprintf("基金公司代码:%@\r\n基金公司名称:%@\r\n\r\n", code, companyValue(company, kCompanyName)),
+              kConfirmTag, std::string("基金开户"), std::string("开户"), std::string("取消"));
   return true;
 }
 

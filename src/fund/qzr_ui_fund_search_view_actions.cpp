@@ -303,7 +303,7 @@ void qzrUIFundSearchView::confirmCancel(qzrFundRowSnapshot row, const std::strin
   if (MoneyRequestBusy()) return;
   pending_ = std::move(row);
   pendingTag_ = tag;
-  showMessageBox(*this, text, 3, tag, std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), title);
+  ShowMoneyConfirm(qzrMoneyKind::FundCancel, text, tag, title, "", "");
 }
 
 std::optional<qzrFundRowSnapshot> qzrUIFundSearchView::takePending(int32_t tag, bool curStock) {

@@ -146,6 +146,8 @@ void qzrUIFundTradeRGSGView::OnRefresh() {
   SendFundRequest(k && k->redemption ? "666" : "145", std::move(fields), kWideReqnoLimit);
 }
 
+void qzrUIFundTradeRGSGView::ShowMoneyFiguresNotKnown() { ShowNotKnown(qzrTradeTable_.get(), {kFundRGSGUsable}); }
+
 void qzrUIFundTradeRGSGView::OnSendRequest() {
   const qzrFundRGSGKind* k = kind();
   if (!k) return;

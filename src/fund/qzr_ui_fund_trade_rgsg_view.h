@@ -75,6 +75,9 @@ public:
 
   // ---- requests
   void OnRefresh() override;
+  // An order's outcome is unknown: the usable cash (or, redeeming, the usable shares) shows
+  // kQzrFigureNotKnown until the fund's information asked again brings the server's.
+  void ShowMoneyFiguresNotKnown() override;
   void OnSendRequest();
   void fundCustomerInqireLevel();
   bool CheckInput() override;

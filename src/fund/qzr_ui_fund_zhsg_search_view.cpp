@@ -146,8 +146,7 @@ void qzrUIFundZHSGSearchView::OnZHSG() {
 void qzrUIFundZHSGSearchView::ConfirmBatch(const std::string& text, const std::string& title, std::string entrust) {
   if (MoneyRequestBusy()) return;
   pendingBatch_ = std::move(entrust);
-  showMessageBox(*this, text, 3, kBatchConfirmTag, std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()),
-                 title);
+  ShowMoneyConfirm(qzrMoneyKind::Fund, text, kBatchConfirmTag, title, "", "");
 }
 
 void qzrUIFundZHSGSearchView::SendBatch(const std::string& entrust) {

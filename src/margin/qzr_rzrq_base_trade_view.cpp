@@ -16,6 +16,12 @@ int64_t qzrRZRQBaseTradeView::SendCreditRequest(const std::string& action, sys::
   return qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
 }
 
+int64_t qzrRZRQBaseTradeView::SendCreditRequestKept(const std::string& action, sys::Value fields) {
+  fields["Reqno"] = nextReqnoKept(sys::intValue(action), kReqnoLimit);
+  fields["tokentype"] = "1";
+  return qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
+}
+
 bool qzrRZRQBaseTradeView::SendCreditMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                                                   uint16_t limit) {
   fields["tokentype"] = "1";

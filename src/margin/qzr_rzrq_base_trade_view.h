@@ -35,6 +35,9 @@ public:
   // Adds Reqno (counter advanced within the limit) and tokentype "1" and sends the action
   // on the trading link; answers the link's result (0: the socket refused it).
   int64_t SendCreditRequest(const std::string& action, sys::Value fields, uint16_t limit = kReqnoLimit);
+  // The same, numbered by nextReqnoKept: the answer is taken also after the form's next order
+  // took a newer number (what the form asks again once an order's outcome is unknown).
+  int64_t SendCreditRequestKept(const std::string& action, sys::Value fields);
   // An order, repayment, return or transfer: tokentype "1", then the base's in-flight rule
   // (SendMoneyRequest). NO when nothing went out.
   bool SendCreditMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,

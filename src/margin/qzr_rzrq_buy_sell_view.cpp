@@ -257,7 +257,7 @@ void qzrRZRQBuySellView::OnRefresh() {
   if (const auto ticks = qzrPriceTicks(price, nDotValid_); ticks && *ticks > 0) fields["PRICE"] = price;
   if (const qzrRZRQOrderKind* k = kind()) fields["CREDITTYPE"] = k->creditType;
   fields["Direction"] = qzrRZRQDirection(bBuyFlag_);
-  SendCreditRequest(qzrRZRQInfoAction(bBuyFlag_), std::move(fields));
+  SendCreditRequestKept(qzrRZRQInfoAction(bBuyFlag_), std::move(fields));
 }
 
 void qzrRZRQBuySellView::OnInquireFund() {
@@ -267,7 +267,12 @@ void qzrRZRQBuySellView::OnInquireFund() {
   fields["StockCode"] = CurStockCode_;
   fields["StartPos"] = "0";
   fields["Maxcount"] = "100";
-  SendCreditRequest(k->fundsAction, std::move(fields));
+  SendCreditRequestKept(k->fundsAction, std::move(fields));
+}
+
+void qzrRZRQBuySellView::ShowMoneyFiguresNotKnown() {
+  ayStockNum_.clear();
+  ShowNotKnown(qzrTradeView_.get(), {kRZRQFunds, kRZRQLargest});
 }
 
 void qzrRZRQBuySellView::OnSendRequestData() {
@@ -459,6 +464,8 @@ void qzrRZRQBuySellView::OnButton(ui::View& button) {
   switch (tag) {
     case kRZRQLargest: {
       const std::string text = ayStockNum_.empty() ? rzrqButtonTitle(button) : ayStockNum_.front();
+      // Not known (an order's outcome is): nothing to put into the quantity.
+      if (text == kQzrFigureNotKnown) return;
       if (qzrTradeView_) qzrTradeView_->setEditorText(text, std::nullopt, kRZRQVolume, false);
       return;
     }
@@ -526,7 +533,7 @@ bool qzrRZRQBuySellView::CheckInput() {
   std::string title = "系统提示";
   if (k && k->id == 3924) title = "融资买入";
   if (k && k->id == 3925) title = "融券卖出";
-  ShowConfirm(*this, text, kConfirmTag, title, side, std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Order, text, kConfirmTag, title, side, "取消");
   return true;
 }
 

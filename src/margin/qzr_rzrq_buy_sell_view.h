@@ -67,8 +67,15 @@ public:
   std::optional<bool> qzrDroplistView_showlistview(qzrUIDroplistView&, ui::View&) override { return true; }
 
   // ---- requests
+  // The code information (428/429) and, from its answer, the funds or debt (OnInquireFund):
+  // each answer is taken also after the form's next order went out first, so the figures
+  // asked again after an unknown outcome show.
   void OnRefresh() override;
   void OnInquireFund();
+  // An order's outcome is unknown: the funds or debt (label 4997) and the largest quantity
+  // (button 4999) show kQzrFigureNotKnown until the answers asked again bring the server's;
+  // meanwhile 4999 puts nothing into the quantity.
+  void ShowMoneyFiguresNotKnown() override;
   void OnSendRequestData();
   // Answers of the form's latest request, by action.
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;

@@ -109,6 +109,8 @@ void qzrRZRQCrashRetuen::OnRefresh() {
   if (pCrashReturn_) sendForCode("429", true);
 }
 
+void qzrRZRQCrashRetuen::ShowMoneyFiguresNotKnown() { ShowNotKnown(pCrashReturn_.get(), {kRZRQReturnable}); }
+
 void qzrRZRQCrashRetuen::OnInquireFund() { sendForCode("403", false); }
 
 void qzrRZRQCrashRetuen::OnrequestMaxReturn() { sendForCode("408", false); }
@@ -189,10 +191,10 @@ bool qzrRZRQCrashRetuen::CheckInput() {
     showMessageBox(*this, *fault, 0, 0);
     return false;
   }
-  ShowConfirm(*this,
-              sys::sprintf(" 委托账号:%@\r\n股票代码:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
-                           ayAccount_[static_cast<std::size_t>(row)], code, volume, std::string("现券还券")),
-              kConfirmTag, std::string("现券还券"), std::string("现券还券"), std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Return,
+                   sys::sprintf(" 委托账号:%@\r\n股票代码:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
+                                ayAccount_[static_cast<std::size_t>(row)], code, volume, std::string("现券还券")),
+                   kConfirmTag, "现券还券", "现券还券", "取消");
   return true;
 }
 

@@ -51,6 +51,9 @@ public:
   // ---- requests
   // The stock's information for a return (429).
   void OnRefresh() override;
+  // A return's outcome is unknown: the returnable quantity shows kQzrFigureNotKnown until the
+  // stock's information asked again brings the server's.
+  void ShowMoneyFiguresNotKnown() override;
   // The holdings (403), then the debt (408), narrow the returnable quantity.
   void OnInquireFund();
   void OnrequestMaxReturn();

@@ -136,11 +136,15 @@ bool qzrRZRQFundReturn::CheckInput() {
 
 void qzrRZRQFundReturn::OnMoneyLinkBack(qzrMoneyKind) { OnRequestData(); }
 
+void qzrRZRQFundReturn::ShowMoneyFiguresNotKnown() {
+  ShowNotKnown(pFundReturn_.get(), {kRZRQRepayDebt, kRZRQRepayInterest, kRZRQRepayable});
+}
+
 void qzrRZRQFundReturn::OnSend(bool send) {
   const std::string amount = editorText(kRZRQRepayAmount);
   if (!send) {
-    ShowConfirm(*this, sys::sprintf("还款类型:现金还款\r\n还款金额:%@\r\n是否确认还款？", amount), kConfirmTag,
-                std::string("直接还款"), std::string("还款"), std::string("取消"));
+    ShowMoneyConfirm(qzrMoneyKind::Repay, sys::sprintf("还款类型:现金还款\r\n还款金额:%@\r\n是否确认还款？", amount),
+                     kConfirmTag, "直接还款", "还款", "取消");
     return;
   }
   sys::Value fields = sys::Value::object();

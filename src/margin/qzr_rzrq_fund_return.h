@@ -42,6 +42,9 @@ public:
   void OnRequestData() override;
   // After a repayment whose outcome was unknown: the debts again.
   void OnMoneyLinkBack(qzrMoneyKind kind) override;
+  // A repayment's outcome is unknown: the debt, the interest and the amount that can be repaid
+  // show kQzrFigureNotKnown until the debts asked again come.
+  void ShowMoneyFiguresNotKnown() override;
   // YES when the amount is valid; otherwise "还款金额输入不正确!" is shown.
   bool CheckInput();
   // NO: the confirmation; YES: the repayment (421).

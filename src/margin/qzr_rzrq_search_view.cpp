@@ -193,8 +193,8 @@ bool qzrRZRQTradeWithDrawView::checkWithDraw(ui::View* sender) {
   if (MoneyRequestBusy()) return true;
   // The record confirmed is the one cancelled, whatever the list shows when OK comes.
   pending_ = Pending{*account, *contract};
-  showMessageBox(*this, kRzrqWithDrawAsk, 3, static_cast<int32_t>(kQzrWithDrawConfirmTag),
-                 std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), kRzrqWithDrawTitle);
+  ShowMoneyConfirm(qzrMoneyKind::Cancel, kRzrqWithDrawAsk, static_cast<int32_t>(kQzrWithDrawConfirmTag),
+                   kRzrqWithDrawTitle, "", "");
   return true;
 }
 

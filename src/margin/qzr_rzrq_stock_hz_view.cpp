@@ -149,6 +149,8 @@ void qzrRZRQStockHzView::OnRefresh() {
   SendCreditRequest("429", std::move(fields));
 }
 
+void qzrRZRQStockHzView::ShowMoneyFiguresNotKnown() { ShowNotKnown(pStockHz_.get(), {kAvailable}); }
+
 void qzrRZRQStockHzView::OnRequestData() {
   if (!pStockHz_ || pStockHz_->getComBoxText(kCode).empty() || CurStockCode_.empty()) return;
   std::optional<sys::Value> request = codeRequest();
@@ -205,7 +207,7 @@ bool qzrRZRQStockHzView::CheckInput() {
       sys::sprintf("信用账户:%@\r\n普通账号:%@\r\n股票代码:%@\r\n股票名称:%@\r\n过户数量:%@\r\n\r\n确认%@该股票？",
                    ayXYAccount_[static_cast<std::size_t>(xy)], ayPTAccount_[static_cast<std::size_t>(pt)], CurStockCode_,
                    pStockHz_->GetLabelText(kName).value_or(""), volume, std::string("划转"));
-  ShowConfirm(*this, text, kConfirmTag, std::string("划转"), std::string("划转"), std::string("取消"));
+  ShowMoneyConfirm(qzrMoneyKind::Collateral, text, kConfirmTag, "划转", "划转", "取消");
   return true;
 }
 

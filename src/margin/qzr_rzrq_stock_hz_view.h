@@ -51,6 +51,9 @@ public:
   void onInquireCCData();
   // 429: the credit side's accounts of the code.
   void OnRefresh() override;
+  // A transfer's outcome is unknown: the available quantity shows kQzrFigureNotKnown until the
+  // code's information asked again brings the server's.
+  void ShowMoneyFiguresNotKnown() override;
   // 151: the ordinary side's accounts of the code.
   void OnRequestData() override;
   // The available quantity: 117 or 403 by the direction.

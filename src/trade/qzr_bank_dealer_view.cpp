@@ -404,7 +404,8 @@ void qzrBankDealerView::Check() {
   } else {
     text = sys::sprintf("转账币种: %@\r\n转账银行: %@\r\n转账金额: %@\r\n\r\n确认操作？", currency, bank, amount);
   }
-  ShowConfirm(*this, text, kQzrBankConfirmTag, checkTitle());
+  ShowMoneyConfirm(IsBalance(nTransferType_) ? qzrMoneyKind::BankQuery : qzrMoneyKind::Transfer, text, kQzrBankConfirmTag,
+                   checkTitle(), "", "");
 }
 
 void qzrBankDealerView::OnConfirmed(int32_t tag) {

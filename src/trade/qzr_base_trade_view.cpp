@@ -7,6 +7,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "trade/qzr_list_detail_view.h"
+#include "trade/qzr_money_confirm.h"
 #include "trade/qzr_trade_busy_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
@@ -195,7 +197,7 @@ bool qzrBaseTradeView::TakeLoginEnd(qzrNewMSParse& answer) {
   const std::string message = answer.GetErrorMessage().value_or(std::string());
   // Told once, by the first form, list or tick that hears it; the others stop silently. An
   // order, cancel or transfer refused after the login had ended still tells what became of it.
-  if (!qzrTradeEndLogin(nMsgType(), message) && lastMoneyTaken_ &&
+  if (!qzrTradeEndLogin(PageId(), message) && lastMoneyTaken_ &&
       *lastMoneyTaken_ == std::pair<int, int32_t>{answer.GetAction(), answer.GetReqno()})
     showMessageBox(*this, message.empty() ? kQzrTradeLoginEndedText : message, 0,
                    std::weak_ptr<QZRUIMessageBoxDelegate>());
@@ -209,9 +211,15 @@ void qzrBaseTradeView::OnAnswerFailed(qzrNewMSParse& answer) {
 
 bool qzrBaseTradeView::IsExitError(int32_t errorNo) { return qzrIsTradeLoginEndingError(errorNo); }
 
-void qzrBaseTradeView::OnNeedLoginOut() { qzrTradeLogOut(nMsgType()); }
+void qzrBaseTradeView::OnNeedLoginOut() { qzrTradeLogOut(PageId()); }
 
-void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(nMsgType(), ui::isPad()); }
+void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(PageId(), ui::isPad()); }
+
+int64_t qzrBaseTradeView::PageId() const {
+  if (nMsgType() != 0) return nMsgType();
+  if (auto* page = dynamic_cast<QZRUIBaseViewController*>(delegate().get())) return page->nMsgType();
+  return 0;
+}
 
 // ---- orders, cancels and transfers
 
@@ -230,7 +238,7 @@ bool qzrBaseTradeView::HasCodeAndAccount(const qzrUIVCBaseView* table, const std
 
 bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                                         uint16_t limit) {
-  if (MoneyRequestBusy()) return false;
+  if (RefuseAfterLoginEnd(kind, PageId()) || MoneyRequestBusy()) return false;
   fields["Reqno"] = nextReqno(limit);
   if (qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields) == 0) {
     // Not handed to a connected link: it is not written later either, and the form keeps
@@ -244,8 +252,26 @@ bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& ac
   if (money_ && money_->state() == qzrMoneyRequest::State::Unknown) earlierMoney_.push_back(std::move(money_));
   if (money_) money_->finish();
   auto self = std::dynamic_pointer_cast<qzrMoneyRequestOwner>(weak_from_this().lock());
-  money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind, nMsgType());
+  money_ = qzrMoneyRequest::watch(self, qzrListenerKey(), nqzrReqNo(), action, kind, PageId());
   OnMoneyStateChanged();
+  return true;
+}
+
+void qzrBaseTradeView::ShowMoneyConfirm(qzrMoneyKind kind, const std::string& text, int32_t tag,
+                                        const std::string& title, const std::string& ok, const std::string& cancel) {
+  auto self = std::dynamic_pointer_cast<qzrBaseTradeView>(weak_from_this().lock());
+  auto answers = std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(self);
+  if (!self || !answers) return;
+  // The page id as it is now: the page may be gone when the box is answered.
+  showConfirmBox(text, tag, std::make_shared<qzrMoneyConfirm>(self, answers, kind, PageId()), title, ok, cancel);
+}
+
+bool qzrBaseTradeView::RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId) {
+  // Confirmed after the login ended (the box stayed open through it): the server would only
+  // refuse it.
+  if (qzrTradeLoginIsOn(pageId)) return false;
+  showMessageBox(*this, qzrMoneyTextsOf(kind).loggedOut, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+  qzrTradeReturnSoon(pageId);
   return true;
 }
 
@@ -258,7 +284,21 @@ bool qzrBaseTradeView::MoneyRequestBusy() {
 void qzrBaseTradeView::OnMoneyStateChanged() { showBusy(isMoneyInFlight()); }
 
 void qzrBaseTradeView::OnMoneyResultUnknown(qzrMoneyKind kind) {
+  kept_.reset();
+  ShowMoneyFiguresNotKnown();
   showMessageBox(*this, qzrMoneyTextsOf(kind).unknown, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+}
+
+void qzrBaseTradeView::ShowNotKnown(qzrUIVCBaseView* form, std::initializer_list<int64_t> tags) {
+  if (!form) return;
+  for (int64_t tag : tags) {
+    if (auto button = std::dynamic_pointer_cast<qzrUIButton>(form->getViewWithTag(tag)))
+      button->setTitle(kQzrFigureNotKnown, ui::ControlStateNormal);
+    else if (form->GetLabelText(tag))
+      form->setLabelText(kQzrFigureNotKnown, tag);
+    else if (form->GetEidtorText(tag))
+      form->setEditorText(kQzrFigureNotKnown, std::nullopt, tag, false);
+  }
 }
 
 void qzrBaseTradeView::OnMoneyLinkBack(qzrMoneyKind) { OnRefresh(); }

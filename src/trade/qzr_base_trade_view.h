@@ -9,6 +9,7 @@
 // the busy state shown, and the customer told what became of each.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class qzrListDetailView;
 class qzrNewMSParse;
 class qzrUITradeToolBarView;
 class qzrUIVCBaseView;
+
+// What a figure shows while the outcome of an order, cancel or transfer that changes it is
+// unknown.
+inline constexpr const char* kQzrFigureNotKnown = "--";
 
 // How the answer-taking rule judged an answer.
 enum class qzrTradeAnswer {
@@ -128,8 +133,20 @@ public:
   // the credit token), logs every login record out and returns 0.8 s later (qzrTradeLogOut).
   void OnNeedLoginOut();
   void onReturn();
+  // The page id the form trades under and returns to after its login ended: its own, or its
+  // page's (the delegate's) for a form its page gives none.
+  int64_t PageId() const;
 
   // ---- orders, cancels and transfers
+  // Shows the box that confirms a request of the kind (type 3, the tag and texts given), which
+  // holds this form until it is answered (qzrMoneyConfirm): the form hears the answer even
+  // when its page closed meanwhile, and an OK after the login ended sends nothing.
+  void ShowMoneyConfirm(qzrMoneyKind kind, const std::string& text, int32_t tag, const std::string& title,
+                        const std::string& ok, const std::string& cancel);
+  // YES when the login page `pageId` trades under has ended: the customer is told the request
+  // of the kind was not sent (the kind's logged-out text) and the client returns to the login
+  // (qzrTradeReturnSoon). NO, doing nothing, while it is on.
+  bool RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId);
   // A send refused for a field left empty or a list with nothing chosen in `table`: the
   // form says so in the field's own words (its placeholder, "请选择股东账号"), else in
   // `fallback`, and sends nothing. Answers NO, for a check to return.
@@ -141,9 +158,10 @@ public:
                          int64_t accountTag);
   // Sends a request that moves money or securities: Reqno (counter advanced within the
   // limit) is added and the action goes on the trading link, once. NO when nothing went
-  // out: one of the form's requests is still in flight (the busy text is shown) or the link
-  // did not take it (the kind's "not sent" text is shown; nothing is sent later). From the
-  // hand-off until its answer, the time-out or the loss of the link the form is busy.
+  // out: the login the page trades under has ended (RefuseAfterLoginEnd), one of the form's
+  // requests is still in flight (the busy text is shown) or the link did not take it (the
+  // kind's "not sent" text is shown; nothing is sent later). From the hand-off until its
+  // answer, the time-out or the loss of the link the form is busy.
   bool SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                         uint16_t limit = kReqnoLimit);
   // YES while a request is in flight, after showing its busy text: a form asks before it
@@ -151,8 +169,18 @@ public:
   bool MoneyRequestBusy();
   bool isMoneyInFlight() const { return money_ && money_->inFlight(); }
   const std::shared_ptr<qzrMoneyRequest>& moneyRequest() const { return money_; }
-  // The request's answer did not come: the kind's unknown text.
+  // The request's answer did not come: the form's figures show as not known
+  // (ShowMoneyFiguresNotKnown), a request asked before (nextReqnoKept) is no longer taken, and
+  // the kind's unknown text shows.
   void OnMoneyResultUnknown(qzrMoneyKind kind) override;
+  // The figures the form shows that its order, cancel or transfer changes (the cash, the most
+  // it can buy or sell, an amount or quantity it can repay or move) show kQzrFigureNotKnown,
+  // as the request's outcome is unknown: the figures from before it may no longer hold. The
+  // refresh once the link is open (OnMoneyLinkBack) brings the server's. Nothing here.
+  virtual void ShowMoneyFiguresNotKnown() {}
+  // kQzrFigureNotKnown on the form's controls by tag: a button's title, a label's or a text
+  // field's text (without a change notification).
+  static void ShowNotKnown(qzrUIVCBaseView* form, std::initializer_list<int64_t> tags);
   // The link is open again after an unknown outcome: OnRefresh; lists query again.
   void OnMoneyLinkBack(qzrMoneyKind kind) override;
   bool HearsMoneyAnswers() const override { return membership_.joined(); }

@@ -55,6 +55,7 @@ qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind) {
       noun + "处理中，请稍候",
       "网络未连接，" + noun + "未发送",
       checkIn.empty() ? noun + "结果未知，请稍后再" + noun : noun + "结果未知，请查询" + checkIn + "后再操作",
+      "交易登录已经退出，" + noun + "未发送",
   };
 }
 
@@ -160,11 +161,9 @@ void qzrMoneyRequest::onLinkState(uint32_t linkState) {
   if (linkState != kQzrLinkOpen) {
     if (linkLost_) return;
     linkLost_ = true;
-    if (state_ == State::InFlight) {
-      becomeUnknown();
-    } else if (state_ == State::Unknown) {
-      finish();  // told already; no answer can come on a new connection
-    }
+    // Told unknown already at the time-out: what the form asked again then went out on the link
+    // now lost, so it asks once more when the link is open again (below).
+    if (state_ == State::InFlight) becomeUnknown();
     return;
   }
   if (!linkLost_ || state_ == State::Done) return;

@@ -27,11 +27,13 @@ class Timer;
 enum class qzrMoneyKind { Order, Cancel, Transfer, BankQuery, Repay, Return, Collateral, Fund, FundCancel };
 
 // The texts of a kind: a second confirmation while one is in flight, a send the link did not
-// take (nothing was sent), and a send whose answer was lost or late (outcome unknown).
+// take (nothing was sent), a send whose answer was lost or late (outcome unknown), and a
+// confirmation after the login had ended (nothing was sent).
 struct qzrMoneyTexts {
   std::string busy;
   std::string refused;
   std::string unknown;
+  std::string loggedOut;
 };
 qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind);
 

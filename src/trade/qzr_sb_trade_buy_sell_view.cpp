@@ -99,8 +99,7 @@ bool qzrSBTradeBuySellView::CheckInput() {
                               account, code, name, price, volume, side);
   if (nLeadTSFlag() == 0 && !nsTSInfo().empty()) text += "\r\n" + nsTSInfo();
   setCanChange(false);
-  auto self = std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(weak_from_this().lock());
-  showMessageBox(*this, text, 3, static_cast<int32_t>(kQzrOrderConfirmTag), self, "系统提示", "确定", "取消");
+  ShowMoneyConfirm(qzrMoneyKind::Order, text, static_cast<int32_t>(kQzrOrderConfirmTag), "系统提示", "确定", "取消");
   return true;
 }
 

@@ -469,11 +469,9 @@ std::optional<uint64_t> qzrStockBuySellView::OnCommNotify(qzrNewMSParse* answer,
   return 1;
 }
 
-void qzrStockBuySellView::OnMoneyResultUnknown(qzrMoneyKind kind) {
-  if (qzrTradeView_)
-    qzrTradeView_->setButtonTitle(kQzrOrderFundsNotKnown, qzrThemeColor::qzrThemeTextColorAmount(), ui::ControlStateNormal,
-                                  kQzrOrderFunds);
-  qzrBaseTradeView::OnMoneyResultUnknown(kind);
+void qzrStockBuySellView::ShowMoneyFiguresNotKnown() {
+  ayStockNum_.clear();
+  ShowNotKnown(qzrTradeView_.get(), {kQzrOrderFunds, kQzrOrderLargest});
 }
 
 void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
@@ -703,6 +701,8 @@ void qzrStockBuySellView::OnButton(ui::View& button) {
     case kQzrOrderLargest: {
       std::string text = ayStockNum_.empty() ? std::string() : ayStockNum_.front();
       if (ayStockNum_.empty()) text = buttonTitle(button);
+      // Not known (an order's outcome is): nothing to put into the quantity.
+      if (text == kQzrFigureNotKnown) return;
       if (qzrTradeView_) qzrTradeView_->setEditorText(text, std::nullopt, kQzrOrderVolume, false);
       return;
     }
@@ -801,8 +801,7 @@ bool qzrStockBuySellView::CheckInput() {
     title = "逆向回购", ok = "卖出";
   }
   bCanChange_ = false;
-  auto self = std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(weak_from_this().lock());
-  showMessageBox(*this, text, 3, static_cast<int32_t>(kQzrOrderConfirmTag), self, title, ok, "取消");
+  ShowMoneyConfirm(qzrMoneyKind::Order, text, static_cast<int32_t>(kQzrOrderConfirmTag), title, ok, "取消");
   return true;
 }
 

@@ -41,8 +41,6 @@ inline constexpr int64_t kQzrOrderName = 3000;
 inline constexpr int64_t kQzrOrderLastPrice = 4998;
 inline constexpr int64_t kQzrOrderTotal = 4999;
 inline constexpr int64_t kQzrOrderFunds = 5000;
-// The available cash while the outcome of an order is unknown.
-inline constexpr const char* kQzrOrderFundsNotKnown = "--";
 inline constexpr int64_t kQzrOrderLargest = 5001;
 inline constexpr int64_t kQzrOrderSend = 5030;
 inline constexpr int64_t kQzrOrderConfirmTag = 4369;
@@ -103,9 +101,11 @@ public:
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
   bool wantsRefreshTicks() const override { return true; }
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
-  // An order's outcome is unknown: the available cash shown is from before it, so it shows
-  // kQzrOrderFundsNotKnown until a stock-information answer brings the server's figure.
-  void OnMoneyResultUnknown(qzrMoneyKind kind) override;
+  // An order's outcome is unknown: the available cash (可用资金) and the most the customer can
+  // buy or sell (最大可买, which the cash or the holding gives) show kQzrFigureNotKnown until a
+  // stock-information answer brings the server's; meanwhile 最大可买 puts nothing into the
+  // quantity.
+  void ShowMoneyFiguresNotKnown() override;
   void DealWithBuySell(qzrNewMSParse& answer);
   void OnRequestStockData();
   void OnFenXiang(const std::string& remark, const sys::Value& record);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int64_t kTradeLoggedOutMsg = 4799;
+// The hub's trading login alone (its gate, then nothing more).
+constexpr int64_t kTradeLoginMsg = 3801;
 // Seconds from the log-out to the return to the login.
 constexpr double kTradeReturnDelay = 0.8;
 
@@ -53,6 +55,10 @@ void qzrTradeLogOut(int64_t pageId) {
   if (tradeIsCreditPage(pageId)) qzrUserData::getShareClass()->setNsDBPLoginToken(std::string());
   QZRUserInfoDeal::SetTradeLogState(0, qzrTradeLoginKindOf(pageId));
   qzrJYLoginSetLoginAllOut(true);
+  qzrTradeReturnSoon(pageId);
+}
+
+void qzrTradeReturnSoon(int64_t pageId) {
   // The timer keeps what the return needs, so it happens also when the form has gone.
   const bool pad = ui::isPad();
   sys::Timer::once(sys::Queue::main(), kTradeReturnDelay, [pageId, pad] { qzrTradeReturnAfterLogout(pageId, pad); });
@@ -68,16 +74,21 @@ bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
   if (pad) {
     // By index, as the strip's own buttons select; by show kind only when no stack holds
-    // the tablet trade page. The tablet's messages are alerts over every page.
-    if (const int64_t index = tabletTradeTabIndex(); index >= 0)
+    // the tablet trade page. The tablet's messages are alerts over every page. While the
+    // login is off the strip keeps the tab it is on and the hub's 4799 shows the login over
+    // it; 4799 carries the trading tab's index, so the tab the login then selects is the
+    // trading tab, not the first one.
+    const int64_t index = tabletTradeTabIndex();
+    if (index >= 0)
       qzrmsg::selectTabIndex(static_cast<long>(index));
     else
       qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
-    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), sys::Param());
+    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), index >= 0 ? sys::Param(index) : sys::Param());
     return;
   }
   if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);
-  qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
+  // A page made by class name without an id: the trading login itself.
+  qzrPageHub::OnMsg(pageId != 0 ? pageId : kTradeLoginMsg, sys::Param(), sys::Param());
   // The reason shown before the return stays readable over the login page it brought.
   QZRUIMessageBox::bringOpenBoxesToFront();
 }

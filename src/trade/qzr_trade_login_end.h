@@ -21,8 +21,12 @@ uint64_t qzrTradeLoginKindOf(int64_t pageId);
 bool qzrTradeLoginIsOn(int64_t pageId);
 
 // Clears the login bit of the page's kind (on a margin page also the credit token), logs every
-// login record out and, 0.8 s later, returns to the login (qzrTradeReturnAfterLogout).
+// login record out and returns to the login (qzrTradeReturnSoon).
 void qzrTradeLogOut(int64_t pageId);
+
+// 0.8 s later, the return to the login for the page id on this device
+// (qzrTradeReturnAfterLogout), also when the form that asked has gone by then.
+void qzrTradeReturnSoon(int64_t pageId);
 
 // The server ended the login a page trades under (an answer carried a login-ending error
 // number): when that login is still on, qzrTradeLogOut and the reason in a message box (the
@@ -30,8 +34,9 @@ void qzrTradeLogOut(int64_t pageId);
 // ended already: nothing is done or shown again.
 bool qzrTradeEndLogin(int64_t pageId, const std::string& reason);
 
-// The return after a log-out, for the page id and device it was started on: on a tablet
-// the trading tab is selected and the hub gets 4799; on a phone the current stack goes back
-// to its root without animation and the hub gets the page id (the trade-login gate). A
-// message box still open (the reason of the log-out) is put back over the login page.
+// The return after a log-out, for the page id and device it was started on: on a tablet the
+// trading tab is selected and the hub gets 4799 with the trading tab's index; on a phone the
+// current stack goes back to its root without animation and the hub gets the page id (the
+// trade-login gate; 3801, the trading login itself, for a page without an id). A message box
+// still open (the reason of the log-out) is put back over the login page.
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);

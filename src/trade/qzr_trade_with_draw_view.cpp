@@ -64,8 +64,8 @@ void qzrTradeWithDrawView::checkWithDraw() {
 void qzrTradeWithDrawView::confirmWithDraw(Pending order) {
   if (MoneyRequestBusy()) return;
   pending_ = std::move(order);
-  showMessageBox(*this, "确定要对该委托进行撤单处理么?", 3, static_cast<int32_t>(kQzrWithDrawConfirmTag),
-                 std::dynamic_pointer_cast<QZRUIMessageBoxDelegate>(shared_from_this()), kWithDrawTitle);
+  ShowMoneyConfirm(qzrMoneyKind::Cancel, "确定要对该委托进行撤单处理么?", static_cast<int32_t>(kQzrWithDrawConfirmTag),
+                   kWithDrawTitle, "", "");
 }
 
 std::optional<qzrTradeWithDrawView::Pending> qzrTradeWithDrawView::takePendingWithDraw() {

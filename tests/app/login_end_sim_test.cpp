@@ -24,6 +24,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/alert_view.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "trade/qzr_money_request.h"
 #include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
@@ -310,6 +311,79 @@ TEST_P(LoginEndSimTest, AnOrdersAnswer) { endsOnceForEveryEnding(screen("stock o
 TEST_P(LoginEndSimTest, AMarginListsQuery) { endsOnceForEveryEnding(screen("margin list, its query")); }
 
 TEST_P(LoginEndSimTest, AFundListsQuery) { endsOnceForEveryEnding(screen("fund list, its query")); }
+
+// An order's confirmation is open when the order form's refresh tick hears that the server
+// ended the login: the reason shows over it and the client returns to the login (on a phone
+// the order page closes). The customer reads the reason, then presses the confirmation's OK:
+// nothing is sent, the customer is told the order was not sent and why, and the login shows.
+// Logged in again, the customer is where the return meant to take them: on a tablet the
+// trading tab (not the first tab), on a phone the order page again. The order form is the
+// stock's order page (on a tablet the pop-over the stock page's 买入 opens over it) and, on a
+// tablet, the trading tab's.
+TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) {
+  struct Place {
+    const char* name;
+    bool tradingTab;
+  };
+  for (const Place& place : {Place{"the order page", false}, Place{"the trading tab", true}}) {
+    if (place.tradingTab && !tablet()) continue;
+    SCOPED_TRACE(place.name);
+    if (place.tradingTab || !tablet()) {
+      openLoggedIn(screen("stock order form, refresh tick"));
+    } else {
+      goHome();
+      ASSERT_TRUE(tradePage()) << "logged in";
+      goHome();
+      stock_ = qzrStockInfo::create();
+      stock_->setStockCode("600000");
+      stock_->setStockType(4353);
+      QZRUIBaseVCMsg::OnMsg(3300, sys::Param(stock_));
+      settle();
+      ASSERT_TRUE(tapTitled("买入")) << "the stock page's 买入";
+      settle();
+    }
+    closeAlerts();
+    ASSERT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "logged in";
+    auto* form = orderForm();
+    ASSERT_TRUE(form) << "the order form";
+    auto plus = form->qzrTradeView()->getViewWithTag(kQuantityUp);
+    ASSERT_TRUE(plus && tappable(*plus)) << "the quantity's +";
+    ui::EventInjector::tapView(*plus);
+    settle(0.5);
+    auto* send = sendControl(*form);
+    ASSERT_TRUE(send) << "the form's send";
+    ui::EventInjector::tapView(*send);
+    settle(0.5);
+    qzrtest::settle();
+    ASSERT_EQ(messagesOpen(), 1u) << "the confirmation alone: " << shownMessage();
+    const std::string confirmation = shownMessage();
+
+    endLogin(kEndings[1], false);
+    passSeconds(10);
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the tick heard the end";
+    EXPECT_EQ(shownMessage(), kEndings[1].said);
+    answerMessage(0);
+    ASSERT_EQ(shownMessage(), confirmation) << "the confirmation is still open";
+    const std::size_t orders = sent(110);
+    answerMessage(0);  // its OK
+    passSeconds(2);
+    EXPECT_EQ(sent(110), orders) << "nothing sent";
+    EXPECT_EQ(shownMessage(), qzrMoneyTextsOf(qzrMoneyKind::Order).loggedOut);
+    EXPECT_EQ(messagesOpen(), 1u) << "told once: " << shownMessage();
+    closeAlerts();
+    passSeconds(2);
+    EXPECT_FALSE(messageShown()) << "nothing more: " << shownMessage();
+    ASSERT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login";
+    ASSERT_TRUE(passLogins());
+    settle();
+    closeAlerts();
+    if (tablet())
+      EXPECT_TRUE(shownPage<qzrUITradeViewController_iPad>()) << "logged in again: the trading tab";
+    else
+      EXPECT_TRUE(orderForm()) << "logged in again: the order page";
+    goHome();
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Devices, LoginEndSimTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "tablet" : "phone"; });

@@ -123,6 +123,15 @@ protected:
       dynamic_cast<qzrFundBaseTradeView&>(view).qzrTradeTable()->setEditorText(text, std::nullopt, tag, false);
     };
   }
+  // The labels of a fund form's figures.
+  static std::function<std::vector<std::string>(qzrBaseTradeView&)> figures(std::vector<int64_t> tags) {
+    return [tags](qzrBaseTradeView& view) {
+      auto& form = dynamic_cast<qzrFundBaseTradeView&>(view);
+      std::vector<std::string> shown;
+      for (int64_t tag : tags) shown.push_back(form.FundLabelText(tag));
+      return shown;
+    };
+  }
   static std::function<bool(qzrBaseTradeView&)> holds(int64_t tag) {
     return [tag](qzrBaseTradeView& view) {
       auto& form = dynamic_cast<qzrFundBaseTradeView&>(view);
@@ -144,7 +153,8 @@ protected:
            form->qzrTradeTable()->setEditorText("1000.50", std::nullopt, kFundRGSGAmount, false);
            return form;
          },
-         confirmByToolBar, holds(kFundRGSGAmount), 145, input(kFundRGSGAmount, "100.005"), "申购金额最多2位小数!"},
+         confirmByToolBar, holds(kFundRGSGAmount), 145, input(kFundRGSGAmount, "100.005"), "申购金额最多2位小数!",
+         figures({kFundRGSGUsable})},
         {"on-exchange purchase", 147, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -156,7 +166,8 @@ protected:
            form->qzrTradeTable()->setEditorText("2000", std::nullopt, kFundCNAmount, false);
            return form;
          },
-         confirmByToolBar, holds(kFundCNAmount), 150, input(kFundCNAmount, "abc"), "申购金额只能输入数字!"},
+         confirmByToolBar, holds(kFundCNAmount), 150, input(kFundCNAmount, "abc"), "申购金额只能输入数字!",
+         figures({kFundCNUsable})},
         {"conversion", 143, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -169,7 +180,8 @@ protected:
            form->qzrTradeTable()->setEditorText("100.50", std::nullopt, kFundZHShares, false);
            return form;
          },
-         confirmByToolBar, holds(kFundZHShares), 145, input(kFundZHShares, "0"), "转换份额必须大于0!"},
+         confirmByToolBar, holds(kFundZHShares), 137, input(kFundZHShares, "0"), "转换份额必须大于0!",
+         figures({kFundZHUsable})},
         {"split", 110, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -180,7 +192,8 @@ protected:
            form->qzrTradeTable()->setEditorText("1000", std::nullopt, kFundFCQuantity, false);
            return form;
          },
-         confirmByToolBar, holds(kFundFCQuantity), 151, input(kFundFCQuantity, "1e3"), "委托数量只能输入数字!"},
+         confirmByToolBar, holds(kFundFCQuantity), 151, input(kFundFCQuantity, "1e3"), "委托数量只能输入数字!",
+         figures({kFundFCHolding})},
         {"cash-product signing", 555, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qzr_jy_login_info.h"
+#include "core/qzr_user_info_deal.h"
 #include "fund_fixture.h"
 
 namespace {
@@ -28,6 +29,7 @@ protected:
     session->setFundTradefxmc(name);
     qzrJYLoginInfo::sessionsOfKind(0).push_back(session);
     qzrJYLoginInfo::setCurrentIndex(0, 0);
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock);  // the session is the one logged in
   }
   // The fund information of the typed code with its level (none: no level column).
   void answerLevel(const std::optional<std::string>& level) {

@@ -69,6 +69,9 @@ protected:
   static std::string editorOf(const std::shared_ptr<qzrUIVCBaseView>& table, int64_t tag) {
     return table ? table->GetEidtorText(tag).value_or("") : std::string();
   }
+  static std::string labelOf(const std::shared_ptr<qzrUIVCBaseView>& table, int64_t tag) {
+    return table ? table->GetLabelText(tag).value_or("") : std::string();
+  }
 
   std::vector<MoneyFormCase> forms(bool pad) {
     return {
@@ -89,7 +92,13 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQBuySellView&>(view).qzrTradeView(), kRZRQVolume).empty();
          },
-         428, input<qzrRZRQBuySellView>(&qzrRZRQBuySellView::qzrTradeView, kRZRQVolume, "100.5"), "委托数量必须为整数!"},
+         428, input<qzrRZRQBuySellView>(&qzrRZRQBuySellView::qzrTradeView, kRZRQVolume, "100.5"), "委托数量必须为整数!",
+         // The funds and the largest quantity.
+         [](qzrBaseTradeView& view) {
+           const auto& table = dynamic_cast<qzrRZRQBuySellView&>(view).qzrTradeView();
+           return std::vector<std::string>{labelOf(table, kRZRQFunds),
+                                           table->getButtonTitle(kRZRQLargest, ui::ControlStateNormal).value_or("")};
+         }},
         {"cash repayment", 421, qzrMoneyKind::Repay,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -105,7 +114,13 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQFundReturn&>(view).pFundReturn(), kRZRQRepayAmount).empty();
          },
-         406, input<qzrRZRQFundReturn>(&qzrRZRQFundReturn::pFundReturn, kRZRQRepayAmount, "0.001"), "还款金额输入不正确!"},
+         406, input<qzrRZRQFundReturn>(&qzrRZRQFundReturn::pFundReturn, kRZRQRepayAmount, "0.001"), "还款金额输入不正确!",
+         // The debt, its interest and the amount that can be repaid.
+         [](qzrBaseTradeView& view) {
+           const auto& table = dynamic_cast<qzrRZRQFundReturn&>(view).pFundReturn();
+           return std::vector<std::string>{editorOf(table, kRZRQRepayDebt), editorOf(table, kRZRQRepayInterest),
+                                           editorOf(table, kRZRQRepayable)};
+         }},
         {"securities return", 422, qzrMoneyKind::Return,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -124,7 +139,10 @@ protected:
          [](qzrBaseTradeView& view) {
            return !editorOf(dynamic_cast<qzrRZRQCrashRetuen&>(view).pCrashReturn(), kRZRQReturnVolume).empty();
          },
-         429, input<qzrRZRQCrashRetuen>(&qzrRZRQCrashRetuen::pCrashReturn, kRZRQReturnVolume, "1e2"), "还券数量只能输入数字!"},
+         429, input<qzrRZRQCrashRetuen>(&qzrRZRQCrashRetuen::pCrashReturn, kRZRQReturnVolume, "1e2"), "还券数量只能输入数字!",
+         [](qzrBaseTradeView& view) {
+           return std::vector<std::string>{labelOf(dynamic_cast<qzrRZRQCrashRetuen&>(view).pCrashReturn(), kRZRQReturnable)};
+         }},
         {"collateral transfer", 430, qzrMoneyKind::Collateral,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -146,7 +164,11 @@ protected:
            return !editorOf(dynamic_cast<qzrRZRQStockHzView&>(view).pStockHz(), qzrRZRQStockHzView::kVolume).empty();
          },
          429, input<qzrRZRQStockHzView>(&qzrRZRQStockHzView::pStockHz, qzrRZRQStockHzView::kVolume, "100.5"),
-         "过户数量输入有误!"},
+         "过户数量输入有误!",
+         [](qzrBaseTradeView& view) {
+           return std::vector<std::string>{
+               labelOf(dynamic_cast<qzrRZRQStockHzView&>(view).pStockHz(), qzrRZRQStockHzView::kAvailable)};
+         }},
         {"order cancel", 401, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);

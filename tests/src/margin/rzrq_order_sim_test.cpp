@@ -14,6 +14,7 @@
 
 #include "margin_sim_fixture.h"
 #include "platform/ui/event_injector.h"
+#include "trade/qzr_money_request.h"
 
 namespace {
 
@@ -90,6 +91,74 @@ TEST_F(MarginOrderSimTest, CreditLoginThenOrdersAgainstTheLedger) {
     EXPECT_EQ(requestsOf(400).back().request.field("CREDITTYPE"), "3");
     simulator.creditLedger().endDay();
   }
+}
+
+// While an order's outcome is unknown the funds (4997) and the largest quantity (4999) shown
+// are never those from before it: they show as not known, and 4999 then puts nothing into the
+// quantity. What the form asks again once the link is back after a lost answer (the code
+// information with the largest quantity, then the funds) shows when it comes, even though the
+// customer's next order went out before it and took a newer request number.
+TEST_F(MarginOrderSimTest, TheFiguresAskedAgainAfterAnUnknownOutcomeShowEvenAfterTheNextOrder) {
+  const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
+  simulator.creditLedger().reset();
+  simulator.tradeBook().reset();
+  auto page = openAfterCreditLogin("600000");
+  ASSERT_TRUE(page);
+  auto form = page->pRZRQBuySell();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(filled(*form));
+  const std::string before = form->qzrTradeView()->GetLabelText(kRZRQFunds).value_or("");
+  const auto quote = simulator.tradeOrders().quote("600000");
+  const std::string price = fmt::format("{:.2f}", quote->limitDown);
+  auto confirm = [&] {
+    form->qzrTradeView()->setEditorText(price, std::nullopt, kRZRQPrice, false);
+    form->qzrTradeView()->setEditorText("100", std::nullopt, kRZRQVolume, false);
+    ASSERT_TRUE(form->CheckInput());
+    ASSERT_TRUE(answerMessage(0));
+  };
+  auto largest = [&] { return form->qzrTradeView()->getButtonTitle(kRZRQLargest, ui::ControlStateNormal).value_or(""); };
+
+  // The code information asked again is answered 10 s after it is asked.
+  simulator.tradeBook().setAnswerDelay(10, 428);
+  const std::size_t asked = requestsOf(428).size();
+  simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Lost, 1, 400});
+  confirm();
+  ASSERT_TRUE(pumpUntil([&] { return shownMessage() == unknown; })) << shownMessage();
+  EXPECT_EQ(form->qzrTradeView()->GetLabelText(kRZRQFunds), kQzrFigureNotKnown);
+  EXPECT_EQ(largest(), kQzrFigureNotKnown);
+  answerMessage(0);
+  form->OnButton(*form->qzrTradeView()->getViewWithTag(kRZRQLargest));
+  EXPECT_EQ(text(*form, kRZRQVolume), "100") << "4999 not known: the quantity stays";
+
+  // The second order's answer comes 10 s after the code information's (within its 30 s): the
+  // sim answers a connection's requests in turn.
+  simulator.tradeBook().setAnswerDelay(10, 400);
+  ASSERT_TRUE(tradeLinkBack([&] {
+    return form->moneyRequest() && form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
+  })) << "the link back, the first order let go";
+  confirm();
+  ASSERT_TRUE(form->isMoneyInFlight()) << "the second order went out";
+  EXPECT_EQ(form->qzrTradeView()->GetLabelText(kRZRQFunds), kQzrFigureNotKnown) << "not known until the server's";
+  const std::size_t ordersAnswered = requestsOf(400).size();
+  ASSERT_TRUE(answeredWithin(428, asked, 15)) << "the code information answered";
+  qzrtest::settle();
+  EXPECT_NE(largest(), kQzrFigureNotKnown) << "the server's largest quantity, though the next order went first";
+  EXPECT_TRUE(form->isMoneyInFlight()) << "the second order still awaits its answer";
+  // The funds asked after the code information come after the second order's answer.
+  ASSERT_TRUE(answeredWithin(400, ordersAnswered, 15)) << "the second order answered";
+  ASSERT_TRUE(pumpUntil([&] { return shownMessage().find("合同号:2") != std::string::npos; })) << shownMessage();
+  answerMessage(0);
+  qzrtest::settle();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const std::string funds = form->qzrTradeView()->GetLabelText(kRZRQFunds).value_or("");
+        return !funds.empty() && funds != kQzrFigureNotKnown;
+      }))
+      << "the server's funds, asked after the code information";
+  EXPECT_NE(form->qzrTradeView()->GetLabelText(kRZRQFunds), before) << "the orders froze cash";
+  EXPECT_EQ(requestsOf(400).size(), 2u) << "one request per confirmation";
+  simulator.tradeBook().setAnswerDelay(0, 428);
+  simulator.tradeBook().setAnswerDelay(0, 400);
 }
 
 // The price field left by a tap on the form beside its fields, as a customer puts the keyboard

@@ -330,6 +330,7 @@ TEST_P(BankDealerTest, BalanceKindConfirmsCurrencyAndBankAndSends128) {
 }
 
 TEST_P(BankDealerTest, CreditKindAsks406AndKeepsItsAmount) {
+  setLogin(0x10000 | kQzrLoginStock | kQzrLoginMargin);  // the credit kinds trade under the credit login
   credit_->SetBank("");
   auto form = makeForm(3951);
   auto query = link_->last("406");

@@ -7,13 +7,20 @@
 //   and sends nothing; one request reaches the sim and one result shows;
 // - the connection closed instead of the answer, or the request carried out and the
 //   answer lost with the connection: the unknown text shows, the form asks again what the
-//   request changed once the link is open, and the request is never sent again;
+//   request changed once the link is open, and the request is never sent again; the figures
+//   the request changes show as not known until the answer asked again comes (held a few
+//   seconds), then the server's;
 // - the trading role stopped: the "not sent" text, the form keeps its inputs, and nothing
 //   reaches the sim when it listens again;
 // - the answer written twice: one result shows;
 // - an answer with nothing to read (its body does not inflate, or carries no field): the form
 //   keeps its inputs and stays busy until the time-out, then the unknown text shows and the
-//   form asks again what the request changed; the request is never sent again.
+//   form asks again what the request changed; the request is never sent again; the figures
+//   show as not known until the answer asked again comes (held a few seconds), then the
+//   server's;
+// - the client hears that the server ended the login while the confirmation is open (the
+//   return to the login may close the form's page; the box stays): its OK sends nothing, says
+//   the request was not sent and why, and the login shows.
 //
 // Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
 // qzr_hubtest, the trading library and qzr_sim_engine.
@@ -21,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +49,7 @@
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_money_request.h"
 #include "trade/qzr_trade_busy_view.h"
+#include "trade/qzr_trade_login_end.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 
@@ -63,6 +72,9 @@ struct MoneyFormCase {
   // and the message that then shows instead of the confirmation.
   std::function<void(qzrBaseTradeView&)> breakInput;
   std::string refusal;
+  // The figures the form shows that the request changes (the cash, the most it can buy, an
+  // amount or quantity it can repay or move), as they read now; none when it shows none.
+  std::function<std::vector<std::string>(qzrBaseTradeView&)> figures;
 };
 
 enum class MoneyLinkTrouble {
@@ -73,7 +85,8 @@ enum class MoneyLinkTrouble {
   RoleStopped,
   DoubledAnswer,
   BadInflate,
-  EmptyBody
+  EmptyBody,
+  LoginEndedWhileConfirming
 };
 
 // The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
@@ -134,6 +147,30 @@ protected:
     qzrtest::settle();
     return linkOpen();
   }
+  static std::vector<std::string> figuresOf(const MoneyFormCase& form, qzrBaseTradeView& view) {
+    return form.figures ? form.figures(view) : std::vector<std::string>();
+  }
+  // While the outcome is unknown every figure shows as not known, never as before.
+  static void expectNotKnown(const std::vector<std::string>& figures) {
+    for (std::size_t i = 0; i < figures.size(); ++i)
+      EXPECT_EQ(figures[i], kQzrFigureNotKnown) << "figure " << i << " while the outcome is unknown";
+  }
+  // Once the answer asked again came: the server's figures.
+  static void expectServers(const std::vector<std::string>& now) {
+    for (std::size_t i = 0; i < now.size(); ++i)
+      EXPECT_NE(now[i], kQzrFigureNotKnown) << "figure " << i << " refreshed from the server";
+  }
+  // The answer to what the form asks again after an unknown outcome comes this much later, so
+  // that what shows until then can be seen.
+  static constexpr double kRefreshDelay = 3;
+  void holdRefresh(const MoneyFormCase& form, double seconds) {
+    if (form.refreshAction) this->simulator.tradeBook().setAnswerDelay(seconds, form.refreshAction);
+  }
+  // Lets time pass a second at a time (the link's reconnect, the held answer) until the sim has
+  // answered more of the form's refresh than `before`.
+  bool refreshAnswered(const MoneyFormCase& form, std::size_t before) {
+    return this->answeredWithin(form.refreshAction, before, 2 * kRefreshDelay + 31);
+  }
   // The confirmation, then its OK.
   void confirmWithOk(const MoneyFormCase& form, qzrBaseTradeView& view) {
     form.confirm(view);
@@ -150,7 +187,7 @@ protected:
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
           MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
-          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody}) {
+          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody, MoneyLinkTrouble::LoginEndedWhileConfirming}) {
       if (::testing::Test::HasFailure()) return;
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
@@ -201,16 +238,19 @@ protected:
           const bool booked = trouble == MoneyLinkTrouble::AnswerLostAfterBooking;
           this->simulator.faults().setForRole(sim::Role::Trade, {booked ? sim::Fault::Lost : sim::Fault::Close, 1, form.action});
           const std::size_t refreshes = form.refreshAction ? count(form.refreshAction) : 0;
+          holdRefresh(form, kRefreshDelay);
           confirmWithOk(form, *view);
           ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
+          expectNotKnown(figuresOf(form, *view));
           closeMessages();
           ASSERT_TRUE(reopenLink());
-          if (form.refreshAction) {
-            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
-                << "asked again once the link is open";
-          }
+          if (form.refreshAction) EXPECT_TRUE(refreshAnswered(form, refreshes)) << "asked again once the link is open";
+          holdRefresh(form, 0);
+          // A form that also asks on its refresh tick may have had that answered first.
+          sys::Clock::advance(kRefreshDelay);
           qzrtest::settle();
+          expectServers(figuresOf(form, *view));
           EXPECT_EQ(count(form.action), before + 1) << "never sent again";
           break;
         }
@@ -262,16 +302,44 @@ protected:
           EXPECT_TRUE(view->viewWithTag(qzrTradeBusyView::kTag)) << "the busy state";
           EXPECT_TRUE(form.filled(*view)) << "the inputs stay";
           EXPECT_EQ(messagesOnScreen(), 0u) << this->shownMessage();
+          holdRefresh(form, kRefreshDelay);
           sys::Clock::advance(qzrMoneyRequest::kAnswerTimeout);
           ASSERT_TRUE(shownOnceSettled([&] { return this->shownMessage() == texts.unknown; })) << this->shownMessage();
           EXPECT_FALSE(view->isMoneyInFlight());
-          if (form.refreshAction) {
-            EXPECT_TRUE(qzrtest::pumpUntil([&] { return count(form.refreshAction) > refreshes; }))
-                << "asked again what the request changed";
-          }
+          expectNotKnown(figuresOf(form, *view));
+          if (form.refreshAction) EXPECT_TRUE(refreshAnswered(form, refreshes)) << "asked again what the request changed";
+          holdRefresh(form, 0);
+          // A form that also asks on its refresh tick may have had that answered first.
+          sys::Clock::advance(kRefreshDelay);
+          qzrtest::settle();
+          expectServers(figuresOf(form, *view));
           closeMessages();
           qzrtest::settle();
           EXPECT_EQ(count(form.action), before + 1) << "never sent again";
+          break;
+        }
+        case MoneyLinkTrouble::LoginEndedWhileConfirming: {
+          form.confirm(*view);
+          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation";
+          // The page the form is on holds it, not the test: the return may close the page.
+          const int64_t page = view->nMsgType();
+          view.reset();
+          // What the client does when an answer says the server ended the login.
+          ASSERT_TRUE(qzrTradeEndLogin(page, "交易登录已被结束,请重新登录"));
+          sys::Clock::advance(1);  // the return to the login
+          qzrtest::settle();
+          EXPECT_EQ(this->shownMessage(), "交易登录已被结束,请重新登录");
+          this->answerMessage(0);
+          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation is still open: " << this->shownMessage();
+          this->answerMessage(0);  // its OK
+          qzrtest::settle();
+          EXPECT_EQ(this->shownMessage(), texts.loggedOut);
+          EXPECT_EQ(messagesOnScreen(), 1u) << "told once";
+          closeMessages();
+          sys::Clock::advance(1);
+          qzrtest::settle();
+          EXPECT_FALSE(this->template shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login shows";
+          EXPECT_EQ(count(form.action), before) << "nothing sent";
           break;
         }
       }

@@ -115,6 +115,14 @@ protected:
     return !editor(form, kQzrOrderPrice).empty() && !editor(form, kQzrOrderVolume).empty();
   }
   static void confirmOrder(qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6801).get()); }
+  // 可用资金 and 最大可买.
+  static std::vector<std::string> orderFigures(qzrBaseTradeView& view) {
+    auto& form = dynamic_cast<qzrStockBuySellView&>(view);
+    std::vector<std::string> shown;
+    for (int64_t tag : {kQzrOrderFunds, kQzrOrderLargest})
+      shown.push_back(form.qzrTradeView()->getButtonTitle(tag, ui::ControlStateNormal).value_or(""));
+    return shown;
+  }
   static void confirmCancel(qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6807).get()); }
   static bool listShown(qzrBaseTradeView& view) {
     return !dynamic_cast<qzrTradeWithDrawView&>(view).pGridView()->ayData().empty();
@@ -131,7 +139,7 @@ protected:
            return fillOrder(page ? page->pStockBuySell() : nullptr,
                             fmt::format("{:.2f}", quote->bids.front().first - 0.10), "100");
          },
-         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "6.805"), "委托价格最多2位小数!"},
+         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "6.805"), "委托价格最多2位小数!", orderFigures},
         {"third-board fixed-price buy", 178, qzrMoneyKind::Order,
          [this, pad] {
            usePad(pad);
@@ -140,7 +148,7 @@ protected:
            auto page = top<qzrUISBTradeBuySellViewController>();
            return fillOrder(page ? page->pView() : nullptr, "3.00", "1000");
          },
-         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "3.005"), "委托价格最多2位小数!"},
+         confirmOrder, orderFilled, 150, orderInput(kQzrOrderPrice, "3.005"), "委托价格最多2位小数!", orderFigures},
     };
   }
 };

@@ -40,6 +40,8 @@ class MoneyRequestTest : public tradetest::TradeFormTest {
 protected:
   void SetUp() override {
     TradeFormTest::SetUp();
+    qzrUserData::getShareClass();
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock, true);
     link = std::make_unique<qzrtest::QuoteLinkDouble>(qzrMoblieStockComm::getShareInstance());
     window = makeKeyWindow();
     form = std::make_shared<MoneyForm>();
@@ -53,10 +55,10 @@ protected:
     TradeFormTest::TearDown();
   }
   bool sendOrder() { return sendOrderFrom(*form); }
-  static bool sendOrderFrom(MoneyForm& sender) {
+  static bool sendOrderFrom(MoneyForm& sender, qzrMoneyKind kind = qzrMoneyKind::Order, const std::string& action = "110") {
     sys::Value fields = sys::Value::object();
     fields["StockCode"] = "600000";
-    return sender.SendMoneyRequest(qzrMoneyKind::Order, "110", fields);
+    return sender.SendMoneyRequest(kind, action, fields);
   }
   std::shared_ptr<MoneyForm> addForm() {
     auto made = std::make_shared<MoneyForm>();
@@ -204,9 +206,11 @@ TEST_F(MoneyRequestTest, AnOrderRefusedWithALoginEndingNumberEndsTheLoginOnceAnd
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QZRUserInfoDeal::SetTradeLogState(c.loggedIn ? 1 : 0, kQzrLoginStock, true);
+    QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock, true);
     ASSERT_TRUE(sendOrder());
     const std::string reqno = link->sentOf("110").back().reqno();
+    // Another form heard the end while the order was out.
+    if (!c.loggedIn) QZRUserInfoDeal::SetTradeLogState(0, kQzrLoginStock, true);
     if (c.formGone) {
       form->removeFromSuperview();
       form.reset();
@@ -223,6 +227,57 @@ TEST_F(MoneyRequestTest, AnOrderRefusedWithALoginEndingNumberEndsTheLoginOnceAnd
     EXPECT_EQ(returns, c.loggedIn ? 1 : 0) << "the return to the login, after the end this answer brought";
     closeMessages();
     if (c.formGone) form = addForm();
+  }
+}
+
+// An order, cancel or transfer confirmed after the login it trades under had ended (its box
+// stayed open through the end) is not sent: the customer is told it was not sent and why, and
+// the client returns to the login once. The same confirmation with that login on goes out,
+// whatever the other login's state.
+TEST_F(MoneyRequestTest, AConfirmationAfterItsLoginEndedSendsNothingTellsWhyAndReturnsToTheLogin) {
+  struct Case {
+    const char* name;
+    int64_t page;
+    qzrMoneyKind kind;
+    const char* action;
+    bool stockLogin, creditLogin;
+    const char* told;  // nullptr: sent
+  };
+  const Case cases[] = {
+      {"an order, logged in", 3803, qzrMoneyKind::Order, "110", true, false, nullptr},
+      {"an order after the end", 3803, qzrMoneyKind::Order, "110", false, true, "交易登录已经退出，委托未发送"},
+      {"a cancel after the end", 3806, qzrMoneyKind::Cancel, "120", false, false, "交易登录已经退出，撤单未发送"},
+      {"a transfer after the end", 3813, qzrMoneyKind::Transfer, "343", false, false, "交易登录已经退出，转账未发送"},
+      {"a credit order, credit login on", 3922, qzrMoneyKind::Order, "400", false, true, nullptr},
+      {"a credit order after the credit login ended", 3922, qzrMoneyKind::Order, "400", true, false,
+       "交易登录已经退出，委托未发送"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->removeFromSuperview();
+    form = addForm();
+    form->setNMsgType(c.page);
+    QZRUserInfoDeal::SetTradeLogState(c.stockLogin ? 1 : 0, kQzrLoginStock, true);
+    QZRUserInfoDeal::SetTradeLogState(c.creditLogin ? 1 : 0, kQzrLoginMargin, true);
+    const std::size_t sent = link->count(c.action);
+    hub.clear();
+    EXPECT_EQ(sendOrderFrom(*form, c.kind, c.action), c.told == nullptr);
+    sys::Clock::advance(1);
+    sys::MainLoop::shared().drain();
+    const auto returns = std::count_if(hub.begin(), hub.end(), [&](const auto& call) { return call.id == c.page; });
+    if (c.told) {
+      EXPECT_EQ(link->count(c.action), sent) << "nothing sent";
+      EXPECT_EQ(openMessage(), c.told);
+      EXPECT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+      EXPECT_FALSE(form->isMoneyInFlight());
+      EXPECT_EQ(returns, 1) << "the return to the login";
+    } else {
+      EXPECT_EQ(link->count(c.action), sent + 1) << "sent once";
+      EXPECT_EQ(openMessage(), "");
+      EXPECT_EQ(returns, 0);
+      answer(std::stoi(c.action), link->sentOf(c.action).back().reqno(), "");
+    }
+    closeMessages();
   }
 }
 

@@ -160,12 +160,23 @@ protected:
     }
     return shown;
   }
-  // The available cash as the form shows it, for the sim's book as it stands.
-  std::string bookedFunds() {
+  // The available cash for the sim's book as it stands.
+  double bookedUsable() {
     const auto customer = simulator.tradeBook().customer("10880001");
     const auto frozen = customer->frozenCash.find("RMB");
-    const double usable = customer->cash.at("RMB") - (frozen == customer->frozenCash.end() ? 0.0 : frozen->second);
-    return qzrFormatLargeNumber(fmt::format("{:.2f}", usable), 2);
+    return customer->cash.at("RMB") - (frozen == customer->frozenCash.end() ? 0.0 : frozen->second);
+  }
+  // The available cash as the form shows it, for the sim's book as it stands.
+  std::string bookedFunds() { return qzrFormatLargeNumber(fmt::format("{:.2f}", bookedUsable()), 2); }
+  // The largest buy at the price (whole lots of 100 with the fee), for the sim's book as it stands.
+  int64_t bookedLargest(double price) {
+    return static_cast<int64_t>(std::floor(bookedUsable() / (price * 1.0003))) / 100 * 100;
+  }
+  // Taps 最大可买, the form's own button.
+  static void tapLargest(qzrStockBuySellView& form) {
+    auto button = form.qzrTradeView()->getViewWithTag(kQzrOrderLargest);
+    ASSERT_TRUE(button);
+    form.OnButton(*button);
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -389,10 +400,12 @@ TEST_F(StockBuySellSimTest, ALateOrderAnswerShowsAfterALaterOrder) {
   }
 }
 
-// While an order's outcome is unknown the available cash shown is never the figure from before
-// it: at the time-out it shows as not known; and the server's figure, asked again once the
-// link is back after a lost answer, is shown when it comes even though the customer's next
-// order went out before it and took a newer request number.
+// While an order's outcome is unknown the available cash and the most the customer can buy
+// (最大可买) shown are never the figures from before it: at the time-out they show as not
+// known, and 最大可买 then puts nothing into the quantity; the server's figures, asked again
+// once the link is back after a lost answer, are shown when they come even though the
+// customer's next order went out before them and took a newer request number, and 最大可买
+// then puts the server's figure into the quantity.
 TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFromBeforeTheOrder) {
   const std::string unknown = qzrMoneyTextsOf(qzrMoneyKind::Order).unknown;
   {
@@ -400,12 +413,14 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
     auto form = freshOrderForm();
     ASSERT_TRUE(form);
     const std::string before = title(*form, kQzrOrderFunds);
+    const std::string largestBefore = title(*form, kQzrOrderLargest);
     ASSERT_EQ(before, bookedFunds());
     simulator.tradeBook().setAnswerDelay(36, 110);
     confirmRestingBuy(*form);
     EXPECT_EQ(messagesOver(30), std::vector<std::string>{unknown});
     for (int second = 30; second < 40; ++second) {
       EXPECT_NE(title(*form, kQzrOrderFunds), before) << "at " << second << " s";
+      EXPECT_NE(title(*form, kQzrOrderLargest), largestBefore) << "at " << second << " s";
       messagesOver(1);
     }
     simulator.tradeBook().setAnswerDelay(0, 110);
@@ -416,41 +431,72 @@ TEST_F(StockBuySellSimTest, TheFundsShownWhileAnOutcomeIsUnknownAreNeverThoseFro
     ASSERT_TRUE(form);
     const std::string before = title(*form, kQzrOrderFunds);
     const std::size_t orders = count(110);
+    // The refresh's answer comes 10 s after it is asked, however soon the link is back.
+    simulator.tradeBook().setAnswerDelay(10, 150);
+    const std::size_t asked = count(150);
     simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Lost, 1, 110});
     confirmRestingBuy(*form);
     ASSERT_TRUE(pumpUntil([&] { return shownMessage() == unknown; })) << shownMessage();
-    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrOrderFundsNotKnown);
+    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrFigureNotKnown);
+    EXPECT_EQ(title(*form, kQzrOrderLargest), kQzrFigureNotKnown);
     answerMessage(0);
+    const std::string volume = text(*form, kQzrOrderVolume);
+    tapLargest(*form);
+    EXPECT_EQ(text(*form, kQzrOrderVolume), volume) << "最大可买 not known: the quantity stays";
     const std::string afterFirst = bookedFunds();
     ASSERT_NE(afterFirst, before) << "the first order was booked";
-    // The refresh's answer comes 10 s after it is asked; the second order's 10 s after that
-    // (within its 30 s).
-    simulator.tradeBook().setAnswerDelay(10, 150);
+    // The second order's answer comes 10 s after the refresh's (within its 30 s).
     simulator.tradeBook().setAnswerDelay(10, 110);
-    const std::size_t asked = count(150);
-    // The link comes back (time moves on only once the client has done what it can).
-    auto back = [&] {
-      auto link = comm->dataSocket();
-      return link && link->sessionflag() == kQzrLinkOpen && form->moneyRequest() &&
-             form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
-    };
-    for (int step = 0; step < 20 && !back(); ++step) {
-      sys::Clock::advance(0.5);
-      qzrtest::settle();
-    }
-    ASSERT_TRUE(back()) << "the link back, the first order let go";
+    ASSERT_TRUE(tradeLinkBack([&] {
+      return form->moneyRequest() && form->moneyRequest()->state() == qzrMoneyRequest::State::Done;
+    })) << "the link back, the first order let go";
     confirmRestingBuy(*form, false);
-    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrOrderFundsNotKnown) << "not known until the server's figure";
-    sys::Clock::advance(10);
-    ASSERT_TRUE(pumpUntil([&] { return count(150) > asked; })) << "the refresh answered";
+    EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrFigureNotKnown) << "not known until the server's figure";
+    EXPECT_EQ(title(*form, kQzrOrderLargest), kQzrFigureNotKnown) << "not known until the server's figure";
+    // The refresh asked the largest buy at the price in the form; the server figures it from
+    // the cash the first order left.
+    const int64_t largestAfterFirst = bookedLargest(std::atof(text(*form, kQzrOrderPrice).c_str()));
+    ASSERT_TRUE(answeredWithin(150, asked, 15)) << "the refresh answered";
     qzrtest::settle();
     EXPECT_EQ(title(*form, kQzrOrderFunds), afterFirst) << "the server's figure after the first order";
+    EXPECT_EQ(title(*form, kQzrOrderLargest), qzrFormatLargeNumber(std::to_string(largestAfterFirst), 2));
+    tapLargest(*form);
+    EXPECT_EQ(text(*form, kQzrOrderVolume), std::to_string(largestAfterFirst)) << "最大可买 into the quantity";
     EXPECT_TRUE(form->isMoneyInFlight()) << "the second order still awaits its answer";
     EXPECT_EQ(messagesOver(12), std::vector<std::string>{"委托已提交，合同号:2"});
     EXPECT_EQ(count(110), orders + 2) << "one request per confirmation";
     simulator.tradeBook().setAnswerDelay(0, 150);
     simulator.tradeBook().setAnswerDelay(0, 110);
   }
+}
+
+// The order's answer held past the time-out: at the unknown outcome the form asks its figures
+// again at once, and the link goes (the client lets it go) before that answer came. Until the
+// link is back the figures show as not known; once it is, the form asks once more and shows
+// the server's.
+TEST_F(StockBuySellSimTest, FiguresAskedAgainAtTheTimeOutAndLostWithTheLinkAreAskedOnceMoreWhenItIsBack) {
+  auto form = freshOrderForm();
+  ASSERT_TRUE(form);
+  // The sim answers a connection's requests in turn: what the form asks at the time-out waits
+  // behind the order's held answer.
+  simulator.tradeBook().setAnswerDelay(36, 110);
+  confirmRestingBuy(*form);
+  EXPECT_EQ(messagesOver(30), std::vector<std::string>{qzrMoneyTextsOf(qzrMoneyKind::Order).unknown});
+  qzrMoblieStockComm::freeAllInstanceSocket();
+  messagesOver(10);
+  EXPECT_EQ(title(*form, kQzrOrderFunds), kQzrFigureNotKnown) << "not known while the link is away";
+  EXPECT_EQ(title(*form, kQzrOrderLargest), kQzrFigureNotKnown);
+  qzrMoblieStockComm::getAllInstance();
+  ASSERT_TRUE(pumpUntil([&] {
+    auto link = comm->dataSocket();
+    return link && link->sessionflag() == kQzrLinkOpen;
+  }));
+  qzrtest::settle();
+  EXPECT_EQ(title(*form, kQzrOrderFunds), bookedFunds()) << "asked once more once the link is back";
+  EXPECT_EQ(title(*form, kQzrOrderLargest),
+            qzrFormatLargeNumber(std::to_string(bookedLargest(std::atof(text(*form, kQzrOrderPrice).c_str()))), 2));
+  EXPECT_EQ(simulator.tradeOrders().orders().size(), 1u) << "one order";
+  simulator.tradeBook().setAnswerDelay(0, 110);
 }
 
 // An order in flight when the client lets its links go (in the background, or the network

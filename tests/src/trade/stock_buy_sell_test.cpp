@@ -556,6 +556,7 @@ TEST_F(StockBuySellTest, ValidationMessagesInOrderAndTheConfirmationByPage) {
     bool buy;
     const char* title;
   } pages[] = {{3804, false, "委托卖出"}, {12319, false, "逆向回购"}, {3924, true, "融资买入"}, {13210, true, "系统提示"}};
+  setLogin(0x10000 | kQzrLoginStock | kQzrLoginMargin);  // 3924 trades under the credit login
   for (const auto& p : pages) {
     link_->clear();
     auto other = makeForm(p.id, p.buy);

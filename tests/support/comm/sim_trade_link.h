@@ -13,6 +13,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "comm/qzr_link_token.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "platform/sys/clock.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_quote_link.h"
@@ -49,6 +51,35 @@ protected:
       auto link = comm->dataSocket();
       return link && link->sessionflag() == kQzrLinkOpen;
     });
+  }
+  // The link lost and coming back: moves the virtual clock on half a second at a time (up to
+  // 10 s), each step only once the client has done what it can, until the trading link is open
+  // and `done`; false when that never came. The link may be back before the clock moves at
+  // all: what the client asked on its return has then reached the simulator too.
+  bool tradeLinkBack(const std::function<bool()>& done) {
+    auto back = [&] {
+      auto link = comm->dataSocket();
+      return link && link->sessionflag() == kQzrLinkOpen && done();
+    };
+    qzrtest::settle();
+    for (int step = 0; step < 20 && !back(); ++step) {
+      sys::Clock::advance(0.5);
+      qzrtest::settle();
+    }
+    return back();
+  }
+  // Moves the virtual clock on a second at a time, each step only once the client and the
+  // simulator have done what they can, until the simulator has answered more requests of
+  // `action` than `before`; false when it has not after `seconds`. An answer the simulator
+  // holds is held from when the request reached it, which on a loaded machine can be after a
+  // test moved the clock by the hold at once: the answer would then never come.
+  bool answeredWithin(int action, std::size_t before, double seconds) {
+    auto answered = [&] { return sim::simCountRequests(simulator.requests(), action) > before; };
+    for (double waited = 0; waited < seconds && !answered(); ++waited) {
+      sys::Clock::advance(1);
+      qzrtest::settle();
+    }
+    return answered();
   }
   // The requests of an action the simulator received, in order.
   qzrtest::Recorded<sim::RequestRecord> requestsOf(int action) { return sim::simRequestsOf(simulator.requests(), action); }

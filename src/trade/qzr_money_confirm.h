@@ -1,0 +1,34 @@
+// qzrMoneyConfirm: the delegate of the box that confirms an order, cancel or transfer. The box
+// holds it while open and it holds the form, so the customer's answer reaches the form even
+// when the form's page closed meanwhile (the return to the login after the server ended it).
+// An OK given after the login the form trades under had ended sends nothing: the customer is
+// told the request was not sent and why, the client returns to the login, and the form hears
+// the box answered as cancelled. Every other answer goes to the form as it came.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/qzr_message_box.h"
+#include "trade/qzr_money_request.h"
+
+class qzrBaseTradeView;
+
+class qzrMoneyConfirm : public QZRUIMessageBoxDelegate {
+public:
+  // `form` is the form that sends the request from page `pageId`; `answers` its handler of
+  // the box's answers.
+  qzrMoneyConfirm(std::shared_ptr<qzrBaseTradeView> form, std::shared_ptr<QZRUIMessageBoxDelegate> answers,
+                  qzrMoneyKind kind, int64_t pageId);
+
+  void QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) override;
+  void clickedButtonAtIndex(ui::AlertView& alert, long index) override;
+
+private:
+  // The index the form hears: cancel (1) for an OK after the login ended.
+  long answered(long index);
+
+  std::shared_ptr<qzrBaseTradeView> form_;
+  std::shared_ptr<QZRUIMessageBoxDelegate> answers_;
+  qzrMoneyKind kind_;
+  int64_t pageId_;
+};
