@@ -12,6 +12,7 @@
 #include "platform/sys/queue.h"
 #include "platform/sys/timer.h"
 #include "platform/ui/device.h"
+#include "platform/ui/responder.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
@@ -55,6 +56,10 @@ void qzrTradeLogOut(int64_t pageId) {
   if (tradeIsCreditPage(pageId)) qzrUserData::getShareClass()->setNsDBPLoginToken(std::string());
   QZRUserInfoDeal::SetTradeLogState(0, qzrTradeLoginKindOf(pageId));
   qzrJYLoginSetLoginAllOut(true);
+  // The forms of the ended login take no more typing: a field left in edit gives the keyboard
+  // up, which on a tablet stayed over the login brought in front of that form.
+  if (auto* first = ui::Responder::currentFirstResponder(); first && !first->resignFirstResponder())
+    ui::Responder::clearFirstResponder();
   qzrTradeReturnSoon(pageId);
 }
 

@@ -23,9 +23,12 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/keyboard.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "trade/qzr_money_request.h"
 #include "trade/qzr_stock_buy_sell_view.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
+#include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -320,6 +323,40 @@ TEST_P(LoginEndSimTest, AFundListsQuery) { endsOnceForEveryEnding(screen("fund l
 // trading tab (not the first tab), on a phone the order page again. The order form is the
 // stock's order page (on a tablet the pop-over the stock page's 买入 opens over it) and, on a
 // tablet, the trading tab's.
+// The customer is typing a quantity into the order form when the back end ends the login
+// (on a tablet the form stays behind the login pop-over): the form's field gives the keyboard
+// up, so nothing typed goes into the form behind the login; the login's own password field
+// then takes the keyboard and the typing.
+TEST_P(LoginEndSimTest, AFieldInEditGivesUpTheKeyboardAndTheLoginTakesTheTyping) {
+  for (const Ending& ending : {kEndings[0], kEndings[2]}) {
+    SCOPED_TRACE(ending.name);
+    openLoggedIn(screen("stock order form, refresh tick"));
+    auto* form = orderForm();
+    ASSERT_TRUE(form) << "the order form";
+    typeInto(*form, kQzrOrderVolume, "100");
+    ASSERT_TRUE(ui::Keyboard::isVisible()) << "the keyboard up for the quantity";
+    const std::string quantity = form->qzrTradeView()->GetEidtorText(kQzrOrderVolume).value_or("");
+    endLogin(ending, false);
+    passSeconds(10);
+    EXPECT_EQ(shownMessage(), ending.said);
+    closeAlerts();
+    EXPECT_FALSE(ui::Keyboard::isVisible()) << "the keyboard still up over the login";
+    auto login = shownPage<qzrUITradeLogindViewController>();
+    ASSERT_TRUE(login) << "the login page came back";
+    auto table = login->pTradeLoginView()->qzrTableView();
+    auto password = table->getViewWithTag(kQzrTradeLoginPassword);
+    ASSERT_TRUE(password && tappable(*password)) << "the login's password field";
+    ui::EventInjector::tapView(*password);
+    settle(0.3);
+    EXPECT_TRUE(ui::Keyboard::isVisible()) << "the keyboard up for the login's password";
+    ASSERT_TRUE(ui::EventInjector::typeText("111111"));
+    settle();
+    EXPECT_EQ(table->GetEidtorText(kQzrTradeLoginPassword).value_or(""), "111111");
+    if (auto* behind = orderForm()) EXPECT_EQ(behind->qzrTradeView()->GetEidtorText(kQzrOrderVolume).value_or(""), quantity);
+    goHome();
+  }
+}
+
 TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) {
   struct Place {
     const char* name;
