@@ -3,8 +3,8 @@
 # are declared, and the application's long runs against qzr-sim would start last, leaving one
 # slot to finish them while the other is idle. (web.Chromium and the layout audit set their
 # costs where they are declared, in tests/CMakeLists.txt.)
-set("QZR_SUITE_COST_app.Phone/FormSendReachTest" 8)
-set("QZR_SUITE_COST_app.Tablet/FormSendReachTest" 16)
+set("QZR_SUITE_COST_app.Phone/FormSendReachTest" 12)
+set("QZR_SUITE_COST_app.Tablet/FormSendReachTest" 22)
 set("QZR_SUITE_COST_app.Devices/TradingEntriesSimTest" 8)
 set("QZR_SUITE_COST_app.Tablet/FormKeyboardSimTest" 7)
 set("QZR_SUITE_COST_app.Phone/FormKeyboardSimTest" 3)

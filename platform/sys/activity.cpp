@@ -62,6 +62,17 @@ void Activity::addProbe(Probe probe) {
 
 uint64_t Activity::ends() { return activityState().ends.load(); }
 
+std::string Activity::describe() {
+  ActivityState& state = activityState();
+  double busiest = 0;
+  {
+    std::lock_guard lock(state.mutex);
+    for (const Probe& probe : state.probes) busiest = std::max(busiest, probe());
+  }
+  return std::to_string(state.inFlight.load()) + " counted in flight, " +
+         (busiest > 0 ? "a probe busy (a socket ready or just written)" : "every probe quiet");
+}
+
 bool Activity::isQuiet(double* recheck) {
   ActivityState& state = activityState();
   // Counted work hands over to a probe's state (bytes written to a socket) before it ends,

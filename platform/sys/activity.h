@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace sys {
 
@@ -44,6 +45,9 @@ public:
   static bool isQuiet(double* recheck = nullptr);
   // Counts end() calls; a waiter compares it to see whether any work finished meanwhile.
   static uint64_t ends();
+  // What keeps the process from being quiet, for a failure's message: the counted work in
+  // flight and whether a probe still reports its source busy.
+  static std::string describe();
   // Waits on the calling thread (not the main loop: it does not pump) until done() answers
   // true, re-checking whenever tracked work ends; false after `seconds` of real time.
   static bool waitUntil(const std::function<bool()>& done, double seconds);

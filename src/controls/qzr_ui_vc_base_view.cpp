@@ -392,6 +392,11 @@ std::string qzrUIVCBaseView::getComBoxText(std::int64_t tag) const {
   return list ? list->text() : std::string();
 }
 
+std::string qzrUIVCBaseView::GetPlaceholder(std::int64_t tag) const {
+  auto* control = dynamic_cast<qzrUIBaseViewDelegate*>(getViewWithTag(tag).get());
+  return control ? control->qzrPlaceholder().value_or("") : std::string();
+}
+
 void qzrUIVCBaseView::setButtonTitle(const std::string& title, const gfx::Color& color, unsigned state,
                                      std::int64_t tag) {
   if (auto button = controlAs<qzrUIButton>(tag)) {

@@ -95,6 +95,9 @@ public:
   void setComBoxShowType(std::int32_t flags, std::int64_t tag);
   std::int64_t getComBoxSelctedIndex(std::int64_t tag) const;
   std::string getComBoxText(std::int64_t tag) const;
+  // The placeholder of the field or drop list with the tag code: how the form asks for what
+  // goes there ("请选择股东账号"); "" when it has none.
+  std::string GetPlaceholder(std::int64_t tag) const;
   std::shared_ptr<ui::View> getComBoxViewWith(std::int64_t tag) const { return getViewWithTag(tag); }
   void setButtonTitle(const std::string& title, const gfx::Color& color, unsigned state, std::int64_t tag);
   std::optional<std::string> getButtonTitle(std::int64_t tag, unsigned state) const;

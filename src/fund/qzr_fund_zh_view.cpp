@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kZHCodeLength = 6;
+constexpr const char* kNoSource = "转出基金代码不能为空！";
+constexpr const char* kNoTarget = "转入基金代码不能为空！";
 
 }  // namespace
 
@@ -58,20 +60,19 @@ int64_t qzrFundZHView::selectedIn(int64_t tag, const std::vector<std::string>& c
 
 bool qzrFundZHView::CheckInput() {
   if (MoneyRequestBusy()) return false;
+  // A fund not chosen is as missing as an empty code: the form says which.
   const int64_t source = selectedIn(kFundZHSource, ayZHCode_);
-  if (source < 0) return false;
+  if (source < 0 || ayZHCode_[static_cast<std::size_t>(source)].empty()) {
+    ShowFundMessage(kNoSource);
+    return false;
+  }
   const std::string& from = ayZHCode_[static_cast<std::size_t>(source)];
-  if (from.empty()) {
-    ShowFundMessage("转出基金代码不能为空！");
-    return false;
-  }
   const int64_t target = selectedIn(kFundZHTarget, ayZRCode_);
-  if (target < 0) return false;
-  const std::string& to = ayZRCode_[static_cast<std::size_t>(target)];
-  if (to.empty()) {
-    ShowFundMessage("转入基金代码不能为空！");
+  if (target < 0 || ayZRCode_[static_cast<std::size_t>(target)].empty()) {
+    ShowFundMessage(kNoTarget);
     return false;
   }
+  const std::string& to = ayZRCode_[static_cast<std::size_t>(target)];
   const std::string shares = FundEditorText(kFundZHShares);
   if (shares.empty()) {
     ShowFundMessage("转换份额不能为空！");
@@ -93,7 +94,10 @@ void qzrFundZHView::OnConfirmed(int32_t tag) {
 void qzrFundZHView::OnSend() {
   const int64_t source = selectedIn(kFundZHSource, ayZHCode_);
   const int64_t target = selectedIn(kFundZHTarget, ayZRCode_);
-  if (source < 0 || target < 0) return;
+  if (source < 0 || target < 0) {
+    ShowFundMessage(source < 0 ? kNoSource : kNoTarget);
+    return;
+  }
   sys::Value fields = sys::Value::object();
   fields["OFUNDCODE"] = ayZHCode_[static_cast<std::size_t>(source)];
   fields["VOLUME"] = FundEditorText(kFundZHShares);

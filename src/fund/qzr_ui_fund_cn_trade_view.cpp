@@ -137,13 +137,14 @@ int64_t qzrUIFundCNTradeView::selectedAccount() const {
 
 bool qzrUIFundCNTradeView::CheckInput() {
   if (MoneyRequestBusy()) return false;
-  const int64_t row = selectedAccount();
-  if (row < 0) return false;
   const std::string code = FundEditorText(kFundCNCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码不能为空！");
     return false;
   }
+  // The accounts come with the code's information: without one the form says so.
+  const int64_t row = selectedAccount();
+  if (row < 0) return RefuseMissing(qzrTradeTable_.get(), kFundCNAccount, "请选择股东账号");
   const std::optional<std::string> name = qzrTradeTable_->GetLabelText(kFundCNName);
   if (name && name->empty()) {
     ShowFundMessage("数据错误!");
@@ -178,16 +179,23 @@ void qzrUIFundCNTradeView::OnConfirmed(int32_t tag) {
 }
 
 void qzrUIFundCNTradeView::OnSend() {
-  const int64_t row = selectedAccount();
-  if (row < 0) return;
   const std::string code = FundEditorText(kFundCNCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码不能为空！");
     return;
   }
+  const int64_t row = selectedAccount();
+  if (row < 0) {
+    RefuseMissing(qzrTradeTable_.get(), kFundCNAccount, "请选择股东账号");
+    return;
+  }
   const std::string amount = FundEditorText(kFundCNAmount);
   const qzrFundCNKind* k = kind();
-  if (amount.empty() || !k || !k->orderAction) return;
+  if (amount.empty()) {
+    ShowFundMessage(sys::sprintf("%@不能为空！", qzrFundCNAmountCaption(k ? k->operation : qzrFundCNOperation::None)));
+    return;
+  }
+  if (!k || !k->orderAction) return;
   sys::Value fields = sys::Value::object();
   fields["FUNDCODE"] = code;
   fields["VOLUME"] = amount;

@@ -69,7 +69,7 @@ bool qzrUIFundFHView::CheckInput() {
     return false;
   }
   const int64_t mode = selectedMode();
-  if (mode < 0) return false;
+  if (mode < 0) return RefuseMissing(qzrTradeTable_.get(), kFundFHMode, "请选择分红方式");
   const std::string code = FundLabelText(kFundFHCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码有误，请刷新重试！");
@@ -87,7 +87,12 @@ void qzrUIFundFHView::OnConfirmed(int32_t tag) {
 void qzrUIFundFHView::OnSendFH() {
   const std::string code = FundLabelText(kFundFHCode);
   const int64_t mode = selectedMode();
-  if (code.empty() || mode < 0) return;
+  // The choices may have gone since the confirmation (a list cleared): the form says which.
+  if (code.empty()) return ShowFundMessage("基金公司代码有误，请刷新重试！");
+  if (mode < 0) {
+    RefuseMissing(qzrTradeTable_.get(), kFundFHMode, "请选择分红方式");
+    return;
+  }
   sys::Value fields = sys::Value::object();
   fields["FUNDCODE"] = code;
   fields["FHTYPE"] = ayTypeData_[static_cast<std::size_t>(mode)];

@@ -60,7 +60,7 @@ int64_t qzrUIFundKHView::chosenCompany() const {
 
 bool qzrUIFundKHView::CheckInput() {
   const int64_t index = chosenCompany();
-  if (index < 0) return false;
+  if (index < 0) return RefuseMissing(qzrTradeTable_.get(), kFundKHCompany, "请选择基金公司");
   const auto& company = ayCompanyData_[static_cast<std::size_t>(index)];
   const std::string code = companyValue(company, kCompanyCode);
   if (code.empty()) {
@@ -78,7 +78,10 @@ void qzrUIFundKHView::OnConfirmed(int32_t tag) {
 
 void qzrUIFundKHView::OnSendKH() {
   const int64_t index = chosenCompany();
-  if (index < 0) return;
+  if (index < 0) {
+    RefuseMissing(qzrTradeTable_.get(), kFundKHCompany, "请选择基金公司");
+    return;
+  }
   const std::string code = companyValue(ayCompanyData_[static_cast<std::size_t>(index)], kCompanyCode);
   if (code.empty()) {
     ShowFundMessage("基金公司代码错误!");

@@ -159,6 +159,11 @@ std::string qzrRZRQBuySellView::orderCode() const {
   return k && k->codeFromField ? editorText(kRZRQCode) : CurStockCode_;
 }
 
+int64_t qzrRZRQBuySellView::codeTag() const {
+  const qzrRZRQOrderKind* k = kind();
+  return k && !k->codeFromField ? kRZRQCodeList : kRZRQCode;
+}
+
 int64_t qzrRZRQBuySellView::selectedAccountRow() const {
   if (!qzrTradeView_) return -1;
   const int64_t index = qzrTradeView_->getComBoxSelctedIndex(kRZRQAccount);
@@ -489,10 +494,10 @@ void qzrRZRQBuySellView::goBuySell() {
 bool qzrRZRQBuySellView::CheckInput() {
   if (MoneyRequestBusy()) return false;
   if (!qzrTradeView_ || !qzrTradeView_->CheckInput()) return false;
-  const int64_t row = selectedAccountRow();
-  if (row < 0) return false;
+  // A send with no code or no shareholder account says which is missing.
   const std::string code = orderCode();
-  if (code.empty()) return false;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, codeTag(), row, kRZRQAccount)) return false;
   // One price rule here and at sending: at least one tick (and so above 0).
   const std::string price = editorText(kRZRQPrice);
   const auto ticks = priceTicks();
@@ -530,10 +535,9 @@ void qzrRZRQBuySellView::OnConfirmed(int32_t tag) {
 }
 
 void qzrRZRQBuySellView::OnSendBuySell() {
-  const int64_t row = selectedAccountRow();
-  if (row < 0) return;
   const std::string code = orderCode();
-  if (code.empty()) return;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, codeTag(), row, kRZRQAccount)) return;
   const std::string price = editorText(kRZRQPrice);
   const auto ticks = priceTicks();
   if (price.empty() || !ticks || *ticks < 1) {

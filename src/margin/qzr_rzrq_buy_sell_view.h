@@ -117,6 +117,8 @@ private:
   const qzrRZRQOrderKind* kind() const;
   std::string editorText(int64_t tag) const;
   std::string orderCode() const;
+  // The control the order's code comes from: field 2000, or the code list 2220.
+  int64_t codeTag() const;
   int64_t selectedAccountRow() const;
   // The price field's text as ticks of the form's decimals.
   std::optional<int64_t> priceTicks() const;

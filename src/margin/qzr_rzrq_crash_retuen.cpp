@@ -176,9 +176,10 @@ void qzrRZRQCrashRetuen::takeDebt(qzrNewMSParse& answer) {
 bool qzrRZRQCrashRetuen::CheckInput() {
   if (MoneyRequestBusy()) return false;
   if (!pCrashReturn_ || !pCrashReturn_->CheckInput()) return false;
-  const int64_t row = selectedAccountRow();
+  // A send with no code or no shareholder account says which is missing.
   const std::string code = editorText(kRZRQReturnCode);
-  if (row < 0 || code.empty()) return false;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(pCrashReturn_.get(), code, kRZRQReturnCode, row, kRZRQReturnAccount)) return false;
   const std::string volume = editorText(kRZRQReturnVolume);
   if (volume.empty() || crashReturnInteger(volume) <= 0) {
     showMessageBox(*this, "还款数量输入有误!", 0, 0);
@@ -200,9 +201,9 @@ void qzrRZRQCrashRetuen::OnConfirmed(int32_t tag) {
 }
 
 void qzrRZRQCrashRetuen::OnSend() {
-  const int64_t row = selectedAccountRow();
   const std::string code = editorText(kRZRQReturnCode);
-  if (row < 0 || code.empty()) return;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(pCrashReturn_.get(), code, kRZRQReturnCode, row, kRZRQReturnAccount)) return;
   const std::string volume = editorText(kRZRQReturnVolume);
   if (volume.empty() || crashReturnInteger(volume) <= 0) {
     showMessageBox(*this, "委托数量输入有误！", 0, 0);

@@ -45,8 +45,12 @@ void qzrRZRQNeedPTLoginView::SetAccountInfo() {
   if (!record->nsUserCode().empty() && qzrTableView_) qzrTableView_->setLabelText(record->nsUserCode(), kAccountLabel);
 }
 
-bool qzrRZRQNeedPTLoginView::CheckInput() const {
-  return qzrTableView_ && !qzrTableView_->GetEidtorText(kPasswordField).value_or("").empty();
+bool qzrRZRQNeedPTLoginView::CheckInput() {
+  if (!qzrTableView_) return false;
+  // Without the password the login cannot go: the form asks for it.
+  if (qzrTableView_->GetEidtorText(kPasswordField).value_or("").empty())
+    return RefuseMissing(qzrTableView_.get(), kPasswordField, "请输入交易密码");
+  return true;
 }
 
 void qzrRZRQNeedPTLoginView::Login() {
@@ -78,8 +82,8 @@ void qzrRZRQNeedPTLoginView::ClearData() {
 }
 
 bool qzrRZRQNeedPTLoginView::OnToolbarMenuClick(ui::View* sender) {
-  if (!sender || sender->tag() != 6801 || !CheckInput()) return false;
-  Login();
+  if (!sender || sender->tag() != 6801) return false;
+  if (CheckInput()) Login();
   return true;
 }
 

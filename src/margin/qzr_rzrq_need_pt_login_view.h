@@ -29,12 +29,14 @@ public:
   void didMoveToWindow() override;
   // The current credit session's customer code in label 3000.
   void SetAccountInfo();
-  bool CheckInput() const;
+  // YES with a password typed; else the form asks for it (the field's words) and answers NO.
+  bool CheckInput();
   // 100 with accounttype "ZJACCOUNT", YybCode, account, password, Maxcount "100", tokentype "1".
   void Login();
   // The transfer page in place of this one (through the page).
   void OnOK();
   void ClearData() override;
+  // 6801: the login after CheckInput (YES also when the check refused it).
   bool OnToolbarMenuClick(ui::View* sender) override;
   void OnButtonClick(qzrUIButton& button) override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;

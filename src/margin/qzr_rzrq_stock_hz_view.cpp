@@ -188,8 +188,10 @@ bool qzrRZRQStockHzView::CheckInput() {
     return false;
   }
   if (pt < 0 || pt >= static_cast<int64_t>(std::min(ayPTAccount_.size(), ayPTType_.size())) || xy < 0 ||
-      xy >= static_cast<int64_t>(ayXYAccount_.size()))
+      xy >= static_cast<int64_t>(ayXYAccount_.size())) {
+    message("请选择股东账号");
     return false;
+  }
   if (CurStockCode_.empty()) {
     message("请选择证券代码!");
     return false;
@@ -227,9 +229,12 @@ void qzrRZRQStockHzView::OnSend() {
   getAccountInfo();
   const int64_t pt = pStockHz_->getComBoxSelctedIndex(kOrdinaryAccount);
   const int64_t xy = pStockHz_->getComBoxSelctedIndex(kCreditAccount);
-  if (sys::utf16Length(CurStockCode_) != 6 || CurAccount_.empty() || CurPTAccount_.empty()) return;
-  if (pt < 0 || pt >= static_cast<int64_t>(std::min(ayPTAccount_.size(), ayPTType_.size()))) return;
-  if (xy < 0 || xy >= static_cast<int64_t>(std::min(ayXYAccount_.size(), ayXYType_.size()))) return;
+  // What went since the confirmation is said, as before it.
+  if (sys::utf16Length(CurStockCode_) != 6) return message("请选择证券代码!");
+  if (CurAccount_.empty() || CurPTAccount_.empty()) return message("账户信息出错，请重试！");
+  if (pt < 0 || pt >= static_cast<int64_t>(std::min(ayPTAccount_.size(), ayPTType_.size())) || xy < 0 ||
+      xy >= static_cast<int64_t>(std::min(ayXYAccount_.size(), ayXYType_.size())))
+    return message("请选择股东账号");
   const std::string volume = pStockHz_->GetEidtorText(kVolume).value_or("");
   if (!hzQuantity(volume)) {
     message("过户数量输入有误!");
@@ -315,7 +320,8 @@ void qzrRZRQStockHzView::takeStockList(qzrNewMSParse& answer, const char* codeIn
   std::vector<std::string> entries;
   const auto rows = answer.GetArrayByName("Grid");
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < 3) continue;
+    // A row without a code is no stock to transfer: it would be listed as "()".
+    if (rows[r].size() < 3 || hzCell(rows[r], code).empty()) continue;
     entries.push_back(sys::sprintf("%@(%@)", hzCell(rows[r], code), hzCell(rows[r], name)));
   }
   if (entries.empty() || !pStockHz_) return;

@@ -62,25 +62,45 @@ void qzrRZRQVotingView::OnRefresh() {
   SendCreditRequest("429", std::move(fields));
 }
 
-std::optional<qzrRZRQVotingView::Ballot> qzrRZRQVotingView::completeBallot() const {
+std::optional<qzrRZRQVotingView::Ballot> qzrRZRQVotingView::completeBallot(int64_t& missing) const {
+  missing = kRZRQVoteCode;
   if (!qzrTableView_) return std::nullopt;
   Ballot b;
   b.code = editorText(kRZRQVoteCode);
   b.price = editorText(kRZRQVotePrice);
   b.volume = editorText(kRZRQVoteVolume);
   b.account = qzrTableView_->getComBoxText(kRZRQVoteAccount);
-  if (sys::utf16Length(b.code) < kVoteCodeLength || b.price.empty() || b.volume.empty() || b.account.empty())
-    return std::nullopt;
   const int64_t index = qzrTableView_->getComBoxSelctedIndex(kRZRQVoteAccount);
-  if (index < 0 || index >= static_cast<int64_t>(ayType_.size())) return std::nullopt;
-  b.type = ayType_[static_cast<std::size_t>(index)];
-  if (b.type.empty()) return std::nullopt;
+  if (index >= 0 && index < static_cast<int64_t>(ayType_.size())) b.type = ayType_[static_cast<std::size_t>(index)];
+  if (sys::utf16Length(b.code) < kVoteCodeLength) return std::nullopt;
+  missing = kRZRQVoteAccount;
+  if (b.account.empty() || b.type.empty()) return std::nullopt;
+  missing = kRZRQVotePrice;
+  if (b.price.empty()) return std::nullopt;
+  missing = kRZRQVoteVolume;
+  if (b.volume.empty()) return std::nullopt;
+  missing = 0;
   return b;
 }
 
+void qzrRZRQVotingView::refuseBallot(int64_t missing) {
+  if (missing == kRZRQVoteCode && !editorText(kRZRQVoteCode).empty()) {
+    showMessageBox(*this, "请输入正确的证券代码!", 0, 0);
+    return;
+  }
+  // The code and the account are asked for in their fields' words; the motion and the choice
+  // fields hold examples ("议案编号,如1.00"), no request, so these ask in words of their own.
+  if (missing == kRZRQVoteCode || missing == kRZRQVoteAccount) {
+    RefuseMissing(qzrTableView_.get(), missing, missing == kRZRQVoteCode ? "请输入投票代码" : "请选择股东账号");
+    return;
+  }
+  showMessageBox(*this, missing == kRZRQVotePrice ? "请输入议案编号" : "请输入投票意见", 0, 0);
+}
+
 void qzrRZRQVotingView::OnOK(bool send) {
-  const auto ballot = completeBallot();
-  if (!ballot) return;
+  int64_t missing = 0;
+  const auto ballot = completeBallot(missing);
+  if (!ballot) return refuseBallot(missing);
   if (!send) {
     ShowConfirm(*this,
                 sys::sprintf("委托账号:%@\r\n证券代码:%@\r\n投票价格:%@\r\n委托数量:%@\r\n\r\n确认投票?", ballot->account,

@@ -69,11 +69,13 @@ protected:
 private:
   std::string editorText(int64_t tag) const;
   // The vote's inputs when every condition holds: account text, its type, code, price and
-  // quantity.
+  // quantity; else nothing, with the tag of the first input missing in `missing`.
   struct Ballot {
     std::string account, type, code, price, volume;
   };
-  std::optional<Ballot> completeBallot() const;
+  std::optional<Ballot> completeBallot(int64_t& missing) const;
+  // Tells the customer which input the vote lacks; nothing is sent.
+  void refuseBallot(int64_t missing);
 
   std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
   std::string CurStockCode_;

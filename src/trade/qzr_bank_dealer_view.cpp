@@ -294,8 +294,14 @@ void qzrBankDealerView::updateAvailableVolume() {
   if (IsBetweenAccounts(nTransferType_)) {
     if (model->GetOutFundAccount().empty()) model->SetOutFundAccount(account);
     account = model->GetOutFundAccount();
-    qzrTableView_->setComBoxText("(" + account + ")" + model->GetBankNameByAccount(account).value_or(""),
-                                 kQzrBankOutAccountList);
+    // The paying list shows the account only as one of its own entries: an account the
+    // lists do not hold (none known, or a partial row) is no entry to offer.
+    const std::string entry = "(" + account + ")" + model->GetBankNameByAccount(account).value_or("");
+    for (const std::string& offered : {entry, account})
+      if (!account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), offered) != ayAccount_.end()) {
+        qzrTableView_->setComBoxText(offered, kQzrBankOutAccountList);
+        break;
+      }
   }
   const auto available = model->getAvailableVolumeByAccount(account, currency);
   if (available && !available->empty()) qzrTableView_->setLabelText(*available, kQzrBankAvailable);
@@ -362,6 +368,12 @@ void qzrBankDealerView::Check() {
   const std::string bank = between ? std::string() : qzrTableView_->getComBoxText(kQzrBankBankList);
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
   const std::string amount = qzrTableView_->GetEidtorText(kQzrBankAmount).value_or("");
+  // Money moves between two of the customer's fund accounts: with fewer listed there is
+  // nothing to move it between.
+  if (between && ayAccount_.size() < 2) {
+    showText(kQzrBankTwoAccountsNeeded);
+    return;
+  }
   // Without a bank or a currency nothing could be sent: say so before the confirmation.
   if (!between && bank.empty()) {
     showText("请选择转账银行!");
@@ -405,11 +417,12 @@ void qzrBankDealerView::doOK() {
   const bool between = IsBetweenAccounts(nTransferType_);
   if (!between) {
     const std::string bank = qzrTableView_->getComBoxText(kQzrBankBankList);
-    if (bank.empty()) return;
+    // The lists may have been loaded anew since the confirmation: what is gone is asked for.
+    if (bank.empty()) return showText("请选择转账银行!");
     model->SetBank(bank);
   }
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
-  if (currency.empty()) return;
+  if (currency.empty()) return showText("请选择币种!");
   model->SetMoneyType(currency);
   model->SetTransferType(nTransferType_);
   const std::string amountText = qzrTableView_->GetEidtorText(kQzrBankAmount).value_or("");

@@ -32,6 +32,8 @@ inline constexpr int64_t kQzrBankAvailable = 3000;
 inline constexpr int64_t kQzrBankFundAccount = 3001;
 inline constexpr int64_t kQzrBankOK = 4000;
 inline constexpr int32_t kQzrBankConfirmTag = 4369;
+// What a transfer between the customer's own accounts says when fewer than two are listed.
+inline constexpr const char* kQzrBankTwoAccountsNeeded = "资金内转需要两个资金账号，可选的资金账号不足两个！";
 
 class qzrBankDealerView : public qzrBaseTradeView,
                           public qzrUIButtonDelegate,

@@ -215,6 +215,19 @@ void qzrBaseTradeView::onReturn() { qzrTradeReturnAfterLogout(nMsgType(), ui::is
 
 // ---- orders, cancels and transfers
 
+bool qzrBaseTradeView::RefuseMissing(const qzrUIVCBaseView* table, int64_t tag, const std::string& fallback) {
+  const std::string own = table ? table->GetPlaceholder(tag) : std::string();
+  showMessageBox(*this, own.empty() ? fallback : own, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+  return false;
+}
+
+bool qzrBaseTradeView::HasCodeAndAccount(const qzrUIVCBaseView* table, const std::string& code, int64_t codeTag,
+                                         int64_t accountRow, int64_t accountTag) {
+  if (code.empty()) return RefuseMissing(table, codeTag, "请输入证券代码");
+  if (accountRow < 0) return RefuseMissing(table, accountTag, "请选择股东账号");
+  return true;
+}
+
 bool qzrBaseTradeView::SendMoneyRequest(qzrMoneyKind kind, const std::string& action, sys::Value fields,
                                         uint16_t limit) {
   if (MoneyRequestBusy()) return false;

@@ -130,6 +130,15 @@ public:
   void onReturn();
 
   // ---- orders, cancels and transfers
+  // A send refused for a field left empty or a list with nothing chosen in `table`: the
+  // form says so in the field's own words (its placeholder, "请选择股东账号"), else in
+  // `fallback`, and sends nothing. Answers NO, for a check to return.
+  bool RefuseMissing(const qzrUIVCBaseView* table, int64_t tag, const std::string& fallback);
+  // An order's code and shareholder account (`accountRow`, -1 when none is chosen): YES with
+  // both; else the code, then the account, is refused as missing (RefuseMissing: "请输入证券代码",
+  // "请选择股东账号" without a placeholder) and NO.
+  bool HasCodeAndAccount(const qzrUIVCBaseView* table, const std::string& code, int64_t codeTag, int64_t accountRow,
+                         int64_t accountTag);
   // Sends a request that moves money or securities: Reqno (counter advanced within the
   // limit) is added and the action goes on the trading link, once. NO when nothing went
   // out: one of the form's requests is still in flight (the busy text is shown) or the link

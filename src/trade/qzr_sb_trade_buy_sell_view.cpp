@@ -58,11 +58,11 @@ void qzrSBTradeBuySellView::sbShowMessage(const std::string& text, const std::st
 bool qzrSBTradeBuySellView::CheckInput() {
   if (MoneyRequestBusy()) return false;
   if (!qzrTradeView() || !qzrTradeView()->CheckInput()) return false;
-  const int64_t row = selectedAccountRow();
-  if (row < 0) return false;
-  const std::string account = ayAccount()[static_cast<std::size_t>(row)];
+  // A send with no code or no shareholder account says which is missing.
   const std::string code = sbOrderCode();
-  if (code.empty()) return false;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView().get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return false;
+  const std::string account = ayAccount()[static_cast<std::size_t>(row)];
   const std::string price = editorText(kQzrOrderPrice);
   if (price.empty()) {
     sbShowMessage("委托价格输入有误!");
@@ -105,12 +105,12 @@ bool qzrSBTradeBuySellView::CheckInput() {
 }
 
 void qzrSBTradeBuySellView::OnSendBuySell() {
-  const int64_t row = selectedAccountRow();
-  if (!qzrTradeView() || row < 0) {
+  if (!qzrTradeView()) {
     setCanChange(true);
     return;
   }
   const std::string code = sbOrderCode();
+  const int64_t row = selectedAccountRow();
   const std::string price = editorText(kQzrOrderPrice);
   const std::string volume = editorText(kQzrOrderVolume);
   const qzrSBOrderKind* kind = qzrSBOrderKindFor(nMsgType());
@@ -118,12 +118,12 @@ void qzrSBTradeBuySellView::OnSendBuySell() {
   const std::string serial = extras == Extras::None ? std::string() : editorText(kQzrOrderSerial);
   const std::string seat = extras == Extras::None ? std::string() : editorText(kQzrOrderSeat);
   const std::string client = editorText(kQzrOrderOppClient);
-  // Every refusal lets the form change again.
+  // Every refusal says why and lets the form change again.
   auto refuse = [this](const char* message) {
-    if (*message) sbShowMessage(message);
+    sbShowMessage(message);
     setCanChange(true);
   };
-  if (code.empty()) return refuse("");
+  if (!HasCodeAndAccount(qzrTradeView().get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return setCanChange(true);
   if (price.empty() || std::atof(price.c_str()) <= 0.0000001) return refuse("委托价格输入有误！");
   if (volume.empty() || sys::intValue(volume) <= 0) return refuse("委托数量输入有误！");
   if (extras != Extras::None && serial.empty()) return refuse("约定序号输入有误!");

@@ -219,6 +219,7 @@ void qzrStockBuySellView::ClearDataWithOutCode() {
   qzrTradeView_->setEditorEnable(true, kQzrOrderPrice);
   qzrTradeView_->setLabelText("", kQzrOrderName);
   nsNewPrice_.clear();
+  pricedFor_.clear();
   for (int64_t tag = kQzrOrderLastPrice; tag <= 5026; ++tag) {
     qzrTradeView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
     if (qzrWudangView_) qzrWudangView_->setButtonTitle("", gfx::Color::white(), ui::ControlStateNormal, tag);
@@ -303,10 +304,15 @@ void qzrStockBuySellView::qzrUIBaseView_textchange(ui::View& control, const std:
 void qzrStockBuySellView::qzrUIBaseView_focuseChanged(ui::View& control, const std::string&) {
   auto* tagged = dynamic_cast<qzrUIBaseViewDelegate*>(&control);
   if (!tagged || sys::intValue(tagged->qzrtagcode()) != kQzrOrderPrice || !bBuyFlag_ || !qzrTradeView_) return;
-  const double value = orderValue(editorText(kQzrOrderPrice));
-  if (value >= fMoveStep_ - 1e-9) {
+  // The field reports its focus going at every round of closing the form's keyboards, held or
+  // not (a tap beside the fields runs several): only a price other than the one the figures
+  // stand for asks again.
+  const std::string price = editorText(kQzrOrderPrice);
+  if (price == pricedFor_) return;
+  if (orderValue(price) >= fMoveStep_ - 1e-9) {
     OnRefresh();
   } else {
+    pricedFor_ = price;
     qzrTradeView_->setButtonTitle("", qzrThemeColor::qzrThemeTextColorUp(), ui::ControlStateNormal,
                                   kQzrOrderLargest);
   }
@@ -362,6 +368,7 @@ void qzrStockBuySellView::OnRefresh() {
   fields["NeedCheck"] = "1";
   fields["Maxcount"] = "100";
   const std::string price = editorText(kQzrOrderPrice);
+  pricedFor_ = price;
   if (orderValue(price) > 0) fields["PRICE"] = price;
   if (qzrTradeView_ || nMsgType() == kOrderPageReverseRepo) fields["PriceType"] = priceTypeForRequest();
   const bool buySide = bBuyFlag_ || nMsgType() == kOrderPageReverseRepo;
@@ -744,11 +751,11 @@ std::optional<std::string> qzrStockBuySellView::orderInputMessage(const std::str
 bool qzrStockBuySellView::CheckInput() {
   if (MoneyRequestBusy()) return false;
   if (!qzrTradeView_ || !qzrTradeView_->CheckInput()) return false;
-  const int64_t row = selectedAccountRow();
-  if (row < 0) return false;
-  const std::string account = ayAccount_[static_cast<std::size_t>(row)];
+  // A send with no code or no shareholder account says which is missing.
   const std::string code = orderCode();
-  if (code.empty()) return false;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return false;
+  const std::string account = ayAccount_[static_cast<std::size_t>(row)];
   auto fail = [this](const std::string& message, std::string_view title = {}) {
     showMessageBox(*this, message, 0, 0, std::weak_ptr<QZRUIMessageBoxDelegate>(), title);
     return false;
@@ -809,10 +816,10 @@ void qzrStockBuySellView::goBuySell() {
 }
 
 void qzrStockBuySellView::OnSendBuySell() {
-  const int64_t row = selectedAccountRow();
-  if (!qzrTradeView_ || row < 0) return;
+  if (!qzrTradeView_) return;
   const std::string code = orderCode();
-  if (code.empty()) return;
+  const int64_t row = selectedAccountRow();
+  if (!HasCodeAndAccount(qzrTradeView_.get(), code, kQzrOrderCode, row, kQzrOrderAccount)) return;
   std::string price = editorText(kQzrOrderPrice);
   if (price.empty()) {
     showMessageBox(*this, "委托价格输入有误！", 0, std::weak_ptr<QZRUIMessageBoxDelegate>());

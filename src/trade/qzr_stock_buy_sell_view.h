@@ -194,6 +194,9 @@ private:
   int32_t nLeadTSFlag_ = 1;
   std::string nsTSInfo_;
   std::string nsNewPrice_;
+  // The price text the form's figures stand for: the price field's text when the stock
+  // information was last asked for (or the form cleared, or an unusable price left).
+  std::string pricedFor_;
   bool bCanChange_ = true;
   std::weak_ptr<qzrStockBuySellViewDelegate> stockDelegate_;
 };

@@ -8,6 +8,10 @@
 //   send, a shown, enabled button inside the screen (in the form, on its tablet tool bar or in
 //   the page's bottom row), is tapped and each confirmation answered OK: the form must send
 //   its request then. A refusal, no confirmation or a confirmation that sends nothing fails.
+//   Before that, the same button is tapped with the form's fields left empty: the customer
+//   must learn what became of the tap (a request sent, a message or another page), never
+//   nothing at all. A drop list of the form offering an entry made of an empty or partial
+//   answer row ("()") fails too.
 // - Every form the hub's trading, fund, margin and third-board tables open by message ID must
 //   be one the taps reached (the same form view with the same page definition), unless the
 //   table of forms without an entry on the screen says where a customer meets it; those are
@@ -15,21 +19,33 @@
 // The failure names the device, the path of taps or the message, and the form.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "framework/qzr_base_view_controller.h"
+#include "margin/qzr_rzrq_buy_sell_view.h"
 #include "menu_walk.h"
+#include "platform/sys/text.h"
+#include "platform/ui/renderer.h"
+#include "sim/engine/trade/sim_trade_book.h"
+#include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_stock_buy_sell_view.h"
 
 namespace {
 
@@ -154,7 +170,7 @@ const std::vector<FormInput>* inputsFor(const std::string& kind) {
 const std::map<std::string, std::string>& refusedForTheCustomer() {
   static const std::map<std::string, std::string> refused = {
       // Customer 10880001 has one funds account: nothing to move money between.
-      {"qzrBankDealerView qzrUITradeBankNeiZhuan_NewVersion", "转入账号不能为空！"},
+      {"qzrBankDealerView qzrUITradeBankNeiZhuan_NewVersion", kQzrBankTwoAccountsNeeded},
   };
   return refused;
 }
@@ -167,6 +183,18 @@ const std::map<std::string, std::string>& sendsOnNextPage() {
       {"qzrUIFundZHSGView qzrUITradeFundZHSG", "下单"},
   };
   return next;
+}
+
+// Forms that send on the tap of their button, with no confirmation (a login, a query): for
+// them a request going out at the tap is the send. Any other form's button that asks the
+// server at the tap (an order form's price step asks the stock again) is not its send.
+const std::set<std::string>& sendsWithoutConfirmation() {
+  static const std::set<std::string> forms = {
+      "qzrRZRQNeedPTLoginView qzrRZRQPTJYLoginSetting",
+      "qzrAddAccountView qzrUIAddAccount",
+      "qzrSBTradeHQView qzrUISBHQSelectSetting",
+  };
+  return forms;
 }
 
 // Entries beyond the menus that lead to forms: buttons of the quote page and of the query
@@ -191,16 +219,28 @@ protected:
   // The buttons that may send the form: those of the form view (its tablet tool bar
   // included) first, then the page's others (a bottom row); the ones tagged 6801 first. A
   // drop list's own buttons open its list and are left out.
+  // The quote buttons of the order forms, by tag code (the margin form's start two earlier).
+  static constexpr int64_t kQuoteButtonFirst = 4996;
+  static constexpr int64_t kQuoteButtonLast = 5026;
+  // A button's tag code in its page definition, else its view tag.
+  static int64_t tagCode(ui::Button& button) {
+    auto* coded = dynamic_cast<qzrUIButton*>(&button);
+    return coded && !coded->qzrtagcode().empty() ? sys::intValue(coded->qzrtagcode()) : button.tag();
+  }
   static std::vector<ui::Button*> sendCandidates(ui::ViewController& page, qzrBaseTradeView& form) {
     std::vector<ui::Button*> buttons, onPage;
     apptest::collectViews(form, buttons);
     apptest::collectViews(*page.view(), onPage);
     for (auto* b : onPage)
       if (!b->isDescendantOf(&form)) buttons.push_back(b);
-    std::erase_if(buttons, [](ui::Button* b) {
+    const bool orderForm = dynamic_cast<qzrStockBuySellView*>(&form) || dynamic_cast<qzrRZRQBuySellView*>(&form);
+    std::erase_if(buttons, [&](ui::Button* b) {
       for (ui::View* v = b->superview(); v; v = v->superview())
         if (dynamic_cast<qzrUIDroplistView*>(v)) return true;
-      return false;
+      // An order form's quote buttons put a price or quantity into the form (and ask the
+      // stock again); they never send it.
+      const int64_t code = tagCode(*b);
+      return orderForm && code >= kQuoteButtonFirst && code <= kQuoteButtonLast;
     });
     std::stable_partition(buttons.begin(), buttons.end(), [](ui::Button* b) { return b->tag() == 6801; });
     return buttons;
@@ -270,60 +310,154 @@ protected:
     return "";
   }
 
+  // A button of a form told apart as a customer tells it: its tag and title, and which of
+  // the buttons alike it is (a quote button's title changes with the stock, a send's does not).
+  struct ButtonKey {
+    int64_t tag = 0;
+    std::string title;
+    int nth = 0;
+    bool operator==(const ButtonKey&) const = default;
+  };
+  // The buttons of the form on the page a customer can tap, in the order they are tried.
+  static std::vector<std::pair<ButtonKey, ui::Button*>> tappableButtons(ui::ViewController& page, qzrBaseTradeView& form) {
+    std::vector<std::pair<ButtonKey, ui::Button*>> keyed;
+    for (auto* b : sendCandidates(page, form)) {
+      if (!tappable(*b)) continue;
+      ButtonKey key{tagCode(*b), b->currentTitle()};
+      for (const auto& [other, button] : keyed)
+        if (other.tag == key.tag && other.title == key.title) ++key.nth;
+      keyed.emplace_back(key, b);
+    }
+    return keyed;
+  }
+
+  // What became of a tap on one of a form's buttons, each confirmation answered OK.
+  struct TapOutcome {
+    bool confirmed = false;  // a confirmation was answered
+    bool sent = false;       // after a confirmation, a request went out
+    bool sentAtTap = false;  // without a confirmation, the tap itself sent one
+    bool nextPage = false;   // another page came on top
+    std::string shown;       // the message left on the screen
+    // Whether the customer learnt anything: a request, a message or another page.
+    bool told() const { return sent || sentAtTap || nextPage || !shown.empty(); }
+  };
+
+  // The entries and shown texts of the form's drop lists made of an answer row without its
+  // account or code (an empty entry, or an account entry "(account)bank" with no account: "()",
+  // "()工商银行"), "" for none: a money form offers only real accounts, funds and stocks.
+  static std::string junkInLists(const ShownForm& form) {
+    std::vector<qzrUIDroplistView*> lists;
+    apptest::collectViews(*form.table, lists);
+    std::string junk;
+    for (auto* list : lists) {
+      const std::vector<std::string> entries = list->ayValue.value_or(std::vector<std::string>{});
+      for (const auto& text : entries)
+        if (text.empty() || text.starts_with("()")) junk += "list " + list->qzrtagcode() + " offers \"" + text + "\"; ";
+      if (list->text().starts_with("()")) junk += "list " + list->qzrtagcode() + " shows \"" + list->text() + "\"; ";
+    }
+    return junk;
+  }
+
+  // Opens the form by `open`, fills it with `inputs` and taps its button: the `candidate`-th
+  // it offers, or the one of `key` when given (the key of the button tapped is set); each
+  // confirmation is answered OK and what was left on the screen read. Nothing when the form or
+  // the button is not there, with why in `problem`; so too when the first button's opening
+  // finds a junk entry in the form's lists.
+  template <class Open>
+  std::optional<TapOutcome> tapButton(const Open& open, std::size_t index, const std::string& kind,
+                                      const std::vector<FormInput>& inputs, std::size_t candidate, ButtonKey& key,
+                                      bool byKey, std::string& problem) {
+    ui::ViewController* page = open();
+    auto forms = page ? formsOn(*page) : std::vector<ShownForm>{};
+    if (index >= forms.size() || forms[index].kind() != kind) {
+      problem = "the form is gone when opened again";
+      return std::nullopt;
+    }
+    if (problem = fill(forms[index], inputs); !problem.empty()) return std::nullopt;
+    // Filling may have laid the page out anew: the form is found again.
+    forms = formsOn(*page);
+    if (index >= forms.size()) {
+      problem = "the form is gone after filling";
+      return std::nullopt;
+    }
+    if (candidate == 0 && !byKey) {
+      if (problem = junkInLists(forms[index]); !problem.empty()) return std::nullopt;
+    }
+    const auto buttons = tappableButtons(*page, *forms[index].view);
+    ui::Button* button = nullptr;
+    if (byKey) {
+      for (const auto& [k, b] : buttons)
+        if (k == key) button = b;
+    } else if (candidate < buttons.size()) {
+      key = buttons[candidate].first;
+      button = buttons[candidate].second;
+    }
+    if (!button) return std::nullopt;
+    const auto keep = page->shared_from_this();
+    auto views = tradeViewsOn(*page);
+    TapOutcome outcome;
+    scrollIntoSight(*button);
+    const auto atTap = requestNumbers(views);
+    ui::EventInjector::tapView(*button);
+    settle(0.5);
+    outcome.nextPage = topPage() != page;
+    if (auto next = sendsOnNextPage().find(kind); next != sendsOnNextPage().end() && !messageShown()) {
+      ui::ViewController* shown = topPage();
+      if (shown && shown != page) {
+        const auto more = tradeViewsOn(*shown);
+        views.insert(views.end(), more.begin(), more.end());
+        tapTitled(next->second);
+      }
+    }
+    const auto before = requestNumbers(views);
+    for (int i = 0; i < 3 && questionShown(); ++i) {
+      outcome.confirmed = true;
+      answerMessage(0);
+      if (requestNumbers(views) != before) break;
+    }
+    outcome.sent = requestNumbers(views) != before;
+    outcome.sentAtTap = !outcome.confirmed && !std::equal(atTap.begin(), atTap.end(), before.begin());
+    outcome.shown = shownMessage();
+    closeAlerts();
+    return outcome;
+  }
+
   // "" when the form, opened by `open` and filled in, sends its request from a shown button
-  // and its confirmation; else why not.
+  // and its confirmation, and that button, tapped with the form's fields empty, tells the
+  // customer what became of the tap; else why not.
   template <class Open>
   std::string checkSend(const Open& open, std::size_t index, const std::string& kind) {
     const auto* inputs = inputsFor(kind);
     if (!inputs) return "no inputs known for " + kind;
+    // The same fields typed out; the lists as they come.
+    std::vector<FormInput> emptied;
+    for (const auto& input : *inputs)
+      if (input.choice < 0) emptied.push_back({input.tag, ""});
     std::string seen;
     for (std::size_t candidate = 0;; ++candidate) {
-      ui::ViewController* page = open();
-      auto forms = page ? formsOn(*page) : std::vector<ShownForm>{};
-      if (index >= forms.size()) return "the form is gone when opened again";
-      if (std::string missing = fill(forms[index], *inputs); !missing.empty()) return missing;
-      // Filling may have laid the page out anew: the form is found again.
-      forms = formsOn(*page);
-      if (index >= forms.size()) return "the form is gone after filling";
-      std::vector<ui::Button*> usable;
-      for (auto* b : sendCandidates(*page, *forms[index].view))
-        if (tappable(*b)) usable.push_back(b);
-      if (candidate >= usable.size())
-        return "none of its " + std::to_string(usable.size()) + " shown buttons sends it (" + seen + ")";
-      const auto keep = page->shared_from_this();
-      auto views = tradeViewsOn(*page);
-      const std::string title = usable[candidate]->currentTitle();
-      scrollIntoSight(*usable[candidate]);
-      const auto atTap = requestNumbers(views);
-      ui::EventInjector::tapView(*usable[candidate]);
-      settle(0.5);
-      if (auto next = sendsOnNextPage().find(kind); next != sendsOnNextPage().end() && !messageShown()) {
-        ui::ViewController* shown = topPage();
-        if (shown && shown != page) {
-          const auto more = tradeViewsOn(*shown);
-          views.insert(views.end(), more.begin(), more.end());
-          tapTitled(next->second);
-        }
+      // Empty first, so a form that is sent only once (a login) is still there to fill in.
+      std::string problem;
+      ButtonKey key;
+      const auto empty = tapButton(open, index, kind, emptied, candidate, key, false, problem);
+      if (!empty) return problem.empty() ? "none of its shown buttons sends it (" + seen + ")" : problem;
+      const auto filled = tapButton(open, index, kind, *inputs, candidate, key, true, problem);
+      if (!filled) {
+        if (!problem.empty()) return problem;
+        continue;  // a button of the empty form only (a quote button before the quote came)
       }
-      const auto before = requestNumbers(views);
-      bool confirmed = false;
-      for (int i = 0; i < 3 && questionShown(); ++i) {
-        confirmed = true;
-        answerMessage(0);
-        if (requestNumbers(views) != before) break;
+      bool sends = false;
+      if (auto refused = refusedForTheCustomer().find(kind); refused != refusedForTheCustomer().end())
+        sends = !filled->confirmed && !filled->sent && !filled->sentAtTap && filled->shown == refused->second;
+      else
+        sends = (filled->sent && filled->confirmed) || (filled->sentAtTap && sendsWithoutConfirmation().count(kind));
+      const std::string title = "\"" + key.title + "\" (" + std::to_string(key.tag) + ")";
+      if (sends) {
+        if (empty->told()) return "";
+        return empty->confirmed ? "with the form empty, the OK of " + title + "'s confirmation sends nothing and says nothing"
+                                : "with the form empty, " + title + " sends nothing and says nothing";
       }
-      const bool sent = requestNumbers(views) != before;
-      // A form without a confirmation sends on the tap itself.
-      const bool sentAtTap = !confirmed && !std::equal(atTap.begin(), atTap.end(), before.begin());
-      const std::string shown = shownMessage();
-      closeAlerts();
-      if (auto refused = refusedForTheCustomer().find(kind); refused != refusedForTheCustomer().end()) {
-        if (!confirmed && !sent && !sentAtTap && shown == refused->second) return "";
-      } else if ((sent && confirmed) || sentAtTap) {
-        return "";
-      }
-      if (confirmed) return "its confirmation sent nothing";
-      seen += (seen.empty() ? "" : "; ") + title + ": " + (shown.empty() ? "nothing" : shown);
+      if (filled->confirmed) return "its confirmation sent nothing";
+      seen += (seen.empty() ? "" : "; ") + title + ": " + (filled->shown.empty() ? "nothing" : filled->shown);
     }
   }
 };
@@ -405,6 +539,74 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
   }
 
   EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << apptest::lines(failures);
+}
+
+// An order whose code's answer lists no shareholder account (the customer has none in that
+// market) is refused in the account list's words, with nothing sent; a code of a market
+// where the customer has one still comes to the confirmation. The simulator's customer
+// 10880001 is given no Shenzhen and no third-board account for it. With QZR_UI_SAMPLE_DIR
+// set, each refusal is pictured there.
+TEST_P(FormSendReachTest, AnOrderWithoutAShareholderAccountSaysSoAndSendsNothing) {
+  {
+    std::ifstream in(sim::simTradeBookPath());
+    nlohmann::json book = nlohmann::json::parse(in);
+    for (auto& customer : book["customers"])
+      if (customer["account"] == apptest::kClientStockAccount)
+        for (const char* market : {"SZACCOUNT", "SBACCOUNT"}) customer["shareholders"][market] = "";
+    std::ofstream(home() / "trading-book.json") << book.dump();
+    std::string error;
+    ASSERT_TRUE(simulator.tradeBook().load((home() / "trading-book.json").string(), &error)) << error;
+  }
+  const struct {
+    const char* device;
+    std::vector<const char*> path;
+    int action;                // the order's
+    const char* withoutAccount;  // a code of a market the customer has no account in
+  } orders[] = {
+      {"phone", {"买入"}, 110, "000001"},
+      {"phone", {"股转", "意向买入"}, 178, "830800"},
+      {"tablet", {"委托买入"}, 110, "000001"},
+      {"tablet", {"股份转让 > 意向买入"}, 178, "830800"},
+  };
+  const std::string device = tablet() ? "tablet" : "phone";
+  for (const auto& order : orders) {
+    if (device != order.device) continue;
+    MenuPath path;
+    for (const char* step : order.path) path.push_back({step});
+    for (const std::string code : {order.withoutAccount, "600000"}) {
+      const bool refused = code == order.withoutAccount;
+      SCOPED_TRACE(describe(path) + " " + code);
+      ui::ViewController* page = follow(path);
+      ASSERT_TRUE(page);
+      auto forms = formsOn(*page);
+      ASSERT_FALSE(forms.empty());
+      std::vector<FormInput> inputs = *inputsFor(forms.front().kind());
+      for (auto& input : inputs)
+        if (input.tag == kQzrOrderCode) input.text = code;
+      ASSERT_EQ(fill(forms.front(), inputs), "");
+      forms = formsOn(*page);
+      ui::Button* send = nullptr;
+      for (const auto& [key, button] : tappableButtons(*page, *forms.front().view))
+        if (key.tag == kQzrOrderSend || key.tag == 6801) send = button;
+      ASSERT_TRUE(send) << "no send on the screen";
+      const std::size_t before = requestCount(order.action);
+      ui::EventInjector::tapView(*send);
+      settle(0.5);
+      if (refused) {
+        EXPECT_FALSE(questionShown()) << "a confirmation of an order without an account";
+        EXPECT_EQ(shownMessage(), "请选择股东账号");
+        if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+          ui::Renderer::writeScreenPng(std::filesystem::path(dir) /
+                                       ("order_without_account_" + device + "_" + std::to_string(order.action) + ".png"));
+      } else {
+        EXPECT_TRUE(questionShown()) << "no confirmation; the screen says \"" << shownMessage() << "\"";
+        answerMessage(1);
+      }
+      closeAlerts();
+      settle(0.5);
+      EXPECT_EQ(requestCount(order.action), before) << "an order went out";
+    }
+  }
 }
 
 // One suite per device, so that each runs as a test of its own.

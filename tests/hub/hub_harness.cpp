@@ -234,6 +234,16 @@ bool HubTest::answerMessage(long index) {
   return ui::Alerts::pressButton(index);
 }
 
+void HubTest::expectCheckAndSendRefuse(const std::function<bool()>& check, const std::function<void()>& send,
+                                       const std::string& message) {
+  EXPECT_FALSE(check()) << "the check let it through";
+  EXPECT_EQ(shownMessage(), message) << "before the confirmation";
+  answerMessage(0);
+  send();
+  EXPECT_EQ(shownMessage(), message) << "at the confirmation's OK";
+  answerMessage(0);
+}
+
 bool HubTest::tapSegment(const ui::SegmentedControl& control, long index) {
   const long count = static_cast<long>(control.numberOfSegments());
   if (!control.window() || index < 0 || index >= count) return false;

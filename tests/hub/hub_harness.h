@@ -3,6 +3,7 @@
 // under the names the hub creates, and readers for where a page went (pushed, presented,
 // in a pop-over) and what was set on it.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,11 @@ protected:
   std::string shownMessageTitle() const;
   // Presses a button of that message: 0 OK, 1 cancel.
   bool answerMessage(long index);
+  // A form's check before its confirmation (answering NO) and its send at the confirmation's
+  // OK each refuse with `message`, which is answered; whether anything went out is the
+  // caller's to see.
+  void expectCheckAndSendRefuse(const std::function<bool()>& check, const std::function<void()>& send,
+                                const std::string& message);
   // Taps a segment of a segmented control on the screen, at its middle; false when the
   // control is in no window.
   static bool tapSegment(const ui::SegmentedControl& control, long index);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/activity.h"
 #include "platform/sys/main_loop.h"
 
 namespace qzrtest {
@@ -23,7 +24,9 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = kPatie
 // Pumps until nothing is in flight: every queue, socket and simulator event that was on its
 // way has happened, so whatever would wrongly happen now, has.
 inline void settle() {
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet(kPatience)) << "work still in flight after " << kPatience << " s";
+  EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet(kPatience))
+      << "work still in flight after " << kPatience << " s: " << sys::Activity::describe() << ", "
+      << sys::MainLoop::shared().pendingCount() << " posted to the main loop";
 }
 
 }  // namespace qzrtest

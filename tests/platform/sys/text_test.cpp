@@ -102,7 +102,7 @@ TEST(TextReadings, ValuesReadNumbersBooleansAndTexts) {
   EXPECT_FALSE(sys::boolValue(Value(nullptr)));
 }
 
-TEST(Utf16, LengthCountsUnitsLikeTheOriginal) {
+TEST(Utf16, LengthCountsUtf16Units) {
   EXPECT_EQ(sys::utf16Length(""), 0u);
   EXPECT_EQ(sys::utf16Length("abc"), 3u);
   EXPECT_EQ(sys::utf16Length("\xE4\xB8\xAD\xE6\x96\x87"), 2u);  // 中文

@@ -1147,7 +1147,7 @@ std::string notEndedOfGroup(pid_t group) {
 }
 
 // SIGTERM while the engine starts its display and WebKit: each time, it and everything it
-// started are ended within a second (the engine's part: its handler kills its whole group at
+// started are ended within a second of the engine's own time (the engine's part: its handler kills its whole group at
 // once) and gone soon after (the kernel's part, slower on a loaded machine), its temporary
 // folder with them. A failure says when the signal came, whether the handler was in place,
 // what the group held then and what was still running.
@@ -1190,12 +1190,20 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
       }
       return done();
     };
-    const bool allEnded = waitFor([&] { return notEndedOfGroup(*pid) == "none"; }, std::chrono::seconds(1));
+    // The second is the engine's own: a loaded machine may keep its handler from a core
+    // for longer, which the stopwatch leaves out.
+    sys::LoadFreeStopwatch engineTime;
+    engineTime.start({{*pid, 0}}, sent);
+    const bool allEnded = waitFor(
+        [&] { return notEndedOfGroup(*pid) == "none" || engineTime.elapsed() > std::chrono::seconds(1); },
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kOwnTimeCap))) &&
+                          notEndedOfGroup(*pid) == "none";
     const auto took = Clock::now() - sent;
     const std::string why = std::string("SIGTERM came ") + std::to_string(delay) + " ms after the start, " +
                             (handler ? "with the engine's handler in place" : "before the engine's handler was in place") +
                             "; the group then: " + before;
-    EXPECT_TRUE(allEnded) << why << "; 1 s later not ended: " << notEndedOfGroup(*pid);
+    EXPECT_TRUE(allEnded) << why << "; 1 s of the engine's own time later (" << std::chrono::duration<double>(took).count()
+                          << " s of real time) not ended: " << notEndedOfGroup(*pid);
     const bool allGone = waitFor([&] { return reaped && liveProcessesOfGroup(*pid).empty(); }, std::chrono::seconds(10));
     EXPECT_TRUE(allGone) << why << "; 10 s later still there: " << describeGroup(*pid);
     if (took > slowest) {

@@ -222,7 +222,7 @@ TEST_F(DroplistTest, TypingInEditTypeStopsAtTheLengthLimit) {
   EXPECT_EQ(recorder->calls.back(), "textchange:876543");
 }
 
-TEST_F(DroplistTest, TappingTheDropButtonOpensTheListInTheOriginalOrder) {
+TEST_F(DroplistTest, TappingTheDropButtonOpensTheListAndTellsTheDelegateInOrder) {
   auto& log = watchKeyboard();
   auto l = list("listvalue=A,B,C|rect=0,0,200,30");
   recorder->calls.clear();

@@ -10,7 +10,7 @@ struct ParseCase {
   QzrPropertyTable expected;
 };
 
-TEST(PropertyStringTest, ParsesPiecesByTheOriginalRules) {
+TEST(PropertyStringTest, ParsesKeyValuePiecesWithLowerCaseKeysAndTheLastValueWinning) {
   const ParseCase cases[] = {
       {"", {}},
       {"|||", {}},

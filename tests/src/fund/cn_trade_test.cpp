@@ -372,9 +372,16 @@ TEST_F(ExchangeTest, StaleAndUnknownInformationAnswers) {
 
 TEST_F(ExchangeTest, ChecksInTheirOrderAndTheConfirmation) {
   auto form = makeFormOf<qzrUIFundCNTradeView>(4005);
-  // No account yet: nothing at all.
+  // Nothing typed: the code is asked for; a code whose answer lists no account: the
+  // account, in its list's words. Nothing is sent.
   EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(shownMessage(), "基金公司代码不能为空！");
+  answerMessage(0);
+  typeInto(*form, kFundCNCode, "161725");
+  link_->answerNow(*link_->last("150"), cnInfo("161725", {{"Grid", "|SZACCOUNT|1|\r\n"}}));
+  ASSERT_TRUE(form->ayAccount().empty());
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
+  EXPECT_FALSE(link_->last("147"));
   typeInto(*form, kFundCNCode, "161725");
   link_->answerNow(*link_->last("150"), cnInfo("161725", {{"Grid", "|SZACCOUNT|1|\r\n0100000001|SZACCOUNT|2|\r\n"}}));
   ASSERT_EQ(form->ayAccount(), Strings{"0100000001"});
@@ -433,12 +440,14 @@ TEST_F(ExchangeTest, OrderAnswerClearsAndButtons) {
   EXPECT_EQ(editorOf(*form, kFundCNCode), "");
   EXPECT_EQ(form->CurStockCode(), "");
   EXPECT_TRUE(form->ayAccount().empty());
-  // After ClearData the account list is empty: confirm does nothing.
+  // After ClearData the code is gone: every confirm asks for it and sends nothing.
   link_->clear();
-  form->OnButton(kFundCNOk);
-  form->OnButton(kFundCNOkLower);
-  form->OnSend();
-  EXPECT_EQ(shownMessage(), "");
+  for (const std::function<void()>& confirm : std::vector<std::function<void()>>{
+           [&] { form->OnButton(kFundCNOk); }, [&] { form->OnButton(kFundCNOkLower); }, [&] { form->OnSend(); }}) {
+    confirm();
+    EXPECT_EQ(shownMessage(), "基金公司代码不能为空！");
+    answerMessage(0);
+  }
   EXPECT_TRUE(link_->sent().empty());
 
   // The buttons of the page: 10001 clears then leaves, 10002 only leaves; the tool bar's.

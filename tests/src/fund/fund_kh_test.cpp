@@ -122,9 +122,11 @@ TEST_F(FundKHTest, CompanyListAnswers) {
   answerCompanies({{"Grid", "基金公司代码|基金公司名称|"}});
   EXPECT_TRUE(form->ayCompanyData().empty());
   EXPECT_EQ(form->FundLabelText(kFundKHCode), "80");
-  // Nothing to choose: the confirmation does nothing.
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  // Nothing to choose: the form asks for a company, before the confirmation and at its OK,
+  // and sends nothing.
+  link_->clear();
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSendKH(); }, "请选择基金公司");
+  EXPECT_FALSE(link_->last("153"));
 }
 
 TEST_F(FundKHTest, The50132ListKeepsTheConfiguredCompanies) {

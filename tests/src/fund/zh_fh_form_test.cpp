@@ -97,12 +97,14 @@ TEST_F(ExchangeTest, ConversionListRowsAndTheCompanyColumn) {
 
 TEST_F(ExchangeTest, ConversionSourceCompanyTargetsAndOrder) {
   auto form = makeFormOf<qzrFundZHView>(0, false);
+  // Confirm with no fund chosen, then with no target: the form says which is missing, before
+  // the confirmation and at sending; nothing is sent.
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "转出基金代码不能为空！");
   openList(*form, kFundZHSource);
   link_->answerNow(*link_->last("137"), holdings(kTwoHeld));
-  // Confirm without a target does nothing and says nothing.
   link_->clear();
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "转入基金代码不能为空！");
+  EXPECT_FALSE(link_->last("143"));
 
   chooseIn(*form, kFundZHSource, 0);
   EXPECT_EQ(editorOf(*form, kFundZHSourceCode), "000003");
@@ -242,14 +244,11 @@ TEST_F(ExchangeTest, DividendChecksSettingAndClearing) {
   openList(*form, kFundFHList);
   link_->answerNow(*link_->last("137"), fhList("000003|青岚稳健债券|80|3799.50|现金红利|1.0562|\r\n"));
   chooseIn(*form, kFundFHList, 0);
-  EXPECT_FALSE(form->CheckInput()) << "no mode: nothing";
-  EXPECT_EQ(shownMessage(), "");
+  // No mode chosen, then no company code: asked for before the confirmation and at its OK.
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSendFH(); }, "请选择分红方式");
   chooseIn(*form, kFundFHMode, 1);
   form->qzrTradeTable()->setLabelText("", kFundFHCode);
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "基金公司代码有误，请刷新重试！");
-  answerMessage(0);
-  form->OnSendFH();
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSendFH(); }, "基金公司代码有误，请刷新重试！");
   EXPECT_FALSE(link_->last("142")) << "no code, no setting";
   chooseIn(*form, kFundFHList, 0);
   link_->clear();

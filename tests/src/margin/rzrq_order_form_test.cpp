@@ -523,12 +523,22 @@ TEST_F(MarginTest, InputChecksShareOneTickRule) {
   EXPECT_EQ(shownMessage(), "委托数量输入有误！");
 }
 
-TEST_F(MarginTest, NoAccountOrCodeStopsSilently) {
-  auto form = makeForm(3924, true);
-  setText(*form, kRZRQPrice, "10.00");
-  setText(*form, kRZRQVolume, "100");
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+TEST_F(MarginTest, NoAccountOrCodeSaysWhichIsMissingAndSendsNothing) {
+  // 3924 takes its code from the list (none chosen yet); 3922 has its code typed and its
+  // information answered without an account.
+  auto noCode = makeForm(3924, true);
+  setText(*noCode, kRZRQPrice, "10.00");
+  setText(*noCode, kRZRQVolume, "100");
+  const std::string codeWords = noCode->qzrTradeView()->GetPlaceholder(kRZRQCodeList);
+  ASSERT_FALSE(codeWords.empty());
+  expectCheckAndSendRefuse([&] { return noCode->CheckInput(); }, [&] { noCode->OnSendBuySell(); }, codeWords);
+  noCode->removeFromSuperview();
+
+  auto noAccount = readyForm(3922, true);
+  noAccount->qzrTradeView()->setComBoxData(std::nullopt, std::nullopt, -1, kRZRQAccount);
+  setText(*noAccount, kRZRQVolume, "100");
+  expectCheckAndSendRefuse([&] { return noAccount->CheckInput(); }, [&] { noAccount->OnSendBuySell(); }, "请选择股东账号");
+  EXPECT_EQ(link_->count("400"), 0u);
 }
 
 TEST_F(MarginTest, OrderAnswerShowsTheServerTextAndClears) {

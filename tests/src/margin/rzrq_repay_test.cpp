@@ -518,16 +518,14 @@ TEST_F(MarginRepayTest, QuantityChecksBeforeTheConfirmationAndAtSending) {
     EXPECT_EQ(shownMessage(), "委托数量输入有误！");
     answerMessage(0);
   }
-  // No code or no account: silently nothing.
+  // No code or no account: the form asks for it in the field's words, before the
+  // confirmation and at sending; nothing is sent.
   table->setEditorText("100", std::nullopt, kRZRQReturnVolume, false);
   table->setEditorText("", std::nullopt, kRZRQReturnCode, false);
-  EXPECT_FALSE(form->CheckInput());
-  form->OnSend();
-  EXPECT_EQ(shownMessage(), "");
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请输入证券代码");
   table->setEditorText("600000", std::nullopt, kRZRQReturnCode, false);
   table->setComBoxData(std::nullopt, std::nullopt, -1, kRZRQReturnAccount);
-  EXPECT_FALSE(form->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
   EXPECT_EQ(link_->count("422"), 0u);
   // Refresh and clear, by button and tool bar.
   const std::size_t asked = link_->count("429");

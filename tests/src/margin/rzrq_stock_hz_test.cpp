@@ -230,6 +230,21 @@ TEST_F(RZRQStockHzTest, TokenRenewalsAndTheRequestsOfADirection) {
   EXPECT_EQ(token(), "");
 }
 
+TEST_F(RZRQStockHzTest, TheStockListOffersOnlyRowsWithACode) {
+  // A holdings row without a code (an empty cell, or too short for the code column) is no
+  // stock to transfer: it is not listed as "()" or "(name)"; rows with a code are, name or not.
+  auto form = makeForm();
+  form->onInquireCCData();
+  link_->answerNow(*link_->last("117"), {{"ErrorNo", "0"},
+                                         {"Grid", "名称|代码|余额|\r\n上海钢铁|600006|2000|\r\n|||\r\n无代码||5|\r\n|600000|7|"},
+                                         {"StockIndex", "1"},
+                                         {"StockNameIndex", "0"}});
+  auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->pStockHz()->getViewWithTag(qzrRZRQStockHzView::kCode));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->ayValue.value_or(Strings{}), (Strings{"600006(上海钢铁)", "600000()"}));
+  EXPECT_EQ(form->pStockHz()->getComBoxText(qzrRZRQStockHzView::kCode), "600006(上海钢铁)");
+}
+
 TEST_F(RZRQStockHzTest, InputMessagesAndTheMendedFlowWithoutThePreLogin) {
   QZRCSystermConfig::getShareClass()->setBRZRQHZLogin(false);
   auto form = makeForm();
@@ -255,6 +270,18 @@ TEST_F(RZRQStockHzTest, InputMessagesAndTheMendedFlowWithoutThePreLogin) {
     answerMessage(0);
   }
   form->pStockHz()->setEditorText("100", std::nullopt, qzrRZRQStockHzView::kVolume, false);
+  // An account list with nothing chosen is asked for, before the confirmation and at its
+  // OK; nothing is sent.
+  link_->clear();
+  for (int64_t accounts : {qzrRZRQStockHzView::kOrdinaryAccount, qzrRZRQStockHzView::kCreditAccount}) {
+    SCOPED_TRACE(accounts);
+    auto chosen = std::dynamic_pointer_cast<qzrUIDroplistView>(form->pStockHz()->getViewWithTag(accounts));
+    ASSERT_TRUE(chosen);
+    chosen->setSelectindex(-1);
+    expectCheckAndSendRefuse([&] { return form->CheckInput(); }, [&] { form->OnSend(); }, "请选择股东账号");
+    chosen->setSelectindex(0);
+  }
+  EXPECT_FALSE(link_->last("430"));
   ASSERT_TRUE(form->CheckInput());
   answerMessage(0);
   ASSERT_TRUE(link_->last("430"));

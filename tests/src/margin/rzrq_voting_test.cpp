@@ -229,20 +229,21 @@ TEST_F(MarginVotingTest, InformationAnswers) {
 
 // ---- voting ------------------------------------------------------------------------------------
 
-TEST_F(MarginVotingTest, EachIncompleteInputDoesNothing) {
+TEST_F(MarginVotingTest, EachIncompleteInputSaysWhatIsMissingAndSendsNothing) {
   struct Case {
     const char* name;
     std::function<void(qzrRZRQVotingView&)> spoil;
+    const char* message;  // what the form asks for
   } cases[] = {
-      {"code shorter than six", [](qzrRZRQVotingView& f) { setText(f, kRZRQVoteCode, "73800"); }},
-      {"no price", [](qzrRZRQVotingView& f) { setText(f, kRZRQVotePrice, ""); }},
-      {"no quantity", [](qzrRZRQVotingView& f) { setText(f, kRZRQVoteVolume, ""); }},
-      {"no account shown", [](qzrRZRQVotingView& f) { f.qzrTableView()->setComBoxText("", kRZRQVoteAccount); }},
-      {"selection outside the types",
-       [](qzrRZRQVotingView& f) {
-         f.setAyType({});
-       }},
-      {"empty account type", [](qzrRZRQVotingView& f) { f.setAyType({""}); }},
+      {"code shorter than six", [](qzrRZRQVotingView& f) { setText(f, kRZRQVoteCode, "73800"); },
+       "请输入正确的证券代码!"},
+      {"no code", [](qzrRZRQVotingView& f) { setText(f, kRZRQVoteCode, ""); }, "请输入投票代码"},
+      {"no price", [](qzrRZRQVotingView& f) { setText(f, kRZRQVotePrice, ""); }, "请输入议案编号"},
+      {"no quantity", [](qzrRZRQVotingView& f) { setText(f, kRZRQVoteVolume, ""); }, "请输入投票意见"},
+      {"no account shown", [](qzrRZRQVotingView& f) { f.qzrTableView()->setComBoxText("", kRZRQVoteAccount); },
+       "请选择股东账号"},
+      {"selection outside the types", [](qzrRZRQVotingView& f) { f.setAyType({}); }, "请选择股东账号"},
+      {"empty account type", [](qzrRZRQVotingView& f) { f.setAyType({""}); }, "请选择股东账号"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,9 +252,14 @@ TEST_F(MarginVotingTest, EachIncompleteInputDoesNothing) {
     ASSERT_TRUE(form);
     c.spoil(*form);
     press(*form, kRZRQVoteButton);
-    EXPECT_EQ(shownMessage(), "");
-    EXPECT_FALSE(box());
+    EXPECT_EQ(shownMessage(), c.message);
+    ASSERT_TRUE(box());
+    EXPECT_NE(box()->m_nType(), 3) << "no confirmation";
+    answerMessage(0);
+    // The confirmation's OK with the input gone meanwhile says the same.
     form->OnOK(true);
+    EXPECT_EQ(shownMessage(), c.message);
+    answerMessage(0);
     EXPECT_EQ(link_->count("440"), 0u);
   }
 }

@@ -56,7 +56,7 @@ TEST_F(TabBarProfileTest, ItemTextsGiveTheirFields) {
   EXPECT_EQ(missing->nsImgSelected, "nothing_sel.png");
 }
 
-TEST_F(TabBarProfileTest, HexPageIDsScanLikeTheOriginalScanner) {
+TEST_F(TabBarProfileTest, HexPageIDsReadHexDigitsAfterAnOptionalPrefixAndSaturate) {
   const std::pair<const char*, uint32_t> cases[] = {
       {"10001", 0x10001}, {"0x10003", 0x10003}, {"0X4000", 0x4000}, {"  1f", 0x1f},   {"ffzz", 0xff},
       {"g", 0},           {"", 0},              {"0x", 0},          {"0xg", 0},       {"123456789", 0xFFFFFFFF},

@@ -3,6 +3,7 @@
 // list defaults, the amount rule (decimal text, two decimals), the confirmation texts and the
 // requests of each kind, the balance queries and their answers, a login-ending error, and the
 // pages the hub opens for the bank ids.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -282,7 +283,35 @@ TEST_P(BankDealerTest, AnEmptyBankListSaysSoBeforeAnyConfirmation) {
   EXPECT_EQ(shownMessage(), "请选择转账银行!");
   answerMessage(0);
   form->doOK();
+  EXPECT_EQ(shownMessage(), "请选择转账银行!");
+  answerMessage(0);
   EXPECT_FALSE(link_->last("126"));
+}
+
+TEST_P(BankDealerTest, AListEmptiedBeforeTheConfirmationsOKSaysWhatIsMissing) {
+  // The confirmation was shown with a bank and a currency; the list is emptied before its OK
+  // (loaded anew): the OK asks for it and sends nothing. Left as it was, the OK sends.
+  const struct {
+    const char* name;
+    int64_t emptied;  // 0: nothing emptied
+    const char* message;
+  } cases[] = {{"bank", kQzrBankBankList, "请选择转账银行!"},
+               {"currency", kQzrBankCurrencyList, "请选择币种!"},
+               {"both kept", 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = makeForm(3809);
+    type(*form, kQzrBankAmount, "5");
+    link_->clear();
+    form->Check();
+    ASSERT_EQ(shownMessageTitle(), "证券转银行");
+    if (c.emptied) form->qzrTableView()->setComBoxText("", c.emptied);
+    answerMessage(0);
+    EXPECT_EQ(shownMessage(), c.message);
+    for (int i = 0; i < 4 && !shownMessage().empty(); ++i) answerMessage(0);
+    EXPECT_EQ(static_cast<bool>(link_->last("126")), c.emptied == 0);
+    form->removeFromSuperview();
+  }
 }
 
 TEST_P(BankDealerTest, BalanceKindConfirmsCurrencyAndBankAndSends128) {
@@ -398,6 +427,69 @@ TEST_P(BankDealerTest, BetweenAccountsNeedsBothAccounts) {
     EXPECT_NE(shownMessageTitle(), "资金内转") << "no confirmation";
     answerMessage(0);
     EXPECT_FALSE(link_->last("344"));
+  }
+}
+
+TEST_P(BankDealerTest, BetweenAccountsOffersOnlyRealAccountsAndNeedsTwo) {
+  // The model as a login leaves it (banks and currencies, no fund accounts: no more-accounts
+  // answer came), then with one and with two fund accounts. The balances answer names the
+  // login's own fund account as well.
+  const struct {
+    const char* name;
+    std::vector<const char*> accounts;  // the fund account of each bank ("" for none)
+    std::vector<std::string> offered;
+    bool confirms;
+  } cases[] = {
+      {"no account known", {"", ""}, {}, false},
+      {"one account", {"F1001", ""}, {"(F1001)工商银行"}, false},
+      {"two accounts", {"F1001", "F1002"}, {"(F1001)工商银行", "(F1002)建设银行"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 4 && !shownMessage().empty(); ++i) answerMessage(0);
+    auto more = std::make_shared<qzrCardBankTransform>();
+    const char* banks[][2] = {{"工商银行", "1001"}, {"建设银行", "1002"}};
+    for (std::size_t b = 0; b < 2; ++b) {
+      more->AddBank(banks[b][0], banks[b][1], std::nullopt);
+      more->AddMoneyType("人民币", "RMB");
+      more->AddBankToMoney(banks[b][0], "人民币");
+      more->AddMoneyToBank("人民币", banks[b][0]);
+      if (*c.accounts[b]) more->AddAccount(c.accounts[b], banks[b][0], "人民币");
+    }
+    more->ReceiveBankInfoSuc(true);
+    qzrJYLoginInfo::GetCurJYLoginInfo(0)->setPMoreAccountTranseInfo(more);
+    link_->clear();
+    auto form = makeForm(3845);
+    link_->answerNow(*link_->last("194"), {{"ErrorNo", "0"},
+                                           {"Grid", "资金账号|币种|可用|\r\n10880001|人民币|100.00|\r\nF1001|人民币|5.00|"},
+                                           {"FUNDACCOUNTINDEX", "0"},
+                                           {"CURRENCYINDEX", "1"},
+                                           {"USABLEINDEX", "2"}});
+    for (int64_t list : {kQzrBankOutAccountList, kQzrBankInAccountList}) {
+      auto drop = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(list));
+      ASSERT_TRUE(drop);
+      EXPECT_EQ(drop->ayValue.value_or(std::vector<std::string>{}), c.offered) << list;
+      const std::string shown = form->qzrTableView()->getComBoxText(list);
+      EXPECT_TRUE(shown.empty() || std::find(c.offered.begin(), c.offered.end(), shown) != c.offered.end())
+          << list << " shows \"" << shown << "\", no entry of its own";
+    }
+    type(*form, kQzrBankAmount, "100");
+    if (c.confirms) choose(*form, kQzrBankInAccountList, c.offered[1], 1);
+    form->Check();
+    if (c.confirms) {
+      EXPECT_EQ(shownMessageTitle(), "资金内转");
+      answerMessage(0);
+      auto sent = link_->last("344");
+      ASSERT_TRUE(sent);
+      EXPECT_EQ(sent->field("OUTFUNDACCOUNT"), "F1001");
+      EXPECT_EQ(sent->field("INFUNDACCOUNT"), "F1002");
+    } else {
+      EXPECT_EQ(shownMessage(), kQzrBankTwoAccountsNeeded);
+      EXPECT_NE(shownMessageTitle(), "资金内转") << "no confirmation";
+      answerMessage(0);
+      EXPECT_FALSE(link_->last("344"));
+    }
+    form->removeFromSuperview();
   }
 }
 

@@ -243,7 +243,8 @@ TEST_F(SBTradeBuySellTest, ChecksBeforeTheConfirmation) {
   EXPECT_EQ(link_->count("178"), 0u);
   EXPECT_TRUE(form->bCanChange());
 
-  // Without an account or a code nothing is said.
+  // Without a shareholder account (the code's answer listed none) the form asks for one in
+  // the list's words, before and at sending; nothing is sent.
   auto bare = std::make_shared<qzrSBTradeBuySellView>();
   bare->setNMsgType(3901);
   bare->setBBuyFlag(true);
@@ -252,8 +253,9 @@ TEST_F(SBTradeBuySellTest, ChecksBeforeTheConfirmation) {
   put(*bare, kQzrOrderCode, kSBCode);
   put(*bare, kQzrOrderPrice, "1.5");
   put(*bare, kQzrOrderVolume, "100");
-  EXPECT_FALSE(bare->CheckInput());
-  EXPECT_EQ(shownMessage(), "");
+  expectCheckAndSendRefuse([&] { return bare->CheckInput(); }, [&] { bare->OnSendBuySell(); }, "请选择股东账号");
+  EXPECT_TRUE(bare->bCanChange());
+  EXPECT_EQ(link_->count("178"), 0u);
 }
 
 TEST_F(SBTradeBuySellTest, ConfirmationTextsAndTheDelistingNotice) {

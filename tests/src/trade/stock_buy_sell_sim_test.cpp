@@ -29,6 +29,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/control.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
@@ -277,6 +278,53 @@ TEST_F(StockBuySellSimTest, SellBeyondTheSellableSharesGetsTheSimsRefusal) {
   sys::MainLoop::shared().drain();
   shot("order_confirm_phone.png");
   answerMessage(1);
+}
+
+// The price field left by a tap on the form beside its fields, as a customer puts the keyboard
+// away (a tap that closes every control's keyboard, so the field reports its focus going
+// several times): a new usable price asks for the stock information once, for that price; the
+// same price left again asks nothing; an emptied price asks nothing and blanks the largest
+// quantity, which no longer stands for a price; a price typed again asks once more.
+TEST_F(StockBuySellSimTest, LeavingThePriceFieldAsksOnceForANewPrice) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    auto form = freshOrderForm();
+    ASSERT_TRUE(form);
+    qzrUIVCBaseView& fields = *form->qzrTradeView();
+    ASSERT_NE(text(*form, kQzrOrderPrice), "6.88");
+    const struct {
+      const char* what;
+      const char* typed;
+      std::size_t asks;
+      bool largest;  // a largest quantity shown after
+    } cases[] = {
+        {"a new price", "\b\b\b\b\b\b\b\b6.88", 1, true},
+        {"the same price left again", "", 0, true},
+        {"the price emptied", "\b\b\b\b\b\b\b\b", 0, false},
+        {"the price typed again", "6.88", 1, true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      auto price = fields.getViewWithTag(kQzrOrderPrice);
+      auto name = fields.getViewWithTag(kQzrOrderName);
+      ASSERT_TRUE(price && name);
+      const std::size_t asked = requestsOf(150).size();
+      ASSERT_TRUE(ui::EventInjector::tapView(*price));
+      ASSERT_TRUE(price->isFirstResponder());
+      ui::EventInjector::typeText(c.typed);
+      // A tap on the stock's name, beside the fields.
+      const gfx::Rect beside = name->convertRectTo(name->bounds(), nullptr);
+      ui::EventInjector::tapPoint({beside.midX(), beside.midY()});
+      ASSERT_FALSE(price->isFirstResponder());
+      // Every request the tap sent has reached the simulator and been answered.
+      qzrtest::settle();
+      const auto requests = requestsOf(150);
+      EXPECT_EQ(requests.size(), asked + c.asks) << "stock-information requests for one tap";
+      if (c.asks > 0 && requests.size() > asked) EXPECT_EQ(requests.back().request.field("PRICE"), "6.88");
+      EXPECT_EQ(!title(*form, kQzrOrderLargest).empty(), c.largest) << title(*form, kQzrOrderLargest);
+    }
+  }
 }
 
 TEST_F(StockBuySellSimTest, ReverseRepurchaseLendsCashThroughTheRepoForm) {
