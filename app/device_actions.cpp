@@ -175,6 +175,25 @@ std::string actionWhatCovers(const ui::View& view) {
   return " (covered by " + chain + ")";
 }
 
+// Pumps until `condition` holds or `limit` seconds have passed; answers whether it held. On
+// the virtual clock the limit also counts the time the main thread runs meanwhile: work that
+// keeps coming (each look at the screen making more) holds the clock still at one instant,
+// and the wait still ends once it has worked for its limit.
+bool actionWaitUntil(const std::function<bool()>& condition, double limit) {
+  auto& loop = sys::MainLoop::shared();
+  if (!sys::Clock::isVirtual()) return loop.runUntil(condition, limit);
+  const auto started = sys::threadRunningTime();
+  const std::chrono::duration<double> budget(limit);
+  bool met = false;
+  loop.runUntil(
+      [&] {
+        met = condition();
+        return met || sys::threadRunningTime() - started >= budget;
+      },
+      limit);
+  return met;
+}
+
 std::string needWords(const QzrActionCall& call, std::size_t least, std::string_view usage) {
   if (call.words.size() < least) return "expects " + std::string(usage);
   return {};
@@ -237,7 +256,7 @@ std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
       if (met || left <= 0 || loop.waitsInterrupted() || real >= timeout * kActionWebWaitStretch) break;
     }
   } else {
-    met = sys::MainLoop::shared().runUntil(seen, timeout);
+    met = actionWaitUntil(seen, timeout);
   }
   if (!met) {
     std::string shown = what == "page" ? " (on top: " + actionTopPageClass() + ")" : "";
@@ -264,7 +283,7 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
     return ui::EventInjector::tapPoint(*p) ? "" : "nothing takes a tap at " + target;
   }
   if (auto tag = actionTag(target); tag && !call.quoted(0)) {
-    sys::MainLoop::shared().runUntil(
+    actionWaitUntil(
         [t = *tag] {
           const ui::View* v = actionViewWithTag(t);
           return v && ui::EventInjector::viewTakesTap(*v);
@@ -274,7 +293,7 @@ std::string runTap(QzrActionContext&, const QzrActionCall& call) {
     if (!v) return "no visible view with tag " + target;
     return ui::EventInjector::tapView(*v) ? "" : "the view with tag " + target + " does not take the tap" + actionWhatCovers(*v);
   }
-  sys::MainLoop::shared().runUntil([&target] { return actionTextOnScreen(target).has_value(); }, kActionDefaultWait);
+  actionWaitUntil([&target] { return actionTextOnScreen(target).has_value(); }, kActionDefaultWait);
   auto rect = actionTextOnScreen(target);
   if (!rect) return "no text \"" + target + "\" on the screen";
   return ui::EventInjector::tapPoint({rect->midX(), rect->midY()}) ? "" : "nothing takes a tap on \"" + target + "\"";

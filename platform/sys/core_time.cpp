@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace sys {
 
@@ -29,6 +30,12 @@ std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid) {
   if (runningEnd == text || waitingEnd == runningEnd) return std::nullopt;
   return CoreTimes{std::chrono::nanoseconds(static_cast<long long>(running)),
                    std::chrono::nanoseconds(static_cast<long long>(waiting))};
+}
+
+std::chrono::nanoseconds threadRunningTime() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return {};
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void LoadFreeStopwatch::start(std::vector<Thread> threads) { start(std::move(threads), Clock::now()); }

@@ -23,6 +23,10 @@ struct CoreTimes {
 // statistics.
 std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid = 0);
 
+// The time the calling thread has run on a core since it began (its own CPU time): what
+// a thread's work costs, however loaded the machine is.
+std::chrono::nanoseconds threadRunningTime();
+
 // A stopwatch that stands still while the threads it watches wait for a core: the real time
 // since its start less their run-queue delay meanwhile (never less than nothing). A thread
 // the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a

@@ -853,35 +853,34 @@ private:
   }
   // What a tap at the middle of `target` (on the screen at `r`) reaches when not the target
   // itself; nothing when it reaches it or a layer over the whole screen rightly holds it (a
-  // pop-over's backdrop, a message's dimming). A window that shows nothing where the tap lands
-  // (one left larger than its content) holds it wrongly.
+  // pop-over's backdrop, a message's dimming). The bar, or a page behind it that spans the
+  // screen, holds it wrongly, as does a window that shows nothing where the tap lands (one left
+  // larger than its content).
   std::optional<std::string> tapMisses(const View& target, const View& bar, const gfx::Rect& r) const {
     const gfx::Point middle{r.midX(), r.midY()};
     Window* window = Application::shared().windowAt(middle);
     View* hit = window ? window->hitTest(window->convertFromScreen(middle), nullptr) : nullptr;
     if (hit && hit->isDescendantOf(&target)) return std::nullopt;
-    if (hit && hit != window && !hit->isDescendantOf(&bar) &&
+    if (hit && hit != window && !hit->isDescendantOf(&bar) && !bar.isDescendantOf(hit) &&
         overhang(screen_, screenRectOf(*hit, hit->bounds())) <= settings_.slack) {
       return std::nullopt;
     }
     if (hit && hit == window) return "a tap at its middle reaches the window " + layoutViewName(*hit) + ", which shows nothing there";
     return "a tap at its middle reaches " + (hit ? layoutViewName(*hit) : std::string("nothing"));
   }
-  // No window over a title bar holds the taps of its controls (the back arrow or the close
-  // button is the way off the page): a window that shows nothing there, or the keyboard.
-  // Controls of one window that lie over each other are the overlap rule's.
+  // Each control of a title bar takes a tap at the middle of what shows of it (the back arrow
+  // or the close button is the way off the page): not another control of the bar or of its
+  // page laid over it, not the bar or the page behind it, not a window that shows nothing
+  // there, nor the keyboard. A page drawn over part of the control (a pop-over) leaves the
+  // rest to be tapped; one over the whole screen rightly holds the taps.
   void checkTaps(const View& bar, const gfx::Rect& seen) {
     if (seen.isNull() || !bar.isUserInteractionEnabled() || settings_.pageAside) return;
     std::vector<const View*> controls;
     for (const auto& child : bar.subviews()) collectControls(*child, controls);
     for (const View* control : controls) {
       if (!control->isUserInteractionEnabled()) continue;
-      const gfx::Rect cr = screenRectOf(*control, control->bounds()).intersection(seen);
-      if (cr.isNull() || cr.width() <= settings_.slack || cr.height() <= settings_.slack || order_.hides(*control, cr)) {
-        continue;
-      }
-      const gfx::Point middle{cr.midX(), cr.midY()};
-      if (Application::shared().windowAt(middle) == control->window()) continue;
+      const gfx::Rect cr = order_.uncovered(*control, screenRectOf(*control, control->bounds()).intersection(seen));
+      if (cr.isNull() || cr.width() <= settings_.slack || cr.height() <= settings_.slack) continue;
       if (auto missed = tapMisses(*control, bar, cr)) add(LayoutCheck::Taps, *control, itemText(*control), *missed, cr);
     }
   }

@@ -43,7 +43,12 @@ public:
   virtual void setContentOffset(gfx::Point offset);
   void setContentOffset(gfx::Point offset, bool animated);
   gfx::Size contentSize() const { return contentSize_; }
-  void setContentSize(gfx::Size s) { contentSize_ = s; setNeedsLayout(); }
+  // A new size lays the view out again; the size it has already asks for nothing.
+  void setContentSize(gfx::Size s) {
+    if (s == contentSize_) return;
+    contentSize_ = s;
+    setNeedsLayout();
+  }
   gfx::EdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(gfx::EdgeInsets e) { contentInset_ = e; }
   gfx::EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }

@@ -71,7 +71,9 @@ void QZRUIHQINTopView::CreateTextView() {
         ayUILabs_.push_back(made);
         label = made.get();
       }
-      label->setFrame({static_cast<double>(c) * cellWidth_, top, cellWidth_ - 5, bandHeight});
+      // A left-aligned first title keeps 5 points off the edge.
+      const double inset = bLeftTop_ && r == 0 && c == 0 ? 5 : 0;
+      label->setFrame({static_cast<double>(c) * cellWidth_ + inset, top, cellWidth_ - 5 - inset, bandHeight});
       label->setHidden(true);
     }
     top += bandHeight;
@@ -120,8 +122,6 @@ void QZRUIHQINTopView::DrawString() {
     const double iconWidth = icon.empty() ? 0 : std::ceil(metrics.measure(icon, label->font()).width);
     std::string padded = title->text;
     if (topLeft) {
-      gfx::Rect f = label->frame();
-      label->setFrame({f.origin.x + 5, f.origin.y, f.size.width - 5, f.size.height});
       const gfx::Rect b = label->bounds();
       const double textWidth = metrics.measure(title->text, label->font()).width;
       order->setFrame({std::max(0.0, std::min(textWidth + 1, b.size.width - iconWidth)), 0, iconWidth, b.size.height});

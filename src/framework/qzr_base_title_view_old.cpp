@@ -55,6 +55,16 @@ std::shared_ptr<Button> customButton() {
   return b;
 }
 
+// A picture on the phone's bar that a larger button laid over it acts for (the stock arrows
+// and the own-stock icon): it takes no touches of its own, so a tap on it reaches that button.
+std::shared_ptr<Button> arrowPicture(long tag, const gfx::ImagePtr& picture) {
+  auto b = Button::buttonWithType(ui::ButtonType::Custom);
+  b->setTag(tag);
+  b->setImage(picture, ui::ControlStateNormal);
+  b->setUserInteractionEnabled(false);
+  return b;
+}
+
 // A label's look as the bar makes them: clear, centred, white unless told otherwise.
 void styleLabel(ui::Label& l, gfx::Font font, gfx::Color color = gfx::Color::white(), bool shrink = true) {
   l.setBackgroundColor(gfx::Color::clear());
@@ -487,9 +497,7 @@ void QZRUIBaseTitleViewOld::phoneMiddleField(int value, Rect b) {
     double width = icon ? icon->frame().size.width : 0;
     std::shared_ptr<Button> madeIcon;
     if (!icon) {
-      madeIcon = customButton();
-      madeIcon->setTag(qzrTitleTag::kNextArrow);
-      madeIcon->setImage(picture, ui::ControlStateNormal);
+      madeIcon = arrowPicture(qzrTitleTag::kNextArrow, picture);
       addSubview(madeIcon);
       icon = madeIcon.get();
       width = picture ? picture->size().width : 0;
@@ -506,16 +514,14 @@ void QZRUIBaseTitleViewOld::phoneMiddleField(int value, Rect b) {
     }
     thirdBtn_->setFrame(icon->frame());
     thirdBtn_->setHidden(false);
-    if (made && attachDelegate(*thirdBtn_, qzrOwnerOp::OnBtnEditUserStock)) attachDelegate(*icon, qzrOwnerOp::OnBtnEditUserStock);
+    if (made) attachDelegate(*thirdBtn_, qzrOwnerOp::OnBtnEditUserStock);
     return;
   }
   if (value == 1) {
     auto arrow = [&](long tag, const char* pictureName) -> std::pair<Button*, double> {
       if (auto* existing = viewWithTagAs<Button>(tag)) return {existing, existing->frame().size.width};
       auto picture = imageQzrNamed(pictureName);
-      auto made = customButton();
-      made->setTag(tag);
-      made->setImage(picture, ui::ControlStateNormal);
+      auto made = arrowPicture(tag, picture);
       addSubview(made);
       return {made.get(), picture ? picture->size().width : 0};
     };
@@ -528,7 +534,7 @@ void QZRUIBaseTitleViewOld::phoneMiddleField(int value, Rect b) {
     }
     secondBtn_->setFrame(Rect(l.origin.x - lw, l.origin.y, lw + l.size.width / 2, l.size.height));
     secondBtn_->setHidden(false);
-    if (made && attachDelegate(*secondBtn_, qzrOwnerOp::OnBtnPreStock)) attachDelegate(*left, qzrOwnerOp::OnBtnPreStock);
+    if (made) attachDelegate(*secondBtn_, qzrOwnerOp::OnBtnPreStock);
 
     auto [right, rw] = arrow(qzrTitleTag::kNextArrow, "QZRArrow_Right.png");
     right->setFrame(Rect(l.maxX(), l.origin.y, rw, l.size.height));
@@ -539,7 +545,7 @@ void QZRUIBaseTitleViewOld::phoneMiddleField(int value, Rect b) {
     }
     thirdBtn_->setFrame(Rect(l.origin.x + l.size.width / 2, l.origin.y, rw + l.size.width / 2, l.size.height));
     thirdBtn_->setHidden(false);
-    if (made && attachDelegate(*thirdBtn_, qzrOwnerOp::OnBtnNextStock)) attachDelegate(*right, qzrOwnerOp::OnBtnNextStock);
+    if (made) attachDelegate(*thirdBtn_, qzrOwnerOp::OnBtnNextStock);
     return;
   }
   if (secondBtn_) secondBtn_->setHidden(true);

@@ -303,11 +303,6 @@ void qzrPriceView::showSwitches(bool show) {
 // ---- drawing -------------------------------------------------------------------------------
 
 void qzrPriceView::drawRect(gfx::Context& context, gfx::Rect rect) {
-  if (btnWuKou_) {
-    btnWuKou_->yestitle = std::string("五档");
-    btnWuKou_->notitle = std::string("五档");
-    btnWuKou_->setTitle("五档", ui::ControlStateNormal);
-  }
   context.setAlpha(1);
   onDrawPrice(context, rect);
 }

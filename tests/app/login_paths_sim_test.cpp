@@ -20,6 +20,10 @@
 #include "trade/qzr_add_account_view.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/screen_host.h"
+#include "walk.h"
+#include "walk_guard.h"
 
 namespace {
 
@@ -86,6 +90,45 @@ TEST_P(LoginPathsSimTest, TheTradingTabTappedOpensOnceTheLoginsPass) {
   ASSERT_TRUE(strip);
   EXPECT_EQ(strip->nSelected(), kTradingTab) << "the tab strip's selection";
   if (tablet()) EXPECT_TRUE(shownPage<qzrUITradeViewController_iPad>()) << (topPage() ? topPage()->className() : "");
+}
+
+// A walk over the trading login the trading tab asks for (the tablet's stands over the stock
+// page's lists and price panel): a wait for a text the login shows ends once it is drawn, and
+// one for a text it never shows, or a tap on one, ends at its limit with the step's failure,
+// the client's clock having run that limit. Each look for a text paints the screen, and views
+// under the login laid themselves out anew at every painting (the lists' header, the price
+// panel's 五档 switch and ladder), so the clock stood still and the wait ran for ever.
+TEST_P(LoginPathsSimTest, AWalkOverTheTradingLoginEndsAWaitForAnAbsentTextAtItsLimit) {
+  if (!tablet()) {
+    // The phone's trading tab needs no login: the login comes by its message.
+    ASSERT_TRUE(openLogin());
+  }
+  ui::HeadlessScreenHost host;
+  QzrActionContext context;
+  context.host = &host;
+  struct Case {
+    std::string steps;
+    int status;
+    std::string says;
+    double clockRuns;  // the least time the client's clock runs meanwhile: the screen came to rest
+  };
+  const Case cases[] = {
+      {(tablet() ? "tap " + std::to_string(kFirstTabTag + 2) + "\n" : "") + "wait text \"请输入资金账号\" 20\n", 0, "", 0},
+      {"wait text \"没有这段字\" 2\n", 1, "login.walk:1: wait: timed out waiting for text 没有这段字", 2},
+      {"tap \"没有这段字\"\n", 1, "login.walk:1: tap: no text \"没有这段字\" on the screen", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    // Far beyond the ten seconds of work the longest of these waits may do on a loaded machine.
+    apptest::WalkGuard guard(std::chrono::seconds(120));
+    const double started = sys::Clock::now();
+    const QzrWalkOutcome outcome = qzrRunWalkText(c.steps, "login.walk", context, 0.5, QzrWalkPace::Quick);
+    ASSERT_FALSE(guard.end()) << "the walk still ran after two minutes";
+    EXPECT_EQ(outcome.status, c.status) << outcome.message;
+    EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+    EXPECT_GE(sys::Clock::now() - started, c.clockRuns) << "the client's clock stood still while the step waited";
+  }
+  EXPECT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login stays";
 }
 
 TEST_P(LoginPathsSimTest, TheLoginsAccountButtonsAddAndRemoveAccounts) {

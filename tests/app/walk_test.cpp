@@ -37,6 +37,7 @@
 #include "support/busy_core.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "walk_guard.h"
 #include "web/qzr_http_response.h"
 
 namespace {
@@ -353,6 +354,45 @@ TEST_F(WalkTest, AFailingStepStopsTheWalkWithItsLine) {
   }
   EXPECT_TRUE(context.pictures.empty());
   EXPECT_FALSE(std::filesystem::exists(home() / "escape.png"));
+}
+
+// A view whose every drawing changes the screen and leaves work behind, as a header that lays
+// out its labels while it draws: the virtual clock stands still while it is on the screen.
+class RestlessView : public ui::View {
+public:
+  using ui::View::View;
+  void drawRect(gfx::Context& ctx, gfx::Rect rect) override {
+    ui::View::drawRect(ctx, rect);
+    ctx.drawText("here", bounds(), gfx::Font::system(12));
+    setNeedsDisplay();
+    sys::MainLoop::shared().post([] {});
+  }
+};
+
+// A wait over a screen that keeps changing ends at its limit whatever keeps coming, with the
+// step's failure; one whose target is there ends at once. A guard ends a wait that would run
+// for ever, and the test fails if it had to.
+TEST_F(WalkTest, AWaitOverAScreenThatKeepsChangingEndsAtItsLimit) {
+  page->view()->addSubview(std::make_shared<RestlessView>(gfx::Rect(20, 100, 200, 40)));
+  struct Case {
+    const char* text;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"wait text \"nowhere\" 0.5\n", 1, "test.walk:1: wait: timed out waiting for text nowhere"},
+      {"wait text \"here\" 600\ntap \"here\"\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // Half a minute of real time: the wait's half second of work, stretched by a loaded
+    // machine, ends long before.
+    apptest::WalkGuard guard(std::chrono::seconds(30));
+    const QzrWalkOutcome outcome = qzrRunWalkText(c.text, "test.walk", context, 0);
+    EXPECT_FALSE(guard.end()) << "the wait still ran after half a minute";
+    EXPECT_EQ(outcome.status, c.status) << outcome.message;
+    EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+  }
 }
 
 // A web page of the client's own content that its server did not find fails the step it

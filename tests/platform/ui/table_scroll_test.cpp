@@ -1,4 +1,6 @@
+#include "platform/sys/main_loop.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "ui_fixture.h"
 
@@ -169,6 +171,22 @@ public:
   int scrolls = 0;
   double restX = -1;
 };
+
+// A content size set again as it is asks for no layout: a view that sets it while it draws
+// leaves the screen at rest. A new size still lays the view out.
+TEST_F(ScrollTest, OnlyANewContentSizeAsksForALayout) {
+  auto w = makeKeyWindow();
+  auto scroll = std::make_shared<ScrollView>(gfx::Rect(0, 0, 200, 100));
+  w->addSubview(scroll);
+  scroll->setContentSize({200, 300});
+  sys::MainLoop::shared().drain();
+  ASSERT_EQ(sys::MainLoop::shared().pendingCount(), 0u);
+  scroll->setContentSize({200, 300});
+  EXPECT_EQ(sys::MainLoop::shared().pendingCount(), 0u) << "a layout for the same size";
+  scroll->setContentSize({200, 400});
+  EXPECT_EQ(sys::MainLoop::shared().pendingCount(), 1u) << "the layout a new size needs";
+  EXPECT_EQ(scroll->contentSize(), gfx::Size(200, 400));
+}
 
 TEST_F(ScrollTest, PagingSettlesOnAPageWithTheDragCallbacksInOrder) {
   auto w = makeKeyWindow();

@@ -193,6 +193,47 @@ TEST_F(WholeScreenTest, EachBrokenScreenGivesItsFindingAndTheSoundOnesNone) {
          t.page_->view()->addSubview(row);
        },
        {}},
+      // The title bar's controls, each taking the tap at the middle of what shows of it.
+      {"a clear button of the bar laid over the back arrow takes its taps",
+       [](WholeScreenTest& t) {
+         auto over = std::make_shared<Button>(ButtonType::Custom, Rect(0, 20, 80, 44));
+         t.bar_->addSubview(over);
+       },
+       {"taps TitleBar>UIButton"}},
+      {"the back arrow in a holder narrower than it: the tap reaches the bar",
+       [](WholeScreenTest& t) {
+         auto holder = std::make_shared<View>(Rect(5, 20, 10, 44));
+         t.back_->removeFromSuperview();
+         t.back_->setFrame(Rect(0, 0, 40, 44));
+         holder->addSubview(t.back_);
+         t.bar_->addSubview(holder);
+       },
+       {"taps TitleBar>UIButton"}},
+      {"the title bar in a holder narrower than the back arrow: the tap reaches the page",
+       [](WholeScreenTest& t) {
+         auto holder = std::make_shared<View>(Rect(0, 0, 20, 64));
+         t.bar_->removeFromSuperview();
+         holder->addSubview(t.bar_);
+         t.page_->view()->addSubview(holder);
+       },
+       {"taps TitleBar>UIButton"}},
+      {"a clear row of the page laid over the back arrow takes its taps",
+       [](WholeScreenTest& t) { t.page_->view()->addSubview(std::make_shared<Row>(Rect(0, 30, 100, 30))); },
+       {"taps TitleBar>UIButton"}},
+      {"the back arrow's picture takes no touches under the button that acts for it",
+       [](WholeScreenTest& t) {
+         t.back_->setUserInteractionEnabled(false);
+         t.bar_->addSubview(std::make_shared<Button>(ButtonType::Custom, Rect(0, 20, 80, 44)));
+       },
+       {}},
+      {"a pop-over's panel over the arrow's lower part, its backdrop over the screen",
+       [width, height](WholeScreenTest& t) {
+         t.window_->addSubview(std::make_shared<View>(Rect(0, 0, width, height)));
+         auto panel = std::make_shared<Row>(Rect(0, 40, 200, 300));
+         panel->setBackgroundColor(gfx::Color::grey(0.25));
+         t.window_->addSubview(panel);
+       },
+       {}},
       {"text under the status bar",
        [](WholeScreenTest& t) {
          t.bar_->removeFromSuperview();

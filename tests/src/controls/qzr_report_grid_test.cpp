@@ -748,4 +748,36 @@ TEST_F(GridTest, HeaderBandsAndOrderIcons) {
   EXPECT_EQ(header->labelAt(0, 1)->textColor(), qzrThemeColor::qzrThemeTextColorLabel());
 }
 
+// Drawing the header again leaves its labels as they were: a first title kept off the edge
+// stands there from the start, so a drawing asks for no new layout (each did, and a screen
+// looked at again and again never came to rest).
+TEST_F(GridTest, DrawingTheHeaderAgainAsksForNoLayout) {
+  for (bool leftTop : {true, false}) {
+    SCOPED_TRACE(leftTop);
+    auto window = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
+    window->makeKeyAndVisible();
+    auto header = std::make_shared<QZRUIHQINTopView>();
+    header->setFrame({0, 0, 240, 30});
+    header->setCellWidth(80);
+    header->setCellHeight(30);
+    header->setColCount(3);
+    header->setRowCount(0);
+    header->setBLeftTop(leftTop);
+    auto data = std::make_shared<QZRGridTitleData>();
+    data->titles = makeTitles({"名称", "最新", "涨幅"});
+    header->setAyTitle(data);
+    window->addSubview(header);
+    gfx::RecordingContext first;
+    header->drawRect(first, header->bounds());
+    sys::MainLoop::shared().drain();
+    const gfx::Rect placed = header->labelAt(0, 0)->frame();
+    EXPECT_EQ(placed, leftTop ? gfx::Rect(5, 0, 70, 30) : gfx::Rect(0, 0, 75, 30));
+    gfx::RecordingContext again;
+    header->drawRect(again, header->bounds());
+    EXPECT_EQ(header->labelAt(0, 0)->frame(), placed);
+    EXPECT_EQ(sys::MainLoop::shared().pendingCount(), 0u) << "a layout asked for by the drawing";
+    window->setHidden(true);
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/qzr_theme_color.h"
 #include "platform/ui/application.h"
 #include "platform/ui/event_injector.h"
+#include "platform/ui/layout_audit.h"
 #include "platform/ui/window.h"
 #include "title_bar_fixture.h"
 
@@ -88,12 +89,10 @@ TEST_F(PhoneTitleBar, ButtonsActForThePageOnlyWhereItImplementsTheOperation) {
   auto bar = makeBar(8465, page);
   press(bar->firstBtn());
   press(bar->secondBtn());
-  press(bar->viewWithTag(4372));
   press(bar->thirdBtn());
-  press(bar->viewWithTag(4373));
   press(bar->fourthBtn());
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"OnReturnBack", "OnBtnPreStock", "OnBtnPreStock", "OnBtnNextStock",
-                                                   "OnBtnNextStock", "OnToolbarMenuClick:3302"}));
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"OnReturnBack", "OnBtnPreStock", "OnBtnNextStock",
+                                                   "OnToolbarMenuClick:3302"}));
   EXPECT_TRUE(hub.empty());
 
   // A page without those operations: nothing is attached, and search goes to the hub.
@@ -116,9 +115,29 @@ TEST_F(PhoneTitleBar, TapsOnTheTitleHalvesStepThroughStocks) {
   ASSERT_TRUE(ui::EventInjector::tapPoint({85, 40}));   // the left arrow
   ASSERT_TRUE(ui::EventInjector::tapPoint({130, 40}));  // left half of the title
   ASSERT_TRUE(ui::EventInjector::tapPoint({200, 40}));  // right half
+  ASSERT_TRUE(ui::EventInjector::tapPoint({235, 40}));  // the right arrow
   ASSERT_TRUE(ui::EventInjector::tapPoint({15, 40}));   // back
-  EXPECT_EQ(page->calls,
-            (std::vector<std::string>{"OnBtnPreStock", "OnBtnPreStock", "OnBtnNextStock", "OnReturnBack"}));
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"OnBtnPreStock", "OnBtnPreStock", "OnBtnNextStock", "OnBtnNextStock",
+                                                   "OnReturnBack"}));
+}
+
+// The stock arrows and the own-stock icon are pictures the hit area laid over them acts for:
+// every control of the bar that takes touches takes the tap at its middle (the layout audit's
+// rule), for the arrows' bar and the icon's.
+TEST_F(PhoneTitleBar, EveryControlOfTheBarTakesTheTapAtItsMiddle) {
+  for (int32_t type : {8465, 0x141}) {
+    SCOPED_TRACE(type);
+    auto window = makeKeyWindow();
+    auto bar = makeBar(type, std::make_shared<TitlePage>(qzrtest::allOwnerOps()), "行情");
+    window->addSubview(bar);
+    ui::WholeScreenSettings rules;
+    rules.titleBars = {bar.get()};
+    std::vector<std::string> found;
+    for (const auto& f : ui::auditWholeScreen(rules))
+      if (f.check == ui::LayoutCheck::Taps) found.push_back(f.view + ": " + f.detail);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    window->setHidden(true);
+  }
 }
 
 // The back arrow is a 30-point picture in a 64-point bar: taps on the bar's whole height under
