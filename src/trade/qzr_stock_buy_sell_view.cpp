@@ -28,7 +28,6 @@
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
-#include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
 #include "trade/qzr_trade_input_rules.h"
@@ -549,7 +548,14 @@ void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
 }
 
 void qzrStockBuySellView::setQuoteButton(int64_t tag, const std::string& title, const gfx::Color& color) {
-  if (auto* view = quoteButtonsView()) view->setButtonTitle(title, color, ui::ControlStateNormal, tag);
+  auto* view = quoteButtonsView();
+  if (!view) return;
+  view->setButtonTitle(title, color, ui::ControlStateNormal, tag);
+  // A shortened volume (6010.23万) can be wider than its column of the ladder beside a tablet
+  // form: it shrinks to fit instead of being cut short against the price before it.
+  if (auto button = std::dynamic_pointer_cast<qzrUIButton>(view->getViewWithTag(tag));
+      button && button->valuebtn() && button->valuebtn()->titleLabel())
+    button->valuebtn()->titleLabel()->setMinimumScaleFactor(0.5);
 }
 
 void qzrStockBuySellView::DealWithBuySell(qzrNewMSParse& answer) {
