@@ -42,6 +42,7 @@
 #include "sim_config.h"
 #include "support/home_fixture.h"
 #include "support/pump.h"
+#include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
@@ -154,6 +155,12 @@ protected:
     for (const auto& window : ui::Application::shared().windows())
       if (!window->isHidden()) collectViews(*window, found);
     return found;
+  }
+  // The order form on the screen that holds the order fields, or nullptr.
+  static qzrStockBuySellView* shownOrderForm() {
+    for (auto* form : shownViews<qzrStockBuySellView>())
+      if (form->qzrTradeView() && shownOnScreen(*form)) return form;
+    return nullptr;
   }
   // The pages drawn on the screen, in painting order (the last is on top).
   static std::vector<ui::ViewController*> shownPages() {

@@ -78,15 +78,6 @@ public:
 
 protected:
 
-  // The trade form on the screen that holds the order fields, or nullptr.
-  static qzrStockBuySellView* orderForm() {
-    std::vector<qzrStockBuySellView*> forms;
-    for (const auto& window : ui::Application::shared().windows())
-      if (!window->isHidden()) apptest::collectViews(*window, forms);
-    for (auto* form : forms)
-      if (form->qzrTradeView() && apptest::shownOnScreen(*form)) return form;
-    return nullptr;
-  }
   // Types into a field of the order form as the customer does: a tap, then the text.
   static void typeInto(qzrStockBuySellView& form, int64_t tag, const std::string& text) {
     auto field = form.qzrTradeView()->getViewWithTag(tag);
@@ -114,7 +105,7 @@ protected:
       page->DealWithMenu(screen.id, "", std::nullopt);
       settle();
       if (screen.stock) {
-        auto* form = orderForm();
+        auto* form = shownOrderForm();
         ASSERT_TRUE(form) << "the trading tab's order form";
         typeInto(*form, kQzrOrderCode, screen.stock);
       }
@@ -254,7 +245,7 @@ const std::vector<LoginEndSimTest::Screen>& LoginEndSimTest::screens() {
        nullptr,
        false,
        [](LoginEndSimTest&) {
-         auto* form = orderForm();
+         auto* form = shownOrderForm();
          ASSERT_TRUE(form);
          typeInto(*form, kQzrOrderCode, "830800");
        },
@@ -265,7 +256,7 @@ const std::vector<LoginEndSimTest::Screen>& LoginEndSimTest::screens() {
        "600000",
        false,
        [](LoginEndSimTest&) {
-         auto* form = orderForm();
+         auto* form = shownOrderForm();
          ASSERT_TRUE(form);
          // 100 shares more by the quantity's +, which leaves no keyboard over the tablet's tool
          // bar (the trading tab's form keeps what an earlier order left).
@@ -331,7 +322,7 @@ TEST_P(LoginEndSimTest, AFieldInEditGivesUpTheKeyboardAndTheLoginTakesTheTyping)
   for (const Ending& ending : {kEndings[0], kEndings[2]}) {
     SCOPED_TRACE(ending.name);
     openLoggedIn(screen("stock order form, refresh tick"));
-    auto* form = orderForm();
+    auto* form = shownOrderForm();
     ASSERT_TRUE(form) << "the order form";
     typeInto(*form, kQzrOrderVolume, "100");
     ASSERT_TRUE(ui::Keyboard::isVisible()) << "the keyboard up for the quantity";
@@ -352,7 +343,7 @@ TEST_P(LoginEndSimTest, AFieldInEditGivesUpTheKeyboardAndTheLoginTakesTheTyping)
     ASSERT_TRUE(ui::EventInjector::typeText("111111"));
     settle();
     EXPECT_EQ(table->GetEidtorText(kQzrTradeLoginPassword).value_or(""), "111111");
-    if (auto* behind = orderForm()) EXPECT_EQ(behind->qzrTradeView()->GetEidtorText(kQzrOrderVolume).value_or(""), quantity);
+    if (auto* behind = shownOrderForm()) EXPECT_EQ(behind->qzrTradeView()->GetEidtorText(kQzrOrderVolume).value_or(""), quantity);
     goHome();
   }
 }
@@ -381,7 +372,7 @@ TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) 
     }
     closeAlerts();
     ASSERT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "logged in";
-    auto* form = orderForm();
+    auto* form = shownOrderForm();
     ASSERT_TRUE(form) << "the order form";
     auto plus = form->qzrTradeView()->getViewWithTag(kQuantityUp);
     ASSERT_TRUE(plus && tappable(*plus)) << "the quantity's +";
@@ -417,7 +408,7 @@ TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) 
     if (tablet())
       EXPECT_TRUE(shownPage<qzrUITradeViewController_iPad>()) << "logged in again: the trading tab";
     else
-      EXPECT_TRUE(orderForm()) << "logged in again: the order page";
+      EXPECT_TRUE(shownOrderForm()) << "logged in again: the order page";
     goHome();
   }
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "client_sim_fixture.h"
 #include "controls/qzr_ui_button.h"
@@ -24,18 +23,7 @@ namespace {
 
 using apptest::ClientSimTest;
 
-class OrderLadderSimTest : public ClientSimTest {
-protected:
-  // The order form on the screen, or nullptr.
-  static qzrStockBuySellView* shownOrderForm() {
-    std::vector<qzrStockBuySellView*> forms;
-    for (const auto& window : ui::Application::shared().windows())
-      if (!window->isHidden()) apptest::collectViews(*window, forms);
-    for (auto* form : forms)
-      if (form->qzrTradeView() && apptest::shownOnScreen(*form)) return form;
-    return nullptr;
-  }
-};
+class OrderLadderSimTest : public ClientSimTest {};
 
 TEST_P(OrderLadderSimTest, EveryFigureOfTheLadderIsDrawnWhole) {
   goHome();
