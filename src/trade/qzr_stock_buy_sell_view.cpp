@@ -40,6 +40,9 @@ constexpr double kOrderPagerInset = 5;
 constexpr int64_t kOrderPageReverseRepo = 12319;
 constexpr const char* kOrderRowSend = "QZRXD";  // the definitions' order-button row
 
+// Points a ladder figure keeps clear of the column before it.
+constexpr double kOrderQuoteGap = 4;
+
 // Quote record items and their buttons; shortened items show volumes.
 struct OrderQuoteSlot {
   int64_t tag;
@@ -552,10 +555,13 @@ void qzrStockBuySellView::setQuoteButton(int64_t tag, const std::string& title, 
   if (!view) return;
   view->setButtonTitle(title, color, ui::ControlStateNormal, tag);
   // A shortened volume (6010.23万) can be wider than its column of the ladder beside a tablet
-  // form: it shrinks to fit instead of being cut short against the price before it.
+  // form: it shrinks to fit, a few points clear of the price before it, instead of being cut
+  // short right against it.
   if (auto button = std::dynamic_pointer_cast<qzrUIButton>(view->getViewWithTag(tag));
-      button && button->valuebtn() && button->valuebtn()->titleLabel())
+      button && button->valuebtn() && button->valuebtn()->titleLabel()) {
+    button->valuebtn()->setContentEdgeInsets({0, kOrderQuoteGap, 0, 0});
     button->valuebtn()->titleLabel()->setMinimumScaleFactor(0.5);
+  }
 }
 
 void qzrStockBuySellView::DealWithBuySell(qzrNewMSParse& answer) {

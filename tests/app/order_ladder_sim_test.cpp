@@ -51,6 +51,8 @@ TEST_P(OrderLadderSimTest, EveryFigureOfTheLadderIsDrawnWhole) {
     ui::Label& label = *button->titleLabel();
     const double size = label.fittedFontSize();
     const double width = gfx::FontMetrics::current().measure(label.text(), label.font().withSize(size)).width;
+    // Drawn whole, inside its button and clear of the column before it.
+    EXPECT_GE(label.frame().origin.x, 3.5) << "\"" << label.text() << "\" starts at " << label.frame().origin.x;
     EXPECT_LE(width, std::min(label.bounds().size.width, button->bounds().size.width) + 0.5)
         << "\"" << label.text() << "\" at " << size << " pt in " << label.bounds().size.width << " of " << button->bounds().size.width;
     if (tag == kQzrOrderLastPrice) EXPECT_EQ(size, label.font().size) << "the price keeps its size";
