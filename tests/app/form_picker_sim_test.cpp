@@ -179,9 +179,9 @@ protected:
   }
 
   // "" when the date field works as a customer uses it; else what the customer meets.
-  std::string checkDateField(const DateField& spec) {
-    ui::View* field = dateField(spec.caption);
-    if (!field) return " no date field captioned " + std::string(spec.caption) + " on the page;";
+  std::string checkDateField(const DateField& dateCase) {
+    ui::View* field = dateField(dateCase.caption);
+    if (!field) return " no date field captioned " + std::string(dateCase.caption) + " on the page;";
     qzrUIVCBaseView* form = formAround(*field);
     if (!tappable(*field)) return " the date field takes no tap;";
     const gfx::Rect before = form ? onScreen(*form) : gfx::Rect();
@@ -232,15 +232,15 @@ protected:
 TEST_P(FormPickerSimTest, EveryDateFieldShowsItsPickerInSightBesideTheFieldAndPicksADay) {
   const std::string device = tablet() ? "tablet" : "phone";
   std::vector<std::string> failures;
-  for (const DateField& spec : kDateFields) {
-    if (std::string(spec.device) != "both" && spec.device != device) continue;
-    SCOPED_TRACE(spec.name);
-    if (!open(spec)) {
-      failures.push_back(device + " " + spec.name + ": the page does not open");
+  for (const DateField& dateCase : kDateFields) {
+    if (std::string(dateCase.device) != "both" && dateCase.device != device) continue;
+    SCOPED_TRACE(dateCase.name);
+    if (!open(dateCase)) {
+      failures.push_back(device + " " + dateCase.name + ": the page does not open");
       continue;
     }
-    if (const std::string problem = checkDateField(spec); !problem.empty())
-      failures.push_back(device + " " + spec.name + " (" + std::to_string(spec.id) + "):" + problem);
+    if (const std::string problem = checkDateField(dateCase); !problem.empty())
+      failures.push_back(device + " " + dateCase.name + " (" + std::to_string(dateCase.id) + "):" + problem);
   }
   EXPECT_TRUE(failures.empty()) << "date fields a customer cannot use:\n" << apptest::lines(failures);
 }
