@@ -253,6 +253,16 @@ bool HubTest::tapSegment(const ui::SegmentedControl& control, long index) {
   return ui::EventInjector::tapPoint(control.window()->convertToScreen(point));
 }
 
+::testing::AssertionResult HubTest::editThenTapBeside(ui::View& field, const std::string& typed, const ui::View& beside) {
+  if (!ui::EventInjector::tapView(field) || !field.isFirstResponder())
+    return ::testing::AssertionFailure() << "the field did not take the focus";
+  ui::EventInjector::typeText(typed);
+  const gfx::Rect rect = beside.convertRectTo(beside.bounds(), nullptr);
+  ui::EventInjector::tapPoint({rect.midX(), rect.midY()});
+  if (field.isFirstResponder()) return ::testing::AssertionFailure() << "the field kept the focus after the tap beside";
+  return ::testing::AssertionSuccess();
+}
+
 void HubTest::setLogin(uint64_t mask) {
   qzrUserData::getShareClass();  // made first: making it reads the saved record, which logs out
   QZRUserInfoDeal::SetTradeLogState(0, ~uint64_t(0), false);

@@ -119,6 +119,10 @@ protected:
   // Taps a segment of a segmented control on the screen, at its middle; false when the
   // control is in no window.
   static bool tapSegment(const ui::SegmentedControl& control, long index);
+  // Edits a field as a customer does and puts the keyboard away by a tap on `beside` (a view
+  // of the form beside the fields): a tap on the field, the typing, the tap beside. Fails
+  // when the field did not take the focus or did not give it up.
+  static ::testing::AssertionResult editThenTapBeside(ui::View& field, const std::string& typed, const ui::View& beside);
 
   void setLogin(uint64_t mask);
   void setConfig(const sys::Value& dict, bool needRegist = false);

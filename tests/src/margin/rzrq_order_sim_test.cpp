@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "margin_sim_fixture.h"
-#include "platform/ui/event_injector.h"
 #include "trade/qzr_money_request.h"
 
 namespace {
@@ -197,13 +196,8 @@ TEST_F(MarginOrderSimTest, LeavingThePriceFieldAsksOnceForANewPriceAndKeepsTheTo
       auto name = fields.getViewWithTag(kRZRQName);
       ASSERT_TRUE(price && name);
       const std::size_t asked = requestsOf(428).size();
-      ASSERT_TRUE(ui::EventInjector::tapView(*price));
-      ASSERT_TRUE(price->isFirstResponder());
-      ui::EventInjector::typeText(c.typed);
-      // A tap on the stock's name, beside the fields.
-      const gfx::Rect beside = name->convertRectTo(name->bounds(), nullptr);
-      ui::EventInjector::tapPoint({beside.midX(), beside.midY()});
-      ASSERT_FALSE(price->isFirstResponder());
+      // The keyboard put away by a tap on the stock's name, beside the fields.
+      ASSERT_TRUE(editThenTapBeside(*price, c.typed, *name));
       // Every request the tap sent has reached the simulator and been answered.
       qzrtest::settle();
       const auto requests = requestsOf(428);

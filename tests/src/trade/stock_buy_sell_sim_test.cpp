@@ -29,7 +29,6 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/control.h"
-#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
@@ -321,13 +320,8 @@ TEST_F(StockBuySellSimTest, LeavingThePriceFieldAsksOnceForANewPrice) {
       auto name = fields.getViewWithTag(kQzrOrderName);
       ASSERT_TRUE(price && name);
       const std::size_t asked = requestsOf(150).size();
-      ASSERT_TRUE(ui::EventInjector::tapView(*price));
-      ASSERT_TRUE(price->isFirstResponder());
-      ui::EventInjector::typeText(c.typed);
-      // A tap on the stock's name, beside the fields.
-      const gfx::Rect beside = name->convertRectTo(name->bounds(), nullptr);
-      ui::EventInjector::tapPoint({beside.midX(), beside.midY()});
-      ASSERT_FALSE(price->isFirstResponder());
+      // The keyboard put away by a tap on the stock's name, beside the fields.
+      ASSERT_TRUE(editThenTapBeside(*price, c.typed, *name));
       // Every request the tap sent has reached the simulator and been answered.
       qzrtest::settle();
       const auto requests = requestsOf(150);
