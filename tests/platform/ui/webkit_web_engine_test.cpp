@@ -1009,28 +1009,66 @@ TEST_F(WebPageWatchTest, OnABusyCoreAPageThatAnswersLateIsNotEndedAndOneThatLoop
   EXPECT_FALSE(web->engine()->hasEnded());
 }
 
+// The engine's web processes other than `page` (those of other pages, and those WebKit runs
+// shared workers in).
+std::vector<pid_t> webProcessesBesides(pid_t page) {
+  const pid_t engine = WebKitWebEngine::processId();
+  std::ifstream children("/proc/" + std::to_string(engine) + "/task/" + std::to_string(engine) + "/children");
+  std::vector<pid_t> found;
+  for (long pid; children >> pid;) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    if (pid != page && name.rfind("WebKitWebProces", 0) == 0) found.push_back(static_cast<pid_t>(pid));
+  }
+  return found;
+}
+
 // A page that starts sixteen looping workers on its core and then loops itself waits for the
-// core nearly all the time, behind its own workers: that wait is its own time, so it is ended
-// once the limit has run, as on a free core, well before the bound of real time that ends any
-// page. (A longer limit than the others', to tell the two apart on a loaded machine.)
+// core nearly all the time, behind its own workers, whether they are threads of its web process
+// (dedicated workers) or of a web process of their own (shared workers): that wait is its own
+// time, so it is ended once the limit has run, as on a free core, well before the bound of real
+// time that ends any page. (A longer limit than the others', to tell the two apart on a loaded
+// machine.)
 TEST_F(WebPageWatchTest, APageBehindItsOwnLoopingWorkersIsEndedOnItsOwnTime) {
   constexpr double kWorkersLimit = 4;
   WebKitWebEngine::setAnswerDeadline(kWorkersLimit);
-  auto web = makeView();
-  show(*web, "<html><body><script>window.running=0;window.startWorkers=function(n){"
-             "var source=URL.createObjectURL(new Blob(['postMessage(1);for(;;){}']));"
-             "for(var i=0;i<n;i++)new Worker(source).onmessage=function(){window.running++;};};</script>workers</body></html>");
-  const pid_t page = pageProcessOf(*web);
-  ASSERT_GT(page, 0) << "the page's web process never named itself";
-  // On one core, so that its workers take the core from its main thread (and leave the
-  // machine's other cores to others).
-  qzrtest::BusyCore core(page, 0);
-  web->stringByEvaluatingJavaScriptFromString("startWorkers(16)");
-  ASSERT_TRUE(pageAnswers(*web, "String(window.running)", "16")) << "waited for the page's workers to run; " << describePage(*web, page);
-  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
-  // Asked within two looks, and the limit after.
-  ASSERT_TRUE(pageEndsWithin(*web, page, kWorkersLimit, 2));
-  EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
+  struct Case {
+    const char* name;
+    const char* worker;  // the worker's script: it says it runs, then loops
+    const char* start;   // starts one, `count` hearing that it runs
+  } cases[] = {
+      {"dedicated workers", "postMessage(1);for(;;){}", "new Worker(source).onmessage=count"},
+      {"shared workers", "onconnect=function(e){e.ports[0].postMessage(1);setTimeout(function(){for(;;){}},0);}",
+       "new SharedWorker(source,'w'+i).port.onmessage=count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, std::string("<html><body><script>window.running=0;var count=function(){window.running++;};"
+                           "window.startWorkers=function(n){var source=URL.createObjectURL(new Blob(['") +
+                   c.worker + "']));for(var i=0;i<n;i++)" + c.start + ";};</script>workers</body></html>");
+    const pid_t page = pageProcessOf(*web);
+    ASSERT_GT(page, 0) << "the page's web process never named itself";
+    // On one core, with its workers, so that they take the core from its main thread (and leave
+    // the machine's other cores to others).
+    qzrtest::BusyCore core(page, 0);
+    web->stringByEvaluatingJavaScriptFromString("startWorkers(16)");
+    ASSERT_TRUE(pageAnswers(*web, "String(window.running)", "16"))
+        << "waited for the page's workers to run; " << describePage(*web, page);
+    const std::vector<pid_t> others = webProcessesBesides(page);
+    for (pid_t other : others) core.add(other);
+    web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+    // Asked within two looks, and the limit after.
+    ASSERT_TRUE(pageEndsWithin(*web, page, kWorkersLimit, 2)) << "; the engine's other web processes:" << [&] {
+      std::ostringstream text;
+      for (pid_t other : others)
+        if (const auto ran = sys::processRunningTime(other))
+          text << " " << other << " (" << std::chrono::duration<double>(*ran).count() << " s on a core)";
+      return text.str();
+    }();
+    EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
+    web->removeFromSuperview();
+  }
 }
 
 // A page off the screen (its container hidden, as the closed side panel's) is not asked:
@@ -1043,7 +1081,8 @@ TEST_F(WebPageWatchTest, APageOffTheScreenIsNotAskedAndIsEndedOnceBackOnItLoopin
   ASSERT_GT(page, 0) << "the page's web process never named itself";
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
   panel->setHidden(true);
-  EXPECT_TRUE(stillShownPastTheWatch(*web, page, kLimit, 1)) << "a page off the screen was asked and ended";
+  EXPECT_TRUE(stillShownPastTheWatch(*web, page, kLimit, 1))
+      << "a page off the screen was asked and ended: " << describePage(*web, page);
   panel->setHidden(false);
   EXPECT_TRUE(pageEndsWithin(*web, page, kLimit));
   EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
