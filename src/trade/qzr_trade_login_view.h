@@ -4,7 +4,8 @@
 // answer, then continues: the page closes and the pending message runs, or the
 // phone-verification page follows when the device has no verified mobile number. Before it
 // continues after an ordinary login it asks the customer's further fund accounts (340) for
-// the multi-bank transfer forms; that list never holds the login up. It also
+// the multi-bank transfer forms, waiting a few seconds at most: their failure never stops
+// the login. It also
 // deletes saved accounts (on the server for accounts a server listed) and opens the
 // add-account page.
 #pragma once
