@@ -22,7 +22,7 @@ set("QZR_SUITE_COST_web.HttpFileListTest" 4)
 # server suites: started early, so a fresh build folder does not end on one of them.
 set("QZR_SUITE_COST_web.InfoRenderTest" 10)
 set("QZR_SUITE_COST_ui.WebKitEngineTest" 8)
-set("QZR_SUITE_COST_ui.WebPageWatchTest" 40)
+set("QZR_SUITE_COST_ui.WebPageWatchTest" 60)
 set("QZR_SUITE_COST_web.WebEnginePagesTest" 8)
 set("QZR_SUITE_COST_web.HttpServerTest" 4)
 set("QZR_SUITE_COST_fund.Devices/FundSearchSimTest" 3)

@@ -1018,7 +1018,7 @@ TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
 // time, so a watch that fails to end a page fails its test within seconds.
 class WebPageWatchTest : public WebEngineLifeTest {
 protected:
-  static constexpr double kLimit = 2;
+  static constexpr double kLimit = 3;
   void SetUp() override {
     WebEngineLifeTest::SetUp();
     if (IsSkipped()) return;
@@ -1084,9 +1084,11 @@ std::vector<pid_t> webProcessesBesides(pid_t page) {
 // A page that starts sixteen looping workers on its core and then loops itself waits for the
 // core nearly all the time, behind its own workers, whether they are threads of its web process
 // (dedicated workers) or of a web process of their own (shared workers): that wait is its own
-// time, so it is ended once the limit has run, as on a free core, well before the bound of real
-// time that ends any page. (A longer limit than the others', to tell the two apart on a loaded
-// machine.)
+// time, so it is ended once the limit has run, as on a free core, not at the bound of real time
+// that ends any page. The wait counts the page's own time as the watch does (the page's main
+// thread and the engine's, the page's processes as theirs), from before the watch asks: by
+// the end it may be two limits (one until the watch asks, one after) and the ending. (A longer
+// limit than the others', so that the bound of real time comes well after that.)
 TEST_F(WebPageWatchTest, APageBehindItsOwnLoopingWorkersIsEndedOnItsOwnTime) {
   constexpr double kWorkersLimit = 4;
   WebKitWebEngine::setAnswerDeadline(kWorkersLimit);
@@ -1113,17 +1115,33 @@ TEST_F(WebPageWatchTest, APageBehindItsOwnLoopingWorkersIsEndedOnItsOwnTime) {
     web->stringByEvaluatingJavaScriptFromString("startWorkers(16)");
     ASSERT_TRUE(pageAnswers(*web, "String(window.running)", "16"))
         << "waited for the page's workers to run; " << describePage(*web, page);
-    const std::vector<pid_t> others = webProcessesBesides(page);
-    for (pid_t other : others) core.add(other);
+    std::vector<pid_t> processes = webProcessesBesides(page);
+    for (pid_t other : processes) core.add(other);
+    processes.push_back(page);
+    sys::LoadFreeStopwatch own;
+    own.start({{page, 0}, {WebKitWebEngine::processId(), 0}}, processes, std::chrono::steady_clock::now());
+    const auto ownSeconds = [&] { return std::chrono::duration<double>(own.elapsed()).count(); };
     web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
-    // Asked within two looks, and the limit after.
-    ASSERT_TRUE(pageEndsWithin(*web, page, kWorkersLimit, 2)) << "; the engine's other web processes:" << [&] {
-      std::ostringstream text;
-      for (pid_t other : others)
-        if (const auto ran = sys::processRunningTime(other))
-          text << " " << other << " (" << std::chrono::duration<double>(*ran).count() << " s on a core)";
-      return text.str();
-    }();
+    const double ownBound = 2 * kWorkersLimit + kEndingTakes, realBound = kLimitsToEnd * kWorkersLimit + kEndingTakes;
+    const auto started = std::chrono::steady_clock::now();
+    // Its own time as long as its web process is there to say how long it waited.
+    double ownAtEnd = 0;
+    qzrtest::pumpUntil(
+        [&] {
+          if (const double now = ownSeconds(); sys::coreTimesOf(page)) ownAtEnd = now;
+          return !web->engine()->unavailableReason().empty() || ownAtEnd > ownBound;
+        },
+        realBound);
+    ASSERT_TRUE(!web->engine()->unavailableReason().empty() && ownAtEnd <= ownBound)
+        << "waited " << ownBound << " s of the page's own time for it to say it cannot be shown; after " << ownAtEnd
+        << " s of its own time (" << secondsSince(started) << " s in all) " << describePage(*web, page)
+        << "; its workers' web processes:" << [&] {
+             std::ostringstream text;
+             for (pid_t other : processes)
+               if (const auto ran = sys::processRunningTime(other); ran && other != page)
+                 text << " " << other << " (" << std::chrono::duration<double>(*ran).count() << " s on a core)";
+             return text.str();
+           }();
     EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
     web->removeFromSuperview();
   }
