@@ -11,18 +11,29 @@
 
 namespace sys {
 
+namespace {
+
+// Reads the start of a small file of /proc into `text` (of `size` bytes, ended by a zero);
+// false when it cannot be read.
+bool readProcText(const char* path, char* text, std::size_t size) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::read(fd, text, size - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  return true;
+}
+
+}  // namespace
+
 std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid) {
   char path[64];
   // The process's own file is its main thread's.
   if (tid == 0) std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
   else std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", static_cast<int>(pid), static_cast<int>(tid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   char text[128];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
+  if (!readProcText(path, text, sizeof text)) return std::nullopt;
   // "time on a core, time waiting for one, turns" (nanoseconds, nanoseconds, count).
   char* runningEnd = nullptr;
   const unsigned long long running = std::strtoull(text, &runningEnd, 10);
@@ -42,13 +53,8 @@ std::chrono::nanoseconds threadRunningTime() {
 std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   char text[1024];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
+  if (!readProcText(path, text, sizeof text)) return std::nullopt;
   // "pid (name) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime
   // stime ...": the name may hold blanks and parentheses; the times are in clock ticks.
   const char* fields = std::strrchr(text, ')');
