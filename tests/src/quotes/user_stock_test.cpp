@@ -825,8 +825,12 @@ TEST_F(UserStockTest, ConfirmationBoxesSendOnOKOnly) {
           EXPECT_EQ(ui::Alerts::topAlert()->tag(), c.tag);
         }
         ASSERT_TRUE(answerMessage(button));
-        EXPECT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
-        if (button == 0) { EXPECT_EQ(link().sent()[0].action, c.action); }
+        ASSERT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
+        if (button == 0) {
+          EXPECT_EQ(link().sent()[0].action, c.action);
+          // The download ends (its first window refused) before the next case changes the list.
+          if (c.action == "56") link().answerNow(link().sent()[0], {{"ErrorNo", "-1"}});
+        }
       }
     }
   }
