@@ -2,9 +2,11 @@
 // add, delete, upload, merge and download (the last three through the hub's messages with
 // the logins in place) leave the server's list and the local list as the rules predict at
 // each step; the download's identification value reaches the server and no log. Lists of
-// any length download whole or not at all, long codes are neither cut nor sent, a code the
-// server holds twice is stored once and stays deleted, an emptied list is filled by the
-// phone list page's download, and the recent list page asks for the newest 300 codes.
+// any length download whole or not at all (a window that never comes, the first too, is
+// told), an add or a delete made while a window is on its way starts the download again and
+// stays in its list, long codes are neither cut nor sent, a code the server holds twice is
+// stored once and stays deleted, an emptied list is filled by the phone list page's
+// download, and the recent list page asks for the newest 300 codes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
