@@ -4,6 +4,7 @@
 // taken), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in two
 // pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret, Host
 // and origin checks in front of every route.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -393,6 +394,100 @@ TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet50
     auto response = client.read();
     ASSERT_TRUE(response) << i;
     EXPECT_EQ(response->statusLine, "HTTP/1.1 200 OK") << i;
+  }
+}
+
+// A refusal's status line names the refused request's version where its request line was read
+// (its own version also when an earlier request of the connection spoke the other one), and
+// HTTP/1.1 where no request line was read: each kind of refusal, on a new connection and on one
+// kept after a request of the other version, for HTTP/1.0 and HTTP/1.1.
+TEST_F(HttpServerTest, ARefusalNamesTheVersionOfTheRequestItRefuses) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& version)> bytes;
+    int status;
+    bool lineRead;  // the request line came whole: the refusal names its version
+  };
+  const Case cases[] = {
+      {"a target that is no path",
+       [&](const std::string& v) { return text(RawRequest{.target = own + kProbeTarget, .version = v}); }, 400, true},
+      {"two Host fields",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "127.0.0.1:1"}}, .version = v});
+       },
+       400, true},
+      {"another Host",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "localhost"}}, .host = false, .version = v});
+       },
+       403, true},
+      {"no secret", [&](const std::string& v) { return text(RawRequest{.target = kProbeTarget, .secret = false, .version = v}); },
+       403, true},
+      {"a request route asked from another origin",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Origin", "http://127.0.0.1:1"}}, .version = v});
+       },
+       403, true},
+      {"a body past its cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.method = "POST",
+                                .target = "/reqsavefile?name=big",
+                                .fields = {{"Content-Length", std::to_string(9 * 1024 * 1024)}},
+                                .version = v});
+       },
+       413, true},
+      {"a chunk size past every cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.method = "POST",
+                                .target = "/reqsavefile?name=big",
+                                .fields = {{"Transfer-Encoding", "chunked"}},
+                                .version = v}) +
+                "FFFFFFFFFFFFFFFFFFFF\r\n";
+       },
+       413, true},
+      {"a field line ended by a bare LF",
+       [&](const std::string& v) {
+         return "GET " + qzrHTTPAddSecret(kProbeTarget) + " " + v + "\r\n" + host + "X-A: 1\n\r\n";
+       },
+       400, true},
+      {"a header past its cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"X-Big", std::string(65 * 1024, 'a')}}, .version = v});
+       },
+       400, true},
+      {"a request line ended by a bare LF",
+       [&](const std::string& v) { return "GET " + qzrHTTPAddSecret(kProbeTarget) + " " + v + "\n" + host + "\r\n"; },
+       400, false},
+      {"a request line past the header cap",
+       [&](const std::string& v) {
+         return "GET /" + std::string(65 * 1024, 'a') + " " + v + "\r\n" + host + "\r\n";
+       },
+       400, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string version : {"HTTP/1.0", "HTTP/1.1"}) {
+      for (const bool kept : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << version << (kept ? ", kept connection" : ", new connection"));
+        RawClient client(port);
+        if (kept) {
+          // The connection first answers a request of the other version, kept open.
+          const std::string other = version == "HTTP/1.0" ? "HTTP/1.1" : "HTTP/1.0";
+          ASSERT_TRUE(client.send(
+              text(RawRequest{.target = kProbeTarget, .fields = {{"Connection", "keep-alive"}}, .version = other})));
+          auto first = client.read();
+          ASSERT_TRUE(first);
+          ASSERT_EQ(first->statusLine, other + " 200 OK");
+        }
+        ASSERT_TRUE(client.send(c.bytes(version)));
+        auto refused = client.read();
+        ASSERT_TRUE(refused);
+        const std::string named = c.lineRead ? version : "HTTP/1.1";
+        EXPECT_EQ(refused->statusLine.substr(0, named.size() + 4), named + " " + std::to_string(c.status))
+            << refused->statusLine;
+      }
+    }
   }
 }
 
