@@ -198,24 +198,43 @@ TEST_F(HttpServerTest, IdleHalfSentAndSlowClientsHoldNoSlot) {
 
 // After an idle spell a request that begins has the request deadline from its first byte,
 // as the first request had from the accept: a short spell does not stretch it to the idle
-// time-out, a long one does not cut it short.
+// time-out, a long one does not cut it short, and one between the two time-outs (after the
+// timer the first request left has moved on to the idle time-out) does not leave it at the idle
+// time-out either. A connection that sends nothing after such a spell is still closed at the
+// idle time-out, counted from its reply.
 TEST_F(HttpServerTest, ARequestBegunAfterAnIdleSpellHasItsDeadlineFromItsFirstByte) {
-  for (const double idle : {1.0, kQzrHttpIdleTimeout - 3}) {
-    SCOPED_TRACE(testing::Message() << "idle for " << idle << " s");
+  struct Case {
+    const char* name;
+    double idle;  // seconds from the reply to the next request's first byte
+    bool begins;  // a request begins (and never ends); else nothing more comes
+  };
+  const Case cases[] = {
+      {"a short idle spell", 1, true},
+      {"an idle spell between the two time-outs", kQzrHttpRequestDeadline + 2, true},
+      {"a long idle spell", kQzrHttpIdleTimeout - 3, true},
+      {"an idle spell between the two time-outs, then nothing", kQzrHttpRequestDeadline + 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RawClient client(port);
     ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
     ASSERT_TRUE(client.read());
     qzrtest::settle();  // the server has seen its reply written: the idle time-out runs from here
-    sys::Clock::advance(idle);
+    sys::Clock::advance(c.idle);
     qzrtest::settle();
     ASSERT_FALSE(client.closedByPeer(0)) << "closed while idle";
-    ASSERT_TRUE(client.send("GET / HT"));  // never completed
+    // The deadline the connection must be closed at, from now.
+    double closesIn = kQzrHttpIdleTimeout - c.idle;
+    if (c.begins) {
+      ASSERT_TRUE(client.send("GET / HT"));  // never completed
+      qzrtest::settle();
+      closesIn = kQzrHttpRequestDeadline;
+    }
+    sys::Clock::advance(closesIn - 0.5);
     qzrtest::settle();
-    sys::Clock::advance(kQzrHttpRequestDeadline - 0.5);
-    qzrtest::settle();
-    EXPECT_FALSE(client.closedByPeer(0)) << "closed before the request deadline";
+    EXPECT_FALSE(client.closedByPeer(0)) << "closed before its deadline";
     sys::Clock::advance(0.5);
-    EXPECT_TRUE(client.closedByPeer()) << "open past the request deadline";
+    EXPECT_TRUE(client.closedByPeer()) << "open past its deadline";
   }
 }
 
