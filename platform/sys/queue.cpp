@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -17,6 +18,8 @@ namespace sys {
 namespace {
 
 thread_local Queue* t_currentQueue = nullptr;
+
+std::atomic<Queue::TurnPause> g_turnPause{nullptr};
 
 // Worker threads shared by every queue. A worker starts whenever more jobs wait than there
 // are idle workers (up to kMaxWorkers); a worker idle for kIdleExit ends.
@@ -186,6 +189,8 @@ bool Queue::pushSerial(std::function<void()> fn) {
   return true;
 }
 
+void Queue::setTurnPause(TurnPause pause) { g_turnPause.store(pause, std::memory_order_release); }
+
 void Queue::prepareWorkers(int count) { WorkerPool::shared().prepare(count); }
 
 void Queue::waitForPreparedWorkers() { WorkerPool::shared().waitUntilPrepared(); }
@@ -217,6 +222,7 @@ void Queue::drainSerial(std::size_t limit) {
     fn();
     fn = nullptr;
     ranOne = true;
+    if (TurnPause pause = g_turnPause.load(std::memory_order_acquire)) pause();
   }
   t_currentQueue = outer;
   if (handOn) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });

@@ -60,6 +60,12 @@ public:
   // Waits until the prepared workers exist. sys::LoadedLibraries opens a library only then.
   static void waitForPreparedWorkers();
 
+  // Called on every serial queue's turn after each item has run and before the turn looks for
+  // the next one, on the turn's thread (nullptr, the default: nothing is called). Process-wide;
+  // for tests that look at what the process reports at that point of a turn.
+  using TurnPause = void (*)();
+  static void setTurnPause(TurnPause pause);
+
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
 

@@ -91,7 +91,7 @@ public:
 };
 
 AlertBase::AlertBase() {
-  // Opaque: without the blur of the real platform, a see-through panel lets the page show through.
+  // Opaque: nothing blurs what lies under it, so a see-through panel would let the page show through.
   setBackgroundColor(gfx::Color::grey(0.97));
   layer().cornerRadius = 12;
   setClipsToBounds(true);

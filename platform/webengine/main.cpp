@@ -123,7 +123,10 @@ bool writeAuthority(const std::string& path, const std::string& cookie) {
 }
 
 // Starts Xvfb on a free display it picks (-displayfd) and points GTK at it; the reason on
-// failure.
+// failure. It listens on Linux's abstract socket only ("@/tmp/.X11-unix/X<n>", which clients
+// try first), never on a socket file or TCP: the end kills it with the group, and a socket
+// file would be left in /tmp/.X11-unix by every engine, where an abstract socket goes with
+// the process.
 std::optional<std::string> startXvfb() {
   const char* tmp = ::getenv("TMPDIR");
   const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzr-webengine-XXXXXX";
@@ -153,8 +156,8 @@ std::optional<std::string> startXvfb() {
     // It gets nothing else of this process (the client's channel above all).
     ::close_range(3, 8, 0);
     ::close_range(10, ~0U, 0);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-auth", authorityFile, "-screen", "0",
-             "1280x1024x24", "-nocursor", static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-nolisten", "unix", "-auth", authorityFile,
+             "-screen", "0", "1280x1024x24", "-nocursor", static_cast<char*>(nullptr));
     _exit(127);
   }
   xvfb = child;

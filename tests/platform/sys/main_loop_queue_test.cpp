@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,64 @@ TEST_F(MainLoopTest, ARunnersTurnKeepsTheQueueSerialAndHandsOnPastItsBound) {
   turns[1]();
   EXPECT_EQ(order.back(), count);
   EXPECT_TRUE(ranHere.back());
+}
+
+// What the process reported at each pause of a serial queue's turn (after an item ran, before
+// the turn looked for the next), in order.
+std::mutex g_pauseMutex;
+std::vector<std::string> g_seenAtPause;
+
+void recordPause() {
+  const bool quiet = sys::Activity::isQuiet();
+  std::lock_guard lock(g_pauseMutex);
+  g_seenAtPause.push_back(quiet ? "quiet" : "in flight");
+}
+
+// An item counts as in flight until its turn has looked for the next one: the process is never
+// quiet while a turn is still ending, or work queued at that moment would be taken by the
+// ending turn instead of starting one of its own. Once the turn has found nothing more the
+// process is quiet, and the next item starts a new turn. The turns are a runner's, run here;
+// past the runner's bound the rest runs on a worker.
+TEST_F(MainLoopTest, AnItemCountsInFlightUntilItsTurnHasLookedForTheNext) {
+  struct Case {
+    const char* name;
+    std::size_t items;
+  };
+  const Case cases[] = {
+      {"one item", 1},
+      {"three items in one turn", 3},
+      {"past the runner's bound", Queue::kRunnerTurnItems + 2},
+  };
+  struct PauseSet {
+    PauseSet() { Queue::setTurnPause(recordPause); }
+    ~PauseSet() {
+      Queue::setTurnPause(nullptr);
+      sys::Activity::waitUntilQuiet(30);
+    }
+  } pauseSet;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sys::Activity::waitUntilQuiet(30)) << "before the case: " << sys::Activity::describe();
+    {
+      std::lock_guard lock(g_pauseMutex);
+      g_seenAtPause.clear();
+    }
+    auto queue = Queue::create("pauses");
+    std::vector<std::function<void()>> turns;
+    const Queue::Runner runner = [&](std::function<void()> turn) { turns.push_back(std::move(turn)); };
+    for (std::size_t i = 0; i < c.items; ++i) queue->async([] {}, runner);
+    ASSERT_EQ(turns.size(), 1u);
+    turns[0]();
+    ASSERT_TRUE(sys::Activity::waitUntilQuiet(30)) << "the rest on a worker: " << sys::Activity::describe();
+    {
+      std::lock_guard lock(g_pauseMutex);
+      EXPECT_EQ(g_seenAtPause, std::vector<std::string>(c.items, "in flight"));
+    }
+    queue->async([] {}, runner);
+    ASSERT_EQ(turns.size(), 2u) << "a quiet process had the queue's turn still running";
+    turns[1]();
+    EXPECT_TRUE(sys::Activity::isQuiet()) << sys::Activity::describe();
+  }
 }
 
 TEST_F(MainLoopTest, PostedWorkRunsOnLaterPassInCallOrder) {

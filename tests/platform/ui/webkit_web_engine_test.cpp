@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/gfx/recording_context.h"
@@ -582,6 +584,62 @@ TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOf
   EXPECT_EQ(tmp.st_mode & 0777, 0700u);
   ::close(file);
   ::close(listener);
+}
+
+// The addresses a process's Unix sockets are bound to, from /proc/net/unix ("@name" for
+// Linux's abstract ones, a path for a socket file).
+std::vector<std::string> unixSocketAddressesOf(pid_t pid) {
+  std::set<std::string> inodes;
+  for (const auto& target : descriptorsOf(pid))
+    if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  std::vector<std::string> addresses;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, state, inode, address;
+    fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> address;
+    if (!address.empty() && inodes.count(inode)) addresses.push_back(address);
+  }
+  return addresses;
+}
+
+// The engine's own display, started where there is none, listens on an abstract socket and
+// makes no socket file: the engine's group is killed at its end (by the engine, or the
+// client, SIGKILL), and a socket file would stay in /tmp/.X11-unix after every engine. Pages
+// are drawn on that display all the same.
+TEST_F(WebKitEngineTest, TheEnginesOwnDisplayLeavesNoSocketFileBehind) {
+  WebKitWebEngine::endProcess();
+  // The client hands the engine its DISPLAY when it has one.
+  struct NoDisplay {
+    const char* given = std::getenv("DISPLAY");
+    std::optional<std::string> display = given ? std::optional<std::string>(given) : std::nullopt;
+    NoDisplay() { ::unsetenv("DISPLAY"); }
+    ~NoDisplay() {
+      if (display) ::setenv("DISPLAY", display->c_str(), 1);
+    }
+  } noDisplay;
+  auto web = makeView();
+  show(*web, "<html><body style='background:#0a0'>a page on the engine's own display</body></html>");
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  pid_t display = 0;
+  std::string group;
+  for (pid_t pid : liveProcessesOfGroup(engine)) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    if (name == "Xvfb") display = pid;
+    group += " " + std::to_string(pid) + " " + name;
+  }
+  ASSERT_GT(display, 0) << "the engine's own display among its group:" << group;
+  const auto addresses = unixSocketAddressesOf(display);
+  std::string listed;
+  for (const auto& a : addresses) listed += " " + a;
+  EXPECT_TRUE(std::any_of(addresses.begin(), addresses.end(),
+                          [](const std::string& a) { return a.rfind("@/tmp/.X11-unix/X", 0) == 0; }))
+      << "the display listens on an abstract socket; bound:" << listed;
+  for (const auto& a : addresses) EXPECT_EQ(a.front(), '@') << "a socket file the display would leave: " << a;
 }
 
 // A process's state letter ('T': stopped; '?' when it is gone) and its main thread's time on a

@@ -268,7 +268,7 @@ TEST_F(UserRecordTest, StoredValuePiecesReplaceThePlainKeys) {
   EXPECT_EQ(r->nsCheckKEY(), "ck");
   EXPECT_EQ(r->iUserType(), 1);
   EXPECT_EQ(r->nMZTKFlag(), 0);
-  EXPECT_FALSE(r->bRememberPWD());  // piece 4 is empty: nothing stored
+  EXPECT_FALSE(r->bRememberPWD());  // the fourth field is empty: nothing stored
   EXPECT_EQ(r->nsPassword(), "plainpw");
   EXPECT_EQ(r->nsSecure(), "5");
 }

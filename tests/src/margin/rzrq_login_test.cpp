@@ -21,6 +21,8 @@
 #include "margin/qzr_ui_rzrq_voting_view_controller.h"
 #include "margin_fixture.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/plist.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/segmented_control.h"
 #include "rzrq_login_support.h"
@@ -245,6 +247,48 @@ TEST_F(CreditLoginTest, AccountListIsSplitAndTheCreditAccountsOffered) {
   EXPECT_TRUE(entries().empty()) << "no entry of the earlier list stays";
   EXPECT_EQ(list->text(), "");
   EXPECT_EQ(selection(), -1);
+}
+
+// The device's saved accounts (in memory and in "qzrLoginUserList") change only with a list
+// the server gave: a refused 207, whatever its number, leaves them and the form's entries as
+// they were and says nothing; an accepted list replaces them, an accepted empty one too.
+TEST_F(CreditLoginTest, OnlyAnAcceptedAccountListReplacesTheSavedAccounts) {
+  const Strings kAll{"10880001", "20880001", "30880001", "20880009"};
+  const Strings kCredit{"20880001", "20880009"};
+  struct Case {
+    const char* name;
+    AnswerFields answer;
+    Strings saved, offered;
+  };
+  const Case cases[] = {
+      {"refused", {{"ErrorNo", "-1"}, {"ErrorMessage", "账号查询失败"}}, kAll, kCredit},
+      {"refused with a login-ending number", {{"ErrorNo", "-207001"}, {"ErrorMessage", "账号查询失败"}}, kAll, kCredit},
+      {"another list", {{"ErrorNo", "0"}, {"Grid", "40880001|RZRQZJACCOUNT|0001|上海营业部|0|40880001|钱七|"}},
+       {"40880001"}, {"40880001"}},
+      {"an empty list", {{"ErrorNo", "0"}}, {}, {}},
+  };
+  const auto savedOnDevice = [&] {
+    Strings memory, file;
+    for (const auto& r : qzrZJAccountInfo::savedAccounts()) memory.push_back(r->nsAccount());
+    if (auto list = sys::readPlistArray(documents() / "qzrLoginUserList.plist"))
+      for (const auto& entry : *list) file.push_back(sys::dictText(entry, "nsAccount"));
+    EXPECT_EQ(file, memory) << "the file holds what the device lists";
+    return memory;
+  };
+  ASSERT_TRUE(show());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form().OnRefreshData();
+    answerAccounts();
+    ASSERT_EQ(savedOnDevice(), kAll);
+    form().OnRefreshData();
+    answerLast("207", c.answer);
+    sys::Clock::advance(qzrRZRQLoginView::kPickerDelay);
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(savedOnDevice(), c.saved);
+    EXPECT_EQ(entries(), c.offered);
+    EXPECT_EQ(shownMessage(), "");
+  }
 }
 
 TEST_F(CreditLoginTest, ChoosingAnAccountFollowsTheCreditRecord) {
