@@ -152,6 +152,7 @@ void qzrBankDealerView::SetDefaultData() {
   if (IsBetweenAccounts(nTransferType_)) {
     LoadListData(5);
     LoadListData(6);
+    receiveOnAnotherAccount();
   }
   std::optional<std::string> account;
   if (model) account = model->getAccountByBank(qzrTableView_->getComBoxText(kQzrBankBankList), model->GetMoneyTypeName());
@@ -277,6 +278,17 @@ void qzrBankDealerView::ShowOrHiddenPassControl(bool reload) {
   qzrTableView_->SetImageHidenFlag(kBankRowFundsPassword, bNeedFundPW_ != 0);
   qzrTableView_->OnRefreshTableView();
   if (reload) SetDefaultData();
+}
+
+void qzrBankDealerView::receiveOnAnotherAccount() {
+  const std::string paying = GetFundAccount(qzrTableView_->getComBoxText(kQzrBankOutAccountList));
+  if (paying.empty() || GetFundAccount(qzrTableView_->getComBoxText(kQzrBankInAccountList)) != paying) return;
+  for (std::size_t i = 0; i < ayAccount_.size(); ++i) {
+    if (GetFundAccount(ayAccount_[i]) == paying) continue;
+    qzrTableView_->setComBoxData(ayAccount_, ayAccount_, static_cast<int64_t>(i), kQzrBankInAccountList);
+    qzrTableView_->setComBoxText(ayAccount_[i], kQzrBankInAccountList);
+    return;
+  }
 }
 
 std::string qzrBankDealerView::GetFundAccount(const std::string& text) {

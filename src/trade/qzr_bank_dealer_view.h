@@ -114,6 +114,9 @@ private:
   bool amountUsable(const std::string& text);
   void showText(const std::string& text);
   void setAvailableFromAccount(qzrCardBankTransform& model, const std::string& account);
+  // Between accounts: a receiving list that shows the paying account moves to the first
+  // other account it offers, so the form opens on a transfer it can make.
+  void receiveOnAnotherAccount();
   void answerWithMessage(qzrNewMSParse& answer);
 
   std::shared_ptr<qzrUIVCBaseView> qzrTableView_;

@@ -20,7 +20,9 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
+#include "platform/sys/queue.h"
 #include "platform/sys/text.h"
+#include "platform/sys/timer.h"
 #include "platform/sys/value.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -317,12 +319,13 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     if (AcceptAnswer(*answer) && answer->GetErrorNo() >= 0) takeDeviceAccounts(*answer);
     return 0;
   }
+  if (answer->IsAction("340")) {
+    takeMoreAccounts(*answer);
+    return 0;
+  }
   if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
   if (answer->IsAction("100") || answer->IsAction("104")) {
     handleLoginAnswer(*answer);
-  } else if (answer->IsAction("340")) {
-    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, *answer);
-    OnOK();
   } else if (answer->IsAction("209")) {
     TakeRemoveAnswer(*answer);
   } else if (answer->IsAction("201")) {
@@ -345,6 +348,45 @@ void qzrTradeLoginView::handleLoginAnswer(qzrNewMSParse& answer) {
   // A credit login (or a credit fund account) needs no more-accounts query; both go on.
   after(kAnswerStepDelay, qzrJYLoginInfo::getcreditfund() == 1 || kind == 1 ? &qzrTradeLoginView::OnOK
                                                                             : &qzrTradeLoginView::doInquireMoreAccount);
+}
+
+void qzrTradeLoginView::doInquireMoreAccount() {
+  const uint64_t ask = ++moreAccountsAsked_;
+  moreAccountsAsk_ = ask;
+  sys::Value fields = sys::Value::object();
+  fields["Reqno"] = nextReqno();
+  fields["tokentype"] = "0";
+  if (qzrMoblieStockComm::getShareInstance()->onSendDataAction("340", fields) == 0) {
+    continueAfterMoreAccounts(ask);
+    return;
+  }
+  // A question the link loses, or a server that never answers it, costs the customer a
+  // short wait, never the login.
+  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
+  sys::Timer::once(sys::Queue::main(), kMoreAccountsPatience, [weak, ask] {
+    if (auto self = weak.lock()) self->continueAfterMoreAccounts(ask);
+  });
+}
+
+void qzrTradeLoginView::takeMoreAccounts(qzrNewMSParse& answer) {
+  if (!moreAccountsAsk_ || !AcceptAnswer(answer)) return;
+  const uint64_t ask = *moreAccountsAsk_;
+  // A login-ending number ends the login as on any answer; there is nothing to go on to.
+  if (TakeLoginEnd(answer)) {
+    moreAccountsAsk_.reset();
+    return;
+  }
+  // A refusal is not shown: the login stands, and the transfer forms use its bank list.
+  if (answer.GetErrorNo() >= 0) {
+    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, answer);
+  }
+  continueAfterMoreAccounts(ask);
+}
+
+void qzrTradeLoginView::continueAfterMoreAccounts(uint64_t ask) {
+  if (moreAccountsAsk_ != ask) return;
+  moreAccountsAsk_.reset();
+  OnOK();
 }
 
 void qzrTradeLoginView::fillAccountTypes(qzrNewMSParse& answer) {

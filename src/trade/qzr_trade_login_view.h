@@ -2,7 +2,10 @@
 // (a typed account works too), sends the login (action 100 for the ordinary login, 104 for
 // every other type), saves the account and registers the login record from a successful
 // answer, then continues: the page closes and the pending message runs, or the
-// phone-verification page follows when the device has no verified mobile number. It also
+// phone-verification page follows when the device has no verified mobile number. Before it
+// continues after an ordinary login it asks the customer's further fund accounts (340) for
+// the multi-bank transfer forms, waiting a few seconds at most: their failure never stops
+// the login. It also
 // deletes saved accounts (on the server for accounts a server listed) and opens the
 // add-account page.
 #pragma once
@@ -41,6 +44,8 @@ public:
   static constexpr double kFormTop = 3;
   static constexpr double kFormHeight = 150;
   static constexpr double kPickerDelay = 0.5;
+  // Seconds the login waits for the more-accounts answer before it goes on without it.
+  static constexpr double kMoreAccountsPatience = 5;
 
   qzrTradeLoginView();
   ~qzrTradeLoginView() override;
@@ -72,7 +77,11 @@ public:
   // ---- requests and answers
   void OnLogin() override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
-  void doInquireMoreAccount() { OnOK(); }
+  // Asks the customer's further fund accounts (340) after an ordinary login; its answer
+  // fills the login record's more-accounts model. The login goes on (OnOK) once it is
+  // answered, refused, not taken by the link or not answered within kMoreAccountsPatience.
+  void doInquireMoreAccount();
+  bool awaitsMoreAccounts() const { return moreAccountsAsk_.has_value(); }
   // After a login: close, or the phone-verification page, or close and run the message.
   void OnOK();
   void OnAddAccount() override;
@@ -117,6 +126,10 @@ private:
   std::shared_ptr<qzrZJAccountInfo> savedAccountWithBranch(const std::string& account,
                                                           const std::string& accountType) const;
   void handleLoginAnswer(qzrNewMSParse& answer);
+  void takeMoreAccounts(qzrNewMSParse& answer);
+  // Goes on after the more-accounts question `ask`, once: nothing for a question answered
+  // or given up already.
+  void continueAfterMoreAccounts(uint64_t ask);
   // The device's account list (207), kept for the branches of accounts typed in.
   void takeDeviceAccounts(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
@@ -141,4 +154,8 @@ private:
   int64_t nLoginType_ = 0;
   bool bHasMobileCode_ = false;
   std::string nsMobileNo_;
+  // The more-accounts question awaited (numbered, so a late time-out of an earlier one does
+  // nothing), and the count of questions asked.
+  std::optional<uint64_t> moreAccountsAsk_;
+  uint64_t moreAccountsAsked_ = 0;
 };

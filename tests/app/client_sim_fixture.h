@@ -350,8 +350,8 @@ protected:
     const bool credit = page.nLoginType() != 0;
     auto form = page.pTradeLoginView();
     auto table = form->qzrTableView();
-    table->setComBoxText(credit ? kClientCreditAccount : kClientStockAccount, kQzrTradeLoginAccount);
-    table->setEditorText(credit ? kClientCreditPassword : kClientStockPassword, std::nullopt, kQzrTradeLoginPassword);
+    table->setComBoxText(credit ? kClientCreditAccount : stockAccount, kQzrTradeLoginAccount);
+    table->setEditorText(credit ? kClientCreditPassword : stockPassword, std::nullopt, kQzrTradeLoginPassword);
     if (auto button = table->getViewWithTag(kQzrTradeLoginButton); button && tappable(*button))
       ui::EventInjector::tapView(*button);
     settle();
@@ -413,10 +413,7 @@ protected:
   // The hub's messages of the tables that open trading, fund, margin and third-board pages.
   static std::vector<int64_t> hubFormMessages() {
     std::set<int64_t> ids;
-    for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
-      for (const auto& row : *rows)
-        for (const auto& range : row.ids)
-          for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.insert(id);
+    for (const auto& row : hubFormRows()) ids.insert(row.begin(), row.end());
     return {ids.begin(), ids.end()};
   }
   // Opens a hub message's page from the start; the page on top, or nullptr.
@@ -434,8 +431,25 @@ protected:
     return topPage();
   }
 
+  // The hub's rows of the tables that open trading, fund, margin and third-board pages, each
+  // as the messages it opens.
+  static std::vector<std::vector<int64_t>> hubFormRows() {
+    std::vector<std::vector<int64_t>> each;
+    for (const auto* rows : {&qzrmsg::tradeRows(), &qzrmsg::fundRows(), &qzrmsg::marginRows(), &qzrmsg::sbRows()})
+      for (const auto& row : *rows) {
+        std::vector<int64_t> ids;
+        for (const auto& range : row.ids)
+          for (int64_t id = range.from; id <= range.to && id - range.from < 1000; ++id) ids.push_back(id);
+        each.push_back(std::move(ids));
+      }
+    return each;
+  }
+
   sim::Simulator simulator;
   std::unique_ptr<QzrAppRun> run;
+  // The ordinary customer the trading logins are filled in with.
+  std::string stockAccount = kClientStockAccount;
+  std::string stockPassword = kClientStockPassword;
 };
 
 }  // namespace apptest

@@ -3,19 +3,24 @@
 // - The trading menus are walked by taps: from the trading tab (the phone's grid of
 //   functions, the tablet's function list) every entry is tapped, the logins filled in where
 //   they are asked, and every function list or grid an entry opens is walked the same way.
-// - A page that shows an order or change form (a trade form view holding its page
-//   definition's fields) is filled in from one table of inputs by page definition; then its
-//   send, a shown, enabled button inside the screen (in the form, on its tablet tool bar or in
-//   the page's bottom row), is tapped and each confirmation answered OK: the form must send
-//   its request then. A refusal, no confirmation or a confirmation that sends nothing fails.
-//   Before that, the same button is tapped with the form's fields left empty: the customer
+// - Each entry (and each further way to a form: the quote page's 买入/卖出, a list's
+//   buttons) that shows an order or change form (a trade form view holding its page
+//   definition's fields) has it filled in from one table of inputs by page definition; then
+//   its send, a shown, enabled button inside the screen (in the form, on its tablet tool bar
+//   or in the page's bottom row), is tapped and each confirmation answered OK: qzr-sim's
+//   request log must then hold exactly one request of that confirmation (the form's own
+//   number is not proof: a form may count a request that never goes). A refusal, no
+//   confirmation or a confirmation that sends nothing fails. The first time a form is met,
+//   the same button is tapped before that with the form's fields left empty: the customer
 //   must learn what became of the tap (a request sent, a message or another page), never
 //   nothing at all. A drop list of the form offering an entry made of an empty or partial
 //   answer row ("()") fails too.
 // - Every form the hub's trading, fund, margin and third-board tables open by message ID must
 //   be one the taps reached (the same form view with the same page definition), unless the
 //   table of forms without an entry on the screen says where a customer meets it; those are
-//   opened by their message, as that entry or a link sends it, and sent the same way.
+//   opened by their message, as that entry or a link sends it, and sent the same way. And each
+//   message that opens a form beside messages this device's entries send (the same hub row or
+//   tablet trading tab view, in the same thousand: one numbering) must have its own entry.
 // The failure names the device, the path of taps or the message, and the form.
 #include <algorithm>
 #include <cstdint>
@@ -28,11 +33,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "comm/qzr_new_reqno.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_text_field.h"
@@ -46,6 +53,8 @@
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
+#include "support/pump.h"
+#include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
 
@@ -115,7 +124,6 @@ const std::map<std::string, std::vector<FormInput>>& formInputs() {
       {"qzrUITradeBankDealer_NewVersion", {{2000, "100"}, {2001, "123456"}, {2002, "222222"}}},
       {"qzrUITradeDealerBank_NewVersion", {{2000, "100"}, {2001, "123456"}, {2002, "222222"}}},
       {"qzrUITradeBankMoney_NewVersion", {{2001, "123456"}, {2002, "222222"}}},
-      {"qzrUITradeBankNeiZhuan_NewVersion", {{2000, "100"}, {2002, "222222"}}},
       {"qzrRZRQBankDealerView qzrUITradeBankDealer_NewVersion", {{2000, "100"}, {2001, "654321"}, {2002, "444444"}}},
       {"qzrRZRQBankDealerView qzrUITradeDealerBank_NewVersion", {{2000, "100"}, {2001, "654321"}, {2002, "444444"}}},
       {"qzrRZRQBankDealerView qzrUITradeBankMoney_NewVersion", {{2001, "654321"}, {2002, "444444"}}},
@@ -156,23 +164,32 @@ const std::map<std::string, std::vector<FormInput>>& formInputs() {
   return inputs;
 }
 
+// Forms a customer of the simulator's other than 10880001 sends: the entries that show them
+// are sent after a log-out and the login of that customer, with the customer's inputs.
+struct OtherCustomer {
+  const char* kind;
+  const char* account;
+  const char* password;
+  std::vector<FormInput> inputs;
+};
+const OtherCustomer kOtherCustomers[] = {
+    // 资金内转 wants two fund accounts; 30880001 has two, at two banks (funds password 666666).
+    {"qzrBankDealerView qzrUITradeBankNeiZhuan_NewVersion", "30880001", "555555", {{2000, "100"}, {2002, "666666"}}},
+};
+const OtherCustomer* otherCustomerFor(const std::string& kind) {
+  for (const auto& c : kOtherCustomers)
+    if (kind == c.kind) return &c;
+  return nullptr;
+}
+
 const std::vector<FormInput>* inputsFor(const std::string& kind) {
+  if (const OtherCustomer* other = otherCustomerFor(kind)) return &other->inputs;
   const auto& all = formInputs();
   const std::string config = kind.substr(kind.find(' ') + 1);
   for (const std::string& key : {kind, config, config.ends_with("_ipad") ? config.substr(0, config.size() - 5) : config}) {
     if (auto it = all.find(key); it != all.end()) return &it->second;
   }
   return nullptr;
-}
-
-// Forms the simulator's customer cannot send, with the refusal the form shows instead of a
-// confirmation: the check wants exactly that refusal and nothing sent.
-const std::map<std::string, std::string>& refusedForTheCustomer() {
-  static const std::map<std::string, std::string> refused = {
-      // Customer 10880001 has one funds account: nothing to move money between.
-      {"qzrBankDealerView qzrUITradeBankNeiZhuan_NewVersion", kQzrBankTwoAccountsNeeded},
-  };
-  return refused;
 }
 
 // Forms whose send opens a page of its own where the order is confirmed, with that page's
@@ -331,15 +348,51 @@ protected:
     return keyed;
   }
 
+  // What qzr-sim's request log holds of the requests some views numbered after `from` (their
+  // numbers then): the action of the first and how many of that action; waited for until the
+  // first is there. None (action 0) when no view numbered a request.
+  struct LoggedSend {
+    int action = 0;
+    std::size_t count = 0;
+  };
+  LoggedSend loggedSend(const std::vector<std::shared_ptr<qzrBaseTradeView>>& views, const std::vector<uint16_t>& from) {
+    struct Numbered {
+      int64_t key;
+      int32_t after, upTo;
+    };
+    std::vector<Numbered> numbered;
+    for (std::size_t i = 0; i < views.size(); ++i)
+      if (views[i]->nqzrReqNo() != from[i]) numbered.push_back({views[i]->qzrListenerKey(), from[i], views[i]->nqzrReqNo()});
+    LoggedSend logged;
+    if (numbered.empty()) return logged;
+    const auto read = [&] {
+      std::vector<std::pair<int32_t, int>> sent;  // number, action
+      for (const auto& record : simulator.requests()) {
+        const qzrNewReqno reqno(record.request.reqno);
+        for (const auto& n : numbered)
+          if (reqno.getIphoneKey() == n.key && reqno.getReqno() > n.after && reqno.getReqno() <= n.upTo)
+            sent.emplace_back(reqno.getReqno(), record.request.action);
+      }
+      if (sent.empty()) return false;
+      logged.action = std::min_element(sent.begin(), sent.end())->second;
+      logged.count = static_cast<std::size_t>(
+          std::count_if(sent.begin(), sent.end(), [&](const auto& one) { return one.second == logged.action; }));
+      return true;
+    };
+    qzrtest::pumpUntil(read);
+    return logged;
+  }
+
   // What became of a tap on one of a form's buttons, each confirmation answered OK.
   struct TapOutcome {
     bool confirmed = false;  // a confirmation was answered
-    bool sent = false;       // after a confirmation, a request went out
-    bool sentAtTap = false;  // without a confirmation, the tap itself sent one
+    LoggedSend sent;         // after a confirmation, what reached qzr-sim
+    LoggedSend sentAtTap;    // without a confirmation, what the tap itself sent to qzr-sim
+    bool numbered = false;   // a view numbered a request at the OK or the tap
     bool nextPage = false;   // another page came on top
     std::string shown;       // the message left on the screen
     // Whether the customer learnt anything: a request, a message or another page.
-    bool told() const { return sent || sentAtTap || nextPage || !shown.empty(); }
+    bool told() const { return sent.count > 0 || sentAtTap.count > 0 || nextPage || !shown.empty(); }
   };
 
   // The entries and shown texts of the form's drop lists made of an answer row without its
@@ -415,18 +468,35 @@ protected:
       answerMessage(0);
       if (requestNumbers(views) != before) break;
     }
-    outcome.sent = requestNumbers(views) != before;
-    outcome.sentAtTap = !outcome.confirmed && !std::equal(atTap.begin(), atTap.end(), before.begin());
+    outcome.sent = loggedSend(views, before);
+    if (!outcome.confirmed) outcome.sentAtTap = loggedSend(views, atTap);
+    outcome.numbered = requestNumbers(views) != atTap;
     outcome.shown = shownMessage();
     closeAlerts();
     return outcome;
   }
 
+  // "" when a tap of the filled form's send and its confirmation's OK sent one request to
+  // qzr-sim (or, for a form that sends at the tap, the tap did); else why not. `title` names
+  // the button.
+  static std::string judgeSend(const TapOutcome& filled, const std::string& kind, const std::string& title) {
+    const LoggedSend& sent = filled.confirmed ? filled.sent : filled.sentAtTap;
+    if (sent.count > 1)
+      return title + " sent " + std::to_string(sent.count) + " requests of action " + std::to_string(sent.action) +
+             " for one " + (filled.confirmed ? "confirmation" : "tap");
+    if (filled.confirmed && sent.count == 1) return "";
+    if (!filled.confirmed && sent.count == 1 && sendsWithoutConfirmation().count(kind)) return "";
+    if (filled.numbered && sent.count == 0) return title + ": the form counted a request qzr-sim never received";
+    if (filled.confirmed) return "its confirmation sent nothing";
+    return title + ": " + (filled.shown.empty() ? "nothing" : filled.shown);
+  }
+  static std::string titleOf(const ButtonKey& key) { return "\"" + key.title + "\" (" + std::to_string(key.tag) + ")"; }
+
   // "" when the form, opened by `open` and filled in, sends its request from a shown button
   // and its confirmation, and that button, tapped with the form's fields empty, tells the
-  // customer what became of the tap; else why not.
+  // customer what became of the tap; else why not. The button that sends is `send`.
   template <class Open>
-  std::string checkSend(const Open& open, std::size_t index, const std::string& kind) {
+  std::string checkSend(const Open& open, std::size_t index, const std::string& kind, ButtonKey& send) {
     const auto* inputs = inputsFor(kind);
     if (!inputs) return "no inputs known for " + kind;
     // The same fields typed out; the lists as they come.
@@ -445,20 +515,39 @@ protected:
         if (!problem.empty()) return problem;
         continue;  // a button of the empty form only (a quote button before the quote came)
       }
-      bool sends = false;
-      if (auto refused = refusedForTheCustomer().find(kind); refused != refusedForTheCustomer().end())
-        sends = !filled->confirmed && !filled->sent && !filled->sentAtTap && filled->shown == refused->second;
-      else
-        sends = (filled->sent && filled->confirmed) || (filled->sentAtTap && sendsWithoutConfirmation().count(kind));
-      const std::string title = "\"" + key.title + "\" (" + std::to_string(key.tag) + ")";
-      if (sends) {
+      const std::string title = titleOf(key);
+      const std::string judged = judgeSend(*filled, kind, title);
+      if (judged.empty()) {
+        send = key;
         if (empty->told()) return "";
         return empty->confirmed ? "with the form empty, the OK of " + title + "'s confirmation sends nothing and says nothing"
                                 : "with the form empty, " + title + " sends nothing and says nothing";
       }
-      if (filled->confirmed) return "its confirmation sent nothing";
-      seen += (seen.empty() ? "" : "; ") + title + ": " + (filled->shown.empty() ? "nothing" : filled->shown);
+      // A confirmation answered was this button's send: it failed.
+      if (filled->confirmed) return judged;
+      seen += (seen.empty() ? "" : "; ") + judged;
     }
+  }
+
+  // "" when the form, opened by `open` and filled in, sends one request to qzr-sim from its
+  // send button `send` (found by checkSend where the form was first met); else why not.
+  template <class Open>
+  std::string checkSendAgain(const Open& open, std::size_t index, const std::string& kind, ButtonKey send) {
+    const auto* inputs = inputsFor(kind);
+    if (!inputs) return "no inputs known for " + kind;
+    std::string problem;
+    const auto filled = tapButton(open, index, kind, *inputs, 0, send, true, problem);
+    if (!filled) return problem.empty() ? titleOf(send) + " is not on the screen" : problem;
+    return judgeSend(*filled, kind, titleOf(send));
+  }
+
+  // Logs the ordinary login out as a customer does, by the trading menu's 退出登录, and has
+  // the next login filled in as `account`.
+  void changeCustomer(const std::string& account, const std::string& password) {
+    follow({MenuStep{"退出登录"}});
+    closeAlerts();
+    stockAccount = account;
+    stockPassword = password;
   }
 };
 
@@ -493,22 +582,46 @@ const FormWithoutEntry* withoutEntry(const std::string& device, const std::strin
 TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
   const std::string device = tablet() ? "tablet" : "phone";
   std::vector<std::string> failures;
-  // The forms reached by taps: kind -> path.
-  std::map<std::string, MenuPath> reached;
-  // The forms a path reaches are checked once each, by their kind.
+  // The forms met: by kind, the path that met it first and its send (none when it failed).
+  struct Met {
+    MenuPath path;
+    std::optional<ButtonKey> send;
+  };
+  std::map<std::string, Met> reached;
+  // The messages of the entries tapped.
+  std::set<int64_t> tapped;
+  // Every form a path shows is sent from there; the first time a form is met, its send is
+  // found and tapped with the form empty as well.
   const auto checkFormsAt = [&](const MenuPath& path, ui::ViewController& page) {
     const auto forms = formsOn(page);
     for (std::size_t i = 0; i < forms.size(); ++i) {
       const std::string kind = forms[i].kind();
-      if (reached.count(kind)) continue;
-      reached[kind] = path;
-      const std::string problem = checkSend([&] { return follow(path); }, i, kind);
+      const auto met = reached.find(kind);
+      if (met != reached.end() && !met->second.send) continue;  // its failure is told once
+      const OtherCustomer* other = otherCustomerFor(kind);
+      if (other) changeCustomer(other->account, other->password);
+      const auto open = [&] { return follow(path); };
+      std::string problem;
+      if (met != reached.end()) {
+        problem = checkSendAgain(open, i, kind, *met->second.send);
+      } else {
+        ButtonKey send;
+        problem = checkSend(open, i, kind, send);
+        reached[kind] = {path, problem.empty() ? std::optional<ButtonKey>(send) : std::nullopt};
+      }
+      if (other) changeCustomer(apptest::kClientStockAccount, apptest::kClientStockPassword);
       if (!problem.empty()) failures.push_back(device + " " + describe(path) + " (" + kind + "): " + problem);
     }
     return !forms.empty();
   };
   std::vector<std::string> problems;
-  walkMenus([&](const MenuPath& path, ui::ViewController& page, bool) { checkFormsAt(path, page); }, problems);
+  walkMenus(
+      [&](const MenuPath& path, ui::ViewController& page, bool) {
+        tapped.insert(path.back().message);
+        tapped.insert(path.back().opens);
+        checkFormsAt(path, page);
+      },
+      problems);
   for (const auto& p : problems) failures.push_back(device + " " + p);
   for (const Route& route : kRoutes) {
     if (device != route.device) continue;
@@ -518,24 +631,61 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
     if (!page || !checkFormsAt(path, *page)) failures.push_back(device + " " + describe(path) + ": no form reached");
   }
 
-  // Every form the hub opens by message is one the taps reached.
-  for (int64_t id : hubFormMessages()) {
-    const auto open = [&] { return openMessage(id); };
+  // Every form the hub opens by message (and the tablet's trading tab by its function) is one
+  // the taps reached.
+  std::map<int64_t, std::string> formOf;  // message -> the form it opens
+  const auto checkMessage = [&](int64_t id, const auto& open) {
     ui::ViewController* page = open();
     const auto forms = page ? formsOn(*page) : std::vector<ShownForm>{};
     for (std::size_t i = 0; i < forms.size(); ++i) {
       const std::string kind = forms[i].kind();
+      formOf.emplace(id, kind);
       if (reached.count(kind)) continue;
       const FormWithoutEntry* known = withoutEntry(device, kind);
       if (!known) {
         failures.push_back(device + " " + std::to_string(id) + " (" + kind + "): no entry on the screen reaches it");
         continue;
       }
-      reached[kind] = {MenuStep{"message " + std::to_string(id), id}};
+      reached[kind] = {{MenuStep{"message " + std::to_string(id), id}}, std::nullopt};
       if (!known->sends) continue;
-      const std::string problem = checkSend(open, i, kind);
+      ButtonKey send;
+      const std::string problem = checkSend(open, i, kind, send);
       if (!problem.empty()) failures.push_back(device + " " + std::to_string(id) + " (" + kind + "): " + problem);
     }
+  };
+  const std::vector<int64_t> hubIds = hubFormMessages();
+  for (int64_t id : hubIds) checkMessage(id, [&] { return openMessage(id); });
+  // The trading tab's functions the hub does not open (the multi-bank transfers).
+  std::map<int64_t, std::string> tabOnly;  // message -> its content view
+  if (tablet()) {
+    for (const auto& [from, to] : {std::pair<int64_t, int64_t>{3800, 4199}, {12300, 13099}})
+      for (int64_t id = from; id <= to; ++id)
+        if (const std::string view = qzrUITradeViewController_iPad::ContentClassFor(id);
+            !view.empty() && !std::binary_search(hubIds.begin(), hubIds.end(), id))
+          tabOnly[id] = view;
+    for (const auto& [id, view] : tabOnly) checkMessage(id, [&, id = id] { return openTabletFunction(id); });
+  }
+
+  // One numbering: the messages of one hub row, or of one view of the tablet's trading tab,
+  // in the same thousand. Where this device's entries send one of them, every one of them that
+  // opens a form has an entry of its own (a form kind alone would let an entry go unnoticed:
+  // 定价买入 shows the form 意向买入 shows).
+  std::map<std::string, std::vector<int64_t>> numberings;
+  const auto rows = hubFormRows();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int64_t id : rows[r])
+      if (formOf.count(id)) numberings["row " + std::to_string(r) + " " + std::to_string(id / 1000)].push_back(id);
+  for (const auto& [id, view] : tabOnly)
+    if (formOf.count(id)) numberings["tab " + view + " " + std::to_string(id / 1000)].push_back(id);
+  for (const auto& [numbering, ids] : numberings) {
+    std::string sent;
+    for (int64_t id : ids)
+      if (tapped.count(id)) sent += (sent.empty() ? "" : ", ") + std::to_string(id);
+    if (sent.empty()) continue;
+    for (int64_t id : ids)
+      if (!tapped.count(id) && !withoutEntry(device, formOf[id]))
+        failures.push_back(device + " " + std::to_string(id) + " (" + formOf[id] + "): no entry of its own, where entries send " +
+                           sent);
   }
 
   EXPECT_TRUE(failures.empty()) << "forms no customer can reach or send:\n" << apptest::lines(failures);

@@ -27,6 +27,8 @@ inline bool logInOnPage(qzrUITradeLogindViewController& page, const std::string&
   form->OnButtonClick(*button);
   if (!qzrtest::pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return false;
   sys::Clock::advance(0.1);
+  // The login goes on once its question for the further fund accounts is answered.
+  qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
   sys::MainLoop::shared().drain();
   return true;
 }

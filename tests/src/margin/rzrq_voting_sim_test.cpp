@@ -88,6 +88,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); })) return false;
     sys::Clock::advance(0.1);
+    // The login goes on once its question for the further fund accounts is answered.
+    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     return pumpUntil([&] { return shownPagesOf<qzrUITradeLogindViewController>().empty(); });
   }

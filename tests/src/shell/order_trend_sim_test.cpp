@@ -82,6 +82,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); })) return nullptr;
     sys::Clock::advance(0.1);
+    // The login goes on once its question for the further fund accounts is answered.
+    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     auto pages = shownPagesOf<qzrUIStockBuySellViewController>();
     return pages.empty() ? nullptr : pages.back();

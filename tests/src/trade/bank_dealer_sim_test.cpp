@@ -6,7 +6,8 @@
 // accounts fills its more-accounts model from a 340 answer and moves money between them
 // (3845), into the second from its own bank (3847) and back with the fund collection (343);
 // the credit customer's 3951 shows its 406 funds and sends its transfer on the credit
-// session. The pages are drawn to QZR_UI_SAMPLE_DIR when set.
+// session; a customer with one fund account is told a transfer between accounts needs two.
+// The pages are drawn to QZR_UI_SAMPLE_DIR when set.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -61,28 +62,6 @@ namespace {
 using qzrtest::pumpUntil;
 using sim::Role;
 
-// The more-accounts request as a test sends it (no page sends 340): its answer fills the
-// current ordinary record's more-accounts model, as the trade login form does with it.
-struct MoreAccountsFetch : qzrSocketDataDelegate {
-  using qzrSocketDataDelegate::OnCommNotify;
-  void send(qzrMoblieStockComm& comm) {
-    sys::Value fields = sys::Value::object();
-    fields["Reqno"] = qzrMakeReqno(key, 1);
-    fields["tokentype"] = "0";
-    comm.onSendDataAction("340", fields);
-  }
-  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
-    if (!answer || !answer->IsIphoneKey(key.qzrListenerKey(), 1)) return 0;
-    errorNo = static_cast<int>(answer->GetErrorNo());
-    if (errorNo >= 0) qzrJYLoginSaveMoreAccountToDealerInfoWithData(*answer);
-    done = true;
-    return 0;
-  }
-  QzrListenerKey key;
-  bool done = false;
-  int errorNo = 0;
-};
-
 class BankDealerSimTest : public hubtest::HubTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
@@ -136,6 +115,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(loginBit); })) return false;
     sys::Clock::advance(0.1);
+    // The login goes on once its question for the further fund accounts is answered.
+    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     return true;
   }
@@ -260,12 +241,6 @@ TEST_P(BankDealerSimTest, MoneyInAndOutTheBalanceAndTheLog) {
 
 TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
   ASSERT_TRUE(openBank(3808, "30880001", "555555"));
-  auto fetch = std::make_shared<MoreAccountsFetch>();
-  comm->addObj(fetch);
-  fetch->send(*comm);
-  ASSERT_TRUE(pumpUntil([&] { return fetch->done; }));
-  comm->removeObj(fetch.get());
-  ASSERT_EQ(fetch->errorNo, 0);
   auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(qzrJYLoginInfo::GetCurJYLoginInfo(0)->pMoreAccountTranseInfo());
   ASSERT_TRUE(more);
   EXPECT_TRUE(more->HaveBankInfo());
@@ -280,6 +255,9 @@ TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
   ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "0.00"; }));
   EXPECT_EQ(shownBalance("30880001"), "60000.00");
   EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00");
+  EXPECT_EQ(form->qzrTableView()->getComBoxText(kQzrBankOutAccountList), "(30880001)工商银行");
+  EXPECT_EQ(form->qzrTableView()->getComBoxText(kQzrBankInAccountList), "(30880002)农业银行")
+      << "the receiving list opens on the other account";
   choose(*form, kQzrBankOutAccountList, "(30880001)工商银行", 0);
   choose(*form, kQzrBankInAccountList, "(30880002)农业银行", 1);
   EXPECT_EQ(form->qzrTableView()->getViewWithTag(kQzrBankOK)->isHidden(), pad()) << "one OK: the tool bar's on a tablet";
@@ -306,6 +284,11 @@ TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
   EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880002");
   const std::string in = transfer(*form, "100", "333444", "666666");
   EXPECT_NE(in.find("银行转证券成功"), std::string::npos) << in;
+  // The login account and the chosen bank's fund account travel with the transfer.
+  auto sent = sim::simRequestsOf(simulator.requests(), 345);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().request.field("ACCOUNT"), "30880001");
+  EXPECT_EQ(sent.back().request.field("FUNDACCOUNT"), "30880002");
   sys::Clock::advance(0.1);
   ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "2600.50"; }));
   EXPECT_EQ(label(*form, kQzrBankAvailable), "2600.50");
@@ -325,6 +308,36 @@ TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
   form->doQueryBalance();
   ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "0.00"; }));
   EXPECT_EQ(shownBalance("30880001"), "60100.00");
+}
+
+// A customer with one fund account has nothing to move money between: 资金内转 says so and
+// sends nothing; the multi-bank 银行转证券 still moves money into that account.
+TEST_P(BankDealerSimTest, OneFundAccountIsToldATransferBetweenAccountsNeedsTwo) {
+  ASSERT_TRUE(openBank(3808));
+  auto page = pushBank(3845);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  EXPECT_EQ(form->ayAccount(), (std::vector<std::string>{"(10880001)工商银行"}));
+  form->qzrTableView()->setEditorText("100", std::nullopt, kQzrBankAmount, false);
+  form->qzrTableView()->setEditorText("222222", std::nullopt, kQzrBankFundsPassword, false);
+  form->Check();
+  EXPECT_EQ(shownMessage(), kQzrBankTwoAccountsNeeded);
+  answerMessage(0);
+  qzrtest::settle();
+  EXPECT_EQ(sim::simCountRequests(simulator.requests(), 344), 0u) << "nothing sent";
+
+  page = pushBank(3847);
+  ASSERT_TRUE(page);
+  form = page->pBankDealerView();
+  ASSERT_TRUE(pumpUntil([&] { return !form->ayBank().empty(); }));
+  const double before = cash();
+  const std::string in = transfer(*form, "100", "123456", "222222");
+  EXPECT_NE(in.find("银行转证券成功"), std::string::npos) << in;
+  EXPECT_DOUBLE_EQ(cash(), before + 100);
+  auto sent = sim::simRequestsOf(simulator.requests(), 345);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().request.field("ACCOUNT"), "10880001");
+  EXPECT_EQ(sent.back().request.field("FUNDACCOUNT"), "10880001");
 }
 
 TEST_P(BankDealerSimTest, CreditKindShowsItsFundsAndTransfersOnTheCreditSession) {

@@ -1,9 +1,9 @@
 // The trading forms that move money or securities against qzr-sim when the link
 // misbehaves, one table of forms per family: stock and third-board orders, their cancels,
-// and bank transfers; each form goes through every trouble of money_form_sim.h (a slow
-// answer with a second confirmation, the connection closed instead of the answer, the
-// answer lost after the order was booked, the trading role stopped, the answer written
-// twice), on phone and tablet.
+// and bank transfers (between two fund accounts too); each form goes through every trouble
+// of money_form_sim.h (a slow answer with a second confirmation, the connection closed
+// instead of the answer, the answer lost after the order was booked, the trading role
+// stopped, the answer written twice), on phone and tablet.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +25,7 @@
 #include "sim/engine/trade/sim_trade_orders.h"
 #include "sim/engine/trade/sim_trade_third_board.h"
 #include "trade/qzr_bank_dealer_view.h"
+#include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_sb_trade_buy_sell_view.h"
 #include "trade/qzr_sb_trade_with_draw_view.h"
 #include "trade/qzr_stock_buy_sell_view.h"
@@ -281,6 +282,31 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
         },
         "输入金额无效，请重新输入!"};
     runMoneyTroubles(transfer);
+    // 资金内转 for the customer with two fund accounts, from the first to the second (the
+    // accounts the login's further fund accounts gave). No hub row opens it: its page is
+    // pushed as the hub pushes the bank page.
+    const MoneyFormCase between = {
+        "between fund accounts", 344, qzrMoneyKind::Transfer,
+        [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
+          usePad(pad);
+          if (!logInThroughGateAs(3808, sys::Param(), kBoardCustomer, "555555")) return nullptr;
+          auto page = std::make_shared<qzrUIBankDealerViewController>();
+          page->setNMsgType(3845);
+          current()->pushViewController(page, false);
+          sys::MainLoop::shared().drain();
+          auto form = page->pBankDealerView();
+          if (!form || form->ayAccount().size() != 2) return nullptr;
+          // The balances it asks on opening are in before anything else is asked.
+          auto model = qzrBankDealerView::CurrentModel();
+          if (!model || !pumpUntil([&] { return model->getAvailableVolumeByAccount("30880001", "人民币").has_value(); }))
+            return nullptr;
+          auto table = form->qzrTableView();
+          table->setEditorText("100.00", std::nullopt, kQzrBankAmount, false);
+          table->setEditorText("666666", std::nullopt, kQzrBankFundsPassword, false);
+          return form;
+        },
+        transfer.confirm, transfer.filled, 194, transfer.breakInput, "输入金额无效，请重新输入!"};
+    runMoneyTroubles(between);
   }
 }
 

@@ -97,6 +97,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount() || !shownMessage().empty(); })) return false;
     sys::Clock::advance(0.1);
+    // The login goes on once its question for the further fund accounts is answered.
+    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     return qzrJYLoginInfo::HaveLoginAccount();
   }

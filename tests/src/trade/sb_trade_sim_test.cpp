@@ -73,6 +73,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); })) return false;
     sys::Clock::advance(0.1);
+    // The login goes on once its question for the further fund accounts is answered.
+    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     return true;
   }

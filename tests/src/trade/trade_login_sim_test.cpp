@@ -36,6 +36,7 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
+#include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
@@ -129,6 +130,7 @@ TEST_F(TradeLoginSimTest, GatedMessageLogsInWithTheDemoCustomerAndRunsOnce) {
     ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
     EXPECT_FALSE(pageOf("qzrUIStockBuySellViewController")) << "a tenth of a second later";
     sys::Clock::advance(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return !form->awaitsMoreAccounts(); })) << "the further fund accounts answered";
     sys::MainLoop::shared().drain();
 
     auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
@@ -311,6 +313,70 @@ TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
     for (std::size_t i = before; i < requests.size(); ++i)
       if (requests[i].request.action == 100) branch = requests[i].request.field("YybCode");
     EXPECT_EQ(branch, "0001") << "logged in at the configured branch";
+    qzrtest::settle();
+  }
+}
+
+// After an ordinary login the form asks the customer's further fund accounts (340) and the
+// login goes on once that question is settled, whatever becomes of it: answered, refused,
+// never answered or lost with its connection, the held message runs once and nothing is said
+// about the question; only an answer fills the model the multi-bank transfer forms offer.
+TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) {
+  enum class Fate { Answered, Refused, NeverAnswered, ConnectionClosed };
+  const struct {
+    const char* name;
+    Fate fate;
+  } cases[] = {
+      {"answered", Fate::Answered},
+      {"refused", Fate::Refused},
+      {"never answered", Fate::NeverAnswered},
+      {"connection closed instead of the answer", Fate::ConnectionClosed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    usePad(false);
+    qzrJYLoginInfo::clearAllLogins();
+    verifyMobile();
+    simulator.faults().clear();
+    if (c.fate == Fate::Refused) simulator.tradeBook().failNext(340, 1, "-1", "多资金账号查询失败");
+    if (c.fate == Fate::NeverAnswered) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Silent, 1, 340});
+    if (c.fate == Fate::ConnectionClosed) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Close, 1, 340});
+    recordSentMessages();
+    QZRUIBaseVCMsg::OnMsg(3803);
+    auto page = loginPage();
+    ASSERT_TRUE(page);
+    sys::MainLoop::shared().drain();
+    auto form = page->pTradeLoginView();
+    const std::size_t asked = sim::simCountRequests(simulator.requests(), 340);
+    logIn(*form, "30880001", "555555");
+    ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
+    sys::Clock::advance(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
+        << "the further fund accounts asked once";
+    sys::MainLoop::shared().pumpUntilQuiet(qzrtest::kPatience);
+    const bool waits = c.fate == Fate::NeverAnswered || c.fate == Fate::ConnectionClosed;
+    if (waits) {
+      EXPECT_NE(shownOf(*page), hubtest::Shown::None) << "the login waits a while for the answer";
+      sys::Clock::advance(qzrTradeLoginView::kMoreAccountsPatience);
+      qzrtest::settle();
+    }
+    EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the login went on";
+    int runs = 0;
+    for (const auto& m : sent_) runs += m.id == 3803 ? 1 : 0;
+    EXPECT_EQ(runs, 2) << "the gated message, then its one replay";
+    EXPECT_EQ(shownMessage(), "") << "nothing said about the question";
+    EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock));
+    auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+    ASSERT_TRUE(record);
+    auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(record->pMoreAccountTranseInfo());
+    if (c.fate == Fate::Answered) {
+      ASSERT_TRUE(more && more->HaveBankInfo());
+      EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"30880001", "30880002"}));
+    } else {
+      EXPECT_FALSE(more && more->HaveBankInfo());
+    }
+    EXPECT_EQ(sim::simCountRequests(simulator.requests(), 340), asked + 1) << "asked once, never again";
+    simulator.faults().clear();
     qzrtest::settle();
   }
 }

@@ -35,6 +35,7 @@
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/text_view.h"
 #include "support/comm/quote_link_double.h"
+#include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
@@ -127,6 +128,12 @@ protected:
                            {"UserName", "张三"},    {"mobileno", "13800000001"}, {"creditfund", "0"}};
     for (auto& f : extra) fields.push_back(f);
     link_->answerNow(request, fields);
+  }
+  // The answer to the further fund accounts the form asks after an ordinary login.
+  void answerMoreAccounts(AnswerFields fields = {{"ErrorNo", "0"}}) {
+    auto asked = link_->last("340");
+    ASSERT_TRUE(asked) << "the further fund accounts were asked";
+    link_->answerNow(*asked, fields);
   }
   static void saveAccounts(const std::vector<std::shared_ptr<qzrZJAccountInfo>>& records) {
     for (const auto& r : records) r->SaveAccountInfo();
@@ -307,7 +314,7 @@ TEST_F(TradeLoginTest, LoginButtonAndToolBarTagsCheckTheInputFirst) {
 
 // ---- answers ---------------------------------------------------------------------------------
 
-TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAndContinuesAfterATenthOfASecond) {
+TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAsksTheFurtherAccountsAndContinuesOnTheirAnswer) {
   verifyMobile();
   auto page = openLogin(0, 3805);
   auto form = formOf(page);
@@ -336,11 +343,33 @@ TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAndContinuesAfterATenthOfAS
   sys::Clock::advance(0.09);
   sys::MainLoop::shared().drain();
   EXPECT_TRUE(sent_.empty());
+  EXPECT_FALSE(link_->last("340"));
   sys::Clock::advance(0.01);
+  sys::MainLoop::shared().drain();
+  // A tenth of a second after the answer: the further fund accounts, the login's own request.
+  auto asked = link_->last("340");
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(qzrNewReqno(asked->reqno()).getIphoneKey(), form->qzrListenerKey());
+  EXPECT_EQ(asked->field("tokentype"), "0");
+  EXPECT_TRUE(sent_.empty()) << "the login waits for their answer";
+  EXPECT_NE(shownOf(*page), hubtest::Shown::None);
+  answerMoreAccounts({{"ErrorNo", "0"},
+                      {"FundAccount", "10880001"},
+                      {"Grid", "资金账号|银行代码|银行名称|币种代码|币种|密码标志|\r\n10880001|1001|工商银行|RMB|人民币|34|\r\n"
+                               "10880002|1002|建设银行|RMB|人民币||"},
+                      {"fundaccountIndex", "0"},
+                      {"bankIndex", "1"},
+                      {"banknameIndex", "2"},
+                      {"CurrencyCodeIndex", "3"},
+                      {"CurrencyIndex", "4"},
+                      {"PasswordIdentifyIndex", "5"}});
   sys::MainLoop::shared().drain();
   EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "dismissed";
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_[0].id, 3805);
+  auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(record->pMoreAccountTranseInfo());
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"10880001", "10880002"}));
 }
 
 TEST_F(TradeLoginTest, CreditAnswerOfALoginTypeTwoRegistersACreditRecord) {
@@ -698,6 +727,8 @@ TEST_F(TradeLoginTest, WithoutAVerifiedMobileThePhoneVerificationPageFollows) {
     recordSentMessages();
     sys::Clock::advance(0.1);
     sys::MainLoop::shared().drain();
+    answerMoreAccounts();
+    sys::MainLoop::shared().drain();
     EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
     auto verify = pageOf("qzrUISysLoginViewController");
     ASSERT_TRUE(verify);
@@ -736,6 +767,8 @@ TEST_F(TradeLoginTest, VerifiedLoginRunsThePendingMessageOnceWithItsStock) {
   recordSentMessages();
   answerLogin(*link_->last("100"));
   sys::Clock::advance(0.1);
+  sys::MainLoop::shared().drain();
+  answerMoreAccounts();
   sys::MainLoop::shared().drain();
   EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
   ASSERT_EQ(sent_.size(), 1u);
