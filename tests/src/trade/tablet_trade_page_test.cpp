@@ -206,7 +206,8 @@ TEST_F(TabletTradePageTest, LogOutEndsTheLoginSelectsTheFirstTabAndOpensTheFirst
   EXPECT_EQ(shownMessage(), "交易登录已经退出！");
   EXPECT_EQ(current(), tab(kQzrTabHome));
   EXPECT_TRUE(page->bIsFirst());
-  EXPECT_EQ(page->pBaseView()->nMsgType(), 3822) << "the content stays until the page shows again";
+  EXPECT_EQ(page->pBaseView()->superview(), nullptr) << "the content goes with the login";
+  EXPECT_EQ(page->resumeFunction(), 0) << "the customer's own log-out leaves nothing to come back to";
 
   answerMessage(0);
   setLogin(kQzrLoginStock);
