@@ -1,13 +1,15 @@
 // Fuzzes the loopback server's request reader: the input's first byte seeds the sizes of
 // the segments the rest arrives in. Whatever the cut, the reader gives the requests it gives
-// when the bytes arrive at once, in order, and the same error or none; never a body or
-// header past its cap; and after an error nothing more. The address helper that hides a
-// query parameter is fed the same bytes.
+// when the bytes arrive at once, in order, and the same error (naming the same version) or
+// none; never a body or header past its cap; and after an error nothing more. The address
+// helper that hides a query parameter is fed the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/net/http_request_reader.h"
@@ -20,6 +22,7 @@ constexpr net::HttpRequestReader::Limits kFuzzLimits{2048, 4096};
 struct FuzzOutcome {
   std::vector<net::HttpRequest> requests;
   net::HttpReadError error = net::HttpReadError::None;
+  std::optional<std::pair<int, int>> errorVersion;
 };
 
 void drainReader(net::HttpRequestReader& reader, FuzzOutcome& outcome) {
@@ -29,6 +32,7 @@ void drainReader(net::HttpRequestReader& reader, FuzzOutcome& outcome) {
     if (result.kind == net::HttpRequestReader::Result::Kind::Error) {
       if (outcome.error != net::HttpReadError::None && outcome.error != result.error) std::abort();
       outcome.error = result.error;
+      outcome.errorVersion = result.version;
       if (reader.next().kind != net::HttpRequestReader::Result::Kind::Error) std::abort();
       return;
     }
@@ -42,7 +46,7 @@ void drainReader(net::HttpRequestReader& reader, FuzzOutcome& outcome) {
 
 // The segmented outcome `b` is the whole one `a`: the same requests and the same error.
 bool sameRequests(const FuzzOutcome& a, const FuzzOutcome& b) {
-  if (a.requests.size() != b.requests.size() || a.error != b.error) return false;
+  if (a.requests.size() != b.requests.size() || a.error != b.error || a.errorVersion != b.errorVersion) return false;
   for (std::size_t i = 0; i < b.requests.size(); ++i) {
     const auto& x = a.requests[i];
     const auto& y = b.requests[i];

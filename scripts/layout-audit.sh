@@ -3,11 +3,13 @@
 # opened on phone and tablet against qzr-sim in-process, with the real fonts, pictured and
 # checked for text that does not fit, text and controls outside what can be seen, overlaps,
 # contrast under 4.5:1 (disabled controls too), text under 9 pt, and web views drawn by the
-# real engine that show nothing; then the paths a person takes (turns, menus, a field in edit
-# through a turn, a list flung back to its top, every tablet trading entry), the whole screen
-# checked after every step. Pictures (one per page, path step and device) and findings.txt go to
-# layout-audit/ (QZR_AUDIT_OUT names another folder); the findings are held against the
-# accepted list tests/layout_audit_accepted.txt, and the status is 1 when one is not in it.
+# real engine that show nothing, each check made once the web pages are drawn and the article
+# panes have their articles (waited for, not paused for, so a loaded machine checks the same
+# screens); then the paths a person takes (turns, menus, a field in edit through a turn, a list
+# flung back to its top, every tablet trading entry), the whole screen checked after every step.
+# Pictures (one per page, path step and device) and findings.txt go to layout-audit/
+# (QZR_AUDIT_OUT names another folder); the findings are held against the accepted list
+# tests/layout_audit_accepted.txt, and the status is 1 when one is not in it.
 # The last line reads "layout audit: N pages, M findings". Arguments go to the program, e.g.
 # --only qzrUIFenShi, --device tablet, --no-pictures (qzr-layout-audit --help lists them).
 set -euo pipefail

@@ -84,23 +84,32 @@ HttpRequestReader::Result HttpRequestReader::fail(HttpReadError error) {
   Result result;
   result.kind = Result::Kind::Error;
   result.error = failed_;
+  result.version = lineVersion_;
   return result;
 }
 
 void HttpRequestReader::checkVersion() {
   if (lineChecked_) return;
-  const std::size_t lineEnd = buffer_.find("\r\n");
-  if (lineEnd == std::string::npos) return;
+  // Only what the header cap lets be looked at: the verdict must not depend on how much more
+  // came in the same read.
+  const std::size_t lineFeed = buffer_.find('\n');
+  if (lineFeed == std::string::npos || lineFeed >= limits_.headerBytes) return;
   lineChecked_ = true;
+  // A line ended by a bare LF is refused, and names no version.
+  if (lineFeed == 0 || buffer_[lineFeed - 1] != '\r') return;
+  const std::size_t lineEnd = lineFeed - 1;
   // "... HTTP/<digit>.<digit>" at the end of the request line.
   constexpr std::size_t kVersionLength = 8;
   if (lineEnd < kVersionLength + 1 || buffer_.compare(lineEnd - kVersionLength, 5, "HTTP/") != 0) return;
   const std::size_t at = lineEnd - 3;
   const char major = buffer_[at];
   const char minor = buffer_[at + 2];
-  if (std::isdigit(static_cast<unsigned char>(major)) && buffer_[at + 1] == '.' &&
-      std::isdigit(static_cast<unsigned char>(minor)) && !(major == '1' && (minor == '0' || minor == '1'))) {
-    otherVersion_ = std::make_pair(major - '0', minor - '0');
+  if (!std::isdigit(static_cast<unsigned char>(major)) || buffer_[at + 1] != '.' ||
+      !std::isdigit(static_cast<unsigned char>(minor)))
+    return;
+  lineVersion_ = std::make_pair(major - '0', minor - '0');
+  if (!(major == '1' && (minor == '0' || minor == '1'))) {
+    otherVersion_ = true;
     buffer_.replace(at, 3, "1.1");
   }
 }
@@ -110,13 +119,14 @@ HttpRequestReader::Result HttpRequestReader::complete(Parser& parser, std::size_
   Result result;
   result.kind = Result::Kind::Request;
   result.request = requestOf(parser.parser.release());
-  if (otherVersion_) {
-    result.request.versionMajor = otherVersion_->first;
-    result.request.versionMinor = otherVersion_->second;
+  if (otherVersion_ && lineVersion_) {
+    result.request.versionMajor = lineVersion_->first;
+    result.request.versionMinor = lineVersion_->second;
   }
   parser_.reset();
   lineChecked_ = false;
-  otherVersion_.reset();
+  lineVersion_.reset();
+  otherVersion_ = false;
   return result;
 }
 
@@ -144,6 +154,7 @@ HttpRequestReader::Result HttpRequestReader::next() {
   if (failed_ != HttpReadError::None) {
     result.kind = Result::Kind::Error;
     result.error = failed_;
+    result.version = lineVersion_;
     return result;
   }
   if (chunked_) return readChunks();
@@ -162,6 +173,9 @@ HttpRequestReader::Result HttpRequestReader::next() {
   // What earlier calls looked at is not looked at again, so a header trickled in reads in
   // time linear in its length.
   const std::size_t cap = limits_.headerBytes;
+  // The request line's version, as soon as the line is in: a request refused later still
+  // names it.
+  checkVersion();
   const std::size_t end = buffer_.find("\r\n\r\n", headScanned_ >= 3 ? headScanned_ - 3 : 0);
   const bool whole = end != std::string::npos && end + 4 <= cap;
   const std::string_view head = std::string_view(buffer_).substr(0, whole ? end + 4 : cap);
@@ -172,7 +186,6 @@ HttpRequestReader::Result HttpRequestReader::next() {
     return result;
   }
   headScanned_ = 0;
-  checkVersion();
   auto parser = std::make_unique<Parser>(limits_);
   std::size_t at = 0;
   // The header alone first: what follows it is read by the parser only when it is a body of

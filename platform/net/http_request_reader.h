@@ -55,6 +55,10 @@ public:
     Kind kind = Kind::NeedMore;
     HttpRequest request;                         // Kind::Request
     HttpReadError error = HttpReadError::None;  // Kind::Error
+    // Kind::Error: the version the failed request's line named ("HTTP/<major>.<minor>" at the
+    // end of a request line ended by CR LF within the header cap); nothing when no such line
+    // had come.
+    std::optional<std::pair<int, int>> version;
   };
   // The next complete request from the bytes kept, an error, or NeedMore. After an error
   // every later call answers the same error.
@@ -69,8 +73,9 @@ private:
   Result fail(HttpReadError error);
   // The request the parser completed after taking `used` bytes of the buffer.
   Result complete(Parser& parser, std::size_t used);
-  // A request line naming a version other than 1.0 or 1.1 is handed to the parser as
-  // HTTP/1.1 (it reads only those); the request keeps what was sent.
+  // Reads the version at the end of the request line once the line has come (within the
+  // header cap). A version other than 1.0 or 1.1 is handed to the parser as HTTP/1.1 (it
+  // reads only those); the request keeps what was sent.
   void checkVersion();
   Limits limits_;
   std::string buffer_;
@@ -94,7 +99,10 @@ private:
   bool lineChecked_ = false;
   // Bytes of an incomplete header already looked at for its end and its line ends.
   std::size_t headScanned_ = 0;
-  std::optional<std::pair<int, int>> otherVersion_;
+  // The version the request line being read names, and whether the parser was handed 1.1
+  // in its place.
+  std::optional<std::pair<int, int>> lineVersion_;
+  bool otherVersion_ = false;
   HttpReadError failed_ = HttpReadError::None;
 };
 

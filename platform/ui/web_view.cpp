@@ -244,7 +244,11 @@ void WebView::engineDidFail(const WebError& error) {
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
 }
 
-void WebView::engineNeedsDisplay() { setNeedsDisplay(); }
+void WebView::engineNeedsDisplay() {
+  auto keep = weak_from_this().lock();
+  setNeedsDisplay();
+  if (auto d = delegate_.lock()) d->webViewPictureChanged(*this);
+}
 
 void WebView::layoutSubviews() {
   scroll_->setFrame(bounds());

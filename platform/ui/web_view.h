@@ -56,6 +56,9 @@ public:
   virtual void webViewDidStartLoad(WebView&) {}
   virtual void webViewDidFinishLoad(WebView&) {}
   virtual void didFailLoadWithError(WebView&, const WebError&) {}
+  // The page's picture changed: the engine brought a new one, took it away, or is bringing one
+  // (WebView::isDrawingPending()). The view shows what it has at its next drawing.
+  virtual void webViewPictureChanged(WebView&) {}
 };
 
 // What an engine reports back to its web view (on the main loop).

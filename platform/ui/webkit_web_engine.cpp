@@ -808,6 +808,9 @@ void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
   frameRequest_ = 0;
   drawing_.reset();
   if (auto image = imageOf(message)) frame_ = std::move(image);
+  // The page changed again while this picture was being made (a load finished meanwhile): the
+  // picture of the page as it is now follows at once, and is pending until it comes.
+  if (shown()) requestFrame();
   if (host_) host_->engineNeedsDisplay();
 }
 

@@ -289,7 +289,10 @@ SimListRow simSectorListRow(const SimSector& sector, const SimMarketTime& now, S
     index.open = index.high = index.low = index.last = index.preClose;
     return index;
   }
-  const auto level = [&](double sum) { return static_cast<int32_t>(std::lround(index.preClose * sum / members)); };
+  // Levels in whole hundredths of a point, as the list prints them.
+  const auto level = [&](double sum) {
+    return static_cast<int32_t>(std::lround(index.preClose * sum / members / 10)) * 10;
+  };
   index.open = level(open);
   index.last = level(last);
   index.high = std::max({level(high), index.open, index.last});

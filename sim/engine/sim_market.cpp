@@ -494,7 +494,7 @@ TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& da
   q.nNewPrice = day.back().price;
   q.ulTotalVolume = volume;
   q.fTotalAmount = static_cast<float>(amount);
-  const int32_t tick = std::max(stock.preClose / 1000, 10);
+  const int32_t tick = simLadderStep(stock);
   int32_t* buys[] = {&q.stockData.nBuyPrice1, &q.stockData.nBuyPrice2, &q.stockData.nBuyPrice3,
                      &q.stockData.nBuyPrice4, &q.stockData.nBuyPrice5};
   int32_t* sells[] = {&q.stockData.nSellPrice1, &q.stockData.nSellPrice2, &q.stockData.nSellPrice3,
@@ -619,6 +619,16 @@ int32_t simPreClose(std::string_view code) {
   const uint64_t tier = rng.next() % 100;
   const uint64_t span = tier < 70 ? 37000 : tier < 95 ? 197000 : 1997000;
   return static_cast<int32_t>((3000 + rng.next() % span) / 10 * 10);
+}
+
+int32_t simPriceTick(const SimStock& stock) {
+  const SimQuoteFamily family = simQuoteFamily(static_cast<uint32_t>(stock.marketType));
+  return family == SimQuoteFamily::Forex || family == SimQuoteFamily::Index ? 1 : 10;
+}
+
+int32_t simLadderStep(const SimStock& stock) {
+  const int32_t tick = simPriceTick(stock);
+  return std::max(stock.preClose / 1000 / tick * tick, tick);
 }
 
 int32_t simRepoRate(std::string_view code) {
@@ -872,10 +882,13 @@ std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, i
   const uint64_t dayMix = date == dateNumber(kToday) ? 0 : static_cast<uint64_t>(date) * 0x9E3779B97F4A7C15ULL;
   Rng rng{seedOf(stock.code, 20109) ^ dayMix};
   std::vector<SimMinute> day;
-  int32_t price = stock.preClose;
+  // The walk moves in thousandths; each minute's price is the walk on the price's step.
+  const int32_t tick = simPriceTick(stock);
+  int32_t level = stock.preClose;
   double amount = 0, volume = 0;
   for (int m = 0; m < count; ++m) {
-    price = std::max(price + rng.spread(std::max(stock.preClose / 500, 10)), 10);
+    level = std::max(level + rng.spread(std::max(stock.preClose / 500, 10)), 10);
+    const int32_t price = std::max(static_cast<int32_t>(std::lround(static_cast<double>(level) / tick)) * tick, tick);
     const int32_t v = static_cast<int32_t>(100 + rng.next() % 5000);
     amount += static_cast<double>(price) * v;
     volume += v;

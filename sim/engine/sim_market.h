@@ -51,6 +51,16 @@ int32_t simPreClose(std::string_view code);
 // The previous close of a repo code: an annual rate of 1.5 to 3.5 percent, in thousandths.
 int32_t simRepoRate(std::string_view code);
 
+// The price step of a security's quote in the record's units: one unit of the last decimal
+// the record prints for what trades in ticks (10 thousandths for the two decimals of stocks,
+// funds and futures, 1 for the four of forex, whose prices are ten-thousandths); an index is
+// no price and keeps its thousandths (1). Every price the day's minutes and the ladder carry
+// is a whole number of steps.
+int32_t simPriceTick(const SimStock& stock);
+// The distance between two levels of the bid/ask ladder: about a thousandth of the previous
+// close, in whole price steps.
+int32_t simLadderStep(const SimStock& stock);
+
 // The stocks of a "code,name,initials,market" CSV (first line wins for a repeated code), each
 // priced by simPreClose, then the two indices. Only the indices when the CSV is unreadable.
 std::vector<SimStock> loadSimStocks(const std::string& csvPath);

@@ -168,7 +168,7 @@ std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot) {
 
 TNewPriceDataEx simLevel2Ladder(const SimStock& stock, int32_t last) {
   TNewPriceDataEx ladder{};
-  const int32_t tick = std::max(stock.preClose / 1000, 10);
+  const int32_t tick = simLadderStep(stock);
   for (int k = 0; k < 5; ++k) {
     ladder.levels[k] = {last + tick * (9 - k), static_cast<uint32_t>(100 * (k + 4))};      // sell 10 .. 6
     ladder.levels[5 + k] = {last - tick * (6 + k), static_cast<uint32_t>(100 * (k + 5))};  // buy 6 .. 10

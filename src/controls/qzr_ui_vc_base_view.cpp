@@ -496,6 +496,11 @@ void qzrUIVCBaseView::keyboardWasHidden(const sys::Notification& n) {
   setKeyboardCover(0);
   if (keyboardHeight_ <= 0) return;
   double shift = keyboardHeight_;
+  // The rows the customer saw above the keyboard stay where they were, as far as the form
+  // scrolls: moving the page back down alone would take its lower rows (a send row at its
+  // foot) under the tab bar again.
+  const double end = std::max(0.0, contentSize().height + contentInset().bottom - bounds().size.height);
+  const gfx::Point kept{contentOffset().x, std::min(end, std::max(0.0, contentOffset().y + shift))};
   ui::AnimationOptions options;
   options.duration = 0.3;
   options.beginFromCurrentState = true;
@@ -503,6 +508,7 @@ void qzrUIVCBaseView::keyboardWasHidden(const sys::Notification& n) {
     gfx::Rect f = frame();
     f.origin.y += shift;
     ui::View::setFrame(f);
+    setContentOffset(kept);
   });
   keyboardHeight_ = 0;
   logDetail("keyboardWillHideEx");

@@ -19,6 +19,9 @@ inline constexpr uint64_t kQzrLoginMargin = 0x8;      // margin login (kind 1)
 inline constexpr uint64_t kQzrLoginSystem = 0x10000;  // mobile-number login
 // Every login the reset and the record write log out (0x10 is not part of it).
 inline constexpr uint64_t kQzrAllLoginsMask = 0x9000F;
+// What the customer is told when the end of the trading or the credit login ended the other
+// too (every trading login ends together).
+inline constexpr const char* kQzrBothTradeLoginsEndedText = "交易登录和融资融券登录都已退出！";
 
 class QZRUserInfoDeal {
 public:

@@ -10,6 +10,7 @@
 #include "core/qzr_skin.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/font.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
@@ -178,7 +179,10 @@ void qzrUITableListCellView::layoutSubviews() {
       titleLabel_ = std::make_shared<ui::Label>();
       titleLabel_->setFont(gfx::Font::named("HelveticaNeue-Bold", 15));
       titleLabel_->setBackgroundColor(gfx::Color::clear());
+      // A title longer than its row (a deep row beside the icon and the arrow) shrinks to fit
+      // whole, down to the smallest readable size, rather than losing its end.
       titleLabel_->setAdjustsFontSizeToFitWidth(true);
+      titleLabel_->setMinimumFontSize(gfx::kSmallestTextSize);
       content->addSubview(titleLabel_);
     }
     titleLabel_->setFrame({{tx, ty}, {std::max(0.0, tw), th}});

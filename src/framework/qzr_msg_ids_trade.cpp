@@ -84,12 +84,14 @@ void endTradeLogin() {
 }
 
 void finishLogout(const std::string& url) {
+  // Every login ends with the trading login: the customer is told of the credit login too.
+  const bool creditWasOn = QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginMargin);
   endTradeLogin();
   static constexpr std::string_view kAction = "http://action:";
   if (!url.empty() && url.rfind(kAction, 0) == 0) {
     QZRUIBaseVCMsg::OnMsg(3100, Param(url.substr(kAction.size())), Param());
   } else {
-    showMessage("交易登录已经退出！");
+    showMessage(creditWasOn ? kQzrBothTradeLoginsEndedText : "交易登录已经退出！");
   }
 }
 

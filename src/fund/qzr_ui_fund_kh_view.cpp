@@ -41,7 +41,7 @@ void qzrUIFundKHView::SetShowMSG(const std::string& name, const std::string& cod
   nReturn_ = flag;
   ayCompanyData_ = {{{kCompanyCode, code}, {kCompanyName, name}}};
   if (!qzrTradeTable_) return;
-  qzrTradeTable_->setComBoxData(std::vector<std::string>{name}, std::vector<std::string>{name}, 0, kFundKHCompany);
+  offerCompanies(0);
   qzrTradeTable_->setLabelText(code, kFundKHCode);
 }
 
@@ -157,7 +157,9 @@ void qzrUIFundKHView::offerCompanies(int64_t chosen) {
     names.push_back(companyValue(company, kCompanyName));
     codes.push_back(companyValue(company, kCompanyCode));
   }
-  qzrTradeTable_->setComBoxData(names, codes, names.empty() ? -1 : chosen, kFundKHCompany);
+  // The customer picks a company by its name (the list's texts, shown in the field and the
+  // rows); its code is the entry's value, shown beside it in label 1000 and sent.
+  qzrTradeTable_->setComBoxData(codes, names, names.empty() ? -1 : chosen, kFundKHCompany);
 }
 
 void qzrUIFundKHView::takeContact(qzrNewMSParse& answer) {
@@ -191,10 +193,8 @@ void qzrUIFundKHView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, in
     SetUserInfo();
     qzrTradeTable_->setComBoxData(ayKHType_, ayKHType_, index, kFundKHKind);
     const bool keep = company < 0 || company < static_cast<int64_t>(ayCompanyData_.size());
-    std::vector<std::string> names;
-    for (const auto& c : ayCompanyData_) names.push_back(companyValue(c, kCompanyName));
     const int64_t chosen = keep ? company : 0;
-    qzrTradeTable_->setComBoxData(names, names, chosen, kFundKHCompany);
+    offerCompanies(chosen);
     // The rebuilt form shows the chosen company's code again.
     if (chosen >= 0 && chosen < static_cast<int64_t>(ayCompanyData_.size()))
       qzrTradeTable_->setLabelText(companyValue(ayCompanyData_[static_cast<std::size_t>(chosen)], kCompanyCode),

@@ -59,6 +59,15 @@ gfx::Color quoteColourAgainst(int64_t value, int64_t base) {
   return qzrThemeColor::qzrThemeHQBalanceColor();
 }
 
+// The colour of a price against the previous close as both are printed (decimals and
+// divisor of the figure shown): figures that print alike are level, whatever digits below
+// the printed ones differ, so a price never shows red or green beside its equal.
+gfx::Color quoteColourAsPrinted(int32_t value, int32_t base, int32_t decimals, int32_t divisor) {
+  if (qzrPriceString(value, 0, decimals, divisor) == qzrPriceString(base, 0, decimals, divisor))
+    return qzrThemeColor::qzrThemeHQBalanceColor();
+  return quoteColourAgainst(value, base);
+}
+
 // A label made once: font, alignment, colour, clear background, optional first text.
 std::shared_ptr<ui::Label> quoteLabel(ui::View& parent, std::shared_ptr<ui::Label>& slot, gfx::Rect frame,
                                       const gfx::Font& font, gfx::TextAlignment align, const gfx::Color& colour,
@@ -478,9 +487,10 @@ void qzrQuoteView::UpdateLabelData() {
   if (lblStockCode_) lblStockCode_->setText(code.empty() ? "-" : code);
 
   // 4. Main colour and last price.
-  const gfx::Color main = quoteColourAgainst(d.nNewPrice, d.nPreClosePrice);
+  const int32_t priceDivisor = family == qzrPriceFamily::Forex ? 10000 : 1000;
+  const gfx::Color main = quoteColourAsPrinted(d.nNewPrice, d.nPreClosePrice, decimals, priceDivisor);
   if (btnNewPriceValue_) {
-    setQzrTitle(*btnNewPriceValue_, qzrPriceString(d.nNewPrice, 0, decimals, family == qzrPriceFamily::Forex ? 10000 : 1000));
+    setQzrTitle(*btnNewPriceValue_, qzrPriceString(d.nNewPrice, 0, decimals, priceDivisor));
     setQzrTitleColor(*btnNewPriceValue_, main);
   }
 
@@ -510,15 +520,15 @@ void qzrQuoteView::UpdateLabelData() {
   }
   if (BtnMaxPriceValue_) {
     setQzrTitle(*BtnMaxPriceValue_, highText);
-    setQzrTitleColor(*BtnMaxPriceValue_, quoteColourAgainst(d.nHighPrice, d.nPreClosePrice));
+    setQzrTitleColor(*BtnMaxPriceValue_, quoteColourAsPrinted(d.nHighPrice, d.nPreClosePrice, decimals, 1000));
   }
   if (BtnMinPriceValue_) {
     setQzrTitle(*BtnMinPriceValue_, lowText);
-    setQzrTitleColor(*BtnMinPriceValue_, quoteColourAgainst(d.nLowPrice, d.nPreClosePrice));
+    setQzrTitleColor(*BtnMinPriceValue_, quoteColourAsPrinted(d.nLowPrice, d.nPreClosePrice, decimals, 1000));
   }
   if (BtnOpenPriceValue_) {
     setQzrTitle(*BtnOpenPriceValue_, qzrPriceString(d.nOpenPrice, 0, decimals, 1000));
-    setQzrTitleColor(*BtnOpenPriceValue_, quoteColourAgainst(d.nOpenPrice, d.nPreClosePrice));
+    setQzrTitleColor(*BtnOpenPriceValue_, quoteColourAsPrinted(d.nOpenPrice, d.nPreClosePrice, decimals, 1000));
   }
 
   // 9. Time.
@@ -556,7 +566,7 @@ void qzrQuoteView::UpdateLabelDataOutFund() {
   const TNewKLineHead& head = techData();
   const auto& stock = pStockInfo();
   const std::string name = stock ? stock->stockName().value_or("") : std::string();
-  const gfx::Color main = quoteColourAgainst(d.nNewPrice, d.nPreClosePrice);
+  const gfx::Color main = quoteColourAsPrinted(d.nNewPrice, d.nPreClosePrice, d.ucDecimal, 10000);
 
   // 1. Name and net value.
   if (lbOutFundName_) lbOutFundName_->setText(name.empty() ? "-" : name);

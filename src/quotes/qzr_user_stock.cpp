@@ -224,9 +224,10 @@ void qzrUserStock::AddUserStock(const qzrStockInfo* stock) {
   userStockRemoveKey(list, userStockCodeKey(userStockCodeOf(*stock)));
   list.push_back(stock->GetStockDict());
   writeUserStockList(list, __FILE__, "AddUserStock:", __LINE__);
+  noteLocalEdit(*stock, true);
   if (userStockRegisteredMobile().size() >= 2) {
     sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", userStockCodeOf(*stock)}};
-    getShareClass()->sendSync("47", request);
+    getShareClass()->sendListChange("47", request);
   }
   postUserStockChange();
 }
@@ -241,9 +242,19 @@ void qzrUserStock::DelUserStock(const qzrStockInfo* stock) {
 }
 
 void qzrUserStock::SendDelUserStockReq(const qzrStockInfo* stock) {
-  if (!userStockValid(stock) || userStockRegisteredMobile().empty()) return;
+  if (!userStockValid(stock)) return;
+  noteLocalEdit(*stock, false);
+  if (userStockRegisteredMobile().empty()) return;
   sys::Value request{{"Direction", "1"}, {"Volume", "0"}, {"Grid", userStockCodeOf(*stock)}};
-  getShareClass()->sendSync("47", request);
+  getShareClass()->sendListChange("47", request);
+}
+
+void qzrUserStock::noteLocalEdit(const qzrStockInfo& stock, bool added) {
+  auto instance = existingShareClass();
+  if (!instance || !instance->download_) return;
+  sys::Value edit{{"Code", userStockCodeOf(stock)}};
+  if (added) edit["Stock"] = stock.GetStockDict();
+  instance->download_->edits.push_back(std::move(edit));
 }
 
 std::optional<sys::Value> qzrUserStock::seedDefaultUserStock() {
@@ -373,12 +384,20 @@ void qzrUserStock::confirmed(int64_t tag, int64_t index) {
   }
 }
 
-void qzrUserStock::sendSync(std::string_view action, sys::Value& request) {
-  uploadSkipped_.clear();
-  answerTaken_ = false;
+int32_t qzrUserStock::sendSync(std::string_view action, sys::Value& request) {
   nqzrReqno_ = qzrNextRequestCounter(static_cast<std::uint16_t>(nqzrReqno_));
   request["Reqno"] = qzrMakeReqno(key_, nqzrReqno_);
   qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(action, request);
+  return nqzrReqno_;
+}
+
+void qzrUserStock::sendListChange(std::string_view action, sys::Value& request) {
+  uploadSkipped_.clear();
+  syncReqno_ = sendSync(action, request);
+  // Windows asked before the change and after it would not fit together (a delete moves
+  // every later row up one, so one would be missed): the download starts again. The quote
+  // link carries requests in order, so its first window sees the server's list changed.
+  if (download_) restartDownload();
 }
 
 void qzrUserStock::Upload() {
@@ -404,7 +423,7 @@ void qzrUserStock::Upload() {
     return;
   }
   sys::Value request{{"Direction", "0"}, {"Volume", "999"}, {"Grid", sys::Value::binary(std::move(bytes))}};
-  sendSync("41", request);
+  sendListChange("41", request);
   uploadSkipped_ = std::move(skipped);
 }
 
@@ -426,16 +445,25 @@ void qzrUserStock::Download() {
 }
 
 void qzrUserStock::requestDownloadWindow() {
+  if (download_->timeout) download_->timeout->cancel();
   sys::Value request = download_->request;
   const bool checking = download_->checkingWhole;
   request["StartPos"] = std::to_string(checking ? 1 : download_->nextStart);
   request["MaxCount"] = std::to_string(checking ? kDownloadMaxRows : kDownloadWindow);
-  sendSync("56", request);
-  if (download_->nextStart == 1 && !checking) return;
+  download_->reqno = sendSync("56", request);
+  // Every window, the first too: a window that never comes would leave the download silent.
   std::weak_ptr<qzrUserStock> weak = std::static_pointer_cast<qzrUserStock>(shared_from_this());
   download_->timeout = sys::Timer::once(nullptr, kDownloadWindowTimeout, [weak] {
     if (auto self = weak.lock(); self && self->download_) self->downloadIncomplete();
   });
+}
+
+void qzrUserStock::restartDownload() {
+  download_->rows = sys::Value::array();
+  download_->nextStart = 1;
+  download_->checkingWhole = false;
+  download_->restarted = true;
+  requestDownloadWindow();
 }
 
 void qzrUserStock::endDownload() {
@@ -444,24 +472,30 @@ void qzrUserStock::endDownload() {
 }
 
 void qzrUserStock::downloadIncomplete() {
-  endDownload();
-  answerTaken_ = true;  // a window answered after the time-out is not taken
+  endDownload();  // a window answered after the time-out is not taken
   qzrShowMessage(kDownloadIncomplete);
 }
 
 void qzrUserStock::Merger() {
   sys::Value request{{"Direction", "0"}, {"Volume", "0"}, {"Grid", GetNSUserStock()}};
-  sendSync("47", request);
+  sendListChange("47", request);
 }
 
 std::optional<uint64_t> qzrUserStock::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || !answer->IsIphoneKey(key_.qzrListenerKey(), nqzrReqno_)) return 0;
-  // An answer that arrives twice is taken once.
-  if (answerTaken_) return 1;
-  answerTaken_ = true;
-  if (answer->GetAction() == 56 && download_) takeDownloadWindow(*answer);
-  else takeSyncAnswer(*answer);
-  return 1;
+  if (!answer) return 0;
+  // Each request's answer is taken once: the number awaited is let go when it is.
+  if (download_ && download_->reqno && answer->GetAction() == 56 &&
+      answer->IsIphoneKey(key_.qzrListenerKey(), *download_->reqno)) {
+    download_->reqno.reset();
+    takeDownloadWindow(*answer);
+    return 1;
+  }
+  if (syncReqno_ && answer->IsIphoneKey(key_.qzrListenerKey(), *syncReqno_)) {
+    syncReqno_.reset();
+    takeSyncAnswer(*answer);
+    return 1;
+  }
+  return 0;
 }
 
 void qzrUserStock::takeSyncAnswer(const qzrNewMSParse& answer) {
@@ -554,8 +588,9 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
   const bool first = pending.nextStart == 1 && !pending.checkingWhole;
   if (answer.GetErrorNo() < 0) {
     // A refused first window changes nothing and shows nothing; a refused later one leaves
-    // only part of the list, which must not replace the local one.
-    if (first) endDownload();
+    // only part of the list, which must not replace the local one. A download started again
+    // was under way when the customer changed the list: its end is told.
+    if (first && !pending.restarted) endDownload();
     else downloadIncomplete();
     return;
   }
@@ -616,7 +651,13 @@ void qzrUserStock::takeWholeCheck(const qzrNewMSParse& answer, sys::Value rows) 
 }
 
 void qzrUserStock::downloadWhole() {
-  const sys::Value whole = reversedList(download_->rows);
+  sys::Value whole = reversedList(download_->rows);
+  // The customer's adds and deletes made during the download stay, whatever the server made
+  // of them: an add is the newest entry, a delete removes the code.
+  for (const sys::Value& edit : download_->edits) {
+    userStockRemoveKey(whole, userStockCodeKey(sys::dictText(edit, "Code")));
+    if (const auto it = edit.find("Stock"); it != edit.end()) whole.push_back(*it);
+  }
   endDownload();
   qzrShowMessage(kSyncDone);
   SaveUserStockArray(whole, true);

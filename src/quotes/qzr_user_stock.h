@@ -34,14 +34,20 @@ inline constexpr const char* kQzrNotifiRectStock = "qzrRectStock";  // recent li
 
 // An own-stock download under way: the fields every window repeats, the rows held so far
 // (newest first), the next StartPos, whether the window asked is the larger one from the first
-// row that tells a whole list from a cut one, and the time-out of a window asked for after
-// the first.
+// row that tells a whole list from a cut one, the request number of the window on its way and
+// its time-out.
 struct qzrUserStockDownload {
   sys::Value request;
   sys::Value rows = sys::Value::array();
   std::size_t nextStart = 1;
   bool checkingWhole = false;
+  std::optional<int32_t> reqno;
   std::shared_ptr<sys::Timer> timeout;
+  // Whether a change of the server's list sent meanwhile started the download again.
+  bool restarted = false;
+  // The adds and deletes made on this device meanwhile, oldest first ({"Code"}, with
+  // "Stock" for an add): they are applied again to the downloaded list.
+  sys::Value edits = sys::Value::array();
 };
 
 class qzrUserStock : public sys::Object, public qzrSocketDataDelegate, public QZRUIMessageBoxDelegate {
@@ -65,7 +71,7 @@ public:
   // Rows asked for per download window, and how many rows a download takes at most.
   static constexpr std::size_t kDownloadWindow = 200;
   static constexpr std::size_t kDownloadMaxRows = 5000;
-  // Seconds a later download window may take before the download is given up.
+  // Seconds a download window may take before the download is given up.
   static constexpr double kDownloadWindowTimeout = 15;
   // Bytes of one code in the upload.
   static constexpr std::size_t kUploadCodeBytes = 6;
@@ -102,7 +108,8 @@ public:
   // Removes every entry of the stock's code, tells the server with a registered mobile
   // number, posts "qzrUserStock".
   static void DelUserStock(const qzrStockInfo* stock);
-  // Only the server delete (action 47, Direction "1"), with a registered mobile number.
+  // Only the server delete (action 47, Direction "1"), with a registered mobile number; the
+  // caller removes the stock from the local list. A download under way keeps the delete.
   static void SendDelUserStockReq(const qzrStockInfo* stock);
   // The own-stock codes joined by ",", newest first. A list that was never saved is first
   // seeded with the configured defaults (seedDefaultUserStock), which this call lists in
@@ -144,11 +151,17 @@ public:
   // non-empty list fits. The download asks window after window (kDownloadWindow rows from
   // StartPos) until a window is short or the answer's total is reached, and replaces the
   // local list only with the whole list: a later window that fails, repeats one already
-  // held or does not come within kDownloadWindowTimeout keeps the local list and says so.
+  // held, or any window that does not come within kDownloadWindowTimeout keeps the local
+  // list and says so (a refused first window of a download that was not started again
+  // changes nothing and says nothing).
   // A full first window answered again comes from a server that does not page, which may
   // hold just those rows or have cut its list at the window asked: unless its total already
   // says more, one window of kDownloadMaxRows from the first row tells, and its rows are the
   // list when they are fewer than asked and no fewer than the first window's.
+  // An add, delete, upload or merge sent while a download runs changes the server's list
+  // under it: the download starts again from its first window, asked after the change on the
+  // same link, and the adds and deletes made on this device meanwhile are applied again to
+  // the list it brings (the local list already holds them).
   void Upload();
   void Download();
   void Merger();
@@ -169,11 +182,18 @@ public:
 private:
   static void askForSync(int32_t tag, const char* text);
   void confirmed(int64_t tag, int64_t index);
-  // Advances the counter and sends the request with its Reqno on the quote link.
-  void sendSync(std::string_view action, sys::Value& request);
+  // Advances the counter and sends the request with its Reqno on the quote link; answers the
+  // request number sent.
+  int32_t sendSync(std::string_view action, sys::Value& request);
+  // Sends an add, delete, upload or merge, whose answer is then awaited; a download under
+  // way starts again.
+  void sendListChange(std::string_view action, sys::Value& request);
+  // Notes an add (with the stock) or a delete made on this device for a download under way.
+  static void noteLocalEdit(const qzrStockInfo& stock, bool added);
   void takeSyncAnswer(const qzrNewMSParse& answer);
-  // The download's windows: asking for one, taking one, ending the download.
+  // The download's windows: asking for one, taking one, starting again, ending the download.
   void requestDownloadWindow();
+  void restartDownload();
   void takeDownloadWindow(const qzrNewMSParse& answer);
   // The answer to the larger window from the first row: the whole list, or the local list kept.
   void takeWholeCheck(const qzrNewMSParse& answer, sys::Value rows);
@@ -185,8 +205,9 @@ private:
   std::optional<qzrUserStockDownload> download_;
   // Codes the upload under way left out.
   std::vector<std::string> uploadSkipped_;
-  // Whether the answer to the latest request was taken.
-  bool answerTaken_ = false;
+  // The request number of the latest add, delete, upload or merge while its answer is
+  // awaited; the download's windows have their own (qzrUserStockDownload::reqno).
+  std::optional<int32_t> syncReqno_;
 
   int32_t nqzrReqno_ = 1;
   std::string nsAccount_;

@@ -17,11 +17,13 @@
 #include "framework/qzr_ui_base_vc_other_msg.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/navigation_controller.h"
 #include "shell/qzr_vb_km_left_view_controller.h"
+#include "trade/qzr_trade_login_end.h"
 
 namespace {
 
@@ -150,6 +152,9 @@ void QZRAppObjShell::qzrLoginStateChanged(std::string_view change) {
     auto nav = qzrMainViewController::getNavController(kAppShellTradeTab);
     if (nav && qzrPageIDOf(nav.get()) == kAppShellTradeTab) nav->popToRootViewControllerAnimated(false);
   }
+  // The forms of a login that ended go from every stack, once the state has changed (it is
+  // announced before) and outside the answer that may have ended it.
+  if (!state) sys::MainLoop::shared().post([] { qzrTradeCloseFormsOfEndedLogins(); });
   appShellOfferOther("qzrNetWorkChanged:", state ? "1|1|" + std::to_string(type) : std::string("1"));
   auto root = qzrRootTabBarController();
   auto left = root ? std::dynamic_pointer_cast<qzr_vb_km_LeftViewController>(root->leftVC()) : nullptr;

@@ -11,12 +11,14 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
@@ -37,6 +39,13 @@ sys::SharedState<std::map<int64_t, bool>>& nineGridHiddenRules() {
 }
 
 const char* const kNineGridClickHook = "qzrNineGridView:clickCellData:";
+
+// The trading log-outs: a cell of one shows only while the trading login is on (with no login
+// it could only say that none is on).
+bool nineGridLogsOut(int64_t functionID) { return functionID == 3802 || functionID == 10402; }
+bool nineGridCellUsable(const qzrNineCellData& data) {
+  return !nineGridLogsOut(data.cmdid()) || QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock);
+}
 
 // A value of the rule dictionary read as an integer (a text or a number; missing is 0).
 int64_t nineGridRuleInt(const sys::Value& dict, std::string_view key) {
@@ -230,6 +239,14 @@ std::shared_ptr<qzrUINineGridView> qzrUINineGridView::create() {
       kQzrNotifiCheckTradeGrid, [weak](const sys::Notification& n) {
         if (auto self = weak.lock()) self->OnCheckTradeGrid(n);
       });
+  // A login's change is announced before the login state changes: the cells follow it once
+  // it has.
+  grid->loginObserver_ = sys::NotificationCenter::shared().addObserver(
+      kQzrNotifiChangeLoginState, [weak](const sys::Notification&) {
+        sys::MainLoop::shared().post([weak] {
+          if (auto self = weak.lock()) self->setAyCellData(self->texts_);
+        });
+      });
   return grid;
 }
 
@@ -266,10 +283,12 @@ void qzrUINineGridView::setAyCellDataAll(const std::vector<std::string>& texts) 
 
 void qzrUINineGridView::setAyCellData(const std::vector<std::string>& texts) {
   const auto& rules = nineGridHiddenRules().get();
+  texts_ = texts;
   aycelldata_.clear();
   for (auto& data : makeCells(texts)) {
     auto rule = rules.find(data->cmdid());
     if (rule != rules.end() && rule->second) continue;
+    if (!nineGridCellUsable(*data)) continue;
     aycelldata_.push_back(std::move(data));
   }
   initsubframe(frame());
@@ -440,6 +459,7 @@ void qzrUINineGridView::OnCheckTradeGrid(const sys::Notification& notification) 
   aycelldata_.clear();
   for (const auto& data : aycelldataAll_) {
     if (!showAll && show < 1 && data->cmdid() == functionID) continue;
+    if (!nineGridCellUsable(*data)) continue;
     aycelldata_.push_back(data);
   }
   initsubframe(frame());

@@ -2,7 +2,8 @@
 // (qzrNineCellData), one button-and-caption view per cell (qzrNineCellView) and the grid
 // (qzrUINineGridView) that lays them out row by row in a scroll view, splits the columns into
 // horizontal pages with an indicator, hides cells by the process-wide visibility rules of
-// "QZRNotifi_CheckTradeGrid" and reports a tapped cell to its delegate.
+// "QZRNotifi_CheckTradeGrid" (and a trading log-out's cell while the trading login is off)
+// and reports a tapped cell to its delegate.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -140,7 +141,9 @@ public:
   std::string className() const override { return "qzrUINineGridView"; }
 
   // Replace the unfiltered list / the shown list (without the cells the visibility rules
-  // hide; then laid out). Empty texts make no cell. A non-array value gives no cells.
+  // hide, nor a trading log-out's (3802, 10402) while the trading login is off; then laid
+  // out; again whenever a login changes). Empty texts make no cell. A non-array value gives
+  // no cells.
   void setAyCellDataAll(const std::vector<std::string>& texts);
   void setAyCellData(const std::vector<std::string>& texts);
   // The strings of an array value (entries that are not texts are skipped).
@@ -214,5 +217,8 @@ private:
   int64_t nFixCol_ = 0;
   std::shared_ptr<ui::PageControl> pageControl_;
   std::vector<std::shared_ptr<qzrNineCellData>> aycelldataAll_;
+  // The texts last given to setAyCellData, shown again when a login changes.
+  std::vector<std::string> texts_;
   sys::ObserverToken ruleObserver_;
+  sys::ObserverToken loginObserver_;
 };

@@ -267,7 +267,9 @@ void QZRUIToolBarView::OnDealToolBarAtIndex(int64_t index, const sys::Param& opt
   auto within = [items](int64_t i) { return i >= 0 && i < items; };
   qzrUISwitch* button = within(index) ? buttonAt(index) : nullptr;
   if (!accepted) {
-    if (button) button->setChecked(false);
+    // A refused tab loses the mark its tap gave it, unless it is the tab on the screen (the
+    // trading tab a login that ended leaves behind its login): that one keeps it.
+    if (button) button->setChecked(index == nPreSelectd_);
     return;
   }
   if (index == nPreSelectd_) {

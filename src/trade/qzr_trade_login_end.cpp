@@ -11,9 +11,15 @@
 #include "platform/sys/param.h"
 #include "platform/sys/queue.h"
 #include "platform/sys/timer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/window.h"
+#include "trade/qzr_add_account_view.h"
+#include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_login_form_base.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
@@ -28,9 +34,31 @@ bool tradeIsCreditPage(int64_t pageId) {
   return (pageId >= 3920 && pageId <= 3999) || (pageId >= 15000 && pageId <= 15499);
 }
 
-// The tablet strip's index of the trading tab: the stack whose root is the tablet trade page
-// (the tablet's stacks carry no page type); -1 when there is none.
-int64_t tabletTradeTabIndex() {
+// The logins (their bits) the forms and lists under the view trade under; the trading and
+// credit logins' own forms and the add-account form trade under none.
+uint64_t tradeLoginsUnder(const ui::View& view) {
+  uint64_t logins = 0;
+  if (const auto* form = dynamic_cast<const qzrBaseTradeView*>(&view);
+      form && form->PageId() != 0 && !dynamic_cast<const qzrLoginFormBase*>(form) &&
+      !dynamic_cast<const qzrAddAccountView*>(form))
+    logins |= qzrTradeLoginKindOf(form->PageId());
+  for (const auto& child : view.subviews()) logins |= tradeLoginsUnder(*child);
+  return logins;
+}
+
+// Whether the page shows a form or list of a login that is off.
+bool showsEndedLogin(const ui::ViewController& page) {
+  const ui::View* view = page.viewIfLoaded();
+  if (!view) return false;
+  const uint64_t logins = tradeLoginsUnder(*view);
+  return (logins & ~QZRUserInfoDeal::tradeLoginMask() & (kQzrLoginStock | kQzrLoginMargin)) != 0;
+}
+
+}  // namespace
+
+int64_t qzrTabletTradeTabIndex() {
+  // The tablet's stacks carry no page type: the trading tab is the stack whose root is the
+  // tablet trade page.
   auto root = qzrRootTabBarController();
   if (!root) return -1;
   auto tabs = root->tabNavigationControllers();
@@ -42,7 +70,32 @@ int64_t tabletTradeTabIndex() {
   return -1;
 }
 
-}  // namespace
+void qzrTradeCloseFormsOfEndedLogins() {
+  if (auto root = qzrRootTabBarController()) {
+    for (const auto& nav : root->tabNavigationControllers()) {
+      if (!nav) continue;
+      const auto stack = nav->viewControllers();
+      for (const auto& page : stack) {
+        if (auto content = qzrmsg::openPopoverContent(*page); content && showsEndedLogin(*content))
+          qzrmsg::popoverDismiss(*page);
+      }
+      for (std::size_t i = 1; i < stack.size(); ++i) {
+        if (!showsEndedLogin(*stack[i])) continue;
+        for (auto& popped : nav->popToViewController(stack[i - 1].get(), false)) qzrmsg::historyRemove(popped.get());
+        break;
+      }
+    }
+  }
+  for (const auto& window : ui::Application::shared().windows()) {
+    for (ui::ViewController* page = window->rootViewController(); page; page = page->presentedViewController()) {
+      ui::ViewController* shown = page->presentedViewController();
+      if (shown && showsEndedLogin(*shown)) {
+        page->dismissViewControllerAnimated(false);
+        break;
+      }
+    }
+  }
+}
 
 bool qzrIsTradeLoginEndingError(int32_t errorNo) {
   return errorNo == -207001 || errorNo == -204009 || errorNo == -204007 || errorNo == -204001;
@@ -71,19 +124,29 @@ void qzrTradeReturnSoon(int64_t pageId) {
 
 bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
   if (!qzrTradeLoginIsOn(pageId)) return false;
+  // Every login ends with it: the customer is told of the other one too.
+  const bool credit = qzrTradeLoginKindOf(pageId) == kQzrLoginMargin;
+  const bool otherWasOn = QZRUserInfoDeal::IsHaveTradeLogin(credit ? kQzrLoginStock : kQzrLoginMargin);
   qzrTradeLogOut(pageId);
-  qzrShowMessage(reason.empty() ? kQzrTradeLoginEndedText : reason);
+  std::string text = reason.empty() ? kQzrTradeLoginEndedText : reason;
+  if (otherWasOn) text += std::string("\n") + kQzrBothTradeLoginsEndedText;
+  qzrShowMessage(text);
   return true;
 }
 
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
+  if (pad && qzrTradeLoginKindOf(pageId) == kQzrLoginMargin) {
+    // The credit login over the page on the screen (its forms have gone), holding the page.
+    qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
+    return;
+  }
   if (pad) {
     // By index, as the strip's own buttons select; by show kind only when no stack holds
     // the tablet trade page. The tablet's messages are alerts over every page. While the
     // login is off the strip keeps the tab it is on and the hub's 4799 shows the login over
     // it; 4799 carries the trading tab's index, so the tab the login then selects is the
     // trading tab, not the first one.
-    const int64_t index = tabletTradeTabIndex();
+    const int64_t index = qzrTabletTradeTabIndex();
     if (index >= 0)
       qzrmsg::selectTabIndex(static_cast<long>(index));
     else

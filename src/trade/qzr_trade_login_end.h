@@ -30,13 +30,29 @@ void qzrTradeReturnSoon(int64_t pageId);
 
 // The server ended the login a page trades under (an answer carried a login-ending error
 // number): when that login is still on, qzrTradeLogOut and the reason in a message box (the
-// answer's message, kQzrTradeLoginEndedText when it has none); YES then. NO when the login had
-// ended already: nothing is done or shown again.
+// answer's message, kQzrTradeLoginEndedText when it has none, and, when the other of the
+// trading and credit logins was on too, kQzrBothTradeLoginsEndedText, since it ended with
+// it); YES then. NO when the login had ended
+// already: nothing is done or shown again.
 bool qzrTradeEndLogin(int64_t pageId, const std::string& reason);
 
-// The return after a log-out, for the page id and device it was started on: on a tablet the
-// trading tab is selected and the hub gets 4799 with the trading tab's index; on a phone the
-// current stack goes back to its root without animation and the hub gets the page id (the
-// trade-login gate; 3801, the trading login itself, for a page without an id). A message box
-// still open (the reason of the log-out) is put back over the login page.
+// The return after a log-out, for the page id and device it was started on. On a tablet, for
+// a page of the trading login, the trading tab is selected and the hub gets 4799 with the
+// trading tab's index; for a page of the credit login the hub gets the page id (its gate
+// shows the credit login over the page on the screen, and the page again once logged in). On
+// a phone the current stack goes back to its root without animation and the hub gets the
+// page id (the trade-login gate; 3801, the trading login itself, for a page without an id). A
+// message box still open (the reason of the log-out) is put back over the login page.
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad);
+
+// The strip index of the tablet's trading tab (the stack whose root is the tablet trade
+// page); -1 when there is none.
+int64_t qzrTabletTradeTabIndex();
+
+// The pages that show forms or lists of a login that is off go: every tab's stack goes back
+// to the page under the first such page (a stack's own first page stays: the tablet trading
+// tab empties its content itself), and such a page in a pop-over or presented over a stack is
+// dismissed. The trading and credit logins' own pages and the add-account page stay. Run
+// after a login ended, whoever ended it, so that no form goes on showing the figures of a
+// session that is over.
+void qzrTradeCloseFormsOfEndedLogins();

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/qzr_notification_names.h"
+#include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
@@ -12,15 +14,21 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/ui/table_view.h"
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_trade_login_end.h"
 
 namespace {
 
 constexpr int32_t kTradeTitleType = 4096;
+// The hub's message that shows the trading login and, logged in, the tab its index names.
+constexpr int64_t kTradeLoginForTab = 4799;
+// The hub's trading login alone.
+constexpr int64_t kTradeLoginAlone = 3801;
 constexpr double kChartGap = 8;
 constexpr double kChartsBottom = 20;
 // The trend chart answers whether it shows its cross-hair cursor through this hook.
@@ -101,12 +109,53 @@ bool& qzrUITradeViewController_iPad::firstSectionOpened() {
 void qzrUITradeViewController_iPad::viewDidAppear(bool animated) {
   QZRUIBaseViewController::viewDidAppear(animated);
   LoadLayoutView();
-  // Only the first appearance after creation or a log-out chooses the first function; later
-  // appearances keep the one the customer chose.
-  if (!bIsFirst_ || !pTableView_) return;
-  openFirstSection();
+  // Only the first appearance after creation or a log-out chooses a function (the first, or
+  // the one the ended login left), once logged in; later appearances keep the one the
+  // customer chose.
+  if (!bIsFirst_ || !pTableView_ || !QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) return;
+  chooseAfterLogin();
+}
+
+void qzrUITradeViewController_iPad::chooseAfterLogin() {
+  const int64_t resume = std::exchange(resumeFunction_, 0);
+  if (resume != 0) {
+    // Marks the function's row and shows it, as the customer's tap does.
+    pTableView_->SetMsgType(resume);
+  } else {
+    openFirstSection();
+  }
   firstSectionOpened() = true;
   bIsFirst_ = false;
+}
+
+void qzrUITradeViewController_iPad::FollowTradeLogin() {
+  if (!pTableView_) return;
+  if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) {
+    // The function's view shows the figures of a session that is over: it goes, and comes
+    // back (asking the server again) once the customer has logged in.
+    if (pBaseView_ && pBaseView_->superview()) {
+      resumeFunction_ = pBaseView_->nMsgType();
+      dropContent();
+    }
+    bIsFirst_ = true;
+    return;
+  }
+  // Logged in with the page on the screen (the login was shown over it): it shows its
+  // function now; a page off the screen does so when it appears.
+  ui::View* page = viewIfLoaded();
+  if (bIsFirst_ && page && page->window()) chooseAfterLogin();
+}
+
+void qzrUITradeViewController_iPad::dropContent() {
+  if (pBaseView_) {
+    const gfx::Rect frame = pBaseView_->frame();
+    pBaseView_->removeFromSuperview();
+    pBaseView_ = std::make_shared<qzrBaseTradeView>(frame);
+  }
+  if (!pTableView_) return;
+  for (const auto& item : pTableView_->aylist())
+    if (item) pTableView_->CancelSelected(*item);
+  pTableView_->reloadData();
 }
 
 void qzrUITradeViewController_iPad::SetDefaultData() {
@@ -153,6 +202,15 @@ void qzrUITradeViewController_iPad::LoadLayoutView() {
     pTableView_->setQzrdelegate(std::static_pointer_cast<qzrUITableListViewDelegate>(selfPage()));
     pTableView_->setBExpandALL(true);
     base->addSubview(pTableView_);
+    // A login's change is announced before the login state changes (and by the form that
+    // heard the end, while it answers): the page follows once it has, on the next turn.
+    std::weak_ptr<qzrUITradeViewController_iPad> weak = selfPage();
+    loginObserver_ = sys::NotificationCenter::shared().addObserver(
+        kQzrNotifiChangeLoginState, [weak](const sys::Notification&) {
+          sys::MainLoop::shared().post([weak] {
+            if (auto page = weak.lock()) page->FollowTradeLogin();
+          });
+        });
   } else {
     pTableView_->setFrame(listFrame);
     pTableView_->reloadData();
@@ -242,6 +300,17 @@ std::optional<bool> qzrUITradeViewController_iPad::qzrUITableListView_withMsgTyp
                                                                                    int64_t msgType,
                                                                                    const std::optional<std::string>& msgValue) {
   if (&list != pTableView_.get() || msgType == kNoFunction) return true;
+  if (msgType != kLogoutId && tradeContentRow(msgType) && !QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) {
+    if (choosingFirst_) return false;
+    // Nothing of the trading login shows while it is off: the login first, then the function.
+    resumeFunction_ = msgType;
+    const int64_t tab = qzrTabletTradeTabIndex();
+    if (tab >= 0)
+      qzrPageHub::OnMsg(kTradeLoginForTab, sys::Param(), sys::Param(tab));
+    else
+      qzrPageHub::OnMsg(kTradeLoginAlone, sys::Param(), sys::Param());
+    return false;
+  }
   if (msgType != kLogoutId && !tradeContentRow(msgType)) {
     if (choosingFirst_) return false;
     // A function this page has no view for opens through the hub with the item's value (the
@@ -315,6 +384,9 @@ std::shared_ptr<qzrBaseTradeView> qzrUITradeViewController_iPad::GetBaseView(int
 
 void qzrUITradeViewController_iPad::logout() {
   qzrPageHub::OnMsg(kLogoutId, sys::Param(), sys::Param(int64_t{1}));
+  // The customer's own log-out leaves no function to come back to.
+  dropContent();
+  resumeFunction_ = 0;
   qzrmsg::selectTabIndex(0);
   bIsFirst_ = true;
 }

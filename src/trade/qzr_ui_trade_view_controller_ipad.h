@@ -2,7 +2,10 @@
 // function list on the left; the chosen function's view in the content area on the right;
 // under it an intraday chart and a K-line chart (one shown at a time; a tap swaps them) of
 // the stock last chosen in a list row or a form. The fund views come from the fund library
-// and the charts from the quote library, both made by class name.
+// and the charts from the quote library, both made by class name. While the trading login is
+// off the page shows no function: the one on the screen when the login ended goes, and a
+// function chosen then asks for the login first; logged in again, the page shows that
+// function.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_menu_list_view.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "trade/qzr_two_pane_trade_view.h"
 
@@ -62,9 +66,11 @@ public:
   std::shared_ptr<qzrBaseTradeView> GetBaseView(int64_t msgType, const std::shared_ptr<qzrBaseTradeView>& old);
 
   // ---- list, charts and content views
-  // A function with a view of this page goes to DealWithMenu (YES); one without (other than
-  // the log-out) goes to the hub with the item's value, leaving the mark as it was (NO), but
-  // only on the customer's tap: the page's own opening of the first section skips it.
+  // A function with a view of this page goes to DealWithMenu (YES), or, while the trading
+  // login is off, asks for the login (the hub's 4799 with the trading tab's index) and is
+  // shown once logged in (NO); one without a view (other than the log-out) goes to the hub
+  // with the item's value, leaving the mark as it was (NO), but only on the customer's tap:
+  // the page's own opening of the first section skips it.
   std::optional<bool> qzrUITableListView_withMsgType(qzrUITableListView& list, int64_t msgType,
                                                      const std::optional<std::string>& msgValue) override;
   void DealSelectRow(const QZRGridRow& row, int64_t stockCodeIndex) override;
@@ -80,6 +86,13 @@ public:
   const std::shared_ptr<qzrHqBaseView>& pTechView() const { return pTechView_; }
   bool bIsFirst() const { return bIsFirst_; }
   void setBIsFirst(bool v) { bIsFirst_ = v; }
+  // The function shown once the trading login is on again (0: the first section's).
+  int64_t resumeFunction() const { return resumeFunction_; }
+
+  // The trading login went off: the function's view leaves the screen (an empty view holds
+  // its place), the list's mark goes, and the function is the one to show once logged in
+  // again. Logged in again: the function, or the first section's, on a page on the screen.
+  void FollowTradeLogin();
 
 private:
   std::shared_ptr<qzrUITradeViewController_iPad> selfPage();
@@ -88,6 +101,10 @@ private:
   std::shared_ptr<qzrHqBaseView> makeChart(const char* className, gfx::Rect frame);
   void loadCharts(const std::string& code);
   void logout();
+  // The content view leaves the screen for an empty one of its frame; the list's mark goes.
+  void dropContent();
+  // The function to show after a login (resumeFunction_, else the first section's).
+  void chooseAfterLogin();
 
   std::shared_ptr<qzrUITableListView> pTableView_;
   std::shared_ptr<qzrBaseTradeView> pBaseView_;
@@ -97,4 +114,6 @@ private:
   bool bIsFirst_ = true;
   // The page itself is opening the list's first section.
   bool choosingFirst_ = false;
+  int64_t resumeFunction_ = 0;
+  sys::ObserverToken loginObserver_;
 };

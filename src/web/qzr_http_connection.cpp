@@ -250,8 +250,9 @@ void qzrHTTPConnection::readNextRequest() {
       armRead();
       return;
     case net::HttpRequestReader::Result::Kind::Error:
-      // A request that cannot be read names no version the reply could follow.
-      responseMinor_ = 1;
+      // A request that cannot be read is refused in the version its request line named, when
+      // that line came whole, else in HTTP/1.1; never in the version of an earlier request.
+      responseMinor_ = result.version ? responseMinorVersion(result.version->first, result.version->second) : 1;
       if (result.error == net::HttpReadError::BodyTooLarge) {
         qzrWebLog(kQzrLogErrors, "HTTP Server: Error 413 - Request Entity Too Large");
         refuseAndClose(413);
@@ -427,8 +428,10 @@ bool qzrHTTPConnection::supportedVersion(const net::HttpRequest& request) {
 }
 
 int qzrHTTPConnection::responseMinorVersion(const net::HttpRequest& request) {
-  return request.versionMajor == 1 && request.versionMinor == 0 ? 0 : 1;
+  return responseMinorVersion(request.versionMajor, request.versionMinor);
 }
+
+int qzrHTTPConnection::responseMinorVersion(int major, int minor) { return major == 1 && minor == 0 ? 0 : 1; }
 
 bool qzrHTTPConnection::isNavigation(const net::HttpRequest& request) {
   if (const auto mode = request.field("Sec-Fetch-Mode")) return sys::equalsIgnoreCase(sys::trimWhitespace(*mode), "navigate");
@@ -464,6 +467,8 @@ void qzrHTTPConnection::redirectToOwnPage() {
 void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
   answering_ = true;
   request_ = std::move(request);
+  // Every reply to this request, a refusal too, names its version.
+  responseMinor_ = responseMinorVersion(request_);
   if (request_.target.empty() || request_.target[0] != '/') {
     // Only a path is asked of this server: an absolute URL, a host and port, or "*" are
     // requests meant for a proxy or another server.
@@ -472,7 +477,6 @@ void qzrHTTPConnection::handleRequest(net::HttpRequest request) {
     return;
   }
   if (wantsClose(request_)) closeAfterReply_ = true;
-  responseMinor_ = responseMinorVersion(request_);
   const std::size_t question = request_.target.find('?');
   requestPath_ = request_.target.substr(0, question);
   requestQuery_ = question == std::string::npos ? std::string() : request_.target.substr(question + 1);

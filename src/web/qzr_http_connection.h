@@ -177,6 +177,7 @@ public:
   // The minor version of the status line of a reply to the request: HTTP/1.0 to HTTP/1.0,
   // HTTP/1.1 to every other.
   static int responseMinorVersion(const net::HttpRequest& request);
+  static int responseMinorVersion(int major, int minor);
   // Whether the request opens a page ("Sec-Fetch-Mode: navigate"; without fetch metadata,
   // an "Accept" that begins with "text/html").
   static bool isNavigation(const net::HttpRequest& request);

@@ -125,6 +125,7 @@ void qzrInfoContentView::setFrame(gfx::Rect frame) {
   const gfx::Rect inside(0, 0, frame.size.width, frame.size.height);
   if (infoWebView_) {
     infoWebView_->setFrame(inside);
+    cover_->setFrame(inside);
     return;
   }
   infoWebView_ = std::make_shared<ui::WebView>(inside);
@@ -134,11 +135,19 @@ void qzrInfoContentView::setFrame(gfx::Rect frame) {
   infoWebView_->setScalesPageToFit(true);
   infoWebView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(
       std::static_pointer_cast<qzrInfoContentView>(sharedView())));
-  infoWebView_->loadHTMLString("");
+  loadPage("", false);
   addSubview(infoWebView_);
+  // Taps go through to the page beneath; the pane's swipes stay its own.
+  cover_ = std::make_shared<ui::View>(inside);
+  cover_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
+  cover_->setUserInteractionEnabled(false);
+  cover_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  addSubview(cover_);
+  showLoadingSign();
 }
 
 void qzrInfoContentView::showLoadingSign() {
+  if (cover_) cover_->setHidden(article_ == Article::Shown);
   const bool shown = isLoadingArticle();
   if (!shown && !loadingSign_) return;
   if (!loadingSign_) {
@@ -157,20 +166,54 @@ void qzrInfoContentView::showLoadingSign() {
   else loadingSign_->stopAnimating();
 }
 
-void qzrInfoContentView::webViewDidFinishLoad(ui::WebView& view) {
-  // The page cleared for a new article finishes too: only the end of the last load counts.
-  if (view.isLoading()) return;
-  pageLoading_ = false;
+void qzrInfoContentView::loadPage(std::string html, bool article) {
+  if (pageInFlight_) {
+    nextPage_ = Page{std::move(html), article};
+    return;
+  }
+  pageInFlight_ = true;
+  inFlightIsArticle_ = article;
+  infoWebView_->loadHTMLString(html);
+}
+
+void qzrInfoContentView::pageEnded() {
+  // An end of no page of the pane's (a link followed in the article) changes nothing.
+  if (!pageInFlight_) return;
+  pageInFlight_ = false;
+  if (nextPage_) {
+    Page next = std::move(*nextPage_);
+    nextPage_.reset();
+    loadPage(std::move(next.html), next.article);
+    return;
+  }
+  if (inFlightIsArticle_ && article_ == Article::Loading) article_ = Article::Drawing;
+  noteDrawn();
   showLoadingSign();
 }
 
-void qzrInfoContentView::didFailLoadWithError(ui::WebView& view, const ui::WebError&) { webViewDidFinishLoad(view); }
+void qzrInfoContentView::noteDrawn() {
+  if (article_ == Article::Drawing && !infoWebView_->isDrawingPending()) article_ = Article::Shown;
+}
+
+void qzrInfoContentView::webViewDidFinishLoad(ui::WebView&) { pageEnded(); }
+
+void qzrInfoContentView::didFailLoadWithError(ui::WebView&, const ui::WebError&) { pageEnded(); }
+
+void qzrInfoContentView::webViewPictureChanged(ui::WebView&) {
+  if (article_ != Article::Drawing) return;
+  noteDrawn();
+  showLoadingSign();
+}
 
 void qzrInfoContentView::setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock,
                                                const std::optional<std::string>& id) {
   setPStockInfo(stock);
   if (id && !id->empty()) hsString_ = *id;
-  if (infoWebView_) infoWebView_->loadHTMLString("");
+  if (!infoWebView_) return;
+  // The page is cleared; an article asked for is still awaited.
+  if (article_ != Article::Asked) article_ = Article::None;
+  loadPage("", false);
+  showLoadingSign();
 }
 
 void qzrInfoContentView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo>&, bool) {
@@ -184,18 +227,15 @@ void qzrInfoContentView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo
   engine.nIsMenu = 0;
   engine.bRequestList = bRequestList_;
   engine.setMenu(menuTitle_, infoContent_);
+  article_ = Article::Asked;
   engine.GetMenu(hsString_);
-  articleAwaited_ = true;
   showLoadingSign();
 }
 
 void qzrInfoContentView::SetInfoData(const qzrInfoItems& rows) {
   if (rows.empty() || !rows.front()) return;
-  articleAwaited_ = false;
-  if (infoWebView_) {
-    pageLoading_ = true;
-    infoWebView_->loadHTMLString(qzrInfoArticlePage(*rows.front()));
-  }
+  article_ = infoWebView_ ? Article::Loading : Article::None;
+  if (infoWebView_) loadPage(qzrInfoArticlePage(*rows.front()), true);
   showLoadingSign();
 }
 

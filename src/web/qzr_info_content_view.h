@@ -59,13 +59,22 @@ public:
   // Leaves the quote link (the engine's listener) with the view.
   void removeFromSuperview() override;
 
-  // The article page has loaded (or failed) in the web view: the loading sign goes.
+  // The end of a page the pane gave the web view, and each change of the web view's picture:
+  // the article counts as shown once its page has ended and its picture has come.
   void webViewDidFinishLoad(ui::WebView& view) override;
   void didFailLoadWithError(ui::WebView& view, const ui::WebError& error) override;
-  // The sign in the middle of the pane from an article's request until its page is shown
-  // (the pane stays empty meanwhile, for seconds while the web engine starts).
+  void webViewPictureChanged(ui::WebView& view) override;
+  // The sign in the middle of the pane from an article's request until the article is drawn,
+  // however long the answer and the web engine take.
   ui::ActivityIndicatorView* loadingSign() const { return loadingSign_.get(); }
-  bool isLoadingArticle() const { return articleAwaited_ || pageLoading_; }
+  // The pane's own background, laid over the web view while no article is drawn there: the
+  // page cleared for the next article, or one still being drawn, never shows (a web engine
+  // draws an empty page white, which hid the white sign of the dark skin).
+  ui::View* cover() const { return cover_.get(); }
+  // An article has been asked for and is not yet drawn.
+  bool isLoadingArticle() const {
+    return article_ == Article::Asked || article_ == Article::Loading || article_ == Article::Drawing;
+  }
 
   const std::shared_ptr<qzrInfoBase>& infoBase() const { return infoBase_; }
   ui::WebView* infoWebView() const { return infoWebView_.get(); }
@@ -82,15 +91,35 @@ public:
   const std::optional<std::string>& menuDate() const { return menuDate_; }
 
 private:
+  // Where the pane's article stands: none asked (or the page cleared), asked and not answered,
+  // its page given to the web view (or waiting for the page before it to end), its page ended
+  // and its picture on its way, drawn.
+  enum class Article { None, Asked, Loading, Drawing, Shown };
+
   void initdata();
   void step(bool forward);
+  // Gives the web view a page, or keeps it until the pane's page on its way has ended, so the
+  // end the web view reports is always that of the pane's last page (an empty page's late end
+  // once took the sign away while the article was still being loaded).
+  void loadPage(std::string html, bool article);
+  void pageEnded();
+  // Drawing -> Shown once the web view has no picture on its way.
+  void noteDrawn();
+  // The cover and the loading sign as the article stands.
   void showLoadingSign();
 
   std::shared_ptr<qzrInfoBase> infoBase_;
   std::shared_ptr<ui::WebView> infoWebView_;
+  std::shared_ptr<ui::View> cover_;
   std::shared_ptr<ui::ActivityIndicatorView> loadingSign_;
-  bool articleAwaited_ = false;  // asked, not yet answered
-  bool pageLoading_ = false;     // answered, its page not yet loaded
+  Article article_ = Article::None;
+  bool pageInFlight_ = false;     // a page given to the web view whose end has not come
+  bool inFlightIsArticle_ = false;
+  struct Page {
+    std::string html;
+    bool article = false;
+  };
+  std::optional<Page> nextPage_;  // the page to give once the one in flight has ended
   std::string hsString_;
   gfx::Font pFont_;
   std::weak_ptr<qzrInfoTableView> pListView_;

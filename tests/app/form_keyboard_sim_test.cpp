@@ -7,9 +7,15 @@
 // - every form the hub's trading, fund, margin and third-board tables open, on phone and
 //   tablet: with the keyboard up on any of its fields, after it was put away, and (tablet)
 //   after a turn and back, the form's last row comes into sight whole (taking taps) above the
-//   keyboard and the tab bar when the form is scrolled to its end.
+//   keyboard and the tab bar when the form is scrolled to its end;
+// - the phone's plan form (4024 from its list or a link, 4039): once the keyboard of the amount
+//   near its foot is put away by 隐藏, the send row is in sight above the tab bar unscrolled;
+//   a field whose keyboard moved nothing leaves the form as it stood.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,10 +23,16 @@
 #include <gtest/gtest.h>
 
 #include "client_sim_fixture.h"
+#include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
+#include "fund/qzr_ui_fund_dtkh_vc.h"
+#include "fund/qzr_ui_fund_dtkh_view.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/renderer.h"
+#include "shell/qzr_app_delegate.h"
+#include "support/pump.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
@@ -276,5 +288,113 @@ TEST_P(FormKeyboardSimTest, EveryFormsLastRowComesIntoSightAboveTheKeyboardAndTh
 
 INSTANTIATE_TEST_SUITE_P(Phone, FormKeyboardSimTest, ::testing::Values(false), [](const auto&) { return "phone"; });
 INSTANTIATE_TEST_SUITE_P(Tablet, FormKeyboardSimTest, ::testing::Values(true), [](const auto&) { return "tablet"; });
+
+// ---- the phone's plan form: the send row once the keyboard is put away
+
+// The plan form is taller than the phone's room above the tab bar; the customer types the
+// amount near its foot, the keyboard pushes the form up, and the 隐藏 key puts it away.
+class PlanFormKeyboardSimTest : public FormKeyboardSimTest {
+protected:
+  // The plan form of a list's row: the list of the message opened from the start, its first
+  // row chosen, the row's button tapped.
+  QZRUIFundDTKHVC* planFromList(int64_t list, const std::string& button) {
+    ui::ViewController* page = openMessage(list);
+    std::vector<QZRUIReportGridView*> grids;
+    if (page) apptest::collectViews(*page->view(), grids);
+    if (grids.empty() || !qzrtest::pumpUntil([&] { return !grids.front()->ayData().empty(); })) return nullptr;
+    grids.front()->setSelectRow(0);
+    if (!tapTitled(button)) return nullptr;
+    return planShown(true);
+  }
+  // The plan form of a link followed, the logins filled in.
+  QZRUIFundDTKHVC* planFromLink() {
+    goHome();
+    if (!run->delegate()->handleOpenURL("qzrmobile://4024/")) return nullptr;
+    settle();
+    passLogins();
+    closeAlerts();
+    return planShown(false);
+  }
+  // The plan page on top, with its row's fund and the money shown when a row chose the fund.
+  QZRUIFundDTKHVC* planShown(bool rowsFund) {
+    auto page = shownPage<QZRUIFundDTKHVC>();
+    if (!page) return nullptr;
+    if (rowsFund && !qzrtest::pumpUntil([&] { return !page->pFundTradeDTKH()->FundLabelText(kFundDTUsable).empty(); }))
+      return nullptr;
+    settle(0.5);
+    return page.get();
+  }
+  // Taps the field where it shows, types and puts the keyboard away by its 隐藏 key; false when
+  // the field takes no tap or raises no keyboard.
+  bool typeAndHide(qzrUIVCBaseView& form, int64_t tag, const std::string& text) {
+    auto* field = dynamic_cast<qzrUITextField*>(form.getViewWithTag(tag).get());
+    if (!field || !ui::EventInjector::viewTakesTap(*field) || !ui::EventInjector::tapView(*field)) return false;
+    settle(0.5);
+    if (!ui::Keyboard::isVisible()) return false;
+    field->setText("");
+    ui::EventInjector::typeText(text);
+    putKeyboardAway(form);
+    return !ui::Keyboard::isVisible();
+  }
+  // The form's own button with the title (wherever it lies), or nullptr.
+  static ui::Button* formButton(qzrUIVCBaseView& form, const std::string& title) {
+    std::vector<ui::Button*> buttons;
+    apptest::collectViews(form, buttons);
+    for (auto* b : buttons)
+      if (b->currentTitle() == title) return b;
+    return nullptr;
+  }
+  // "" when a touch just inside the view's top and bottom edges reaches it (above the tab
+  // bar, not under it); else where it lies.
+  static std::string wholeInSight(ui::View& view) {
+    const gfx::Rect r = onScreen(view);
+    if (touchReaches(view, {r.midX(), r.minY() + 1}) && touchReaches(view, {r.midX(), r.maxY() - 1})) return "";
+    return "at " + spanText(r);
+  }
+};
+
+TEST_P(PlanFormKeyboardSimTest, TheSendRowIsAboveTheTabBarOnceTheKeyboardIsHidden) {
+  const struct {
+    const char* way;
+    std::function<QZRUIFundDTKHVC*()> open;
+  } ways[] = {
+      {"4024 from the plan-fund list's 申请", [&] { return planFromList(4038, "申请"); }},
+      {"4024 from a link", [&] { return planFromLink(); }},
+      {"4039 from the plan list's 编辑", [&] { return planFromList(4023, "编辑"); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    QZRUIFundDTKHVC* page = w.open();
+    ASSERT_TRUE(page) << "on top: " << (topPage() ? topPage()->className() : "nothing");
+    qzrUIVCBaseView& form = *page->pFundTradeDTKH()->qzrTradeTable();
+    const gfx::Rect standing = onScreen(form);
+    const gfx::Point scrolled = form.contentOffset();
+
+    // A field the keyboard leaves in sight: the form stands as it stood.
+    if (std::string(w.way) == "4024 from a link") {
+      ASSERT_TRUE(typeAndHide(form, kFundDTCode, "000003"));
+      EXPECT_EQ(onScreen(form), standing);
+      EXPECT_EQ(form.contentOffset(), scrolled) << "nothing moved for the code at the top";
+    }
+
+    // The amount near the foot: the form went up for the keyboard; once it is hidden the
+    // amount's row and the send row under it are in sight above the tab bar, unscrolled.
+    ASSERT_TRUE(typeAndHide(form, kFundDTAmount, "300"));
+    EXPECT_EQ(onScreen(form), standing) << "the form is back in its place";
+    for (const char* title : {"确定", "返回"}) {
+      ui::Button* button = formButton(form, title);
+      ASSERT_TRUE(button) << title;
+      EXPECT_EQ(wholeInSight(*button), "") << title << " under the tab bar";
+    }
+    EXPECT_EQ(wholeInSight(*form.getViewWithTag(kFundDTAmount)), "") << "the amount's field";
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) {
+      const std::string name = std::string("plan_keyboard_hidden_") + (page->nMsgType() == 4039 ? "4039" : "4024") +
+                               (std::string(w.way).find("link") != std::string::npos ? "_link" : "") + ".png";
+      ui::Renderer::writeScreenPng(std::filesystem::path(dir) / name);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PlanFormKeyboardSimTest, ::testing::Values(false), [](const auto&) { return "phone"; });
 
 }  // namespace

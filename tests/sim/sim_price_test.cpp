@@ -1,6 +1,7 @@
 // qzr-sim's price panel quote (action 43): a record for every family of the stock list with
 // the fields its layout shows, the level-2 ladder for level-2 Hong Kong types asked with
-// level "2", and the same record the trend (20109) carries at the same market clock.
+// level "2", the same record the trend (20109) carries at the same market clock, and every
+// price on its step.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
+#include "charts/qzr_trend_points.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_market.h"
 #include "sim/engine/sim_price.h"
@@ -138,6 +141,44 @@ TEST(SimPrice, TheRecordIsTheTrendsAtTheSameClock) {
       const TNewPriceData fromPrice = priceRecord(askPrice(market, code));
       EXPECT_EQ(std::memcmp(&fromTrend, &fromPrice, sizeof fromPrice), 0);
       EXPECT_GT(+fromPrice.nNewPrice, 0);
+    }
+  }
+}
+
+// Every price of the day's minutes and of the record (open, high, low, last, the ladder of
+// a stock, the level-2 ladder) is a whole number of the price's steps, one unit of the last
+// decimal the record prints: a price between them prints as its neighbour, so a stock that
+// did not move showed a change in colour only. Indices keep their thousandths.
+TEST(SimPrice, PricesAreWholeStepsOfWhatTheRecordPrints) {
+  const struct {
+    const char* code;
+    int32_t tick;
+  } steps[] = {{"600078", 10}, {"600000", 10}, {"00700", 10}, {"IF2612", 10}, {"159915", 10},
+               {"USDCNY", 1},  {"999999", 1},  {"399001", 1}};
+  for (const auto& s : steps) {
+    const SimStock* stock = findSimStock(s.code);
+    ASSERT_NE(stock, nullptr) << s.code;
+    EXPECT_EQ(simPriceTick(*stock), s.tick) << s.code;
+  }
+  SimMarket market;
+  market.setNow({20261214, 75});
+  for (const SimStock& stock : simStocks()) {
+    if (qzrIsFundMarketType(stock.marketType) || simIsRepoType(stock.marketType)) continue;
+    SCOPED_TRACE(stock.code);
+    const int32_t tick = simPriceTick(stock);
+    for (const SimMinute& minute : simTrendDay(stock, 20261214)) ASSERT_EQ(minute.price % tick, 0);
+    const TNewPriceData q = priceRecord(askPrice(market, stock.code, true));
+    std::vector<int32_t> prices = {q.nOpenPrice, q.nHighPrice, q.nLowPrice, q.nNewPrice};
+    if (stock.marketType == kShanghaiAShare || stock.marketType == kShenzhenAShare) {
+      const TNewStockData& d = q.stockData;
+      prices.insert(prices.end(), {d.nBuyPrice1, d.nBuyPrice2, d.nBuyPrice3, d.nBuyPrice4, d.nBuyPrice5,
+                                   d.nSellPrice1, d.nSellPrice2, d.nSellPrice3, d.nSellPrice4, d.nSellPrice5});
+    }
+    for (const int32_t price : prices) EXPECT_EQ(price % tick, 0) << price;
+    if (qzrIsLevel2MarketType(stock.marketType)) {
+      TNewPriceDataEx x{};
+      qzrParsePriceDataEx(x, priceField(askPrice(market, stock.code, true), "Level2Bin"));
+      for (const auto& level : x.levels) EXPECT_EQ(level.nPrice % tick, 0) << level.nPrice;
     }
   }
 }

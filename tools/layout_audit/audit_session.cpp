@@ -65,6 +65,7 @@
 #include "sim/engine/simulator.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
+#include "web/qzr_info_content_view.h"
 
 namespace fs = std::filesystem;
 
@@ -168,37 +169,11 @@ void collectWebViews(ui::View& view, std::vector<ui::WebView*>& webs) {
   for (const auto& child : view.subviews()) collectWebViews(*child, webs);
 }
 
-// Waits, in real time, until every web view on the screen has loaded its page and its
-// picture has come (the engine works on its own clock), at most `seconds`. The screen is
-// painted as a display would paint it: a page waits to be drawn before it loads. The virtual
-// clock is left alone: the engine's deadlines are its own.
-void settleWebPages(double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  const gfx::Size screen = ui::Device::current().screenBounds().size;
-  for (;;) {
-    layoutWindows();
-    gfx::CairoContext frame(screen, 1);
-    ui::Renderer::paintScreen(frame, false);
-    sys::MainLoop::shared().drain();
-    std::vector<ui::WebView*> webs;
-    for (const auto& window : ui::Application::shared().windows()) {
-      if (!window->isHidden()) collectWebViews(*window, webs);
-    }
-    const bool busy = std::any_of(webs.begin(), webs.end(),
-                                  [](ui::WebView* w) { return w->isLoading() || w->isDrawingPending(); });
-    if (!busy) return;
-    if (std::chrono::steady_clock::now() >= until) {
-      // The page is checked as it is; its finding says what is not done, this what was awaited.
-      for (ui::WebView* w : webs) {
-        if (!w->isLoading() && !w->isDrawingPending()) continue;
-        std::fprintf(stderr, "layout audit: waited %g s for the web view %s (%s) to load and be drawn; still %s\n",
-                     seconds, ui::layoutViewName(*w).c_str(), w->request().url.c_str(),
-                     w->isLoading() ? "loading" : "waiting for its picture");
-      }
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+// The article panes on the screen, in every window.
+void collectArticlePanes(ui::View& view, std::vector<qzrInfoContentView*>& panes) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  if (auto* pane = dynamic_cast<qzrInfoContentView*>(&view)) panes.push_back(pane);
+  for (const auto& child : view.subviews()) collectArticlePanes(*child, panes);
 }
 
 // The title bars on the screen (the pages' own bar class), in every window.
@@ -1130,7 +1105,7 @@ private:
 
   void check(const std::string& name, const std::string& shownClass) {
     passHelp();
-    if (settings_.web) settleWebPages(kWebSettle);
+    if (settings_.web) auditSettleWebPages(kWebSettle);
     AuditedPage page;
     page.device = device();
     page.page = name;
@@ -1164,6 +1139,46 @@ private:
 };
 
 }  // namespace
+
+// The screen is painted as a display would paint it: a page waits to be drawn before it loads.
+// The virtual clock is left alone: the engine's deadlines are its own.
+void auditSettleWebPages(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const gfx::Size screen = ui::Device::current().screenBounds().size;
+  for (;;) {
+    layoutWindows();
+    gfx::CairoContext frame(screen, 1);
+    ui::Renderer::paintScreen(frame, false);
+    sys::MainLoop::shared().drain();
+    std::vector<ui::WebView*> webs;
+    std::vector<qzrInfoContentView*> panes;
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (window->isHidden()) continue;
+      collectWebViews(*window, webs);
+      collectArticlePanes(*window, panes);
+    }
+    const bool busy =
+        std::any_of(webs.begin(), webs.end(), [](ui::WebView* w) { return w->isLoading() || w->isDrawingPending(); }) ||
+        std::any_of(panes.begin(), panes.end(), [](qzrInfoContentView* p) { return p->isLoadingArticle(); });
+    if (!busy) return;
+    if (std::chrono::steady_clock::now() >= until) {
+      // The page is checked as it is; its finding says what is not done, this what was awaited.
+      for (ui::WebView* w : webs) {
+        if (!w->isLoading() && !w->isDrawingPending()) continue;
+        std::fprintf(stderr, "layout audit: waited %g s for the web view %s (%s) to load and be drawn; still %s\n",
+                     seconds, ui::layoutViewName(*w).c_str(), w->request().url.c_str(),
+                     w->isLoading() ? "loading" : "waiting for its picture");
+      }
+      for (qzrInfoContentView* p : panes) {
+        if (!p->isLoadingArticle()) continue;
+        std::fprintf(stderr, "layout audit: waited %g s for the article pane %s to draw its article; it shows its "
+                     "loading sign\n", seconds, ui::layoutViewName(*p).c_str());
+      }
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 
 std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings) { return Session(settings, true).run(); }
 

@@ -46,6 +46,14 @@ struct AuditSessionSettings {
 // Runs one device's audit; the pages in the order the targets list them.
 std::vector<AuditedPage> runAuditSession(const AuditSessionSettings& settings);
 
+// What a check waits for, in real time, at most `seconds`: every web view on the screen has
+// loaded its page and its picture has come (the engine works on its own clock), and every
+// article pane has its article drawn (its answer comes from the simulator, its page from the
+// engine), so a page is checked as a person sees it once the screen has come to rest, however
+// loaded the machine. An article pane still waiting then shows its loading sign, and is checked
+// so. What was still awaited at the bound is said on standard error.
+void auditSettleWebPages(double seconds);
+
 struct AuditReachability {
   std::string device;
   std::set<std::string> opened;  // the classes of the pages shown (containers included)

@@ -172,10 +172,10 @@ const std::vector<AuditPath>& auditPaths() {
         {"market-menu", kAuditPhone, {kQuotesTab, "tap \"沪深市场\"", "scroll-through", "tap 20,42", kHomeTab}},
         // The tablet's K-line with its indicators, from the start page's detail panel.
         {"tablet-kline", kAuditTablet, {kHomeTab, "tap \"K线\"", "pause 1", "check", "tap \"日线\"", "check"}},
-        // The tablet's news columns, each in turn.
+        // The tablet's news columns, each in turn, an article of one, then another column: each
+        // check waits for the article pane's article (or, past its bound, its loading sign).
         {"tablet-news", kAuditTablet,
-         {kInfoTab, "check", "tap \"滚动新闻\"", "pause 1", "check", "tap \"盘前要点\"", "pause 1", "check",
-          "tap \"要闻精选\"", "pause 1", "check"}},
+         {kInfoTab, "check", "tap \"滚动新闻\"", "check", "tap \"盘前要点\"", "check", "tap \"要闻精选\"", "check"}},
     };
     // The function lists of the trading tab: every group opened and closed, scrolled through.
     for (const char* id : {"15001", "12301", "12701", "13001", "50204"}) {

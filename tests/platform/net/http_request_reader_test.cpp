@@ -1,6 +1,7 @@
 // net::HttpRequestReader cut at every byte: whatever the two pieces, the reader gives the
-// requests and the error it gives when the bytes come at once, and each case's expected
-// outcome. A line end whose CR and LF arrive in two reads reads as one.
+// requests and the error (with the version the refused request's line named) it gives when the
+// bytes come at once, and each case's expected outcome. A line end whose CR and LF arrive in
+// two reads reads as one.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ using Kind = net::HttpRequestReader::Result::Kind;
 struct Outcome {
   std::vector<std::string> requests;  // "METHOD target|body" of each request read
   net::HttpReadError error = net::HttpReadError::None;
+  int errorVersion = 0;  // the error's version as major * 10 + minor; 0 when its line named none
   bool operator==(const Outcome&) const = default;
 };
 
@@ -24,6 +26,7 @@ void drain(net::HttpRequestReader& reader, Outcome& outcome) {
     if (result.kind == Kind::NeedMore) return;
     if (result.kind == Kind::Error) {
       outcome.error = result.error;
+      if (result.version) outcome.errorVersion = result.version->first * 10 + result.version->second;
       return;
     }
     outcome.requests.push_back(result.request.method + " " + result.request.target + "|" + result.request.body);
@@ -66,14 +69,17 @@ const std::vector<Case>& cases() {
        "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n2;x=y\r\nef\r\n0\r\n\r\n" + kGet,
        {{"POST /c|abcdef", "GET /pub/a.htm?x=1|"}}},
       {"HTTP/1.0", "GET / HTTP/1.0\r\n\r\n", {{"GET /|"}}},
-      {"a bare LF in the header", "GET / HTTP/1.1\r\nHost: h\nX: 1\r\n\r\n", {{}, E::BadRequest}},
-      {"a bare LF ending the header", "GET / HTTP/1.1\r\nHost: h\r\n\n", {{}, E::BadRequest}},
+      {"a bare LF in the header", "GET / HTTP/1.1\r\nHost: h\nX: 1\r\n\r\n", {{}, E::BadRequest, 11}},
+      {"a bare LF ending the header", "GET / HTTP/1.0\r\nHost: h\r\n\n", {{}, E::BadRequest, 10}},
       {"a bare LF in the second request", kGet + "GET / HTTP/1.1\nHost: h\r\n\r\n", {{"GET /pub/a.htm?x=1|"}, E::BadRequest}},
+      {"a second request refused in its own version", kGet + "GET / HTTP/1.0\r\nHost: h\nX: 1\r\n\r\n",
+       {{"GET /pub/a.htm?x=1|"}, E::BadRequest, 10}},
+      {"a refused request of another version", "GET / HTTP/2.0\r\nHost: h\nX: 1\r\n\r\n", {{}, E::BadRequest, 20}},
       {"a short version", "GET / 4\r\n\r\n\x03P\xea\xea\rc\n", {{}, E::BadRequest}},
       {"a bare LF in a chunk line",
        "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\xf0\n\r\n",
-       {{}, E::BadRequest}},
-      {"a body past its cap", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 65\r\n\r\n", {{}, E::BodyTooLarge}},
+       {{}, E::BadRequest, 11}},
+      {"a body past its cap", "POST / HTTP/1.0\r\nHost: h\r\nContent-Length: 65\r\n\r\n", {{}, E::BodyTooLarge, 10}},
       // Small chunks with long extensions: the body stays within its cap, the bytes kept to
       // read it do not.
       {"a chunked body whose framing outgrows its bound",
@@ -82,8 +88,9 @@ const std::vector<Case>& cases() {
          for (int i = 0; i < 40; ++i) chunks += "1;" + std::string(40, 'x') + "\r\na\r\n";
          return chunks;
        }(),
-       {{}, E::BodyTooLarge}},
-      {"a header past its cap", "GET / HTTP/1.1\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
+       {{}, E::BodyTooLarge, 11}},
+      {"a header past its cap", "GET / HTTP/1.1\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge, 11}},
+      {"a request line past the header cap", "GET /" + std::string(600, 'a') + " HTTP/1.0\r\n\r\n", {{}, E::HeaderTooLarge}},
   };
   return table;
 }
@@ -98,22 +105,22 @@ const std::vector<Case>& chunkCases() {
        {{"POST /c|0123456789x", "GET /pub/a.htm?x=1|"}}},
       {"an empty body", head + "0\r\n\r\n", {{"POST /c|"}}},
       {"leading zeros", head + "0003\r\nabc\r\n0\r\n\r\n", {{"POST /c|abc"}}},
-      {"data longer than its size", head + "2\r\nabc\r\n0\r\n\r\n", {{}, E::BadRequest}},
-      {"no size", head + ";x\r\nab\r\n0\r\n\r\n", {{}, E::BadRequest}},
-      {"a size that is no number", head + "g\r\n", {{}, E::BadRequest}},
-      {"a trailer without a colon", head + "0\r\nX-T\r\n\r\n", {{}, E::BadRequest}},
-      {"chunks past the body cap", head + "40\r\n" + std::string(64, 'a') + "\r\n1\r\n", {{}, E::BodyTooLarge}},
-      {"a size past every cap", head + "FFFFFFFFFFFFFFFFFFFF\r\n", {{}, E::BodyTooLarge}},
+      {"data longer than its size", head + "2\r\nabc\r\n0\r\n\r\n", {{}, E::BadRequest, 11}},
+      {"no size", head + ";x\r\nab\r\n0\r\n\r\n", {{}, E::BadRequest, 11}},
+      {"a size that is no number", head + "g\r\n", {{}, E::BadRequest, 11}},
+      {"a trailer without a colon", head + "0\r\nX-T\r\n\r\n", {{}, E::BadRequest, 11}},
+      {"chunks past the body cap", head + "40\r\n" + std::string(64, 'a') + "\r\n1\r\n", {{}, E::BodyTooLarge, 11}},
+      {"a size past every cap", head + "FFFFFFFFFFFFFFFFFFFF\r\n", {{}, E::BodyTooLarge, 11}},
       // Seventeen digits: taken modulo 2^64 it would read as a chunk of 5.
       {"a size of more digits than 64 bits hold", head + "10000000000000005\r\nabcde\r\n0\r\n\r\n",
-       {{}, E::BodyTooLarge}},
-      {"a size line past its bound", head + "1;" + std::string(5000, 'x'), {{}, E::BadRequest}},
-      {"a trailer past the header cap", head + "0\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge}},
+       {{}, E::BodyTooLarge, 11}},
+      {"a size line past its bound", head + "1;" + std::string(5000, 'x'), {{}, E::BadRequest, 11}},
+      {"a trailer past the header cap", head + "0\r\nX: " + std::string(600, 'a') + "\r\n\r\n", {{}, E::HeaderTooLarge, 11}},
       {"framing past its bound", head + [] {
          std::string chunks;
          for (int i = 0; i < 8; ++i) chunks += "1;" + std::string(100, 'x') + "\r\na\r\n";
          return chunks;
-       }(), {{}, E::BodyTooLarge}},
+       }(), {{}, E::BodyTooLarge, 11}},
   };
   return table;
 }

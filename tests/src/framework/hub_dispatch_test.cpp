@@ -649,7 +649,8 @@ TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
     bool clearsToken;   // the credit account's token
     bool tabletHome;    // a tablet's tool bar goes to its first tab
   } cases[] = {
-      {3802, 0x1 | 0x8 | 0x10000, 0x8 | 0x10000, "交易登录已经退出！", true, true, false, true},
+      // Every trading login ends with it (SetLoginAllOut, recorded here): the customer is told.
+      {3802, 0x1 | 0x8 | 0x10000, 0x8 | 0x10000, kQzrBothTradeLoginsEndedText, true, true, false, true},
       {10402, 0x1, 0, "交易登录已经退出！", true, true, false, true},
       {3802, 0x8, 0x8, "当前没有账号登录!", false, false, false, false},
       {10402, 0, 0, "当前没有账号登录!", false, false, false, false},

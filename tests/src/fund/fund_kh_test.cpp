@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "controls/qzr_ui_base_controls_view.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "fund/qzr_ui_found_hk_vc.h"
 #include "fund/qzr_ui_fund_kh_view.h"
 #include "fund_fixture.h"
@@ -46,9 +48,18 @@ protected:
     auto* cell = form.qzrTradeTable()->getCellWithFlag(qzrUIFundKHView::kAccountCells);
     return cell && !cell->isHidden();
   }
+  static std::shared_ptr<qzrUIDroplistView> companyList(qzrUIFundKHView& form) {
+    return std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTradeTable()->getViewWithTag(kFundKHCompany));
+  }
+  // The rows of the company list as its pop-up shows them.
   static Strings companies(qzrUIFundKHView& form) {
-    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTradeTable()->getViewWithTag(kFundKHCompany));
+    auto list = companyList(form);
     return list && list->ayValue ? *list->ayValue : Strings{};
+  }
+  // The company field's text and the value behind it.
+  static std::pair<std::string, std::string> companyField(qzrUIFundKHView& form) {
+    auto list = companyList(form);
+    return list ? std::pair{list->text(), list->nsData.value_or("")} : std::pair<std::string, std::string>{};
   }
   static void choose(qzrUIFundKHView& form, int64_t tag, int64_t index) {
     auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTradeTable()->getViewWithTag(tag));
@@ -70,6 +81,7 @@ TEST_F(FundKHTest, HubOpensThePageWithANamedCompanyOrTheList) {
     auto form = page->pFundKhView();
     ASSERT_TRUE(form);
     EXPECT_EQ(companies(*form), Strings{"青岚基金"});
+    EXPECT_EQ(companyField(*form), (std::pair<std::string, std::string>{"青岚基金", "80"}));
     EXPECT_EQ(form->FundLabelText(kFundKHCode), "80");
     EXPECT_EQ(form->nReturn(), 1);
     EXPECT_FALSE(link_->last("154")) << "a named company needs no list";
@@ -86,17 +98,23 @@ TEST_F(FundKHTest, HubOpensThePageWithANamedCompanyOrTheList) {
 }
 
 TEST_F(FundKHTest, AccountKindShowsTheRegistrarAccountAndKeepsTheCompany) {
+  using Field = std::pair<std::string, std::string>;
   auto form = makeKH();
   answerCompanies();
-  EXPECT_EQ(companies(*form), (Strings{"80", "81", "82"}));
+  // The companies by name, in the field and the rows; the code beside them and behind them.
+  EXPECT_EQ(companies(*form), (Strings{"青岚基金", "白石基金", "青岚资管"}));
+  EXPECT_EQ(companyField(*form), (Field{"青岚基金", "80"}));
   EXPECT_EQ(form->FundLabelText(kFundKHCode), "80");
   EXPECT_FALSE(accountCellsShown(*form));
   choose(*form, kFundKHCompany, 1);
+  EXPECT_EQ(companyField(*form), (Field{"白石基金", "81"}));
   EXPECT_EQ(form->FundLabelText(kFundKHCode), "81");
   choose(*form, kFundKHKind, 1);
   EXPECT_TRUE(accountCellsShown(*form));
   EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundKHCompany), 1);
   EXPECT_EQ(form->qzrTradeTable()->getComBoxSelctedIndex(kFundKHKind), 1);
+  EXPECT_EQ(companies(*form), (Strings{"青岚基金", "白石基金", "青岚资管"})) << "the rebuilt form names them again";
+  EXPECT_EQ(companyField(*form), (Field{"白石基金", "81"}));
   EXPECT_EQ(form->FundLabelText(kFundKHCode), "81") << "the rebuilt form shows the code again";
   choose(*form, kFundKHKind, 0);
   EXPECT_FALSE(accountCellsShown(*form));
@@ -133,7 +151,7 @@ TEST_F(FundKHTest, The50132ListKeepsTheConfiguredCompanies) {
   QZRCSystermConfig::getShareClass()->setNsFundGSDM("81&82");
   auto form = makeKH(50132);
   answerCompanies();
-  EXPECT_EQ(companies(*form), (Strings{"81", "82"}));
+  EXPECT_EQ(companies(*form), (Strings{"白石基金", "青岚资管"}));
   EXPECT_EQ(form->FundLabelText(kFundKHCode), "81");
   auto other = makeKH(4014);
   answerCompanies();

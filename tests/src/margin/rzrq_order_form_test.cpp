@@ -588,7 +588,8 @@ TEST_F(MarginTest, SessionEndLogsTheCreditAccountOutAndReturns) {
     sys::Clock::advance(0.2);
     sys::MainLoop::shared().drain();
     ASSERT_FALSE(sent_.empty());
-    EXPECT_EQ(sent_[0].id, pad ? 4799 : 15012);
+    // The credit login's gate, on both devices (the tablet's 4799 would show the trading login).
+    EXPECT_EQ(sent_[0].id, 15012);
     if (!pad) {
       EXPECT_TRUE(shownPagesOf<qzrUIRZRQBuySellViewController>().empty()) << "popped to the root";
     }

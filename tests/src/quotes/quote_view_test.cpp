@@ -257,6 +257,45 @@ TEST_F(QuoteViewTest, EmptyAndFamilyValues) {
   EXPECT_EQ(buttonColour(header->btnNewPriceValue()), qzrThemeColor::qzrThemeHQBalanceColor());
 }
 
+// A flat stock whose figures differ from its close below the printed digits shows them level;
+// one printed tick away they take the rise or fall colour.
+TEST_F(QuoteViewTest, ColoursFollowTheFiguresAsPrinted) {
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
+  const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
+  const gfx::Color balance = qzrThemeColor::qzrThemeHQBalanceColor();
+  struct Case {
+    const char* what;
+    int32_t value;  // the open, high, low and last price at once, against a close of 4.080
+    const char* printed;
+    gfx::Color colour;
+  };
+  const std::vector<Case> cases = {
+      {"equal", 4080, "4.08", balance},
+      {"a thousandth above", 4081, "4.08", balance},
+      {"a thousandth below", 4079, "4.08", balance},
+      {"a tick above", 4090, "4.09", up},
+      {"a tick below", 4070, "4.07", down},
+      {"rounded up to a tick above", 4085, "4.09", up},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNewPriceData r = quoteRecord();
+    r.nPreClosePrice = 4080;
+    r.nOpenPrice = r.nHighPrice = r.nLowPrice = r.nNewPrice = c.value;
+    r.nChange = c.value - r.nPreClosePrice;
+    r.nChangeRatio = r.nChange * 10000 / r.nPreClosePrice;
+    make(1, r);
+    for (const auto& button : {header->btnNewPriceValue(), header->BtnOpenPriceValue(), header->BtnMaxPriceValue(),
+                               header->BtnMinPriceValue()}) {
+      EXPECT_EQ(buttonTitle(button), c.printed);
+      EXPECT_EQ(buttonColour(button), c.colour) << buttonTitle(button);
+    }
+    EXPECT_EQ(buttonTitle(header->BtnPreColsePriceValue()), "4.08");
+    EXPECT_EQ(header->lblRatioValue()->textColor(), c.colour);
+    header->removeFromSuperview();
+  }
+}
+
 TEST_F(QuoteViewTest, LongValuesShrinkTheValueFontsBetweenNineAndThirteen) {
   // The fitting width of a 320-point header: trunc(320 / 3) / 2 + 5 = 58; fixed metrics give
   // ASCII half the size and CJK the size.

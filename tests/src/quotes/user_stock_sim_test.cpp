@@ -2,9 +2,11 @@
 // add, delete, upload, merge and download (the last three through the hub's messages with
 // the logins in place) leave the server's list and the local list as the rules predict at
 // each step; the download's identification value reaches the server and no log. Lists of
-// any length download whole or not at all, long codes are neither cut nor sent, a code the
-// server holds twice is stored once and stays deleted, an emptied list is filled by the
-// phone list page's download, and the recent list page asks for the newest 300 codes.
+// any length download whole or not at all (a window that never comes, the first too, is
+// told), an add or a delete made while a window is on its way starts the download again and
+// stays in its list, long codes are neither cut nor sent, a code the server holds twice is
+// stored once and stays deleted, an emptied list is filled by the phone list page's
+// download, and the recent list page asks for the newest 300 codes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_server_list_deal.h"
+#include "core/qzr_message_box.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_keychain.h"
 #include "core/qzr_systerm_config.h"
@@ -266,6 +269,7 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
        qzrUserStock::kDownloadWindowTimeout},
       {"250, the second window late", 250, {asIs, {Fault::Delay, 1, 56, 20000}}, {"1", "201"}, false, kKept,
        qzrUserStock::kDownloadWindowTimeout, 6},
+      {"250, the first window lost", 250, {{Fault::Silent, 1, 56}}, {"1"}, false, kKept, lost},
       {"40 from a server that does not page", 40, {}, {"1"}, true, "操作成功", 0, 0, true},
       {"40 from a server that does not page, without a total", 40, {}, {"1"}, true, "操作成功", 0, 0, true,
        ServerTotal::None},
@@ -340,6 +344,82 @@ TEST_F(UserStockSimTest, ListsOfAnyLengthDownloadWholeOrNotAtAll) {
     EXPECT_EQ(local(), c.replaced ? reversed(serverCodes(c.serverCount)) : before);
     EXPECT_EQ(shownMessage(), "") << "one message only";
   }
+}
+
+// An add or a delete made on the device while a download window is on its way: the server
+// changes its list between the windows, so the download starts again from its first window
+// and ends whole, with the edit in it; the window answered before the edit is not taken; the
+// edit's own answer is told. An edit the server refuses stays in the downloaded list too.
+TEST_F(UserStockSimTest, AnEditDuringTheDownloadStartsItAgainAndStays) {
+  registerMobile();
+  struct Case {
+    const char* name;
+    bool add;
+    std::size_t window;  // the window on its way at the edit
+    bool refused = false;
+  };
+  const std::vector<Case> cases = {
+      {"an add during the first window", true, 1},
+      {"a delete during the first window", false, 1},
+      {"an add during the second window", true, 2},
+      {"a delete during the second window", false, 2},
+      {"an add the server refuses, during the first window", true, 1, true},
+      {"a delete the server refuses, during the second window", false, 2, true},
+  };
+  constexpr double kHeld = 1;  // seconds the window on its way is held at the server
+  const sim::SimHandler changes = simulator.handlerOf(47);
+  const sim::SimHandler refuses = [](const sim::SimRequest&) {
+    return sim::SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", "自选股已满");
+  };
+  const Codes before{"399001", "000001"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", before[0]}}, {{"Code", before[1]}}});
+    // Two windows: rows 600000 (newest) to 600249.
+    const Codes onServer = serverCodes(250);
+    simulator.ownStocks().setList(kMobile, onServer);
+    simulator.addHandler({47, "own stocks: add, delete, merge", c.refused ? refuses : changes});
+    simulator.faults().clear();
+    if (c.window == 2) simulator.faults().addForRole(Role::Quotes, {Fault::Delay, 1, 56, 0});
+    simulator.faults().addForRole(Role::Quotes, {Fault::Delay, 1, 56, static_cast<int>(kHeld * 1000)});
+    const std::size_t asked = requestsOf(56).size();
+    confirm(3305);
+    // The server has the window asked and holds its answer (a request is logged once answered).
+    if (c.window == 2) ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() == asked + 1; }));
+    qzrtest::settle();
+
+    // 000002 is new to the list; 600005 is in its first window.
+    const std::string code = c.add ? "000002" : "600005";
+    Codes expected = onServer;  // newest first
+    if (c.add) {
+      qzrUserStock::AddUserStock(stock(code, 4609).get());
+      expected.insert(expected.begin(), code);
+    } else {
+      qzrUserStock::DelUserStock(stock(code).get());
+      std::erase(expected, code);
+    }
+    // The server answers the window held back, then the edit, then the windows asked again.
+    sys::Clock::advance(kHeld);
+    std::vector<std::string> said;
+    ASSERT_TRUE(pumpUntil([&] {
+      while (!QZRUIMessageBox::openBoxes().empty()) {
+        said.push_back(shownMessage());
+        answerMessage(0);
+      }
+      return local() == reversed(expected);
+    })) << "local: " << local().size() << " codes, said: " << testing::PrintToString(said);
+    qzrtest::settle();
+    EXPECT_EQ(shownMessage(), "") << "nothing more is said";
+    const std::vector<std::string> told = c.refused ? std::vector<std::string>{"操作成功"}
+                                                    : std::vector<std::string>{"操作成功", "操作成功"};
+    EXPECT_EQ(said, told) << "the edit's answer, when it is taken, and the download's";
+    EXPECT_EQ(server(), c.refused ? onServer : expected);
+    Codes starts;
+    const auto downloads = requestsOf(56);
+    for (std::size_t i = asked; i < downloads.size(); ++i) starts.push_back(downloads[i].request.field("StartPos"));
+    EXPECT_EQ(starts, c.window == 1 ? (Codes{"1", "1", "201"}) : (Codes{"1", "201", "1", "201"}));
+  }
+  simulator.addHandler({47, "own stocks: add, delete, merge", changes});
 }
 
 TEST_F(UserStockSimTest, LongCodesAreNeitherCutNorSent) {

@@ -742,6 +742,47 @@ TEST_F(UserStockTest, ADownloadStopsAtItsRowLimit) {
   EXPECT_EQ(shownMessage(), qzrUserStock::kDownloadIncomplete);
 }
 
+// A change of the server's list sent while a window is on its way (an add, a delete, an upload
+// or a merge) starts the download again from its first window; the window asked before it is
+// no longer the download's, the change's own answer is still told, and a download started
+// again that is refused says so (the local list, with the edit, kept).
+TEST_F(UserStockTest, AChangeSentDuringTheDownloadStartsItAgain) {
+  setMobile("13800000000");
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string action;
+    Codes kept;  // the local list after the refused window
+  };
+  const std::vector<Case> cases = {
+      {"add", [] { qzrUserStock::AddUserStock(makeStock("600036").get()); }, "47", {"399001", "600036"}},
+      {"delete", [] { qzrUserStock::DelUserStock(makeStock("399001").get()); }, "47", {}},
+      {"upload", [] { qzrUserStock::UploadUserStock(); }, "41", {"399001"}},
+      {"merge", [] { qzrUserStock::getShareClass()->Merger(); }, "47", {"399001"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store({"399001"});
+    link().clear();
+    qzrUserStock::getShareClass()->Download();
+    const auto before = *link().last("56");
+    c.change();
+    ASSERT_EQ(link().count("56"), 2u) << "asked again";
+    const auto again = *link().last("56");
+    EXPECT_EQ(again.field("StartPos"), "1");
+    link().answerNow(before, downloadWindowAnswer({0, 2, "2"}));
+    EXPECT_EQ(stored(), c.kept) << "the window asked before the change is not taken";
+    EXPECT_EQ(shownMessage(), "");
+    link().answerNow(*link().last(c.action), {{"ErrorNo", "0"}});
+    EXPECT_EQ(shownMessage(), "操作成功") << "the change's answer";
+    answerMessage(0);
+    link().answerNow(again, {{"ErrorNo", "-1"}, {"ErrorMessage", "服务器忙"}});
+    EXPECT_EQ(shownMessage(), qzrUserStock::kDownloadIncomplete);
+    answerMessage(0);
+    EXPECT_EQ(stored(), c.kept);
+  }
+}
+
 TEST_F(UserStockTest, AnAnswerThatArrivesTwiceIsTakenOnce) {
   setMobile("13800000000");
   store({"399001"});
@@ -825,8 +866,12 @@ TEST_F(UserStockTest, ConfirmationBoxesSendOnOKOnly) {
           EXPECT_EQ(ui::Alerts::topAlert()->tag(), c.tag);
         }
         ASSERT_TRUE(answerMessage(button));
-        EXPECT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
-        if (button == 0) { EXPECT_EQ(link().sent()[0].action, c.action); }
+        ASSERT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
+        if (button == 0) {
+          EXPECT_EQ(link().sent()[0].action, c.action);
+          // The download ends (its first window refused) before the next case changes the list.
+          if (c.action == "56") link().answerNow(link().sent()[0], {{"ErrorNo", "-1"}});
+        }
       }
     }
   }

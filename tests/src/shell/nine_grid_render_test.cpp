@@ -10,6 +10,7 @@
 
 #include "core/qzr_base_exten.h"
 #include "core/qzr_systerm_config.h"
+#include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
@@ -112,6 +113,8 @@ TEST_F(NineGridRenderTest, HomeTradeAndChildGrids) {
   EXPECT_FALSE(write("nine_grid_home_page2.png").empty());
 
   show("委托交易");
+  // A logged-in customer's grid: 退出 shows only then.
+  QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginStock);
   auto trade = gridOf("QZRTradeGrid", 4, 3, 0, 400, 60);
   EXPECT_EQ(trade->aycelldata().size(), 10u);
   EXPECT_EQ(trade->aycelldata()[3]->childKey(), "QZRTradeQueryGrid");

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "core/qzr_notification_names.h"
+#include "core/qzr_user_info_deal.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/button.h"
@@ -343,6 +345,32 @@ TEST_F(NineGridTest, VisibilityRulesKeepOneRulePerFunction) {
   other->setAyCellData(texts);
   EXPECT_EQ(shownIDs(*other), (std::vector<int64_t>{1, 2, 3}));
   EXPECT_TRUE(qzrUINineGridView::hiddenFunctionIDs().empty());
+}
+
+// A trading log-out's cell (3802, 10402) shows only while the trading login is on: with no
+// login it could only say that none is on. The grids follow each change of the login (the
+// credit login alone does not bring it), and a server's rule or ShowAll never brings it back
+// while the login is off.
+TEST_F(NineGridTest, ATradingLogOutShowsOnlyWhileTheTradingLoginIsOn) {
+  const std::vector<std::string> texts = {"small.png|buy|3803", "small.png|out|3802", "small.png|exit|10402"};
+  auto follow = [](uint8_t state, uint64_t login) {
+    QZRUserInfoDeal::SetTradeLogState(state, login);
+    sys::MainLoop::shared().drain();
+  };
+  auto g = grid({0, 0, 320, 150}, 2, 4, 0, texts);
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803})) << "no login";
+  follow(1, kQzrLoginMargin);
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803})) << "the credit login alone";
+  follow(1, kQzrLoginStock);
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803, 3802, 10402})) << "the trading login on";
+  EXPECT_FALSE(g->cellViewAt(1)->isHidden());
+  follow(0, kQzrLoginStock);
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803})) << "the trading login ended";
+  rule({{"ShowAll", "1"}});
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803})) << "ShowAll with no login";
+  rule({{"FunctionID", "3803"}, {"Show", "1"}});
+  g->setAyCellData(texts);
+  EXPECT_EQ(shownIDs(*g), (std::vector<int64_t>{3803}));
 }
 
 }  // namespace

@@ -225,6 +225,15 @@ TEST_F(ToolBarViewTest, SelectionFollowsTheDelegatesAnswer) {
   EXPECT_EQ(bar->nSelected(), 3);
   EXPECT_EQ(bar->nPreSelectd(), 3);
 
+  // The tab on the screen refused (the trading tab once its login ended, tapped or selected
+  // by the return to the login) keeps its mark: a tab stays marked.
+  delegate->refused = 3;
+  tap(*bar, 3);
+  EXPECT_EQ(checks(*bar, 5), (std::vector<bool>{false, false, false, true, false})) << "tapped";
+  bar->OnDealToolBarAtIndex(3, sys::Param());
+  EXPECT_EQ(checks(*bar, 5), (std::vector<bool>{false, false, false, true, false})) << "selected";
+  delegate->refused = -100;
+
   const auto asked = delegate->asked.size();
   bar->OnDealToolBarAtIndex(-1, sys::Param());
   EXPECT_EQ(delegate->asked.size(), asked) << "a negative index does nothing";

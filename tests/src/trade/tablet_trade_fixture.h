@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_grid_data.h"
+#include "core/qzr_user_info_deal.h"
+#include "core/qzr_utility.h"
 #include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
@@ -16,6 +19,8 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/value.h"
+#include "support/comm/quote_link_double.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace tablettest {
@@ -67,7 +72,20 @@ protected:
 
   void TearDown() override {
     closePage();
+    link_.reset();
     HubTest::TearDown();
+  }
+  // The tablet with the shipped bundle and an empty configuration, logged in for stocks, the
+  // charts' stand-ins registered and the first section's opening already done in this run; the
+  // trading link a recording double.
+  void prepareLoggedInTablet() {
+    qzrSetBundleName("WKVN_iphone");
+    setConfig(sys::Value::object());
+    useDevice(true);
+    setLogin(kQzrLoginStock);
+    link_ = std::make_unique<qzrtest::QuoteLinkDouble>(qzrMoblieStockComm::getShareInstance());
+    registerChartStandIns();
+    qzrUITradeViewController_iPad::firstSectionOpened() = true;
   }
   // The tab's root again; the page goes.
   void closePage() {
@@ -94,6 +112,7 @@ protected:
   TechStandIn& tech() { return dynamic_cast<TechStandIn&>(*page->pTechView()); }
 
   std::shared_ptr<Page> page;
+  std::unique_ptr<qzrtest::QuoteLinkDouble> link_;
 };
 
 }  // namespace tablettest

@@ -58,28 +58,19 @@ protected:
   void SetUp() override {
     TabletTradeTest::SetUp();
     metrics_ = std::make_unique<gfx::ScopedFontMetrics>(std::make_shared<gfx::FixedMetrics>());
-    qzrSetBundleName("WKVN_iphone");
-    setConfig(sys::Value::object());
-    useDevice(true);
-    setLogin(kQzrLoginStock);
-    link_ = std::make_unique<qzrtest::QuoteLinkDouble>(qzrMoblieStockComm::getShareInstance());
-    tablettest::registerChartStandIns();
+    prepareLoggedInTablet();
     auto& registry = sys::ClassRegistry::shared();
     registry.addClass<ContentStandIn<kFundSplit>>(kFundSplit, "qzrBaseTradeView");
     registry.addClass<ContentStandIn<kFundList>>(kFundList, "qzrBaseTradeView");
     registry.addClass<ContentStandIn<kFundDated>>(kFundDated, "qzrBaseTradeView");
-    Page::firstSectionOpened() = true;
   }
   void TearDown() override {
-    closePage();
-    link_.reset();
     TabletTradeTest::TearDown();
     metrics_.reset();
   }
   static QZRGridRow row(const std::vector<std::string>& cells) { return tablettest::gridRow(cells); }
   bool contentShown() const { return page->pBaseView() && page->pBaseView()->superview() != nullptr; }
 
-  std::unique_ptr<qzrtest::QuoteLinkDouble> link_;
   std::unique_ptr<gfx::ScopedFontMetrics> metrics_;
 };
 
@@ -215,7 +206,8 @@ TEST_F(TabletTradePageTest, LogOutEndsTheLoginSelectsTheFirstTabAndOpensTheFirst
   EXPECT_EQ(shownMessage(), "交易登录已经退出！");
   EXPECT_EQ(current(), tab(kQzrTabHome));
   EXPECT_TRUE(page->bIsFirst());
-  EXPECT_EQ(page->pBaseView()->nMsgType(), 3822) << "the content stays until the page shows again";
+  EXPECT_EQ(page->pBaseView()->superview(), nullptr) << "the content goes with the login";
+  EXPECT_EQ(page->resumeFunction(), 0) << "the customer's own log-out leaves nothing to come back to";
 
   answerMessage(0);
   setLogin(kQzrLoginStock);

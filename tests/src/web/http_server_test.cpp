@@ -4,6 +4,7 @@
 // taken), the URLs it builds, the protocol rules (versions, methods, HEAD, a body in two
 // pieces, keep-alive, pipelining, the size caps, undecodable escapes) and the secret, Host
 // and origin checks in front of every route.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,24 +198,43 @@ TEST_F(HttpServerTest, IdleHalfSentAndSlowClientsHoldNoSlot) {
 
 // After an idle spell a request that begins has the request deadline from its first byte,
 // as the first request had from the accept: a short spell does not stretch it to the idle
-// time-out, a long one does not cut it short.
+// time-out, a long one does not cut it short, and one between the two time-outs (after the
+// timer the first request left has moved on to the idle time-out) does not leave it at the idle
+// time-out either. A connection that sends nothing after such a spell is still closed at the
+// idle time-out, counted from its reply.
 TEST_F(HttpServerTest, ARequestBegunAfterAnIdleSpellHasItsDeadlineFromItsFirstByte) {
-  for (const double idle : {1.0, kQzrHttpIdleTimeout - 3}) {
-    SCOPED_TRACE(testing::Message() << "idle for " << idle << " s");
+  struct Case {
+    const char* name;
+    double idle;  // seconds from the reply to the next request's first byte
+    bool begins;  // a request begins (and never ends); else nothing more comes
+  };
+  const Case cases[] = {
+      {"a short idle spell", 1, true},
+      {"an idle spell between the two time-outs", kQzrHttpRequestDeadline + 2, true},
+      {"a long idle spell", kQzrHttpIdleTimeout - 3, true},
+      {"an idle spell between the two time-outs, then nothing", kQzrHttpRequestDeadline + 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RawClient client(port);
     ASSERT_TRUE(client.send(text(RawRequest{.target = kProbeTarget})));
     ASSERT_TRUE(client.read());
     qzrtest::settle();  // the server has seen its reply written: the idle time-out runs from here
-    sys::Clock::advance(idle);
+    sys::Clock::advance(c.idle);
     qzrtest::settle();
     ASSERT_FALSE(client.closedByPeer(0)) << "closed while idle";
-    ASSERT_TRUE(client.send("GET / HT"));  // never completed
+    // The deadline the connection must be closed at, from now.
+    double closesIn = kQzrHttpIdleTimeout - c.idle;
+    if (c.begins) {
+      ASSERT_TRUE(client.send("GET / HT"));  // never completed
+      qzrtest::settle();
+      closesIn = kQzrHttpRequestDeadline;
+    }
+    sys::Clock::advance(closesIn - 0.5);
     qzrtest::settle();
-    sys::Clock::advance(kQzrHttpRequestDeadline - 0.5);
-    qzrtest::settle();
-    EXPECT_FALSE(client.closedByPeer(0)) << "closed before the request deadline";
+    EXPECT_FALSE(client.closedByPeer(0)) << "closed before its deadline";
     sys::Clock::advance(0.5);
-    EXPECT_TRUE(client.closedByPeer()) << "open past the request deadline";
+    EXPECT_TRUE(client.closedByPeer()) << "open past its deadline";
   }
 }
 
@@ -393,6 +413,100 @@ TEST_F(HttpServerTest, TheStatusLineNamesTheRequestsVersionAndOtherVersionsGet50
     auto response = client.read();
     ASSERT_TRUE(response) << i;
     EXPECT_EQ(response->statusLine, "HTTP/1.1 200 OK") << i;
+  }
+}
+
+// A refusal's status line names the refused request's version where its request line was read
+// (its own version also when an earlier request of the connection spoke the other one), and
+// HTTP/1.1 where no request line was read: each kind of refusal, on a new connection and on one
+// kept after a request of the other version, for HTTP/1.0 and HTTP/1.1.
+TEST_F(HttpServerTest, ARefusalNamesTheVersionOfTheRequestItRefuses) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& version)> bytes;
+    int status;
+    bool lineRead;  // the request line came whole: the refusal names its version
+  };
+  const Case cases[] = {
+      {"a target that is no path",
+       [&](const std::string& v) { return text(RawRequest{.target = own + kProbeTarget, .version = v}); }, 400, true},
+      {"two Host fields",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "127.0.0.1:1"}}, .version = v});
+       },
+       400, true},
+      {"another Host",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Host", "localhost"}}, .host = false, .version = v});
+       },
+       403, true},
+      {"no secret", [&](const std::string& v) { return text(RawRequest{.target = kProbeTarget, .secret = false, .version = v}); },
+       403, true},
+      {"a request route asked from another origin",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"Origin", "http://127.0.0.1:1"}}, .version = v});
+       },
+       403, true},
+      {"a body past its cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.method = "POST",
+                                .target = "/reqsavefile?name=big",
+                                .fields = {{"Content-Length", std::to_string(9 * 1024 * 1024)}},
+                                .version = v});
+       },
+       413, true},
+      {"a chunk size past every cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.method = "POST",
+                                .target = "/reqsavefile?name=big",
+                                .fields = {{"Transfer-Encoding", "chunked"}},
+                                .version = v}) +
+                "FFFFFFFFFFFFFFFFFFFF\r\n";
+       },
+       413, true},
+      {"a field line ended by a bare LF",
+       [&](const std::string& v) {
+         return "GET " + qzrHTTPAddSecret(kProbeTarget) + " " + v + "\r\n" + host + "X-A: 1\n\r\n";
+       },
+       400, true},
+      {"a header past its cap",
+       [&](const std::string& v) {
+         return text(RawRequest{.target = kProbeTarget, .fields = {{"X-Big", std::string(65 * 1024, 'a')}}, .version = v});
+       },
+       400, true},
+      {"a request line ended by a bare LF",
+       [&](const std::string& v) { return "GET " + qzrHTTPAddSecret(kProbeTarget) + " " + v + "\n" + host + "\r\n"; },
+       400, false},
+      {"a request line past the header cap",
+       [&](const std::string& v) {
+         return "GET /" + std::string(65 * 1024, 'a') + " " + v + "\r\n" + host + "\r\n";
+       },
+       400, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string version : {"HTTP/1.0", "HTTP/1.1"}) {
+      for (const bool kept : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << version << (kept ? ", kept connection" : ", new connection"));
+        RawClient client(port);
+        if (kept) {
+          // The connection first answers a request of the other version, kept open.
+          const std::string other = version == "HTTP/1.0" ? "HTTP/1.1" : "HTTP/1.0";
+          ASSERT_TRUE(client.send(
+              text(RawRequest{.target = kProbeTarget, .fields = {{"Connection", "keep-alive"}}, .version = other})));
+          auto first = client.read();
+          ASSERT_TRUE(first);
+          ASSERT_EQ(first->statusLine, other + " 200 OK");
+        }
+        ASSERT_TRUE(client.send(c.bytes(version)));
+        auto refused = client.read();
+        ASSERT_TRUE(refused);
+        const std::string named = c.lineRead ? version : "HTTP/1.1";
+        EXPECT_EQ(refused->statusLine.substr(0, named.size() + 4), named + " " + std::to_string(c.status))
+            << refused->statusLine;
+      }
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -283,6 +284,101 @@ TEST_F(InfoCentreSimTest, EachAppearanceAsksForTheRootMenuAgainAndForgetsExpande
   ASSERT_TRUE(pumpUntil([&] { return tree.aySubMenuData().size() == 1; }));
   EXPECT_EQ(titles(tree).size(), kept);
   EXPECT_EQ(titles(tree)[1], "国内财经");
+}
+
+// A web engine as a loaded machine makes the real one: each page it is given ends only when the
+// test says, its picture comes later still, and a page stopped after it ended still reports its
+// end, as a finish already on its way does.
+class SlowWebEngine : public ui::WebEngine {
+public:
+  void load(const ui::URLRequest& request) override { given.push_back(request.url); }
+  void loadHTML(const std::string& html, const std::string&) override { given.push_back(html); }
+  void stop() override {}
+  std::string evaluateScript(const std::string&) override { return {}; }
+  bool drawingPending() const override { return picturePending; }
+  // The oldest page given ends; its picture is on its way. Answers the page.
+  std::string endOldest() {
+    const std::string page = given.front();
+    given.erase(given.begin());
+    picturePending = true;
+    host_->engineNeedsDisplay();
+    host_->engineDidFinish("about:blank");
+    return page;
+  }
+  void bringPicture() {
+    picturePending = false;
+    host_->engineNeedsDisplay();
+  }
+  std::vector<std::string> given;  // pages given and not yet ended, oldest first
+  bool picturePending = false;
+};
+
+// 资讯, then 滚动新闻, on a loaded machine: the server holds each article back and the web engine
+// ends pages late, the empty page that clears the pane after the article has come. Until the
+// article's page has ended and its picture has come, the pane shows its own background with
+// the loading sign in its middle (the engine's empty page is white, the dark skin's sign too);
+// then the article, without the sign.
+TEST_F(InfoCentreSimTest, TheArticlePaneShowsItsLoadingSignUntilItsArticleIsDrawn) {
+  constexpr double kHeld = 10;
+  const sim::SimHandler news = simulator.handlerOf(80);
+  simulator.addHandler({80, "articles held back", [news](const sim::SimRequest& request) {
+                          sim::SimAnswer answer = news(request);
+                          if (request.field("Title") == "0") answer.delaySeconds = kHeld;
+                          return answer;
+                        }});
+  SlowWebEngine* engine = nullptr;
+  ui::WebView::setDefaultEngineFactory([&engine] {
+    auto made = std::make_unique<SlowWebEngine>();
+    engine = made.get();
+    return std::unique_ptr<ui::WebEngine>(std::move(made));
+  });
+  showCentre();
+  ASSERT_NE(engine, nullptr);
+  auto& pane = *centre_->qzrContentInfoView();
+  // What the customer sees over the pane: its background over the page, and the sign turning.
+  auto signShown = [&] {
+    const auto* sign = pane.loadingSign();
+    return sign && sign->isAnimating() && !sign->isHidden() && pane.cover() && !pane.cover()->isHidden() &&
+           pane.cover()->frame() == pane.infoWebView()->frame();
+  };
+  for (const char* column : {"(the tab opened)", "滚动新闻"}) {
+    SCOPED_TRACE(column);
+    if (std::string(column) == "滚动新闻") {
+      auto& tree = *centre_->qzrFirstInfoView();
+      std::size_t row = 0;
+      while (row < tree.ayInfoData().size() && tree.ayInfoData()[row]->InfoContent != column) ++row;
+      ASSERT_LT(row, tree.ayInfoData().size());
+      tree.tableView()->tapRow({0, static_cast<long>(row)});
+    }
+    ASSERT_TRUE(pumpUntil([&] { return pane.isLoadingArticle(); })) << "no article asked";
+    settle();
+    EXPECT_TRUE(signShown()) << "the article asked";
+    sys::Clock::advance(kHeld - 1);
+    settle();
+    EXPECT_TRUE(signShown()) << "the article held back";
+    sys::Clock::advance(1);
+    settle();
+    ASSERT_TRUE(pane.isLoadingArticle());
+    EXPECT_TRUE(signShown()) << "the article answered, no page of the pane's ended yet";
+    // The engine ends the pages it was given one by one, late, each picture coming later still:
+    // the empty page's first.
+    for (;;) {
+      ASSERT_FALSE(engine->given.empty()) << "the article's page never reached the engine";
+      const bool article = engine->endOldest().find("<h3") != std::string::npos;
+      settle();
+      EXPECT_TRUE(signShown()) << (article ? "the article's page ended, its picture on its way" : "an empty page ended");
+      if (article) break;
+      engine->bringPicture();
+      settle();
+      EXPECT_TRUE(signShown()) << "the empty page drawn";
+    }
+    engine->bringPicture();
+    settle();
+    EXPECT_FALSE(pane.isLoadingArticle());
+    EXPECT_FALSE(pane.loadingSign()->isAnimating()) << "the article drawn";
+    EXPECT_TRUE(pane.cover()->isHidden()) << "the article drawn";
+  }
+  ui::WebView::setDefaultEngineFactory(nullptr);
 }
 
 TEST_F(InfoCentreSimTest, PortraitPutsTheArticleUnderTheList) {
