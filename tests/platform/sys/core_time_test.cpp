@@ -169,8 +169,9 @@ TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
   watch.start({{::getpid(), threadId()}}, start);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto now = Steady::now();
-  // Only its wake-up may have waited for a core: a few milliseconds, however loaded the machine.
-  EXPECT_GE(seconds(watch.elapsed(now)), 0.9 * std::chrono::duration<double>(now - start).count());
+  // The sleep counts whole; only its wake-up may have waited for a core (on a loaded machine
+  // a tenth of a second and more), and that is left out.
+  EXPECT_GE(seconds(watch.elapsed(now)), 0.49) << "of " << std::chrono::duration<double>(now - start).count() << " s";
 }
 
 // A web process that ended while its answer was awaited: the stopwatch runs on as a plain one.
