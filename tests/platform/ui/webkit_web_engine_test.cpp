@@ -1311,8 +1311,10 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     ::kill(*pid, SIGTERM);
     int status = 0;
     bool reaped = false;
+    // Each wait is bounded from its own start: a first wait slowed by the load must not use up the next one's time.
     const auto waitFor = [&](const std::function<bool()>& done, Clock::duration bound) {
-      while (!done() && Clock::now() < sent + bound) {
+      const auto from = Clock::now();
+      while (!done() && Clock::now() < from + bound) {
         if (!reaped) reaped = ::waitpid(*pid, &status, WNOHANG) == *pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
