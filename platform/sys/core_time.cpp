@@ -6,22 +6,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace sys {
+
+namespace {
+
+// Reads the start of a small file of /proc into `text` (of `size` bytes, ended by a zero);
+// false when it cannot be read.
+bool readProcText(const char* path, char* text, std::size_t size) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::read(fd, text, size - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  return true;
+}
+
+}  // namespace
 
 std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid) {
   char path[64];
   // The process's own file is its main thread's.
   if (tid == 0) std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
   else std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", static_cast<int>(pid), static_cast<int>(tid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   char text[128];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
+  if (!readProcText(path, text, sizeof text)) return std::nullopt;
   // "time on a core, time waiting for one, turns" (nanoseconds, nanoseconds, count).
   char* runningEnd = nullptr;
   const unsigned long long running = std::strtoull(text, &runningEnd, 10);
@@ -38,29 +50,65 @@ std::chrono::nanoseconds threadRunningTime() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-void LoadFreeStopwatch::start(std::vector<Thread> threads) { start(std::move(threads), Clock::now()); }
+std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  char text[1024];
+  if (!readProcText(path, text, sizeof text)) return std::nullopt;
+  // "pid (name) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime
+  // stime ...": the name may hold blanks and parentheses; the times are in clock ticks.
+  const char* fields = std::strrchr(text, ')');
+  unsigned long long user = 0, system = 0;
+  if (!fields || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+    return std::nullopt;
+  static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond <= 0) return std::nullopt;
+  const auto ticks = static_cast<long double>(user + system);
+  return std::chrono::nanoseconds(static_cast<long long>(ticks * 1e9L / ticksPerSecond));
+}
 
-void LoadFreeStopwatch::start(std::vector<Thread> threads, Clock::time_point now) {
+void LoadFreeStopwatch::start(std::vector<Thread> threads) { start(std::move(threads), {}, Clock::now()); }
+
+void LoadFreeStopwatch::start(std::vector<Thread> threads, Clock::time_point now) { start(std::move(threads), {}, now); }
+
+void LoadFreeStopwatch::start(std::vector<Thread> threads, std::vector<pid_t> own, Clock::time_point now) {
   running_ = true;
   started_ = now;
-  waits_.clear();
+  watched_.clear();
+  own_.clear();
   for (const Thread& t : threads)
-    if (auto times = coreTimesOf(t.pid, t.tid)) waits_.emplace_back(t, times->waiting);
+    if (auto times = coreTimesOf(t.pid, t.tid)) watched_.push_back({t, *times});
+  for (pid_t pid : own)
+    if (auto ran = processRunningTime(pid)) own_.emplace_back(pid, *ran);
 }
 
 void LoadFreeStopwatch::add(Thread thread) {
-  for (const auto& [watched, atStart] : waits_)
-    if (watched.pid == thread.pid && watched.tid == thread.tid) return;
-  if (auto times = coreTimesOf(thread.pid, thread.tid)) waits_.emplace_back(thread, times->waiting);
+  for (const Watched& w : watched_)
+    if (w.thread.pid == thread.pid && w.thread.tid == thread.tid) return;
+  if (auto times = coreTimesOf(thread.pid, thread.tid)) watched_.push_back({thread, *times});
 }
 
 std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const {
   if (!running_) return {};
-  std::chrono::nanoseconds waited{};
-  for (const auto& [thread, atStart] : waits_)
-    if (auto times = coreTimesOf(thread.pid, thread.tid); times && times->waiting > atStart) waited += times->waiting - atStart;
-  const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(now - started_);
-  return std::max(std::chrono::nanoseconds{}, real - waited);
+  using std::chrono::nanoseconds;
+  nanoseconds waited{}, watchedRan{};
+  for (const auto& [thread, atStart] : watched_) {
+    const auto times = coreTimesOf(thread.pid, thread.tid);
+    if (!times) continue;
+    waited += std::max(nanoseconds{}, times->waiting - atStart.waiting);
+    for (const auto& [pid, ranAtStart] : own_)
+      if (pid == thread.pid) watchedRan += std::max(nanoseconds{}, times->running - atStart.running);
+  }
+  if (!own_.empty()) {
+    // What the own processes ran besides the watched threads: waiting for a core that long is
+    // not the machine's doing (a process that ended takes its time with it).
+    nanoseconds ownRan{};
+    for (const auto& [pid, ranAtStart] : own_)
+      if (auto ran = processRunningTime(pid)) ownRan += std::max(nanoseconds{}, *ran - ranAtStart);
+    waited = std::max(nanoseconds{}, waited - std::max(nanoseconds{}, ownRan - watchedRan));
+  }
+  const auto real = std::chrono::duration_cast<nanoseconds>(now - started_);
+  return std::max(nanoseconds{}, real - waited);
 }
 
 }  // namespace sys

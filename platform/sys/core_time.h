@@ -27,10 +27,21 @@ std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid = 0);
 // a thread's work costs, however loaded the machine is.
 std::chrono::nanoseconds threadRunningTime();
 
+// The time process `pid` has run on the machine's cores since it began, all its threads
+// together (those that ended too; to the kernel's tick); nothing where there is no such
+// process.
+std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid);
+
 // A stopwatch that stands still while the threads it watches wait for a core: the real time
 // since its start less their run-queue delay meanwhile (never less than nothing). A thread
 // the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a
 // plain one.
+//
+// Processes named as the watched threads' own (their process, say) take back from that delay
+// what their other threads ran meanwhile: a core one of those took may be the one a watched
+// thread waited for, and the kernel does not say which it was, so a wait is left out only in
+// so far as it is more than they ran. Waiting on the machine's other work stops the watch;
+// waiting on one's own does not.
 class LoadFreeStopwatch {
  public:
   using Clock = std::chrono::steady_clock;
@@ -39,9 +50,10 @@ class LoadFreeStopwatch {
     pid_t tid = 0;  // 0: the process's main thread
   };
 
-  // Starts now, watching `threads`.
+  // Starts now, watching `threads`, with the processes `own` as theirs.
   void start(std::vector<Thread> threads);
   void start(std::vector<Thread> threads, Clock::time_point now);
+  void start(std::vector<Thread> threads, std::vector<pid_t> own, Clock::time_point now);
   // Watches one more thread from now on (one already watched is left as it is): a process
   // that starts while the stopwatch runs.
   void add(Thread thread);
@@ -51,9 +63,14 @@ class LoadFreeStopwatch {
   Clock::time_point startedAt() const { return started_; }
 
  private:
+  struct Watched {
+    Thread thread;
+    CoreTimes atStart;
+  };
   bool running_ = false;
   Clock::time_point started_{};
-  std::vector<std::pair<Thread, std::chrono::nanoseconds>> waits_;  // each thread's delay at the start
+  std::vector<Watched> watched_;
+  std::vector<std::pair<pid_t, std::chrono::nanoseconds>> own_;  // each own process's running at the start
 };
 
 }  // namespace sys

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace webengine {
 
@@ -22,6 +23,11 @@ using Clock = PageWatch::Clock;
 // The engine's web processes are looked over for stopped ones at every second look (each look
 // at /proc costs some tens of microseconds).
 constexpr unsigned kLooksPerSweep = 2;
+
+// A question unanswered for this many answer limits of real time ends the page, whatever its
+// own time: a page that loops on a core the machine's other work keeps busy runs a small share
+// of the time, and would otherwise be ended as late as the machine is loaded.
+constexpr int kRealTimeLimits = 3;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -84,10 +90,14 @@ bool stopped(char state) { return state == 'T' || state == 't'; }
 
 }  // namespace
 
-// A page on screen is looked at every half the answer limit (a second at least): an unanswered
-// one is ended within about twice the limit, and an idle page costs a look every few seconds.
+// A page on screen is looked at every half the answer limit (a second at least): one that
+// stops answering is asked within two looks and ended within about twice the limit on a free
+// core (four times at most, on a loaded one), and an idle page costs a look every few seconds.
 PageWatch::PageWatch(Clock::duration answerLimit, bool on)
-    : limit_(answerLimit), lookEvery_(std::max<Clock::duration>(std::chrono::seconds(1), answerLimit / 2)), on_(on) {}
+    : limit_(answerLimit),
+      realLimit_(kRealTimeLimits * answerLimit),
+      lookEvery_(std::max<Clock::duration>(std::chrono::seconds(1), answerLimit / 2)),
+      on_(on) {}
 
 void PageWatch::addPage(long view, WebKitWebView* web) { pages_[view].web = web; }
 
@@ -147,12 +157,26 @@ bool PageWatch::busySinceLastLook(Page& page, Clock::time_point now) {
   return busy * 2 >= now - then;
 }
 
+std::vector<pid_t> PageWatch::processesOf(const Page& page) const {
+  // Its web process, and this engine's web processes that carry no page (workers WebKit runs
+  // in a process of their own).
+  std::vector<pid_t> own{page.process};
+  for (pid_t pid : ownChildren()) {
+    if (pid == page.process || otherChildren_.count(pid)) continue;
+    const bool anothersPage =
+        std::any_of(pages_.begin(), pages_.end(), [&](const auto& other) { return other.second.process == pid; });
+    if (!anothersPage && isOwnWebProcess(pid)) own.push_back(pid);
+  }
+  return own;
+}
+
 void PageWatch::ask(long view, Page& page, Clock::time_point now) {
   page.asked = true;
   page.lastAsked = now;
   // Its own time: the web process's main thread, which answers, and this process's, where
-  // the answer is taken.
-  page.answerTime.start({{page.process, 0}, {::getpid(), 0}}, now);
+  // the answer is taken; their waits for a core that the page's other threads and processes
+  // took are the page's.
+  page.answerTime.start({{page.process, 0}, {::getpid(), 0}}, processesOf(page), now);
   webkit_web_view_send_message_to_page(page.web, webkit_user_message_new("qzr-ping", nullptr), nullptr, answered,
                                        new Question{this, view, ++page.serial});
 }
@@ -193,23 +217,25 @@ void PageWatch::look() {
       continue;
     }
     const auto own = page.answerTime.elapsed(now);
-    if (own >= limit_ && !isOwnWebProcess(page.process)) {
+    const auto real = now - page.answerTime.startedAt();
+    const bool overdue = own >= limit_ || real >= realLimit_;
+    if (overdue && !isOwnWebProcess(page.process)) {
       // It died meanwhile (gone, or a zombie WebKit has not reaped yet): WebKit reports how.
       page.asked = false;
       continue;
     }
-    if (own >= limit_) {
+    if (overdue) {
       std::fprintf(stderr,
                    "qzr-webengine: a page's web process (%d) did not answer for %.1f s of its own time (%.1f s in all); "
                    "it is ended\n",
-                   static_cast<int>(page.process), seconds(own), seconds(now - page.answerTime.startedAt()));
+                   static_cast<int>(page.process), seconds(own), seconds(real));
       page.asked = false;
       webkit_web_view_terminate_web_process(page.web);
       continue;
     }
-    // Looked at again when its own time could have reached the limit, and meanwhile as often
-    // as the others.
-    sooner(now + std::min<Clock::duration>(limit_ - own, lookEvery_));
+    // Looked at again when its own time could have reached the limit, or the real time does,
+    // and meanwhile as often as the others.
+    sooner(now + std::min({Clock::duration(limit_ - own), realLimit_ - real, lookEvery_}));
   }
   if (due && looks_++ % kLooksPerSweep == 0) endStoppedProcesses(now);
   plan(due);

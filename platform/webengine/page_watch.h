@@ -3,9 +3,14 @@
 // its scripts run): one that was busy since the last look, and any page now and then, is asked
 // a question (the web process extension answers "qzr-ping" on that thread). A web process that
 // has not answered by the answer limit (looping in a script, stuck) is ended through WebKit,
-// and its view hears the reason "unresponsive". The limit is counted on a stopwatch that stands still
-// while that web process or this one waits for a core (sys::LoadFreeStopwatch), so a page a
-// loaded machine only slows is never ended. A page waiting for the client's answer to its
+// and its view hears the reason "unresponsive". The limit is counted on the page's own time: a
+// stopwatch that stands still while that web process's main thread or this one waits for a
+// core the machine's other work took (sys::LoadFreeStopwatch; a core the page's other threads
+// or worker processes took is the page's own doing), so a page a loaded machine only slows is
+// not ended. Whatever the load, a question unanswered for three times the limit of real time
+// ends the page: one that stops answering is ended within about four times the limit (it is
+// asked within two looks), and a page slowed by the machine's load is spared only while it
+// answers within three limits of the question. A page waiting for the client's answer to its
 // question is not asked, nor is a page off screen. A web process of this engine stopped for
 // longer than the limit is ended as well, its pages told the same, whether a page on screen
 // uses it or none does, so stopped ones do not pile up. The watch looks only at this engine's
@@ -18,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <glib.h>
 #include <webkit2/webkit2.h>
@@ -68,6 +74,9 @@ class PageWatch {
   };
 
   bool watched(const Page& page) const;
+  // The processes whose time is the page's: its web process, and this engine's web processes
+  // that carry no page.
+  std::vector<pid_t> processesOf(const Page& page) const;
   // Forgets the page's question and last look (its process, or whether it is watched, changed)
   // and looks soon.
   void lookAfresh(Page& page);
@@ -87,6 +96,7 @@ class PageWatch {
   void plan(std::optional<Clock::time_point> due);
 
   const Clock::duration limit_;
+  const Clock::duration realLimit_;  // an answer's limit in real time, whatever the load
   const Clock::duration lookEvery_;
   const bool on_;
   std::map<long, Page> pages_;

@@ -8,15 +8,19 @@ namespace qzrtest {
 BusyCore::BusyCore(pid_t process, int spinners) {
   CPU_ZERO(&core_);
   CPU_SET(::sched_getcpu(), &core_);
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", ec))
-    ::sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof core_, &core_);
+  add(process);
   for (int i = 0; i < spinners; ++i)
     threads_.emplace_back([this] {
       ::sched_setaffinity(0, sizeof core_, &core_);
       while (!stop_) {
       }
     });
+}
+
+void BusyCore::add(pid_t process) {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", ec))
+    ::sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof core_, &core_);
 }
 
 BusyCore::~BusyCore() {

@@ -1,7 +1,7 @@
 // qzrtest::BusyCore: a process made to share one core with threads that spin on it, as on a
 // busy machine: the core is the one the calling thread runs on, every thread of the process
 // is moved to it (threads it makes later stay there), and the spinning threads run until the
-// object goes.
+// object goes. Other processes may be moved to the same core.
 #pragma once
 #include <sched.h>
 #include <sys/types.h>
@@ -16,6 +16,8 @@ class BusyCore {
 public:
   BusyCore(pid_t process, int spinners);
   ~BusyCore();
+  // Moves every thread of `process` to the core too.
+  void add(pid_t process);
   BusyCore(const BusyCore&) = delete;
   BusyCore& operator=(const BusyCore&) = delete;
 

@@ -3,13 +3,17 @@
 // thread that sleeps waits for nothing.
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,14 +84,94 @@ TEST_F(LoadFreeStopwatchTest, TheTimeAThreadWaitsForACoreIsLeftOutAndTheTimeItRa
   EXPECT_GE(seconds(counted) + 0.01, seconds(ran)) << "counted " << seconds(counted) << " s of " << seconds(real) << " s";
 }
 
+// A thread spinning on the same core as the watched one, in the watched thread's process or in
+// another: a wait for the core that a process named as the watched thread's own took counts,
+// one the machine's other work took does not.
+TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCounts) {
+  enum class Rival { thread, process };
+  struct Case {
+    const char* name;
+    Rival rival;
+    bool rivalsProcessOwn;  // the rival's process is named as the watched thread's own
+    bool watchedProcessOwn;
+    bool counted;
+  } cases[] = {
+      {"another thread of its process, not named", Rival::thread, false, false, false},
+      {"another thread of its process, named", Rival::thread, true, true, true},
+      {"another process, only the watched one's named", Rival::process, false, true, false},
+      {"another process, named", Rival::process, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnOneCore pinned;
+    std::atomic<bool> stop{false};
+    std::atomic<pid_t> rivalThread{0};
+    std::thread thread;
+    pid_t rivalProcess = ::getpid();
+    if (c.rival == Rival::thread) {
+      thread = std::thread([&] {
+        ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
+        rivalThread = threadId();
+        while (!stop) {
+        }
+      });
+      while (!rivalThread) std::this_thread::yield();
+    } else {
+      rivalProcess = ::fork();
+      ASSERT_GE(rivalProcess, 0);
+      if (rivalProcess == 0) {
+        for (volatile unsigned long spins = 0;; spins = spins + 1) {
+        }
+      }
+    }
+    const auto rivalRan = [&] {
+      const auto times = sys::coreTimesOf(rivalProcess, c.rival == Rival::thread ? rivalThread.load() : 0);
+      return times ? times->running : std::chrono::nanoseconds{};
+    };
+    std::vector<pid_t> own;
+    if (c.watchedProcessOwn) own.push_back(::getpid());
+    if (c.rivalsProcessOwn && rivalProcess != ::getpid()) own.push_back(rivalProcess);
+    sys::LoadFreeStopwatch watch;
+    const auto start = Steady::now();
+    const auto cpuAtStart = threadCpuTime();
+    const auto rivalAtStart = rivalRan();
+    watch.start({{::getpid(), threadId()}}, own, start);
+    while (Steady::now() - start < std::chrono::seconds(1)) {
+    }
+    const auto now = Steady::now();
+    const auto counted = watch.elapsed(now);
+    const auto ran = threadCpuTime() - cpuAtStart;
+    const auto rival = rivalRan() - rivalAtStart;
+    if (c.rival == Rival::thread) {
+      stop = true;
+      thread.join();
+    } else {
+      ::kill(rivalProcess, SIGKILL);
+      ::waitpid(rivalProcess, nullptr, 0);
+    }
+    const double real = std::chrono::duration<double>(now - start).count();
+    ASSERT_GT(seconds(rival), 0.05) << "the rival hardly ran beside the watched thread: " << seconds(rival) << " s of " << real;
+    // The watched thread spins: it runs or waits for its core the whole time. Its running
+    // counts; its wait counts as far as the rival took the core, when the rival is its own.
+    EXPECT_GE(seconds(counted) + 0.01, seconds(ran)) << "counted " << seconds(counted) << " s of " << real << " s";
+    if (c.counted)
+      EXPECT_GE(seconds(counted) + 0.04, std::min(real, seconds(ran + rival)))
+          << "it ran " << seconds(ran) << " s and its own rival " << seconds(rival) << " s of " << real << " s";
+    else
+      EXPECT_LT(seconds(counted), seconds(ran) + 0.04)
+          << "it ran " << seconds(ran) << " s and the machine's rival " << seconds(rival) << " s of " << real << " s";
+  }
+}
+
 TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
   sys::LoadFreeStopwatch watch;
   const auto start = Steady::now();
   watch.start({{::getpid(), threadId()}}, start);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto now = Steady::now();
-  // Only its wake-up may have waited for a core: a few milliseconds, however loaded the machine.
-  EXPECT_GE(seconds(watch.elapsed(now)), 0.9 * std::chrono::duration<double>(now - start).count());
+  // The sleep counts whole; only its wake-up may have waited for a core (on a loaded machine
+  // a tenth of a second and more), and that is left out.
+  EXPECT_GE(seconds(watch.elapsed(now)), 0.49) << "of " << std::chrono::duration<double>(now - start).count() << " s";
 }
 
 // A web process that ended while its answer was awaited: the stopwatch runs on as a plain one.

@@ -642,18 +642,12 @@ TEST_F(WebKitEngineTest, TheEnginesOwnDisplayLeavesNoSocketFileBehind) {
   for (const auto& a : addresses) EXPECT_EQ(a.front(), '@') << "a socket file the display would leave: " << a;
 }
 
-// A process's state letter ('T': stopped; '?' when it is gone) and its main thread's time on a
-// core.
+// A process's state letter ('T': stopped; '?' when it is gone).
 char stateOf(pid_t pid) {
   std::string line;
   std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
   const auto close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
-
-double cpuSecondsOf(pid_t pid) {
-  const auto times = sys::coreTimesOf(pid);
-  return times ? std::chrono::duration<double>(times->running).count() : 0;
 }
 
 bool gone(pid_t pid) {
@@ -669,18 +663,34 @@ std::string drawnLine(WebView& web) {
   return texts.empty() ? std::string() : texts.front();
 }
 
+// The watch's bound, in answer limits of real time, on ending a page that stopped answering,
+// however loaded the machine: it asks a busy page within two looks (each half the limit) and
+// ends it once the answer is three limits late.
+constexpr double kLimitsToEnd = 4;
+
+// What ending a page takes besides, in seconds: WebKit ends its process, and the engine and
+// then the client hear of it.
+constexpr double kEndingTakes = 3;
+
 // What a failing wait on a page's web process says of it.
 std::string describePage(WebView& web, pid_t process) {
   std::ostringstream text;
-  text << "the view draws \"" << drawnLine(web) << "\"; its web process " << process << " is in state '"
-       << stateOf(process) << "' with " << cpuSecondsOf(process) << " s on a core";
+  text << "the view draws \"" << drawnLine(web) << "\"; its web process " << process << " is in state '" << stateOf(process)
+       << "'";
+  if (const auto main = sys::coreTimesOf(process)) {
+    const auto all = sys::processRunningTime(process);
+    text << ", its main thread " << std::chrono::duration<double>(main->running).count() << " s on a core and "
+         << std::chrono::duration<double>(main->waiting).count() << " s waiting for one, all its threads "
+         << (all ? std::chrono::duration<double>(*all).count() : 0) << " s on a core";
+  }
   return text.str();
 }
 
-// The page's web process, once it has named itself.
+// The page's web process. It names itself as the page is made, before its load ends, so a
+// page that has loaded is known at once, or within the time news from the engine takes.
 pid_t pageProcessOf(WebView& web) {
   auto* engine = dynamic_cast<WebKitWebEngine*>(web.engine());
-  if (!engine || !qzrtest::pumpUntil([&] { return engine->pageProcessId() != 0; })) return 0;
+  if (!engine || !qzrtest::pumpUntil([&] { return engine->pageProcessId() != 0; }, kEndingTakes)) return 0;
   return engine->pageProcessId();
 }
 
@@ -701,31 +711,43 @@ bool pageAnswers(WebView& web, const std::string& script, const std::string& val
   return answered;
 }
 
-// How long the watch may take, beyond the answer limit, to end a web process that stopped
-// answering: it looks every half the limit (here 1.5 s), and asks a page once it saw it busy
-// for a look.
-constexpr double kWatchLooks = 2 * 2;
-
 // The cap on real time of a wait bounded by a process's own time, which a loaded machine
 // stretches without end: only a machine that gives the process almost nothing reaches it.
 constexpr double kOwnTimeCap = 10 * qzrtest::kPatience;
 
-// Waits until the view's page says it cannot be shown. The watch ends a web process that has not
-// answered for the answer limit of its own time: the wait fails once the process has had that
-// much time, the watch's looks and a little more on a stopwatch that, like the watch's, stands
-// still while it waits for a core (so the machine's load cannot fail it), or after a long
-// while in any case.
-::testing::AssertionResult pageEndsWithin(WebView& web, pid_t process, double limit) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Waits until the view's page says it cannot be shown, which the watch must bring about within
+// `limits` answer limits of real time (and the ending's own time): a watch that fails to end
+// the page fails the wait as soon as that bound has passed.
+::testing::AssertionResult pageEndsWithin(WebView& web, pid_t process, double limit, double limits = kLimitsToEnd) {
+  const auto started = std::chrono::steady_clock::now();
+  const double bound = limits * limit + kEndingTakes;
+  if (qzrtest::pumpUntil([&] { return !web.engine()->unavailableReason().empty(); }, bound))
+    return ::testing::AssertionSuccess() << "ended after " << secondsSince(started) << " s";
+  return ::testing::AssertionFailure() << "waited " << bound << " s for the page to say it cannot be shown (" << limits
+                                       << " times its answer limit of " << limit << " s, and " << kEndingTakes
+                                       << " s to end it); " << describePage(web, process);
+}
+
+// Pumps while the page stays shown, until a watch that asked it would certainly have ended it:
+// the page has had, since now, `askedWithin` limits for the watch to ask it and the limit
+// after on its own time (on a stopwatch that leaves out at least what the watch's does), or
+// the watch's bound of real time has passed. True when the page is still shown then.
+bool stillShownPastTheWatch(WebView& web, pid_t process, double limit, double askedWithin) {
   sys::LoadFreeStopwatch own;
   own.start({{process, 0}, {WebKitWebEngine::processId(), 0}});
-  const double bound = limit + kWatchLooks + 3;
-  const bool ended = sys::MainLoop::shared().pumpUntil(
-      [&] { return !web.engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > bound; },
-      kOwnTimeCap);
-  if (ended && !web.engine()->unavailableReason().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waited for the page to say it cannot be shown, a limit of " << limit
-                                       << " s; after " << std::chrono::duration<double>(own.elapsed()).count()
-                                       << " s of the process's own time " << describePage(web, process);
+  const auto started = std::chrono::steady_clock::now();
+  const double ownBound = (askedWithin + 1) * limit + 1, realBound = (askedWithin + 3) * limit + kEndingTakes;
+  qzrtest::pumpUntil(
+      [&] {
+        return !web.engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > ownBound ||
+               secondsSince(started) > realBound;
+      },
+      realBound + 1);
+  return web.engine()->unavailableReason().empty();
 }
 
 TEST_F(WebKitEngineTest, APageWhoseWebProcessDiesStopsOrLoopsSaysSoAndTheNextLoadWorks) {
@@ -990,8 +1012,10 @@ TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
 }
 
 // The watch over the pages' web processes, as the engine runs it with a short answer limit:
-// what it ends (a page that loops, a stopped web process) and what it leaves (a page slowed by
-// a busy core, one off the screen, one waiting for the client's answer).
+// what it ends (a page that loops, also on a busy core or behind its own workers, a stopped web
+// process) and what it leaves (a page slowed by a busy core, one off the screen, one waiting
+// for the client's answer). Each wait for the watch is bounded by the watch's own bound of real
+// time, so a watch that fails to end a page fails its test within seconds.
 class WebPageWatchTest : public WebEngineLifeTest {
 protected:
   static constexpr double kLimit = 3;
@@ -1015,48 +1039,117 @@ protected:
   }
 };
 
-// A page doing a second and a half of work on a core it shares with eight spinning threads
-// takes several times the answer limit to finish, yet it only waited for the core: it is not
-// ended. One that loops for ever on a busy core is, once it has run the limit.
-TEST_F(WebPageWatchTest, APageSlowedByABusyCoreIsNotEndedAndOneThatLoopsThereIs) {
+// On a core it shares with eight spinning threads a page gets a ninth of the time. One whose
+// script runs for over twice the limit there (as one slowed by the machine's load does) had
+// the core for a fraction of it and waited the rest: it answers at the end, within three limits
+// of the question, and is not ended. One that loops for ever there would take nine limits to
+// run one; it is ended within the watch's bound of real time all the same.
+TEST_F(WebPageWatchTest, OnABusyCoreAPageThatAnswersLateIsNotEndedAndOneThatLoopsIsEndedInTime) {
   auto web = makeView();
-  show(*web, "<html><body><script>window.spin=function(n){var x=0;for(var i=0;i<n;i++)x=(x+i)|0;return x;};"
-             "window.calibrate=function(){var n=0,t=performance.now();while(performance.now()-t<300){spin(10000);n+=10000;}"
-             "return n;};window.work=function(n){for(var k=0;k<n;k+=10000)spin(10000);};</script>busy</body></html>");
+  show(*web, "<html><body>busy</body></html>");
   const pid_t page = pageProcessOf(*web);
   ASSERT_GT(page, 0) << "the page's web process never named itself";
-  // How much work takes it 1.5 s of its own time on a core: its pace, counted on its own
-  // time on a core, so a loaded machine does not change it.
-  const double cpuBefore = cpuSecondsOf(page);
-  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.paced=String(calibrate())},0)");
-  std::string iterations;
-  ASSERT_TRUE(qzrtest::pumpUntil([&] {
-    iterations = web->stringByEvaluatingJavaScriptFromString("window.paced||''");
-    return !iterations.empty();
-  })) << "the page did not measure its pace";
-  const double perSecond = std::stod(iterations) / std::max(0.01, cpuSecondsOf(page) - cpuBefore);
-  const long work = static_cast<long>(1.5 * perSecond);
-  {
-    qzrtest::BusyCore core(page, 8);
-    const auto started = std::chrono::steady_clock::now();
-    web->stringByEvaluatingJavaScriptFromString("window.done=false;setTimeout(function(){work(" + std::to_string(work) +
-                                                ");window.done=true;},0)");
-    const bool done = pageAnswers(*web, "String(window.done)", "true", kOwnTimeCap);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_TRUE(web->engine()->unavailableReason().empty())
-        << "ended after " << took << " s although it only waited for its core; " << describePage(*web, page);
-    ASSERT_TRUE(done) << "waited for the page's work to end; " << describePage(*web, page);
-  }
-  // It loops for ever on a core it shares with two spinning threads: ended once it ran the limit.
-  qzrtest::BusyCore core(page, 2);
+  qzrtest::BusyCore core(page, 8);
+  const double scriptRuns = 2.2 * kLimit;
+  web->stringByEvaluatingJavaScriptFromString("window.done=false;setTimeout(function(){var end=Date.now()+" +
+                                              std::to_string(static_cast<int>(scriptRuns * 1000)) +
+                                              ";while(Date.now()<end){}window.done=true;},0)");
+  const auto started = std::chrono::steady_clock::now();
+  const bool done = pageAnswers(*web, "String(window.done)", "true");
+  ASSERT_TRUE(web->engine()->unavailableReason().empty())
+      << "ended " << secondsSince(started) << " s after its script of " << scriptRuns
+      << " s began, though it had the core for a fraction of that; " << describePage(*web, page);
+  ASSERT_TRUE(done) << "waited for the page's script to end; " << describePage(*web, page);
+
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
   ASSERT_TRUE(pageEndsWithin(*web, page, kLimit));
   EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
   EXPECT_FALSE(web->engine()->hasEnded());
 }
 
+// The engine's web processes other than `page` (those of other pages, and those WebKit runs
+// shared workers in).
+std::vector<pid_t> webProcessesBesides(pid_t page) {
+  const pid_t engine = WebKitWebEngine::processId();
+  std::ifstream children("/proc/" + std::to_string(engine) + "/task/" + std::to_string(engine) + "/children");
+  std::vector<pid_t> found;
+  for (long pid; children >> pid;) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    if (pid != page && name.rfind("WebKitWebProces", 0) == 0) found.push_back(static_cast<pid_t>(pid));
+  }
+  return found;
+}
+
+// A page that starts sixteen looping workers on its core and then loops itself waits for the
+// core nearly all the time, behind its own workers, whether they are threads of its web process
+// (dedicated workers) or of a web process of their own (shared workers): that wait is its own
+// time, so it is ended once the limit has run, as on a free core, not at the bound of real time
+// that ends any page. The wait counts the page's own time as the watch does (the page's main
+// thread and the engine's, the page's processes as theirs), from before the watch asks: by
+// the end it may be two limits (one until the watch asks, one after) and the ending. (A longer
+// limit than the others', so that the bound of real time comes well after that.)
+TEST_F(WebPageWatchTest, APageBehindItsOwnLoopingWorkersIsEndedOnItsOwnTime) {
+  constexpr double kWorkersLimit = 4;
+  WebKitWebEngine::setAnswerDeadline(kWorkersLimit);
+  struct Case {
+    const char* name;
+    const char* worker;  // the worker's script: it says it runs, then loops
+    const char* start;   // starts one, `count` hearing that it runs
+  } cases[] = {
+      {"dedicated workers", "postMessage(1);for(;;){}", "new Worker(source).onmessage=count"},
+      {"shared workers", "onconnect=function(e){e.ports[0].postMessage(1);setTimeout(function(){for(;;){}},0);}",
+       "new SharedWorker(source,'w'+i).port.onmessage=count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    show(*web, std::string("<html><body><script>window.running=0;var count=function(){window.running++;};"
+                           "window.startWorkers=function(n){var source=URL.createObjectURL(new Blob(['") +
+                   c.worker + "']));for(var i=0;i<n;i++)" + c.start + ";};</script>workers</body></html>");
+    const pid_t page = pageProcessOf(*web);
+    ASSERT_GT(page, 0) << "the page's web process never named itself";
+    // On one core, with its workers, so that they take the core from its main thread (and leave
+    // the machine's other cores to others).
+    qzrtest::BusyCore core(page, 0);
+    web->stringByEvaluatingJavaScriptFromString("startWorkers(16)");
+    ASSERT_TRUE(pageAnswers(*web, "String(window.running)", "16"))
+        << "waited for the page's workers to run; " << describePage(*web, page);
+    std::vector<pid_t> processes = webProcessesBesides(page);
+    for (pid_t other : processes) core.add(other);
+    processes.push_back(page);
+    sys::LoadFreeStopwatch own;
+    own.start({{page, 0}, {WebKitWebEngine::processId(), 0}}, processes, std::chrono::steady_clock::now());
+    const auto ownSeconds = [&] { return std::chrono::duration<double>(own.elapsed()).count(); };
+    web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
+    const double ownBound = 2 * kWorkersLimit + kEndingTakes, realBound = kLimitsToEnd * kWorkersLimit + kEndingTakes;
+    const auto started = std::chrono::steady_clock::now();
+    // Its own time as long as its web process is there to say how long it waited.
+    double ownAtEnd = 0;
+    qzrtest::pumpUntil(
+        [&] {
+          if (const double now = ownSeconds(); sys::coreTimesOf(page)) ownAtEnd = now;
+          return !web->engine()->unavailableReason().empty() || ownAtEnd > ownBound;
+        },
+        realBound);
+    ASSERT_TRUE(!web->engine()->unavailableReason().empty() && ownAtEnd <= ownBound)
+        << "waited " << ownBound << " s of the page's own time for it to say it cannot be shown; after " << ownAtEnd
+        << " s of its own time (" << secondsSince(started) << " s in all) " << describePage(*web, page)
+        << "; its workers' web processes:" << [&] {
+             std::ostringstream text;
+             for (pid_t other : processes)
+               if (const auto ran = sys::processRunningTime(other); ran && other != page)
+                 text << " " << other << " (" << std::chrono::duration<double>(*ran).count() << " s on a core)";
+             return text.str();
+           }();
+    EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
+    web->removeFromSuperview();
+  }
+}
+
 // A page off the screen (its container hidden, as the closed side panel's) is not asked:
-// looping there, it runs on past the limit; back on the screen it is asked, and ended.
+// looping there, it runs on past the time the watch would have taken to end it; back on the
+// screen it is asked, and ended.
 TEST_F(WebPageWatchTest, APageOffTheScreenIsNotAskedAndIsEndedOnceBackOnItLooping) {
   std::shared_ptr<View> panel;
   auto web = pageIn(panel, "<html><body>panel</body></html>");
@@ -1064,17 +1157,8 @@ TEST_F(WebPageWatchTest, APageOffTheScreenIsNotAskedAndIsEndedOnceBackOnItLoopin
   ASSERT_GT(page, 0) << "the page's web process never named itself";
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){for(;;){}},0)");
   panel->setHidden(true);
-  // It loops for a look and the limit of its own time and more: asked, it would have been ended.
-  sys::LoadFreeStopwatch own;
-  own.start({{page, 0}, {WebKitWebEngine::processId(), 0}});
-  const double loop = kLimit + kWatchLooks / 2 + 1;
-  const bool ran = qzrtest::pumpUntil(
-      [&] {
-        return !web->engine()->unavailableReason().empty() || std::chrono::duration<double>(own.elapsed()).count() > loop;
-      },
-      kOwnTimeCap);
-  ASSERT_TRUE(ran) << "waited for the hidden page to loop for " << loop << " s of its own time; " << describePage(*web, page);
-  EXPECT_TRUE(web->engine()->unavailableReason().empty()) << "a page off the screen was asked and ended";
+  EXPECT_TRUE(stillShownPastTheWatch(*web, page, kLimit, 1))
+      << "a page off the screen was asked and ended: " << describePage(*web, page);
   panel->setHidden(false);
   EXPECT_TRUE(pageEndsWithin(*web, page, kLimit));
   EXPECT_EQ(drawnLine(*web), WebView::pageHungText()) << "the view draws \"" << drawnLine(*web) << "\"";
@@ -1097,19 +1181,13 @@ TEST_F(WebPageWatchTest, AStoppedWebProcessNoPageOnTheScreenUsesIsEndedAndItsPag
   stoppedPanel->setHidden(true);
   runningPanel->setHidden(true);
   ::kill(stoppedProcess, SIGSTOP);
-  // Ended once the limit passed, at the watch's next look: by then on the engine's own time.
-  sys::LoadFreeStopwatch engineTime;
-  engineTime.start({{WebKitWebEngine::processId(), 0}});
-  const double bound = kLimit + kWatchLooks + 3;
-  qzrtest::pumpUntil([&] { return gone(stoppedProcess) || std::chrono::duration<double>(engineTime.elapsed()).count() > bound; },
-                     kOwnTimeCap);
-  ASSERT_TRUE(gone(stoppedProcess)) << "waited " << bound << " s of the engine's own time for the stopped web process "
-                                    << stoppedProcess << " to be ended; it is in state '" << stateOf(stoppedProcess) << "'";
+  // Ended once the limit passed, at the watch's next sweep; its page hears of it as the engine
+  // does (once WebKit has seen the process go).
+  EXPECT_TRUE(pageEndsWithin(*stopped, stoppedProcess, kLimit));
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return gone(stoppedProcess); }, kEndingTakes))
+      << "the stopped web process " << stoppedProcess << " is in state '" << stateOf(stoppedProcess) << "'";
   EXPECT_FALSE(gone(runningProcess)) << "a hidden page's running web process was ended";
   EXPECT_EQ(shown->engine()->unavailableReason(), "");
-  // Its page hears of it as the engine does (once WebKit has seen the process go).
-  EXPECT_TRUE(qzrtest::pumpUntil([&] { return !stopped->engine()->unavailableReason().empty(); }))
-      << "the stopped process's page never heard that it ended";
   stoppedPanel->setHidden(false);
   EXPECT_EQ(drawnLine(*stopped), WebView::pageHungText()) << "the view draws \"" << drawnLine(*stopped) << "\"";
   runningPanel->setHidden(false);
@@ -1128,17 +1206,9 @@ TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
   bool asked = false;
   web->setScriptConfirmHandler([&](const std::string&) {
     asked = true;
-    // The customer thinks it over, long enough on the engine's own time and the page's for
-    // the watch to ask an idle page (every twice the limit) and find no answer by the limit.
-    sys::LoadFreeStopwatch thinking;
-    thinking.start({{page, 0}, {WebKitWebEngine::processId(), 0}});
-    const double thinkFor = 3 * kLimit + kWatchLooks + 1;
-    sys::MainLoop::shared().pumpUntil(
-        [&] {
-          return !web->engine()->unavailableReason().empty() ||
-                 std::chrono::duration<double>(thinking.elapsed()).count() > thinkFor;
-        },
-        kOwnTimeCap);
+    // The customer thinks it over, long enough for the watch to ask an idle page (two limits
+    // after its last question, at its next look) and end it for not answering.
+    stillShownPastTheWatch(*web, page, kLimit, 2.5);
     return true;
   });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
