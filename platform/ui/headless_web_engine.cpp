@@ -137,6 +137,11 @@ HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const URLRequest& reques
 }
 
 void HeadlessWebEngine::load(const URLRequest& request) {
+  if (host_) host_->engineDidStartPage(request, WebViewNavigationType::Other, true);
+  fetchPage(request);
+}
+
+void HeadlessWebEngine::fetchPage(const URLRequest& request) {
   unsigned generation = ++generation_;
   loads_.push_back(request.url);
   std::weak_ptr<bool> alive = alive_;
@@ -155,6 +160,7 @@ void HeadlessWebEngine::load(const URLRequest& request) {
 }
 
 void HeadlessWebEngine::loadHTML(const std::string& html, const std::string& baseURL) {
+  if (host_) host_->engineDidStartPage(URLRequest{baseURL.empty() ? "about:blank" : baseURL}, WebViewNavigationType::Other, true);
   unsigned generation = ++generation_;
   FetchResult r;
   r.ok = true;
@@ -303,8 +309,10 @@ bool HeadlessWebEngine::tapLink(const std::string& url, WebViewNavigationType ty
   const bool sameOrigin = from && from == sys::urlOrigin(url);
   r.headers["Sec-Fetch-Site"] = sameOrigin ? "same-origin" : "cross-site";
   if (sameOrigin) r.headers["Referer"] = url_;
-  if (!host_->engineShouldNavigate(r, type)) return false;
-  load(r);
+  if (host_->engineShouldNavigate(r, type) == WebNavigationAnswer::Refuse) return false;
+  // The page's navigation: every one a tap makes here is the page's own load.
+  host_->engineDidStartPage(r, type, false);
+  fetchPage(r);
   return true;
 }
 

@@ -64,6 +64,7 @@ public:
   std::optional<std::string> elementValue(const std::string& id) const;
 
 private:
+  void fetchPage(const URLRequest& request);
   void deliver(unsigned generation, FetchResult result);
 
   Fetcher fetcher_;

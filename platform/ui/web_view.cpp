@@ -87,28 +87,33 @@ bool WebView::ask(const URLRequest& request, WebViewNavigationType type) {
   return true;
 }
 
-void WebView::start(const URLRequest& request, bool html, const std::string& htmlText, bool load) {
+void WebView::tellDelegateStarted() {
+  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+}
+
+void WebView::start(PendingLoad load) {
   auto keep = weak_from_this().lock();
-  if (load && loading_ && engine_) engine_->stop();
-  current_ = request;
+  if (loading_ && engine_) engine_->stop();
+  const Entry entry = load.entry;
+  current_ = entry.request;
   current_.pageInitiated = false;
   current_.kind = WebNavigationKind::Page;
-  currentHTML_ = html;
+  currentHTML_ = entry.isHTML;
+  pending_ = std::move(load);
   loading_ = true;
   failed_ = false;
-  startHeld_ = engine_ && load && engine_->holdsLoadsOffScreen() && !engineViewShown();
-  if (!startHeld_)
-    if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
-  if (!engine_ || !load) return;
-  if (html) {
-    engine_->loadHTML(htmlText, request.url);
+  startHeld_ = engine_ && engine_->holdsLoadsOffScreen() && !engineViewShown();
+  if (!startHeld_) tellDelegateStarted();
+  if (!engine_) return;
+  if (entry.isHTML) {
+    engine_->loadHTML(entry.html, entry.request.url);
     return;
   }
   // Only a few are remembered: a load the engine never asks about is long superseded.
   constexpr std::size_t kOwnLoadsKept = 8;
   if (ownLoads_.size() == kOwnLoadsKept) ownLoads_.erase(ownLoads_.begin());
-  ownLoads_.push_back(request.url);
-  engine_->load(request);
+  ownLoads_.push_back(entry.request.url);
+  engine_->load(entry.request);
 }
 
 void WebView::loadRequest(const URLRequest& request) {
@@ -116,29 +121,25 @@ void WebView::loadRequest(const URLRequest& request) {
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
   r.pageInitiated = false;
   if (!ask(r, WebViewNavigationType::Other)) return;
-  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
-  history_.push_back({r, false, {}});
-  index_ = static_cast<long>(history_.size()) - 1;
-  start(r, false, {});
+  start({{r, false, {}}});
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
   URLRequest r{baseURL.empty() ? "about:blank" : baseURL};
   r.mainDocumentURL = r.url;
   if (!ask(r, WebViewNavigationType::Other)) return;
-  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
-  history_.push_back({r, true, html});
-  index_ = static_cast<long>(history_.size()) - 1;
-  start(r, true, html);
+  start({{r, true, html}});
 }
 
 void WebView::stopLoading() {
   if (!loading_) return;
   if (engine_) engine_->stop();
   loading_ = false;
+  const std::string stopped = current_.url;
+  showCommitted();
   // A load the engine never began was never announced: there is nothing to cancel.
   if (std::exchange(startHeld_, false)) return;
-  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, WebError{kCancelled, "NSURLErrorDomain", "cancelled", current_.url});
+  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, WebError{kCancelled, "NSURLErrorDomain", "cancelled", stopped});
 }
 
 void WebView::reload() {
@@ -146,7 +147,7 @@ void WebView::reload() {
   Entry e = history_[static_cast<std::size_t>(index_)];
   e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::Reload)) return;
-  start(e.request, e.isHTML, e.html);
+  start({e, PendingLoad::Target::Reload, index_});
 }
 
 void WebView::goBack() {
@@ -154,8 +155,7 @@ void WebView::goBack() {
   Entry e = history_[static_cast<std::size_t>(index_ - 1)];
   e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::BackForward)) return;
-  --index_;
-  start(e.request, e.isHTML, e.html);
+  start({e, PendingLoad::Target::Move, index_ - 1});
 }
 
 void WebView::goForward() {
@@ -163,8 +163,7 @@ void WebView::goForward() {
   Entry e = history_[static_cast<std::size_t>(index_ + 1)];
   e.request.pageInitiated = false;
   if (!ask(e.request, WebViewNavigationType::BackForward)) return;
-  ++index_;
-  start(e.request, e.isHTML, e.html);
+  start({e, PendingLoad::Target::Move, index_ + 1});
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
@@ -185,26 +184,48 @@ bool WebView::pageConfirm(const std::string& message) {
   return confirmHandler_ ? confirmHandler_(message) : false;
 }
 
-bool WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
+WebNavigationAnswer WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
   auto keep = weak_from_this().lock();
   // A load this view asked for, which the engine reports as it begins: the delegate was
   // asked when it was asked for, and it is no page's navigation.
   if (auto own = std::find(ownLoads_.begin(), ownLoads_.end(), request.url); own != ownLoads_.end()) {
     ownLoads_.erase(ownLoads_.begin(), std::next(own));
-    return true;
+    return WebNavigationAnswer::OwnLoad;
   }
   URLRequest r = request;
   if (r.mainDocumentURL.empty()) r.mainDocumentURL = r.url;
   r.pageInitiated = true;
-  if (!ask(r, type)) return false;
+  if (!ask(r, type)) return WebNavigationAnswer::Refuse;
   // The delegate hears of a download, but nothing the page offers is saved.
-  if (r.kind == WebNavigationKind::Download) return false;
-  if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
-  history_.push_back({r, false, {}});
-  index_ = static_cast<long>(history_.size()) - 1;
+  if (r.kind == WebNavigationKind::Download) return WebNavigationAnswer::Refuse;
   // A new window opens here, as a link of the page would: the engine opened none.
-  start(r, false, {}, r.kind == WebNavigationKind::NewWindow);
-  return true;
+  if (r.kind == WebNavigationKind::NewWindow) start({{r, false, {}}});
+  return WebNavigationAnswer::Allow;
+}
+
+void WebView::engineDidStartPage(const URLRequest& request, WebViewNavigationType type, bool own) {
+  auto keep = weak_from_this().lock();
+  if (own) {
+    ownLoads_.clear();
+    if (pending_ && pending_->own) pending_->started = true;
+    return;
+  }
+  // The page's own navigation began before a load the view asked for, which replaces it.
+  if (pending_ && pending_->own && !pending_->started) return;
+  PendingLoad load{{request, false, {}}};
+  load.entry.request.pageInitiated = false;
+  load.entry.request.kind = WebNavigationKind::Page;
+  if (load.entry.request.mainDocumentURL.empty()) load.entry.request.mainDocumentURL = request.url;
+  load.own = false;
+  load.started = true;
+  load.type = type;
+  current_ = load.entry.request;
+  currentHTML_ = false;
+  pending_ = std::move(load);
+  loading_ = true;
+  failed_ = false;
+  startHeld_ = false;
+  tellDelegateStarted();
 }
 
 bool WebView::engineViewShown() const {
@@ -215,21 +236,86 @@ bool WebView::engineViewShown() const {
 }
 
 void WebView::engineDidBeginLoad() {
-  if (!std::exchange(startHeld_, false)) return;
-  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+  if (std::exchange(startHeld_, false)) tellDelegateStarted();
 }
 
-void WebView::engineDidCommit(const std::string& url) {
+void WebView::enterHistory(bool newEntry) {
+  if (!pending_) return;
+  const PendingLoad load = std::move(*pending_);
+  pending_.reset();
+  const long size = static_cast<long>(history_.size());
+  if (load.target == PendingLoad::Target::Move) {
+    if (load.index >= 0 && load.index < size) index_ = load.index;
+    return;
+  }
+  if (load.target == PendingLoad::Target::Reload && index_ >= 0) return;
+  Entry entry = load.entry;
+  entry.request.url = current_.url;
+  if (!load.own) {
+    // The page went back or forward in its own history: to the nearest entry of that
+    // address, behind first.
+    if (load.type == WebViewNavigationType::BackForward) {
+      if (const long found = nearestEntry(entry.request.url); found >= 0) {
+        index_ = found;
+        return;
+      }
+    }
+    // A page that took the place of the one it came from is no page to go back to.
+    if (!newEntry && index_ >= 0) {
+      history_[static_cast<std::size_t>(index_)] = std::move(entry);
+      return;
+    }
+  }
+  if (index_ + 1 < size) history_.resize(static_cast<std::size_t>(index_ + 1));
+  history_.push_back(std::move(entry));
+  index_ = static_cast<long>(history_.size()) - 1;
+}
+
+long WebView::nearestEntry(const std::string& url) const {
+  for (long i = index_ - 1; i >= 0; --i)
+    if (history_[static_cast<std::size_t>(i)].request.url == url) return i;
+  for (long i = index_ + 1; i < static_cast<long>(history_.size()); ++i)
+    if (history_[static_cast<std::size_t>(i)].request.url == url) return i;
+  return -1;
+}
+
+void WebView::showCommitted() {
+  if (!pending_) return;
+  pending_.reset();
+  if (!hasCommitted_) return;
+  current_ = committed_;
+  currentHTML_ = committedHTML_;
+}
+
+void WebView::engineDidCommit(const std::string& url, bool newEntry) {
   if (!url.empty()) current_.url = url;
+  enterHistory(newEntry);
   committed_ = current_;
   committedHTML_ = currentHTML_;
   hasCommitted_ = true;
+}
+
+void WebView::engineDidNavigateWithinPage(const std::string& url, bool own) {
+  auto keep = weak_from_this().lock();
+  if (url.empty()) return;
+  committed_.url = url;
+  if (own && pending_ && pending_->own) {
+    pending_.reset();
+    current_.url = url;
+    loading_ = false;
+    setNeedsDisplay();
+    if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+    return;
+  }
+  if (!pending_) current_.url = url;
 }
 
 void WebView::engineDidFinish(const std::string& url) {
   auto keep = weak_from_this().lock();
   loading_ = false;
   if (!url.empty()) current_.url = url;
+  // An engine that reports no commit: the finish is it.
+  enterHistory(true);
   committed_ = current_;
   committedHTML_ = currentHTML_;
   hasCommitted_ = true;
@@ -241,7 +327,18 @@ void WebView::engineDidFail(const WebError& error) {
   auto keep = weak_from_this().lock();
   loading_ = false;
   failed_ = true;
+  pending_.reset();
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
+}
+
+void WebView::engineDidStopLoad(const std::string& url) {
+  auto keep = weak_from_this().lock();
+  if (!loading_) return;
+  loading_ = false;
+  failed_ = false;
+  showCommitted();
+  // As a load the view stops itself: cancelled, with the page shown as it was.
+  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, WebError{kCancelled, "NSURLErrorDomain", "cancelled", url});
 }
 
 void WebView::engineNeedsDisplay() {

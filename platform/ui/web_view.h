@@ -25,6 +25,10 @@ enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForwa
 // (target=_blank, window.open; opened in this view when the delegate allows it).
 enum class WebNavigationKind { Page, Download, NewWindow };
 
+// The view's answer to a navigation its engine asks about: refused, allowed, or allowed as the
+// load the view asked for itself (which the engine may ask about as it begins).
+enum class WebNavigationAnswer { Refuse, Allow, OwnLoad };
+
 struct URLRequest {
   URLRequest() = default;
   URLRequest(std::string address) : url(std::move(address)) {}
@@ -61,20 +65,37 @@ public:
   virtual void webViewPictureChanged(WebView&) {}
 };
 
-// What an engine reports back to its web view (on the main loop).
+// What an engine reports back to its web view (on the main loop). The view's loading and its
+// history follow the page's loads as the engine reports them, not the navigations it allows:
+// a frame's navigation or a move to an anchor is allowed like the page's own, and never
+// becomes a load of the page.
 class WebEngineHost {
 public:
   virtual ~WebEngineHost() = default;
-  // A navigation the engine asks about; false = refused. When allowed, the engine carries
-  // on with it (the web view does not load it again), except a new window, which the view
-  // loads itself; a download is refused whatever the delegate says. The page shown started
-  // it, unless it is a load the web view itself asked for and the engine has not yet begun.
-  virtual bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) = 0;
-  // The document of `url` has replaced the one shown: its scripts run from now on. An
-  // engine that cannot tell reports nothing; the finish then counts as the commit.
-  virtual void engineDidCommit(const std::string& url) {}
+  // A navigation the engine asks about: the page shown started it (a link, a form, a script,
+  // in the page or in one of its frames), unless it is a load the web view itself asked for
+  // and the engine has not yet begun (OwnLoad). An allowed page navigation goes on in the
+  // engine and changes nothing here until the engine reports that the page began loading it
+  // (engineDidStartPage); a new window the view loads itself; a download is refused whatever
+  // the delegate says.
+  virtual WebNavigationAnswer engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) = 0;
+  // The page began loading a document: `own` when it is the load the view asked for, else a
+  // navigation of the page itself (of the type it was asked about), which becomes the view's
+  // load. An engine that cannot tell about its own loads reports only the page's.
+  virtual void engineDidStartPage(const URLRequest& request, WebViewNavigationType type, bool own) = 0;
+  // The document of `url` has replaced the one shown: its scripts run from now on.
+  // `newEntry`: the page's own navigation makes a page a person goes back to; else it takes
+  // the place of the page it came from (a script's navigation while that page loaded, a
+  // reload). An engine that cannot tell reports nothing; the finish then counts as the commit.
+  virtual void engineDidCommit(const std::string& url, bool newEntry) {}
+  // The page moved within its document (an anchor, the history API): no load, no new page.
+  // `own` when the view's own load went there, which ends with it.
+  virtual void engineDidNavigateWithinPage(const std::string& url, bool own) {}
   virtual void engineDidFinish(const std::string& url) = 0;
   virtual void engineDidFail(const WebError& error) = 0;
+  // The load ended with no document of its own (the page stopped it, or its answer had
+  // nothing to show, as a 204): the page shown stays.
+  virtual void engineDidStopLoad(const std::string& url) {}
   // The page looks different now (drawn anew, or the engine stopped).
   virtual void engineNeedsDisplay() = 0;
   // Page script dialogs.
@@ -159,14 +180,19 @@ public:
   void loadHTMLString(const std::string& html, const std::string& baseURL = {});
   void stopLoading();
   void reload();
+  // The history holds the pages shown, one entry for each page a person goes back to: a load
+  // enters it when its document comes, and what never brought one of its own (a frame's
+  // navigation, an anchor, a load stopped or answered with nothing) stays out. Back and
+  // forward load the neighbouring entry.
   bool canGoBack() const { return index_ > 0; }
   bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
   void goBack();
   void goForward();
-  // Loading: asked for and not yet finished or failed. A load the engine holds until the view
-  // is shown does not count, and its delegate hears of it only when it begins.
+  // Loading: a load asked for, or one the page began, not yet finished, failed or stopped. A
+  // load the engine holds until the view is shown does not count, and its delegate hears of
+  // it only when it begins.
   bool isLoading() const { return loading_ && !startHeld_; }
-  // The request of the page shown (or loading).
+  // The request of the page loading, else of the page shown (a failed load's, until the next).
   const URLRequest& request() const { return current_; }
   // The page shown: the last document the engine committed (one still being fetched does
   // not count; with an engine that reports no commit, the last load that finished), and
@@ -220,11 +246,32 @@ public:
   static std::string pageHungText();
 
 private:
-  bool engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
-  void engineDidCommit(const std::string& url) override;
+  struct Entry {
+    URLRequest request;
+    bool isHTML = false;
+    std::string html;
+  };
+  // A load under way, until its document comes: the entry it makes (a new page, the entry
+  // `index` a move in the history goes to, or the entry shown again by a reload), whether the
+  // view asked for it and whether the engine reported its start.
+  struct PendingLoad {
+    enum class Target { NewPage, Move, Reload };
+    Entry entry;
+    Target target = Target::NewPage;
+    long index = -1;
+    bool own = true;
+    bool started = false;
+    WebViewNavigationType type = WebViewNavigationType::Other;
+  };
+
+  WebNavigationAnswer engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) override;
+  void engineDidStartPage(const URLRequest& request, WebViewNavigationType type, bool own) override;
+  void engineDidCommit(const std::string& url, bool newEntry) override;
+  void engineDidNavigateWithinPage(const std::string& url, bool own) override;
   void engineDidBeginLoad() override;
   void engineDidFinish(const std::string& url) override;
   void engineDidFail(const WebError& error) override;
+  void engineDidStopLoad(const std::string& url) override;
   void engineNeedsDisplay() override;
   void engineAlert(const std::string& message) override { pageAlert(message); }
   bool engineConfirm(const std::string& message) override { return pageConfirm(message); }
@@ -232,15 +279,17 @@ private:
   void engineEditingChanged(bool editing) override;
   void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);
-  // The page becomes `request`: state and the delegate's did-start; `load` hands it to the
-  // engine (a navigation the engine started itself is already under way there).
-  void start(const URLRequest& request, bool html, const std::string& htmlText, bool load = true);
+  // The view loads `load` itself: it becomes the load under way (the delegate's did-start)
+  // and goes to the engine.
+  void start(PendingLoad load);
+  // The load under way brought its document: its entry goes into the history.
+  void enterHistory(bool newEntry);
+  // The entry of `url` nearest the one shown, behind first; -1 when there is none.
+  long nearestEntry(const std::string& url) const;
+  // Back to the page shown, after a load that brought no document of its own.
+  void showCommitted();
+  void tellDelegateStarted();
 
-  struct Entry {
-    URLRequest request;
-    bool isHTML = false;
-    std::string html;
-  };
   std::unique_ptr<WebEngine> engine_;
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ScrollView> scroll_;
@@ -251,6 +300,7 @@ private:
   URLRequest committed_;
   bool committedHTML_ = false;
   bool hasCommitted_ = false;
+  std::optional<PendingLoad> pending_;
   // Loads this view asked the engine for that the engine has not yet begun (oldest first):
   // the engine may ask about them as if the page had started them.
   std::vector<std::string> ownLoads_;

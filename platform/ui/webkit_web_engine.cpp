@@ -495,8 +495,16 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       const int type = m.value("type", 5);
       engine->processNavigate(m.value("d", 0L), request,
                               static_cast<WebViewNavigationType>(type >= 0 && type <= 5 ? type : 5));
+    } else if (t == "started") {
+      const int type = m.value("type", 5);
+      engine->processStarted(m.value("url", ""), static_cast<WebViewNavigationType>(type >= 0 && type <= 5 ? type : 5),
+                             m.value("own", false));
     } else if (t == "committed") {
-      engine->processCommitted(m.value("url", ""));
+      engine->processCommitted(m.value("url", ""), m.value("newEntry", true));
+    } else if (t == "sameDocument") {
+      engine->processWithinPage(m.value("url", ""), m.value("own", false));
+    } else if (t == "stopped") {
+      engine->processStopped(m.value("url", ""));
     } else if (t == "finished") {
       engine->processFinished(m.value("url", ""), m.value("title", ""));
     } else if (t == "title") {
@@ -900,16 +908,32 @@ void WebKitWebEngine::pressReturn() {
 }
 
 void WebKitWebEngine::processNavigate(long ticket, URLRequest request, WebViewNavigationType type) {
-  const bool allow = host_ && host_->engineShouldNavigate(request, type);
+  // Allowed, a page's navigation goes on in the engine: the loading signs wait until it
+  // becomes the page's load (it may be a frame's, or a move within the page). The view's own
+  // load, which WebKit may ask about as it begins, is the engine's to know as such.
+  const WebNavigationAnswer answer = host_ ? host_->engineShouldNavigate(request, type) : WebNavigationAnswer::Refuse;
   // A download or a new window has no ticket: the engine took neither, the view did what the
   // delegate allowed.
   if (ticket == 0) return;
-  if (allow) setLoading(true);
-  process_->send({{"t", "decide"}, {"v", id_}, {"d", ticket}, {"allow", allow}});
+  process_->send({{"t", "decide"},
+                  {"v", id_},
+                  {"d", ticket},
+                  {"allow", answer != WebNavigationAnswer::Refuse},
+                  {"own", answer == WebNavigationAnswer::OwnLoad}});
 }
 
-void WebKitWebEngine::processCommitted(const std::string& url) {
-  if (host_) host_->engineDidCommit(url);
+void WebKitWebEngine::processStarted(const std::string& url, WebViewNavigationType type, bool own) {
+  setLoading(true);
+  if (host_) host_->engineDidStartPage(URLRequest{url}, type, own);
+}
+
+void WebKitWebEngine::processCommitted(const std::string& url, bool newEntry) {
+  if (host_) host_->engineDidCommit(url, newEntry);
+}
+
+void WebKitWebEngine::processWithinPage(const std::string& url, bool own) {
+  if (own) setLoading(false);
+  if (host_) host_->engineDidNavigateWithinPage(url, own);
 }
 
 void WebKitWebEngine::processFinished(const std::string& url, const std::string& title) {
@@ -922,6 +946,11 @@ void WebKitWebEngine::processFinished(const std::string& url, const std::string&
 void WebKitWebEngine::processFailed(const WebError& error) {
   setLoading(false);
   if (host_) host_->engineDidFail(error);
+}
+
+void WebKitWebEngine::processStopped(const std::string& url) {
+  setLoading(false);
+  if (host_) host_->engineDidStopLoad(url);
 }
 
 void WebKitWebEngine::processDamaged() { changed(); }

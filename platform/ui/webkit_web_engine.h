@@ -80,9 +80,13 @@ class WebKitWebEngine : public WebEngine {
 
   // ---- from the engine process (main loop)
   void processNavigate(long ticket, URLRequest request, WebViewNavigationType type);
-  void processCommitted(const std::string& url);
+  // The page began loading: the view's own load, or a navigation of the page's.
+  void processStarted(const std::string& url, WebViewNavigationType type, bool own);
+  void processCommitted(const std::string& url, bool newEntry);
+  void processWithinPage(const std::string& url, bool own);
   void processFinished(const std::string& url, const std::string& title);
   void processFailed(const WebError& error);
+  void processStopped(const std::string& url);
   void processDamaged();
   void processFrame(long id, const sys::PipeMessage& message);
   void processTitle(const std::string& title) { title_ = title; }

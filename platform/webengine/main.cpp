@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sys/message_pipe.h"
+#include "platform/webengine/main_frame.h"
 #include "platform/webengine/page_watch.h"
 
 namespace {
@@ -41,17 +43,33 @@ using nlohmann::json;
 
 constexpr int kChannel = 3;
 
+// A navigation waiting for the client's answer.
+struct Question {
+  WebKitPolicyDecision* decision = nullptr;
+  std::string url;
+  int type = 5;
+};
+
+// A message to the client about the page's loads, in the order they happened; a finish waits
+// for the page's title (needsTitle) and what came after it waits behind it.
+struct Outgoing {
+  json message;
+  bool needsTitle = false;
+};
+
 struct View {
   long id = 0;
   GtkWidget* window = nullptr;
   WebKitWebView* web = nullptr;
-  // A load the client asked for: its first navigation is not asked about again.
-  std::optional<std::string> appLoad;
-  std::map<long, WebKitPolicyDecision*> decisions;
+  // Which navigations became the page's loads, and how each ended.
+  webengine::MainFrameLoad main;
+  std::map<long, Question> decisions;
   std::map<long, WebKitScriptDialog*> dialogs;
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   bool damageReported = false;
+  std::deque<Outgoing> outgoing;
+  long titleAsked = 0;  // the number of the title asked for the finish first in line, 0: none
 };
 
 std::map<long, std::unique_ptr<View>> views;
@@ -86,6 +104,58 @@ void send(const json& head, std::string_view bytes = {}) {
 View* viewOf(const json& m) {
   auto it = views.find(m.value("v", 0L));
   return it == views.end() ? nullptr : it->second.get();
+}
+
+// Which view asked and the number of its call: answers carry both.
+struct Call {
+  long view;
+  long id;
+};
+
+void titleForFinish(GObject* source, GAsyncResult* result, gpointer data);
+long nextTitleAsk = 1;
+
+// Sends the view's load messages in their order; a finish first asks the page's title
+// (WebKit reports it after the load at times), and the messages after it wait meanwhile.
+void flushEvents(View* view) {
+  while (!view->outgoing.empty()) {
+    Outgoing& next = view->outgoing.front();
+    if (next.needsTitle) {
+      if (!view->titleAsked) {
+        view->titleAsked = nextTitleAsk++;
+        webkit_web_view_evaluate_javascript(view->web, "document.title", -1, nullptr, nullptr, nullptr, titleForFinish,
+                                            new Call{view->id, view->titleAsked});
+      }
+      return;
+    }
+    send(next.message);
+    view->outgoing.pop_front();
+  }
+}
+
+// The finish first in line goes with the title it has (none, when its page's process ended
+// before it told), and what waited behind it follows.
+void finishWithTitle(View* view, const std::string& title) {
+  view->titleAsked = 0;
+  if (!view->outgoing.empty() && view->outgoing.front().needsTitle) {
+    view->outgoing.front().message["title"] = title;
+    view->outgoing.front().needsTitle = false;
+  }
+  flushEvents(view);
+}
+
+// Questions about navigations and reports of loads go out in the order they happened, so the
+// client judges a navigation by the page it came from and never hears an old load's end
+// after a new one began.
+void sendEvent(View* view, json message, bool needsTitle = false) {
+  message["v"] = view->id;
+  view->outgoing.push_back({std::move(message), needsTitle});
+  flushEvents(view);
+}
+
+void sendEvent(View* view, const std::optional<json>& message) {
+  if (!message) return;
+  sendEvent(view, *message, message->value("t", "") == "finished");
 }
 
 // ---- a display of our own when there is none
@@ -216,23 +286,25 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
       WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
       const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-      send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
-            {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
-      send({{"t", "failed"}, {"v", view->id}, {"code", 102}, {"domain", "WebKitErrorDomain"},
-            {"description", "Frame load interrupted"}, {"url", uri ? uri : ""}});
+      sendEvent(view, json{{"t", "navigate"}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
+                           {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
+      sendEvent(view, view->main.failed(uri ? uri : "", false,
+                                        {{"code", 102}, {"domain", "WebKitErrorDomain"}, {"description", "Frame load interrupted"}}));
     }
     return TRUE;
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->appLoad && *view->appLoad == url &&
-      !webkit_navigation_action_is_user_gesture(action)) {
-    view->appLoad.reset();
-    webkit_policy_decision_use(decision);
-    return TRUE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // The client's own load is not asked about again; one it replaced before WebKit asked
+    // about it is dropped.
+    switch (view->main.judge(url, webkit_navigation_action_is_user_gesture(action))) {
+      case webengine::MainFrameLoad::Verdict::Own: webkit_policy_decision_use(decision); return TRUE;
+      case webengine::MainFrameLoad::Verdict::Drop: webkit_policy_decision_ignore(decision); return TRUE;
+      case webengine::MainFrameLoad::Verdict::Ask: break;
+    }
   }
-  view->appLoad.reset();
   const std::string kind = kindOf(view, url, type);
   // An empty document carries nothing; every other address (data: and blob: too) is the
   // client's to judge.
@@ -242,7 +314,6 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   }
   const char* method = webkit_uri_request_get_http_method(request);
   json message = {{"t", "navigate"},
-                  {"v", view->id},
                   {"url", url},
                   {"method", method ? method : "GET"},
                   {"type", clientType(navigationTypeOf(action))},
@@ -252,14 +323,14 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // opened by the client (in this view or a page of its own) when it allows it.
     webkit_policy_decision_ignore(decision);
     message["d"] = 0;
-    send(message);
+    sendEvent(view, message);
     return TRUE;
   }
   const long ticket = nextTicket++;
   g_object_ref(decision);
-  view->decisions[ticket] = decision;
+  view->decisions[ticket] = {decision, url, message["type"].get<int>()};
   message["d"] = ticket;
-  send(message);
+  sendEvent(view, message);
   return TRUE;
 }
 
@@ -269,8 +340,8 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer dat
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
   if (url.empty() || url == "about:blank") return nullptr;
-  send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", url}, {"method", "GET"},
-        {"type", clientType(navigationTypeOf(action))}, {"kind", "newWindow"}});
+  sendEvent(view, json{{"t", "navigate"}, {"d", 0}, {"url", url}, {"method", "GET"},
+                       {"type", clientType(navigationTypeOf(action))}, {"kind", "newWindow"}});
   return nullptr;
 }
 
@@ -291,8 +362,8 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   View* view = viewOfWeb(webkit_download_get_web_view(download));
   if (!view) return;
-  send({{"t", "navigate"}, {"v", view->id}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
-        {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
+  sendEvent(view, json{{"t", "navigate"}, {"d", 0}, {"url", uri ? uri : ""}, {"method", "GET"},
+                       {"type", clientType(WEBKIT_NAVIGATION_TYPE_OTHER)}, {"kind", "download"}});
 }
 
 // Marks a click on an <a download> link before its navigation is asked about.
@@ -309,8 +380,10 @@ void onDownloadLink(WebKitUserContentManager*, WebKitJavascriptResult* result, g
   g_free(text);
 }
 
-void finishedWithTitle(GObject* source, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<long> id(static_cast<long*>(data));
+// The page's title for the finish first in line: the page's own, as WebKit may report it
+// only after the load.
+void titleForFinish(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Call> call(static_cast<Call*>(data));
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   std::string title;
@@ -321,24 +394,48 @@ void finishedWithTitle(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (value) g_object_unref(value);
   if (error) g_error_free(error);
-  if (!views.count(*id)) return;
-  const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source));
-  send({{"t", "finished"}, {"v", *id}, {"url", uri ? uri : ""}, {"title", title}});
+  auto it = views.find(call->view);
+  if (it == views.end() || it->second->titleAsked != call->id) return;
+  finishWithTitle(it->second.get(), title);
 }
 
+std::string uriOf(WebKitWebView* web) {
+  const char* uri = webkit_web_view_get_uri(web);
+  return uri ? uri : "";
+}
+
+// The main frame's loads: the client hears which navigation became the page's load (WebKit
+// asks about frames' navigations and anchors alike) and how it ended.
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    view->damageReported = false;
-    webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
-    const char* uri = webkit_web_view_get_uri(web);
-    send({{"t", "committed"}, {"v", view->id}, {"url", uri ? uri : ""}});
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: sendEvent(view, view->main.started(uriOf(web))); break;
+    case WEBKIT_LOAD_REDIRECTED: break;
+    case WEBKIT_LOAD_COMMITTED:
+      view->damageReported = false;
+      webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
+      sendEvent(view, view->main.committed(uriOf(web)));
+      break;
+    case WEBKIT_LOAD_FINISHED: sendEvent(view, view->main.finished(uriOf(web))); break;
   }
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  // WebKit reports the title after the load at times: the page's own title goes with the
-  // report, so the client has it as the load finishes.
-  webkit_web_view_evaluate_javascript(web, "document.title", -1, nullptr, nullptr, nullptr, finishedWithTitle,
-                                      new long(view->id));
+}
+
+// The view's address changed, or its loading: with no load of the main frame, the page moved
+// within its document (an anchor, the history API).
+void onUri(WebKitWebView* web, GParamSpec*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  sendEvent(view, view->main.addressChanged(uriOf(web), webkit_web_view_is_loading(web)));
+}
+
+void onLoading(WebKitWebView* web, GParamSpec*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  sendEvent(view, view->main.loadingChanged(uriOf(web), webkit_web_view_is_loading(web)));
+}
+
+// A navigation took an item of WebKit's history: a page a person goes back to (a script's
+// navigation while the page loads, a reload and a move in the history take none).
+void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem* added, gpointer, gpointer data) {
+  if (added) static_cast<View*>(data)->main.entryAdded();
 }
 
 // The page's title as it is now (a script may change it): the client answers its title
@@ -346,21 +443,19 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 void onTitle(WebKitWebView* web, GParamSpec*, gpointer data) {
   auto* view = static_cast<View*>(data);
   const char* title = webkit_web_view_get_title(web);
-  send({{"t", "title"}, {"v", view->id}, {"title", title ? title : ""}});
+  sendEvent(view, json{{"t", "title"}, {"title", title ? title : ""}});
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* view = static_cast<View*>(data);
-  // A navigation the client refused or replaced is no failure of the page.
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-    return TRUE;
-  send({{"t", "failed"},
-        {"v", view->id},
-        {"code", error->code},
-        {"domain", g_quark_to_string(error->domain)},
-        {"description", error->message ? error->message : ""},
-        {"url", uri ? uri : ""}});
+  // A load cut short (stopped, replaced) or answered with nothing to show (a 204, a
+  // navigation the client refused at its redirect) is no failure of the page: it stops.
+  const bool quiet = g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+                     g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  sendEvent(view, view->main.failed(uri ? uri : "", quiet,
+                                    {{"code", error->code},
+                                     {"domain", g_quark_to_string(error->domain)},
+                                     {"description", error->message ? error->message : ""}}));
   return TRUE;
 }
 
@@ -455,6 +550,9 @@ void create(const json& m) {
   g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view.get());
   g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view.get());
   g_signal_connect(view->web, "notify::title", G_CALLBACK(onTitle), view.get());
+  g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUri), view.get());
+  g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoading), view.get());
+  g_signal_connect(webkit_web_view_get_back_forward_list(view->web), "changed", G_CALLBACK(onHistoryChanged), view.get());
   g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view.get());
   g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view.get());
   g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view.get());
@@ -468,9 +566,9 @@ void create(const json& m) {
 }
 
 void destroy(View* view) {
-  for (auto& [ticket, decision] : view->decisions) {
-    webkit_policy_decision_ignore(decision);
-    g_object_unref(decision);
+  for (auto& [ticket, question] : view->decisions) {
+    webkit_policy_decision_ignore(question.decision);
+    g_object_unref(question.decision);
   }
   for (auto& [ticket, dialog] : view->dialogs) {
     webkit_script_dialog_close(dialog);
@@ -504,7 +602,18 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
                     : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API  ? "unresponsive"
                                                                       : "crashed";
-  send({{"t", "pageEnded"}, {"v", view->id}, {"reason", why}});
+  view->main.pageEnded();
+  if (view->titleAsked) finishWithTitle(view, "");
+  sendEvent(view, json{{"t", "pageEnded"}, {"reason", why}});
+}
+
+// An address as WebKit writes it, as its questions about navigations name it.
+std::string addressAsWebKitWrites(const std::string& url) {
+  WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
+  const char* address = webkit_uri_request_get_uri(request);
+  std::string written = address ? address : url;
+  g_object_unref(request);
+  return written;
 }
 
 void load(View* view, const json& m) {
@@ -515,16 +624,11 @@ void load(View* view, const json& m) {
     for (auto& [name, value] : headers->items())
       if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
   }
-  view->appLoad = url;
+  const char* address = webkit_uri_request_get_uri(request);
+  view->main.clientLoads(address ? address : url);
   webkit_web_view_load_request(view->web, request);
   g_object_unref(request);
 }
-
-// Which view asked and the client's number of the call: answers carry both.
-struct Call {
-  long view;
-  long id;
-};
 
 void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Call> call(static_cast<Call*>(data));
@@ -623,20 +727,28 @@ void handle(const json& m) {
   }
   if (t == "load") return load(view, m);
   if (t == "html") {
-    view->appLoad = m.value("base", "about:blank");
     const std::string html = m.value("html", "");
     const std::string base = m.value("base", "");
+    view->main.clientLoads(base.empty() ? "about:blank" : addressAsWebKitWrites(base));
     webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
     return;
   }
-  if (t == "stop") return webkit_web_view_stop_loading(view->web);
+  if (t == "stop") {
+    view->main.clientStops();
+    return webkit_web_view_stop_loading(view->web);
+  }
   if (t == "decide") {
     auto it = view->decisions.find(m.value("d", 0L));
     if (it == view->decisions.end()) return;
-    if (m.value("allow", false)) webkit_policy_decision_use(it->second);
-    else webkit_policy_decision_ignore(it->second);
-    g_object_unref(it->second);
+    const Question question = it->second;
     view->decisions.erase(it);
+    if (m.value("allow", false)) {
+      view->main.allowed(question.url, question.type, m.value("own", false));
+      webkit_policy_decision_use(question.decision);
+    } else {
+      webkit_policy_decision_ignore(question.decision);
+    }
+    g_object_unref(question.decision);
     return;
   }
   if (t == "confirmed") {

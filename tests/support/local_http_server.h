@@ -3,7 +3,9 @@
 // URL-loading tests. Each path answers a fixed body (200), an answer of its own (any status
 // and headers, or silence until the client gives up) or 404; requests are counted by
 // target (query included, or the whole URL when it is asked as a proxy) and the last one
-// is kept. One connection at a time, on its own thread.
+// is kept. One connection at a time, on its own thread; or, for a browser (which opens
+// connections ahead of its requests and may leave one unused), each connection on a thread
+// of its own.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +23,19 @@
 
 namespace qzrtest {
 
+// A port on 127.0.0.1 where nothing listens (taken and given back).
+inline int closedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
 class LocalHttpServer {
 public:
   struct Answer {
@@ -30,9 +45,12 @@ public:
     bool silent = false;  // read the request, then say nothing until the client closes
   };
 
+  enum class Connections { OneAtATime, Concurrent };
+
   // Listens at `port` (0: a free one) with address reuse, as a server that restarts would;
   // listening() tells whether it got the port.
-  explicit LocalHttpServer(int port = 0) {
+  explicit LocalHttpServer(int port = 0, Connections connections = Connections::OneAtATime)
+      : concurrent_(connections == Connections::Concurrent) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -50,6 +68,7 @@ public:
     stop_ = true;
     ::shutdown(fd_, SHUT_RDWR);  // wakes the serving thread's poll at once
     if (thread_.joinable()) thread_.join();
+    for (auto& t : connections_) t.join();
     ::close(fd_);
   }
   int port() const { return port_; }
@@ -94,70 +113,87 @@ private:
       if (::poll(&p, 1, 1000) <= 0) continue;
       int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
-      std::string request;
-      char buf[2048];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (concurrent_) connections_.emplace_back([this, c] { answer(c); });
+      else answer(c);
+    }
+  }
+
+  // Reads from a connection, waking every second to see whether the server stops (a browser's
+  // unused connection says nothing until it closes).
+  ssize_t receive(int c, char* buf, std::size_t size) {
+    while (!stop_) {
+      pollfd q{c, POLLIN, 0};
+      if (::poll(&q, 1, 1000) > 0) return ::recv(c, buf, size, 0);
+    }
+    return 0;
+  }
+
+  void answer(int c) {
+    std::string request;
+    char buf[2048];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = receive(c, buf, sizeof buf);
+      if (n <= 0) break;
+      request.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto headEnd = request.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+      const std::size_t total = headEnd + 4 + contentLength(request.substr(0, headEnd));
+      while (request.size() < total) {
+        ssize_t n = receive(c, buf, sizeof buf);
         if (n <= 0) break;
         request.append(buf, static_cast<std::size_t>(n));
       }
-      const auto headEnd = request.find("\r\n\r\n");
-      if (headEnd != std::string::npos) {
-        const std::size_t total = headEnd + 4 + contentLength(request.substr(0, headEnd));
-        while (request.size() < total) {
-          ssize_t n = ::recv(c, buf, sizeof buf, 0);
-          if (n <= 0) break;
-          request.append(buf, static_cast<std::size_t>(n));
-        }
+    }
+    auto sp1 = request.find(' ');
+    auto sp2 = request.find(' ', sp1 + 1);
+    std::string target = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string response;
+    bool silent = false;
+    {
+      std::lock_guard lock(mutex_);
+      ++hits_[target];
+      lastRequest_ = request;
+      requests_.push_back(request);
+      auto it = answers_.find(target);
+      if (it == answers_.end()) {
+        response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      } else {
+        const Answer& a = it->second;
+        silent = a.silent;
+        response = "HTTP/1.0 " + std::to_string(a.status) + " Answer\r\n";
+        for (const std::string& h : a.headers) response += h + "\r\n";
+        response += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
       }
-      auto sp1 = request.find(' ');
-      auto sp2 = request.find(' ', sp1 + 1);
-      std::string target = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
-      std::string response;
-      bool silent = false;
-      {
-        std::lock_guard lock(mutex_);
-        ++hits_[target];
-        lastRequest_ = request;
-        requests_.push_back(request);
-        auto it = answers_.find(target);
-        if (it == answers_.end()) {
-          response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        } else {
-          const Answer& a = it->second;
-          silent = a.silent;
-          response = "HTTP/1.0 " + std::to_string(a.status) + " Answer\r\n";
-          for (const std::string& h : a.headers) response += h + "\r\n";
-          response += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
-        }
-      }
-      if (silent) {
-        // Hold the connection until the client closes it or the server stops (stopping
-        // shuts the listening socket down, which wakes this poll with a hang-up on it).
-        while (!stop_) {
-          pollfd q[] = {{c, POLLIN, 0}, {fd_, 0, 0}};
-          if (::poll(q, 2, 1000) <= 0) continue;
-          if (q[1].revents != 0) break;
-          if ((q[0].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(c, buf, sizeof buf, 0) <= 0) break;
-        }
-        ::close(c);
-        continue;
-      }
-      std::size_t sent = 0;
-      while (sent < response.size()) {
-        ssize_t n = ::send(c, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
+    }
+    if (silent) {
+      // Hold the connection until the client closes it or the server stops (stopping
+      // shuts the listening socket down, which wakes this poll with a hang-up on it).
+      while (!stop_) {
+        pollfd q[] = {{c, POLLIN, 0}, {fd_, 0, 0}};
+        if (::poll(q, 2, 1000) <= 0) continue;
+        if (q[1].revents != 0) break;
+        if ((q[0].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(c, buf, sizeof buf, 0) <= 0) break;
       }
       ::close(c);
+      return;
     }
+    std::size_t sent = 0;
+    while (sent < response.size()) {
+      ssize_t n = ::send(c, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    ::close(c);
   }
 
   int fd_ = -1;
   bool listening_ = false;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  const bool concurrent_;
   std::thread thread_;
+  std::vector<std::thread> connections_;  // the serving thread's own
   mutable std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;

@@ -41,19 +41,6 @@ net::UrlResult get(const std::string& url, const UrlLoadOptions& options = {}) {
   return net::fetch(request, options);
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // Sets (or clears) environment variables for one test and puts them back afterwards.
 class ScopedEnvironment {
 public:
@@ -290,7 +277,7 @@ TEST(UrlLoader, ASilentServerTimesOutAndAClosedPortFailsToConnect) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
   options.connectTimeout = std::chrono::milliseconds(2000);
-  const net::UrlResult refused = get("http://127.0.0.1:" + std::to_string(closedPort()) + "/", options);
+  const net::UrlResult refused = get("http://127.0.0.1:" + std::to_string(qzrtest::closedLoopbackPort()) + "/", options);
   EXPECT_EQ(refused.error, UrlErrorKind::CouldNotConnect);
   EXPECT_FALSE(refused.message.empty());
 }
@@ -346,7 +333,7 @@ TEST(UrlLoader, ProxiesAreExplicit) {
 
   // A proxy that cannot be reached: the failure names no credentials.
   UrlLoadOptions dead;
-  dead.proxy = {net::UrlProxy::Mode::Explicit, "http://user:secret@127.0.0.1:" + std::to_string(closedPort())};
+  dead.proxy = {net::UrlProxy::Mode::Explicit, "http://user:secret@127.0.0.1:" + std::to_string(qzrtest::closedLoopbackPort())};
   const net::UrlResult r = get(target, dead);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.message.find("secret"), std::string::npos) << r.message;
@@ -415,7 +402,7 @@ TEST(UrlLoader, ManyThreadsLoadAtOnceWithOneCookieJar) {
 // its own, since only the first load opens the library; the delays cover the opening.
 TEST(UrlLoaderDeathTest, TheProcessMayEndWhileTheFirstLoadOpensTheLibrary) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  const std::string url = "http://127.0.0.1:" + std::to_string(qzrtest::closedLoopbackPort()) + "/";
   for (int delayMs = 0; delayMs <= 100; delayMs += 4) {
     EXPECT_EXIT(
         {

@@ -167,18 +167,16 @@ TEST_F(WebViewTest, TheCommittedPageIsTheLastThatFinishedAndPageLinksAreMarked) 
   drain();
   EXPECT_FALSE(web->committedFromHTMLString());
   EXPECT_EQ(web->committedRequest().url, a);
-  // A failed navigation leaves the shown page committed.
+  // A failed navigation leaves the shown page committed, and no page to go back to.
   EXPECT_TRUE(engine->tapLink("file:///no/such/page.html"));
   drain();
   EXPECT_EQ(web->committedRequest().url, a);
   // Back asked by the application is no page navigation; the HTML text is shown again.
   web->goBack();
   drain();
-  EXPECT_EQ(web->committedRequest().url, a);
-  web->goBack();
-  drain();
   EXPECT_TRUE(web->committedFromHTMLString());
-  EXPECT_EQ(log->fromPage, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_EQ(log->fromPage, (std::vector<bool>{false, false, true, false}));
 }
 
 }  // namespace

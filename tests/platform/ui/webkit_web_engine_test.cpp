@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/gfx/recording_context.h"
+#include "platform/sys/activity.h"
 #include "platform/sys/core_time.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/webkit_web_engine.h"
 #include "support/busy_core.h"
+#include "support/local_http_server.h"
 #include "support/pump.h"
 #include "support/temp_dir.h"
 #include "ui_fixture.h"
@@ -851,6 +853,95 @@ TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndRepla
     show(*web, "<html><head><title>two</title></head><body>two</body></html>");
     EXPECT_EQ(web->title(), "two");
     EXPECT_NE(WebKitWebEngine::processId(), engine);
+  }
+}
+
+// What becomes a page of the view and what does not, on a site of another's: every load ends
+// (the view stops loading, nothing stays in flight), the history holds the pages a person goes
+// back through (an anchor, a redirect, a page that hands over to another while it loads make
+// none of their own), and one step back reaches the page before.
+TEST_F(WebKitEngineTest, EveryLoadEndsAndTheHistoryHoldsOnlyThePagesAPersonGoesBackThrough) {
+  // A browser opens connections ahead of its requests: each is served on its own.
+  qzrtest::LocalHttpServer site(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  qzrtest::LocalHttpServer holding(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(site.listening() && holding.listening());
+  const auto html = [](const std::string& body) {
+    qzrtest::LocalHttpServer::Answer a;
+    a.headers = {"Content-Type: text/html; charset=utf-8"};
+    a.body = "<!doctype html><html><body style='margin:0'>" + body + "</body></html>";
+    return a;
+  };
+  const std::string link = "style='display:block;height:48px'";
+  site.answer("/p.htm", html("<title>P</title>p"));
+  site.answer("/a.htm", html("<title>A</title><a id=anchor href='#part' " + link + ">part</a><a id=b href='/b.htm' " + link +
+                             ">b</a><a id=r href='/r' " + link + ">r</a><a id=hands href='/hands.htm' " + link +
+                             ">hands</a><p id=part style='margin-top:1600px'>part</p>"));
+  site.answer("/b.htm", html("<title>B</title>b"));
+  // Hands over to B while it loads: a redirect of its own.
+  site.answer("/hands.htm", html("<title>H</title><script>location.href='/b.htm'</script>"));
+  qzrtest::LocalHttpServer::Answer redirect;
+  redirect.status = 302;
+  redirect.headers = {"Location: /b.htm"};
+  site.answer("/r", redirect);
+  qzrtest::LocalHttpServer::Answer never;
+  never.silent = true;
+  holding.answer("/held", never);
+
+  const auto path = [](const WebView& web) {
+    const std::string url = web.committedRequest().url;
+    const auto slash = url.find('/', url.find("//") + 2);
+    return slash == std::string::npos ? url : url.substr(slash);
+  };
+  const auto waitShows = [&](WebView& web, const std::string& shown) {
+    return sys::MainLoop::shared().pumpUntil([&] { return path(web) == shown && !web.isLoading(); }, qzrtest::kPatience);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(WebView&)> act;
+    const char* shows;
+    const char* backTo;  // one step back
+  };
+  const Case cases[] = {
+      {"an anchor of the page", [&](WebView& web) { tap(web, centreOf(web, "anchor")); }, "/a.htm#part", "/p.htm"},
+      {"a link", [&](WebView& web) { tap(web, centreOf(web, "b")); }, "/b.htm", "/a.htm"},
+      {"a link the site redirects", [&](WebView& web) { tap(web, centreOf(web, "r")); }, "/b.htm", "/a.htm"},
+      {"a link to a page that hands over to another while it loads",
+       [&](WebView& web) { tap(web, centreOf(web, "hands")); }, "/b.htm", "/a.htm"},
+      {"the page going back in its own history",
+       [&](WebView& web) {
+         tap(web, centreOf(web, "b"));
+         ASSERT_TRUE(waitShows(web, "/b.htm")) << "the link was not followed; the view shows " << path(web);
+         web.stringByEvaluatingJavaScriptFromString("history.back()");
+       },
+       "/a.htm", "/p.htm"},
+      {"the view's own load of an anchor of the page shown",
+       [&](WebView& web) { web.loadRequest(site.url("/a.htm#part")); }, "/a.htm#part", "/p.htm"},
+      {"the view's own load while the page's navigation is on its way",
+       [&](WebView& web) {
+         const int before = holding.hits("/held");
+         web.stringByEvaluatingJavaScriptFromString("location.href='" + holding.url("/held") + "'");
+         ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return holding.hits("/held") > before; }, qzrtest::kPatience))
+             << "the page's navigation never began";
+         web.loadRequest(site.url("/b.htm"));
+       },
+       "/b.htm", "/a.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = makeView();
+    web->loadRequest(site.url("/p.htm"));
+    ASSERT_TRUE(waitShows(*web, "/p.htm")) << "the first page did not load";
+    web->stringByEvaluatingJavaScriptFromString("location.href='/a.htm'");
+    ASSERT_TRUE(waitShows(*web, "/a.htm")) << "the second page did not load; the view shows " << path(*web);
+    c.act(*web);
+    EXPECT_TRUE(waitShows(*web, c.shows)) << "the view shows " << path(*web) << (web->isLoading() ? ", loading" : "");
+    EXPECT_TRUE(sys::MainLoop::shared().pumpUntilQuiet(qzrtest::kPatience)) << "still in flight: " << sys::Activity::describe();
+    EXPECT_FALSE(web->isLoading());
+    ASSERT_TRUE(web->canGoBack());
+    web->goBack();
+    EXPECT_TRUE(waitShows(*web, c.backTo)) << "one step back shows " << path(*web);
+    EXPECT_EQ(web->canGoBack(), std::string(c.backTo) != "/p.htm");
+    web->removeFromSuperview();
   }
 }
 

@@ -86,7 +86,8 @@ class AskingBackEngine : public ui::HeadlessWebEngine {
 public:
   AskingBackEngine() : HeadlessWebEngine(&sidePageFetch) { setSynchronous(true); }
   void load(const ui::URLRequest& request) override {
-    if (host_ && !host_->engineShouldNavigate(request, ui::WebViewNavigationType::Other)) return;
+    if (host_ && host_->engineShouldNavigate(request, ui::WebViewNavigationType::Other) == ui::WebNavigationAnswer::Refuse)
+      return;
     HeadlessWebEngine::load(request);
   }
 };

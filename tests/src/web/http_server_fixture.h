@@ -14,6 +14,7 @@
 #include "platform/sys/file.h"
 #include "http_raw_client.h"
 #include "support/home_fixture.h"
+#include "support/local_http_server.h"
 #include "support/pump.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_http_server.h"
@@ -37,17 +38,21 @@ struct RawRequest {
   std::string fetchSite = "same-origin";
 };
 
+// Web files the cache lacks come from a port where nothing listens, unless a test points
+// elsewhere; the web-file tree exists (the first-start copy makes it): private files go there.
+inline void useOnlyCachedWebFiles() {
+  auto list = QZRServerListDeal::getShareClass();
+  list->SetZXAddress("127.0.0.1");
+  list->SetZXPort(qzrtest::closedLoopbackPort());
+  sys::createDirectories(qzrHttpfilepath(""));
+}
+
 class HttpServerTest : public qzrtest::HomeTest {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
     qzrRegisterWebClasses();  // the web-data object's hooks, as the application has them
-    // Web files come from a port where nothing listens, unless a test points elsewhere.
-    auto list = QZRServerListDeal::getShareClass();
-    list->SetZXAddress("127.0.0.1");
-    list->SetZXPort(closedPort());
-    // The web-file tree exists (the first-start copy makes it): private files go there.
-    sys::createDirectories(qzrHttpfilepath(""));
+    useOnlyCachedWebFiles();
     server = qzrlocalHTTPServer::getShareInstance();
     ASSERT_TRUE(server->isRunning());
     port = server->port();
@@ -57,19 +62,6 @@ protected:
     server.reset();
     qzrtest::settle();
     HomeTest::TearDown();
-  }
-
-  // A loopback port nothing listens on (taken and given back).
-  static int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
   }
 
   std::string text(const RawRequest& request) const {

@@ -665,7 +665,7 @@ TEST_F(HttpWebViewTest, LoopbackPagesOfThisServerCarryItsSecret) {
 class CommittingEngine : public ui::HeadlessWebEngine {
 public:
   CommittingEngine() : HeadlessWebEngine(webViewTestFetch) { setSynchronous(true); }
-  void commit(const std::string& url) { host_->engineDidCommit(url); }
+  void commit(const std::string& url) { host_->engineDidCommit(url, true); }
 };
 
 TEST_F(HttpWebViewTest, TrustFollowsTheDocumentCommittedNotTheLastFinished) {

@@ -122,15 +122,7 @@ TEST_F(WebEnginePagesTest, TappedLinksOfASamplePageGoThroughTheContainersDecisio
   s.web->setQzrDelegate(owner);
   ui::WebView& page = s.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "链接动作"; }, 60));
-  const auto tapLink = [&](const std::string& id) {
-    const std::string r = qzrtest::scriptAnswer(page,
-        "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
-        "var r=e.getBoundingClientRect();return (r.left+Math.min(r.width/2,20))+','+(r.top+r.height/2);})()");
-    const auto comma = r.find(',');
-    ASSERT_NE(comma, std::string::npos) << id;
-    const gfx::Point inView{std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
-    EXPECT_TRUE(ui::EventInjector::tapPoint(page.window()->convertToScreen(page.convertPointTo(inView, nullptr))));
-  };
+  const auto tapLink = [&](const std::string& id) { EXPECT_TRUE(qzrtest::tapPageElement(page, id)) << id; };
 
   // An outside address: the owner's verdict holds and the page stays.
   tapLink("a-outside");
