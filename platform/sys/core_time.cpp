@@ -25,6 +25,22 @@ bool readProcText(const char* path, char* text, std::size_t size) {
   return true;
 }
 
+// Whether the thread is ready to run, on a core or waiting for one (state "R").
+bool readyToRun(pid_t pid, pid_t tid) {
+  char path[64];
+  if (tid == 0) std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  else std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", static_cast<int>(pid), static_cast<int>(tid));
+  char text[512];
+  if (!readProcText(path, text, sizeof text)) return false;
+  // "pid (name) state ...": the name may hold blanks and parentheses.
+  const char* name = std::strrchr(text, ')');
+  return name && name[1] == ' ' && name[2] == 'R';
+}
+
+// A running thread's time on a core reaches its figure at the scheduler's tick (4 ms at
+// most on common kernels); looks closer together than this do not tell whether it ran.
+constexpr std::chrono::milliseconds kLooksApart{20};
+
 }  // namespace
 
 std::optional<CoreTimes> coreTimesOf(pid_t pid, pid_t tid) {
@@ -77,7 +93,7 @@ void LoadFreeStopwatch::start(std::vector<Thread> threads, std::vector<pid_t> ow
   watched_.clear();
   own_.clear();
   for (const Thread& t : threads)
-    if (auto times = coreTimesOf(t.pid, t.tid)) watched_.push_back({t, *times});
+    if (auto w = watch(t, now)) watched_.push_back(*w);
   for (pid_t pid : own)
     if (auto ran = processRunningTime(pid)) own_.emplace_back(pid, *ran);
 }
@@ -85,19 +101,45 @@ void LoadFreeStopwatch::start(std::vector<Thread> threads, std::vector<pid_t> ow
 void LoadFreeStopwatch::add(Thread thread) {
   for (const Watched& w : watched_)
     if (w.thread.pid == thread.pid && w.thread.tid == thread.tid) return;
-  if (auto times = coreTimesOf(thread.pid, thread.tid)) watched_.push_back({thread, *times});
+  if (auto w = watch(thread, Clock::now())) watched_.push_back(*w);
+}
+
+std::optional<LoadFreeStopwatch::Watched> LoadFreeStopwatch::watch(Thread thread, Clock::time_point now) {
+  const auto times = coreTimesOf(thread.pid, thread.tid);
+  if (!times) return std::nullopt;
+  Watched w;
+  w.thread = thread;
+  w.atStart = w.lastTimes = *times;
+  w.lastReady = readyToRun(thread.pid, thread.tid);
+  w.lastLook = now;
+  return w;
 }
 
 std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const {
   if (!running_) return {};
   using std::chrono::nanoseconds;
   nanoseconds waited{}, watchedRan{};
-  for (const auto& [thread, atStart] : watched_) {
-    const auto times = coreTimesOf(thread.pid, thread.tid);
+  for (Watched& w : watched_) {
+    const auto times = coreTimesOf(w.thread.pid, w.thread.tid);
     if (!times) continue;
-    waited += std::max(nanoseconds{}, times->waiting - atStart.waiting);
+    // The times are read before the state: a thread seen ready had not run since they were.
+    const bool ready = readyToRun(w.thread.pid, w.thread.tid);
+    if (times->running != w.lastTimes.running || times->waiting != w.lastTimes.waiting) {
+      // It ran since the last look: the kernel's figure now holds the wait it had then.
+      w.waitingOn = {};
+      w.lastTimes = *times;
+      w.lastReady = ready;
+      w.lastLook = now;
+    } else if (now - w.lastLook >= kLooksApart) {
+      // Ready at both looks and not run between them: it waited all that while (a thread that
+      // slept meanwhile would have run to fall asleep).
+      if (ready && w.lastReady) w.waitingOn += std::chrono::duration_cast<nanoseconds>(now - w.lastLook);
+      w.lastReady = ready;
+      w.lastLook = now;
+    }
+    waited += std::max(nanoseconds{}, times->waiting - w.atStart.waiting) + w.waitingOn;
     for (const auto& [pid, ranAtStart] : own_)
-      if (pid == thread.pid) watchedRan += std::max(nanoseconds{}, times->running - atStart.running);
+      if (pid == w.thread.pid) watchedRan += std::max(nanoseconds{}, times->running - w.atStart.running);
   }
   if (!own_.empty()) {
     // What the own processes ran besides the watched threads: waiting for a core that long is

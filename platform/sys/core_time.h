@@ -37,6 +37,11 @@ std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid);
 // the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a
 // plain one.
 //
+// The kernel adds a wait to a thread's figure only when the thread next gets a core, so a
+// wait still going on is not in it: a thread ready to run at two looks that did not run
+// between them (its times the same at both) waited all that while, and the stopwatch leaves
+// that out until the kernel's figure holds it. Each elapsed() is such a look.
+//
 // Processes named as the watched threads' own (their process, say) take back from that delay
 // what their other threads ran meanwhile: a core one of those took may be the one a watched
 // thread waited for, and the kernel does not say which it was, so a wait is left out only in
@@ -66,10 +71,18 @@ class LoadFreeStopwatch {
   struct Watched {
     Thread thread;
     CoreTimes atStart;
+    // At the last look: its times, whether it was ready to run, and when that was.
+    CoreTimes lastTimes;
+    bool lastReady = false;
+    Clock::time_point lastLook{};
+    // How long it has been waiting for a core since its times last moved, as far as the
+    // looks tell; the kernel's figure holds it once the thread has run.
+    std::chrono::nanoseconds waitingOn{};
   };
+  static std::optional<Watched> watch(Thread thread, Clock::time_point now);
   bool running_ = false;
   Clock::time_point started_{};
-  std::vector<Watched> watched_;
+  mutable std::vector<Watched> watched_;  // updated at each look
   std::vector<std::pair<pid_t, std::chrono::nanoseconds>> own_;  // each own process's running at the start
 };
 

@@ -166,6 +166,77 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
   }
 }
 
+// A thread of idle priority sharing its core with a spinning one gets the core for a few
+// milliseconds now and then and waits for it in between, a second and more at a time: the
+// kernel adds each wait to its figure only when the thread next runs, yet the stopwatch
+// stands still from the start of the wait, at every look. A sleeping thread beside it, ready
+// to run at none of the looks, counts its sleep whole.
+TEST_F(LoadFreeStopwatchTest, AWaitForACoreStillGoingOnIsLeftOutAtEveryLook) {
+  OnOneCore pinned;
+  std::atomic<bool> stop{false};
+  std::atomic<pid_t> starvedThread{0}, sleeperThread{0};
+  std::thread rival([&] {
+    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
+    while (!stop) {
+    }
+  });
+  std::thread starved([&] {
+    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
+    const sched_param none{};
+    ::sched_setscheduler(0, SCHED_IDLE, &none);
+    starvedThread = threadId();
+    while (!stop) {
+    }
+  });
+  std::thread sleeper([&] {
+    sleeperThread = threadId();
+    while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  while (!starvedThread || !sleeperThread) std::this_thread::yield();
+  // The main thread looks from a core of its own where the machine has one to spare.
+  cpu_set_t others{};
+  ::sched_getaffinity(0, sizeof others, &others);
+  CPU_CLR(::sched_getcpu(), &others);
+  if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
+
+  sys::LoadFreeStopwatch watch, sleeping;
+  const auto start = Steady::now();
+  const auto ranAtStart = sys::coreTimesOf(::getpid(), starvedThread)->running;
+  watch.start({{::getpid(), starvedThread}}, start);
+  sleeping.start({{::getpid(), sleeperThread}}, start);
+  // The most the stopwatch ran ahead of the thread's own time at any look, and the longest the
+  // thread was seen not to run.
+  double mostAhead = 0, longestWait = 0, sleptShort = 0;
+  auto lastRan = ranAtStart;
+  auto ranSince = start;
+  while (Steady::now() - start < std::chrono::seconds(4)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = Steady::now();
+    const auto counted = watch.elapsed(now);
+    const auto ran = sys::coreTimesOf(::getpid(), starvedThread)->running;
+    if (ran != lastRan) {
+      lastRan = ran;
+      ranSince = now;
+    }
+    longestWait = std::max(longestWait, std::chrono::duration<double>(now - ranSince).count());
+    mostAhead = std::max(mostAhead, seconds(counted - (ran - ranAtStart)));
+    sleptShort = std::max(sleptShort, std::chrono::duration<double>(now - start).count() - seconds(sleeping.elapsed(now)));
+  }
+  // Back to the usual priority, so that it gets the core to end on a loaded machine too.
+  const sched_param none{};
+  ::sched_setscheduler(starvedThread, SCHED_OTHER, &none);
+  stop = true;
+  rival.join();
+  starved.join();
+  sleeper.join();
+  ASSERT_GT(longestWait, 0.5) << "the idle thread was never held off its core for long";
+  // The looks come every 50 ms: at each of the thread's turns on the core, one of those may
+  // pass before the stopwatch sees it waiting again.
+  EXPECT_LT(mostAhead, 0.5 * longestWait) << "the thread waited up to " << longestWait << " s at once";
+  // Its wake-ups may wait for a core a while on a loaded machine; that, and only that, is left out.
+  EXPECT_LT(sleptShort, 0.5) << "the sleeping thread's stopwatch fell behind the real time";
+}
+
 TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
   sys::LoadFreeStopwatch watch;
   const auto start = Steady::now();
