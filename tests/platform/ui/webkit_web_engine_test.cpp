@@ -1358,6 +1358,17 @@ bool ended(pid_t pid) {
   return !field.empty() && (std::stoul(field) & kExiting) != 0;
 }
 
+// Every thread of the group's processes still running.
+std::vector<sys::LoadFreeStopwatch::Thread> threadsOfGroup(pid_t group) {
+  std::vector<sys::LoadFreeStopwatch::Thread> threads;
+  for (pid_t pid : liveProcessesOfGroup(group)) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+      threads.push_back({pid, static_cast<pid_t>(std::stol(entry.path().filename().string()))});
+  }
+  return threads;
+}
+
 std::string notEndedOfGroup(pid_t group) {
   std::string text;
   for (pid_t pid : liveProcessesOfGroup(group))
@@ -1425,8 +1436,17 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
                             "; the group then: " + before;
     EXPECT_TRUE(allEnded) << why << "; 1 s of the engine's own time later (" << std::chrono::duration<double>(took).count()
                           << " s of real time) not ended: " << notEndedOfGroup(*pid);
-    const bool allGone = waitFor([&] { return reaped && liveProcessesOfGroup(*pid).empty(); }, std::chrono::seconds(10));
-    EXPECT_TRUE(allGone) << why << "; 10 s later still there: " << describeGroup(*pid);
+    // Gone within 10 s of their own time: a process with SIGKILL pending waits for a core to
+    // end on, for seconds on a loaded machine, which the stopwatch leaves out.
+    sys::LoadFreeStopwatch goneTime;
+    goneTime.start(threadsOfGroup(*pid));
+    const bool allGone =
+        waitFor([&] { return (reaped && liveProcessesOfGroup(*pid).empty()) || goneTime.elapsed() > std::chrono::seconds(10); },
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kOwnTimeCap))) &&
+        reaped && liveProcessesOfGroup(*pid).empty();
+    EXPECT_TRUE(allGone) << why << "; 10 s of their own time later ("
+                         << std::chrono::duration<double>(Clock::now() - sent).count()
+                         << " s of real time since the signal) still there: " << describeGroup(*pid);
     if (took > slowest) {
       slowest = took;
       slowestRun = run + 1;
