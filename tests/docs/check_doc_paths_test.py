@@ -20,6 +20,12 @@ EXPECTED = [
 
 
 def main(argv):
+    if any(arg in ("-h", "--help") for arg in argv[1:]):
+        print(__doc__.strip())
+        return 0
+    if len(argv) != 2 or not os.path.isfile(os.path.join(argv[1], "scripts", "check_doc_paths.py")):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
     root = argv[1]
     script = os.path.join(root, "scripts", "check_doc_paths.py")
     fixture = os.path.join(root, "tests", "fixtures", "doc_paths")
