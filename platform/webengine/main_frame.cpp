@@ -60,6 +60,11 @@ std::optional<MainFrameLoad::Event> MainFrameLoad::started(const std::string& ad
   Load load;
   load.own = letThrough_.has_value();
   letThrough_.reset();
+  // The page's navigation, begun before a load the client asked for since and that WebKit has
+  // not taken up yet (WebKit's report of the start crossed the client's request): the client's
+  // load replaces it, so it is not the client's to hear of, its quiet end least of all (the
+  // client would take it for the end of its own load).
+  load.replaced = !load.own && asked_.has_value();
   Event event{{"t", "started"}, {"own", load.own}};
   if (load.own) {
     event["url"] = address;
@@ -72,6 +77,7 @@ std::optional<MainFrameLoad::Event> MainFrameLoad::started(const std::string& ad
   allowedAddress_.clear();
   allowedType_ = kOtherNavigation;
   load_ = load;
+  if (load.replaced) return std::nullopt;
   return event;
 }
 
@@ -94,6 +100,7 @@ std::optional<MainFrameLoad::Event> MainFrameLoad::failed(const std::string& add
     load_ = Load{};
     load_->own = letThrough_.has_value();
     letThrough_.reset();
+    load_->replaced = !load_->own && asked_.has_value();
   }
   if (load_->replaced || load_->failed || load_->stopped) return std::nullopt;
   if (quiet) {
