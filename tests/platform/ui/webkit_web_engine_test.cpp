@@ -1459,7 +1459,14 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     // Whatever is left is ended now, so the next run starts alone.
     ::kill(-*pid, SIGKILL);
     if (!reaped) ::waitpid(*pid, &status, 0);
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << "its temporary folder is left";
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << why << "; left in its temporary folder:" << [&] {
+      std::string left;
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(tmp.path(), ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec))
+        left += " " + fs::relative(it->path(), tmp.path()).string();
+      return left;
+    }();
     if (HasFailure()) break;  // one run's failure says it all; a hundred would take minutes
   }
   std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
