@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1369,6 +1370,15 @@ std::vector<sys::LoadFreeStopwatch::Thread> threadsOfGroup(pid_t group) {
   return threads;
 }
 
+// How a reaped process ended, as a failure message says it: a crash (the engine killed by a
+// signal other than its own SIGKILL) would leave what its handler removes.
+std::string howItEnded(bool reaped, int status) {
+  if (!reaped) return "not reaped";
+  if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by SIG") + sigabbrev_np(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
 std::string notEndedOfGroup(pid_t group) {
   std::string text;
   for (pid_t pid : liveProcessesOfGroup(group))
@@ -1458,8 +1468,9 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     }
     // Whatever is left is ended now, so the next run starts alone.
     ::kill(-*pid, SIGKILL);
-    if (!reaped) ::waitpid(*pid, &status, 0);
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << why << "; left in its temporary folder:" << [&] {
+    if (!reaped) reaped = ::waitpid(*pid, &status, 0) == *pid;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << why << "; the engine " << howItEnded(reaped, status)
+                                          << "; left in its temporary folder:" << [&] {
       std::string left;
       std::error_code ec;
       for (auto it = fs::recursive_directory_iterator(tmp.path(), ec); !ec && it != fs::recursive_directory_iterator();
