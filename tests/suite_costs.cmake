@@ -39,10 +39,10 @@ set("QZR_SUITE_COST_fund.Devices/SplitCashSimTest" 2)
 set("QZR_SUITE_COST_controls.FormRenderTest" 2)
 
 # The suites that mostly wait (on a browser, on processes being started and ended) rather than
-# keep a core busy. scripts/test.sh gives CTest one "cpus" slot per job for every other test and
-# a "waits" slot per job for these, so on two cores they run beside the two suites that compute
-# instead of holding a core's slot while it idles. (A plain "ctest -j N" has no resource file
-# and runs everything in N slots, as before.) Measured as the CPU seconds of every process of
+# keep a core busy. scripts/test.sh gives CTest two "cpus" slots per job for every other test
+# and a "waits" slot per job for these, so on two cores they run beside the four suites that
+# compute instead of holding a computing suite's slot while they idle. (A plain "ctest -j N" has
+# no resource file and runs everything in N slots.) Measured as the CPU seconds of every process of
 # the suite against its wall seconds: the browser suite about 9 of 66, the engine's SIGTERM
 # test about 41 of 74, the engine's life test 9 of 14, the fresh-start runs (clients started
 # against no server, whose links wait out their retries) 1.5 of 28; the other real-engine suites and the
