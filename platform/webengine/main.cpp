@@ -83,6 +83,29 @@ char authorityFile[PATH_MAX];
 char authorityFolder[PATH_MAX];
 volatile pid_t xvfb = 0;
 bool ownGroup = false;
+// This process, whose main thread's id is the process's.
+pid_t mainProcess = 0;
+
+// The signals that end this process.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Holds the end signals off the main thread while it lives: what the handler removes is made
+// whole before the handler may look at it.
+class EndSignalsHeld {
+public:
+  EndSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndSignals) sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
+  }
+  ~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+  sigset_t before_;
+};
 
 // Ends this process, its display and WebKit's processes at once (all of them together, so
 // none outlives the display and complains about it), leaving no file behind. Only
@@ -201,14 +224,18 @@ std::optional<std::string> startXvfb() {
   const char* tmp = ::getenv("TMPDIR");
   const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzr-webengine-XXXXXX";
   if (pattern.size() + 16 >= sizeof authorityFolder) return std::string("the temporary folder's name is too long");
-  std::strcpy(authorityFolder, pattern.c_str());
-  if (!::mkdtemp(authorityFolder)) {
-    authorityFolder[0] = 0;
-    return std::string("no temporary folder for the display's authority");
+  {
+    // A signal now waits until the folder and its key are made (or not) and named whole.
+    const EndSignalsHeld held;
+    std::strcpy(authorityFolder, pattern.c_str());
+    if (!::mkdtemp(authorityFolder)) {
+      authorityFolder[0] = 0;
+      return std::string("no temporary folder for the display's authority");
+    }
+    std::snprintf(authorityFile, sizeof authorityFile, "%s/Xauthority", authorityFolder);
+    const std::string cookie = randomHex(16);
+    if (cookie.empty() || !writeAuthority(authorityFile, cookie)) return std::string("cannot write the display's authority");
   }
-  std::snprintf(authorityFile, sizeof authorityFile, "%s/Xauthority", authorityFolder);
-  const std::string cookie = randomHex(16);
-  if (cookie.empty() || !writeAuthority(authorityFile, cookie)) return std::string("cannot write the display's authority");
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::string("no pipe");
   const pid_t child = ::fork();
@@ -815,7 +842,18 @@ gboolean onChannel(gint fd, GIOCondition condition, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-void onSignal(int) { endNow(0); }
+// The end is the main thread's: a library starts a thread of its own before main() runs, and
+// the handler, run there, would look at the display's folder while the main thread makes it
+// (and kill the group after the main thread had made it: the folder was left). A signal taken
+// on another thread of this process is passed on to the main thread; a child forked before
+// its exec ends as this process does.
+void onSignal(int signal) {
+  if (::getpid() == mainProcess && ::gettid() != mainProcess) {
+    ::tgkill(mainProcess, mainProcess, signal);
+    return;
+  }
+  endNow(0);
+}
 
 // The web process extension's folder, beside this program (the build puts it there).
 std::string extensionFolder() {
@@ -829,6 +867,7 @@ std::string extensionFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mainProcess = ::getpid();
   // A group of its own (the client starts it so): the end takes Xvfb and WebKit's processes.
   ownGroup = ::getpgrp() == ::getpid() || ::setpgid(0, 0) == 0;
   // Everything this process and WebKit's write under the client's home (caches, the
@@ -838,7 +877,7 @@ int main(int argc, char** argv) {
   struct sigaction action = {};
   action.sa_handler = onSignal;
   sigfillset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (int signal : kEndSignals) ::sigaction(signal, &action, nullptr);
   // This process ends with the client, however the client ends.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() == 1) return 0;

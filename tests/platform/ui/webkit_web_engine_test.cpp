@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1482,6 +1483,72 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
   }
   std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
               std::chrono::duration<double, std::milli>(slowest).count(), slowestRun);
+}
+
+// A SIGTERM the kernel hands to another thread of the engine (a library starts one before the
+// engine's main() runs) while the main thread makes the display's folder: the folder and its
+// key are still removed. A preloaded library makes the moment certain: the folder's making
+// waits 300 ms after it tells the test, and the group's kill waits 600 ms, time in which the
+// main thread would make the folder the handler had not found.
+TEST(WebEngineProcessTest, ASigtermTakenOnAnotherThreadWhileTheDisplaysFolderIsMadeLeavesNothing) {
+#if !defined(QZR_HAVE_WEBENGINE) || !defined(QZR_TEST_ENGINE_END_SIGNAL_SHIM)
+  GTEST_SKIP() << "built without WebKitGTK";
+#else
+  qzrtest::TempDir tmp, home;
+  int channel[2], told[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
+  ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+  sys::SpawnOptions options;
+  options.program = WebKitWebEngine::programPath();
+  options.args = {"--scale", "2"};
+  options.environment = std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+                                                 "HOME=" + home.str(), "TMPDIR=" + tmp.str(),
+                                                 std::string("LD_PRELOAD=") + QZR_TEST_ENGINE_END_SIGNAL_SHIM,
+                                                 "QZR_TEST_FOLDER_FD=4"};
+  options.passed = {{channel[1], 3}, {told[1], 4}};
+  options.ownProcessGroup = true;
+  const auto pid = sys::spawnProcess(options);
+  ::close(channel[1]);
+  ::close(told[1]);
+  ASSERT_TRUE(pid.has_value());
+  struct Ended {
+    pid_t pid;
+    int status = 0;
+    bool reaped = false;
+    ~Ended() {
+      ::kill(-pid, SIGKILL);
+      if (!reaped) ::waitpid(pid, &status, 0);
+    }
+  } engine{*pid};
+  // The engine is about to make its folder.
+  pollfd ready{told[0], POLLIN, 0};
+  const bool making = ::poll(&ready, 1, static_cast<int>(kOwnTimeCap * 1000)) == 1;
+  ::close(told[0]);
+  ASSERT_TRUE(making) << "the engine never came to make its folder";
+  pid_t other = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(*pid) + "/task", ec))
+    if (const pid_t tid = static_cast<pid_t>(std::stol(entry.path().filename().string())); tid != *pid) other = tid;
+  if (other == 0) GTEST_SKIP() << "the engine has no thread but its main one while it makes its folder";
+  ASSERT_EQ(::tgkill(*pid, other, SIGTERM), 0);
+  const auto sent = std::chrono::steady_clock::now();
+  while (!engine.reaped && secondsSince(sent) < kOwnTimeCap) {
+    engine.reaped = ::waitpid(*pid, &engine.status, WNOHANG) == *pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(channel[0]);
+  ASSERT_TRUE(engine.reaped) << "the engine outlived its SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(engine.status) && WTERMSIG(engine.status) == SIGKILL)
+      << "the engine " << howItEnded(engine.reaped, engine.status) << " (its end kills its group, itself in it)";
+  ::kill(-*pid, SIGKILL);
+  EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in its temporary folder:" << [&] {
+    std::string left;
+    for (auto it = fs::recursive_directory_iterator(tmp.path(), ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      left += " " + fs::relative(it->path(), tmp.path()).string();
+    return left;
+  }();
+#endif
 }
 
 }  // namespace
