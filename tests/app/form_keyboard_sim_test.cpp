@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "fund/qzr_ui_fund_dtkh_vc.h"
 #include "fund/qzr_ui_fund_dtkh_view.h"
+#include "platform/sys/object.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/renderer.h"
 #include "shell/qzr_app_delegate.h"
@@ -58,24 +60,46 @@ protected:
     }
     return nullptr;
   }
+  // A control that took a tap, held weakly (a turn may lay a bar out anew, with new buttons in
+  // place of the old ones), and what it was.
+  struct TakingControl {
+    std::weak_ptr<const sys::Object> control;
+    std::string what;
+  };
+  using TakingControls = std::vector<TakingControl>;
   // The controls of the application's windows that take a tap at their middle.
-  static std::set<const ui::View*> controlsTakingTaps() {
-    std::set<const ui::View*> taking;
+  static TakingControls controlsTakingTaps() {
+    TakingControls taking;
     for (const auto& window : ui::Application::shared().windows()) {
       if (window->isHidden() || window == ui::Keyboard::window()) continue;
       std::vector<ui::Control*> controls;
       apptest::collectViews(*window, controls);
       for (auto* c : controls)
-        if (ui::EventInjector::viewTakesTap(*c)) taking.insert(c);
+        if (ui::EventInjector::viewTakesTap(*c)) taking.push_back({c->weak_from_this(), describe(*c)});
     }
     return taking;
   }
-  // The controls of the set that take no tap now, named.
-  static std::string tapsLost(const std::set<const ui::View*>& taking) {
+  static bool holds(const TakingControls& taking, const ui::View& view) {
+    return std::any_of(taking.begin(), taking.end(), [&](const TakingControl& c) { return c.control.lock().get() == &view; });
+  }
+  // The controls of the list that take no tap now, named: one still there that takes none, and
+  // one gone whose like (a control that reads the same) takes none either.
+  static std::string tapsLost(const TakingControls& taking) {
     std::string lost;
-    const std::set<const ui::View*> now = controlsTakingTaps();
-    for (const ui::View* c : taking)
-      if (!now.count(c)) lost += " " + describe(*c);
+    const TakingControls now = controlsTakingTaps();
+    std::set<const sys::Object*> nowControls;
+    std::multiset<std::string> nowWhat;
+    for (const auto& c : now) {
+      nowControls.insert(c.control.lock().get());
+      nowWhat.insert(c.what);
+    }
+    for (const auto& [control, what] : taking) {
+      if (auto alive = control.lock()) {
+        if (!nowControls.count(alive.get())) lost += " " + what;
+      } else if (!nowWhat.count(what)) {
+        lost += " " + what + " (gone)";
+      }
+    }
     return lost;
   }
   static std::string describe(const ui::View& view) {
@@ -230,17 +254,19 @@ TEST_P(KeyboardTurnSimTest, TheKeyboardStaysAtTheFootAndTheScreenTakesTaps) {
     ASSERT_TRUE(field) << "the field is not on the screen";
     qzrUIVCBaseView* form = formAround(*field);
     ASSERT_TRUE(form);
+    // Held through the turns, so a field or form the client let go is a failure, not a crash.
+    const auto held = std::make_pair(field->sharedView(), form->sharedView());
     ASSERT_TRUE(tappable(*field));
     const gfx::Rect standing = onScreen(*form);
-    const std::set<const ui::View*> beforeKeyboard = controlsTakingTaps();
+    const TakingControls beforeKeyboard = controlsTakingTaps();
     ui::EventInjector::tapView(*field);
     settle(0.5);
     ASSERT_TRUE(ui::Keyboard::isVisible());
     const gfx::Rect keyboard = ui::Keyboard::frame();
     const gfx::Rect screen = ui::Device::current().screenBounds();
     ASSERT_EQ(keyboard.maxY(), screen.maxY());
-    const std::set<const ui::View*> taking = controlsTakingTaps();
-    ASSERT_TRUE(taking.count(field)) << "the field in edit takes taps";
+    const TakingControls taking = controlsTakingTaps();
+    ASSERT_TRUE(holds(taking, *field)) << "the field in edit takes taps";
     for (auto turn : {ui::InterfaceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight}) {
       SCOPED_TRACE(turn == ui::InterfaceOrientation::LandscapeLeft ? "turned" : "turned back");
       ASSERT_TRUE(ui::EventInjector::rotate(turn));
