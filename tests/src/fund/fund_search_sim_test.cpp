@@ -419,7 +419,9 @@ TEST_P(FundSearchSimTest, EveryDatedIdPassesTheDatePageAndSendsBothDates) {
     EXPECT_EQ(shownMessage(), "");
     const std::string action = qzrFundQueryActionFor(id).value_or("");
     expectFirstWindow(*list, action);
-    const auto& request = requestsOf(std::stoi(action)).back().request;
+    const auto requests = requestsOf(std::stoi(action));
+    ASSERT_FALSE(requests.empty());
+    const auto& request = requests.back().request;
     EXPECT_EQ(request.field("BeginDate"), std::to_string(view->pBeginDateStr()));
     EXPECT_EQ(request.field("EndDate"), std::to_string(view->pEndDateStr()));
     EXPECT_EQ(request.field("BeginDate").size(), 8u);

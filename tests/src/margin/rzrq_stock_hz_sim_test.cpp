@@ -155,7 +155,9 @@ TEST_F(RZRQStockHzSimTest, APendingTransferIsListedAndCancelledFromItsCancelPage
     page = shownPagesOf<qzrUIRZRQStockHzViewController>().back();
     const std::string moved = transfer(*page->pStockHzView(), "600006", "2000", "1000");
     ASSERT_NE(moved.find("划转成功"), std::string::npos) << moved;
-    const auto& transfers = simulator.creditLedger().account(kSimCreditAccount)->transfers;
+    const auto account = simulator.creditLedger().account(kSimCreditAccount);
+    ASSERT_TRUE(account);
+    const auto& transfers = account->transfers;
     ASSERT_FALSE(transfers.empty());
     const std::string serial = transfers.back().serial;
     EXPECT_EQ(ordinary("600006"), 1000);
