@@ -53,8 +53,10 @@ TEST_F(HttpServerTest, NotFoundPageInAWebViewOnPhoneAndTablet) {
     const int64_t missingBefore = qzrWebPagesNotFoundCount();
     web->loadRequest(qzrlocalHTTPServer::getLocalHttpUrl("/service/missing.htm"));
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading(); }, 60));
-    // The server notes what it did not find (walks fail on it).
-    EXPECT_EQ(qzrWebPagesNotFoundCount(), missingBefore + 1);
+    // The server notes what it did not find (walks fail on it); a page never asked for fails
+    // the test here rather than reading past an empty list.
+    ASSERT_EQ(qzrWebPagesNotFoundCount(), missingBefore + 1);
+    ASSERT_FALSE(qzrWebPagesNotFound().empty());
     EXPECT_EQ(qzrWebPagesNotFound().back(), "/service/missing.htm");
     EXPECT_EQ(web->title(), "访问出错");
     EXPECT_NE(qzrtest::scriptAnswer(*web, "document.body.innerText").find("404 Not Found"), std::string::npos);
