@@ -1380,6 +1380,13 @@ std::string howItEnded(bool reaped, int status) {
   return "status " + std::to_string(status);
 }
 
+// What is below a folder, each name after a blank and relative to it, for a failure text.
+std::string leftIn(const fs::path& folder) {
+  std::string left;
+  for (const std::string& name : filesIn(folder, true)) left += " " + fs::relative(name, folder).string();
+  return left;
+}
+
 std::string notEndedOfGroup(pid_t group) {
   std::string text;
   for (pid_t pid : liveProcessesOfGroup(group))
@@ -1471,14 +1478,7 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     ::kill(-*pid, SIGKILL);
     if (!reaped) reaped = ::waitpid(*pid, &status, 0) == *pid;
     EXPECT_TRUE(fs::is_empty(tmp.path())) << why << "; the engine " << howItEnded(reaped, status)
-                                          << "; left in its temporary folder:" << [&] {
-      std::string left;
-      std::error_code ec;
-      for (auto it = fs::recursive_directory_iterator(tmp.path(), ec); !ec && it != fs::recursive_directory_iterator();
-           it.increment(ec))
-        left += " " + fs::relative(it->path(), tmp.path()).string();
-      return left;
-    }();
+                                          << "; left in its temporary folder:" << leftIn(tmp.path());
     if (HasFailure()) break;  // one run's failure says it all; a hundred would take minutes
   }
   std::printf("slowest end (every process killed or gone): %.0f ms (run %d)\n",
@@ -1541,13 +1541,7 @@ TEST(WebEngineProcessTest, ASigtermTakenOnAnotherThreadWhileTheDisplaysFolderIsM
   EXPECT_TRUE(WIFSIGNALED(engine.status) && WTERMSIG(engine.status) == SIGKILL)
       << "the engine " << howItEnded(engine.reaped, engine.status) << " (its end kills its group, itself in it)";
   ::kill(-*pid, SIGKILL);
-  EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in its temporary folder:" << [&] {
-    std::string left;
-    for (auto it = fs::recursive_directory_iterator(tmp.path(), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-      left += " " + fs::relative(it->path(), tmp.path()).string();
-    return left;
-  }();
+  EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in its temporary folder:" << leftIn(tmp.path());
 #endif
 }
 
