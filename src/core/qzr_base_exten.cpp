@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include "core/qzr_device_facts.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/file.h"
 #include "platform/sys/format.h"
 #include "platform/sys/resources.h"
+#include "platform/sys/shared_instance.h"
 #include "platform/sys/strings_table.h"
 #include "platform/sys/text.h"
 
@@ -26,14 +29,51 @@ bool qzrIsValidMobileCode(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The strings table last read, with the state of its file then. Titles are looked up for every
+// row of a menu and every screen of a function, and parsing the table whole for each made a
+// look-up about six times as slow. It is read again when another table is asked for or its
+// file is another (replaced, resized or written since: a file rewritten to the same size within
+// one tick of the file system's clock looks the same; the shipped tables are never rewritten).
+struct StringsTableCache {
+  std::mutex mutex;
+  std::filesystem::path path;
+  sys::FileIdentity identity;
+  std::shared_ptr<const sys::Value> table;  // null: the file did not read as a table
+};
+
+std::shared_ptr<const sys::Value> stringsTable(const std::filesystem::path& path) {
+  static sys::SharedState<StringsTableCache> shared("qzrLocalizedStrings", [](StringsTableCache& c) {
+    std::lock_guard lock(c.mutex);
+    c.path.clear();
+    c.table.reset();
+  });
+  const auto identity = sys::regularFileIdentity(path);
+  if (!identity) return nullptr;
+  auto& cache = shared.get();
+  std::lock_guard lock(cache.mutex);
+  if (cache.path != path || cache.identity != *identity) {
+    // A file changed between the look at it and its read is read again at the next call,
+    // its identity then differing from the one kept.
+    auto table = sys::readStringsTable(path);
+    cache.path = path;
+    cache.identity = *identity;
+    cache.table = table && table->is_object() ? std::make_shared<const sys::Value>(std::move(*table)) : nullptr;
+  }
+  return cache.table;
+}
+
+}  // namespace
+
 std::optional<std::string> qzrLocalizedString(std::string_view key) {
   std::filesystem::path bundle = sys::Resources::bundlePath(sys::Resources::brandBundleName());
   if (!sys::isDirectory(bundle)) {
     bundle = sys::Resources::bundlePath(sys::Resources::kGenericBundle);
     if (!sys::isDirectory(bundle)) return std::string(key);
   }
-  const auto table = sys::readStringsTable(bundle / "qzrLocalizable.strings");
-  if (!table || !table->is_object()) return std::nullopt;
+  const auto table = stringsTable(bundle / "qzrLocalizable.strings");
+  if (!table) return std::nullopt;
   const auto it = table->find(std::string(key));
   if (it == table->end() || !it->is_string()) return std::nullopt;
   std::string text = it->get<std::string>();

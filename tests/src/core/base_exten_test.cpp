@@ -1,9 +1,13 @@
 #include "core/qzr_base_exten.h"
 
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/qzr_ui_message.h"
 #include "core/qzr_utility.h"
+#include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "records_fixture.h"
 
@@ -118,6 +122,29 @@ TEST_F(BaseExtenTest, FunctionNameWithABundleButNoTableIsNothing) {
   const auto& root = useTemporaryResources();
   writeFile(root, "qzr.bundle/plist/other.plist", "x");
   EXPECT_EQ(qzrLocalizedFunctionName(3803), std::nullopt);
+}
+
+// The table is kept between look-ups; the next look-up after it is rewritten, replaced or
+// removed, or after a brand bundle appears, reads what is on disk then.
+TEST_F(BaseExtenTest, FunctionNamesFollowTheTableOnDisk) {
+  const auto& root = useTemporaryResources();
+  const std::filesystem::path generic = "qzr.bundle/qzrLocalizable.strings";
+  const auto table = [](std::string_view title) { return "\"Fuction:42\" = \"" + std::string(title) + "\";\n"; };
+  writeFile(root, generic, table("甲"));
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("甲"));
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("甲"));
+  writeFile(root, generic, table("乙丙"));  // rewritten in place
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("乙丙"));
+  ASSERT_TRUE(sys::writeFileAtomic(root / generic, table("丁戊")));  // another file, same size
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("丁戊"));
+  writeFile(root, "qzr_iphone.bundle/qzrLocalizable.strings", table("品牌"));
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("品牌"));
+  std::filesystem::remove(root / "qzr_iphone.bundle/qzrLocalizable.strings");
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::nullopt);  // the brand bundle without a table
+  std::filesystem::remove_all(root / "qzr_iphone.bundle");
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::optional<std::string>("丁戊"));
+  std::filesystem::remove(root / generic);
+  EXPECT_EQ(qzrLocalizedFunctionName(42), std::nullopt);
 }
 
 }  // namespace
