@@ -210,7 +210,7 @@ protected:
            });
            return page ? page->pFundTradeZH() : nullptr;
          },
-         confirmByToolBar, holds(kFundCashLowmat), 0, input(kFundCashLowmat, "-5"), "最低保存金额只能输入数字!"},
+         confirmByToolBar, holds(kFundCashLowmat), 0, input(kFundCashLowmat, "-5"), "最低保存金额只能输入数字!", {}},
         {"timed transfer", 557, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -221,7 +221,7 @@ protected:
            form->qzrTradeTable()->setEditorText("2000", std::nullopt, kFundTransAmount, false);
            return form;
          },
-         confirmByToolBar, holds(kFundTransAmount), 0, input(kFundTransAmount, "0"), "参与金额必须大于0!"},
+         confirmByToolBar, holds(kFundTransAmount), 0, input(kFundTransAmount, "0"), "参与金额必须大于0!", {}},
         {"fixed-investment plan", 551, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -236,7 +236,7 @@ protected:
            form->qzrTradeTable()->setEditorText("300", std::nullopt, kFundDTAmount, false);
            return form;
          },
-         confirmByToolBar, holds(kFundDTAmount), 616, input(kFundDTAmount, "300.005"), "定投金额最多2位小数!"},
+         confirmByToolBar, holds(kFundDTAmount), 616, input(kFundDTAmount, "300.005"), "定投金额最多2位小数!", {}},
         {"portfolio purchase", 622, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -252,7 +252,7 @@ protected:
            batchPage_ = members;
            return view;
          },
-         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}},
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}, {}},
         {"portfolio redemption", 623, qzrMoneyKind::Fund,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -264,7 +264,7 @@ protected:
            batchPage_ = redeem;
            return view;
          },
-         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}},
+         confirmOnPage(), [](qzrBaseTradeView& view) { return listed(dynamic_cast<qzrUIFundSearchView&>(view)); }, 0, {}, {}, {}},
         {"cancel", 141, qzrMoneyKind::FundCancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -279,7 +279,7 @@ protected:
          },
          [](qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6807).get()); },
          [](qzrBaseTradeView& view) { return !dynamic_cast<qzrUIFundSearchView&>(view).pGridView()->ayData().empty(); },
-         157, {}, {}},
+         157, {}, {}, {}},
     };
   }
 };

@@ -184,7 +184,7 @@ protected:
          },
          [](qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6807).get()); },
          [](qzrBaseTradeView& view) { return !dynamic_cast<qzrTradeSearchView&>(view).pGridView()->ayData().empty(); },
-         404, {}, {}},
+         404, {}, {}, {}},
     };
   }
 };

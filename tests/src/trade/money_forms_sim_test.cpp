@@ -242,14 +242,14 @@ TEST_F(MoneyFormsSimTest, CancelsAreSentOncePerConfirmationAndAlwaysAnswered) {
            restStockOrder();
            return cancelList(3805, kStockCustomer, "111111");
          },
-         confirmCancel, listShown, 152, {}, {}},
+         confirmCancel, listShown, 152, {}, {}, {}},
         {"third-board cancel", 198, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
            restBoardOrder();
            return cancelList(3907, kBoardCustomer, "555555");
          },
-         confirmCancel, listShown, 179, {}, {}},
+         confirmCancel, listShown, 179, {}, {}, {}},
     };
     for (const MoneyFormCase& form : forms) runMoneyTroubles(form);
   }
@@ -280,7 +280,7 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
         [](qzrBaseTradeView& view) {
           dynamic_cast<qzrBankDealerView&>(view).qzrTableView()->setEditorText("100.005", std::nullopt, kQzrBankAmount, false);
         },
-        "输入金额无效，请重新输入!"};
+        "输入金额无效，请重新输入!", {}};
     runMoneyTroubles(transfer);
     // 资金内转 for the customer with two fund accounts, from the first to the second (the
     // accounts the login's further fund accounts gave). No hub row opens it: its page is
@@ -305,7 +305,7 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
           table->setEditorText("666666", std::nullopt, kQzrBankFundsPassword, false);
           return form;
         },
-        transfer.confirm, transfer.filled, 194, transfer.breakInput, "输入金额无效，请重新输入!"};
+        transfer.confirm, transfer.filled, 194, transfer.breakInput, "输入金额无效，请重新输入!", {}};
     runMoneyTroubles(between);
   }
 }
