@@ -23,6 +23,16 @@ if(QZR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 # Test programs are compiled without optimisation: they run briefly, and -O0 compiles faster.
 set(QZR_TEST_OPT "-O0" CACHE STRING "Optimisation flags of the test programs")
+# The libraries share one precompiled header of the standard, fmt and JSON headers nearly every
+# file includes, and the test programs one with GoogleTest besides, instead of each batch
+# parsing them again: a clean build takes about a tenth less CPU time. Every file still
+# includes what it uses (scripts/check-includes.sh compiles each alone, without them).
+option(QZR_PCH "Give the libraries and the test programs shared precompiled headers" ON)
+set(QZR_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <map> <memory>
+    <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map>
+    <utility> <vector> <fmt/format.h> <nlohmann/json.hpp>)
 # The simulator's engine is the test server, not part of the client: -O1 compiles it in about
 # a fifth less time and serves the suites as quickly. A tree that builds the benchmarks keeps
 # it at the build type's level, since they measure its serving path.
@@ -102,6 +112,7 @@ function(qzr_library name folder)
   qzr_existing_targets(private ${ARG_PRIVATE})
   target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${private})
   qzr_build_setup(${name})
+  qzr_precompiled_headers(${name} LIBRARY)
 endfunction()
 
 # qzr_program(name folder SOURCES ... DEPS ...): a program made of sources in `folder`.
@@ -225,7 +236,46 @@ function(qzr_test name folder)
                              QZR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${name} PRIVATE ${QZR_TEST_OPT})
   qzr_build_setup(${name} ${QZR_TEST_UNITY_BATCH})
+  qzr_precompiled_headers(${name} TEST)
   qzr_add_suite_tests(${name})
+endfunction()
+
+# qzr_precompiled_headers(target LIBRARY|TEST): `target` uses the shared precompiled header of
+# the libraries or of the test programs (QZR_PCH). A precompiled header serves only targets
+# compiled with options like its own (optimised or not, position-independent code or
+# executable), so each has an owner compiled as its users are: a library for the libraries
+# (at the build type's optimisation; a library compiled at another optimising level uses it
+# too), a program for the test programs (-O0, PIE). A target's own definitions (folders, file
+# names) may differ from the owner's: these headers do not use them.
+function(qzr_precompiled_headers target kind)
+  if(NOT QZR_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "LIBRARY")
+    set(owner qzr_library_pch)
+    if(NOT TARGET ${owner})
+      add_library(${owner} STATIC "${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp")
+      target_link_libraries(${owner} PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
+      target_precompile_headers(${owner} PRIVATE ${QZR_PCH_HEADERS})
+    endif()
+  else()
+    set(owner qzr_test_pch)
+    if(NOT TARGET ${owner})
+      add_executable(${owner} EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp")
+      target_link_libraries(${owner} PRIVATE GTest::gtest fmt::fmt nlohmann_json::nlohmann_json)
+      target_compile_options(${owner} PRIVATE ${QZR_TEST_OPT})
+      target_precompile_headers(${owner} PRIVATE ${QZR_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+  endif()
+  # The header names the folder it was made in, so it is always compiled, never taken from
+  # ccache (a cached one could name another checkout's folder). Made without the headers'
+  # times in it, a header made again from the same headers is the same file, and the files
+  # compiled with it stay in ccache.
+  set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 # One CTest test per GoogleTest suite of `target`, listed when CTest runs (the program is

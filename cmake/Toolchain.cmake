@@ -1,8 +1,11 @@
 # Compiler settings shared by every target.
 find_program(QZR_CCACHE ccache)
 if(QZR_CCACHE)
-  # The base folder makes hits shareable between checkouts of the tree.
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${QZR_CCACHE})
+  # The base folder makes hits shareable between checkouts of the tree. A file compiled with a
+  # precompiled header (QZR_PCH) is cached only with this sloppiness; its hits are then within
+  # one build folder, the header being that folder's own.
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_SLOPPINESS=pch_defines,time_macros ${QZR_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QZR_CHECK_DIR:-$root/build-includes}
 filter=${1:-.}
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZR_UNITY=OFF \
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZR_UNITY=OFF -DQZR_PCH=OFF \
   -DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_C_COMPILER_LAUNCHER= >/dev/null
 python3 - "$dir/compile_commands.json" "$filter" "${QZR_JOBS:-$(nproc)}" <<'PY'
 import json, re, subprocess, sys
