@@ -8,10 +8,10 @@
 # sanitizer builds double the cost of a clean run, so they are left out by default to keep
 # a clean build and test within ten minutes on two cores; landings on main run them.
 #
-# The suites that mostly wait (the browser suite, the web engine's own suites, the fresh-start
-# runs: tests/suite_costs.cmake lists them) run beside the others: CTest gets two slots per job
-# for the other suites (most of which wait part of their time too: on the simulator, on a
-# child process, on a page) and two per job for those that mostly wait.
+# The suites that mostly wait (the browser suite, the web engine's SIGTERM and life tests, the
+# fresh-start runs: tests/suite_costs.cmake lists them) run beside the others: CTest gets two
+# slots per job for the other suites (most of which wait part of their time too: on the
+# simulator, on a child process, on a page) and one per job for those that mostly wait.
 #
 # Usage: scripts/test.sh   (no arguments)
 # Environment: QZR_JOBS (build jobs and test slots, default every core), QZR_BUILD_DIR
@@ -67,17 +67,15 @@ run_suites() {
   local log=$tree/Testing/qzr-test-output.log retry_log=$tree/Testing/qzr-test-retry.log flaky
   local resources=$tree/Testing/qzr-test-resources.json
   mkdir -p "$tree/Testing"
-  # "cpus": two slots per job, for the suites that compute; "waits": two per job, for those
+  # "cpus": two slots per job, for the suites that compute; "waits": one per job, for those
   # that mostly wait. Every test takes one slot of one of them. One "cpus" slot per job left
   # the cores idle for two fifths of the run: the suites that compute wait part of the time
-  # too (on two cores CTest took 324 s with one slot per job, 242 s with two). With the web
-  # engine's suites among those that wait, and two slots per job for them, CTest took 174 s
-  # against 184 s (same tree, side by side on two pairs of cores).
+  # too (on two cores CTest took 324 s with one slot per job, 242 s with two).
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "waits": [{"id": "0", "slots": %d}]}]}\n' \
-    "$((2 * jobs))" "$((2 * jobs))" > "$resources"
+    "$((2 * jobs))" "$jobs" > "$resources"
   set -- --resource-spec-file "$resources" "$@"
   cd "$tree"
-  if ctest --output-on-failure -j "$((4 * jobs))" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  if ctest --output-on-failure -j "$((3 * jobs))" "$@" 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
     return 0
   fi
   # A suite that fails once is run again: a timing fault under load must not fail the run, but
@@ -85,7 +83,7 @@ run_suites() {
   echo
   echo "Running the failed suites of $name once more:"
   local again=0
-  ctest --rerun-failed --output-on-failure -j "$((4 * jobs))" "$@" 2>&1 | tee "$retry_log" || again=$?
+  ctest --rerun-failed --output-on-failure -j "$((3 * jobs))" "$@" 2>&1 | tee "$retry_log" || again=$?
   flaky=$(comm -23 <(failed_suites "$log" | cut -d' ' -f1) <(failed_suites "$retry_log" | cut -d' ' -f1))
   if [ -n "$flaky" ]; then
     echo

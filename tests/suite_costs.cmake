@@ -38,16 +38,13 @@ set("QZR_SUITE_COST_app.Session/StoredSecretsSimTest" 2)
 set("QZR_SUITE_COST_fund.Devices/SplitCashSimTest" 2)
 set("QZR_SUITE_COST_controls.FormRenderTest" 2)
 
-# The suites that mostly wait (on a browser, on processes being started and ended, on pages
-# of the real web engine) rather than keep a core busy. scripts/test.sh gives CTest two "cpus"
-# slots per job for every other test and two "waits" slots per job for these, so on two cores
-# they run beside the four suites that compute instead of holding a computing suite's slot
-# while they idle. (A plain "ctest -j N" has no resource file and runs everything in N slots.)
-# Measured as the CPU seconds of every process of the suite against its wall seconds, each
-# suite beside five others on six cores: the engine's SIGTERM test 29 of 75, the page watch 23
-# of 60, the engine's own suite 25 of 44, the pages' routes 4 of 17, the information pages 2 of
-# 7, the fresh-start runs (clients started against no server, whose links wait out their
-# retries) 1.6 of 28; on two cores the browser suite about 9 of 66 and the engine's life test 9
-# of 14. The layout audit computes (WebKit draws in software): 24 of 20.
-set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest app.FreshStart
-    ui.WebPageWatchTest ui.WebKitEngineTest web.WebEnginePagesTest web.InfoRenderTest)
+# The suites that mostly wait (on a browser, on processes being started and ended) rather than
+# keep a core busy. scripts/test.sh gives CTest two "cpus" slots per job for every other test
+# and a "waits" slot per job for these, so on two cores they run beside the four suites that
+# compute instead of holding a computing suite's slot while they idle. (A plain "ctest -j N" has
+# no resource file and runs everything in N slots.) Measured as the CPU seconds of every process of
+# the suite against its wall seconds: the browser suite about 9 of 66, the engine's SIGTERM
+# test about 41 of 74, the engine's life test 9 of 14, the fresh-start runs (clients started
+# against no server, whose links wait out their retries) 1.5 of 28; the other real-engine suites and the
+# layout audit compute (WebKit draws in software): about as many CPU seconds as seconds.
+set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest app.FreshStart)
