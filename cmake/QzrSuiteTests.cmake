@@ -5,7 +5,8 @@
 #   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder [-DCOSTS=file.cmake]
 # COSTS sets QZR_SUITE_COST_<test> for the suites that run long: CTest starts those first, so a
 # fresh build folder (which has no timings of earlier runs) does not end on one long suite; and
-# QZR_WAITING_TESTS, the suites that mostly wait, which take a "waits" slot of CTest's resources
+# QZR_SUITE_TIMEOUT_<test>, the time limit of a suite that needs more than 300 s on loaded
+# cores; and QZR_WAITING_TESTS, the suites that mostly wait, which take a "waits" slot of CTest's resources
 # where every other suite takes a "cpus" one.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(COSTS)
@@ -23,9 +24,13 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
     set(test "${PREFIX}${suite}")
+    set(timeout 300)
+    if(DEFINED "QZR_SUITE_TIMEOUT_${test}")
+      set(timeout "${QZR_SUITE_TIMEOUT_${test}}")
+    endif()
     string(APPEND script
       "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 WORKING_DIRECTORY [==[${DIR}]==])\n")
+      "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${timeout} WORKING_DIRECTORY [==[${DIR}]==])\n")
     if(DEFINED "QZR_SUITE_COST_${test}")
       string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST ${QZR_SUITE_COST_${test}})\n")
     endif()

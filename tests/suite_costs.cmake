@@ -38,6 +38,16 @@ set("QZR_SUITE_COST_app.Session/StoredSecretsSimTest" 2)
 set("QZR_SUITE_COST_fund.Devices/SplitCashSimTest" 2)
 set("QZR_SUITE_COST_controls.FormRenderTest" 2)
 
+# A suite's time limit (300 s unless set here) ends a suite that hangs; it is not a speed
+# check. The suites that drive the real web engine, case after case, take up to five times
+# as long on two cores loaded four times over as on quiet ones: ui.WebKitEngineTest 277-300 s
+# (54-90 s in a quiet two-core run), the SIGTERM test, the page watch and the pages' routes
+# 140-185 s.
+set("QZR_SUITE_TIMEOUT_ui.WebKitEngineTest" 900)
+set("QZR_SUITE_TIMEOUT_ui.WebEngineProcessTest" 900)
+set("QZR_SUITE_TIMEOUT_ui.WebPageWatchTest" 900)
+set("QZR_SUITE_TIMEOUT_web.WebEnginePagesTest" 900)
+
 # The suites that mostly wait (on a browser, on processes being started and ended) rather than
 # keep a core busy. scripts/test.sh gives CTest two "cpus" slots per job for every other test
 # and a "waits" slot per job for these, so on two cores they run beside the four suites that
