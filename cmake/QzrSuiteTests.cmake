@@ -4,10 +4,10 @@
 # each failing test.
 #   -DEXE=program -DOUT=file.cmake -DPREFIX=name. -DDIR=working-folder [-DCOSTS=file.cmake]
 # COSTS sets QZR_SUITE_COST_<test> for the suites that run long: CTest starts those first, so a
-# fresh build folder (which has no timings of earlier runs) does not end on one long suite; and
+# fresh build folder (which has no timings of earlier runs) does not end on one long suite;
 # QZR_SUITE_TIMEOUT_<test>, the time limit of a suite that needs more than 300 s on loaded
-# cores; and QZR_WAITING_TESTS, the suites that mostly wait, which take a "waits" slot of CTest's resources
-# where every other suite takes a "cpus" one.
+# cores; and QZR_WAITING_TESTS, the suites that mostly wait, which take a "waits" slot of
+# CTest's resources where every other suite takes a "cpus" one.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(COSTS)
   include("${COSTS}")

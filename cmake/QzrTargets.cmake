@@ -248,7 +248,9 @@ endfunction()
 # too), a program for the test programs (-O0, PIE). A target's own definitions (folders, file
 # names) may differ from the owner's: these headers do not use them.
 function(qzr_precompiled_headers target kind)
-  if(NOT QZR_PCH)
+  # The fuzz build gives its libraries options of their own (sanitizers, coverage, -O0), which
+  # one shared header cannot match.
+  if(NOT QZR_PCH OR QZR_BUILD_FUZZ)
     return()
   endif()
   if(kind STREQUAL "LIBRARY")
