@@ -255,27 +255,28 @@ function(qzr_precompiled_headers target kind)
   endif()
   if(kind STREQUAL "LIBRARY")
     set(owner qzr_library_pch)
-    if(NOT TARGET ${owner})
+  else()
+    set(owner qzr_test_pch)
+  endif()
+  if(NOT TARGET ${owner})
+    if(kind STREQUAL "LIBRARY")
       add_library(${owner} STATIC "${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp")
       target_link_libraries(${owner} PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
       target_precompile_headers(${owner} PRIVATE ${QZR_PCH_HEADERS})
-    endif()
-  else()
-    set(owner qzr_test_pch)
-    if(NOT TARGET ${owner})
+    else()
       add_executable(${owner} EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp")
       target_link_libraries(${owner} PRIVATE GTest::gtest fmt::fmt nlohmann_json::nlohmann_json)
       target_compile_options(${owner} PRIVATE ${QZR_TEST_OPT})
       target_precompile_headers(${owner} PRIVATE ${QZR_PCH_HEADERS} <gtest/gtest.h>)
     endif()
-  endif()
-  # The header names the folder it was made in, so it is always compiled, never taken from
-  # ccache (a cached one could name another checkout's folder). Made without the headers'
-  # times in it, a header made again from the same headers is the same file, and the files
-  # compiled with it stay in ccache.
-  set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    # The header names the folder it was made in, so it is always compiled, never taken from
+    # ccache (a cached one could name another checkout's folder). Made without the headers'
+    # times in it, a header made again from the same headers is the same file, and the files
+    # compiled with it stay in ccache.
+    set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
