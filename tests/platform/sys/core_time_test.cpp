@@ -237,6 +237,76 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreStillGoingOnIsLeftOutAtEveryLook) {
   EXPECT_LT(sleptShort, 0.5) << "the sleeping thread's stopwatch fell behind the real time";
 }
 
+// A thread always ready to run, held off its core by a spinning one for a second and more,
+// then given the core alone: while it waits the stopwatch leaves the wait out at its looks;
+// once it has run, the kernel's figure holds that wait, and the stopwatch leaves it out once,
+// not again on top of what it left out while the wait went on. A thread that never sleeps has
+// the stopwatch at its own time on a core, before its turn and after.
+TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheThreadHasRun) {
+  OnOneCore pinned;
+  std::atomic<bool> rivalStop{false}, stop{false};
+  std::atomic<pid_t> starvedThread{0};
+  std::thread rival([&] {
+    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
+    while (!rivalStop) {
+    }
+  });
+  std::thread starved([&] {
+    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
+    const sched_param none{};
+    ::sched_setscheduler(0, SCHED_IDLE, &none);
+    starvedThread = threadId();
+    while (!stop) {
+    }
+  });
+  while (!starvedThread) std::this_thread::yield();
+  cpu_set_t others{};
+  ::sched_getaffinity(0, sizeof others, &others);
+  CPU_CLR(::sched_getcpu(), &others);
+  if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
+
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  const auto ranAtStart = sys::coreTimesOf(::getpid(), starvedThread)->running;
+  watch.start({{::getpid(), starvedThread}}, start);
+  const auto ran = [&] { return sys::coreTimesOf(::getpid(), starvedThread)->running - ranAtStart; };
+  // The stopwatch against the thread's own time on a core at each look: the most it ran ahead
+  // and the most it fell behind.
+  double ahead = 0, behind = 0, longestWait = 0;
+  auto lastRan = ran();
+  auto ranSince = start;
+  const auto look = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = Steady::now();
+    const auto counted = watch.elapsed(now);
+    const auto own = ran();
+    if (own != lastRan) {
+      lastRan = own;
+      ranSince = now;
+    }
+    longestWait = std::max(longestWait, std::chrono::duration<double>(now - ranSince).count());
+    ahead = std::max(ahead, seconds(counted - own));
+    behind = std::max(behind, seconds(own - counted));
+  };
+  while (Steady::now() - start < std::chrono::milliseconds(2500)) look();
+  const double aheadWhileHeldOff = ahead;
+  // The rival ends: the thread has its core (and, on a loaded machine, waits for it as the
+  // machine's other work lets it, which the kernel's figure holds at every turn).
+  rivalStop = true;
+  rival.join();
+  const sched_param usual{};
+  ::sched_setscheduler(starvedThread, SCHED_OTHER, &usual);
+  const auto turn = Steady::now();
+  while (Steady::now() - turn < std::chrono::milliseconds(1500)) look();
+  stop = true;
+  starved.join();
+  ASSERT_GT(longestWait, 0.5) << "the idle thread was never held off its core for long";
+  EXPECT_LT(aheadWhileHeldOff, 0.5 * longestWait) << "the wait still going on was not left out";
+  // A wait left out twice puts the stopwatch behind the thread's own time by that wait.
+  EXPECT_LT(behind, 0.25 * longestWait) << "the thread waited up to " << longestWait << " s at once; it ran "
+                                        << seconds(ran()) << " s, the stopwatch counts " << seconds(watch.elapsed());
+}
+
 TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
   sys::LoadFreeStopwatch watch;
   const auto start = Steady::now();
