@@ -272,7 +272,7 @@ TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheT
   const auto ran = [&] { return sys::coreTimesOf(::getpid(), starvedThread)->running - ranAtStart; };
   // The stopwatch against the thread's own time on a core at each look: the most it ran ahead
   // and the most it fell behind.
-  double ahead = 0, behind = 0, longestWait = 0;
+  double ahead = 0, behind = 0, longestWait = 0, lastCounted = 0;
   auto lastRan = ran();
   auto ranSince = start;
   const auto look = [&] {
@@ -287,6 +287,7 @@ TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheT
     longestWait = std::max(longestWait, std::chrono::duration<double>(now - ranSince).count());
     ahead = std::max(ahead, seconds(counted - own));
     behind = std::max(behind, seconds(own - counted));
+    lastCounted = seconds(counted);
   };
   while (Steady::now() - start < std::chrono::milliseconds(2500)) look();
   const double aheadWhileHeldOff = ahead;
@@ -303,8 +304,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheT
   ASSERT_GT(longestWait, 0.5) << "the idle thread was never held off its core for long";
   EXPECT_LT(aheadWhileHeldOff, 0.5 * longestWait) << "the wait still going on was not left out";
   // A wait left out twice puts the stopwatch behind the thread's own time by that wait.
-  EXPECT_LT(behind, 0.25 * longestWait) << "the thread waited up to " << longestWait << " s at once; it ran "
-                                        << seconds(ran()) << " s, the stopwatch counts " << seconds(watch.elapsed());
+  EXPECT_LT(behind, 0.25 * longestWait) << "the thread waited up to " << longestWait << " s at once; at the end it had run "
+                                        << seconds(lastRan) << " s, and the stopwatch counted " << lastCounted << " s";
 }
 
 TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
