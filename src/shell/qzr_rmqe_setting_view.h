@@ -4,7 +4,7 @@
 // and end drop lists, the service address, set and back buttons); the tablet shows
 // qzrRMQESettingView_iPad (qzr_rmqe_setting_view_ipad.h). Both query the window (41037) and
 // set it (41034) on the trading link with "HHmm" texts, shown as "HH:mm" in Asia/Shanghai.
-// No hub message or menu opens them: a host makes them directly.
+// The hub opens them for 5816 (kQzrPushNewsSettingsMsg), the service menus' 速递设置 rows.
 #pragma once
 #include <cstdint>
 #include <memory>
