@@ -9,8 +9,10 @@
 //   its send, a shown, enabled button inside the screen (in the form, on its tablet tool bar
 //   or in the page's bottom row), is tapped and each confirmation answered OK: qzr-sim's
 //   request log must then hold exactly one request of that confirmation (the form's own
-//   number is not proof: a form may count a request that never goes). A refusal, no
-//   confirmation or a confirmation that sends nothing fails. The first time a form is met,
+//   number is not proof: a form may count a request that never goes), of the action the
+//   form's page must send (one table, kSendActions, by page id). A refusal, no confirmation, a
+//   confirmation that sends nothing or one that sends another request fails, and so does a
+//   form whose page the table does not name. The first time a form is met,
 //   the same button is tapped before that with the form's fields left empty: the customer
 //   must learn what became of the tap (a request sent, a message or another page), never
 //   nothing at all. A drop list of the form offering an entry made of an empty or partial
@@ -189,6 +191,67 @@ const std::vector<FormInput>* inputsFor(const std::string& kind) {
   for (const std::string& key : {kind, config, config.ends_with("_ipad") ? config.substr(0, config.size() - 5) : config}) {
     if (auto it = all.find(key); it != all.end()) return &it->second;
   }
+  return nullptr;
+}
+
+// The request a form's confirmation must send (or, for a form that sends at its tap, the tap),
+// by the page id the form trades under, with the form kind where one page id serves forms
+// that send different requests ("" for any).
+struct SendAction {
+  std::vector<int64_t> pages;
+  const char* kind;
+  int action;
+  const char* what;
+};
+const SendAction kSendActions[] = {
+    // Trading: orders, passwords, accounts, bank transfers (ordinary, multi-bank, credit), the
+    // third board.
+    {{3803, 3804, 12310, 12311, 12319}, "", 110, "stock order"},
+    {{3807}, "", 112, "password change"},
+    {{3842}, "", 208, "account added"},
+    {{3808, 3809, 12330, 12331}, "", 126, "bank transfer"},
+    {{3811, 12332}, "", 128, "bank balance"},
+    {{3847, 3848, 12510, 12511}, "", 345, "multi-bank transfer"},
+    {{3850, 12512}, "", 346, "multi-bank balance"},
+    {{3845, 12513}, "", 344, "transfer between fund accounts"},
+    {{3901, 3902, 3903, 3904, 3905, 3906, 13010, 13011, 13012, 13013, 13014, 13015, 13016, 13017}, "", 178,
+     "third-board order"},
+    {{3909, 13020}, "", 199, "third-board quotes"},
+    // Margin: orders, repayments, votes, password, transfers, the collateral login.
+    {{3922, 3923, 3924, 3925, 3926, 3927, 15010, 15011, 15012, 15013, 15014, 15015}, "", 400, "margin order"},
+    {{3928, 15017}, "", 421, "cash repayment"},
+    {{3929, 15016}, "", 422, "securities return"},
+    {{3956, 15019}, "", 440, "shareholder vote"},
+    {{3964, 15018}, "", 432, "credit password change"},
+    {{3950, 3951, 15100, 15101}, "", 425, "credit bank transfer"},
+    {{3953, 15102}, "", 427, "credit bank balance"},
+    {{3930, 15020}, "qzrRZRQNeedPTLoginView qzrRZRQPTJYLoginSetting", 100, "collateral login"},
+    {{3930, 15020}, "", 430, "collateral transfer"},
+    // Funds.
+    {{4001, 12710}, "", 144, "fund subscription"},
+    {{4002, 12711}, "", 139, "fund purchase"},
+    {{4003, 12712}, "", 140, "fund redemption"},
+    {{4004, 12720}, "", 146, "on-exchange fund subscription"},
+    {{4005, 12721}, "", 147, "on-exchange fund purchase"},
+    {{4006, 12722}, "", 148, "on-exchange fund redemption"},
+    {{12760, 50003}, "", 590, "money-market fund purchase"},
+    {{12761, 50004}, "", 591, "money-market fund redemption"},
+    {{4014, 12715}, "", 153, "fund account opening"},
+    {{4015, 12713}, "", 142, "dividend mode"},
+    {{4021, 12714}, "", 143, "fund conversion"},
+    {{4022}, "", 110, "graded fund split or merge"},
+    {{4024}, "", 551, "new fixed-investment plan"},
+    {{4039}, "", 615, "changed fixed-investment plan"},
+    {{4026}, "", 557, "timed fixed-amount transfer"},
+    {{4028}, "", 555, "cash-product signing"},
+    {{4036, 4041}, "", 622, "portfolio purchase"},
+    {{4037}, "", 623, "portfolio redemption"},
+};
+const SendAction* sendActionOf(int64_t page, const std::string& kind) {
+  for (const auto& entry : kSendActions)
+    if (std::find(entry.pages.begin(), entry.pages.end(), page) != entry.pages.end() &&
+        (std::string(entry.kind).empty() || kind == entry.kind))
+      return &entry;
   return nullptr;
 }
 
@@ -385,6 +448,7 @@ protected:
 
   // What became of a tap on one of a form's buttons, each confirmation answered OK.
   struct TapOutcome {
+    int64_t page = 0;        // the page id the form trades under
     bool confirmed = false;  // a confirmation was answered
     LoggedSend sent;         // after a confirmation, what reached qzr-sim
     LoggedSend sentAtTap;    // without a confirmation, what the tap itself sent to qzr-sim
@@ -449,6 +513,7 @@ protected:
     const auto keep = page->shared_from_this();
     auto views = tradeViewsOn(*page);
     TapOutcome outcome;
+    outcome.page = forms[index].view->PageId();
     scrollIntoSight(*button);
     const auto atTap = requestNumbers(views);
     ui::EventInjector::tapView(*button);
@@ -491,6 +556,18 @@ protected:
     return title + ": " + (filled.shown.empty() ? "nothing" : filled.shown);
   }
   static std::string titleOf(const ButtonKey& key) { return "\"" + key.title + "\" (" + std::to_string(key.tag) + ")"; }
+  // "" when the one request the send made is of the action the form's page must send
+  // (kSendActions); else what it sent instead, or that the table names no action for it.
+  static std::string judgeAction(const TapOutcome& filled, const std::string& kind, const std::string& title) {
+    const int sent = (filled.confirmed ? filled.sent : filled.sentAtTap).action;
+    const SendAction* must = sendActionOf(filled.page, kind);
+    if (!must)
+      return title + " sent action " + std::to_string(sent) + " for page " + std::to_string(filled.page) +
+             ", and the table of actions names none for it";
+    if (sent == must->action) return "";
+    return title + " sent action " + std::to_string(sent) + " where page " + std::to_string(filled.page) + " must send " +
+           std::to_string(must->action) + " (" + must->what + ")";
+  }
 
   // "" when the form, opened by `open` and filled in, sends its request from a shown button
   // and its confirmation, and that button, tapped with the form's fields empty, tells the
@@ -516,7 +593,8 @@ protected:
         continue;  // a button of the empty form only (a quote button before the quote came)
       }
       const std::string title = titleOf(key);
-      const std::string judged = judgeSend(*filled, kind, title);
+      std::string judged = judgeSend(*filled, kind, title);
+      if (judged.empty()) judged = judgeAction(*filled, kind, title);
       if (judged.empty()) {
         send = key;
         if (empty->told()) return "";
@@ -538,7 +616,8 @@ protected:
     std::string problem;
     const auto filled = tapButton(open, index, kind, *inputs, 0, send, true, problem);
     if (!filled) return problem.empty() ? titleOf(send) + " is not on the screen" : problem;
-    return judgeSend(*filled, kind, titleOf(send));
+    const std::string judged = judgeSend(*filled, kind, titleOf(send));
+    return judged.empty() ? judgeAction(*filled, kind, titleOf(send)) : judged;
   }
 
   // Logs the ordinary login out as a customer does, by the trading menu's 退出登录, and has
