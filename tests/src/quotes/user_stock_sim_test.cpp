@@ -107,7 +107,8 @@ protected:
   }
   // Waits for the answer's "操作成功" and closes it.
   void takeDone() {
-    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == "操作成功"; })) << "shown: " << shownMessage();
+    ASSERT_TRUE(pumpUntil([&] { return shownMessage() == "操作成功"; }))
+        << "awaited the sync's \"操作成功\"; shown: \"" << shownMessage() << "\"";
     answerMessage(0);
   }
   // A hub message whose confirmation box is answered with OK.
@@ -166,38 +167,38 @@ TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
   // Add: appended locally, put first on the server.
   qzrUserStock::AddUserStock(stock("600036").get());
   EXPECT_EQ(local(), (Codes{"600000", "000001", "600036"}));
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(server(), Codes{"600036"});
 
   // Delete: gone locally; the server had no 000001 and keeps its list.
   qzrUserStock::DelUserStock(stock("000001", 4609).get());
   EXPECT_EQ(local(), (Codes{"600000", "600036"}));
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(server(), Codes{"600036"});
   qzrUserStock::AddUserStock(stock("000001", 4609).get());
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   qzrUserStock::DelUserStock(stock("000001", 4609).get());
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(server(), Codes{"600036"});
 
   // Upload (hub 3304): the server's list becomes the local one, newest first.
-  confirm(3304);
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(confirm(3304));
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(server(), (Codes{"600036", "600000"}));
 
   // Another device adds 000002 on the server; this one holds 399001 only locally. Merge
   // (hub 3306): the server keeps its order and gains the local codes it lacked.
   simulator.ownStocks().setList(kMobile, {"000002", "600036", "600000"});
   qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", "600000"}}, {{"Code", "600036"}}, {{"Code", "399001"}}});
-  confirm(3306);
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(confirm(3306));
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(server(), (Codes{"000002", "600036", "600000", "399001"}));
   EXPECT_EQ(local(), (Codes{"600000", "600036", "399001"}));
 
   // Download (hub 3305): the local list becomes the server's, oldest first, with names and
   // types from the answer's default columns.
-  confirm(3305);
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(confirm(3305));
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
   EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000002,600036,600000,399001");
   const sys::Value downloaded = *qzrUserStock::GetUserStockArray(true);
@@ -210,8 +211,8 @@ TEST_F(UserStockSimTest, SyncSequenceKeepsServerAndLocalListsInStep) {
   EXPECT_EQ(downloads[0].request.field("MobileCode"), kMobile);
 
   // Download again (hub 10104): this answer names its columns and gives no type.
-  confirm(10104);
-  takeDone();
+  ASSERT_NO_FATAL_FAILURE(confirm(10104));
+  ASSERT_NO_FATAL_FAILURE(takeDone());
   EXPECT_EQ(local(), (Codes{"399001", "600000", "600036", "000002"}));
   EXPECT_FALSE(qzrUserStock::GetUserStockArray(true)->at(1).contains("StockType"));
   EXPECT_EQ(qzrUserStock::GetUserStockArray(true)->at(1).value("Name", ""), "浦发银行");

@@ -1,0 +1,122 @@
+#include "pump.h"
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/core_time.h"
+
+namespace qzrtest {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How often a wait looks at the process's own time and at whether it is quiet.
+constexpr double kLookEvery = 0.25;
+
+std::vector<pid_t> numberedEntries(const char* folder) {
+  std::vector<pid_t> ids;
+  DIR* dir = ::opendir(folder);
+  if (!dir) return ids;
+  while (const dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    const long id = std::strtol(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '\0') ids.push_back(static_cast<pid_t>(id));
+  }
+  ::closedir(dir);
+  return ids;
+}
+
+// Whether a process this one started still runs: its work (a web engine's pages, a spawned
+// program's answer) is counted nowhere in this process, so quiet here proves nothing then.
+bool childRuns() {
+  const pid_t self = ::getpid();
+  for (pid_t pid : numberedEntries("/proc")) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) continue;
+    char text[512] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const char* name = std::strrchr(text, ')');
+    char state = 0;
+    int parent = 0;
+    if (name && std::sscanf(name + 1, " %c %d", &state, &parent) == 2 && parent == self && state != 'Z') return true;
+  }
+  return false;
+}
+
+// The process's own time since a wait began: a load-free stopwatch over every thread it has,
+// those made during the wait too.
+class OwnTime {
+public:
+  OwnTime() { watch_.start(threads()); }
+  double seconds() {
+    for (const auto& thread : threads()) watch_.add(thread);
+    return std::chrono::duration<double>(watch_.elapsed()).count();
+  }
+  double realSeconds() const { return std::chrono::duration<double>(Steady::now() - watch_.startedAt()).count(); }
+
+private:
+  static std::vector<sys::LoadFreeStopwatch::Thread> threads() {
+    std::vector<sys::LoadFreeStopwatch::Thread> all;
+    for (pid_t tid : numberedEntries("/proc/self/task")) all.push_back({::getpid(), tid});
+    return all;
+  }
+  sys::LoadFreeStopwatch watch_;
+};
+
+// Whether the process is quiet: nothing posted to the main loop, nothing in flight.
+bool quietNow() { return sys::MainLoop::shared().pendingCount() == 0 && sys::Activity::isQuiet(); }
+
+}  // namespace
+
+bool pumpUntil(const std::function<bool()>& done, double seconds) {
+  auto& loop = sys::MainLoop::shared();
+  OwnTime own;
+  const bool virtualClock = sys::Clock::isVirtual();
+  bool wasQuiet = false;
+  uint64_t endsThen = 0;
+  Steady::time_point quietSince{};
+  for (;;) {
+    if (loop.pumpUntil(done, kLookEvery)) return true;
+    if (virtualClock) {
+      // Quiet at two looks with no work ended between them: quiet all that while.
+      const uint64_t ends = sys::Activity::ends();
+      const bool quiet = quietNow();
+      if (!quiet || !wasQuiet || ends != endsThen) quietSince = Steady::now();
+      wasQuiet = quiet;
+      endsThen = ends;
+      if (quiet && Steady::now() - quietSince >= std::chrono::duration<double>(kQuietPatience) && !childRuns())
+        return done();
+    }
+    if (own.seconds() >= seconds || own.realSeconds() >= kMostStretch * seconds) return done();
+  }
+}
+
+void settle() {
+  auto& loop = sys::MainLoop::shared();
+  OwnTime own;
+  for (;;) {
+    if (loop.pumpUntilQuiet(kLookEvery)) return;
+    if (own.seconds() >= kPatience || own.realSeconds() >= kMostStretch * kPatience) break;
+  }
+  ADD_FAILURE() << "work still in flight after " << own.realSeconds() << " s (" << own.seconds()
+                << " s of the process's own time): " << sys::Activity::describe() << ", "
+                << loop.pendingCount() << " posted to the main loop";
+}
+
+}  // namespace qzrtest
