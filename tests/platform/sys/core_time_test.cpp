@@ -50,6 +50,55 @@ class OnOneCore {
   cpu_set_t one_{};
 };
 
+// A thread of idle priority spinning on the calling thread's core beside a rival spinning at
+// the usual priority: it gets the core for a few milliseconds now and then and waits for it in
+// between, a second and more at a time. The calling thread then looks from a core of its own
+// where the machine has one to spare.
+class HeldOffThread {
+ public:
+  HeldOffThread()
+      : rival_([this] {
+          ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned_.core());
+          while (!rivalStop_) {
+          }
+        }),
+        starved_([this] {
+          ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned_.core());
+          const sched_param none{};
+          ::sched_setscheduler(0, SCHED_IDLE, &none);
+          tid_ = threadId();
+          while (!stop_) {
+          }
+        }) {
+    while (!tid_) std::this_thread::yield();
+    cpu_set_t others{};
+    ::sched_getaffinity(0, sizeof others, &others);
+    CPU_CLR(::sched_getcpu(), &others);
+    if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
+  }
+  ~HeldOffThread() {
+    endRival();
+    stop_ = true;
+    starved_.join();
+  }
+  pid_t tid() const { return tid_; }
+  const cpu_set_t& core() const { return pinned_.core(); }
+  // The rival ends and the thread gets the usual priority back: it has its core (on a loaded
+  // machine, as the machine's other work lets it).
+  void endRival() {
+    rivalStop_ = true;
+    if (rival_.joinable()) rival_.join();
+    const sched_param usual{};
+    ::sched_setscheduler(tid_, SCHED_OTHER, &usual);
+  }
+
+ private:
+  OnOneCore pinned_;
+  std::atomic<bool> rivalStop_{false}, stop_{false};
+  std::atomic<pid_t> tid_{0};
+  std::thread rival_, starved_;
+};
+
 class LoadFreeStopwatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,32 +221,16 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
 // stands still from the start of the wait, at every look. A sleeping thread beside it, ready
 // to run at none of the looks, counts its sleep whole.
 TEST_F(LoadFreeStopwatchTest, AWaitForACoreStillGoingOnIsLeftOutAtEveryLook) {
-  OnOneCore pinned;
+  HeldOffThread heldOff;
+  const pid_t starvedThread = heldOff.tid();
   std::atomic<bool> stop{false};
-  std::atomic<pid_t> starvedThread{0}, sleeperThread{0};
-  std::thread rival([&] {
-    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
-    while (!stop) {
-    }
-  });
-  std::thread starved([&] {
-    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
-    const sched_param none{};
-    ::sched_setscheduler(0, SCHED_IDLE, &none);
-    starvedThread = threadId();
-    while (!stop) {
-    }
-  });
+  std::atomic<pid_t> sleeperThread{0};
   std::thread sleeper([&] {
+    ::sched_setaffinity(0, sizeof(cpu_set_t), &heldOff.core());
     sleeperThread = threadId();
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   });
-  while (!starvedThread || !sleeperThread) std::this_thread::yield();
-  // The main thread looks from a core of its own where the machine has one to spare.
-  cpu_set_t others{};
-  ::sched_getaffinity(0, sizeof others, &others);
-  CPU_CLR(::sched_getcpu(), &others);
-  if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
+  while (!sleeperThread) std::this_thread::yield();
 
   sys::LoadFreeStopwatch watch, sleeping;
   const auto start = Steady::now();
@@ -223,11 +256,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreStillGoingOnIsLeftOutAtEveryLook) {
     sleptShort = std::max(sleptShort, std::chrono::duration<double>(now - start).count() - seconds(sleeping.elapsed(now)));
   }
   // Back to the usual priority, so that it gets the core to end on a loaded machine too.
-  const sched_param none{};
-  ::sched_setscheduler(starvedThread, SCHED_OTHER, &none);
+  heldOff.endRival();
   stop = true;
-  rival.join();
-  starved.join();
   sleeper.join();
   ASSERT_GT(longestWait, 0.5) << "the idle thread was never held off its core for long";
   // The looks come every 50 ms: at each of the thread's turns on the core, one of those may
@@ -243,28 +273,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreStillGoingOnIsLeftOutAtEveryLook) {
 // not again on top of what it left out while the wait went on. A thread that never sleeps has
 // the stopwatch at its own time on a core, before its turn and after.
 TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheThreadHasRun) {
-  OnOneCore pinned;
-  std::atomic<bool> rivalStop{false}, stop{false};
-  std::atomic<pid_t> starvedThread{0};
-  std::thread rival([&] {
-    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
-    while (!rivalStop) {
-    }
-  });
-  std::thread starved([&] {
-    ::sched_setaffinity(0, sizeof(cpu_set_t), &pinned.core());
-    const sched_param none{};
-    ::sched_setscheduler(0, SCHED_IDLE, &none);
-    starvedThread = threadId();
-    while (!stop) {
-    }
-  });
-  while (!starvedThread) std::this_thread::yield();
-  cpu_set_t others{};
-  ::sched_getaffinity(0, sizeof others, &others);
-  CPU_CLR(::sched_getcpu(), &others);
-  if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
-
+  HeldOffThread heldOff;
+  const pid_t starvedThread = heldOff.tid();
   sys::LoadFreeStopwatch watch;
   const auto start = Steady::now();
   const auto ranAtStart = sys::coreTimesOf(::getpid(), starvedThread)->running;
@@ -291,16 +301,11 @@ TEST_F(LoadFreeStopwatchTest, AWaitLeftOutWhileItWentOnIsNotLeftOutAgainOnceTheT
   };
   while (Steady::now() - start < std::chrono::milliseconds(2500)) look();
   const double aheadWhileHeldOff = ahead;
-  // The rival ends: the thread has its core (and, on a loaded machine, waits for it as the
+  // The rival ends: the thread has its core (on a loaded machine it waits for it as the
   // machine's other work lets it, which the kernel's figure holds at every turn).
-  rivalStop = true;
-  rival.join();
-  const sched_param usual{};
-  ::sched_setscheduler(starvedThread, SCHED_OTHER, &usual);
+  heldOff.endRival();
   const auto turn = Steady::now();
   while (Steady::now() - turn < std::chrono::milliseconds(1500)) look();
-  stop = true;
-  starved.join();
   ASSERT_GT(longestWait, 0.5) << "the idle thread was never held off its core for long";
   EXPECT_LT(aheadWhileHeldOff, 0.5 * longestWait) << "the wait still going on was not left out";
   // A wait left out twice puts the stopwatch behind the thread's own time by that wait.
