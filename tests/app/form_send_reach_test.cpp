@@ -160,6 +160,7 @@ const std::map<std::string, std::vector<FormInput>>& formInputs() {
       {"qzrRZRQTradeFundReturn", {{2003, "100"}}},
       {"qzrRZRQTradeCrashReturn", {{1001, "000001"}, {1003, "100"}}},
       {"qzrRZRQPTJYLoginSetting", {{2000, "333333"}}},
+      {"qzrRZRQTradeStockHZ", {{1000, "600006"}, {1006, "100"}}},
       {"qzrRZRQVotingSetting", {{2000, "738000"}, {2001, "1.00"}, {2002, "1"}}},
       {"qzrUIAddAccount", {{3000, "10880009"}, {4000, "999999"}}},
   };
@@ -282,6 +283,9 @@ const std::set<std::string>& sendsWithoutConfirmation() {
 struct Route {
   const char* device;
   std::vector<const char*> steps;
+  // The button of a form on the way (a pre-login) that leads to the form, which is sent after
+  // the form on the way is filled in from its inputs; nullptr for none.
+  const char* through = nullptr;
 };
 const Route kRoutes[] = {
     {"tablet", {"@home", "买入"}},
@@ -290,6 +294,9 @@ const Route kRoutes[] = {
     {"tablet", {"基金查询 > 已定投查询", "#row", "编辑"}},
     {"phone", {"基金", "基金查询 > 基金定投", "#row", "申请"}},
     {"phone", {"基金", "基金查询 > 已定投查询", "#row", "编辑"}},
+    // The collateral transfer behind its pre-login, which takes the pre-login's place.
+    {"phone", {"融资融券", "担保品划转"}, "登 录"},
+    {"tablet", {"融资融券", "担保品划转"}, "确定"},
 };
 
 class FormSendReachTest : public MenuWalkTest {
@@ -671,7 +678,9 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
   std::set<int64_t> tapped;
   // Every form a path shows is sent from there; the first time a form is met, its send is
   // found and tapped with the form empty as well.
-  const auto checkFormsAt = [&](const MenuPath& path, ui::ViewController& page) {
+  // `open` opens the path's page again (by default, by following the path's taps).
+  const auto checkFormsAt = [&](const MenuPath& path, ui::ViewController& page,
+                                const std::function<ui::ViewController*()>& openAgain = {}) {
     const auto forms = formsOn(page);
     for (std::size_t i = 0; i < forms.size(); ++i) {
       const std::string kind = forms[i].kind();
@@ -679,7 +688,7 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
       if (met != reached.end() && !met->second.send) continue;  // its failure is told once
       const OtherCustomer* other = otherCustomerFor(kind);
       if (other) changeCustomer(other->account, other->password);
-      const auto open = [&] { return follow(path); };
+      const auto open = [&] { return openAgain ? openAgain() : follow(path); };
       std::string problem;
       if (met != reached.end()) {
         problem = checkSendAgain(open, i, kind, *met->second.send);
@@ -706,8 +715,23 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
     if (device != route.device) continue;
     MenuPath path;
     for (const char* step : route.steps) path.push_back({step});
-    ui::ViewController* page = follow(path);
-    if (!page || !checkFormsAt(path, *page)) failures.push_back(device + " " + describe(path) + ": no form reached");
+    const MenuPath taps = path;
+    // A form passed through on the way: filled in from its inputs and sent by its button (once
+    // passed, the taps may lead past it).
+    const auto open = [&]() -> ui::ViewController* {
+      ui::ViewController* page = follow(taps);
+      if (!page || !route.through || !buttonTitledOnScreen(route.through)) return page;
+      const auto forms = formsOn(*page);
+      const auto* inputs = forms.empty() ? nullptr : inputsFor(forms.front().kind());
+      if (!inputs || !fill(forms.front(), *inputs).empty() || !tapTitled(route.through)) return nullptr;
+      settle();
+      closeAlerts();
+      return topPage();
+    };
+    if (route.through) path.push_back({route.through});
+    ui::ViewController* page = open();
+    if (!page || !checkFormsAt(path, *page, open))
+      failures.push_back(device + " " + describe(path) + ": no form reached");
   }
 
   // Every form the hub opens by message (and the tablet's trading tab by its function) is one
