@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -63,12 +64,15 @@ bool childRuns() {
 // those made during the wait too.
 class OwnTime {
 public:
-  OwnTime() { watch_.start(threads()); }
+  // `before`: real seconds the wait took before the stopwatch started.
+  explicit OwnTime(double before = 0) : before_(before) { watch_.start(threads()); }
   double seconds() {
     for (const auto& thread : threads()) watch_.add(thread);
-    return std::chrono::duration<double>(watch_.elapsed()).count();
+    return before_ + std::chrono::duration<double>(watch_.elapsed()).count();
   }
-  double realSeconds() const { return std::chrono::duration<double>(Steady::now() - watch_.startedAt()).count(); }
+  double realSeconds() const {
+    return before_ + std::chrono::duration<double>(Steady::now() - watch_.startedAt()).count();
+  }
 
 private:
   static std::vector<sys::LoadFreeStopwatch::Thread> threads() {
@@ -76,6 +80,7 @@ private:
     for (pid_t tid : numberedEntries("/proc/self/task")) all.push_back({::getpid(), tid});
     return all;
   }
+  double before_;
   sys::LoadFreeStopwatch watch_;
 };
 
@@ -86,13 +91,15 @@ bool quietNow() { return sys::MainLoop::shared().pendingCount() == 0 && sys::Act
 
 bool pumpUntil(const std::function<bool()>& done, double seconds) {
   auto& loop = sys::MainLoop::shared();
-  OwnTime own;
+  // Most waits are met within a look; the process's threads are read only for a longer one.
+  if (loop.pumpUntil(done, std::min(kLookEvery, seconds))) return true;
+  if (seconds <= kLookEvery) return false;
+  OwnTime own(kLookEvery);
   const bool virtualClock = sys::Clock::isVirtual();
   bool wasQuiet = false;
   uint64_t endsThen = 0;
   Steady::time_point quietSince{};
   for (;;) {
-    if (loop.pumpUntil(done, kLookEvery)) return true;
     if (virtualClock) {
       // Quiet at two looks with no work ended between them: quiet all that while.
       const uint64_t ends = sys::Activity::ends();
@@ -103,13 +110,16 @@ bool pumpUntil(const std::function<bool()>& done, double seconds) {
       if (quiet && Steady::now() - quietSince >= std::chrono::duration<double>(kQuietPatience) && !childRuns())
         return done();
     }
-    if (own.seconds() >= seconds || own.realSeconds() >= kMostStretch * seconds) return done();
+    const double left = seconds - own.seconds();
+    if (left <= 0 || own.realSeconds() >= kMostStretch * seconds) return done();
+    if (loop.pumpUntil(done, std::min(kLookEvery, left))) return true;
   }
 }
 
 void settle() {
   auto& loop = sys::MainLoop::shared();
-  OwnTime own;
+  if (loop.pumpUntilQuiet(kLookEvery)) return;
+  OwnTime own(kLookEvery);
   for (;;) {
     if (loop.pumpUntilQuiet(kLookEvery)) return;
     if (own.seconds() >= kPatience || own.realSeconds() >= kMostStretch * kPatience) break;
