@@ -193,6 +193,9 @@ std::optional<Rgb> dominantColour(const gfx::CairoContext::PixelRows& pixels, co
   return Rgb{best->r / best->count, best->g / best->count, best->b / best->count};
 }
 
+// How long (real time) the audit waits for a page to list its texts.
+constexpr double kPageTextsWaitSeconds = 30;
+
 // Lists the page's visible texts (at most 300, each once with its colours) as
 // [text, [r, g, b, a], [r, g, b, a]]: its colour and the background colour of the nearest
 // element at or above it that paints one (white when none does).
@@ -534,11 +537,19 @@ public:
   }
 
   // The page's texts as its script sees them: each visible text with its colour and the
-  // background colour of the nearest element behind it that has one.
+  // background colour of the nearest element behind it that has one. The answer is waited
+  // for (a busy machine makes the page slow to answer, not free of the check); a page that
+  // lists none is a finding, its texts unchecked.
   void checkPageTexts(WebView& web, const std::string& where, const gfx::Rect& seen) {
-    const std::string answer = web.stringByEvaluatingJavaScriptFromString(kPageTextsScript);
+    WebEngine* engine = web.engine();
+    const std::string answer = engine ? engine->evaluateScriptWaiting(kPageTextsScript, kPageTextsWaitSeconds)
+                                      : web.stringByEvaluatingJavaScriptFromString(kPageTextsScript);
     const sys::Value list = sys::Value::parse(answer, nullptr, false);
-    if (!list.is_array()) return;
+    if (!list.is_array()) {
+      add(LayoutCheck::Contrast, where, web.request().url,
+          sys::sprintf("its texts not listed by the page within %.0f s: unchecked", kPageTextsWaitSeconds), seen);
+      return;
+    }
     for (const sys::Value& item : list) {
       if (!item.is_array() || item.size() < 3 || !item[0].is_string() || !item[1].is_array() || !item[2].is_array()) continue;
       auto colour = [](const sys::Value& c) -> std::optional<gfx::Color> {

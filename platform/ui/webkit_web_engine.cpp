@@ -57,6 +57,13 @@ std::atomic<double> startDeadlineSeconds{kDefaultStartDeadlineSeconds};
 // A dead or failed engine is started again on the next page, this often at most.
 constexpr int kRestartsPerMinute = 3;
 
+// A script's value from its answer; empty when none came.
+std::string scriptValue(const std::optional<sys::PipeMessage>& answer) {
+  if (!answer) return {};
+  const json head = json::parse(answer->head, nullptr, false);
+  return head.is_object() ? head.value("value", "") : std::string();
+}
+
 std::mutex& programMutex() {
   static std::mutex m;
   return m;
@@ -781,10 +788,14 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
   const bool late = process_->scriptLate();
   const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
   if (late) return {};
-  auto answer = process_->waitAnswer(id, kScriptWaitSeconds);
-  if (!answer) return {};
-  const json head = json::parse(answer->head, nullptr, false);
-  return head.is_object() ? head.value("value", "") : std::string();
+  return scriptValue(process_->waitAnswer(id, kScriptWaitSeconds));
+}
+
+std::string WebKitWebEngine::evaluateScriptWaiting(const std::string& script, double seconds) {
+  if (!attached_ || !process_->alive()) return {};
+  // Answers come in the order asked: this one waits its turn behind a script still running.
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  return scriptValue(process_->waitAnswer(id, seconds));
 }
 
 void WebKitWebEngine::setViewSize(gfx::Size points) {

@@ -55,6 +55,7 @@ class WebKitWebEngine : public WebEngine {
   void loadHTML(const std::string& html, const std::string& baseURL) override;
   void stop() override;
   std::string evaluateScript(const std::string& script) override;
+  std::string evaluateScriptWaiting(const std::string& script, double seconds) override;
 
   void setViewSize(gfx::Size points) override;
   bool drawPage(gfx::Context& context, gfx::Rect rect) override;

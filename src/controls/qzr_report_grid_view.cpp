@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/color.h"
 #include "platform/ui/device.h"
+#include "platform/ui/view.h"
 
 namespace {
 bool isPhone() { return !ui::Device::current().isPad(); }
@@ -244,7 +246,9 @@ void QZRUIReportGridView::showEmptyNotice(bool empty) {
     emptyNotice_->setUserInteractionEnabled(false);
     addSubview(emptyNotice_);
   }
-  emptyNotice_->setTextColor(qzrThemeColor::qzrThemeHQFixTextColor());
+  // The grid is clear: the notice lies on its page, dark on the quote pages of both skins and
+  // on the dark skin's trade pages, pale on the light skin's trade and fund pages.
+  emptyNotice_->setTextColor(gfx::readableOn(qzrThemeColor::qzrThemeHQFixTextColor(), ui::backgroundBehind(*this)));
   // Under the column titles, across the grid, one row high.
   const double top = centerview_ ? centerview_->frame().origin.y : 0;
   emptyNotice_->setFrame({0, top, bounds().size.width, std::max(nDefaultCellHeight_, 30.0)});

@@ -82,7 +82,10 @@ void qzrUICheckButton::setProperty(std::string_view property) {
     label_->setFont(qzrControlFont(font ? qzrPropertyFontSize(*font) : 15));
     if (auto* v = qzrPropertyValue(table, "enabled")) setEnabled(qzrPropertyFlag(*v));
     if (auto* v = qzrPropertyValue(table, "checkdata")) checkdata_ = qzrPropertyFlag(*v);
-    if (auto* v = qzrPropertyValue(table, "textcolor")) label_->setTextColor(qzrPropertyColor(*v));
+    // The title lies on the page: a colour the layout file names (a pale grey meant for the
+    // dark skin) is darkened on the light skin until it reads there.
+    if (auto* v = qzrPropertyValue(table, "textcolor"))
+      label_->setTextColor(qzrThemeColor::qzrThemeTextColorOnPage(qzrPropertyColor(*v)));
     if (auto* v = qzrPropertyRaw(table, "messageinfo")) messageInfo_ = *v;
   }
   setSelected(state);

@@ -10,6 +10,7 @@
 #include "core/qzr_skin.h"
 #include "framework/qzr_msg_text.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value_text.h"
@@ -193,23 +194,38 @@ void qzrUITableListCellView::layoutSubviews() {
   std::string background = property("Background");
   if (!background.empty()) setBackground(background);
   else if (backgroundimageview_) backgroundimageview_->setHidden(true);
-  if (ui::Device::current().isPad() && cellinfo_ && cellinfo_->bSelected()) setBackground("QZRMenuSelect.png");
+  if (marked()) setBackground("QZRMenuSelect.png");
 
   reloadTheme();
+}
+
+bool qzrUITableListCellView::marked() const {
+  return ui::Device::current().isPad() && cellinfo_ && cellinfo_->bSelected();
 }
 
 void qzrUITableListCellView::reloadTheme() {
   if (nType_ < 1) {
     setBackgroundColor(qzrMenuListColors::background());
     setGridLine(property("GridLine"), qzrMenuListColors::gridColorText());
-    if (titleLabel_) titleLabel_->setTextColor(qzrMenuListColors::titleText());
+    // A marked row's picture is navy on both skins: its title is white on both, where the
+    // light skin's label colour (near black) would not read.
+    if (titleLabel_)
+      titleLabel_->setTextColor(marked() ? qzrThemeColor::qzrThemeTextColorSelectedRow() : qzrMenuListColors::titleText());
   } else {
     setBackgroundColor(qzrMenuListColors::quoteBackground());
     setGridLine(property("GridLine"), "43,43,43");
     if (titleLabel_) titleLabel_->setTextColor(qzrMenuListColors::quoteTitleText());
   }
-  if (qzrSkinIndex() == 1 && rightimageview_ && !rightimageview_->isHidden())
-    if (auto white = namedImage("QZRTableArrorRight_white.png")) rightimageview_->setImage(white);
+  chooseArrow(backgroundColor());
+}
+
+void qzrUITableListCellView::chooseArrow(const gfx::Color& behind) {
+  if (qzrSkinIndex() != 1 || !rightimageview_ || rightimageview_->isHidden()) return;
+  // A white arrow on a light skin's pale row would not show at all.
+  const bool white = marked() || gfx::contrastRatio(gfx::Color::white(), behind) >= 3;
+  const std::string name = white ? "QZRTableArrorRight_white.png"
+                                 : right_ && !right_->empty() ? *right_ : "QZRTableArrorRight.png";
+  if (auto image = namedImage(name)) rightimageview_->setImage(image);
 }
 
 void qzrUITableListCellView::setGridLine(const std::string& imageName, const std::string& colorText) {
@@ -461,9 +477,12 @@ std::optional<std::shared_ptr<ui::View>> qzrUITableListView::viewForHeaderInSect
                         std::static_pointer_cast<qzrUITableListSectionViewDelegate>(
                             std::static_pointer_cast<qzrUITableListView>(shared_from_this())));
   header->cellview()->setBackgroundColor(table.backgroundColor());
-  // The header takes the table's colour (a light skin's is light): its title reads on it.
-  if (ui::Label* title = header->cellview()->titleLabel())
+  // The header takes the table's colour (a light skin's is light): its title reads on it,
+  // unless the header is marked and its title lies on the marked row's picture instead.
+  ui::Label* title = header->cellview()->titleLabel();
+  if (title && !header->cellview()->marked())
     title->setTextColor(gfx::readableOn(title->textColor(), table.backgroundColor()));
+  header->cellview()->chooseArrow(table.backgroundColor());
   return std::shared_ptr<ui::View>(header);
 }
 

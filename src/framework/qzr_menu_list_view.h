@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/qzr_menu_list_info.h"
+#include "platform/gfx/color.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
@@ -63,6 +64,12 @@ public:
   void setOpened(bool v) { opened_ = v; }
   int32_t nType() const { return nType_; }
   void setNType(int32_t v) { nType_ = v; }
+  // On the tablet, a row whose item is selected shows "QZRMenuSelect.png" behind its title.
+  bool marked() const;
+  // The arrow for the row's background `behind`: on the light skin the white arrow where white
+  // reads on it (a dark row, a marked one), else the picture the layout chose, whose grey
+  // reads on pale rows; the dark skin keeps the layout's.
+  void chooseArrow(const gfx::Color& behind);
 
   ui::ImageView* iconimageview() const { return iconimageview_.get(); }
   ui::Label* titleLabel() const { return titleLabel_.get(); }

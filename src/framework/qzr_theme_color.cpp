@@ -29,7 +29,10 @@ gfx::Color qzrThemeColor::qzrThemeBackgroundColorSection() { return pick(rgb(41,
 gfx::Color qzrThemeColor::qzrThemeTextColorForSection() { return pick(rgb(220, 220, 220), rgb(41, 41, 41)); }
 std::optional<gfx::Color> qzrThemeColor::qzrThemeTextColorNormal() { return std::nullopt; }
 gfx::Color qzrThemeColor::qzrThemeTextColorLabel() { return pick(gfx::Color::white(), rgb(34, 34, 34)); }
-gfx::Color qzrThemeColor::qzrThemeTextColorMinor() { return pick(rgb(170, 170, 170), rgb(110, 110, 110)); }
+gfx::Color qzrThemeColor::qzrThemeTextColorMinor() { return pick(rgb(170, 170, 170), rgb(95, 95, 95)); }
+gfx::Color qzrThemeColor::qzrThemeTextColorTabBar() { return pick(rgb(183, 183, 183), qzrThemeTextColorMinor()); }
+gfx::Color qzrThemeColor::qzrThemeTextColorSelectedRow() { return gfx::Color::white(); }
+gfx::Color qzrThemeColor::qzrThemeBackgroundColorSegmentBar() { return pick(rgb(20, 20, 20), rgb(250, 250, 250)); }
 gfx::Color qzrThemeColor::qzrThemeTintColor() { return pick(rgb(64, 156, 255), gfx::Color::systemBlue()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorUp() {
   return light() ? gfx::readableOn(chart().upColor(), qzrThemeBackgroundColorSection()) : chart().upColor();

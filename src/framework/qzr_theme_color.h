@@ -26,8 +26,18 @@ struct qzrThemeColor {
   static std::optional<gfx::Color> qzrThemeTextColorNormal();
   static gfx::Color qzrThemeTextColorLabel();
   // Secondary text (stock codes, times, field titles, off states): dimmer than the main text
-  // yet 4.5:1 on the skin's backgrounds and its selected rows.
+  // yet 4.5:1 on the skin's backgrounds and its selected rows (the light skin's pale blue
+  // row picture "QZRReportContentSelect_1.png" included).
   static gfx::Color qzrThemeTextColorMinor();
+  // The names under the phone tab bar's icons: a light grey on the dark skin's bar, the minor
+  // grey on the light skin's pale bar and its pale red mark of the chosen tab.
+  static gfx::Color qzrThemeTextColorTabBar();
+  // The title of a menu row marked as chosen on the tablet: its picture ("QZRMenuSelect.png")
+  // is navy on both skins, so the title is white on both.
+  static gfx::Color qzrThemeTextColorSelectedRow();
+  // The band behind a segmented control heading a login form (账号登录 / 预设账号 / 账号管理),
+  // and the credit login's form: near black on the dark skin, near white on the light one.
+  static gfx::Color qzrThemeBackgroundColorSegmentBar();
   // Titles of plain buttons and links: the platform's blue, lighter on the dark skin.
   static gfx::Color qzrThemeTintColor();
   // Rising and falling figures drawn on the skin's own pages (trade forms, query grids): the

@@ -7,7 +7,6 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
-#include "controls/qzr_ui_label.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_user_info_deal.h"
@@ -35,9 +34,6 @@ constexpr const char* kCreditLoginComPassRow = "QZRTXMM";
 constexpr const char* kCreditLoginComCheckRow = "QZRTXMMSZ";
 constexpr const char* kCreditLoginOpenAccountRow = "QZRKH";
 constexpr const char* kCreditLoginAddAccountType = "10401";
-// The form's background: near black on the dark theme, 250/255 grey on the light one.
-constexpr double kCreditLoginDarkGrey = 20 / 255.0;
-constexpr double kCreditLoginLightGrey = 250 / 255.0;
 }  // namespace
 
 qzrRZRQLoginView::qzrRZRQLoginView() = default;
@@ -57,7 +53,6 @@ void qzrRZRQLoginView::setFrame(gfx::Rect frame) {
     addSubview(pView_);
     segmentControl_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"账号登录", "预设账号"});
     segmentControl_->setSelectedSegmentIndex(0);
-    segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
     segmentControl_->setFrame(segmentFrame);
     ChangeSegmentFont(*segmentControl_);
     segmentControl_->addTarget(std::static_pointer_cast<qzrRZRQLoginView>(shared_from_this()),
@@ -73,15 +68,18 @@ void qzrRZRQLoginView::setFrame(gfx::Rect frame) {
     qzrTableView_->SetImageHidenFlag(kCreditLoginComCheckRow, false);
     qzrTableView_->SetImageHidenFlag(kCreditLoginOpenAccountRow, false);
     qzrTableView_->OnRefreshTableView();
-    const double grey = qzrDarkBackground() ? kCreditLoginDarkGrey : kCreditLoginLightGrey;
-    qzrTableView_->setBackgroundColor(gfx::Color::rgba(grey, grey, grey));
-    pView_->setBarTintColor(gfx::Color::rgba(grey, grey, grey));
     addSubview(qzrTableView_);
   } else {
     pView_->setFrame(barFrame);
     segmentControl_->setFrame(segmentFrame);
     qzrTableView_->setFrame(formFrame);
   }
+  // The band and the form follow the skin, as the segment's unselected title does: on a band
+  // fixed near black that title (near black on the light skin) would not show.
+  const gfx::Color band = qzrThemeColor::qzrThemeBackgroundColorSegmentBar();
+  qzrTableView_->setBackgroundColor(band);
+  pView_->setBarTintColor(band);
+  segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
   ShowTool(false);
 }
 

@@ -8,6 +8,7 @@
 #include "core/qzr_ui_ext.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/clock.h"
@@ -74,13 +75,15 @@ std::shared_ptr<ui::Button> qzrRMQESettingView_iPad::makeButton(ui::ButtonType t
 void qzrRMQESettingView_iPad::setFrame(gfx::Rect frame) {
   if (frame.size.width <= 0 || frame.size.height <= 0) return;
   QZRUIBaseView::setFrame(frame);
-  auto whiteLabel = [this](std::shared_ptr<ui::Label>& label, const std::string& text) {
-    if (label) return;
-    label = std::make_shared<ui::Label>();
-    label->setTextColor(gfx::Color::white());
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setText(text);
-    addSubview(label);
+  // The labels lie on the page: the skin's label colour, taken again at each layout.
+  auto pageLabel = [this](std::shared_ptr<ui::Label>& label, const std::string& text) {
+    if (!label) {
+      label = std::make_shared<ui::Label>();
+      label->setBackgroundColor(gfx::Color::clear());
+      label->setText(text);
+      addSubview(label);
+    }
+    label->setTextColor(qzrThemeColor::qzrThemeTextColorLabel());
   };
   auto image = [this](std::shared_ptr<ui::ImageView>& view, const char* name) {
     if (view) return;
@@ -109,7 +112,7 @@ void qzrRMQESettingView_iPad::setFrame(gfx::Rect frame) {
   const gfx::Rect service(10, preMarker.maxY() + 30, 400, 30);
   const gfx::Rect ok(begButton.origin.x, service.maxY() + 50, 200, 40);
 
-  whiteLabel(pPreLable_, "接收速递时间:");
+  pageLabel(pPreLable_, "接收速递时间:");
   pPreLable_->setFrame(preLabel);
   image(pPreBG_, "qzrUIBaseSelectDataBG.png");
   pPreBG_->setFrame(preBG);
@@ -120,7 +123,7 @@ void qzrRMQESettingView_iPad::setFrame(gfx::Rect frame) {
     pPreSelectBG_->setContentMode(ui::ContentMode::Center);
   }
   pPreSelectBG_->setFrame(preMarker);
-  whiteLabel(pNextLable_, "~");
+  pageLabel(pNextLable_, "~");
   pNextLable_->setFrame(nextLabel);
   image(pNextBG_, "qzrUIBaseSelectDataBG.png");
   pNextBG_->setFrame(nextBG);
@@ -131,7 +134,7 @@ void qzrRMQESettingView_iPad::setFrame(gfx::Rect frame) {
     pNextSelectBG_->setContentMode(ui::ContentMode::Center);
   }
   pNextSelectBG_->setFrame(nextMarker);
-  whiteLabel(pServiceLocate_, fmt::format("速递服务地址：    {}", QZRServerListDeal::getShareClass()->GetJYAddress()));
+  pageLabel(pServiceLocate_, fmt::format("速递服务地址：    {}", QZRServerListDeal::getShareClass()->GetJYAddress()));
   pServiceLocate_->setFrame(service);
   if (!pBtnOnOK_) {
     pBtnOnOK_ = makeButton(ui::ButtonTypeRoundedRect);

@@ -11,6 +11,7 @@
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/ui/button.h"
 #include "platform/ui/device.h"
@@ -234,6 +235,7 @@ std::shared_ptr<qzrUISwitch> QZRUIToolBarView::CreateButton(const QZRPageInfoIte
     iconView->setFrame(iconFrame);
     if (auto* name = button->viewWithTagAs<ui::Label>(tag + 3072)) {
       name->setText(item.nsPageName);
+      name->setTextColor(qzrThemeColor::qzrThemeTextColorTabBar());
     } else if (drawName && !pad) {
       auto label = std::make_shared<ui::Label>(
           gfx::Rect(0, std::max(3 * u, iconFrame.maxY()), W, u));
@@ -243,7 +245,7 @@ std::shared_ptr<qzrUISwitch> QZRUIToolBarView::CreateButton(const QZRPageInfoIte
       label->setBackgroundColor(gfx::Color::clear());
       label->setFont(gfx::Font::named("HelveticaNeue-Bold", 12));
       label->setAdjustsFontSizeToFitWidth(true);
-      label->setTextColor(colorWithRGBULong(0xB7B7B7));
+      label->setTextColor(qzrThemeColor::qzrThemeTextColorTabBar());
       button->addSubview(label);
     }
   } else {

@@ -64,11 +64,13 @@ void qzrAddAccountView::setFrame(gfx::Rect frame) {
   } else {
     pView_->setFrame(barFrame);
   }
+  // The band follows the skin, as the segment's unselected title does: on a black band that
+  // title (near black on the light skin) would not show.
+  pView_->setBarTintColor(qzrThemeColor::qzrThemeBackgroundColorSegmentBar());
   if (!segmentControl_) {
     segmentControl_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"账号登录", "账号管理"});
     segmentControl_->setFrame(gfx::Rect((b.size.width - 200) / 2, b.origin.y + 5, 200, 33));
     segmentControl_->setSelectedSegmentIndex(1);
-    segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
     segmentControl_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bordered);
     std::weak_ptr<qzrAddAccountView> weak = std::static_pointer_cast<qzrAddAccountView>(shared_from_this());
     segmentControl_->addTarget(std::weak_ptr<void>(weak.lock()), "doSelect:", [weak](ui::Control& sender) {
@@ -81,6 +83,7 @@ void qzrAddAccountView::setFrame(gfx::Rect frame) {
   } else {
     segmentControl_->setFrame(gfx::Rect((b.size.width - 200) / 2, b.origin.y + 5, 200, 33));
   }
+  segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorLabel());
 
   gfx::Rect form = b;
   if (ui::isPad()) form = gfx::Rect(b.origin.x + 20, b.origin.y + 5, b.size.width - 40, b.size.height - 10);

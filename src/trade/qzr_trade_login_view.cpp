@@ -17,6 +17,7 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_msg_tables.h"
 #include "framework/qzr_navigation.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
@@ -70,12 +71,13 @@ void qzrTradeLoginView::setFrame(gfx::Rect frame) {
     pHelpInfo_->setTextAlignment(gfx::TextAlignment::Left);
     pHelpInfo_->setEditable(false);
     pHelpInfo_->setUserInteractionEnabled(false);
-    pHelpInfo_->setTextColor(gfx::Color::white());
     pHelpInfo_->setBackgroundColor(gfx::Color::clear());
     pHelpInfo_->setFont(gfx::Font::named("HelveticaNeue", 13));
     pHelpInfo_->setText(helpText());
     addSubview(pHelpInfo_);
   }
+  // The help text lies on the page: the skin's label colour (white on the dark skin).
+  pHelpInfo_->setTextColor(qzrThemeColor::qzrThemeTextColorLabel());
   layoutForm();
   ShowTool(false);
   SetHZ();

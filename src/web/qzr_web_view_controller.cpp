@@ -356,7 +356,7 @@ void QzrViewController::viewDidLoad() {
 
   addressLabel_ = std::make_shared<ui::Label>(gfx::Rect());
   addressLabel_->setBackgroundColor(gfx::Color::clear());
-  addressLabel_->setTextColor(gfx::Color::white());
+  addressLabel_->setTextColor(qzrThemeColor::qzrThemeTextColorLabel());
   addressLabel_->setText("127.0.0.1:" + std::to_string(qzrmsg::localServerPort()));
   page->addSubview(addressLabel_);
 

@@ -308,7 +308,7 @@ TEST_F(LayoutAuditTest, AWebViewThatShowsNothingOrUnreadableTextIsAFinding) {
        {"contrast UIWebView"}},
       {"black text at a quarter of its colour", true, R"([["abc", [0, 0, 0, 0.25], [255, 255, 255, 1]]])", "",
        {"contrast UIWebView"}},
-      {"a script answer that is no list", true, "undefined", "", {}},
+      {"a script answer that is no list", true, "undefined", "", {"contrast UIWebView"}},
       {"a page still loading when it is looked at", true, "[]", "", {"blank UIWebView"}},
   };
   LayoutAuditSettings settings;

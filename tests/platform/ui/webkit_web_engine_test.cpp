@@ -227,6 +227,13 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
   EXPECT_TRUE(waitFor(*web, "6*7", "42"));
   EXPECT_TRUE(waitFor(*web, "String(undefined === void 0)", "true"));
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("undefined"), "");
+  // A script that keeps the page busy for a while: the quick call gives it up, a caller that
+  // waits (the layout audit reading the page's texts) gets its answer, after the first one
+  // has run; a quick script is answered alike to both.
+  const std::string busy = "(function(){var t=Date.now();while(Date.now()-t<400){}return 'done';})()";
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(busy), "");
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting(busy, qzrtest::kPatience), "done");
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting("6*7", qzrtest::kPatience), "42");
 
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
   ASSERT_NE(engine, nullptr);

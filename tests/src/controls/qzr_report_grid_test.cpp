@@ -483,6 +483,26 @@ TEST_F(PagingTest, AnAnswerWithoutRowsSaysSoUntilRowsCome) {
   EXPECT_FALSE(shown()) << "a cleared grid waits for its answer";
 }
 
+// The grid is clear: its notice reads on the page behind it, the quote panes' dark fill (both
+// skins) and the light skin's pale trade page alike; where the theme's colour reads already it
+// is kept.
+TEST_F(PagingTest, TheEmptyNoticeReadsOnThePageBehindTheGrid) {
+  const auto titles = makeTitles({"名称", "a", "b", "c", "d", "代码"});
+  for (const gfx::Color& fill : {gfx::Color::rgb255(27, 27, 27), gfx::Color::rgb255(249, 249, 249)}) {
+    SCOPED_TRACE(fill.toRGB());
+    auto backdrop = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 520));
+    backdrop->setBackgroundColor(fill);
+    backdrop->addSubview(grid);
+    grid->CreatePageData(Rows{}, titles, 0);
+    ASSERT_TRUE(grid->emptyNotice());
+    const gfx::Color text = grid->emptyNotice()->textColor();
+    EXPECT_GE(gfx::contrastRatio(text, fill), 4.5);
+    if (gfx::contrastRatio(qzrThemeColor::qzrThemeHQFixTextColor(), fill) >= 4.5)
+      EXPECT_EQ(text, qzrThemeColor::qzrThemeHQFixTextColor());
+    grid->removeFromSuperview();
+  }
+}
+
 TEST_F(PagingTest, ShownColumnCount) {
   struct Case {
     std::int64_t n;

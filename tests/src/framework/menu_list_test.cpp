@@ -2,6 +2,8 @@
 // taps, expansion and selection; the cell layout; the function-list page.
 #include <gtest/gtest.h>
 
+#include "core/image_ext.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
@@ -9,6 +11,7 @@
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_menu_list_view.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
@@ -306,6 +309,50 @@ TEST_F(MenuViewTest, CellLaysOutIconTitleAndArrow) {
     EXPECT_EQ(cell->rightimageview()->bounds().size, (gfx::Size{12, 12}));
     EXPECT_EQ(cell->rightimageview()->center(), (gfx::Point{264, 22}));
   }
+}
+
+// A row's title and arrow on each skin: the tablet's marked row lies on a navy picture in both,
+// the other rows on the skin's page colour (pale on the light skin) or, in a market menu, on
+// the quote background (dark in both).
+TEST_F(MenuViewTest, TitlesAndArrowsReadOnTheirRowsInBothSkins) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  const gfx::Color white = gfx::Color::white(), nearBlack = gfx::Color::rgb255(34, 34, 34);
+  const gfx::Color quoteText = qzrThemeColor::qzrThemeHQFixTextColor();
+  const char* grey = "QZRTableArrorRight.png";
+  const char* whiteArrow = "QZRTableArrorRight_white.png";
+  struct Case {
+    const char* what;
+    int32_t skin;
+    bool marked;
+    int32_t type;
+    gfx::Color title;
+    const char* arrow;
+  } cases[] = {
+      {"dark skin, a row", 0, false, 0, white, grey},
+      {"dark skin, the marked row", 0, true, 0, white, grey},
+      {"dark skin, a market menu row", 0, false, 1, quoteText, grey},
+      {"light skin, a pale row", 1, false, 0, nearBlack, grey},
+      {"light skin, the marked row", 1, true, 0, white, whiteArrow},
+      {"light skin, a market menu row", 1, false, 1, quoteText, whiteArrow},
+      {"light skin, a marked market menu row", 1, true, 1, quoteText, whiteArrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzrSetSkinIndex(c.skin);
+    auto info = std::make_shared<qzrUITableListInfo>();
+    info->setBSelected(c.marked);
+    auto cell = std::make_shared<qzrUITableListCellView>(ui::TableViewCellStyle::Subtitle, "id");
+    sys::Value props = cell->cellproperty();
+    props["RightRect"] = ",,12,12";
+    cell->setCellproperty(props);
+    cell->setNType(c.type);
+    cell->setFrame({{0, 0}, {300, 44}});
+    cell->setCellInfo("委托买入", std::nullopt, std::nullopt, info);
+    EXPECT_EQ(cell->titleLabel()->textColor(), c.title);
+    ASSERT_TRUE(cell->rightimageview() && cell->rightimageview()->image());
+    EXPECT_EQ(cell->rightimageview()->image(), imageQzrNamed(c.arrow)) << c.arrow;
+  }
+  qzrSetSkinIndex(0);
 }
 
 // ---- the market menu -----------------------------------------------------------------------

@@ -56,6 +56,9 @@ TEST_F(ThemeColor, GettersFollowTheSkinAtEachCall) {
       {"HQTableSelect", qzrThemeColor::qzrThemeHQTableSelectColor, rgb(56, 56, 56), rgb(56, 56, 56)},
       {"Editor", qzrThemeColor::qzrThemeBackgroundColorEditor, rgb(255, 255, 255), rgb(255, 255, 255)},
       {"EditorText", qzrThemeColor::qzrThemeTextColorEditor, gfx::Color::black(), gfx::Color::black()},
+      {"TabBar", qzrThemeColor::qzrThemeTextColorTabBar, rgb(183, 183, 183), rgb(95, 95, 95)},
+      {"SelectedRow", qzrThemeColor::qzrThemeTextColorSelectedRow, gfx::Color::white(), gfx::Color::white()},
+      {"SegmentBar", qzrThemeColor::qzrThemeBackgroundColorSegmentBar, rgb(20, 20, 20), rgb(250, 250, 250)},
   };
   for (const Case& c : cases) {
     qzrSetSkinIndex(0);
@@ -146,6 +149,7 @@ TEST_F(ThemeColorResources, TextColoursReadOnTheBackgroundsTheyAreDrawnOn) {
       {"button titles on a page", T::qzrThemeTintColor, T::qzrThemeBackgroundColor},
       {"plain button titles on a page", T::qzrThemeTextColorButton, T::qzrThemeBackgroundColor},
       {"typed text in an editor", T::qzrThemeTextColorEditor, T::qzrThemeBackgroundColorEditor},
+      {"a login's segment titles on their band", T::qzrThemeTextColorLabel, T::qzrThemeBackgroundColorSegmentBar},
   };
   for (int skin : {0, 1}) {
     qzrSetSkinIndex(skin);
@@ -157,6 +161,18 @@ TEST_F(ThemeColorResources, TextColoursReadOnTheBackgroundsTheyAreDrawnOn) {
   }
   qzrSetSkinIndex(0);
   EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorMinor(), rgb(41, 59, 92)), 4.5) << "codes on a selected row";
+  // The pictures behind some texts: the marked menu row's navy (its lightest line) on both
+  // skins; the light skin's pale blue selected row (its darkest line), its pale tab bar and the
+  // pale red mark of its chosen tab.
+  for (int skin : {0, 1}) {
+    qzrSetSkinIndex(skin);
+    EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorSelectedRow(), rgb(48, 67, 102)), 4.5) << "skin " << skin;
+  }
+  qzrSetSkinIndex(1);
+  EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorMinor(), rgb(202, 219, 245)), 4.5) << "times on a selected row";
+  EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorTabBar(), rgb(241, 242, 245)), 4.5) << "tab names on the bar";
+  EXPECT_GE(gfx::contrastRatio(T::qzrThemeTextColorTabBar(), rgb(240, 222, 222)), 4.5) << "the chosen tab's name";
+  qzrSetSkinIndex(0);
 }
 
 // On the dark skin the figures on pages take the chart's colours unchanged; on the light skin
