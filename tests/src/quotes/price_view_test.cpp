@@ -400,6 +400,50 @@ TEST_F(PriceViewTest, StockLayoutTextsAndColours) {
   EXPECT_NEAR(v->rect.origin.x + width, 159, 1e-9);
 }
 
+// The tablet panel colours its prices as the header does, by the figure it prints against the
+// printed previous close: the big last price, the ladder's and the average, level when they
+// print as the close, rising or falling from one printed tick away.
+TEST_F(PriceViewTest, TabletPricesAreColouredAsPrinted) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
+  const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
+  const gfx::Color level = qzrThemeColor::qzrThemeHQBalanceColor();
+  struct Case {
+    const char* what;
+    int32_t value;  // last, average and sell 1 at once, against a close of 4.080
+    const char* printed;
+    gfx::Color colour;
+  };
+  const Case cases[] = {
+      {"equal", 4080, "4.08", level},
+      {"a thousandth above", 4081, "4.08", level},
+      {"a thousandth below", 4079, "4.08", level},
+      {"a tick above", 4090, "4.09", up},
+      {"a tick below", 4070, "4.07", down},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNewPriceData r = sampleRecord();
+    r.nPreClosePrice = 4080;
+    r.nNewPrice = r.nAvgPrice = r.stockData.nSellPrice1 = c.value;
+    make(1, gfx::Rect(0, 0, 250, 600), r);
+    const auto context = draw();
+    const auto big = textOps(context, c.printed);
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(big.front().font.size, 40);
+    EXPECT_EQ(big.front().color(), c.colour);
+    const auto average = valueOf(context, "均价");
+    ASSERT_TRUE(average);
+    EXPECT_EQ(average->text, c.printed);
+    EXPECT_EQ(average->color(), c.colour);
+    const auto sell1 = valueOf(context, "卖1");
+    ASSERT_TRUE(sell1);
+    EXPECT_EQ(sell1->text, c.printed);
+    EXPECT_EQ(sell1->color(), c.colour);
+    panel->removeFromSuperview();
+  }
+}
+
 TEST_F(PriceViewTest, IndexLayoutCountsAndMissingFlatCount) {
   TNewPriceData r = sampleRecord();
   r.indexData = TNewIndexData{};
@@ -447,19 +491,24 @@ TEST_F(PriceViewTest, TabletTopRowAndSplitArea) {
 }
 
 // The tablet's top row: the change and its rate beside the price (15 and 18 points), a change
-// of exactly 0 as the lists show it, "-" only without a last price.
+// of exactly 0 as the lists show it, "-" only without a last price. The change has the price's
+// decimals and scale; the rate, a percentage, always two decimals.
 TEST_F(PriceViewTest, TabletTopRowChangeTexts) {
   ui::Device::current().setIdiom(ui::Idiom::Pad);
   struct Case {
     const char* what;
+    int type;
+    uint8_t decimals;
     int32_t last, change, ratio;
     const char* changeText;
     const char* rateText;
   };
   const Case cases[] = {
-      {"rising", 10200, 200, 200, "0.20", "2.00%"},
-      {"unchanged", 10000, 0, 0, "0.00", "0.00%"},
-      {"no last price", 0, 0, 0, "-", "-%"},
+      {"rising", 1, 2, 10200, 200, 200, "0.20", "2.00%"},
+      {"unchanged", 1, 2, 10000, 0, 0, "0.00", "0.00%"},
+      {"no last price", 1, 2, 0, 0, 0, "-", "-%"},
+      {"three decimals", 1, 3, 10200, 200, 200, "0.200", "2.00%"},
+      {"forex, four decimals", 80, 4, 10307, 307, 307, "0.0307", "3.07%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,7 +516,8 @@ TEST_F(PriceViewTest, TabletTopRowChangeTexts) {
     r.nNewPrice = c.last;
     r.nChange = c.change;
     r.nChangeRatio = c.ratio;
-    make(1, gfx::Rect(0, 0, 250, 600), r);
+    r.ucDecimal = c.decimals;
+    make(c.type, gfx::Rect(0, 0, 250, 600), r);
     const auto context = draw();
     const auto change = textOps(context, c.changeText);
     const auto rate = textOps(context, c.rateText);
