@@ -548,9 +548,20 @@ void qzrPriceView::onDrawStockWuKou(gfx::Context& context) {
     pScrollViewIn_->setNAmount(amount);
     pScrollViewIn_->setPriceData(&priceData_, sizeof priceData_);
     pScrollViewIn_->setPriceDataEx(&priceDataEx_, sizeof priceDataEx_);
-    const double height = area.size.height * (pScrollViewIn_->usesTwentySlots() ? 2 : 1);
+    const bool twenty = pScrollViewIn_->usesTwentySlots();
+    const double height = area.size.height * (twenty ? 2 : 1);
     pScrollViewIn_->setFrame(gfx::Rect(0, 0, area.size.width, height));
     pScrollView_->setContentSize(gfx::Size(area.size.width, height));
+    // The twenty slots open on the five levels either side of the spread (卖5 to 买5, as the
+    // switch's 五档 says), once for each security and ladder height; the customer scrolls
+    // from there to the deeper levels.
+    const std::string code = pStockInfo() && pStockInfo()->stockCode() ? *pStockInfo()->stockCode() : std::string();
+    const std::string opening = sys::sprintf("%@|%d|%.1f", code, twenty ? 20 : 10, area.size.height);
+    if (opening != ladderOpenedFor_) {
+      ladderOpenedFor_ = opening;
+      const double spread = pScrollViewIn_->spreadY() - area.size.height / 2;
+      pScrollView_->setContentOffset(gfx::Point(0, std::clamp(spread, 0.0, height - area.size.height)));
+    }
     pScrollViewIn_->setNeedsDisplay();
   }
 

@@ -117,4 +117,6 @@ private:
   int32_t nAmount_ = 0;
   std::shared_ptr<ui::ScrollView> pScrollView_;
   std::shared_ptr<qzrScrollWuKou> pScrollViewIn_;
+  // The security, slot count and height the ladder's scroll position was last set for.
+  std::string ladderOpenedFor_;
 };

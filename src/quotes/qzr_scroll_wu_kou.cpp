@@ -148,6 +148,15 @@ bool qzrScrollWuKou::usesTwentySlots() const {
   return pStockInfo_ && qzrIsLevel2MarketType(pStockInfo_->stockType());
 }
 
+double qzrScrollWuKou::rowHeight(double height) const {
+  return std::min(height / (usesTwentySlots() ? 20 : 10) - 0.2, kMaxRowHeight);
+}
+
+double qzrScrollWuKou::spreadY() const {
+  const gfx::Rect b = bounds();
+  return b.origin.y + (usesTwentySlots() ? 10 : 5) * rowHeight(b.size.height) + kHalvesGap / 2;
+}
+
 void qzrScrollWuKou::drawRect(gfx::Context& context, gfx::Rect rect) {
   context.setAlpha(1);
   onDrawPrice(context, rect);
@@ -165,7 +174,7 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
   const bool twenty = usesTwentySlots();
   const int rows = twenty ? 20 : 10;
   const int half = rows / 2;
-  const double h = std::min(rect.size.height / rows - 0.2, kMaxRowHeight);
+  const double h = rowHeight(rect.size.height);
   const gfx::Size widest = metrics.measure(kWuKouWidestLabel, font);
   const double textTop = (h - widest.height) / 2;
   if (textTop < 0 && (qzrLogMask() & kQzrLogToFile)) {

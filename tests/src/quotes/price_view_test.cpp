@@ -541,6 +541,59 @@ TEST_F(PriceViewTest, ATooLowLadderIsLoggedAndStillDrawn) {
   EXPECT_NE(text.str().find("绘制区域不足"), std::string::npos);
 }
 
+// The ladder labelled 五档 opens on the five levels either side of the spread: for a Hong Kong
+// security's twenty slots (twice the area, in the scroll view) 卖5 to 卖1 over 买1 to 买5 are
+// what shows, not 卖10 to 卖1 without a bid. A scroll the customer makes stays through the
+// next draws; another security opens on the spread again. Five levels need no scrolling.
+TEST_F(PriceViewTest, TheLadderOpensOnTheSpread) {
+  struct Case {
+    const char* what;
+    int type;
+    ui::Idiom idiom;
+    std::vector<std::string> visible;
+  };
+  const std::vector<std::string> spread = {"卖5", "卖4", "卖3", "卖2", "卖1", "买1", "买2", "买3", "买4", "买5"};
+  const Case cases[] = {
+      {"Hong Kong, phone", 0x2001, ui::Idiom::Phone, spread},
+      {"Hong Kong, tablet", 0x2001, ui::Idiom::Pad, spread},
+      {"Hong Kong without level 2, phone", 0x2300, ui::Idiom::Phone, spread},
+      {"stock, phone", 1, ui::Idiom::Phone, spread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Device::current().setIdiom(c.idiom);
+    make(c.type, gfx::Rect(0, 0, 250, 500));
+    draw();
+    const auto& scroll = panel->pScrollView();
+    const auto& ladder = panel->pScrollViewIn();
+    // The labels the ladder draws inside the scroll view's visible window (their middle in it).
+    const auto visibleLabels = [&] {
+      gfx::RecordingContext rec;
+      ladder->drawRect(rec, ladder->bounds());
+      const gfx::Rect window(gfx::Point(0, scroll->contentOffset().y), scroll->bounds().size);
+      std::vector<std::string> found;
+      for (const gfx::DrawOp& op : rec.ops(gfx::DrawOp::Kind::Text)) {
+        const bool label = op.text.rfind("卖", 0) == 0 || op.text.rfind("买", 0) == 0;
+        const double middle = op.rect.minY() + gfx::FontMetrics::current().measure(op.text, op.font).height / 2;
+        if (label && middle > window.minY() && middle < window.maxY()) found.push_back(op.text);
+      }
+      return found;
+    };
+    EXPECT_EQ(visibleLabels(), c.visible);
+    if (ladder->usesTwentySlots()) {
+      scroll->setContentOffset({0, 0});
+      draw();
+      EXPECT_EQ(scroll->contentOffset().y, 0) << "the customer's scroll is kept";
+      panel->setPStockInfo(stockOf(c.type, "00005"));
+      draw();
+      EXPECT_EQ(visibleLabels(), c.visible) << "another security";
+    } else {
+      EXPECT_EQ(scroll->contentOffset().y, 0);
+    }
+    panel->removeFromSuperview();
+  }
+}
+
 // ---- switch -----------------------------------------------------------------------------------
 
 class FlippingOwner : public qzrHqBaseViewDelegate {
