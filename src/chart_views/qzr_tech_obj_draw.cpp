@@ -160,9 +160,15 @@ bool qzrTechObj::drawBackGround(const gfx::Rect& paneRect, double alpha, gfx::Co
 void qzrTechObj::drawKLine(double alpha, gfx::Context& context) {
   context.save();
   context.setAlpha(alpha);
+  // Bars and lines stay inside the drawing rectangle: a line at the edge of the range (an
+  // average that is the lowest value in view) lies on the pane's border, and half its stroke
+  // would cross into the pane below.
+  context.save();
+  context.clipToRect(getDrawRect());
   onDrawKLineValues(context);
+  if (kLineOutFund() == 0) onDrawParamLines(context);
+  context.restore();
   if (kLineOutFund() == 0) {
-    onDrawParamLines(context);
     onDrawParams(context);
   } else {
     onDrawOutFundParams(context);

@@ -127,7 +127,8 @@ std::shared_ptr<qzrTechObj> qzrTechView::makePane(std::shared_ptr<qzrTechObj>& p
     pane->setBIsDrawParams(bShowTechParams_);
     pane->setBShowLeftInSide(bShowLeftInSide_);
     pane->setKLineCycleStyle(KLineCycleStyle_);
-    pane->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);  // the security's scale, as its siblings
+    const qzrPriceScale scale = priceScale();  // the security's scale, as its siblings
+    pane->setDiv(scale.power, scale.decimals);
     pane->setKLineZhibiao(indicator);
     addSubview(pane);
   } else {
@@ -424,14 +425,8 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead, std::optional<uin
   const bool newest = qzrNewReqno::reqnoWithString(answer.GetByName("Reqno").value_or("")).getReqdefOne() != 0;
   const auto& stock = pStockInfo();
 
-  if (auto head = answer.GetNSData("BinData"); head && !head->empty()) {
-    qzrParseKLineHead(techHead_, *head);
-    // Every pane shows its values in the security's scale (a pane keeps its scale when the
-    // head's power is out of range).
-    for (auto* pane : {TechObjPKLine_.get(), TechObjVol_.get(), TechObjMACD_.get()}) {
-      if (pane) pane->setDiv(techHead_.ucDivPower, techHead_.ucDecimal);
-    }
-  }
+  const auto head = answer.GetNSData("BinData");
+  if (head && !head->empty()) qzrParseKLineHead(techHead_, *head);
 
   if (auto record = answer.GetNSData("WTAccount"); record && !record->empty()) {
     qzrParsePriceData(PriceData_, *record);
@@ -452,6 +447,15 @@ int qzrTechView::dealParse(qzrNewMSParse& answer, bool isRead, std::optional<uin
   std::string market = answer.GetByName("NewMarketNo").value_or("");
   if (market.empty()) market = answer.GetByName("stocktype").value_or("");
   if (!market.empty() && stock) stock->setStockType(sys::intValue(market));
+
+  if (head && !head->empty()) {
+    // Every pane shows its values in the security's scale, read once the answer's market type
+    // and quote record are in (a pane keeps its scale when the head's power is out of range).
+    const qzrPriceScale scale = priceScale();
+    for (auto* pane : {TechObjPKLine_.get(), TechObjVol_.get(), TechObjMACD_.get()}) {
+      if (pane) pane->setDiv(scale.power, scale.decimals);
+    }
+  }
 
   const bool otherMode = barsMode_ && *barsMode_ != answerMode && !ayTechValue_.empty();
   const bool takeBars = newest || !otherMode;

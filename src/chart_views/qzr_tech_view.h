@@ -18,6 +18,7 @@
 #include "chart_views/qzr_ui_edit_value_view.h"
 #include "chart_views/qzr_ui_picker_view.h"
 #include "charts/qzr_kline_layout.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_tech_value.h"
 #include "framework/qzr_hq_base_view.h"
@@ -234,6 +235,9 @@ public:
 
 private:
   bool isFund() const;
+  // The security's price scale for every pane: the K-line head's (qzrHeadPriceScale puts the
+  // forex family on ten-thousandths with the quote record's decimals).
+  qzrPriceScale priceScale() const;
   void hidePicker();
   void hideEditor();
   // Makes the picker on first use (delegate = this chart, added to the chart).

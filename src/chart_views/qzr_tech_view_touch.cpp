@@ -12,6 +12,7 @@
 
 #include "chart_views/qzr_tech_view.h"
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_indicator_table.h"
 #include "charts/qzr_tech_setting.h"
@@ -75,6 +76,12 @@ double techTouchDistance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b
 bool qzrTechView::isFund() const {
   const auto& stock = pStockInfo();
   return stock && qzrIsFundMarketType(stock->stockType());
+}
+
+qzrPriceScale qzrTechView::priceScale() const {
+  const auto& stock = pStockInfo();
+  return qzrHeadPriceScale(stock ? stock->stockType() : 0, {techHead_.ucDivPower, techHead_.ucDecimal},
+                           PriceData_.ucDecimal);
 }
 
 void qzrTechView::hidePicker() {

@@ -116,8 +116,9 @@ public:
   static double ValueToVertPos_diff(gfx::Rect rect, double diff, double maxdiff);
   // bottom of the rect - value * height / max (the top when max is 0).
   static double ValueToVertPos_lValue(gfx::Rect rect, double value, double max);
-  // A raw price as text with the head's decimals and divisor; "-" for 0, the no-value mark
-  // and a head whose division power is not 0 to 9.
+  // A raw price as text in the security's price scale (qzrHeadPriceScale: the head's decimals
+  // and divisor; ten-thousandths with the quote record's decimals for the forex family); "-"
+  // for 0, the no-value mark and a head whose division power is not 0 to 9.
   std::string getValueString(int64_t value) const;
   // "%.2f%%" of numerator / denominator; "-" for a denominator of 0.
   static std::string getDiffPercent(float numerator, int64_t denominator);

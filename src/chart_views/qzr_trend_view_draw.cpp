@@ -14,6 +14,7 @@
 
 #include "chart_views/qzr_fund_flows_view.h"
 #include "chart_views/qzr_trend_view.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_setting.h"
 #include "charts/qzr_trend_layout.h"
@@ -47,12 +48,6 @@ void trendDrawVertical(gfx::Context& context, double x, double top, double botto
 
 void trendDrawHorizontal(gfx::Context& context, double y, double left, double right) {
   context.strokeLine({left, y}, {right, y});
-}
-
-int32_t trendDrawDivisor(int power) {
-  int32_t divisor = 1;
-  for (int k = 0; k < power; ++k) divisor *= 10;
-  return divisor;
 }
 
 // A single line of text inside a box, centred and cut at the tail.
@@ -140,9 +135,11 @@ double qzrTrendView::ValueToVertPos_lValue(gfx::Rect rect, double value, double 
 }
 
 std::string qzrTrendView::getValueString(int64_t value) const {
-  const int power = trendHead_.ucDivPower;
-  if (power > kTrendDrawMaxDivPower) return "-";
-  return qzrPriceString(value, 0, trendHead_.ucDecimal, trendDrawDivisor(power));
+  const auto& stock = pStockInfo();
+  const qzrPriceScale scale = qzrHeadPriceScale(stock ? stock->stockType() : 0,
+                                                {trendHead_.ucDivPower, trendHead_.ucDecimal}, PriceData_.ucDecimal);
+  if (scale.power > kTrendDrawMaxDivPower) return "-";
+  return qzrPriceString(value, 0, scale.decimals, scale.divisor());
 }
 
 std::string qzrTrendView::getDiffPercent(float numerator, int64_t denominator) {

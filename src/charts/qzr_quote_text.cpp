@@ -43,6 +43,11 @@ std::string qzrPriceString(int64_t value, int64_t /*ignored*/, int32_t decimals,
   return text;
 }
 
+int qzrComparePrinted(int64_t value, int64_t base, int32_t decimals, int32_t divisor) {
+  if (qzrPriceString(value, 0, decimals, divisor) == qzrPriceString(base, 0, decimals, divisor)) return 0;
+  return value > base ? 1 : value < base ? -1 : 0;
+}
+
 std::string qzrChangeString(int64_t value, int32_t decimals, int32_t divisor) {
   if (value != 0) return qzrPriceString(value, 0, decimals, divisor);
   return decimals < 1 ? std::string("0") : "0." + std::string(static_cast<std::size_t>(decimals), '0');

@@ -10,6 +10,11 @@ std::string qzrPriceString(int64_t value, int64_t ignored, int32_t decimals, int
 // A change or change rate of a quote that has a price: as qzrPriceString, except that no change
 // (0) reads "0.00" (with its decimals), as the quote lists show it; the no-value mark stays "-".
 std::string qzrChangeString(int64_t value, int32_t decimals, int32_t divisor);
+// A price against a base (the previous close) as both are printed with those decimals and that
+// divisor: 1 above, -1 below, 0 when the two print alike, whatever digits below the printed
+// ones differ. Views colour a price by it, so a figure never shows rising or falling beside
+// its printed equal.
+int qzrComparePrinted(int64_t value, int64_t base, int32_t decimals, int32_t divisor);
 
 std::string qzrAmountString(int64_t value);
 std::string qzrAmountStringU(uint64_t value);

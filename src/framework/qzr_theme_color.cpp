@@ -1,5 +1,6 @@
 #include "framework/qzr_theme_color.h"
 
+#include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_setting.h"
 #include "core/image_ext.h"
 #include "core/qzr_foundation_ext.h"
@@ -62,6 +63,10 @@ gfx::Color qzrThemeColor::qzrThemeHQGridColor() { return chart().gridColor(); }
 gfx::Color qzrThemeColor::qzrThemeHQBalanceColor() { return chart().balanceColor(); }
 gfx::Color qzrThemeColor::qzrThemeHQUpColor() { return chart().upColor(); }
 gfx::Color qzrThemeColor::qzrThemeHQDownColor() { return chart().downColor(); }
+gfx::Color qzrThemeColor::qzrThemeHQPriceColor(int64_t value, int64_t base, int32_t decimals, int32_t divisor) {
+  const int side = qzrComparePrinted(value, base, decimals, divisor);
+  return side > 0 ? chart().upColor() : side < 0 ? chart().downColor() : chart().balanceColor();
+}
 gfx::Color qzrThemeColor::qzrThemeHQKLineUpColor() { return chart().kLineUpColor(); }
 gfx::Color qzrThemeColor::qzrThemeHQKLineDownColor() { return chart().kLineDownColor(); }
 gfx::Color qzrThemeColor::qzrThemeHQCursorColor() { return chart().cursorColor(); }

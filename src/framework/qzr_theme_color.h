@@ -2,6 +2,7 @@
 // interface follows the current skin (dark 0, light 1; core/qzr_skin.h). Each getter reads
 // the skin index at the call; nothing is cached.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ struct qzrThemeColor {
   static gfx::Color qzrThemeHQBalanceColor();
   static gfx::Color qzrThemeHQUpColor();
   static gfx::Color qzrThemeHQDownColor();
+  // A price's colour against its base (the previous close) as both print with those decimals
+  // and that divisor (qzrComparePrinted): up, down, or balance when they print alike.
+  static gfx::Color qzrThemeHQPriceColor(int64_t value, int64_t base, int32_t decimals, int32_t divisor);
   static gfx::Color qzrThemeHQKLineUpColor();
   static gfx::Color qzrThemeHQKLineDownColor();
   static gfx::Color qzrThemeHQCursorColor();

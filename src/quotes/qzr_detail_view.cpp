@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "comm/comm_log.h"
 #include "comm/qzr_moblie_stock_comm.h"
@@ -164,16 +165,20 @@ std::optional<uint64_t> qzrDetailView::OnCommNotify(qzrNewMSParse* answer, const
   std::vector<QZRGridDataTitlePtr> titles;
   for (const char* text : {"时", "新", inShares ? "量" : "手", "涨跌"}) titles.push_back(QZRGridDataTitle::make(text));
 
-  // 7. Rows.
-  const std::int32_t decimals = tNewDetailHead_.ucDecimal;
+  // 7. Rows: prices on the security's scale (the head's thousandths; ten-thousandths with the
+  // quote record's decimals for the forex family), each price and its change coloured by how
+  // the price prints against the printed previous close, so a change reads red when it rises
+  // whichever side traded it.
+  const qzrPriceScale scale =
+      qzrHeadPriceScale(stock ? stock->stockType() : 0, {3, tNewDetailHead_.ucDecimal}, PriceData_.ucDecimal);
+  const std::int32_t decimals = scale.decimals;
+  const std::int32_t divisor = scale.divisor();
   const std::int64_t preClose = tNewDetailHead_.nPreClosePrice;
   std::vector<QZRGridRowPtr> rows;
   rows.reserve(ayDetailData_.size());
   for (const qzrDetailValue& v : ayDetailData_) {
     const auto price = static_cast<std::int64_t>(static_cast<std::int32_t>(v.ulNewPrice));
-    gfx::Color priceColour = qzrThemeColor::qzrThemeHQBalanceColor();
-    if (price > preClose) priceColour = qzrThemeColor::qzrThemeHQUpColor();
-    else if (price < preClose) priceColour = qzrThemeColor::qzrThemeHQDownColor();
+    const gfx::Color priceColour = qzrThemeColor::qzrThemeHQPriceColor(price, preClose, decimals, divisor);
     std::string volume;
     if (!inShares) {
       volume = qzrPriceString(v.nHand, 0, 0, 100);
@@ -189,9 +194,9 @@ std::optional<uint64_t> qzrDetailView::OnCommNotify(qzrNewMSParse* answer, const
     else if (v.nFlag == 2) volumeColour = qzrThemeColor::qzrThemeHQDownColor();
     auto cells = std::make_shared<QZRGridRow>();
     cells->push_back(QZRGridData::make(v.nstime, qzrThemeColor::qzrThemeHQBalanceColor()));
-    cells->push_back(QZRGridData::make(qzrPriceString(price, 0, decimals, 1000), priceColour));
+    cells->push_back(QZRGridData::make(qzrPriceString(price, 0, decimals, divisor), priceColour));
     cells->push_back(QZRGridData::make(volume, volumeColour));
-    cells->push_back(QZRGridData::make(qzrPriceString(price - preClose, 0, decimals, 1000), volumeColour));
+    cells->push_back(QZRGridData::make(qzrPriceString(price - preClose, 0, decimals, divisor), priceColour));
     rows.push_back(std::move(cells));
   }
 

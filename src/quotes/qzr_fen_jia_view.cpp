@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "comm/comm_log.h"
 #include "comm/qzr_moblie_stock_comm.h"
@@ -143,18 +144,25 @@ std::optional<uint64_t> qzrFenJiaView::OnCommNotify(qzrNewMSParse* answer, const
   for (const QzrPriceLevelRecord& r : qzrParsePriceLevelRecords(grid)) ayData_.push_back({r.price, r.volume});
 
   // Highest price first: the answer lists the levels from the lowest.
-  const std::int32_t decimals = tNewDetailHead_.ucDecimal;
+  // Prices on the security's scale (the head's thousandths; ten-thousandths with the quote
+  // record's decimals for the forex family), coloured by how each prints against the printed
+  // reference.
+  const qzrPriceScale scale =
+      qzrHeadPriceScale(stock ? stock->stockType() : 0, {3, tNewDetailHead_.ucDecimal}, PriceData_.ucDecimal);
+  const std::int32_t decimals = scale.decimals;
+  const std::int32_t divisor = scale.divisor();
   const std::int64_t reference = tNewDetailHead_.nPreClosePrice;
   const gfx::Color level = qzrSkinIndex() == 0 ? gfx::Color::white() : gfx::Color::grey(1.0 / 3);
   std::vector<QZRGridRowPtr> rows;
   rows.reserve(ayData_.size());
   for (auto it = ayData_.rbegin(); it != ayData_.rend(); ++it) {
     const auto price = static_cast<std::int64_t>(it->nPrice);
+    const int side = qzrComparePrinted(price, reference, decimals, divisor);
     gfx::Color colour = level;
-    if (price > reference) colour = qzrThemeColor::qzrThemeHQUpColor();
-    else if (price < reference) colour = qzrThemeColor::qzrThemeHQDownColor();
+    if (side > 0) colour = qzrThemeColor::qzrThemeHQUpColor();
+    else if (side < 0) colour = qzrThemeColor::qzrThemeHQDownColor();
     auto cells = std::make_shared<QZRGridRow>();
-    cells->push_back(QZRGridData::make(qzrPriceString(price, 0, decimals, 1000), colour));
+    cells->push_back(QZRGridData::make(qzrPriceString(price, 0, decimals, divisor), colour));
     cells->push_back(QZRGridData::make("", colour));
     cells->push_back(QZRGridData::make(qzrAmountStringU(it->nCount / 100), gfx::Color::orange()));
     rows.push_back(std::move(cells));

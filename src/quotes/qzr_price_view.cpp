@@ -48,6 +48,13 @@ gfx::Color priceViewColourOf(int64_t value, int64_t base) {
   return qzrThemeColor::qzrThemeHQBalanceColor();
 }
 
+// A price of the record on the security's scale, coloured as it prints against the printed
+// previous close.
+PriceViewCell priceViewPrice(int32_t value, const TNewPriceData& d, int32_t divisor) {
+  return {qzrPriceString(value, 0, d.ucDecimal, divisor),
+          qzrThemeColor::qzrThemeHQPriceColor(value, d.nPreClosePrice, d.ucDecimal, divisor)};
+}
+
 std::string priceViewPercent(int64_t value) { return sys::sprintf("%.2f%%", static_cast<double>(value) / 100.0); }
 
 bool priceViewLevel2Type(uint32_t t) {
@@ -91,21 +98,6 @@ void priceViewDrawRows(gfx::Context& context, gfx::Rect area, std::string_view l
 }
 
 }  // namespace
-
-qzrPriceFamily qzrPriceFamilyOf(int32_t marketType) {
-  const auto t = static_cast<uint32_t>(marketType);
-  const uint32_t group = t & 0xF000u;
-  const uint32_t kind = t & 0x0F00u;
-  const uint32_t last = t & 0x000Fu;
-  if (t == 16 || t == 32 || t == 90 || (group == 0x1000u && kind != 0 && (last == 0 || last == 0xE)))
-    return qzrPriceFamily::Index;
-  if (t < 70 || t == 210 || t == 211 || group == 0x1000u) return qzrPriceFamily::Stock;
-  if ((t >= 110 && t <= 112) || group == 0x2000u) return qzrPriceFamily::HongKong;
-  if ((t >= 70 && t <= 79) || group == 0x4000u) return qzrPriceFamily::Futures;
-  if ((t >= 90 && t <= 109) || group == 0x5000u) return qzrPriceFamily::OuterMarket;
-  if ((t >= 80 && t <= 89) || group == 0x8000u) return qzrPriceFamily::Forex;
-  return qzrPriceFamily::None;
-}
 
 // ---- set-up -------------------------------------------------------------------------------
 
@@ -434,11 +426,11 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
 void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
   const int32_t amount = usedAmount();
-  const int32_t decimals = d.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
   const gfx::Color ratioColour = priceViewColourOf(d.nOrderRatio, 0);
   const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nAvgPrice, 0, decimals, 1000), priceViewColourOf(d.nAvgPrice, d.nPreClosePrice)},
+      priceViewPrice(d.nAvgPrice, d, divisor),
       {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
       {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
       {priceViewPercent(d.nTurnoverRate), neutral},
@@ -459,13 +451,13 @@ void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
 void qzrPriceView::onDrawIndexPrice(gfx::Context& context, bool outerMarket) {
   const TNewPriceData& d = priceData_;
   const TNewIndexData& x = d.indexData;
-  const int32_t decimals = d.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
   const gfx::Color ratioColour = priceViewColourOf(d.nOrderRatio, 0);
   const int64_t flat = static_cast<int64_t>(x.usTotalCount) - x.usUpCount - x.usDownCount;
   const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nPreClosePrice, 0, decimals, 1000), qzrThemeColor::qzrThemeHQBalanceColor()},
-      {qzrPriceString(d.nOpenPrice, 0, decimals, 1000), priceViewColourOf(d.nOpenPrice, d.nPreClosePrice)},
+      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
+      priceViewPrice(d.nOpenPrice, d, divisor),
       {priceViewPercent(d.nAmplitude), neutral},
       {outerMarket ? qzrAmountStringU(d.ulTotalVolume / 10000) : qzrAmountStringF(d.fTotalAmount * 100), neutral},
       {priceViewPercent(d.nOrderRatio), ratioColour},
@@ -485,11 +477,11 @@ void qzrPriceView::onDrawIndexPrice(gfx::Context& context, bool outerMarket) {
 void qzrPriceView::onDrawHKPrice(gfx::Context& context) {
   if (!pStockInfo()) return;
   const TNewPriceData& d = priceData_;
-  const int32_t decimals = d.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
   const gfx::Color ratioColour = priceViewColourOf(d.nOrderRatio, 0);
   const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nAvgPrice, 0, decimals, 1000), priceViewColourOf(d.nAvgPrice, d.nPreClosePrice)},
+      priceViewPrice(d.nAvgPrice, d, divisor),
       {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume)), neutral},
       {qzrAmountStringU(d.ulTotalVolume), neutral},
       {qzrPriceString(d.nVolumeRatio, 0, 2, 100), neutral},
@@ -506,11 +498,10 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
   const PriceViewFutures f = priceViewFutures(d);
   const auto t = static_cast<uint32_t>(stockType());
   const uint32_t div = qzrPriceFamilyOf(static_cast<int32_t>(t)) == qzrPriceFamily::OuterMarket ? 10000 : 100;
-  const int32_t decimals = d.ucDecimal;
-  const int32_t pre = d.nPreClosePrice;
+  const int32_t divisor = qzrPriceDivisorOf(static_cast<int32_t>(t));
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
   const gfx::Color ratioColour = priceViewColourOf(d.nOrderRatio, 0);
-  auto price = [&](int32_t v) { return PriceViewCell{qzrPriceString(v, 0, decimals, 1000), priceViewColourOf(v, pre)}; };
+  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
   const std::vector<PriceViewCell> cells = {
       price(f.preSettle),
       price(d.nOpenPrice),
@@ -532,11 +523,10 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
 
 void qzrPriceView::onDrawWHPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
-  const int32_t decimals = d.ucDecimal;
-  const int32_t pre = d.nPreClosePrice;
-  auto price = [&](int32_t v) { return PriceViewCell{qzrPriceString(v, 0, decimals, 10000), priceViewColourOf(v, pre)}; };
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
+  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
   const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(pre, 0, decimals, 10000), qzrThemeColor::qzrThemeHQBalanceColor()},
+      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
       price(d.nOpenPrice),
       price(d.nHighPrice),
       price(d.nLowPrice),
@@ -558,9 +548,20 @@ void qzrPriceView::onDrawStockWuKou(gfx::Context& context) {
     pScrollViewIn_->setNAmount(amount);
     pScrollViewIn_->setPriceData(&priceData_, sizeof priceData_);
     pScrollViewIn_->setPriceDataEx(&priceDataEx_, sizeof priceDataEx_);
-    const double height = area.size.height * (pScrollViewIn_->usesTwentySlots() ? 2 : 1);
+    const bool twenty = pScrollViewIn_->usesTwentySlots();
+    const double height = area.size.height * (twenty ? 2 : 1);
     pScrollViewIn_->setFrame(gfx::Rect(0, 0, area.size.width, height));
     pScrollView_->setContentSize(gfx::Size(area.size.width, height));
+    // The twenty slots open on the five levels either side of the spread (卖5 to 买5, as the
+    // switch's 五档 says), once for each security and ladder height; the customer scrolls
+    // from there to the deeper levels.
+    const std::string code = pStockInfo() && pStockInfo()->stockCode() ? *pStockInfo()->stockCode() : std::string();
+    const std::string opening = sys::sprintf("%@|%d|%.1f", code, twenty ? 20 : 10, area.size.height);
+    if (opening != ladderOpenedFor_) {
+      ladderOpenedFor_ = opening;
+      const double spread = pScrollViewIn_->spreadY() - area.size.height / 2;
+      pScrollView_->setContentOffset(gfx::Point(0, std::clamp(spread, 0.0, height - area.size.height)));
+    }
     pScrollViewIn_->setNeedsDisplay();
   }
 
@@ -583,13 +584,14 @@ void qzrPriceView::onDrawStockWuKou(gfx::Context& context) {
                         {"卖1", s.nSellPrice1, s.ulSellVolume1}, {"买1", s.nBuyPrice1, s.ulBuyVolume1},
                         {"买2", s.nBuyPrice2, s.ulBuyVolume2},   {"买3", s.nBuyPrice3, s.ulBuyVolume3},
                         {"买4", s.nBuyPrice4, s.ulBuyVolume4},   {"买5", s.nBuyPrice5, s.ulBuyVolume5}};
-  const int32_t decimals = priceData_.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
   for (int i = 0; i < 10; ++i) {
     const double y = area.origin.y + i * h + (i >= 5 ? 4 : 0) + offset;
     context.setFillColor(qzrThemeColor::qzrThemeHQFixTextColor());
     context.drawText(rows[i].label, gfx::Point(labelX, y), font);
-    context.setFillColor(priceViewColourOf(rows[i].price, priceData_.nPreClosePrice));
-    context.drawText(qzrPriceString(rows[i].price, 0, decimals, 1000), gfx::Point(priceX, y), font);
+    const PriceViewCell price = priceViewPrice(rows[i].price, priceData_, divisor);
+    context.setFillColor(price.colour);
+    context.drawText(price.text, gfx::Point(priceX, y), font);
     const std::string volume = qzrAmountStringU(rows[i].volume / static_cast<uint32_t>(amount));
     context.setFillColor(qzrThemeColor::qzrThemeHQBalanceColor());
     context.drawText(volume, gfx::Point(right - metrics.measure(volume, font).width, y), font);
@@ -602,15 +604,16 @@ void qzrPriceView::onDrawStockWuKou(gfx::Context& context) {
 
 void qzrPriceView::onDrawNewPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
-  const int32_t divisor = qzrPriceFamilyOf(stockType()) == qzrPriceFamily::Forex ? 10000 : 1000;
-  const int32_t decimals = d.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Point origin = NewPriceDrawRect_.origin;
-  context.setFillColor(priceViewColourOf(d.nNewPrice, d.nPreClosePrice));
-  context.drawText(qzrPriceString(d.nNewPrice, 0, decimals, divisor), origin, gfx::Font::named("HelveticaNeue", 40));
-  // With a last price, no change reads 0.00 as in the lists; without one, "-".
+  const PriceViewCell last = priceViewPrice(d.nNewPrice, d, divisor);
+  context.setFillColor(last.colour);
+  context.drawText(last.text, origin, gfx::Font::named("HelveticaNeue", 40));
+  // With a last price, no change reads 0.00 as in the lists; without one, "-". The rate is a
+  // percentage in hundredths, two decimals whatever the price's decimals.
   const bool priced = d.nNewPrice != 0;
-  const std::string change = priced ? qzrChangeString(d.nChange, decimals, divisor) : std::string("-");
-  const std::string rate = priced ? qzrChangeString(d.nChangeRatio, decimals, 100) : std::string("-");
+  const std::string change = priced ? qzrChangeString(d.nChange, d.ucDecimal, divisor) : std::string("-");
+  const std::string rate = priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-");
   context.drawText(change, gfx::Point(origin.x + 185, origin.y), gfx::Font::named("HelveticaNeue", 15));
   context.drawText(rate + "%", gfx::Point(origin.x + 175, origin.y + 20), gfx::Font::named("HelveticaNeue", 18));
   context.setStrokeColor(qzrThemeColor::qzrThemeHQGridColor());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "chart_views/qzr_price_panel.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "controls/qzr_ui_check_button.h"
 #include "framework/qzr_hq_base_view.h"
@@ -22,10 +23,6 @@
 #include "quotes/qzr_scroll_wu_kou.h"
 
 class qzrNewMSParse;
-
-// The families of market types the panel lays out differently, tested in this order.
-enum class qzrPriceFamily { None, Index, Stock, HongKong, Futures, OuterMarket, Forex };
-qzrPriceFamily qzrPriceFamilyOf(int32_t marketType);
 
 class qzrPriceView : public qzrHqBaseView, public qzrPricePanel, public qzrHqBaseViewDelegate {
 public:
@@ -120,4 +117,6 @@ private:
   int32_t nAmount_ = 0;
   std::shared_ptr<ui::ScrollView> pScrollView_;
   std::shared_ptr<qzrScrollWuKou> pScrollViewIn_;
+  // The security, slot count and height the ladder's scroll position was last set for.
+  std::string ladderOpenedFor_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_setting.h"
@@ -51,21 +52,6 @@ std::string quoteTrimmedName(std::string text) {
   std::size_t first = 0;
   while (first < text.size() && blank(static_cast<unsigned char>(text[first]))) ++first;
   return text.substr(first);
-}
-
-gfx::Color quoteColourAgainst(int64_t value, int64_t base) {
-  if (value > base) return qzrThemeColor::qzrThemeHQUpColor();
-  if (value < base) return qzrThemeColor::qzrThemeHQDownColor();
-  return qzrThemeColor::qzrThemeHQBalanceColor();
-}
-
-// The colour of a price against the previous close as both are printed (decimals and
-// divisor of the figure shown): figures that print alike are level, whatever digits below
-// the printed ones differ, so a price never shows red or green beside its equal.
-gfx::Color quoteColourAsPrinted(int32_t value, int32_t base, int32_t decimals, int32_t divisor) {
-  if (qzrPriceString(value, 0, decimals, divisor) == qzrPriceString(base, 0, decimals, divisor))
-    return qzrThemeColor::qzrThemeHQBalanceColor();
-  return quoteColourAgainst(value, base);
 }
 
 // A label made once: font, alignment, colour, clear background, optional first text.
@@ -462,11 +448,18 @@ void qzrQuoteView::UpdateLabelData() {
   const qzrPriceFamily family = qzrPriceFamilyOf(t);
   const int32_t decimals = d.ucDecimal;
 
+  // Every price on the security's scale (ten-thousandths for the forex family), coloured as
+  // it prints against the printed previous close.
+  const int32_t divisor = qzrPriceDivisorOf(t);
+  const auto colourOf = [&](int32_t value) {
+    return qzrThemeColor::qzrThemeHQPriceColor(value, d.nPreClosePrice, decimals, divisor);
+  };
+
   // 1. Amount, high and low texts.
   const float amount = family == qzrPriceFamily::Index ? d.fTotalAmount * 100 : d.fTotalAmount;
   const std::string amountText = qzrAmountStringF(amount);
-  const std::string highText = qzrPriceString(d.nHighPrice, 0, decimals, 1000);
-  const std::string lowText = qzrPriceString(d.nLowPrice, 0, decimals, 1000);
+  const std::string highText = qzrPriceString(d.nHighPrice, 0, decimals, divisor);
+  const std::string lowText = qzrPriceString(d.nLowPrice, 0, decimals, divisor);
 
   // 2. Long values shrink the value fonts (only strictly between 9 and 13).
   double size = 13;
@@ -487,10 +480,9 @@ void qzrQuoteView::UpdateLabelData() {
   if (lblStockCode_) lblStockCode_->setText(code.empty() ? "-" : code);
 
   // 4. Main colour and last price.
-  const int32_t priceDivisor = family == qzrPriceFamily::Forex ? 10000 : 1000;
-  const gfx::Color main = quoteColourAsPrinted(d.nNewPrice, d.nPreClosePrice, decimals, priceDivisor);
+  const gfx::Color main = colourOf(d.nNewPrice);
   if (btnNewPriceValue_) {
-    setQzrTitle(*btnNewPriceValue_, qzrPriceString(d.nNewPrice, 0, decimals, priceDivisor));
+    setQzrTitle(*btnNewPriceValue_, qzrPriceString(d.nNewPrice, 0, decimals, divisor));
     setQzrTitleColor(*btnNewPriceValue_, main);
   }
 
@@ -500,7 +492,7 @@ void qzrQuoteView::UpdateLabelData() {
   // 6. Change line.
   // Without a last price both are "-"; with one, no change reads 0.00 as in the lists.
   const bool priced = d.nNewPrice != 0;
-  const std::string change = priced ? qzrChangeString(d.nChange, decimals, 1000) : std::string("-");
+  const std::string change = priced ? qzrChangeString(d.nChange, decimals, divisor) : std::string("-");
   const std::string rate = (priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-")) + "%";
   if (lblRatioValue_) {
     lblRatioValue_->setText(change + "  " + rate);
@@ -515,20 +507,20 @@ void qzrQuoteView::UpdateLabelData() {
 
   // 8. Previous close, high, low, open.
   if (BtnPreColsePriceValue_) {
-    setQzrTitle(*BtnPreColsePriceValue_, qzrPriceString(d.nPreClosePrice, 0, decimals, 1000));
+    setQzrTitle(*BtnPreColsePriceValue_, qzrPriceString(d.nPreClosePrice, 0, decimals, divisor));
     setQzrTitleColor(*BtnPreColsePriceValue_, qzrThemeColor::qzrThemeHQBalanceColor());
   }
   if (BtnMaxPriceValue_) {
     setQzrTitle(*BtnMaxPriceValue_, highText);
-    setQzrTitleColor(*BtnMaxPriceValue_, quoteColourAsPrinted(d.nHighPrice, d.nPreClosePrice, decimals, 1000));
+    setQzrTitleColor(*BtnMaxPriceValue_, colourOf(d.nHighPrice));
   }
   if (BtnMinPriceValue_) {
     setQzrTitle(*BtnMinPriceValue_, lowText);
-    setQzrTitleColor(*BtnMinPriceValue_, quoteColourAsPrinted(d.nLowPrice, d.nPreClosePrice, decimals, 1000));
+    setQzrTitleColor(*BtnMinPriceValue_, colourOf(d.nLowPrice));
   }
   if (BtnOpenPriceValue_) {
-    setQzrTitle(*BtnOpenPriceValue_, qzrPriceString(d.nOpenPrice, 0, decimals, 1000));
-    setQzrTitleColor(*BtnOpenPriceValue_, quoteColourAsPrinted(d.nOpenPrice, d.nPreClosePrice, decimals, 1000));
+    setQzrTitle(*BtnOpenPriceValue_, qzrPriceString(d.nOpenPrice, 0, decimals, divisor));
+    setQzrTitleColor(*BtnOpenPriceValue_, colourOf(d.nOpenPrice));
   }
 
   // 9. Time.
@@ -566,7 +558,7 @@ void qzrQuoteView::UpdateLabelDataOutFund() {
   const TNewKLineHead& head = techData();
   const auto& stock = pStockInfo();
   const std::string name = stock ? stock->stockName().value_or("") : std::string();
-  const gfx::Color main = quoteColourAsPrinted(d.nNewPrice, d.nPreClosePrice, d.ucDecimal, 10000);
+  const gfx::Color main = qzrThemeColor::qzrThemeHQPriceColor(d.nNewPrice, d.nPreClosePrice, d.ucDecimal, 10000);
 
   // 1. Name and net value.
   if (lbOutFundName_) lbOutFundName_->setText(name.empty() ? "-" : name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "charts/qzr_trend_points.h"
 #include "core/qzr_utility.h"
@@ -147,6 +148,15 @@ bool qzrScrollWuKou::usesTwentySlots() const {
   return pStockInfo_ && qzrIsLevel2MarketType(pStockInfo_->stockType());
 }
 
+double qzrScrollWuKou::rowHeight(double height) const {
+  return std::min(height / (usesTwentySlots() ? 20 : 10) - 0.2, kMaxRowHeight);
+}
+
+double qzrScrollWuKou::spreadY() const {
+  const gfx::Rect b = bounds();
+  return b.origin.y + (usesTwentySlots() ? 10 : 5) * rowHeight(b.size.height) + kHalvesGap / 2;
+}
+
 void qzrScrollWuKou::drawRect(gfx::Context& context, gfx::Rect rect) {
   context.setAlpha(1);
   onDrawPrice(context, rect);
@@ -164,7 +174,7 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
   const bool twenty = usesTwentySlots();
   const int rows = twenty ? 20 : 10;
   const int half = rows / 2;
-  const double h = std::min(rect.size.height / rows - 0.2, kMaxRowHeight);
+  const double h = rowHeight(rect.size.height);
   const gfx::Size widest = metrics.measure(kWuKouWidestLabel, font);
   const double textTop = (h - widest.height) / 2;
   if (textTop < 0 && (qzrLogMask() & kQzrLogToFile)) {
@@ -183,11 +193,12 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       twenty ? wuKouTwentySlots(TrendpriceData_, TrendpriceDataEx_) : wuKouFiveSlots(TrendpriceData_);
   const int32_t preClose = TrendpriceData_.nPreClosePrice;
   const int32_t decimals = TrendpriceData_.ucDecimal;
+  const int32_t divisor = qzrPriceDivisorOf(pStockInfo_ ? pStockInfo_->stockType() : 0);
   std::vector<std::string> prices(slots.size()), volumes(slots.size());
   double widestPrice = 0, widestVolume = 0;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].filled) continue;
-    prices[i] = qzrPriceString(slots[i].price, 0, decimals, 1000);
+    prices[i] = qzrPriceString(slots[i].price, 0, decimals, divisor);
     volumes[i] = qzrAmountStringU(slots[i].volume / static_cast<uint32_t>(nAmount_));
     widestPrice = std::max(widestPrice, metrics.measure(prices[i], font).width);
     widestVolume = std::max(widestVolume, metrics.measure(volumes[i], font).width);
@@ -208,10 +219,7 @@ void qzrScrollWuKou::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     context.drawText(twenty ? kWuKouTwentyLabels[static_cast<std::size_t>(i)] : kWuKouFiveLabels[static_cast<std::size_t>(i)],
                      gfx::Point(labelX, y), font);
 
-    gfx::Color priceColour = qzrThemeColor::qzrThemeHQBalanceColor();
-    if (slot.price > preClose) priceColour = qzrThemeColor::qzrThemeHQUpColor();
-    else if (slot.price < preClose) priceColour = qzrThemeColor::qzrThemeHQDownColor();
-    context.setFillColor(priceColour);
+    context.setFillColor(qzrThemeColor::qzrThemeHQPriceColor(slot.price, preClose, decimals, divisor));
     context.drawText(prices[static_cast<std::size_t>(i)],
                      gfx::Rect(valuesX, y + valueTop, columns.priceWidth, widest.height - 2 * valueTop), valueFont,
                      priceOptions);

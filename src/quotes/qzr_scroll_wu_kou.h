@@ -57,6 +57,11 @@ public:
 
   // Twenty slots for the stock's type (level-2 capable Hong Kong types), else five levels.
   bool usesTwentySlots() const;
+  // The height of one slot drawn in a rectangle of that height: min(height / slots - 0.2, 35).
+  double rowHeight(double height) const;
+  // Where the sell half ends and the buy half begins in the view's bounds: the middle of the
+  // gap after the 卖1 slot.
+  double spreadY() const;
 
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
   void onDrawPrice(gfx::Context& context, gfx::Rect rect);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "charts/tech_math.h"
 #include "core/color_ext.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/application.h"
@@ -887,6 +889,49 @@ TEST_F(KLineDrawTest, DrawKLineRunsInOrderAtTheAlphaAndRestores) {
   ctx.clear();
   pane->drawKLine(1, ctx);
   EXPECT_EQ(ctx.texts().at(1), "净值");
+}
+
+// An average that is the lowest value in view lies on the drawing rectangle's bottom edge:
+// its stroke stays inside the pane, none of it in what lies below (the volume pane on the
+// tablet, the time axis here), while the average itself and the bars are drawn. Read from the
+// pixels of the screen the pane paints.
+TEST_F(KLineDrawTest, LinesAtTheRangesEdgeStayInsideTheDrawingRectangle) {
+  // Closes rising fast: from bar 30 on, the 20-bar average lags below every bar in view.
+  std::vector<int32_t> closes;
+  for (int i = 0; i < 60; ++i) closes.push_back(1000 + 100 * i);
+  owner->bars = drawCloses(closes);
+  show(kTechKLine, 30, 60);
+  const gfx::Rect r = drawRect();
+  const auto& ma20 = pane->ayParamsValue().at(2);
+  ASSERT_EQ(pane->MinValue(), ma20[30]) << "the average is the range's bottom";
+
+  constexpr double kScale = 4;
+  gfx::CairoContext screen({320, 200}, kScale);
+  screen.setFillColor(gfx::Color::black());
+  screen.fillRect(gfx::Rect(0, 0, 320, 200));
+  screen.setLineWidth(2);
+  pane->drawKLine(1, screen);
+  const gfx::Color magenta = Theme::qzrThemeHQParamColors().at(2);
+  const auto rows = screen.pixelRows();
+  // Pixels of the average's colour (premultiplied ARGB32 on a black ground), by row.
+  const auto averageRows = [&](int from, int to) {
+    int found = 0;
+    for (int y = from; y < to; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(rows.row(y));
+      for (int x = static_cast<int>(r.minX() * kScale); x < static_cast<int>(r.maxX() * kScale); ++x) {
+        const uint32_t p = row[x];
+        const double red = ((p >> 16) & 0xFF) / 255.0, green = ((p >> 8) & 0xFF) / 255.0, blue = (p & 0xFF) / 255.0;
+        const double cover = std::max({red, green, blue}) / std::max({magenta.r, magenta.g, magenta.b});
+        if (cover > 0.25 && std::fabs(red - cover * magenta.r) < 0.06 && std::fabs(green - cover * magenta.g) < 0.06 &&
+            std::fabs(blue - cover * magenta.b) < 0.06)
+          ++found;
+      }
+    }
+    return found;
+  };
+  const int bottom = static_cast<int>(std::ceil(r.maxY() * kScale));
+  EXPECT_GT(averageRows(bottom - 8, bottom), 0) << "the average is drawn along the bottom";
+  EXPECT_EQ(averageRows(bottom, bottom + 8), 0) << "and none of it below the rectangle";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_value.h"
@@ -126,6 +127,37 @@ TEST(QuoteTexts, Prices) {
                         // Above 2^24 raw units every digit stays exact.
                         Case{123456789, 3, 1000, "123456.789"}, Case{2147483646, 2, 100, "21474836.46"}}) {
     EXPECT_EQ(qzrPriceString(c.value, 0, c.decimals, c.divisor), c.text) << c.value;
+  }
+}
+
+// The one price rule: the forex family (80 to 89, the 0x8000 group) in ten-thousandths, every
+// other family in thousandths; a chart or tick head's own scale kept except for forex, whose
+// prices print with the quote record's decimals (the head's without a record).
+TEST(QuoteTexts, PriceScaleByFamily) {
+  struct Divisor { int32_t type; int32_t divisor; };
+  for (const Divisor& c : {Divisor{80, 10000}, Divisor{85, 10000}, Divisor{89, 10000}, Divisor{0x8000, 10000},
+                           Divisor{0x8123, 10000}, Divisor{1, 1000}, Divisor{4353, 1000}, Divisor{16, 1000},
+                           Divisor{90, 1000}, Divisor{95, 1000}, Divisor{0x2001, 1000}, Divisor{0x5F41, 1000},
+                           Divisor{72, 1000}, Divisor{113, 1000}, Divisor{0x4601, 1000}}) {
+    EXPECT_EQ(qzrPriceDivisorOf(c.type), c.divisor) << c.type;
+  }
+  struct Head { int32_t type; qzrPriceScale head; int32_t recordDecimals; qzrPriceScale shown; };
+  for (const Head& c : {Head{80, {3, 2}, 4, {4, 4}}, Head{85, {3, 2}, 0, {4, 2}}, Head{0x8001, {4, 4}, 2, {4, 2}},
+                        Head{4353, {3, 2}, 4, {3, 2}}, Head{113, {4, 4}, 2, {4, 4}}, Head{0x2001, {3, 3}, 2, {3, 3}}}) {
+    const qzrPriceScale shown = qzrHeadPriceScale(c.type, c.head, c.recordDecimals);
+    EXPECT_EQ(shown.power, c.shown.power) << c.type;
+    EXPECT_EQ(shown.decimals, c.shown.decimals) << c.type;
+  }
+  EXPECT_EQ((qzrPriceScale{4, 4}.divisor()), 10000);
+  EXPECT_EQ((qzrPriceScale{0, 0}.divisor()), 1);
+}
+
+TEST(QuoteTexts, PricesComparedAsPrinted) {
+  struct Case { int64_t value, base; int32_t decimals, divisor; int side; };
+  for (const Case& c : {Case{4081, 4080, 2, 1000, 0}, Case{4079, 4080, 2, 1000, 0}, Case{4085, 4080, 2, 1000, 1},
+                        Case{4070, 4080, 2, 1000, -1}, Case{4081, 4080, 3, 1000, 1}, Case{22361, 22360, 4, 10000, 1},
+                        Case{22361, 22360, 2, 10000, 0}, Case{0, 4080, 2, 1000, -1}}) {
+    EXPECT_EQ(qzrComparePrinted(c.value, c.base, c.decimals, c.divisor), c.side) << c.value << " " << c.decimals;
   }
 }
 

@@ -219,10 +219,49 @@ TEST_F(DetailViewTest, CellsAndColours) {
   EXPECT_EQ((*rows[0])[1]->textColor, flat);
   EXPECT_EQ((*rows[1])[1]->textColor, up);
   EXPECT_EQ((*rows[2])[1]->textColor, down);
+  // The volume takes the side that traded (flag), the change the sign of the change.
   const std::vector<gfx::Color> volumeColours = {up, down, axis};
+  const std::vector<gfx::Color> changeColours = {flat, up, down};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ((*rows[i])[2]->textColor, volumeColours[i]) << i;
-    EXPECT_EQ((*rows[i])[3]->textColor, volumeColours[i]) << i;
+    EXPECT_EQ((*rows[i])[3]->textColor, changeColours[i]) << i;
+  }
+}
+
+// A rise reads red and a fall green in 涨跌 whichever side traded it; a price that prints as
+// the close (digits below the printed ones aside) is level in both columns.
+TEST_F(DetailViewTest, TheChangeIsColouredByItsSignAsPrinted) {
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
+  const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
+  const gfx::Color flat = qzrThemeColor::qzrThemeHQBalanceColor();
+  struct Case {
+    const char* what;
+    std::int32_t price;
+    std::uint8_t flag;
+    const char* change;
+    gfx::Color colour;  // of the price and the change
+  };
+  const std::vector<Case> cases = {
+      {"a rise bought at the ask", 12930, 1, "0.93", up},
+      {"a rise sold at the bid", 12930, 2, "0.93", up},
+      {"a fall bought at the ask", 11070, 1, "-0.93", down},
+      {"a fall of no side", 11070, 0, "-0.93", down},
+      {"a thousandth above the close", 12001, 1, "0.00", flat},
+      {"a thousandth below the close", 11999, 2, "0.00", flat},
+  };
+  open();
+  request("688001", 4353);
+  TickAnswer a;
+  a.preClose = 12000;
+  for (const Case& c : cases) a.ticks.push_back({10, 0, c.price, 100, c.flag});
+  answer(a);
+  const auto& rows = list->gridView()->ayData();
+  ASSERT_EQ(rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ((*rows[i])[3]->text, cases[i].change);
+    EXPECT_EQ((*rows[i])[1]->textColor, cases[i].colour);
+    EXPECT_EQ((*rows[i])[3]->textColor, cases[i].colour);
   }
 }
 

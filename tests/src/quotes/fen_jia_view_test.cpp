@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/qzr_quote_records.h"
@@ -160,6 +161,28 @@ TEST_F(FenJiaViewTest, RowsHighestPriceFirstColouredAgainstTheReference) {
   answer(a);
   EXPECT_EQ((*list->gridView()->ayData()[1])[0]->textColor, gfx::Color::grey(1.0 / 3));
   qzrSetSkinIndex(0);
+}
+
+// Levels that print as the reference (a thousandth off it) are level; one printed tick away
+// they rise or fall.
+TEST_F(FenJiaViewTest, LevelsAreColouredAsTheyPrint) {
+  open();
+  request("600000");
+  LevelAnswer a;
+  a.reference = 4080;
+  a.levels = {{4070, 100}, {4079, 100}, {4080, 100}, {4081, 100}, {4090, 100}};
+  answer(a);
+  const auto& rows = list->gridView()->ayData();
+  ASSERT_EQ(rows.size(), 5u);
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor(), down = qzrThemeColor::qzrThemeHQDownColor();
+  const std::vector<std::pair<std::string, gfx::Color>> expected = {
+      {"4.09", up}, {"4.08", gfx::Color::white()}, {"4.08", gfx::Color::white()}, {"4.08", gfx::Color::white()},
+      {"4.07", down}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*rows[i])[0]->text, expected[i].first);
+    EXPECT_EQ((*rows[i])[0]->textColor, expected[i].second);
+  }
 }
 
 TEST_F(FenJiaViewTest, VolumesInHundreds) {

@@ -400,6 +400,50 @@ TEST_F(PriceViewTest, StockLayoutTextsAndColours) {
   EXPECT_NEAR(v->rect.origin.x + width, 159, 1e-9);
 }
 
+// The tablet panel colours its prices as the header does, by the figure it prints against the
+// printed previous close: the big last price, the ladder's and the average, level when they
+// print as the close, rising or falling from one printed tick away.
+TEST_F(PriceViewTest, TabletPricesAreColouredAsPrinted) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
+  const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
+  const gfx::Color level = qzrThemeColor::qzrThemeHQBalanceColor();
+  struct Case {
+    const char* what;
+    int32_t value;  // last, average and sell 1 at once, against a close of 4.080
+    const char* printed;
+    gfx::Color colour;
+  };
+  const Case cases[] = {
+      {"equal", 4080, "4.08", level},
+      {"a thousandth above", 4081, "4.08", level},
+      {"a thousandth below", 4079, "4.08", level},
+      {"a tick above", 4090, "4.09", up},
+      {"a tick below", 4070, "4.07", down},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNewPriceData r = sampleRecord();
+    r.nPreClosePrice = 4080;
+    r.nNewPrice = r.nAvgPrice = r.stockData.nSellPrice1 = c.value;
+    make(1, gfx::Rect(0, 0, 250, 600), r);
+    const auto context = draw();
+    const auto big = textOps(context, c.printed);
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(big.front().font.size, 40);
+    EXPECT_EQ(big.front().color(), c.colour);
+    const auto average = valueOf(context, "均价");
+    ASSERT_TRUE(average);
+    EXPECT_EQ(average->text, c.printed);
+    EXPECT_EQ(average->color(), c.colour);
+    const auto sell1 = valueOf(context, "卖1");
+    ASSERT_TRUE(sell1);
+    EXPECT_EQ(sell1->text, c.printed);
+    EXPECT_EQ(sell1->color(), c.colour);
+    panel->removeFromSuperview();
+  }
+}
+
 TEST_F(PriceViewTest, IndexLayoutCountsAndMissingFlatCount) {
   TNewPriceData r = sampleRecord();
   r.indexData = TNewIndexData{};
@@ -447,19 +491,24 @@ TEST_F(PriceViewTest, TabletTopRowAndSplitArea) {
 }
 
 // The tablet's top row: the change and its rate beside the price (15 and 18 points), a change
-// of exactly 0 as the lists show it, "-" only without a last price.
+// of exactly 0 as the lists show it, "-" only without a last price. The change has the price's
+// decimals and scale; the rate, a percentage, always two decimals.
 TEST_F(PriceViewTest, TabletTopRowChangeTexts) {
   ui::Device::current().setIdiom(ui::Idiom::Pad);
   struct Case {
     const char* what;
+    int type;
+    uint8_t decimals;
     int32_t last, change, ratio;
     const char* changeText;
     const char* rateText;
   };
   const Case cases[] = {
-      {"rising", 10200, 200, 200, "0.20", "2.00%"},
-      {"unchanged", 10000, 0, 0, "0.00", "0.00%"},
-      {"no last price", 0, 0, 0, "-", "-%"},
+      {"rising", 1, 2, 10200, 200, 200, "0.20", "2.00%"},
+      {"unchanged", 1, 2, 10000, 0, 0, "0.00", "0.00%"},
+      {"no last price", 1, 2, 0, 0, 0, "-", "-%"},
+      {"three decimals", 1, 3, 10200, 200, 200, "0.200", "2.00%"},
+      {"forex, four decimals", 80, 4, 10307, 307, 307, "0.0307", "3.07%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,7 +516,8 @@ TEST_F(PriceViewTest, TabletTopRowChangeTexts) {
     r.nNewPrice = c.last;
     r.nChange = c.change;
     r.nChangeRatio = c.ratio;
-    make(1, gfx::Rect(0, 0, 250, 600), r);
+    r.ucDecimal = c.decimals;
+    make(c.type, gfx::Rect(0, 0, 250, 600), r);
     const auto context = draw();
     const auto change = textOps(context, c.changeText);
     const auto rate = textOps(context, c.rateText);
@@ -489,6 +539,59 @@ TEST_F(PriceViewTest, ATooLowLadderIsLoggedAndStillDrawn) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("绘制区域不足"), std::string::npos);
+}
+
+// The ladder labelled 五档 opens on the five levels either side of the spread: for a Hong Kong
+// security's twenty slots (twice the area, in the scroll view) 卖5 to 卖1 over 买1 to 买5 are
+// what shows, not 卖10 to 卖1 without a bid. A scroll the customer makes stays through the
+// next draws; another security opens on the spread again. Five levels need no scrolling.
+TEST_F(PriceViewTest, TheLadderOpensOnTheSpread) {
+  struct Case {
+    const char* what;
+    int type;
+    ui::Idiom idiom;
+    std::vector<std::string> visible;
+  };
+  const std::vector<std::string> spread = {"卖5", "卖4", "卖3", "卖2", "卖1", "买1", "买2", "买3", "买4", "买5"};
+  const Case cases[] = {
+      {"Hong Kong, phone", 0x2001, ui::Idiom::Phone, spread},
+      {"Hong Kong, tablet", 0x2001, ui::Idiom::Pad, spread},
+      {"Hong Kong without level 2, phone", 0x2300, ui::Idiom::Phone, spread},
+      {"stock, phone", 1, ui::Idiom::Phone, spread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Device::current().setIdiom(c.idiom);
+    make(c.type, gfx::Rect(0, 0, 250, 500));
+    draw();
+    const auto& scroll = panel->pScrollView();
+    const auto& ladder = panel->pScrollViewIn();
+    // The labels the ladder draws inside the scroll view's visible window (their middle in it).
+    const auto visibleLabels = [&] {
+      gfx::RecordingContext rec;
+      ladder->drawRect(rec, ladder->bounds());
+      const gfx::Rect window(gfx::Point(0, scroll->contentOffset().y), scroll->bounds().size);
+      std::vector<std::string> found;
+      for (const gfx::DrawOp& op : rec.ops(gfx::DrawOp::Kind::Text)) {
+        const bool label = op.text.rfind("卖", 0) == 0 || op.text.rfind("买", 0) == 0;
+        const double middle = op.rect.minY() + gfx::FontMetrics::current().measure(op.text, op.font).height / 2;
+        if (label && middle > window.minY() && middle < window.maxY()) found.push_back(op.text);
+      }
+      return found;
+    };
+    EXPECT_EQ(visibleLabels(), c.visible);
+    if (ladder->usesTwentySlots()) {
+      scroll->setContentOffset({0, 0});
+      draw();
+      EXPECT_EQ(scroll->contentOffset().y, 0) << "the customer's scroll is kept";
+      panel->setPStockInfo(stockOf(c.type, "00005"));
+      draw();
+      EXPECT_EQ(visibleLabels(), c.visible) << "another security";
+    } else {
+      EXPECT_EQ(scroll->contentOffset().y, 0);
+    }
+    panel->removeFromSuperview();
+  }
 }
 
 // ---- switch -----------------------------------------------------------------------------------

@@ -232,7 +232,9 @@ TEST_F(QuoteViewTest, EmptyAndFamilyValues) {
       {"unchanged index", 16, 10000, 10000, 0, 0, 2, 123456.0f, "10.00", "0.00  0.00%", "1234.56万"},
       {"unchanged, three decimals", 1, 10000, 10000, 0, 0, 3, 0.0f, "10.000", "0.000  0.00%", "0.00"},
       {"index amount in hundreds", 16, 10200, 10000, 200, 200, 2, 123456.0f, "10.20", "0.20  2.00%", "1234.56万"},
-      {"forex divisor", 85, 71234, 71000, 200, 200, 2, 0.0f, "7.12", "0.20  2.00%", "0.00"},
+      // The forex family's prices and change are ten-thousandths.
+      {"forex divisor", 85, 71234, 71000, 234, 32, 4, 0.0f, "7.1234", "0.0234  0.32%", "0.00"},
+      {"forex divisor, two decimals", 0x8001, 71234, 71000, 234, 32, 2, 0.0f, "7.12", "0.02  0.32%", "0.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
