@@ -191,6 +191,9 @@ public:
   bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
   void goBack();
   void goForward();
+  // Whether the history holds a page of `url` besides the one shown: where the page's own
+  // back or forward to that address goes.
+  bool historyHolds(const std::string& url) const { return nearestEntry(url) >= 0; }
   // Loading: a load asked for, or one the page began, not yet finished, failed or stopped. A
   // load the engine holds until the view is shown does not count, and its delegate hears of
   // it only when it begins.

@@ -3,7 +3,8 @@
 // server (their page's URL carries the secret, and the engine names it in the Referer of the
 // page's own requests) and show its answers; a page of another local port gets nothing from
 // the request routes, and a listener on another port gets the secret from no page and no
-// load; a page's alert and confirm ask the customer in the message box. Pictures on phone and tablet go to
+// load; an outside page goes back to the client's page it came from but opens none; a page's
+// alert and confirm ask the customer in the message box. Pictures on phone and tablet go to
 // QZR_UI_SAMPLE_DIR when it is set.
 #include <cstdlib>
 #include <filesystem>
@@ -232,7 +233,10 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   }
 }
 
-TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommitted) {
+// An outside page reached from the client's own is judged as itself from its commit on: it
+// drives no action of the hub and opens no address of the client's origin, while its own back
+// (history.back()) reaches the client's page it came from, which the view holds.
+TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfAndItsBackReturnsToIt) {
   std::vector<std::string> hub;  // the page actions that reached the hub
   qzrPageHub::setOnMsg([&hub](int64_t id, const sys::Param& wParam, const sys::Param&) {
     if (id == 3100 && wParam.asText().rfind("3303", 0) == 0) hub.push_back(wParam.asText());
@@ -253,6 +257,7 @@ TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommi
   Shown own = show("/pub/sample/store2.htm");
   ui::WebView& view = own.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !view.isLoading(); }, 60));
+  const std::string trusted = view.committedRequest().url;
   // A name of this machine that is not the server's address loads in the same view.
   const std::string slow = "http://localhost:" + std::to_string(stranger.port()) + "/slow.htm";
   testing::internal::CaptureStderr();
@@ -265,6 +270,27 @@ TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommi
   EXPECT_TRUE(hub.empty()) << "the action of a page that is not the client's reached the hub";
   EXPECT_NE(log.find("refused a link of an outside page: http://action:3303"), std::string::npos) << log;
   qzrPageHub::setOnMsg(nullptr);
+
+  // The client's page it came from, by its address: a new load of the client's origin, refused.
+  std::string ownPage = trusted;
+  if (ownPage.back() == '/') ownPage.pop_back();
+  testing::internal::CaptureStderr();
+  view.stringByEvaluatingJavaScriptFromString("location.href='" + trusted + "'");
+  qzrtest::pumpUntil([] { return false; }, 1);
+  const std::string byAddress = testing::internal::GetCapturedStderr();
+  // (The log names the secret's parameter without its value.)
+  EXPECT_NE(byAddress.find("refused a link of an outside page: " + ownPage.substr(0, ownPage.find('?'))), std::string::npos)
+      << byAddress;
+  EXPECT_EQ(view.committedRequest().url, slow);
+  // Its own back: the client's page again, in the same view.
+  testing::internal::CaptureStderr();
+  view.stringByEvaluatingJavaScriptFromString("history.back()");
+  const bool back = qzrtest::pumpUntil([&] { return view.committedRequest().url == trusted && !view.isLoading(); }, 30);
+  const std::string byBack = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(back) << "the view shows " << view.committedRequest().url << (view.isLoading() ? ", loading" : "") << "; " << byBack;
+  EXPECT_EQ(byBack.find("refused"), std::string::npos) << byBack;
+  EXPECT_EQ(own.web->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(qzrtest::scriptAnswer(view, "document.title"), "页面存储（读）") << "the client's page runs again";
 }
 
 // The message box the customer sees, on either device (a phone's own box, a tablet's alert).
