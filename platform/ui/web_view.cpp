@@ -1,6 +1,7 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ WebView::EngineFactory& defaultFactory() {
   return f;
 }
 constexpr long kCancelled = -999;
+
+// The panels every web view shows its page's dialogs with unless it has its own (the program
+// installs them at start; kept across test resets like the process's engine).
+struct ProcessScriptPanels {
+  WebView::ScriptAlert alert;
+  WebView::ScriptConfirm confirm;
+};
+ProcessScriptPanels& processPanels() {
+  static ProcessScriptPanels panels;
+  return panels;
+}
 
 // The web views alive (main thread): a view above one hidden or shown may take its page
 // off the screen or bring it back, which its engine follows.
@@ -176,12 +188,53 @@ std::string WebView::title() {
   return stringByEvaluatingJavaScriptFromString("document.title");
 }
 
-void WebView::pageAlert(const std::string& message) {
-  if (alertHandler_) alertHandler_(message);
+void WebView::setProcessScriptPanels(ScriptAlert alert, ScriptConfirm confirm) {
+  processPanels() = {std::move(alert), std::move(confirm)};
 }
 
-bool WebView::pageConfirm(const std::string& message) {
-  return confirmHandler_ ? confirmHandler_(message) : false;
+void WebView::setScriptPanels(ScriptAlert alert, ScriptConfirm confirm) {
+  alertPanel_ = std::move(alert);
+  confirmPanel_ = std::move(confirm);
+}
+
+void WebView::setScriptAlertHandler(std::function<void(const std::string&)> fn) {
+  if (!fn) {
+    alertPanel_ = nullptr;
+    return;
+  }
+  alertPanel_ = [fn = std::move(fn)](const std::string& message, std::function<void()> closed) {
+    fn(message);
+    closed();
+  };
+}
+
+void WebView::setScriptConfirmHandler(std::function<bool(const std::string&)> fn) {
+  if (!fn) {
+    confirmPanel_ = nullptr;
+    return;
+  }
+  confirmPanel_ = [fn = std::move(fn)](const std::string& message, std::function<void(bool)> answer) {
+    answer(fn(message));
+  };
+}
+
+void WebView::pageAlert(const std::string& message, std::function<void()> closed) {
+  // A copy: the panel may outlive this view (a message box stays until the customer closes it).
+  const ScriptAlert panel = alertPanel_ ? alertPanel_ : processPanels().alert;
+  if (!panel) {
+    if (closed) closed();
+    return;
+  }
+  panel(message, std::move(closed));
+}
+
+void WebView::pageConfirm(const std::string& message, std::function<void(bool)> answer) {
+  const ScriptConfirm panel = confirmPanel_ ? confirmPanel_ : processPanels().confirm;
+  if (!panel) {
+    if (answer) answer(false);
+    return;
+  }
+  panel(message, std::move(answer));
 }
 
 WebNavigationAnswer WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {

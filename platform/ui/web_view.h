@@ -98,9 +98,12 @@ public:
   virtual void engineDidStopLoad(const std::string& url) {}
   // The page looks different now (drawn anew, or the engine stopped).
   virtual void engineNeedsDisplay() = 0;
-  // Page script dialogs.
-  virtual void engineAlert(const std::string& message) = 0;
-  virtual bool engineConfirm(const std::string& message) = 0;
+  // Page script dialogs: the page waits until the client is done with one (an alert
+  // closed, a confirm answered), and the client goes on meanwhile. `closed` / `answer` is
+  // called once, later or at once; dropped uncalled, the alert counts as closed and the
+  // confirm as answered no.
+  virtual void engineAlert(const std::string& message, std::function<void()> closed) = 0;
+  virtual void engineConfirm(const std::string& message, std::function<void(bool)> answer) = 0;
   // Whether the view is on screen now (in a window, nothing up to it hidden): an engine may
   // leave a hidden view's page unloaded until it is drawn.
   virtual bool engineViewShown() const { return true; }
@@ -191,6 +194,9 @@ public:
   bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
   void goBack();
   void goForward();
+  // Whether the history holds a page of `url` besides the one shown: where the page's own
+  // back or forward to that address goes.
+  bool historyHolds(const std::string& url) const { return nearestEntry(url) >= 0; }
   // Loading: a load asked for, or one the page began, not yet finished, failed or stopped. A
   // load the engine holds until the view is shown does not count, and its delegate hears of
   // it only when it begins.
@@ -215,11 +221,20 @@ public:
   void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
   ScrollView* scrollView() const { return scroll_.get(); }
 
-  // Page script dialogs: alert shows a message; confirm answers yes or no at once.
-  void setScriptAlertHandler(std::function<void(const std::string&)> fn) { alertHandler_ = std::move(fn); }
-  void setScriptConfirmHandler(std::function<bool(const std::string&)> fn) { confirmHandler_ = std::move(fn); }
-  void pageAlert(const std::string& message);
-  bool pageConfirm(const std::string& message);
+  // Page script dialogs. A panel is given the page's message and what to call when the
+  // customer is done with it (an alert closed; a confirm answered, true for OK); the page
+  // waits until then, the client goes on. A view uses its own panels, else the process's
+  // (the client's message box, installed at start-up); without either an alert shows nothing
+  // and a confirm answers no.
+  using ScriptAlert = std::function<void(const std::string& message, std::function<void()> closed)>;
+  using ScriptConfirm = std::function<void(const std::string& message, std::function<void(bool)> answer)>;
+  static void setProcessScriptPanels(ScriptAlert alert, ScriptConfirm confirm);
+  void setScriptPanels(ScriptAlert alert, ScriptConfirm confirm);
+  // This view's own panels that are done at once: an alert handled, a confirm answered.
+  void setScriptAlertHandler(std::function<void(const std::string&)> fn);
+  void setScriptConfirmHandler(std::function<bool(const std::string&)> fn);
+  void pageAlert(const std::string& message, std::function<void()> closed);
+  void pageConfirm(const std::string& message, std::function<void(bool)> answer);
 
   void layoutSubviews() override;
   void didMoveToWindow() override;
@@ -276,8 +291,12 @@ private:
   void engineDidFail(const WebError& error) override;
   void engineDidStopLoad(const std::string& url) override;
   void engineNeedsDisplay() override;
-  void engineAlert(const std::string& message) override { pageAlert(message); }
-  bool engineConfirm(const std::string& message) override { return pageConfirm(message); }
+  void engineAlert(const std::string& message, std::function<void()> closed) override {
+    pageAlert(message, std::move(closed));
+  }
+  void engineConfirm(const std::string& message, std::function<void(bool)> answer) override {
+    pageConfirm(message, std::move(answer));
+  }
   bool engineViewShown() const override;
   void engineEditingChanged(bool editing) override;
   void didResignFirstResponder() override { pageEditing_ = false; }
@@ -316,8 +335,8 @@ private:
   gfx::Point touchStart_;
   gfx::Point touchLast_;
   bool touchDragged_ = false;
-  std::function<void(const std::string&)> alertHandler_;
-  std::function<bool(const std::string&)> confirmHandler_;
+  ScriptAlert alertPanel_;
+  ScriptConfirm confirmPanel_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

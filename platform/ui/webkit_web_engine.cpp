@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -306,9 +307,9 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return id;
   }
 
-  // Waits (real time, at most `seconds`) for the answer to request `id`; a page's
-  // confirmation question is answered meanwhile (the script that asked waits for it). An
-  // answer that comes later goes to the view as an event.
+  // Waits (real time, at most `seconds`) for the answer to request `id`. An answer that comes
+  // later goes to the view as an event. A page's dialog waits for the main loop: its panel
+  // (a message box the customer answers) is not opened inside a script call of the client.
   std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
     sys::requireMainThread("WebKitWebEngine script or snapshot");
     const auto deadline = Clock::now() + realSeconds(seconds);
@@ -322,12 +323,6 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         return answer;
       }
       if (dead_) break;
-      if (auto confirm = takeConfirm()) {
-        lock.unlock();
-        dispatch(*confirm);
-        lock.lock();
-        continue;
-      }
       if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && !answers_.count(id)) break;
     }
     awaited_.erase(id);
@@ -356,14 +351,30 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     ::kill(-pid_, SIGKILL);
   }
 
-  std::optional<sys::PipeMessage> takeConfirm() {
-    for (auto it = events_.begin(); it != events_.end(); ++it) {
-      if (it->head.find("\"confirm\"") == std::string::npos) continue;
-      auto m = std::move(*it);
-      events_.erase(it);
-      return m;
+  // What the client calls when the customer is done with a page's dialog (an alert closed,
+  // a confirm answered): the engine lets the page go on. Called once; dropped uncalled (a view
+  // gone, a box that closed without an answer), it answers no, so no page waits for ever.
+  class DialogTicket {
+   public:
+    DialogTicket(std::weak_ptr<EngineProcess> process, long view, long ticket)
+        : process_(std::move(process)), view_(view), ticket_(ticket) {}
+    DialogTicket(const DialogTicket&) = delete;
+    DialogTicket& operator=(const DialogTicket&) = delete;
+    ~DialogTicket() { answer(false); }
+    void answer(bool yes) {
+      if (std::exchange(answered_, true)) return;
+      if (auto process = process_.lock()) process->send({{"t", "answered"}, {"v", view_}, {"d", ticket_}, {"yes", yes}});
     }
-    return std::nullopt;
+
+   private:
+    std::weak_ptr<EngineProcess> process_;
+    long view_;
+    long ticket_;
+    bool answered_ = false;
+  };
+  std::function<void(bool)> dialogAnswer(long view, long ticket) {
+    auto held = std::make_shared<DialogTicket>(weak_from_this(), view, ticket);
+    return [held](bool yes) { held->answer(yes); };
   }
 
   void read() {
@@ -488,7 +499,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     if (it == engines_.end()) {
       if (t == "navigate" && m.value("d", 0L) != 0)
         send({{"t", "decide"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"allow", false}});
-      if (t == "confirm") send({{"t", "confirmed"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", false}});
+      if (t == "alert" || t == "confirm")
+        send({{"t", "answered"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", false}});
       return;
     }
     WebKitWebEngine* engine = it->second;
@@ -525,14 +537,14 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     } else if (t == "evaluated") {
       engine->processEvaluated(m.value("id", 0L), m.value("value", ""));
     } else if (t == "alert") {
-      engine->processAlert(m.value("message", ""));
+      auto answer = dialogAnswer(m.value("v", 0L), m.value("d", 0L));
+      engine->processAlert(m.value("message", ""), [answer] { answer(false); });
     } else if (t == "pageEnded") {
       engine->processPageEnded(m.value("reason", ""));
     } else if (t == "webProcess") {
       engine->processWebProcess(static_cast<pid_t>(m.value("pid", 0)));
     } else if (t == "confirm") {
-      const bool yes = engine->processConfirm(m.value("message", ""));
-      send({{"t", "confirmed"}, {"v", m.value("v", 0L)}, {"d", m.value("d", 0L)}, {"yes", yes}});
+      engine->processConfirm(m.value("message", ""), dialogAnswer(m.value("v", 0L), m.value("d", 0L)));
     }
   }
 
@@ -966,11 +978,13 @@ void WebKitWebEngine::processStopped(const std::string& url) {
 
 void WebKitWebEngine::processDamaged() { changed(); }
 
-void WebKitWebEngine::processAlert(const std::string& message) {
-  if (host_) host_->engineAlert(message);
+void WebKitWebEngine::processAlert(const std::string& message, std::function<void()> closed) {
+  if (host_) host_->engineAlert(message, std::move(closed));
 }
 
-bool WebKitWebEngine::processConfirm(const std::string& message) { return host_ && host_->engineConfirm(message); }
+void WebKitWebEngine::processConfirm(const std::string& message, std::function<void(bool)> answer) {
+  if (host_) host_->engineConfirm(message, std::move(answer));
+}
 
 void WebKitWebEngine::processPageEnded(const std::string& reason) {
   // The page's web process died or was ended as hung; the engine itself runs on, and the

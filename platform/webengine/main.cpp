@@ -490,16 +490,18 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
   auto* view = static_cast<View*>(data);
   const auto kind = webkit_script_dialog_get_dialog_type(dialog);
   const char* message = webkit_script_dialog_get_message(dialog);
-  if (kind == WEBKIT_SCRIPT_DIALOG_ALERT) {
-    send({{"t", "alert"}, {"v", view->id}, {"message", message ? message : ""}});
-    return TRUE;
-  }
-  if (kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;  // prompts and leave-page questions: declined
+  // Prompts and leave-page questions: declined.
+  if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;
+  // An alert waits until the customer has closed it, a confirm until they have answered, as
+  // in a browser: a page that alerts in a loop shows one box at a time.
   const long ticket = nextTicket++;
   view->dialogs[ticket] = webkit_script_dialog_ref(dialog);
   // The page waits for the client's answer, not hung meanwhile.
   watch->setWaitingForClient(view->id, true);
-  send({{"t", "confirm"}, {"v", view->id}, {"d", ticket}, {"message", message ? message : ""}});
+  send({{"t", kind == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm"},
+        {"v", view->id},
+        {"d", ticket},
+        {"message", message ? message : ""}});
   return TRUE;
 }
 
@@ -778,10 +780,11 @@ void handle(const json& m) {
     g_object_unref(question.decision);
     return;
   }
-  if (t == "confirmed") {
+  if (t == "answered") {
     auto it = view->dialogs.find(m.value("d", 0L));
     if (it == view->dialogs.end()) return;
-    webkit_script_dialog_confirm_set_confirmed(it->second, m.value("yes", false));
+    if (webkit_script_dialog_get_dialog_type(it->second) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(it->second, m.value("yes", false));
     webkit_script_dialog_close(it->second);
     webkit_script_dialog_unref(it->second);
     view->dialogs.erase(it);

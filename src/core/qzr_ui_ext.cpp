@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -126,12 +129,31 @@ sys::Value qzrDeviceInfo() {
   return info;
 }
 
-void webViewRunJavaScriptAlertPanel(std::string_view message) { qzrShowMessageWithTitle(message, {}, true); }
+namespace {
+
+// A page's question in the message box: 系统提示 with 确定 and 取消, answered true for 确定;
+// nothing is shown for an empty message.
+std::shared_ptr<ui::View> showPageQuestionBox(std::string_view message, const std::function<void(bool)>& answer) {
+  return qzrShowMessageBoxEx(message, QZRUIMessageBox::kDefaultTitle, {}, 3, {}, false,
+                             [answer](int64_t index) { answer(index == 0); }, true);
+}
+
+}  // namespace
+
+void webViewRunJavaScriptAlertPanel(std::string_view message, std::function<void()> closed) {
+  QzrMessageCompletion done;
+  if (closed) done = [closed](int64_t) { closed(); };
+  // The box's own title and button, as qzrShowMessageWithTitle shows a message.
+  if (!qzrShowMessageBoxEx(message, {}, {}, 1, {}, false, std::move(done), true) && closed) closed();
+}
+
+void webViewAskJavaScriptConfirmPanel(std::string_view message, std::function<void(bool)> answer) {
+  if (!showPageQuestionBox(message, answer)) answer(false);
+}
 
 bool webViewRunJavaScriptConfirmPanel(std::string_view message) {
   auto answer = std::make_shared<bool>(false);
-  auto shown = qzrShowMessageBoxEx(message, QZRUIMessageBox::kDefaultTitle, {}, 3, {}, false,
-                                   [answer](int64_t index) { *answer = index == 0; }, true);
+  auto shown = showPageQuestionBox(message, [answer](bool yes) { *answer = yes; });
   if (!shown) return false;
   auto alert = std::dynamic_pointer_cast<ui::AlertView>(shown);
   auto box = std::dynamic_pointer_cast<QZRUIMessageBox>(shown);
@@ -140,7 +162,12 @@ bool webViewRunJavaScriptConfirmPanel(std::string_view message) {
   return *answer;
 }
 
-void qzrInstallScriptPanels(ui::WebView& webView) {
-  webView.setScriptAlertHandler([](const std::string& m) { webViewRunJavaScriptAlertPanel(m); });
-  webView.setScriptConfirmHandler([](const std::string& m) { return webViewRunJavaScriptConfirmPanel(m); });
+void qzrInstallScriptPanels() {
+  ui::WebView::setProcessScriptPanels(
+      [](const std::string& message, std::function<void()> closed) {
+        webViewRunJavaScriptAlertPanel(message, std::move(closed));
+      },
+      [](const std::string& message, std::function<void(bool)> answer) {
+        webViewAskJavaScriptConfirmPanel(message, std::move(answer));
+      });
 }

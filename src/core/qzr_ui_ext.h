@@ -3,6 +3,7 @@
 // multi-line label; the device facts sent to the servers; and page-script alert and
 // confirm panels shown with the application's message box.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,6 @@
 namespace ui {
 class Button;
 class Label;
-class WebView;
 }  // namespace ui
 
 // ---- UIButton(qzrPrivate)
@@ -41,10 +41,17 @@ void alignBottom(ui::Label& label);
 sys::Value qzrDeviceInfo();
 
 // ---- UIWebView(qzrPrivate): page script panels
-// Shows the message in the message box (default title, animated) and returns at once.
-void webViewRunJavaScriptAlertPanel(std::string_view message);
-// Asks with OK / cancel and waits (pumping the main loop in 0.01 s steps) until the box or
+// Shows the message in the message box (default title, one button, animated) and returns at
+// once; `closed` runs when the customer closes the box (at once for an empty message, which
+// shows nothing).
+void webViewRunJavaScriptAlertPanel(std::string_view message, std::function<void()> closed = {});
+// Asks with OK / cancel and returns at once; `answer` gets the customer's choice, true only
+// for OK. An empty message answers false at once.
+void webViewAskJavaScriptConfirmPanel(std::string_view message, std::function<void(bool)> answer);
+// The same question, waited for (pumping the main loop in 0.01 s steps) until the box or
 // alert closes; true only for OK. An empty message answers false at once.
 bool webViewRunJavaScriptConfirmPanel(std::string_view message);
-// Routes a web view's page alerts and confirms to the two panels above.
-void qzrInstallScriptPanels(ui::WebView& webView);
+// Makes the two panels above those of every web view of the process: a page's alert and
+// confirm show in the message box, and the page waits for the customer while the client goes
+// on. Installed once at start-up.
+void qzrInstallScriptPanels();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "comm/qzr_comm_registration.h"
+#include "core/qzr_ui_ext.h"
 #include "framework/qzr_base_title_view_old.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_function_list.h"
@@ -88,5 +89,8 @@ void qzrRegisterFrameworkClasses() {
     registerBasePageHooks();
     registerWebDataStandInHooks();
     qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
+    // Every web view's page alerts and confirms (service pages, articles, F10, information)
+    // show in the message box.
+    qzrInstallScriptPanels();
   });
 }

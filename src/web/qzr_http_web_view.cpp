@@ -534,7 +534,12 @@ std::optional<bool> qzrHTTPWebView::shouldStartLoadWithRequest(ui::WebView& web,
   std::string url = request.mainDocumentURL.empty() ? request.url : request.mainDocumentURL;
   if (!url.empty() && url.back() == '/') url.pop_back();
   // A page that is not the application's own drives neither the hub nor the loopback server.
-  if (request.pageInitiated && (isPrivilegedLink(url) || isPrivilegedLink(request.url)) && !isTrustedPage(web)) {
+  // Its back or forward to a page this view itself holds (the client's page it came from)
+  // opens no address of the page's choosing and goes on as the back arrow would.
+  const bool ownHistory = type == ui::WebViewNavigationType::BackForward && web.historyHolds(request.url) &&
+                          web.historyHolds(request.mainDocumentURL.empty() ? request.url : request.mainDocumentURL);
+  if (request.pageInitiated && (isPrivilegedLink(url) || isPrivilegedLink(request.url)) && !isTrustedPage(web) &&
+      !ownHistory) {
     qzrCommLogAlways("web container: refused a link of an outside page: " + url + " (shown: " +
                      (web.hasCommittedPage() ? web.committedRequest().url : std::string("nothing")) + ")");
     return false;

@@ -6,7 +6,8 @@
 // qzrBaseUIWebView adds the page messages: telephone, stock and action links to the hub.
 // Only trusted pages (this process's loopback server, the application's files, HTML text it
 // loads itself) may drive the hub or reach the loopback server through their links; such a
-// link of any other page is refused and logged.
+// link of any other page is refused and logged, except its own back or forward to an entry the
+// web view holds (the client's page it was reached from).
 #pragma once
 #include <memory>
 #include <optional>

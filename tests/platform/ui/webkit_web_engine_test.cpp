@@ -1,8 +1,9 @@
 // The real web engine behind ui::WebView (qzr-webengine, WebKitGTK): pages load, run their
-// scripts and draw with their style; the page's own navigations go through the delegate;
-// taps, typing and scrolling reach the page; without its program the view says so. The
-// engine is contained: it saves no download, inherits nothing of the client, ends with all
-// it started, never keeps the client waiting, and a dead one is replaced on the next page.
+// scripts and draw with their style; the page's own navigations go through the delegate; its
+// alert and confirm wait for the view's panels; taps, typing and scrolling reach the page;
+// without its program the view says so. The engine is contained: it saves no download,
+// inherits nothing of the client, ends with all it started, never keeps the client waiting, and
+// a dead one is replaced on the next page.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -375,7 +376,10 @@ TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
   EXPECT_EQ(height("p"), text);
 }
 
-TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {
+// A page's alert and confirm reach the view's panels, and the page waits at each until the
+// client is done with it (the customer closed the alert, answered the question), while the
+// client goes on; a dialog the client drops unanswered lets the page go on, a confirm as no.
+TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   auto web = makeView();
   std::vector<std::string> alerts;
   web->setScriptAlertHandler([&](const std::string& m) { alerts.push_back(m); });
@@ -388,6 +392,37 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheView) {
   web->stringByEvaluatingJavaScriptFromString("alert('已提交')");
   EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !alerts.empty(); }, qzrtest::kPatience));
   EXPECT_EQ(alerts, std::vector<std::string>{"已提交"});
+
+  // Panels the customer answers later.
+  std::vector<std::string> shown;
+  std::function<void()> close;
+  std::function<void(bool)> answer;
+  web->setScriptPanels(
+      [&](const std::string& m, std::function<void()> closed) {
+        shown.push_back(m);
+        close = std::move(closed);
+      },
+      [&](const std::string& m, std::function<void(bool)> a) {
+        shown.push_back(m);
+        answer = std::move(a);
+      });
+  web->stringByEvaluatingJavaScriptFromString(
+      "setTimeout(function(){alert('一');window.c=String(confirm('二'))},0)");
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "no alert came";
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+  EXPECT_EQ(shown, std::vector<std::string>{"一"}) << "the page went on past its alert before it was closed";
+  close();
+  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return shown.size() == 2; }, qzrtest::kPatience)) << "no question came";
+  EXPECT_EQ(shown.back(), "二");
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(window.c)"), "") << "the page answered while it waits";
+  answer(true);
+  EXPECT_TRUE(waitFor(*web, "window.c", "true"));
+
+  // Dropped unanswered: the page goes on.
+  web->setScriptPanels([](const std::string&, std::function<void()>) {}, [](const std::string&, std::function<void(bool)>) {});
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){alert('x');window.d=String(confirm('y'))},0)");
+  EXPECT_TRUE(waitFor(*web, "window.d", "false"));
 }
 
 TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFail) {
@@ -1303,18 +1338,19 @@ TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
   show(*web, "<html><body>question</body></html>");
   const pid_t page = pageProcessOf(*web);
   ASSERT_GT(page, 0) << "the page's web process never named itself";
-  bool asked = false;
-  web->setScriptConfirmHandler([&](const std::string&) {
-    asked = true;
-    // The customer thinks it over, long enough for the watch to ask an idle page (two limits
-    // after its last question, at its next look) and end it for not answering.
-    stillShownPastTheWatch(*web, page, kLimit, 2.5);
-    return true;
-  });
+  // The question shows as the client's message box does: the panel returns and the customer
+  // answers later, from the main loop.
+  std::function<void(bool)> answer;
+  web->setScriptPanels(nullptr, [&](const std::string&, std::function<void(bool)> a) { answer = std::move(a); });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
-  const bool answered = pageAnswers(*web, "window.answer", "true");
-  ASSERT_TRUE(web->engine()->unavailableReason().empty()) << "ended while it waited for the answer: " << describePage(*web, page);
-  ASSERT_TRUE(answered) << "waited for the page to have its answer; asked: " << asked << "; " << describePage(*web, page);
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return answer != nullptr; })) << "the page's question never came";
+  // The customer thinks it over, long enough for the watch to ask an idle page (two limits
+  // after its last question, at its next look) and end it for not answering.
+  ASSERT_TRUE(stillShownPastTheWatch(*web, page, kLimit, 2.5))
+      << "ended while it waited for the answer: " << describePage(*web, page);
+  answer(true);
+  ASSERT_TRUE(pageAnswers(*web, "window.answer", "true"))
+      << "waited for the page to have its answer; " << describePage(*web, page);
 }
 
 // A process as a failure names it: "1234 Xvfb (state D, waiting in do_exit)".

@@ -1,13 +1,19 @@
 #include "core/qzr_ui_ext.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/qzr_message_box.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/label.h"
+#include "platform/ui/web_view.h"
 #include "ui_core_fixture.h"
 
 namespace {
@@ -120,6 +126,46 @@ TEST_F(UiExtTest, ScriptConfirmWaitsForTheAnswer) {
     EXPECT_EQ(webViewRunJavaScriptConfirmPanel("确定下单?"), c.answer);
   }
   EXPECT_FALSE(webViewRunJavaScriptConfirmPanel("")) << "empty: NO at once";
+}
+
+// Installed for the process, the panels show every web view's page dialogs in the message
+// box and answer the page only once the customer has chosen; the call itself returns at once.
+TEST_F(UiExtTest, InstalledPanelsAnswerAWebViewsPageWhenTheCustomerChooses) {
+  qzrInstallScriptPanels();
+  auto web = std::make_shared<ui::WebView>(Rect{0, 0, 320, 480});
+  const auto press = [](bool ok) {
+    ui::EventInjector::settle(1);  // the box has popped in
+    if (ui::Device::current().isPad()) return ui::EventInjector::pressAlertButton(ok ? 0 : 1);
+    auto box = QZRUIMessageBox::openBoxes().back();
+    return ui::EventInjector::tapView(ok ? *box->ButtonOK() : *box->ButtonCancel());
+  };
+  struct Case {
+    ui::Idiom idiom;
+    bool pressOK;
+  } cases[] = {{ui::Idiom::Phone, true}, {ui::Idiom::Phone, false}, {ui::Idiom::Pad, true}, {ui::Idiom::Pad, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.idiom == ui::Idiom::Pad ? "tablet" : "phone") + (c.pressOK ? ", OK" : ", cancel"));
+    useIdiom(c.idiom);
+    std::optional<bool> answer;
+    web->pageConfirm("确定提交?", [&](bool yes) { answer = yes; });
+    EXPECT_FALSE(answer.has_value()) << "answered before the customer chose";
+    ASSERT_TRUE(press(c.pressOK));
+    EXPECT_EQ(answer, c.pressOK);
+    bool closed = false;
+    web->pageAlert("请输入金额", [&] { closed = true; });
+    if (c.idiom == ui::Idiom::Phone) {
+      ASSERT_FALSE(QZRUIMessageBox::openBoxes().empty());
+      EXPECT_EQ(QZRUIMessageBox::openBoxes().back()->m_nsContent(), "请输入金额");
+      EXPECT_EQ(QZRUIMessageBox::openBoxes().back()->m_nType(), 1) << "one button";
+    }
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(press(true));
+    EXPECT_TRUE(closed);
+  }
+  std::optional<bool> empty;
+  web->pageConfirm("", [&](bool yes) { empty = yes; });
+  EXPECT_EQ(empty, false) << "an empty question: no at once";
+  ui::WebView::setProcessScriptPanels(nullptr, nullptr);
 }
 
 TEST_F(UiExtTest, ScriptAlertShowsAMessageBoxAndReturns) {

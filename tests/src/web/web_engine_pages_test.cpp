@@ -3,14 +3,18 @@
 // server (their page's URL carries the secret, and the engine names it in the Referer of the
 // page's own requests) and show its answers; a page of another local port gets nothing from
 // the request routes, and a listener on another port gets the secret from no page and no
-// load. Pictures on phone and tablet go to QZR_UI_SAMPLE_DIR when it is set.
+// load; an outside page goes back to the client's page it came from but opens none; a page's
+// alert and confirm ask the customer in the message box. Pictures on phone and tablet go to
+// QZR_UI_SAMPLE_DIR when it is set.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/qzr_message_box.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_view_controller.h"
 #include "web/qzr_http_web_view.h"
@@ -18,6 +22,8 @@
 #include "platform/sys/url.h"
 #include "core/qzr_systerm_config.h"
 #include "platform/gfx/font_metrics.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
 #include "platform/ui/device.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
@@ -227,7 +233,10 @@ TEST_F(WebEnginePagesTest, AListenerOnAnotherPortGetsTheSecretFromNoPageAndNoLoa
   }
 }
 
-TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommitted) {
+// An outside page reached from the client's own is judged as itself from its commit on: it
+// drives no action of the hub and opens no address of the client's origin, while its own back
+// (history.back()) reaches the client's page it came from, which the view holds.
+TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfAndItsBackReturnsToIt) {
   std::vector<std::string> hub;  // the page actions that reached the hub
   qzrPageHub::setOnMsg([&hub](int64_t id, const sys::Param& wParam, const sys::Param&) {
     if (id == 3100 && wParam.asText().rfind("3303", 0) == 0) hub.push_back(wParam.asText());
@@ -248,6 +257,7 @@ TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommi
   Shown own = show("/pub/sample/store2.htm");
   ui::WebView& view = own.page();
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !view.isLoading(); }, 60));
+  const std::string trusted = view.committedRequest().url;
   // A name of this machine that is not the server's address loads in the same view.
   const std::string slow = "http://localhost:" + std::to_string(stranger.port()) + "/slow.htm";
   testing::internal::CaptureStderr();
@@ -260,6 +270,137 @@ TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfOnceCommi
   EXPECT_TRUE(hub.empty()) << "the action of a page that is not the client's reached the hub";
   EXPECT_NE(log.find("refused a link of an outside page: http://action:3303"), std::string::npos) << log;
   qzrPageHub::setOnMsg(nullptr);
+
+  // The client's page it came from, by its address: a new load of the client's origin, refused.
+  std::string ownPage = trusted;
+  if (ownPage.back() == '/') ownPage.pop_back();
+  testing::internal::CaptureStderr();
+  view.stringByEvaluatingJavaScriptFromString("location.href='" + trusted + "'");
+  qzrtest::pumpUntil([] { return false; }, 1);
+  const std::string byAddress = testing::internal::GetCapturedStderr();
+  // (The log names the secret's parameter without its value.)
+  EXPECT_NE(byAddress.find("refused a link of an outside page: " + ownPage.substr(0, ownPage.find('?'))), std::string::npos)
+      << byAddress;
+  EXPECT_EQ(view.committedRequest().url, slow);
+  // Its own back: the client's page again, in the same view.
+  testing::internal::CaptureStderr();
+  view.stringByEvaluatingJavaScriptFromString("history.back()");
+  const bool back = qzrtest::pumpUntil([&] { return view.committedRequest().url == trusted && !view.isLoading(); }, 30);
+  const std::string byBack = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(back) << "the view shows " << view.committedRequest().url << (view.isLoading() ? ", loading" : "") << "; " << byBack;
+  EXPECT_EQ(byBack.find("refused"), std::string::npos) << byBack;
+  EXPECT_EQ(own.web->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(qzrtest::scriptAnswer(view, "document.title"), "页面存储（读）") << "the client's page runs again";
+}
+
+// The message box the customer sees, on either device (a phone's own box, a tablet's alert).
+struct ShownBox {
+  std::string text;
+  long buttons = 0;
+};
+std::optional<ShownBox> shownBox() {
+  if (ui::Device::current().isPad()) {
+    auto alert = ui::Alerts::topAlert();
+    if (!alert || !alert->isVisible()) return std::nullopt;
+    return ShownBox{alert->message(), alert->numberOfButtons()};
+  }
+  const auto& boxes = QZRUIMessageBox::openBoxes();
+  if (boxes.empty() || boxes.back()->bDismiss()) return std::nullopt;
+  const auto& box = boxes.back();
+  return ShownBox{box->m_nsContent(), box->m_nType() == 3 ? 2L : 1L};
+}
+// The customer presses a button of the box shown: 0 the first (确定), 1 the second (取消).
+bool pressBoxButton(long index) {
+  if (ui::Device::current().isPad()) return ui::EventInjector::pressAlertButton(index);
+  const auto& boxes = QZRUIMessageBox::openBoxes();
+  if (boxes.empty()) return false;
+  ui::Button* button = index == 0 ? boxes.back()->ButtonOK() : boxes.back()->ButtonCancel();
+  // The box pops in: pressed once its button takes a finger.
+  return button && qzrtest::pumpUntil([&] { return ui::EventInjector::viewTakesTap(*button); }, 5) &&
+         ui::EventInjector::tapView(*button);
+}
+
+// A page's alert and confirm show in the client's message box, in the service pages' container
+// and in a plain web view as an article's, on both devices, with the message box installed as
+// the application installs it (its registration). The page waits for the customer: a partner's
+// form that asks "确定提交?" is sent on 确定 and not on 取消, and a page's two alerts come one
+// after the other.
+TEST_F(WebEnginePagesTest, APagesAlertAndConfirmAskTheCustomerInTheMessageBox) {
+  qzrtest::LocalHttpServer partner(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(partner.listening());
+  qzrtest::LocalHttpServer::Answer form;
+  form.headers = {"Content-Type: text/html; charset=utf-8"};
+  form.body = "<!doctype html><title>partner</title><body style='margin:0'>"
+              "<form id=form onsubmit=\"if(confirm('确定提交?'))fetch('/submit',{method:'POST',"
+              "body:new URLSearchParams(new FormData(this))}).then(function(){document.title='sent'});return false\">"
+              "<input name=amount value=100><button id=send style='display:block;width:200px;height:60px'>提交</button>"
+              "</form>";
+  partner.answer("/form.htm", form);
+  partner.set("/submit", "ok");
+  // The box the customer sees next, within the time a page's dialog takes to come.
+  const auto nextBox = [](const std::string& text, long buttons) -> ::testing::AssertionResult {
+    std::optional<ShownBox> box;
+    if (!qzrtest::pumpUntil([&] { return (box = shownBox()).has_value(); }, 30))
+      return ::testing::AssertionFailure() << "waited for the box \"" << text << "\"; none came";
+    if (box->text != text || box->buttons != buttons)
+      return ::testing::AssertionFailure() << "the box says \"" << box->text << "\" with " << box->buttons
+                                           << " buttons, not \"" << text << "\" with " << buttons;
+    return ::testing::AssertionSuccess();
+  };
+
+  const std::string partnerForm = "http://localhost:" + std::to_string(partner.port()) + "/form.htm";
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+    if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    Shown s = show("/pub/sample/store2.htm");
+    ui::WebView& page = s.page();
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading(); }, 60));
+    // The service page's link to the partner's form.
+    page.stringByEvaluatingJavaScriptFromString("location.href='" + partnerForm + "'");
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.title() == "partner"; }, 60))
+        << "the form did not load: the view shows " << page.committedRequest().url << " titled " << page.title()
+        << (page.isLoading() ? ", loading" : "") << (page.loadFailed() ? ", failed" : "") << "; the partner was asked "
+        << partner.requests().size() << " times; views " << s.web->GetAyWebViews().size();
+
+    // 取消: the page hears no and sends nothing.
+    const int sentBefore = partner.hits("/submit");
+    ASSERT_TRUE(qzrtest::tapPageElement(page, "send"));
+    ASSERT_TRUE(nextBox("确定提交?", 2));
+    ui::EventInjector::settle(0.5);  // the box has popped in
+    // The screen, as a tablet's alert has a window of its own.
+    if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+      ui::Renderer::writeScreenPng(std::filesystem::path(dir) /
+                                   (pad ? "web_engine_confirm_tablet.png" : "web_engine_confirm_phone.png"));
+    ASSERT_TRUE(pressBoxButton(1));
+    EXPECT_FALSE(shownBox().has_value()) << "the box stayed";
+    EXPECT_EQ(qzrtest::scriptAnswer(page, "document.title"), "partner") << "the page goes on, answered";
+    EXPECT_EQ(partner.hits("/submit"), sentBefore) << "the form was sent on 取消";
+
+    // 确定: the page hears yes and the form goes, once.
+    ASSERT_TRUE(qzrtest::tapPageElement(page, "send"));
+    ASSERT_TRUE(nextBox("确定提交?", 2));
+    ASSERT_TRUE(pressBoxButton(0));
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return page.title() == "sent"; }, 30)) << "the form was not sent";
+    EXPECT_EQ(partner.hits("/submit"), sentBefore + 1);
+    EXPECT_NE(partner.lastRequest().find("amount=100"), std::string::npos) << partner.lastRequest();
+
+    // A plain web view, as an article is shown: its page's alerts, one after the other (on the
+    // phone; the tablet's one-button alert is the same panel).
+    if (!pad) {
+      auto article = std::make_shared<ui::WebView>(s.web->frame());
+      s.web->superview()->addSubview(article);
+      article->loadHTMLString("<html><head><title>文章</title></head><body>正文<script>setTimeout(function()"
+                              "{alert('文章提示一');alert('文章提示二');window.read='yes'},0)</script></body></html>");
+      ASSERT_TRUE(nextBox("文章提示一", 1));
+      ASSERT_TRUE(pressBoxButton(0));
+      ASSERT_TRUE(nextBox("文章提示二", 1)) << "the second alert";
+      ASSERT_TRUE(pressBoxButton(0));
+      EXPECT_EQ(qzrtest::scriptAnswer(*article, "window.read"), "yes");
+      EXPECT_FALSE(shownBox().has_value());
+    }
+    s.window->setHidden(true);
+  }
 }
 
 // The owner in the partner test: every outside address is recorded and none loads (the
