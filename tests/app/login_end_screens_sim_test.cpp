@@ -335,6 +335,40 @@ TEST_P(LoginEndScreensSimTest, TheCreditLogOutLeavesTheTradingLoginAsItIs) {
   if (!tablet()) EXPECT_TRUE(gridOffersLogout()) << "退出交易 with the trading login on";
 }
 
+// A login page the customer opened before the end stays: 融资融券登录, which a link asked for
+// over the trading login's order form, is still the page shown when the server ends the
+// trading login (the order form's tick hears it) and the forms of the ended logins go, with
+// the end's message in front of it. The trading login the return then asks for takes its
+// place (on a phone the gate finds that same page and keeps it).
+TEST_P(LoginEndScreensSimTest, ALoginPageOpenWhenTheLoginEndsStays) {
+  ASSERT_TRUE(follow(formPath(Login::Trading))) << "the trading login";
+  ASSERT_TRUE(shownOrderForm()) << "the order form";
+  typeCode();
+  ASSERT_FALSE(messageShown()) << shownMessage();
+  // A link asks for a credit function: its login shows over the order form, which stays under
+  // it and goes on asking on its tick.
+  QZRUIBaseVCMsg::OnMsg(15012);
+  settle();
+  ASSERT_EQ(loginShown(), 1) << "融资融券登录";
+  const auto login = shownPage<qzrUITradeLogindViewController>();
+  simulator.tradeBook().endLogin(apptest::kClientStockAccount, -207001);
+  // A fifth of a second at a time, so the screen is seen before the return to the login
+  // (0.8 s after the end).
+  for (int step = 0; step < 40 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock); ++step) settle(0.2);
+  ASSERT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the order form's tick heard the end within 8 s";
+  settle(0.1);
+  picture("login_open_ended");
+  EXPECT_EQ(shownPage<qzrUITradeLogindViewController>(), login) << "the open login page went";
+  EXPECT_EQ(loginShown(), 1);
+  EXPECT_EQ(apptest::lines(loginViewsShown()), "") << "shown after the end";
+  EXPECT_TRUE(shownMessage().starts_with("交易登录已被结束,请重新登录")) << shownMessage();
+  passSeconds(2);
+  closeAlerts();
+  EXPECT_NE(loginShown(), -1) << "a login after the return";
+  if (!tablet()) EXPECT_EQ(shownPage<qzrUITradeLogindViewController>(), login) << "the same login page";
+  EXPECT_EQ(tabMarkProblem(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, LoginEndScreensSimTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "tablet" : "phone"; });
 
