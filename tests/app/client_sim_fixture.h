@@ -6,10 +6,13 @@
 // and tap what is on the screen.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -131,6 +135,14 @@ protected:
   }
 
   bool tablet() const { return GetParam(); }
+  // With QZR_UI_SAMPLE_DIR set, the screen is written there as
+  // "<subject>_<phone|tablet>_<name>.png".
+  void picture(std::string_view subject, std::string_view name) const {
+    const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
+    if (!dir) return;
+    ui::Renderer::writeScreenPng(std::filesystem::path(dir) / (std::string(subject) + (tablet() ? "_tablet_" : "_phone_") +
+                                                              std::string(name) + ".png"));
+  }
 
   static void layoutWindows() {
     for (const auto& window : ui::Application::shared().windows()) window->layoutNow();

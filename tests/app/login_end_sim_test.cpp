@@ -384,6 +384,7 @@ TEST_P(LoginEndSimTest, AnOrdersOpenConfirmationGoesWithTheEndedLogin) {
     settle(0.5);
     qzrtest::settle();
     ASSERT_EQ(messagesOpen(), 1u) << "the confirmation alone: " << shownMessage();
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_open");
     const std::size_t orders = sent(110);
 
     endLogin(kEndings[1], false);
@@ -392,8 +393,10 @@ TEST_P(LoginEndSimTest, AnOrdersOpenConfirmationGoesWithTheEndedLogin) {
     EXPECT_EQ(shownMessage(), std::string(kEndings[1].said) + "\n" + qzrMoneyTextsOf(qzrMoneyKind::Order).notSent);
     EXPECT_EQ(messagesOpen(), 1u) << "the end's message alone: " << shownMessage();
     EXPECT_TRUE(messageInFront()) << "readable in front of the login page";
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_ended");
     answerMessage(0);
     passSeconds(2);
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_gone");
     EXPECT_FALSE(messageShown()) << "the confirmation came back: " << shownMessage();
     EXPECT_EQ(sent(110), orders) << "nothing sent";
     ASSERT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login";
