@@ -35,6 +35,7 @@
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/search_bar.h"
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -167,6 +168,12 @@ protected:
     for (const auto& window : ui::Application::shared().windows())
       if (!window->isHidden()) collectViews(*window, found);
     return found;
+  }
+  // Whether a title bar's stock search field ("代码或拼音") is on the screen.
+  static bool stockSearchShown() {
+    for (auto* bar : shownViews<ui::SearchBar>())
+      if (bar->placeholder() == "代码或拼音" && shownOnScreen(*bar)) return true;
+    return false;
   }
   // The order form on the screen that holds the order fields, or nullptr.
   static qzrStockBuySellView* shownOrderForm() {
