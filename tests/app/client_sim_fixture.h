@@ -169,6 +169,15 @@ protected:
       if (!window->isHidden()) collectViews(*window, found);
     return found;
   }
+  // Types into a field of the order form as the customer does: a tap, then the text.
+  static void typeInto(qzrStockBuySellView& form, int64_t tag, const std::string& text) {
+    auto field = form.qzrTradeView()->getViewWithTag(tag);
+    ASSERT_TRUE(field && tappable(*field)) << "field " << tag;
+    ui::EventInjector::tapView(*field);
+    settle(0.3);
+    ASSERT_TRUE(ui::EventInjector::typeText(text)) << "typed into " << tag;
+    settle();
+  }
   // Whether a title bar's stock search field ("代码或拼音") is on the screen.
   static bool stockSearchShown() {
     for (auto* bar : shownViews<ui::SearchBar>())

@@ -78,15 +78,6 @@ public:
 
 protected:
 
-  // Types into a field of the order form as the customer does: a tap, then the text.
-  static void typeInto(qzrStockBuySellView& form, int64_t tag, const std::string& text) {
-    auto field = form.qzrTradeView()->getViewWithTag(tag);
-    ASSERT_TRUE(field && tappable(*field)) << "field " << tag;
-    ui::EventInjector::tapView(*field);
-    settle(0.3);
-    ASSERT_TRUE(ui::EventInjector::typeText(text)) << "typed into " << tag;
-    settle();
-  }
   // The form's own send control: its order row's button on a phone, the trade tool bar's OK
   // on a tablet.
   static ui::View* sendControl(qzrStockBuySellView& form) {

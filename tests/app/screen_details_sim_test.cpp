@@ -88,12 +88,8 @@ TEST_P(ScreenDetailsSimTest, ATapBesideAnOpenDropListClosesItAndGoesNoFurther) {
   // A code typed: 报价方式 then offers the market's price types.
   auto* form = shownOrderForm();
   ASSERT_TRUE(form) << "the order form";
-  auto code = form->qzrTradeView()->getViewWithTag(kQzrOrderCode);
-  ASSERT_TRUE(code && tappable(*code)) << "证券代码";
-  ui::EventInjector::tapView(*code);
-  settle(0.3);
-  ASSERT_TRUE(ui::EventInjector::typeText("600000"));
-  settle();
+  typeInto(*form, kQzrOrderCode, "600000");
+  ASSERT_FALSE(HasFatalFailure());
   auto* list = orderFormDropList();
   ASSERT_TRUE(list) << "报价方式 on the screen";
   std::shared_ptr<qzrHqBaseView> trend;
