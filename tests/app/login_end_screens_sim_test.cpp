@@ -29,6 +29,7 @@ namespace {
 using apptest::ClientSimTest;
 using apptest::MenuPath;
 using apptest::MenuWalkTest;
+using apptest::shownOnScreen;
 
 // The code typed into the order forms.
 constexpr const char* kCode = "600000";

@@ -34,6 +34,7 @@ namespace {
 
 using apptest::ClientSimTest;
 using apptest::MenuWalkTest;
+using apptest::shownOnScreen;
 
 // The tab of 资讯 in the strip (its button's tag is kFirstTabTag plus the index).
 constexpr long kInfoTabIndex = 3;
