@@ -14,6 +14,8 @@
 #include "platform/sys/text.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/device.h"
+#include "platform/ui/touch.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -25,7 +27,46 @@ void setHeight(ui::View& view, double height) {
   view.setFrame(f);
 }
 
+// Whether the window point lies on the view (in its bounds) while it is on the screen.
+bool droplistPointOn(const ui::View& view, gfx::Point windowPoint) {
+  if (view.isHidden() || !view.window()) return false;
+  return view.bounds().contains(view.convertPointFrom(windowPoint, nullptr));
+}
+
 }  // namespace
+
+// The layer over the window while a drop list is open: a touch beside the list closes it and
+// goes no further (it would reach a chart or a control under it, with the list left open); a
+// touch on the drop list or its list passes through to them.
+class qzrDroplistBackdrop : public ui::View {
+public:
+  qzrDroplistBackdrop(gfx::Rect frame, std::weak_ptr<qzrUIDroplistView> list) : ui::View(frame), list_(std::move(list)) {
+    setBackgroundColor(gfx::Color::clear());
+    setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  }
+  std::string className() const override { return "qzrDroplistBackdrop"; }
+
+  bool pointInside(gfx::Point point, const ui::Event* event) const override {
+    auto list = list_.lock();
+    // A list that closed or left this window holds nothing any more.
+    if (!list || !list->listView() || list->listView()->isHidden() || list->window() != window()) return false;
+    const gfx::Point at = convertPointTo(point, nullptr);
+    if (droplistPointOn(*list, at) || droplistPointOn(*list->listView(), at)) return false;
+    return ui::View::pointInside(point, event);
+  }
+  void touchesBegan(const ui::TouchSet&, const ui::Event&) override {}
+  void touchesMoved(const ui::TouchSet&, const ui::Event&) override {}
+  void touchesCancelled(const ui::TouchSet&, const ui::Event&) override {}
+  void touchesEnded(const ui::TouchSet&, const ui::Event&) override {
+    auto keep = sharedView();
+    // Closed as a choice closes it (its notice and its owner told), with nothing chosen.
+    if (auto list = list_.lock()) list->doShowList(false);
+    removeFromSuperview();
+  }
+
+private:
+  std::weak_ptr<qzrUIDroplistView> list_;
+};
 
 qzrUIDroplistView::qzrUIDroplistView() = default;
 
@@ -456,6 +497,12 @@ void qzrUIDroplistView::doShowList(bool show) {
     setFrameNoLayout(f);
   }
   list_->reloadData();
+  if (ui::Window* window = this->window()) {
+    auto backdrop = std::make_shared<qzrDroplistBackdrop>(
+        window->bounds(), std::static_pointer_cast<qzrUIDroplistView>(weak_from_this().lock()));
+    window->addSubview(backdrop);
+    backdrop_ = backdrop;
+  }
 }
 
 void qzrUIDroplistView::doHideList() {
@@ -465,7 +512,16 @@ void qzrUIDroplistView::doHideList() {
   if (auto d = delegate_.lock()) d->qzrDroplistViewWithDataviewHide(*this);
 }
 
+void qzrUIDroplistView::willMoveToWindow(ui::Window* newWindow) {
+  ui::View::willMoveToWindow(newWindow);
+  if (newWindow == window()) return;
+  if (auto backdrop = backdrop_.lock()) backdrop->removeFromSuperview();
+  backdrop_.reset();
+}
+
 void qzrUIDroplistView::doHideListEx() {
+  if (auto backdrop = backdrop_.lock()) backdrop->removeFromSuperview();
+  backdrop_.reset();
   nShowListRow = 0;
   setHeight(*list_, 0);
   setHeight(*this, fCellHeight);

@@ -62,6 +62,8 @@ public:
 
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  // Leaving its window, an open list takes its layer over that window with it.
+  void willMoveToWindow(ui::Window* newWindow) override;
 
   // ---- list
   void doShowList();
@@ -143,4 +145,6 @@ private:
   std::string tagcode_;
   std::weak_ptr<qzrUIDroplistViewDelegate> delegate_;
   std::weak_ptr<QZRUIMessageBox> confirm_;
+  // Over the window while the list is open: a touch beside the list closes it.
+  std::weak_ptr<ui::View> backdrop_;
 };

@@ -289,6 +289,10 @@ void QZRUIBaseViewController::onSetQzrTitleView(std::optional<std::string> title
   auto bar = qzrTitleView_.lock();
   if (!bar) return;
   if (ui::isPad() && (type == kQzrTitleTypeNormal || type == kQzrTitleTypeBack)) type |= kQzrTitleCentre;
+  // The tablet's trading tab shows no stock search on its pages, as its own page and its forms
+  // show none: a search from a trading menu or form would open quotes in the middle of a
+  // trading task.
+  if (ui::isPad() && getVcShowKind(*this) == kQzrShowKindTrade) bar->setBShowSearchBar(false);
   barSetType(bar, type);
   if (title) barSetTitle(bar, *title);
   if (ui::View* v = barView(bar)) {

@@ -1,5 +1,6 @@
 #include "framework/qzr_menu_list_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -381,6 +382,7 @@ void qzrUITableListView::setPlistfile(const std::string& plistfile, const std::s
       if (item->cellShow()) aylist_.push_back(item);
     }
   }
+  showUnhiddenItems();
   reloadData();
 }
 
@@ -398,6 +400,7 @@ void qzrUITableListView::setAyListInfo(const sys::Value& items) {
       aylist_.push_back(item);
     }
   }
+  showUnhiddenItems();
   reloadData();
 }
 
@@ -418,7 +421,27 @@ void qzrUITableListView::setMarketMenu(const std::string& fileName) {
       if (item->cellShow()) aylist_.push_back(item);
     }
   }
+  showUnhiddenItems();
   reloadData();
+}
+
+void qzrUITableListView::setHiddenMsgTypes(std::vector<int64_t> msgTypes) {
+  if (msgTypes == hiddenMsgTypes_) return;
+  hiddenMsgTypes_ = std::move(msgTypes);
+  aylist_ = filledItems_;
+  showUnhiddenItems();
+  reloadData();
+}
+
+int64_t qzrUITableListView::itemMsgType(const qzrUITableListInfo& item) const {
+  return sys::longLongValue(isMarketMenu_ ? item.infoText("Image") : item.infoText("qzriconmsgtype"));
+}
+
+void qzrUITableListView::showUnhiddenItems() {
+  filledItems_ = aylist_;
+  std::erase_if(aylist_, [&](const std::shared_ptr<qzrUITableListInfo>& item) {
+    return std::find(hiddenMsgTypes_.begin(), hiddenMsgTypes_.end(), itemMsgType(*item)) != hiddenMsgTypes_.end();
+  });
 }
 
 bool qzrUITableListView::dealWithMenu(qzrUITableListInfo& item, bool reload) {
@@ -594,9 +617,7 @@ void qzrUITableListView::SetMsgType(int64_t msgType) {
 std::shared_ptr<qzrUITableListInfo> qzrUITableListView::searchTableListInfo(
     const std::shared_ptr<qzrUITableListInfo>& info, int64_t msgType) {
   if (!info) return nullptr;
-  auto valueOf = [&](const qzrUITableListInfo& node) {
-    return sys::longLongValue(isMarketMenu_ ? node.infoText("Image") : node.infoText("qzriconmsgtype"));
-  };
+  auto valueOf = [&](const qzrUITableListInfo& node) { return itemMsgType(node); };
   if (bExpandALL_ && !info->cellayChild().empty()) {
     for (auto& child : info->cellayChild()) {
       if (!child->cellayChild().empty()) {

@@ -163,6 +163,12 @@ public:
   void setNsHiddenMenuID(std::string v) { nsHiddenMenuID_ = std::move(v); }
   bool isMarketMenu() const { return isMarketMenu_; }
   void setIsMarketMenu(bool v) { isMarketMenu_ = v; }
+  // Leaves the top-level items of these message IDs out of the list, until a later call no
+  // longer names them; the items keep their state meanwhile, and the lists filled later obey
+  // it too. The owner shows an item only while it can do something (a log-out while a login is
+  // on).
+  void setHiddenMsgTypes(std::vector<int64_t> msgTypes);
+  const std::vector<int64_t>& hiddenMsgTypes() const { return hiddenMsgTypes_; }
 
   // Table data source and delegate.
   long numberOfRowsInSection(ui::TableView&, long section) override;
@@ -179,6 +185,10 @@ public:
 
 private:
   std::shared_ptr<qzrUITableListInfo> rowItem(ui::IndexPath path) const;
+  // The message ID an item stands for (its outline key in a market menu).
+  int64_t itemMsgType(const qzrUITableListInfo& item) const;
+  // aylist_ from filledItems_, less the hidden top-level items.
+  void showUnhiddenItems();
   void applyTableFrame();
   void applyBackground();
   // Flips an item; true when it had or has visible rows below it (the list reloaded).
@@ -191,6 +201,9 @@ private:
 
   std::shared_ptr<ui::TableView> tableview_;
   std::vector<std::shared_ptr<qzrUITableListInfo>> aylist_;
+  // Every top-level item the last fill made, hidden ones included.
+  std::vector<std::shared_ptr<qzrUITableListInfo>> filledItems_;
+  std::vector<int64_t> hiddenMsgTypes_;
   sys::Value tableproperty_;
   std::weak_ptr<qzrUITableListViewDelegate> qzrdelegate_;
   bool bExpandALL_ = false;

@@ -105,6 +105,9 @@ gfx::Rect qzrUIFundBaseViewController::FormFrame() const {
   const double titleHeight = title ? title->frame().size.height : 0;
   double height = b.size.height - titleHeight;
   if (fundPageBottomTool() && ReservesBottomTool()) height -= kBottomToolHeight;
+  // In a tablet pop-over the form's row of order buttons (its trade tool bar along its foot)
+  // stands clear of the pop-over's rounded edge, not on it.
+  if (qzrFundInTabletPopover(*this)) height -= kPopoverFootMargin;
   return gfx::Rect(b.origin.x, b.origin.y + titleHeight, b.size.width, std::max(0.0, height));
 }
 

@@ -34,6 +34,9 @@ int32_t qzrFundTitleType(const QZRUIBaseViewController& page, int32_t ordinary);
 class qzrUIFundBaseViewController : public QZRUIBaseViewController {
 public:
   static constexpr double kBottomToolHeight = 44;
+  // Points left free under the form in a tablet pop-over, so its row of order buttons stands
+  // clear of the pop-over's rounded edge.
+  static constexpr double kPopoverFootMargin = 12;
   // The configuration set of the fund pages' bottom buttons.
   static constexpr const char* kToolBarSet = "QZRToolTradeFundKH";
 

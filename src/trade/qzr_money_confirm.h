@@ -1,12 +1,14 @@
 // qzrMoneyConfirm: the delegate of the box that confirms an order, cancel or transfer. The box
 // holds it while open and it holds the form, so the customer's answer reaches the form even
-// when the form's page closed meanwhile (the return to the login after the server ended it).
-// An OK given after the login the form trades under had ended sends nothing: the customer is
-// told the request was not sent and why, the client returns to the login, and the form hears
-// the box answered as cancelled. Every other answer goes to the form as it came.
+// when the form's page closed meanwhile. The end of the login the form trades under takes the
+// box away (qzrTradeCloseQuestionsOfEndedLogins); an OK that still comes after that end sends
+// nothing: the customer is told the request was not sent and why, the client returns to the
+// login, and the form hears the box answered as cancelled. Every other answer goes to the
+// form as it came.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/qzr_message_box.h"
 #include "trade/qzr_money_request.h"
@@ -23,6 +25,9 @@ public:
   void QZRUIMessageBox_clickedButtonAtIndex(QZRUIMessageBox& box, int64_t index) override;
   void clickedButtonAtIndex(ui::AlertView& alert, long index) override;
 
+  qzrMoneyKind kind() const { return kind_; }
+  int64_t pageId() const { return pageId_; }
+
 private:
   // The index the form hears: cancel (1) for an OK after the login ended.
   long answered(long index);
@@ -32,3 +37,10 @@ private:
   qzrMoneyKind kind_;
   int64_t pageId_;
 };
+
+// The questions open on the screen (confirmations and other OK/cancel boxes) of trade forms
+// whose login is off go: each box or alert is taken away and its form hears it answered as
+// cancelled, so nothing is sent from it and it never comes back over the login. The logins'
+// own forms and the add-account form keep theirs. Answers the kinds of the confirmations
+// closed (one per confirmation), for the customer to be told that they were not sent.
+std::vector<qzrMoneyKind> qzrTradeCloseQuestionsOfEndedLogins();

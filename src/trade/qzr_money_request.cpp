@@ -56,6 +56,7 @@ qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind) {
       "网络未连接，" + noun + "未发送",
       checkIn.empty() ? noun + "结果未知，请稍后再" + noun : noun + "结果未知，请查询" + checkIn + "后再操作",
       "交易登录已经退出，" + noun + "未发送",
+      noun + "未发送",
   };
 }
 

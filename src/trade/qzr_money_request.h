@@ -27,13 +27,15 @@ class Timer;
 enum class qzrMoneyKind { Order, Cancel, Transfer, BankQuery, Repay, Return, Collateral, Fund, FundCancel };
 
 // The texts of a kind: a second confirmation while one is in flight, a send the link did not
-// take (nothing was sent), a send whose answer was lost or late (outcome unknown), and a
-// confirmation after the login had ended (nothing was sent).
+// take (nothing was sent), a send whose answer was lost or late (outcome unknown), a
+// confirmation after the login had ended (nothing was sent), and a confirmation the end of
+// its login closed (nothing was sent; said after the end's own message).
 struct qzrMoneyTexts {
   std::string busy;
   std::string refused;
   std::string unknown;
   std::string loggedOut;
+  std::string notSent;
 };
 qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind);
 

@@ -1,6 +1,8 @@
 #include "trade/qzr_trade_login_end.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "core/qzr_message_box.h"
 #include "core/qzr_user_data.h"
@@ -20,6 +22,8 @@
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_login_form_base.h"
+#include "trade/qzr_money_confirm.h"
+#include "trade/qzr_money_request.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
@@ -44,6 +48,19 @@ uint64_t tradeLoginsUnder(const ui::View& view) {
     logins |= qzrTradeLoginKindOf(form->PageId());
   for (const auto& child : view.subviews()) logins |= tradeLoginsUnder(*child);
   return logins;
+}
+
+// The lines that tell what the confirmations closed did not send, one a kind, in the order
+// met.
+std::string tradeUnsentLines(const std::vector<qzrMoneyKind>& kinds) {
+  std::vector<qzrMoneyKind> told;
+  std::string lines;
+  for (qzrMoneyKind kind : kinds) {
+    if (std::find(told.begin(), told.end(), kind) != told.end()) continue;
+    told.push_back(kind);
+    lines += std::string("\n") + qzrMoneyTextsOf(kind).notSent;
+  }
+  return lines;
 }
 
 // Whether the page shows a form or list of a login that is off.
@@ -71,6 +88,10 @@ int64_t qzrTabletTradeTabIndex() {
 }
 
 void qzrTradeCloseFormsOfEndedLogins() {
+  // A question still open goes first (the end of a login told its own already): what it would
+  // have sent is said not sent.
+  if (const auto unsent = qzrTradeCloseQuestionsOfEndedLogins(); !unsent.empty())
+    qzrShowMessage(kQzrTradeLoginEndedText + tradeUnsentLines(unsent));
   if (auto root = qzrRootTabBarController()) {
     for (const auto& nav : root->tabNavigationControllers()) {
       if (!nav) continue;
@@ -130,6 +151,8 @@ bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
   qzrTradeLogOut(pageId);
   std::string text = reason.empty() ? kQzrTradeLoginEndedText : reason;
   if (otherWasOn) text += std::string("\n") + kQzrBothTradeLoginsEndedText;
+  // The confirmations of the ended logins go with their forms, in the same message.
+  text += tradeUnsentLines(qzrTradeCloseQuestionsOfEndedLogins());
   qzrShowMessage(text);
   return true;
 }

@@ -32,8 +32,10 @@ void qzrTradeReturnSoon(int64_t pageId);
 // number): when that login is still on, qzrTradeLogOut and the reason in a message box (the
 // answer's message, kQzrTradeLoginEndedText when it has none, and, when the other of the
 // trading and credit logins was on too, kQzrBothTradeLoginsEndedText, since it ended with
-// it); YES then. NO when the login had ended
-// already: nothing is done or shown again.
+// it); YES then. The questions of the ended logins' forms still open go in the same turn
+// (qzrTradeCloseQuestionsOfEndedLogins), and the message adds, for each confirmation closed,
+// that it was not sent ("委托未发送"). NO when the login had ended already: nothing is done or
+// shown again.
 bool qzrTradeEndLogin(int64_t pageId, const std::string& reason);
 
 // The return after a log-out, for the page id and device it was started on. On a tablet, for
@@ -52,7 +54,8 @@ int64_t qzrTabletTradeTabIndex();
 // The pages that show forms or lists of a login that is off go: every tab's stack goes back
 // to the page under the first such page (a stack's own first page stays: the tablet trading
 // tab empties its content itself), and such a page in a pop-over or presented over a stack is
-// dismissed. The trading and credit logins' own pages and the add-account page stay. Run
-// after a login ended, whoever ended it, so that no form goes on showing the figures of a
-// session that is over.
+// dismissed. The trading and credit logins' own pages and the add-account page stay, a login
+// page already open when the login ended included. A question of such a form still open goes
+// too, and the customer is told what it did not send. Run after a login ended, whoever ended
+// it, so that no form goes on showing the figures of a session that is over.
 void qzrTradeCloseFormsOfEndedLogins();

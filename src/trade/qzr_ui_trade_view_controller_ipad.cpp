@@ -5,18 +5,23 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/image_ext.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_user_info_deal.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_menu_list_info.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/param.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/gfx/font.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_base_trade_view.h"
@@ -30,6 +35,13 @@ constexpr int64_t kTradeLoginForTab = 4799;
 // The hub's trading login alone.
 constexpr int64_t kTradeLoginAlone = 3801;
 constexpr double kChartGap = 8;
+// The content area's word that a login is needed, and its button under it.
+constexpr long kLoginNeededLabelTag = 25601;
+constexpr long kLoginNeededButtonTag = 25602;
+constexpr double kLoginNeededLabelHeight = 30;
+constexpr double kLoginButtonGap = 12;
+constexpr double kLoginButtonWidth = 120;
+constexpr double kLoginButtonHeight = 36;
 constexpr double kChartsBottom = 20;
 // The trend chart answers whether it shows its cross-hair cursor through this hook.
 constexpr const char* kTrendCursorHook = "bTrendDrawCursor";
@@ -130,6 +142,7 @@ void qzrUITradeViewController_iPad::chooseAfterLogin() {
 
 void qzrUITradeViewController_iPad::FollowTradeLogin() {
   if (!pTableView_) return;
+  showLoginState();
   if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) {
     // The function's view shows the figures of a session that is over: it goes, and comes
     // back (asking the server again) once the customer has logged in.
@@ -144,6 +157,59 @@ void qzrUITradeViewController_iPad::FollowTradeLogin() {
   // function now; a page off the screen does so when it appears.
   ui::View* page = viewIfLoaded();
   if (bIsFirst_ && page && page->window()) chooseAfterLogin();
+}
+
+void qzrUITradeViewController_iPad::askForLogin() {
+  const int64_t tab = qzrTabletTradeTabIndex();
+  if (tab >= 0)
+    qzrPageHub::OnMsg(kTradeLoginForTab, sys::Param(), sys::Param(tab));
+  else
+    qzrPageHub::OnMsg(kTradeLoginAlone, sys::Param(), sys::Param());
+}
+
+void qzrUITradeViewController_iPad::showLoginState() {
+  if (!pTableView_) return;
+  const bool loggedIn = QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock);
+  // With no login the log-out could only say that none is on.
+  pTableView_->setHiddenMsgTypes(loggedIn ? std::vector<int64_t>{} : std::vector<int64_t>{kLogoutId});
+  if (loggedIn) {
+    if (loginNeeded_) loginNeeded_->setHidden(true);
+    return;
+  }
+  auto base = qzrBaseView();
+  if (!base) return;
+  if (!loginNeeded_) {
+    loginNeeded_ = std::make_shared<ui::View>();
+    loginNeeded_->setBackgroundColor(gfx::Color::clear());
+    auto label = std::make_shared<ui::Label>();
+    label->setText(kLoginNeededText);
+    label->setFont(gfx::Font::named("HelveticaNeue", 17));
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setTag(kLoginNeededLabelTag);
+    loginNeeded_->addSubview(label);
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    button->setTitle(kLoginButtonTitle, ui::ControlStateNormal);
+    button->setBackgroundImage(imageQzrNamed("QZRButton.png"), ui::ControlStateNormal);
+    button->setTag(kLoginNeededButtonTag);
+    std::weak_ptr<qzrUITradeViewController_iPad> weak = selfPage();
+    button->addTarget(weak, "askForLogin", [weak](ui::Control&) {
+      if (auto page = weak.lock()) page->askForLogin();
+    }, ui::ControlEventTouchUpInside);
+    loginNeeded_->addSubview(button);
+  }
+  // Centred in the content area: the word, and the button under it.
+  loginNeeded_->setFrame(contentArea_);
+  const double midX = contentArea_.size.width / 2, midY = contentArea_.size.height / 2;
+  if (auto* label = loginNeeded_->viewWithTagAs<ui::Label>(kLoginNeededLabelTag)) {
+    label->setTextColor(qzrThemeColor::qzrThemeTextColorLabel());
+    label->setFrame(gfx::Rect(0, midY - kLoginNeededLabelHeight, contentArea_.size.width, kLoginNeededLabelHeight));
+  }
+  if (auto* button = loginNeeded_->viewWithTag(kLoginNeededButtonTag))
+    button->setFrame(gfx::Rect(midX - kLoginButtonWidth / 2, midY + kLoginButtonGap, kLoginButtonWidth, kLoginButtonHeight));
+  if (loginNeeded_->superview() != base.get()) base->addSubview(loginNeeded_);
+  base->bringSubviewToFront(loginNeeded_.get());
+  loginNeeded_->setHidden(false);
 }
 
 void qzrUITradeViewController_iPad::dropContent() {
@@ -227,6 +293,8 @@ void qzrUITradeViewController_iPad::LoadLayoutView() {
     frame.size.height = contentFrame.size.height;
     pBaseView_->setFrame(frame);
   }
+  contentArea_ = contentFrame;
+  showLoginState();
   layoutCharts(gfx::Rect(x + kListWidth, y + T + contentHeight + kChartGap, std::max(0.0, w - kListWidth),
                          std::max(0.0, h - T - contentHeight - kChartsBottom)));
 }
@@ -304,11 +372,7 @@ std::optional<bool> qzrUITradeViewController_iPad::qzrUITableListView_withMsgTyp
     if (choosingFirst_) return false;
     // Nothing of the trading login shows while it is off: the login first, then the function.
     resumeFunction_ = msgType;
-    const int64_t tab = qzrTabletTradeTabIndex();
-    if (tab >= 0)
-      qzrPageHub::OnMsg(kTradeLoginForTab, sys::Param(), sys::Param(tab));
-    else
-      qzrPageHub::OnMsg(kTradeLoginAlone, sys::Param(), sys::Param());
+    askForLogin();
     return false;
   }
   if (msgType != kLogoutId && !tradeContentRow(msgType)) {

@@ -3,9 +3,10 @@
 // under it an intraday chart and a K-line chart (one shown at a time; a tap swaps them) of
 // the stock last chosen in a list row or a form. The fund views come from the fund library
 // and the charts from the quote library, both made by class name. While the trading login is
-// off the page shows no function: the one on the screen when the login ended goes, and a
-// function chosen then asks for the login first; logged in again, the page shows that
-// function.
+// off the page shows no function: the one on the screen when the login ended goes, the content
+// area says that a login is needed (with a button that asks for it), the list leaves out its
+// log-out, and a function chosen then asks for the login first; logged in again, the page shows
+// that function.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,9 @@ public:
   static constexpr const char* kStockMenu = "qzrTradeStockSetting";
   static constexpr const char* kFundMenu = "qzrUITradeFundListSetting";
   static constexpr const char* kMenuList = "QZRTradeGrid";
+  // What the content area says while the trading login is off, and its button.
+  static constexpr const char* kLoginNeededText = "请先登录交易账号";
+  static constexpr const char* kLoginButtonTitle = "登录";
 
   qzrUITradeViewController_iPad();
   ~qzrUITradeViewController_iPad() override;
@@ -88,6 +92,9 @@ public:
   void setBIsFirst(bool v) { bIsFirst_ = v; }
   // The function shown once the trading login is on again (0: the first section's).
   int64_t resumeFunction() const { return resumeFunction_; }
+  // The word in the content area that a login is needed (made when first needed; hidden while
+  // the trading login is on).
+  ui::View* loginNeededView() const { return loginNeeded_.get(); }
 
   // The trading login went off: the function's view leaves the screen (an empty view holds
   // its place), the list's mark goes, and the function is the one to show once logged in
@@ -105,6 +112,10 @@ private:
   void dropContent();
   // The function to show after a login (resumeFunction_, else the first section's).
   void chooseAfterLogin();
+  // The trading login, asked for through the hub (4799 with the trading tab's index).
+  void askForLogin();
+  // The list's log-out and the content area's word follow the trading login.
+  void showLoginState();
 
   std::shared_ptr<qzrUITableListView> pTableView_;
   std::shared_ptr<qzrBaseTradeView> pBaseView_;
@@ -115,5 +126,8 @@ private:
   // The page itself is opening the list's first section.
   bool choosingFirst_ = false;
   int64_t resumeFunction_ = 0;
+  // The content area's frame at the last layout.
+  gfx::Rect contentArea_;
+  std::shared_ptr<ui::View> loginNeeded_;
   sys::ObserverToken loginObserver_;
 };

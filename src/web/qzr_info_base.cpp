@@ -70,6 +70,7 @@ void qzrInfoBase::tellDelegate() {
 }
 
 void qzrInfoBase::ClearData() {
+  awaitingAnswer_ = false;
   ayInfoData.clear();
   tellDelegate();
   nStartPos = 1;
@@ -133,7 +134,7 @@ std::pair<std::string, sys::Value> qzrInfoBase::buildMenuRequest(const std::opti
 
 int qzrInfoBase::GetMenu(const std::optional<std::string>& menuId) {
   auto [action, dict] = buildMenuRequest(menuId);
-  qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(action, dict);
+  awaitingAnswer_ = qzrMoblieStockComm::getSharehqInstance()->onSendDataAction(action, dict) != 0;
   return 0;
 }
 
@@ -159,6 +160,7 @@ std::optional<uint64_t> qzrInfoBase::OnCommNotify(qzrNewMSParse* answer, const q
   if (!answer || !answer->IsIphoneKey(qzrListenerKey(), nqzrHqReq())) return 0;
   // A server answer outdates every cache replay of this menu still on its way.
   ++answerGeneration_;
+  awaitingAnswer_ = false;
   return dealParse(*answer, false) ? 1 : 0;
 }
 

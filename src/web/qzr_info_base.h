@@ -52,6 +52,8 @@ public:
   // A row of a list was chosen; `sender` is the list view.
   virtual bool respondsSetInfoItem() const { return false; }
   virtual void SetInfoItem(ui::View& sender, const std::shared_ptr<qzrInfoItem>& item) {}
+  // A list took new rows (and chose its first row where it does so): its wait may be over.
+  virtual void InfoListChanged(ui::View& sender) {}
 };
 
 // Registers the hooks the hub's 3602 reads of an item ("nIsIndex", "InfoContent").
@@ -75,6 +77,8 @@ public:
   void ClearData();
   // Sends the menu, list or article request; a given id becomes menuID. Answers 0.
   int GetMenu(const std::optional<std::string>& menuId);
+  // A request the link took is on its way: no answer to it has come yet.
+  bool awaitingAnswer() const { return awaitingAnswer_; }
   // The column-list request (action 41011).
   void GetInfo();
   // The fields and action of the next GetMenu / GetInfo request (advances the counter);
@@ -124,6 +128,7 @@ private:
   // Each request and each server answer moves the generation; a cache replay that finds
   // it moved (a server answer came first) is dropped.
   uint64_t answerGeneration_ = 0;
+  bool awaitingAnswer_ = false;
   std::weak_ptr<qzrInfoDelegate> pDelegate_;
   bool joined_ = false;
 };

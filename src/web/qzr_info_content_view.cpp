@@ -146,9 +146,15 @@ void qzrInfoContentView::setFrame(gfx::Rect frame) {
   showLoadingSign();
 }
 
+void qzrInfoContentView::setAwaitingList(bool awaiting) {
+  if (awaiting == awaitingList_) return;
+  awaitingList_ = awaiting;
+  showLoadingSign();
+}
+
 void qzrInfoContentView::showLoadingSign() {
   if (cover_) cover_->setHidden(article_ == Article::Shown);
-  const bool shown = isLoadingArticle();
+  const bool shown = showsWait();
   if (!shown && !loadingSign_) return;
   if (!loadingSign_) {
     loadingSign_ = std::make_shared<ui::ActivityIndicatorView>(qzrSkinIndex() > 0 ? ui::ActivityIndicatorStyle::Gray

@@ -75,6 +75,12 @@ public:
   bool isLoadingArticle() const {
     return article_ == Article::Asked || article_ == Article::Loading || article_ == Article::Drawing;
   }
+  // The list the pane's article comes from is waiting for its rows (the owner says so): with
+  // no article drawn, the pane shows its loading sign meanwhile instead of staying blank.
+  void setAwaitingList(bool awaiting);
+  bool awaitingList() const { return awaitingList_; }
+  // The loading sign shows: an article is on its way, or the list is, with none drawn.
+  bool showsWait() const { return isLoadingArticle() || (awaitingList_ && article_ != Article::Shown); }
 
   const std::shared_ptr<qzrInfoBase>& infoBase() const { return infoBase_; }
   ui::WebView* infoWebView() const { return infoWebView_.get(); }
@@ -113,6 +119,7 @@ private:
   std::shared_ptr<ui::View> cover_;
   std::shared_ptr<ui::ActivityIndicatorView> loadingSign_;
   Article article_ = Article::None;
+  bool awaitingList_ = false;
   bool pageInFlight_ = false;     // a page given to the web view whose end has not come
   bool inFlightIsArticle_ = false;
   struct Page {

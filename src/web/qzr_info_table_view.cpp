@@ -201,16 +201,32 @@ void qzrInfoTableView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo>&
   auto config = QZRCSystermConfig::getShareClass();
   const bool brand = config && config->strMainTitle() == kInfoListBrandTitle;
   engine.readParse(brand ? 44151 : 40130);
+  // The wait shows until the first page (the cached one or the server's) is there.
+  reloadTable();
 }
 
+bool qzrInfoTableView::isAwaitingFirstPage() const {
+  return rows_->items.empty() && infoBase_ && infoBase_->awaitingAnswer();
+}
+
+void qzrInfoTableView::setAwaitingList(bool awaiting) {
+  if (awaiting == awaitingList_) return;
+  awaitingList_ = awaiting;
+  reloadTable();
+}
+
+std::string qzrInfoTableView::loadingText() const { return nCellRow_ < 2 ? "正在加载..." : "正在加载"; }
+
 void qzrInfoTableView::SetInfoData(const qzrInfoItems& rows) {
+  auto keep = sharedView();
   setRows(rows);
   nextPageAskedAt_.reset();
   if (!rows.empty()) nCellRow_ = rows.front()->InfoTime.empty() ? 0 : 2;
   reloadTable();
-  if (!ui::isPad() || !infoBase_ || infoBase_->nStartPos > 1 || !tableView_) return;
-  if (!infoListOwnerOfKind(qzrdelegate(), {"qzrZXCenterViewController", "qzrStockF10ViewController"})) return;
-  tableView_->tapRow({0, 0});
+  if (ui::isPad() && infoBase_ && infoBase_->nStartPos <= 1 && tableView_ &&
+      infoListOwnerOfKind(qzrdelegate(), {"qzrZXCenterViewController", "qzrStockF10ViewController"}))
+    tableView_->tapRow({0, 0});
+  if (auto owner = qzrinfodelegate()) owner->InfoListChanged(*this);
 }
 
 void qzrInfoTableView::keepSelectionOn(const std::shared_ptr<qzrInfoItem>& item, int64_t otherwise) {
@@ -294,8 +310,13 @@ std::shared_ptr<ui::TableViewCell> qzrInfoTableView::cellForRowAtIndexPath(ui::T
   const auto row = static_cast<std::size_t>(std::max<long>(path.row, 0));
   if (row >= rows.size()) {
     cell->SetBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
+    // The first page on its way: its first row says so, where the rows will come.
+    if (row == 0 && showsWait()) {
+      cell->SetContent(loadingText(), std::string());
+      return cell;
+    }
     if (rows.empty() || !infoBase_ || !infoBase_->HaveNextPage() || row != rows.size()) return cell;
-    cell->SetContent(std::string(cell->nCellRow() < 2 ? "正在加载..." : "正在加载"), std::string());
+    cell->SetContent(loadingText(), std::string());
     if (nextPageAskedAt_ != rows.size() && infoBase_->NextPage()) nextPageAskedAt_ = rows.size();
     return cell;
   }

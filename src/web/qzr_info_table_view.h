@@ -46,6 +46,15 @@ public:
   void setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock, const std::optional<std::string>& id);
   // The engine's stock, nothing without an engine.
   std::shared_ptr<qzrStockInfo> GetCurrentStock() const;
+  // The first page is on its way and no row is there to show meanwhile.
+  bool isAwaitingFirstPage() const;
+  // The list whose choice this list will show waits for its rows (its owner says so).
+  void setAwaitingList(bool awaiting);
+  // The loading row stands in the first row: no rows, and the first page or the list before
+  // this one is on its way.
+  bool showsWait() const { return rows_->items.empty() && (awaitingList_ || isAwaitingFirstPage()); }
+  // The text of the loading row in this list's style.
+  std::string loadingText() const;
 
   // New rows from the engine.
   void SetInfoData(const qzrInfoItems& rows) override;
@@ -138,6 +147,7 @@ private:
   std::shared_ptr<qzrInfoDelegate> ownerRelay_;
   bool bRequestList_ = false;
   bool bShowSelect_ = true;
+  bool awaitingList_ = false;
   std::string menuKind_ = "0";
   // The row count at which the loading row last asked for the next page; asked again only
   // after new rows arrive, so a table reload while a page is on its way skips no page.

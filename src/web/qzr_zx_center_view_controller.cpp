@@ -79,6 +79,17 @@ void qzrZXCenterViewController::OnRefreshData() {
   qzrFirstInfoView_->setStockInfo_HsString(nullptr, std::nullopt);
   qzrFirstInfoView_->setStockInfo_Request(nullptr, true);
   qzrFirstInfoView_->aySubMenuData().clear();
+  showWaits();
+}
+
+void qzrZXCenterViewController::InfoListChanged(ui::View&) { showWaits(); }
+
+void qzrZXCenterViewController::showWaits() {
+  if (!qzrContentInfoView_) return;
+  const bool tree = qzrFirstInfoView_ && qzrFirstInfoView_->isAwaitingFirstPage();
+  const bool list = qzrSecondInfoView_ && qzrSecondInfoView_->isAwaitingFirstPage();
+  if (qzrSecondInfoView_) qzrSecondInfoView_->setAwaitingList(tree);
+  qzrContentInfoView_->setAwaitingList(tree || list);
 }
 
 void qzrZXCenterViewController::SetInfoItem(ui::View& sender, const std::shared_ptr<qzrInfoItem>& item) {
@@ -89,6 +100,7 @@ void qzrZXCenterViewController::SetInfoItem(ui::View& sender, const std::shared_
       qzrSecondInfoView_->setStockInfo_Request(nullptr, true);
     }
     qzrFirstInfoView_->setPSelItem(item);
+    showWaits();
     return;
   }
   if (&sender != qzrSecondInfoView_.get()) return;

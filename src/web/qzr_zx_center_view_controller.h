@@ -1,6 +1,8 @@
 // qzrZXCenterViewController: the tablet information centre (tab page 4096): the menu tree of
 // information columns, the list of the chosen column and the chosen article, side by side
-// in landscape, list over article in portrait. Each appearance reloads the root menu.
+// in landscape, list over article in portrait. Each appearance reloads the root menu. While a
+// list's first page is on its way, its pane says so and the article pane shows its loading
+// sign, so no pane stands blank.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,8 @@ public:
   // A row chosen in the tree or the column list.
   bool respondsSetInfoItem() const override { return true; }
   void SetInfoItem(ui::View& sender, const std::shared_ptr<qzrInfoItem>& item) override;
+  // A list took its rows: the other panes' waits follow.
+  void InfoListChanged(ui::View& sender) override;
   void CreateToolBar() override {}
 
   const std::shared_ptr<qzrInfoTableView>& qzrFirstInfoView() const { return qzrFirstInfoView_; }
@@ -41,6 +45,9 @@ public:
 private:
   std::shared_ptr<qzrInfoTableView> makeList(gfx::Rect frame, int64_t minRows, int64_t maxCount,
                                              const char* backImage);
+  // The column list waits while the tree waits for its first page, the article pane while
+  // either does.
+  void showWaits();
 
   std::shared_ptr<qzrInfoTableView> qzrFirstInfoView_;
   std::shared_ptr<qzrInfoTableView> qzrSecondInfoView_;

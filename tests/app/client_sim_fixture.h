@@ -6,10 +6,13 @@
 // and tap what is on the screen.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,7 +33,9 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/popover_controller.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/search_bar.h"
 #include "platform/ui/side_panel_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -131,6 +136,14 @@ protected:
   }
 
   bool tablet() const { return GetParam(); }
+  // With QZR_UI_SAMPLE_DIR set, the screen is written there as
+  // "<subject>_<phone|tablet>_<name>.png".
+  void picture(std::string_view subject, std::string_view name) const {
+    const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
+    if (!dir) return;
+    ui::Renderer::writeScreenPng(std::filesystem::path(dir) / (std::string(subject) + (tablet() ? "_tablet_" : "_phone_") +
+                                                              std::string(name) + ".png"));
+  }
 
   static void layoutWindows() {
     for (const auto& window : ui::Application::shared().windows()) window->layoutNow();
@@ -155,6 +168,21 @@ protected:
     for (const auto& window : ui::Application::shared().windows())
       if (!window->isHidden()) collectViews(*window, found);
     return found;
+  }
+  // Types into a field of the order form as the customer does: a tap, then the text.
+  static void typeInto(qzrStockBuySellView& form, int64_t tag, const std::string& text) {
+    auto field = form.qzrTradeView()->getViewWithTag(tag);
+    ASSERT_TRUE(field && tappable(*field)) << "field " << tag;
+    ui::EventInjector::tapView(*field);
+    settle(0.3);
+    ASSERT_TRUE(ui::EventInjector::typeText(text)) << "typed into " << tag;
+    settle();
+  }
+  // Whether a title bar's stock search field ("代码或拼音") is on the screen.
+  static bool stockSearchShown() {
+    for (auto* bar : shownViews<ui::SearchBar>())
+      if (bar->placeholder() == "代码或拼音" && shownOnScreen(*bar)) return true;
+    return false;
   }
   // The order form on the screen that holds the order fields, or nullptr.
   static qzrStockBuySellView* shownOrderForm() {

@@ -8,8 +8,6 @@
 // of the tab bar stays marked; and the phone's 退出交易 shows only while the trading login is
 // on. With QZR_UI_SAMPLE_DIR set, the screen after the end and after the login was closed is
 // written there.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +17,6 @@
 #include "controls/qzr_ui_check_button.h"
 #include "core/qzr_user_info_deal.h"
 #include "menu_walk.h"
-#include "platform/ui/renderer.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "trade/qzr_add_account_view.h"
@@ -29,8 +26,10 @@
 
 namespace {
 
+using apptest::ClientSimTest;
 using apptest::MenuPath;
 using apptest::MenuWalkTest;
+using apptest::shownOnScreen;
 
 // The code typed into the order forms.
 constexpr const char* kCode = "600000";
@@ -129,6 +128,18 @@ protected:
       if (entry.step.message == 3802) return true;
     return false;
   }
+  // Whether the menu on the screen (a trading grid or function list) offers the log-out.
+  static bool menuOffersLogout() {
+    for (const auto& entry : apptest::entriesOf(shownMenu()))
+      if (entry.step.message == qzrUITradeViewController_iPad::kLogoutId) return true;
+    return false;
+  }
+  // The tablet trading tab's word that a login is needed, when it is on the screen.
+  static ui::View* loginNeededShown() {
+    auto page = shownPage<qzrUITradeViewController_iPad>();
+    ui::View* word = page ? page->loginNeededView() : nullptr;
+    return word && shownOnScreen(*word) ? word : nullptr;
+  }
   // Taps the path from the page on the screen (no login filled in).
   static bool tapPath(const MenuPath& path) {
     for (const auto& step : path) {
@@ -168,12 +179,7 @@ protected:
       qzrtest::settle();
     }
   }
-  void picture(const std::string& name) const {
-    const char* dir = std::getenv("QZR_UI_SAMPLE_DIR");
-    if (!dir) return;
-    ui::Renderer::writeScreenPng(std::filesystem::path(dir) /
-                                 ("login_end_" + std::string(tablet() ? "tablet_" : "phone_") + name + ".png"));
-  }
+  void picture(const std::string& name) const { ClientSimTest::picture("login_end", name); }
 
   // Both logins on, from the trading tab's entries of their forms.
   void logInBoth() {
@@ -231,6 +237,10 @@ protected:
     closeAlerts();
     EXPECT_TRUE(shownOrderForm()) << "logged in again: the order form";
     EXPECT_EQ(tabMarkProblem(), "");
+    if (tablet()) {
+      EXPECT_FALSE(loginNeededShown()) << "a login needed, logged in";
+      EXPECT_TRUE(menuOffersLogout()) << "退出登录 with the login on";
+    }
   }
 
   // One row of the table: both logins on, the login's page where the end meets it, the end.
@@ -290,6 +300,11 @@ protected:
     picture(name + "_closed");
     EXPECT_EQ(apptest::lines(loginViewsShown()), "") << "shown after the end";
     EXPECT_EQ(tabMarkProblem(), "");
+    if (tablet() && backToTradingPage()) {
+      picture(name + "_trading_tab");
+      EXPECT_TRUE(loginNeededShown()) << "the trading tab says that a login is needed";
+      EXPECT_FALSE(menuOffersLogout()) << "退出登录 with no login on";
+    }
     entriesAskForTheirLogins();
     if (!tablet()) EXPECT_FALSE(gridOffersLogout()) << "退出交易 with no login on";
     theEntryShowsOnceLoggedIn();
@@ -333,6 +348,72 @@ TEST_P(LoginEndScreensSimTest, TheCreditLogOutLeavesTheTradingLoginAsItIs) {
     EXPECT_EQ(tabMarkProblem(), "");
   }
   if (!tablet()) EXPECT_TRUE(gridOffersLogout()) << "退出交易 with the trading login on";
+}
+
+// On the tablet's trading tab after the server ended the login: the content area says that a
+// login is needed and its 登录 asks for the trading login; the list offers no 退出登录 (with no
+// login it could only say that none is on). Logged in from there, the function the end took
+// away is back, with 退出登录. The phone's grid: the rows of the table above.
+TEST_P(LoginEndScreensSimTest, TheTabletTradingTabAsksForTheLoginItNeeds) {
+  if (!tablet()) GTEST_SKIP() << "the phone's trading grid drops its 退出 (checked with every ending above)";
+  ASSERT_TRUE(follow(formPath(Login::Trading))) << "the trading login";
+  typeCode();
+  EXPECT_FALSE(loginNeededShown()) << "a login needed, logged in";
+  EXPECT_TRUE(menuOffersLogout()) << "退出登录 with the login on";
+  simulator.tradeBook().endLogin(apptest::kClientStockAccount, -207001);
+  passSeconds(8);
+  ASSERT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the order form's tick heard the end";
+  closeAlerts();
+  closeLogin();
+  ASSERT_TRUE(backToTradingPage()) << "the trading tab after the end";
+  picture("login_needed");
+  ui::View* word = loginNeededShown();
+  ASSERT_TRUE(word) << "the trading tab says that a login is needed";
+  EXPECT_FALSE(menuOffersLogout()) << "退出登录 with no login on";
+  EXPECT_EQ(apptest::lines(loginViewsShown()), "") << "shown with no login on";
+  EXPECT_TRUE(tapTitled(qzrUITradeViewController_iPad::kLoginButtonTitle)) << "the word's 登录";
+  settle();
+  ASSERT_EQ(loginShown(), 0) << "the trading login asked for";
+  ASSERT_TRUE(passLogins());
+  closeAlerts();
+  EXPECT_TRUE(shownOrderForm()) << "logged in again: the order form the end took away";
+  EXPECT_FALSE(loginNeededShown()) << "a login needed, logged in";
+  EXPECT_TRUE(menuOffersLogout()) << "退出登录 with the login on";
+  EXPECT_EQ(tabMarkProblem(), "");
+}
+
+// A login page the customer opened before the end stays: 融资融券登录, which a link asked for
+// over the trading login's order form, is still the page shown when the server ends the
+// trading login (the order form's tick hears it) and the forms of the ended logins go, with
+// the end's message in front of it. The trading login the return then asks for takes its
+// place (on a phone the gate finds that same page and keeps it).
+TEST_P(LoginEndScreensSimTest, ALoginPageOpenWhenTheLoginEndsStays) {
+  ASSERT_TRUE(follow(formPath(Login::Trading))) << "the trading login";
+  ASSERT_TRUE(shownOrderForm()) << "the order form";
+  typeCode();
+  ASSERT_FALSE(messageShown()) << shownMessage();
+  // A link asks for a credit function: its login shows over the order form, which stays under
+  // it and goes on asking on its tick.
+  QZRUIBaseVCMsg::OnMsg(15012);
+  settle();
+  ASSERT_EQ(loginShown(), 1) << "融资融券登录";
+  const auto login = shownPage<qzrUITradeLogindViewController>();
+  simulator.tradeBook().endLogin(apptest::kClientStockAccount, -207001);
+  // A fifth of a second at a time, so the screen is seen before the return to the login
+  // (0.8 s after the end).
+  for (int step = 0; step < 40 && QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock); ++step) settle(0.2);
+  ASSERT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the order form's tick heard the end within 8 s";
+  settle(0.1);
+  picture("login_open_ended");
+  EXPECT_EQ(shownPage<qzrUITradeLogindViewController>(), login) << "the open login page went";
+  EXPECT_EQ(loginShown(), 1);
+  EXPECT_EQ(apptest::lines(loginViewsShown()), "") << "shown after the end";
+  EXPECT_TRUE(shownMessage().starts_with("交易登录已被结束,请重新登录")) << shownMessage();
+  passSeconds(2);
+  closeAlerts();
+  EXPECT_NE(loginShown(), -1) << "a login after the return";
+  if (!tablet()) EXPECT_EQ(shownPage<qzrUITradeLogindViewController>(), login) << "the same login page";
+  EXPECT_EQ(tabMarkProblem(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LoginEndScreensSimTest, ::testing::Values(false, true),

@@ -78,15 +78,6 @@ public:
 
 protected:
 
-  // Types into a field of the order form as the customer does: a tap, then the text.
-  static void typeInto(qzrStockBuySellView& form, int64_t tag, const std::string& text) {
-    auto field = form.qzrTradeView()->getViewWithTag(tag);
-    ASSERT_TRUE(field && tappable(*field)) << "field " << tag;
-    ui::EventInjector::tapView(*field);
-    settle(0.3);
-    ASSERT_TRUE(ui::EventInjector::typeText(text)) << "typed into " << tag;
-    settle();
-  }
   // The form's own send control: its order row's button on a phone, the trade tool bar's OK
   // on a tablet.
   static ui::View* sendControl(qzrStockBuySellView& form) {
@@ -306,14 +297,6 @@ TEST_P(LoginEndSimTest, AMarginListsQuery) { endsOnceForEveryEnding(screen("marg
 
 TEST_P(LoginEndSimTest, AFundListsQuery) { endsOnceForEveryEnding(screen("fund list, its query")); }
 
-// An order's confirmation is open when the order form's refresh tick hears that the server
-// ended the login: the reason shows over it and the client returns to the login (on a phone
-// the order page closes). The customer reads the reason, then presses the confirmation's OK:
-// nothing is sent, the customer is told the order was not sent and why, and the login shows.
-// Logged in again, the customer is where the return meant to take them: on a tablet the
-// trading tab (not the first tab), on a phone the order page again. The order form is the
-// stock's order page (on a tablet the pop-over the stock page's 买入 opens over it) and, on a
-// tablet, the trading tab's.
 // The customer is typing a quantity into the order form when the back end ends the login
 // (on a tablet the form stays behind the login pop-over): the form's field gives the keyboard
 // up, so nothing typed goes into the form behind the login; the login's own password field
@@ -348,7 +331,15 @@ TEST_P(LoginEndSimTest, AFieldInEditGivesUpTheKeyboardAndTheLoginTakesTheTyping)
   }
 }
 
-TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) {
+// An order's confirmation is open when the order form's refresh tick hears that the server
+// ended the login: the confirmation goes with the form, and one message tells the reason and
+// that the order was not sent; the client returns to the login (on a phone the order page
+// closes). Once the customer has read it, the login shows and the old confirmation never comes
+// back; nothing is sent. Logged in again, the customer is where the return meant to take
+// them: on a tablet the trading tab (not the first tab), on a phone the order page again. The
+// order form is the stock's order page (on a tablet the pop-over the stock page's 买入 opens
+// over it) and, on a tablet, the trading tab's.
+TEST_P(LoginEndSimTest, AnOrdersOpenConfirmationGoesWithTheEndedLogin) {
   struct Place {
     const char* name;
     bool tradingTab;
@@ -384,23 +375,21 @@ TEST_P(LoginEndSimTest, AnOrderConfirmedAfterTheEndIsNotSentAndTheLoginFollows) 
     settle(0.5);
     qzrtest::settle();
     ASSERT_EQ(messagesOpen(), 1u) << "the confirmation alone: " << shownMessage();
-    const std::string confirmation = shownMessage();
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_open");
+    const std::size_t orders = sent(110);
 
     endLogin(kEndings[1], false);
     passSeconds(10);
     EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the tick heard the end";
-    EXPECT_EQ(shownMessage(), kEndings[1].said);
+    EXPECT_EQ(shownMessage(), std::string(kEndings[1].said) + "\n" + qzrMoneyTextsOf(qzrMoneyKind::Order).notSent);
+    EXPECT_EQ(messagesOpen(), 1u) << "the end's message alone: " << shownMessage();
+    EXPECT_TRUE(messageInFront()) << "readable in front of the login page";
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_ended");
     answerMessage(0);
-    ASSERT_EQ(shownMessage(), confirmation) << "the confirmation is still open";
-    const std::size_t orders = sent(110);
-    answerMessage(0);  // its OK
     passSeconds(2);
+    picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_gone");
+    EXPECT_FALSE(messageShown()) << "the confirmation came back: " << shownMessage();
     EXPECT_EQ(sent(110), orders) << "nothing sent";
-    EXPECT_EQ(shownMessage(), qzrMoneyTextsOf(qzrMoneyKind::Order).loggedOut);
-    EXPECT_EQ(messagesOpen(), 1u) << "told once: " << shownMessage();
-    closeAlerts();
-    passSeconds(2);
-    EXPECT_FALSE(messageShown()) << "nothing more: " << shownMessage();
     ASSERT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login";
     ASSERT_TRUE(passLogins());
     settle();

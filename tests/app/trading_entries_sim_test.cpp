@@ -5,7 +5,9 @@
 // tap the entry's function is on the screen: the tablet trading tab's content view for it, or
 // the page it opens on top, naming the entry's message (or the message its value names). And
 // each trading function the phone's trading grid names (买入 to 融资融券) has an entry on
-// both devices.
+// both devices. On the tablet no page an entry opens (a function list, a form, a query) carries
+// the quotes' stock search field ("代码或拼音") in its title bar, as the trading tab's own page
+// carries none.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -83,6 +85,8 @@ TEST_P(TradingEntriesSimTest, EveryEntryOfTheTradingMenusOpensItsFunction) {
         const MenuStep& entry = path.back();
         tapped.insert(entry.message);
         tapped.insert(entry.opens);
+        if (tablet() && stockSearchShown())
+          failures.push_back(describe(path) + ": " + page.className() + " carries the stock search field");
         // A function list or grid of its own is walked in turn.
         if (opensMenu) return;
         if (const int64_t shown = shownFunction(page); shown != entry.opens && !shownAsPage(entry.opens, page))

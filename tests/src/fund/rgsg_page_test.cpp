@@ -168,7 +168,11 @@ TEST_F(FundTest, LayoutOnPhoneAndTablet) {
     bool pad, bottomTool;
     double cut;
     int32_t titleType;
-  } cases[] = {{false, false, 0, 257}, {false, true, 44, 257}, {true, false, 0, 4097}, {true, true, 44, 4097}};
+  } cases[] = {{false, false, 0, 257},
+               {false, true, 44, 257},
+               // The tablet's pop-over leaves room under the form, clear of its rounded edge.
+               {true, false, qzrUIFundBaseViewController::kPopoverFootMargin, 4097},
+               {true, true, 44 + qzrUIFundBaseViewController::kPopoverFootMargin, 4097}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.pad ? "tablet" : "phone") << " bottom tool " << c.bottomTool);
     usePad(c.pad);

@@ -18,9 +18,9 @@
 //   form asks again what the request changed; the request is never sent again; the figures
 //   show as not known until the answer asked again comes (held a few seconds), then the
 //   server's;
-// - the client hears that the server ended the login while the confirmation is open (the
-//   return to the login may close the form's page; the box stays): its OK sends nothing, says
-//   the request was not sent and why, and the login shows.
+// - the client hears that the server ended the login while the confirmation is open: the
+//   confirmation goes with the login, one message tells the end's reason and that the request
+//   was not sent, the confirmation never shows again, nothing is sent, and the login shows.
 //
 // Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
 // qzr_hubtest, the trading library and qzr_sim_engine.
@@ -330,14 +330,11 @@ protected:
           ASSERT_TRUE(qzrTradeEndLogin(page, "交易登录已被结束,请重新登录"));
           sys::Clock::advance(1);  // the return to the login
           qzrtest::settle();
-          EXPECT_EQ(this->shownMessage(), "交易登录已被结束,请重新登录");
+          EXPECT_EQ(this->shownMessage(), "交易登录已被结束,请重新登录\n" + texts.notSent);
+          EXPECT_EQ(messagesOnScreen(), 1u) << "told once, the confirmation gone";
           this->answerMessage(0);
-          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation is still open: " << this->shownMessage();
-          this->answerMessage(0);  // its OK
           qzrtest::settle();
-          EXPECT_EQ(this->shownMessage(), texts.loggedOut);
-          EXPECT_EQ(messagesOnScreen(), 1u) << "told once";
-          closeMessages();
+          EXPECT_EQ(messagesOnScreen(), 0u) << "the confirmation came back: " << this->shownMessage();
           sys::Clock::advance(1);
           qzrtest::settle();
           EXPECT_FALSE(this->template shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login shows";
