@@ -67,6 +67,18 @@ std::vector<std::string> priceViewLabels(std::string_view text) {
   return out;
 }
 
+// The futures layout's rows (the last one empty).
+constexpr std::string_view kFuturesLabels = "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|";
+
+// Whether the rows of a labelled layout stand apart in a height: each row at least as high
+// as its text and a 2-point gap, so no label or value runs into the next.
+bool priceViewRowsFit(std::string_view labelText, double height) {
+  const std::vector<std::string> labels = priceViewLabels(labelText);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  const double textH = gfx::FontMetrics::current().measure(labels.front(), font).height;
+  return height / static_cast<double>(labels.size()) >= textH + 2;
+}
+
 // Draws labels at the left and right-aligned values ending `rightInset` inside the area.
 void priceViewDrawRows(gfx::Context& context, gfx::Rect area, std::string_view labelText,
                        const std::vector<PriceViewCell>& cells, double rightInset) {
@@ -101,6 +113,7 @@ qzrPriceFamily qzrPriceFamilyOf(int32_t marketType) {
     return qzrPriceFamily::Index;
   if (t < 70 || t == 210 || t == 211 || group == 0x1000u) return qzrPriceFamily::Stock;
   if ((t >= 110 && t <= 112) || group == 0x2000u) return qzrPriceFamily::HongKong;
+  if ((t >= 113 && t <= 116) || (t & 0xFFF0u) == 0x4600u) return qzrPriceFamily::Fund;
   if ((t >= 70 && t <= 79) || group == 0x4000u) return qzrPriceFamily::Futures;
   if ((t >= 90 && t <= 109) || group == 0x5000u) return qzrPriceFamily::OuterMarket;
   if ((t >= 80 && t <= 89) || group == 0x8000u) return qzrPriceFamily::Forex;
@@ -402,6 +415,9 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       }
       break;
     }
+    case qzrPriceFamily::Fund:
+      showSwitches(false);
+      break;
     case qzrPriceFamily::Futures:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x4660u) onDrawStockPrice(context);
@@ -410,12 +426,16 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     case qzrPriceFamily::OuterMarket:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x5F40u && pDetailView_) {
-        // Securities of this group show their ticks under the labelled values.
+        // Securities of this group show their ticks under the labelled values where the
+        // upper half holds every row whole (a tablet's column); a smaller panel (a phone's)
+        // gives the rows its whole height and keeps the ticks to the tick tab.
         const gfx::Rect all = PriceDrawRect_;
         const double top = std::floor(all.size.height / 2);
-        PriceDrawRect_ = gfx::Rect(all.origin.x, all.origin.y, all.size.width, top);
-        pDetailView_->setFrame(gfx::Rect(all.origin.x, all.origin.y + top, all.size.width, all.size.height - top));
-        pDetailView_->setHidden(false);
+        if (priceViewRowsFit(kFuturesLabels, top)) {
+          PriceDrawRect_ = gfx::Rect(all.origin.x, all.origin.y, all.size.width, top);
+          pDetailView_->setFrame(gfx::Rect(all.origin.x, all.origin.y + top, all.size.width, all.size.height - top));
+          pDetailView_->setHidden(false);
+        }
       }
       if (t == 90 || (t & 0x0F00u) == 0x100u) onDrawIndexPrice(context, true);
       else onDrawQHPrice(context);
@@ -527,7 +547,7 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
       {qzrAmountStringU(static_cast<uint32_t>(f.innerVolume) / div), qzrThemeColor::qzrThemeHQDownColor()},
       {qzrAmountStringU(static_cast<uint32_t>(f.outerVolume) / div), qzrThemeColor::qzrThemeHQUpColor()},
   };
-  priceViewDrawRows(context, PriceDrawRect_, "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|", cells, 1);
+  priceViewDrawRows(context, PriceDrawRect_, kFuturesLabels, cells, 1);
 }
 
 void qzrPriceView::onDrawWHPrice(gfx::Context& context) {

@@ -23,8 +23,11 @@
 
 class qzrNewMSParse;
 
-// The families of market types the panel lays out differently, tested in this order.
-enum class qzrPriceFamily { None, Index, Stock, HongKong, Futures, OuterMarket, Forex };
+// The families of market types the panel lays out differently, tested in this order. Funds
+// (113 to 116 and the 0x4600 group) come before futures, whose 0x4000 group holds them: a
+// fund has no labelled layout of its own (its page shows its net value elsewhere), never the
+// futures rows.
+enum class qzrPriceFamily { None, Index, Stock, HongKong, Fund, Futures, OuterMarket, Forex };
 qzrPriceFamily qzrPriceFamilyOf(int32_t marketType);
 
 class qzrPriceView : public qzrHqBaseView, public qzrPricePanel, public qzrHqBaseViewDelegate {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
@@ -381,8 +382,15 @@ void QZRUIStockDetailView::SetInfoItem(ui::View& sender, const std::shared_ptr<s
 void QZRUIStockDetailView::UpdateData(qzrHqBaseView& view) {
   if (!m_pRightView_) return;
   const TNewPriceData* record = nullptr;
-  if (&view == m_pTrendView_.get()) record = m_pTrendView_->GetNewPriceData();
-  else if (&view == m_pTechView_.get()) record = m_pTechView_->GetNewPriceData();
+  if (&view == m_pTrendView_.get()) {
+    record = m_pTrendView_->GetNewPriceData();
+  } else if (&view == m_pTechView_.get()) {
+    // A fund's K-line answer carries its net values (ten-thousandths, for the net-value
+    // header), not a trading quote: the price panel keeps the intraday chart's.
+    const auto stock = m_pTechView_->GetCurrentStock();
+    if (stock && qzrIsFundMarketType(stock->stockType())) return;
+    record = m_pTechView_->GetNewPriceData();
+  }
   if (!record || view.isHidden() || !detailPanelHasRecord(record)) return;
   m_pRightView_->setPriceData(record, sizeof(TNewPriceData));
   m_pRightView_->setNeedsDisplay();
