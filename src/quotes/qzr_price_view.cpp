@@ -453,6 +453,9 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
 
 void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
+  // A company figure the record does not carry (a contract drawn with this layout has no
+  // company) reads "-", as a missing price does, not a PE or share count of 0.
+  const auto companyFigure = [](int32_t value, std::string text) { return value == 0 ? std::string("-") : text; };
   const int32_t amount = usedAmount();
   const int32_t decimals = d.ucDecimal;
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
@@ -462,10 +465,14 @@ void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
       {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
       {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
       {priceViewPercent(d.nTurnoverRate), neutral},
-      {sys::sprintf("%.2f", d.nPERatio / 1000.0), neutral},
-      {sys::sprintf("%.2f", d.nNetAssets / 10000.0), neutral},
-      {qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nTotalShares)) * 10000), neutral},
-      {qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nFloatShares)) * 10000), neutral},
+      {companyFigure(d.nPERatio, sys::sprintf("%.2f", d.nPERatio / 1000.0)), neutral},
+      {companyFigure(d.nNetAssets, sys::sprintf("%.2f", d.nNetAssets / 10000.0)), neutral},
+      {companyFigure(d.nTotalShares,
+                     qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nTotalShares)) * 10000)),
+       neutral},
+      {companyFigure(d.nFloatShares,
+                     qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nFloatShares)) * 10000)),
+       neutral},
       {qzrPriceString(d.nVolumeRatio, 0, 2, 100), neutral},
       {priceViewPercent(d.nOrderRatio), ratioColour},
       {sys::sprintf("%ld", static_cast<long>(d.nOrderDiff)), ratioColour},

@@ -191,6 +191,7 @@ void QZRUIStockDetailView::makeTitleRow(gfx::Rect rect) {
   name->setFont(gfx::Font::named("HelveticaNeue", 18));
   name->setTextColor(gfx::Color::yellow());
   name->setAdjustsFontSizeToFitWidth(true);
+  name->setMinimumScaleFactor(0.5);  // a long name and code ("恒指期货2612 HSI2612") shrink to fit
   m_pTitleView_->addSubview(name);
 
   auto own = std::make_shared<ui::Button>(ui::ButtonType::Custom, gfx::Rect(185, 8, 24, 24));

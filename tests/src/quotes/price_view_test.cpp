@@ -402,6 +402,18 @@ TEST_F(PriceViewTest, StockLayoutTextsAndColours) {
   const auto v = valueOf(context, "PE");
   const double width = gfx::FontMetrics::current().measure("15.25", qzrTechSetting::getInstance().drawTxtFont()).width;
   EXPECT_NEAR(v->rect.origin.x + width, 159, 1e-9);
+
+  // A record without a company (a contract of the 0x4660 group): its company figures read "-".
+  TNewPriceData contract = sampleRecord();
+  contract.nPERatio = contract.nNetAssets = contract.nTotalShares = contract.nFloatShares = 0;
+  make(0x4661, gfx::Rect(0, 0, 160, 400), contract);
+  const auto drawn = draw();
+  for (const char* label : {"PE", "净资产", "总股本", "流通盘"}) {
+    const auto value = valueOf(drawn, label);
+    ASSERT_TRUE(value) << label;
+    EXPECT_EQ(value->text, "-") << label;
+  }
+  EXPECT_EQ(valueOf(drawn, "均价")->text, "9.98");
 }
 
 TEST_F(PriceViewTest, IndexLayoutCountsAndMissingFlatCount) {
