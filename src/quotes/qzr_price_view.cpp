@@ -427,8 +427,9 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x5F40u && pDetailView_) {
         // Securities of this group show their ticks under the labelled values where the
-        // upper half holds every row whole (a tablet's column); a smaller panel (a phone's)
-        // gives the rows its whole height and keeps the ticks to the tick tab.
+        // upper half holds every row whole; a panel too low for that (a phone's, and the
+        // tablet's column at the chart font's size) gives the rows its whole height and
+        // leaves the ticks to the tick tab.
         const gfx::Rect all = PriceDrawRect_;
         const double top = std::floor(all.size.height / 2);
         if (priceViewRowsFit(kFuturesLabels, top)) {
