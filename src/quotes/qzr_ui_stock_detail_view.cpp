@@ -13,6 +13,7 @@
 #include "core/image_ext.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
@@ -144,6 +145,9 @@ void QZRUIStockDetailView::setFrame(gfx::Rect frame) {
   } else {
     segmentControl_->setFrame(tabs);
   }
+  // The unselected titles lie on the page: the grey tint as it is on the dark skin, darkened
+  // on the light skin until it reads there.
+  segmentControl_->setUnselectedTitleColor(qzrThemeColor::qzrThemeTextColorOnPage(segmentControl_->tintColor()));
 
   const gfx::Rect pane(x, y + h - kBottomPaneHeight, chartWidth, kBottomPaneHeight);
   if (!m_pBottomView_) {
