@@ -203,17 +203,13 @@ std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarket
   row.high = quote->high;
   row.low = quote->low;
   row.last = quote->last;
-  row.divisor = quote->fund ? 10000 : 1000;
   row.decimals = quote->fund ? 3 : 2;
   row.volume = quote->volume;
   row.amount = quote->volume * 100.0 * (static_cast<double>(row.open) + row.high + row.low + row.last) / 4 / row.divisor;
   row.volumeRatio = quote->volumeRatio;
   if (!simListIsIndex(stock->marketType) && !quote->fund) {
-    // Float shares of 50 million to 2 billion, the same in every run.
-    const double floatShares = 5.0e7 + static_cast<double>(simListHash(stock->code, 0xF10A7) % 1950000000ULL);
-    row.turnover = quote->volume * 100.0 / floatShares * 100;
-    const uint64_t bids = simListHash(fmt::format("{}|{}|{}", stock->code, now.date, now.slot), 0xB1D);
-    row.orderRatio = static_cast<double>(bids % 20001) / 100 - 100;
+    row.turnover = quote->turnover;
+    row.orderRatio = quote->orderRatio;
   }
   return row;
 }

@@ -20,6 +20,7 @@
 #include "platform/sys/encoding.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_company.h"
 #include "sim/engine/sim_fund_flow.h"
 #include "sim/engine/sim_price.h"
 #include "sim/engine/sim_home_ranking.h"
@@ -38,6 +39,8 @@ constexpr year_month_day kToday{year{2026}, month{12}, day{11}};
 // The first day of the simulated history (the Shanghai exchange opened on 1990-12-19): no
 // bar is older, whatever cycle length a request names.
 constexpr year_month_day kHistoryStart{year{1990}, month{12}, day{19}};
+// The day generator's mean minute volume in hands (100 to 5100): the pace of a usual day.
+constexpr double kMeanMinuteHands = 2600;
 // The most bars a K-line answer holds.
 constexpr int kBarsPerCycle = 600;
 // The oldest bar a page may reach, counted from the newest: paging goes this far back.
@@ -45,6 +48,9 @@ constexpr int64_t kDeepestBar = 20000;
 constexpr int kMinutesPerDay = 241;
 // Minute slots after the opening minute: 1..120 run to 11:30, 121..240 from 13:01 to 15:00.
 constexpr int kTradingMinutes = 240;
+// The minute of the day (China time) by which every family's day session has closed and
+// before any night session opens.
+constexpr int kEveryDaySessionClosed = 16 * 60;
 // Cycle lengths (days or minutes) are taken up to this; any longer cycle already reaches
 // past the history start with its second bar.
 constexpr int64_t kLongestCycle = 1'000'000'000;
@@ -111,24 +117,33 @@ struct BarSlot {
   int64_t start, end;
 };
 
-int64_t minuteIndex(int64_t dayIndex, int64_t slot) { return dayIndex * kMinutesPerDay + slot; }
+// A trading minute counted from the first trading day, in a family's slots per day (the
+// A-share day has 241: the opening minute and 240 trading minutes).
+int64_t minuteIndex(int64_t dayIndex, int64_t slot, int perDay = kMinutesPerDay) { return dayIndex * perDay + slot; }
 
 // Slots of the newest bars of the day or a minute cycle (at most count, none before the
-// history start), oldest first, the newest one being the bar the market clock stands in. The
-// work is bounded by count for every cycle length: a cycle of n minutes steps back n at a
-// time by arithmetic, not minute by minute.
+// history start), oldest first, the newest one being the bar the family's clock stands in
+// (`nowSlot` of its day `todayDate`). Minute bars follow the family's sessions: their
+// slots, labels (a night session's bars carry their evening's or the next morning's
+// calendar date) and the trading minutes they cover; the first bar of a day takes in the
+// opening minute. The work is bounded by count for every cycle length: a cycle of n minutes
+// steps back n at a time by arithmetic, not minute by minute.
 std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int count, const year_month_day& todayDate,
-                              int nowSlot) {
+                              int nowSlot, const SimTrendSessions& sessions) {
   std::vector<BarSlot> slots;
   const sys_days today{todayDate};
   const sys_days first{kHistoryStart};
   const int64_t todayIndex = tradingIndex(today);
+  const int perDay = sessions.slots();
+  const int lastSlot = perDay - 1;
   auto minuteBar = [&](sys_days d, int m, int64_t length) {
-    const year_month_day ymd{d};
+    const SimWallTime wall = simTrendSlotWall(sessions, dateNumber(year_month_day{d}), m);
+    const year_month_day ymd{year{static_cast<int>(wall.date / 10000)}, month{wall.date / 100 % 100},
+                             day{wall.date % 100}};
     const uint32_t mmdd = static_cast<unsigned>(ymd.month()) * 100 + static_cast<unsigned>(ymd.day());
-    const int clock = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
-    const int64_t end = minuteIndex(tradingIndex(d), m + 1);
-    slots.push_back({mmdd * 10000 + static_cast<uint32_t>(clock / 60 * 100 + clock % 60), yearByte(ymd), end - length, end});
+    const int64_t end = minuteIndex(tradingIndex(d), m + 1, perDay);
+    slots.push_back({mmdd * 10000 + static_cast<uint32_t>(wall.minute / 60 * 100 + wall.minute % 60), yearByte(ymd),
+                     end - length, end});
   };
   if (cycle == 0) {
     for (int64_t k = 0; k < count; ++k) {
@@ -136,20 +151,20 @@ std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int count, const 
       const sys_days d = tradingDay(index);
       if (d < first) break;
       const year_month_day ymd{d};
-      slots.push_back({dateNumber(ymd), yearByte(ymd), minuteIndex(index, 0), minuteIndex(index + 1, 0)});
+      slots.push_back({dateNumber(ymd), yearByte(ymd), minuteIndex(index, 0, perDay), minuteIndex(index + 1, 0, perDay)});
     }
   } else {
     const int64_t step = std::clamp<int64_t>(cycleMinutes, 1, kLongestCycle);
-    if (step <= kTradingMinutes + 1) {
-      // Minute slots of a day, newest first: slot 0 is 09:30, then one per trading minute.
-      // Today's newest bar is the one the clock's slot falls in.
+    if (step <= perDay) {
+      // Minute slots of a day, newest first: slot 0 is the opening minute, then one per
+      // trading minute. Today's newest bar is the one the clock's slot falls in.
       const int istep = static_cast<int>(step);
-      int top = kTradingMinutes - (kTradingMinutes - nowSlot) / istep * istep;
+      int top = lastSlot - (lastSlot - nowSlot) / istep * istep;
       if (top < istep - 1) top += istep;
       for (sys_days d = today; d >= first && static_cast<int>(slots.size()) < count;) {
-        for (int m = d == today ? top : kTradingMinutes; m >= istep - 1 && static_cast<int>(slots.size()) < count;
+        for (int m = d == today ? top : lastSlot; m >= istep - 1 && static_cast<int>(slots.size()) < count;
              m -= istep) {
-          minuteBar(d, m, step);
+          minuteBar(d, m, m - istep < istep - 1 ? m + 1 : step);
         }
         do d -= std::chrono::days{1}; while (!isTradingDay(d));
       }
@@ -158,9 +173,9 @@ std::vector<BarSlot> barSlots(int cycle, int64_t cycleMinutes, int count, const 
       // before today's close.
       for (int64_t k = 0; k < count; ++k) {
         const int64_t back = k * step;
-        const sys_days d = tradingDay(todayIndex - back / kTradingMinutes);
+        const sys_days d = tradingDay(todayIndex - back / lastSlot);
         if (d < first) break;
-        minuteBar(d, static_cast<int>(kTradingMinutes - back % kTradingMinutes), step);
+        minuteBar(d, static_cast<int>(lastSlot - back % lastSlot), step);
       }
     }
   }
@@ -178,14 +193,15 @@ struct PriceModel {
   int64_t exRightsMinute;  // minutes before it are priced before the ex-rights day
   double exRightsFactor;   // unadjusted price before it = level / factor
   uint32_t minuteVolume;
+  int perDay;  // the family's slots per trading day: minute indices count in them
 
-  PriceModel(const SimStock& stock, int64_t todayStart) {
+  PriceModel(const SimStock& stock, int64_t todayStart, int slotsPerDay) : perDay(slotsPerDay) {
     Rng rng{seedOf(stock.code, 0xA11CE)};
     base = stock.preClose;
     for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
     const bool index = (stock.marketType & 0xF) == 0 && (stock.marketType & 0xF000) == 0x1000;
     const int64_t exDay = tradingIndex(sys_days{year{2026} / month{6} / day{15}}) - static_cast<int64_t>(rng.next() % 400);
-    exRightsMinute = index ? INT64_MIN : minuteIndex(exDay, 0);
+    exRightsMinute = index ? INT64_MIN : minuteIndex(exDay, 0, perDay);
     exRightsFactor = 0.6 + static_cast<double>(rng.next() % 30) / 100;
     minuteVolume = static_cast<uint32_t>(200 + rng.next() % 4000);
     const int64_t yesterdayClose = todayStart - 1;
@@ -195,7 +211,7 @@ struct PriceModel {
   }
 
   double level(int64_t minute) const {
-    const double t = static_cast<double>(minute) / kMinutesPerDay;
+    const double t = static_cast<double>(minute) / perDay;
     return base * (1 + 0.18 * std::sin(t / 61 + phase[0]) + 0.07 * std::sin(t / 11 + phase[1]) +
                    0.025 * std::sin(t * 1.9 + phase[2]) + 0.006 * std::sin(t * 83 + phase[3]));
   }
@@ -208,36 +224,38 @@ struct PriceModel {
 };
 
 // A fund's figures at a trading minute, in ten-thousandths: the net value per unit (between
-// about 0.8 and 3) or, for a money-market fund, the day's income per 10,000 units (about 0.5 to
-// 1.5 yuan) and the seven-day annualised yield in percent (about 1.5% to 4%, percent x 10000).
+// about 0.8 and 3) or, for a money-market fund, the day's income per 10,000 units (about 0.5
+// to 1.5 yuan) and the seven-day annualised yield in percent (about 1.5% to 4%, percent x
+// 10000). A fund's previous close is its net value of the day before the simulated day
+// (fundPreClose); at another clock the values are scaled so the day before `todayStart` is
+// that previous close again, as the stocks' price model is: the day's trading runs from it to
+// the day's net value.
 struct FundModel {
   bool money;
   double base;
   double phase[3];
 
-  explicit FundModel(const SimStock& stock) : money(qzrIsMoneyFundMarketType(stock.marketType)) {
-    Rng rng{seedOf(stock.code, 0xF0AD)};
+  FundModel(const SimStock& stock, int64_t todayStart)
+      : FundModel(stock.code, qzrIsMoneyFundMarketType(stock.marketType)) {
+    if (!money && stock.preClose > 0) base *= static_cast<double>(stock.preClose) * 10 / waveValue(todayStart - 1);
+  }
+  FundModel(std::string_view code, bool moneyFund) : money(moneyFund) {
+    Rng rng{seedOf(code, 0xF0AD)};
     base = money ? 7000 + static_cast<double>(rng.next() % 6000) : 10000 + static_cast<double>(rng.next() % 15000);
     for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
   }
-  // Net values change once a day; minute bars of a fund repeat the day's value.
-  int32_t value(int64_t minute) const {
+  double waveValue(int64_t minute) const {
     const double t = static_cast<double>(floorDiv(minute, kMinutesPerDay));
     const double wave = money ? 0.25 * std::sin(t / 23 + phase[0]) + 0.05 * std::sin(t * 1.7 + phase[1])
                               : 0.2 * std::sin(t / 97 + phase[0]) + 0.04 * std::sin(t / 9 + phase[1]);
-    return std::max(static_cast<int32_t>(base * (1 + wave)), 1);
+    return base * (1 + wave);
   }
+  // Net values change once a day; minute bars of a fund repeat the day's value.
+  int32_t value(int64_t minute) const { return std::max(static_cast<int32_t>(std::lround(waveValue(minute))), 1); }
   uint32_t yield(int64_t minute) const {
     const double t = static_cast<double>(floorDiv(minute, kMinutesPerDay));
     return static_cast<uint32_t>(27500 + 12500 * std::sin(t / 41 + phase[2]));
   }
-};
-
-// Today's minutes up to the clock (see simTrendSoFar) and whether their slots are the bars'
-// minute slots (A shares and their indices: 09:30, then 11:30 and 13:01 to 15:00).
-struct TodayMinutes {
-  const std::vector<SimMinute>* minutes = nullptr;
-  bool slotsAligned = false;
 };
 
 // The figures of a run of minutes: open, high, low, close and volume.
@@ -258,27 +276,29 @@ struct Span {
   }
 };
 
-// The bars of the day or a minute cycle, oldest first, as the market stands at `now`: the
-// newest bar runs up to the clock's minute. Adjusted: prices before the ex-rights day scaled
-// to today's. Funds: net-value bars (a money fund: income per 10,000 units as the close, the
-// seven-day yield as the volume); ex-rights do not apply to them. Stocks and indices: what a
-// bar holds of today comes from today's minutes (the price panel's and the trend's), what it
-// holds of earlier days from the price model; minute cycles take today's minutes only where
-// their slots line up with the bars'.
+// The bars of the day or a minute cycle, oldest first, as the market stands at `now` (the
+// family's trading day and its slot, in the slots of the family's sessions): the newest bar
+// runs up to the clock's minute. Adjusted: prices before the ex-rights day scaled to today's.
+// Funds: net-value bars (a money fund: income per 10,000 units as the close, the seven-day
+// yield as the volume); ex-rights do not apply to them. Stocks and the other families: what a
+// bar holds of today comes from `today`, the day's minutes up to the clock (the price
+// panel's and the trend's), what it holds of earlier days from the price model.
 std::vector<Bar> modelBars(const SimStock& stock, int cycle, int64_t cycleMinutes, const SimMarketTime& now,
-                           bool adjusted, int count, TodayMinutes today) {
+                           bool adjusted, int count, const std::vector<SimMinute>* today) {
   const year_month_day todayDate{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
                                  day{now.date % 100}};
-  const auto slots = barSlots(cycle, cycleMinutes, count, todayDate, now.slot);
-  const int64_t todayStart = minuteIndex(tradingIndex(sys_days{todayDate}), 0);
-  const int64_t nowMinute = todayStart + now.slot;
-  const PriceModel model(stock, todayStart);
+  const SimTrendSessions& sessions = simTrendSessions(stock.marketType);
+  const int perDay = sessions.slots();
+  const auto slots = barSlots(cycle, cycleMinutes, count, todayDate, std::min(now.slot, perDay - 1), sessions);
+  const int64_t todayStart = minuteIndex(tradingIndex(sys_days{todayDate}), 0, perDay);
+  const int64_t nowMinute = todayStart + std::min(now.slot, perDay - 1);
+  const PriceModel model(stock, todayStart, perDay);
   // An ex-rights day after the clock has not happened yet: nothing to adjust for.
   adjusted = adjusted && model.exRightsMinute <= nowMinute;
   const bool fund = qzrIsFundMarketType(stock.marketType);
-  const FundModel fundModel(stock);
+  const FundModel fundModel(stock, todayStart);
   const bool dayCycle = cycle == 0;
-  const bool todayFromMinutes = !fund && today.minutes && !today.minutes->empty() && (dayCycle || today.slotsAligned);
+  const bool todayFromMinutes = !fund && today && !today->empty();
   const uint64_t series = seedOf(stock.code, static_cast<uint64_t>(cycle) * 1000 + static_cast<uint64_t>(cycleMinutes));
   std::vector<Bar> bars;
   bars.reserve(slots.size());
@@ -298,7 +318,7 @@ std::vector<Bar> modelBars(const SimStock& stock, int cycle, int64_t cycleMinute
     }
     Span todayPart;
     if (todayFromMinutes && last >= todayStart) {
-      const std::vector<SimMinute>& minutes = *today.minutes;
+      const std::vector<SimMinute>& minutes = *today;
       const auto size = static_cast<int64_t>(minutes.size());
       const int64_t from = dayCycle ? 0 : std::max(start, todayStart) - todayStart;
       const int64_t to = dayCycle ? size - 1 : std::min(last - todayStart, size - 1);
@@ -337,7 +357,7 @@ std::vector<Bar> modelBars(const SimStock& stock, int cycle, int64_t cycleMinute
 // last trading day up to the clock (the running one by today); a custom bar is `customDays`
 // trading days, the newest ending today. Oldest first, at most count bars.
 std::vector<Bar> periodBars(const SimStock& stock, int cycle, int64_t customDays, const SimMarketTime& now,
-                            bool adjusted, int count, TodayMinutes today) {
+                            bool adjusted, int count, const std::vector<SimMinute>* today) {
   const sys_days todayDay{year_month_day{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100},
                                          day{now.date % 100}}};
   const int64_t historyDays = tradingIndex(todayDay) - tradingIndex(sys_days{kHistoryStart}) + 1;
@@ -382,12 +402,47 @@ std::vector<Bar> periodBars(const SimStock& stock, int cycle, int64_t customDays
 // periodBars).
 std::vector<Bar> makeBars(const SimStock& stock, int cycle, int64_t cycleMinutes, int64_t customDays,
                           const SimMarketTime& now, bool adjusted, int count = kBarsPerCycle,
-                          TodayMinutes today = {}) {
+                          const std::vector<SimMinute>* today = nullptr) {
   if (cycle == 5 || cycle == 6 || cycle == 7) return periodBars(stock, cycle, customDays, now, adjusted, count, today);
   return modelBars(stock, cycle, cycleMinutes, now, adjusted, count, today);
 }
 
 using Minute = SimMinute;
+
+// A fund's trading day: a money fund at its unit value all day; any other fund from its
+// previous close (the last net value) to the day's net value, with a small walk between
+// (pinned at both ends), on the fund's price step. Volumes as a stock's.
+std::vector<SimMinute> fundSessionMinutes(const SimStock& stock, uint32_t date, int count, Rng& rng) {
+  std::vector<SimMinute> minutes;
+  if (count < 1) return minutes;
+  const year_month_day ymd{year{static_cast<int>(date / 10000)}, month{date / 100 % 100}, day{date % 100}};
+  const int64_t dayStart = minuteIndex(tradingIndex(sys_days{ymd}), 0);
+  const bool money = qzrIsMoneyFundMarketType(stock.marketType);
+  const double close = money ? stock.preClose : FundModel(stock, dayStart).value(dayStart) / 10.0;
+  std::vector<double> walk(static_cast<std::size_t>(count), 0);
+  for (std::size_t m = 1; m < walk.size(); ++m) walk[m] = walk[m - 1] + rng.spread(std::max(stock.preClose / 2000, 1));
+  const int32_t tick = simPriceTick(stock);
+  double amount = 0, volume = 0;
+  for (int m = 0; m < count; ++m) {
+    const double along = count > 1 ? static_cast<double>(m) / (count - 1) : 1;
+    const double noise = money ? 0 : walk[static_cast<std::size_t>(m)] - walk.back() * along;
+    const double level = stock.preClose + (close - stock.preClose) * along + noise;
+    const int32_t price = std::max(static_cast<int32_t>(std::lround(level / tick)) * tick, tick);
+    const int32_t v = static_cast<int32_t>(100 + rng.next() % 5000);
+    amount += static_cast<double>(price) * v;
+    volume += v;
+    minutes.push_back({price, static_cast<int32_t>(amount / volume), v});
+  }
+  return minutes;
+}
+
+// A fund's previous close in thousandths: a money fund's unit value (1.000); any other
+// fund's net value of the day before the simulated day.
+int32_t fundPreClose(std::string_view code, bool money) {
+  if (money) return 1000;
+  const int64_t today = minuteIndex(tradingIndex(sys_days{kToday}), 0);
+  return std::max(static_cast<int32_t>(std::lround(FundModel(code, false).waveValue(today - 1) / 10)), 1);
+}
 
 std::vector<Minute> makeDay(const SimStock& stock) { return simSessionMinutes(stock, dateNumber(kToday), kMinutesPerDay); }
 
@@ -414,7 +469,8 @@ SimQuoteFamily simQuoteFamily(uint32_t t) {
 // What a record carries beyond prices, volumes and the ladder, by family: the index reading
 // of the ladder bytes (rise, fall and member counts, bid and ask sums), the futures readings
 // in their ladder slots (open interest, its change, inner and outer volume, previous
-// settlement), and for stocks the fundamentals, the sector and the order imbalance.
+// settlement), the order imbalance, and for company shares the company's figures
+// (sim_company.h), the turnover of their tradable shares and the sector.
 void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) {
   Rng rng{seedOf(stock.code, 43)};
   const auto t = static_cast<uint32_t>(stock.marketType);
@@ -443,7 +499,6 @@ void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) 
     q.nOrderDiff = static_cast<int32_t>(bid - ask);
     return;
   }
-  if (family == SimQuoteFamily::Forex) q.ucDecimal = 4;
   const TNewStockData& d = q.stockData;
   const int64_t bids = int64_t{d.ulBuyVolume1} + d.ulBuyVolume2 + d.ulBuyVolume3 + d.ulBuyVolume4 + d.ulBuyVolume5;
   const int64_t asks = int64_t{d.ulSellVolume1} + d.ulSellVolume2 + d.ulSellVolume3 + d.ulSellVolume4 + d.ulSellVolume5;
@@ -460,12 +515,14 @@ void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) 
     q.stockData.nBuyPrice5 = stock.preClose + (static_cast<int32_t>(rng.next() % 21) - 10) * 10;
     return;
   }
-  if (family != SimQuoteFamily::Stock && family != SimQuoteFamily::HongKong && family != SimQuoteFamily::Futures) return;
-  // Shares in units of 10,000; PE x 1000, net assets per share x 10000.
-  q.nTotalShares = static_cast<int32_t>(50000 + rng.next() % 2000000);
-  q.nFloatShares = static_cast<int32_t>(q.nTotalShares * (40 + rng.next() % 60) / 100);
-  q.nPERatio = static_cast<int32_t>(5000 + rng.next() % 60000);
-  q.nNetAssets = static_cast<int32_t>(10000 + rng.next() % 90000);
+  const std::optional<SimCompany> company = simCompany(stock);
+  if (!company) return;
+  // The company's figures as its finance rows (37) give them: shares in units of 10,000, PE
+  // x 1000 at the previous close, net assets per share x 10000.
+  q.nTotalShares = static_cast<int32_t>(std::lround(company->shares * 10000));
+  q.nFloatShares = static_cast<int32_t>(std::lround(company->floating * 10000));
+  q.nPERatio = static_cast<int32_t>(std::lround(company->pe(stock) * 1000));
+  q.nNetAssets = static_cast<int32_t>(std::lround(company->bookValue * 10000));
   if (q.nFloatShares > 0) {
     q.nTurnoverRate = static_cast<int32_t>(int64_t{volume} * 10000 / (int64_t{q.nFloatShares} * 10000));
   }
@@ -510,18 +567,46 @@ TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& da
     *sellVolumes[k] = static_cast<uint32_t>(100 * (k + 2) * 9);
   }
   q.stockData.nCurVolume = day.back().volume * 100;
-  q.ucDecimal = 2;
-  q.ucHour = 15;
-  q.ucMinute = 0;
+  q.ucDecimal = static_cast<uint8_t>(simPriceDecimals(stock));
+  // The time of the day's newest minute in the family's sessions (the same on any day).
+  const SimWallTime at = simTrendSlotWall(simTrendSessions(stock.marketType), dateNumber(kToday),
+                                          static_cast<int>(day.size()) - 1);
+  q.ucHour = static_cast<uint8_t>(at.minute / 60);
+  q.ucMinute = static_cast<uint8_t>(at.minute % 60);
   q.nAvgPrice = day.back().average;
   q.nChange = q.nNewPrice - q.nPreClosePrice;
   q.nChangeRatio = static_cast<int32_t>(static_cast<int64_t>(q.nChange) * 10000 / q.nPreClosePrice);
   q.nAmplitude = static_cast<int32_t>(static_cast<int64_t>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice);
-  q.nVolumeRatio = 105;
-  q.nTurnoverRate = 123;
+  // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
+  q.nVolumeRatio = static_cast<int32_t>(std::lround(static_cast<double>(volume) / 100 /
+                                                    (static_cast<double>(day.size()) * kMeanMinuteHands) * 100));
   q.nBlockRatio = -9999;
   fillFamilyFields(q, stock, volume);
   return q;
+}
+
+// A fund's change over the last week and the last month, percent x 100, from its own net
+// values: the day's value against the one five trading days before and the one of the last
+// trading day a calendar month before. A money fund's value is its income, which has no
+// such change: zero.
+struct FundChanges {
+  int32_t week = 0, month = 0;
+};
+FundChanges fundChanges(const SimStock& stock, const SimMarketTime& now) {
+  if (qzrIsMoneyFundMarketType(stock.marketType)) return {};
+  const year_month_day today{year{static_cast<int>(now.date / 10000)}, month{now.date / 100 % 100}, day{now.date % 100}};
+  const int64_t todayIndex = tradingIndex(sys_days{today});
+  const FundModel model(stock, minuteIndex(todayIndex, 0));
+  year_month_day monthBack = today - months{1};
+  if (!monthBack.ok()) monthBack = year_month_day{monthBack.year() / monthBack.month() / last};
+  sys_days back{monthBack};
+  while (!isTradingDay(back)) back -= std::chrono::days{1};
+  const double value = model.value(minuteIndex(todayIndex, 0));
+  auto change = [&](int64_t dayIndex) {
+    const double before = model.value(minuteIndex(dayIndex, 0));
+    return static_cast<int32_t>(std::lround((value - before) * 10000 / before));
+  };
+  return {change(todayIndex - 5), change(tradingIndex(back))};
 }
 
 SimAnswer notFound(const SimRequest& request) {
@@ -539,16 +624,11 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   const int64_t count = sys::longLongValue(request.field("Volume"));
   const bool minutes = cycle >= 1 && cycle <= 4;
   static constexpr int64_t kCycleMinutes[] = {0, 5, 15, 30, 60};
-  // Today's part of the bars: the minutes the price panel and the trend show at this moment.
-  // A family whose day runs ahead of the A-share clock (futures at night) has its day bars
-  // end on its own trading day; its minute bars keep the clock's day, whose minutes are over.
-  SimMarketTime now = market.now();
-  SimTrendSoFar soFar = simTrendSoFar(*stock, market);
-  const bool dayCycle = cycle == 0 || (cycle >= 5 && cycle <= 7);
-  if (soFar.date > now.date && dayCycle) now = {soFar.date, kTradingMinutes};
-  if (soFar.date != now.date) soFar = {now.date, simTrendDay(*stock, now.date)};
-  const bool aligned = simTrendSessions(stock->marketType).slots() == kMinutesPerDay &&
-                       soFar.minutes.size() == static_cast<std::size_t>(now.slot + 1);
+  // Today's part of the bars: the minutes the price panel and the trend show at this moment,
+  // on the family's own trading day (a futures night session runs ahead of the A-share
+  // clock) and in the slots of its sessions.
+  const SimTrendSoFar soFar = simTrendSoFar(*stock, market);
+  const SimMarketTime now{soFar.date, static_cast<int>(soFar.minutes.size()) - 1};
   // The bars reach back to the end of the page asked for, at most kBarsPerCycle past its start.
   // (Bounded first: a StartPos near 2^63 plus a page would overflow.)
   const int64_t askedStart = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, kDeepestBar);
@@ -556,7 +636,7 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
                                             std::min(askedStart + kBarsPerCycle, kDeepestBar));
   const auto bars = makeBars(*stock, cycle, minutes ? kCycleMinutes[cycle] : (cycle == 8 ? count : 0),
                              cycle == 7 ? count : 0, now, request.field("BankDirection") == "1",
-                             static_cast<int>(reach), {&soFar.minutes, aligned});
+                             static_cast<int>(reach), &soFar.minutes);
   const auto total = static_cast<int64_t>(bars.size());
   const int64_t start = std::clamp<int64_t>(sys::longLongValue(request.field("StartPos")), 0, total);
   const int64_t max = std::clamp<int64_t>(sys::longLongValue(request.field("MaxCount")), start, total);
@@ -573,8 +653,11 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
   TNewKLineHead head{};
   head.ucDecimal = fund ? 4 : 2;
   head.ucDivPower = fund ? 4 : 3;
-  head.nWeekRatio = 152;
-  head.nMonthRatio = -310;
+  if (fund) {
+    const FundChanges changes = fundChanges(*stock, now);
+    head.nWeekRatio = changes.week;
+    head.nMonthRatio = changes.month;
+  }
   if (qzrIsMoneyFundMarketType(stock->marketType) && !bars.empty()) {
     head.nIncomePer10K = bars.back().close;
     head.nYield7Day = static_cast<int32_t>(bars.back().volume);
@@ -623,7 +706,13 @@ int32_t simPreClose(std::string_view code) {
 
 int32_t simPriceTick(const SimStock& stock) {
   const SimQuoteFamily family = simQuoteFamily(static_cast<uint32_t>(stock.marketType));
-  return family == SimQuoteFamily::Forex || family == SimQuoteFamily::Index ? 1 : 10;
+  const bool fund = qzrIsFundMarketType(stock.marketType);
+  return fund || family == SimQuoteFamily::Forex || family == SimQuoteFamily::Index ? 1 : 10;
+}
+
+int simPriceDecimals(const SimStock& stock) {
+  if (simQuoteFamily(static_cast<uint32_t>(stock.marketType)) == SimQuoteFamily::Forex) return 4;
+  return qzrIsFundMarketType(stock.marketType) ? 3 : 2;
 }
 
 int32_t simLadderStep(const SimStock& stock) {
@@ -644,8 +733,10 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
                                     [&](const SimStock& s) { return s.code == row[0]; });
       const int type = sys::intValue(row[3]);
       if (!seen) {
-        stocks.push_back({row[0], row[1], type, simIsRepoType(type) ? simRepoRate(row[0]) : simPreClose(row[0]),
-                          sys::toUpper(row[2])});
+        const int32_t preClose = simIsRepoType(type)          ? simRepoRate(row[0])
+                                 : qzrIsFundMarketType(type) ? fundPreClose(row[0], qzrIsMoneyFundMarketType(type))
+                                                             : simPreClose(row[0]);
+        stocks.push_back({row[0], row[1], type, preClose, sys::toUpper(row[2])});
       }
     }
   } else {
@@ -682,22 +773,8 @@ const SimStock* findSimStock(std::string_view code) {
 std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now) {
   SimDayQuote quote;
   quote.fund = qzrIsFundMarketType(stock.marketType);
-  if (quote.fund) {
-    // Funds: the newest net value against the one before, in the scale of their bars, as
-    // the price panel shows them.
-    const std::vector<Bar> bars = makeBars(stock, 0, 0, 0, now, false, 2);
-    if (bars.empty()) return std::nullopt;
-    const Bar& today = bars.back();
-    quote.preClose = bars.size() > 1 ? bars[bars.size() - 2].close : stock.preClose;
-    quote.open = today.open;
-    quote.high = today.high;
-    quote.low = today.low;
-    quote.last = today.close;
-    quote.volume = today.volume;
-    return quote;
-  }
-  // Stocks and indices: the day's minutes up to the clock, the record the price panel, the
-  // trend and the order book carry, so a list never disagrees with the stock's own page.
+  // The day's minutes up to the clock, the record the price panel, the trend and the order
+  // book carry, so a list never disagrees with the security's own page.
   std::vector<SimMinute> day = simTrendDay(stock, now.date);
   if (day.empty()) return std::nullopt;
   day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(day.size()))));
@@ -709,9 +786,9 @@ std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTim
   quote.low = record.nLowPrice;
   quote.last = record.nNewPrice;
   quote.volume = record.ulTotalVolume / 100;
-  // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
-  constexpr double kMeanMinuteVolume = 2600;
-  quote.volumeRatio = static_cast<double>(quote.volume) / (static_cast<double>(day.size()) * kMeanMinuteVolume);
+  quote.volumeRatio = record.nVolumeRatio / 100.0;
+  quote.turnover = record.nTurnoverRate / 100.0;
+  quote.orderRatio = record.nOrderRatio / 100.0;
   return quote;
 }
 
@@ -785,6 +862,9 @@ SimWallTime SimMarket::wallNow() const {
     return {dateNumber(year_month_day{d}), static_cast<int>((local - floorDiv(local, 86400) * 86400) / 60)};
   }
   if (wall_) return *wall_;
+  // At the close the wall clock stands where every family's day session has ended too (Hong
+  // Kong trades to 16:00) and no night session has begun, so each shows its whole day.
+  if (now_.slot >= kTradingMinutes) return {now_.date, kEveryDaySessionClosed};
   const int clock = now_.slot <= 120 ? 9 * 60 + 30 + now_.slot : 13 * 60 + (now_.slot - 120);
   return {now_.date, clock};
 }
@@ -882,6 +962,7 @@ std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, i
   const uint64_t dayMix = date == dateNumber(kToday) ? 0 : static_cast<uint64_t>(date) * 0x9E3779B97F4A7C15ULL;
   Rng rng{seedOf(stock.code, 20109) ^ dayMix};
   std::vector<SimMinute> day;
+  if (qzrIsFundMarketType(stock.marketType)) return fundSessionMinutes(stock, date, count, rng);
   // The walk moves in thousandths; each minute's price is the walk on the price's step.
   const int32_t tick = simPriceTick(stock);
   int32_t level = stock.preClose;

@@ -52,11 +52,14 @@ int32_t simPreClose(std::string_view code);
 int32_t simRepoRate(std::string_view code);
 
 // The price step of a security's quote in the record's units: one unit of the last decimal
-// the record prints for what trades in ticks (10 thousandths for the two decimals of stocks,
-// funds and futures, 1 for the four of forex, whose prices are ten-thousandths); an index is
-// no price and keeps its thousandths (1). Every price the day's minutes and the ladder carry
-// is a whole number of steps.
+// the record prints for what trades in ticks (10 thousandths for the two decimals of stocks
+// and futures, 1 for the three of funds and for the four of forex, whose prices are
+// ten-thousandths); an index is no price and keeps its thousandths (1). Every price the day's
+// minutes and the ladder carry is a whole number of steps.
 int32_t simPriceTick(const SimStock& stock);
+// The decimals a security's quote record, trend and ticks print: 4 for forex, 3 for funds,
+// 2 for every other family.
+int simPriceDecimals(const SimStock& stock);
 // The distance between two levels of the bid/ask ladder: about a thousandth of the previous
 // close, in whole price steps.
 int32_t simLadderStep(const SimStock& stock);
@@ -78,14 +81,15 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code);
 std::optional<int32_t> simLatestPrice(std::string_view code);
 
 // A security's day as the market clock stands: the previous day's close, today's open, high,
-// low and latest price (funds: net values in ten-thousandths from their day bars; stocks and
-// indices: thousandths from the day's minutes, as the price panel and the order book have
-// them), the volume in hands of 100 shares, and the volume against the usual pace for the
-// minutes traded (0 for funds).
+// low and latest price (thousandths, from the day's minutes, as the price panel and the
+// order book have them; a fund trades from its last net value to the day's), the volume in
+// hands of 100 shares, and the volume ratio, turnover and order ratio the record shows.
 struct SimDayQuote {
   int32_t preClose = 0, open = 0, high = 0, low = 0, last = 0;
   uint32_t volume = 0;
   double volumeRatio = 0;
+  double turnover = 0;    // percent of the tradable shares (0 without a company)
+  double orderRatio = 0;  // percent, -100 to 100
   bool fund = false;
 };
 // One minute of a stock's simulated day: price and average price in thousandths of a yuan,
@@ -134,9 +138,9 @@ public:
   // Follows the wall clock in China's time zone (demos): before the open, the last trading
   // day's close; during the lunch break, 11:30; after the close, the close.
   void followRealTime(bool on);
-  // The wall clock: set by setWallTime, else the A-share slot's time of day (or real time).
-  // Families with other sessions (futures at night, Hong Kong) read where their day stands
-  // from it.
+  // The wall clock: set by setWallTime, else the A-share slot's time of day, 16:00 at the
+  // close (or real time). Families with other sessions (futures at night, Hong Kong to
+  // 16:00) read where their day stands from it.
   SimWallTime wallNow() const;
   // Sets the wall clock (a minute beyond the day moves the date); the A-share clock follows
   // (before the open, the last trading day's close; at lunch, 11:30). Stops following real

@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_company.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
 
@@ -29,26 +31,13 @@ SimAnswer panelUnknownStock(const SimRequest& request) {
   return SimAnswer().set("ErrorNo", "-1").set("ErrorMessage", fmt::format("无此证券:{}", request.field("StockCode")));
 }
 
-uint64_t panelSeed(std::string_view code, uint64_t salt) {
-  uint64_t h = 1469598103934665603ULL ^ salt;
-  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  return h;
-}
-
-// A number in [low, high) fixed by the code and the item.
-double panelFigure(std::string_view code, uint64_t item, double low, double high) {
-  return low + (high - low) * static_cast<double>(panelSeed(code, item) % 1000000) / 1000000.0;
-}
-
 }  // namespace
 
 std::vector<QzrPriceLevelRecord> simPriceLevels(const SimStock& stock, const SimMarket& market) {
   std::map<int32_t, uint64_t> byPrice;
+  const int32_t unit = qzrIsFundMarketType(stock.marketType) ? 1 : 10;  // what the head's decimals print
   for (const SimMinute& m : panelMinutesSoFar(stock, market))
-    if (m.volume > 0) byPrice[(m.price + 5) / 10 * 10] += static_cast<uint64_t>(m.volume) * 100;
+    if (m.volume > 0) byPrice[(m.price + unit / 2) / unit * unit] += static_cast<uint64_t>(m.volume) * 100;
   std::vector<QzrPriceLevelRecord> levels;
   levels.reserve(byPrice.size());
   for (const auto& [price, shares] : byPrice)
@@ -68,7 +57,7 @@ SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market
 
   TNewDetailHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = 2;
+  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
@@ -166,48 +155,52 @@ SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& marke
 }
 
 std::vector<std::string> simFinanceItems(const SimStock& stock) {
+  const std::optional<SimCompany> company = simCompany(stock);
+  if (!company) return {};
   const std::string_view code = stock.code;
-  const double eps = panelFigure(code, 1, 0.05, 3.2);
-  const double bookValue = panelFigure(code, 2, 1.5, 25);
-  const double shares = panelFigure(code, 3, 2, 600);  // hundred millions
-  const double floating = shares * panelFigure(code, 4, 0.55, 1.0);
-  const double revenue = panelFigure(code, 5, 8, 4000);  // hundred millions
-  const double margin = panelFigure(code, 6, 0.03, 0.35);
+  auto figure = [code](uint64_t item, double low, double high) { return simCompanyFigure(code, item, low, high); };
+  const double eps = company->eps;
+  const double bookValue = company->bookValue;
+  const double shares = company->shares;  // hundred millions
+  const double floating = company->floating;
+  const double revenue = figure(5, 8, 4000);  // hundred millions
+  const double margin = figure(6, 0.03, 0.35);
   const double profit = revenue * margin;
   const double price = static_cast<double>(stock.preClose) / 1000;
-  const double holders = panelFigure(code, 7, 1.2, 90);  // ten thousands
-  const int listedYear = 1991 + static_cast<int>(panelSeed(code, 8) % 30);
+  const double holders = figure(7, 1.2, 90);  // ten thousands
+  const int listedYear = 1991 + static_cast<int>(simCompanySeed(code, 8) % 30);
   std::vector<std::string> items = {
       fmt::format("每股收益:{:.3f}元", eps),
       fmt::format("每股净资产:{:.2f}元", bookValue),
       fmt::format("净资产收益率:{:.2f}%", eps / bookValue * 100),
-      fmt::format("每股未分配利润:{:.2f}元", bookValue * panelFigure(code, 9, 0.1, 0.5)),
-      fmt::format("每股资本公积金:{:.2f}元", bookValue * panelFigure(code, 10, 0.05, 0.4)),
-      fmt::format("每股经营现金流:{:.2f}元", eps * panelFigure(code, 11, -0.5, 2.5)),
+      fmt::format("每股未分配利润:{:.2f}元", bookValue * figure(9, 0.1, 0.5)),
+      fmt::format("每股资本公积金:{:.2f}元", bookValue * figure(10, 0.05, 0.4)),
+      fmt::format("每股经营现金流:{:.2f}元", eps * figure(11, -0.5, 2.5)),
       fmt::format("总股本:{:.2f}亿股", shares),
       fmt::format("流通股本:{:.2f}亿股", floating),
       fmt::format("限售股份:{:.2f}亿股", shares - floating),
       fmt::format("总市值:{:.2f}亿元", shares * price),
       fmt::format("流通市值:{:.2f}亿元", floating * price),
-      fmt::format("总资产:{:.2f}亿元", shares * bookValue * panelFigure(code, 12, 1.5, 9)),
+      fmt::format("总资产:{:.2f}亿元", shares * bookValue * figure(12, 1.5, 9)),
       fmt::format("净资产:{:.2f}亿元", shares * bookValue),
       fmt::format("营业收入:{:.2f}亿元", revenue),
       fmt::format("营业利润:{:.2f}亿元", profit * 1.25),
       fmt::format("净利润:{:.2f}亿元", profit),
-      fmt::format("扣非净利润:{:.2f}亿元", profit * panelFigure(code, 13, 0.8, 1.0)),
-      fmt::format("营收同比增长:{:.2f}%", panelFigure(code, 14, -20, 45)),
-      fmt::format("净利润同比增长:{:.2f}%", panelFigure(code, 15, -35, 60)),
-      fmt::format("毛利率:{:.2f}%", margin * 100 + panelFigure(code, 16, 5, 30)),
+      fmt::format("扣非净利润:{:.2f}亿元", profit * figure(13, 0.8, 1.0)),
+      fmt::format("营收同比增长:{:.2f}%", figure(14, -20, 45)),
+      fmt::format("净利润同比增长:{:.2f}%", figure(15, -35, 60)),
+      fmt::format("毛利率:{:.2f}%", margin * 100 + figure(16, 5, 30)),
       fmt::format("净利率:{:.2f}%", margin * 100),
-      fmt::format("资产负债率:{:.2f}%", panelFigure(code, 17, 15, 92)),
-      fmt::format("流动比率:{:.2f}", panelFigure(code, 18, 0.6, 3.5)),
-      fmt::format("速动比率:{:.2f}", panelFigure(code, 19, 0.4, 2.8)),
-      fmt::format("市盈率(动):{:.2f}", eps > 0 ? price / eps : 0.0),
+      fmt::format("资产负债率:{:.2f}%", figure(17, 15, 92)),
+      fmt::format("流动比率:{:.2f}", figure(18, 0.6, 3.5)),
+      fmt::format("速动比率:{:.2f}", figure(19, 0.4, 2.8)),
+      fmt::format("市盈率(动):{:.2f}", company->pe(stock)),
       fmt::format("市净率:{:.2f}", price / bookValue),
-      fmt::format("每股股利:{:.3f}元", eps * panelFigure(code, 20, 0.1, 0.45)),
+      fmt::format("每股股利:{:.3f}元", eps * figure(20, 0.1, 0.45)),
       fmt::format("股东人数:{:.2f}万户", holders),
       fmt::format("报告期:{}", "2026-09-30"),
-      fmt::format("上市日期:{}-{:02d}-{:02d}", listedYear, 1 + panelSeed(code, 21) % 12, 1 + panelSeed(code, 22) % 28),
+      fmt::format("上市日期:{}-{:02d}-{:02d}", listedYear, 1 + simCompanySeed(code, 21) % 12,
+                  1 + simCompanySeed(code, 22) % 28),
   };
   return items;
 }

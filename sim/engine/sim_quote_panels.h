@@ -13,8 +13,8 @@
 namespace sim {
 
 // The security's traded volume at each price of its day so far, lowest price first: each
-// minute's volume (in shares) counted at the minute's price rounded to the cent, the unit
-// the panel shows.
+// minute's volume (in shares) counted at the minute's price rounded to the cent (a fund's to
+// the tenth of a cent), the unit the panel shows.
 std::vector<QzrPriceLevelRecord> simPriceLevels(const SimStock& stock, const SimMarket& market);
 
 // The most levels one answer holds, whatever MaxCount asks.
@@ -46,7 +46,9 @@ SimAnswer simLargeOrderAnswer(const SimRequest& request, const SimMarket& market
 // in BinData (red up, green down, light grey level and for the texts).
 SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& market);
 
-// The security's financial figures as "name:value" texts, the same every run.
+// The security's financial figures as "name:value" texts, the same every run, from its
+// company (sim_company.h: the share counts, net assets and PE its quote record shows too);
+// none for a security without one (an index, a fund, futures, forex).
 std::vector<std::string> simFinanceItems(const SimStock& stock);
 
 // Action 37: up to MaxCount of the figures from StartPos, one Grid row each.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
@@ -154,7 +155,7 @@ SimAnswer simTickAnswer(const SimRequest& request, const SimMarket& market) {
 
   TNewDetailHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = 2;
+  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
   std::vector<SimMinute> soFar = simTrendDay(*stock, now.date);
   soFar.resize(static_cast<std::size_t>(std::min<int>(now.slot + 1, static_cast<int>(soFar.size()))));
 

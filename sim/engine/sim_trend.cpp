@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_trend_points.h"
 #include "platform/sys/crypto.h"
@@ -91,7 +92,7 @@ uint64_t trendSeed(std::string_view code, uint32_t date) {
 
 bool trendIsIndex(int type) { return (type & 0xF000) == 0x1000 && (type & 0xF) == 0; }
 bool trendIsFutures(int type) { return (type & 0xF000) == 0x5000; }
-bool trendIsHongKong(int type) { return (type & 0xF000) == 0x2000; }
+bool trendIsHongKong(int type) { return (type >= 110 && type <= 112) || (type & 0xF000) == 0x2000; }
 
 // The trading day a "BeginDate" text names: eight digits of a weekday from the start of
 // the history up to the current trading day `today`; nothing otherwise.
@@ -151,6 +152,21 @@ SimTrendSoFar simTrendSoFar(const SimStock& stock, const SimMarket& market) {
   soFar.minutes.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(soFar.minutes.size()))));
   if (now.running) soFar.minutes.back().volume = (soFar.minutes.back().volume + 1) / 2;
   return soFar;
+}
+
+SimWallTime simTrendSlotWall(const SimTrendSessions& sessions, uint32_t date, int slot) {
+  int64_t left = std::clamp(slot, 0, sessions.slots() - 1);
+  const auto intervals = trendIntervals(sessions, trendDayOf(date));
+  int64_t at = intervals.back().second;
+  for (const auto& [start, end] : intervals) {
+    if (left <= end - start) {
+      at = start + left;
+      break;
+    }
+    left -= end - start;
+  }
+  const int64_t day = at / kTrendMinutesPerDay;
+  return {trendDateOf(sys_days{days{day}}), static_cast<int>(at - day * kTrendMinutesPerDay)};
 }
 
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot) {
@@ -222,7 +238,7 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
 
   TNewTrendHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = 2;
+  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
   head.ucDivPower = 3;
   // Through locals: the head is packed, and its fields cannot bind to references.
   int32_t low = day.front().price, high = low;

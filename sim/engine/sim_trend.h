@@ -24,7 +24,9 @@ struct SimTrendSessions {
   int slots() const;
 };
 
-// The sessions of a market type's family.
+// The sessions of a market type's family: Hong Kong (types 110 to 112 and the 0x2000 group)
+// 09:30-12:00 and 13:00-16:00, futures (the 0x5000 group) with their night session, every
+// other family the A-share day.
 const SimTrendSessions& simTrendSessions(int marketType);
 
 // Where a family's day stands at a wall time: the trading day it belongs to and the newest
@@ -49,6 +51,11 @@ struct SimTrendSoFar {
   std::vector<SimMinute> minutes;
 };
 SimTrendSoFar simTrendSoFar(const SimStock& stock, const SimMarket& market);
+
+// The calendar date and minute of a slot of a family's trading day (a night session's slots
+// fall on the evening before, or after midnight); slots outside the day are taken as its
+// first or last.
+SimWallTime simTrendSlotWall(const SimTrendSessions& sessions, uint32_t date, int slot);
 
 // The clock text ("21:00", "02:30") of a slot of a family's day.
 std::string simTrendSlotTime(const SimTrendSessions& sessions, int slot);

@@ -19,6 +19,7 @@
 #include "core/color_ext.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
 
@@ -414,7 +415,9 @@ void qzrTechObj::onDrawOutFundParams(gfx::Context& context) {
   const gfx::Color balance = Theme::qzrThemeHQBalanceColor(), axis = Theme::qzrThemeHQAxisTextColor();
   context.setAntialias(true);
   double x = kKLineParamLeft;
-  x += klineDrawText(context, getTimeString(bar.ulTime), x, top, font, colorWithQzrRGBStr(kKLineFundTimeColor));
+  // The date's magenta, lightened as far as it must be to read on the pane.
+  const gfx::Color date = gfx::readableOn(colorWithQzrRGBStr(kKLineFundTimeColor), Theme::qzrThemeBackgroundColorHQ());
+  x += klineDrawText(context, getTimeString(bar.ulTime), x, top, font, date);
   if (kLineOutFund() == 2) {
     x += klineDrawText(context, "万份", x, top, font, balance) + 3;
     x += klineDrawText(context, getValueString(bar.nClosePrice), x, top, font, balance) + 5;

@@ -30,6 +30,7 @@ class qzrNewMSParse;
 
 // Cycle codes of the chart (and of the cycle picker's rows).
 inline constexpr int32_t kQzrCycleDay = 0;
+inline constexpr int32_t kQzrCycle5Min = 1;
 inline constexpr int32_t kQzrCycle60Min = 4;
 inline constexpr int32_t kQzrCycleCustomDays = 7;
 inline constexpr int32_t kQzrCycleCustomMinutes = 8;

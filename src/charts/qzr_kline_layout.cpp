@@ -47,6 +47,8 @@ bool qzrKLineDrawIndex(QzrKLineRange& r, int mode, const gfx::Rect& area, double
   // Bars added in front (older bars, or a new security's bars) shift the indexes, so the
   // window keeps its distance from the newest bar.
   const int64_t old = r.TechCount;
+  // Whether the window, as it stands (a drag may have moved it), reached the newest bar.
+  const bool showedNewest = old > 0 && r.TechStartIndex + r.TechFit >= old;
   r.TechCount = count;
   if (old == 0) {
     mode = kQzrKLineRangeNewest;
@@ -97,7 +99,12 @@ bool qzrKLineDrawIndex(QzrKLineRange& r, int mode, const gfx::Rect& area, double
     reposition = true;
   } else if (r.TechStartIndex == 0 && r.nStartPos == 0) {
     r.TechStartIndex = std::max<int64_t>(count - w, 0);
+  } else if (mode == kQzrKLineRangeKeep && showedNewest && r.TechStartIndex + w < count) {
+    // Fewer bars fit than before (a wider value axis: another security's or cycle's labels)
+    // and the window showed the newest bar: it still ends there, not short of it.
+    r.TechStartIndex = count - w;
   }
+  r.TechFit = w;
 
   r.TechEndIndex = r.TechStartIndex + std::min(count - r.TechStartIndex, w);
   if (r.TechCursorDraw && reposition) {

@@ -25,6 +25,7 @@ struct QzrKLineRange {
   int64_t TechCount = 0;       // bars when the range was last computed
   int64_t TechStartIndex = 0;  // first visible bar
   int64_t TechEndIndex = 0;    // one past the last visible bar
+  int64_t TechFit = 0;         // bars that fitted when the range was last computed
   int64_t TechCurIndex = -1;   // cursor bar; -1 for none
   bool TechCursorDraw = false; // the cursor is shown
   bool bMoved = false;         // the current touch has moved
@@ -35,7 +36,8 @@ struct QzrKLineRange {
 // Modes of qzrKLineDrawIndex.
 enum : int {
   kQzrKLineRangeNewest = 0,    // show the newest bars
-  kQzrKLineRangeKeep = 1,      // keep the position (bars added in front shift it)
+  kQzrKLineRangeKeep = 1,      // keep the position (bars added in front shift it; a window
+                               // that showed the newest bar keeps it at the right edge)
   kQzrKLineRangeZoomed = 2,    // after a zoom: keep the cursor or last bar in view
   kQzrKLineRangeDragNewer = 3, // after a drag towards newer bars
 };

@@ -16,6 +16,7 @@ qzrPriceFamily qzrPriceFamilyOf(int32_t marketType) {
     return qzrPriceFamily::Index;
   if (t < 70 || t == 210 || t == 211 || group == 0x1000u) return qzrPriceFamily::Stock;
   if ((t >= 110 && t <= 112) || group == 0x2000u) return qzrPriceFamily::HongKong;
+  if ((t >= 113 && t <= 116) || (t & 0xFFF0u) == 0x4600u) return qzrPriceFamily::Fund;
   if ((t >= 70 && t <= 79) || group == 0x4000u) return qzrPriceFamily::Futures;
   if ((t >= 90 && t <= 109) || group == 0x5000u) return qzrPriceFamily::OuterMarket;
   if ((t >= 80 && t <= 89) || group == 0x8000u) return qzrPriceFamily::Forex;

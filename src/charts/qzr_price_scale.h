@@ -7,8 +7,10 @@
 #include <cstdint>
 
 // The families of market types the quote views lay out differently, tested in this order
-// (first match wins, comparisons unsigned).
-enum class qzrPriceFamily { None, Index, Stock, HongKong, Futures, OuterMarket, Forex };
+// (first match wins, comparisons unsigned). Funds (113 to 116 and the 0x4600 group) come
+// before futures, whose 0x4000 group holds them: a fund has no labelled layout of its own (its
+// page shows its net value elsewhere), never the futures rows.
+enum class qzrPriceFamily { None, Index, Stock, HongKong, Fund, Futures, OuterMarket, Forex };
 qzrPriceFamily qzrPriceFamilyOf(int32_t marketType);
 
 // The divisor of a security's prices: 10000 for the forex family, 1000 for every other.

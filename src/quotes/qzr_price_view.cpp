@@ -74,6 +74,18 @@ std::vector<std::string> priceViewLabels(std::string_view text) {
   return out;
 }
 
+// The futures layout's rows (the last one empty).
+constexpr std::string_view kFuturesLabels = "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|";
+
+// Whether the rows of a labelled layout stand apart in a height: each row at least as high
+// as its text and a 2-point gap, so no label or value runs into the next.
+bool priceViewRowsFit(std::string_view labelText, double height) {
+  const std::vector<std::string> labels = priceViewLabels(labelText);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  const double textH = gfx::FontMetrics::current().measure(labels.front(), font).height;
+  return height / static_cast<double>(labels.size()) >= textH + 2;
+}
+
 // Draws labels at the left and right-aligned values ending `rightInset` inside the area.
 void priceViewDrawRows(gfx::Context& context, gfx::Rect area, std::string_view labelText,
                        const std::vector<PriceViewCell>& cells, double rightInset) {
@@ -394,6 +406,9 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       }
       break;
     }
+    case qzrPriceFamily::Fund:
+      showSwitches(false);
+      break;
     case qzrPriceFamily::Futures:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x4660u) onDrawStockPrice(context);
@@ -402,12 +417,17 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     case qzrPriceFamily::OuterMarket:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x5F40u && pDetailView_) {
-        // Securities of this group show their ticks under the labelled values.
+        // Securities of this group show their ticks under the labelled values where the
+        // upper half holds every row whole; a panel too low for that (a phone's, and the
+        // tablet's column at the chart font's size) gives the rows its whole height and
+        // leaves the ticks to the tick tab.
         const gfx::Rect all = PriceDrawRect_;
         const double top = std::floor(all.size.height / 2);
-        PriceDrawRect_ = gfx::Rect(all.origin.x, all.origin.y, all.size.width, top);
-        pDetailView_->setFrame(gfx::Rect(all.origin.x, all.origin.y + top, all.size.width, all.size.height - top));
-        pDetailView_->setHidden(false);
+        if (priceViewRowsFit(kFuturesLabels, top)) {
+          PriceDrawRect_ = gfx::Rect(all.origin.x, all.origin.y, all.size.width, top);
+          pDetailView_->setFrame(gfx::Rect(all.origin.x, all.origin.y + top, all.size.width, all.size.height - top));
+          pDetailView_->setHidden(false);
+        }
       }
       if (t == 90 || (t & 0x0F00u) == 0x100u) onDrawIndexPrice(context, true);
       else onDrawQHPrice(context);
@@ -425,6 +445,9 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
 
 void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
+  // A company figure the record does not carry (a contract drawn with this layout has no
+  // company) reads "-", as a missing price does, not a PE or share count of 0.
+  const auto companyFigure = [](int32_t value, std::string text) { return value == 0 ? std::string("-") : text; };
   const int32_t amount = usedAmount();
   const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
@@ -434,10 +457,14 @@ void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
       {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
       {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
       {priceViewPercent(d.nTurnoverRate), neutral},
-      {sys::sprintf("%.2f", d.nPERatio / 1000.0), neutral},
-      {sys::sprintf("%.2f", d.nNetAssets / 10000.0), neutral},
-      {qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nTotalShares)) * 10000), neutral},
-      {qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nFloatShares)) * 10000), neutral},
+      {companyFigure(d.nPERatio, sys::sprintf("%.2f", d.nPERatio / 1000.0)), neutral},
+      {companyFigure(d.nNetAssets, sys::sprintf("%.2f", d.nNetAssets / 10000.0)), neutral},
+      {companyFigure(d.nTotalShares,
+                     qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nTotalShares)) * 10000)),
+       neutral},
+      {companyFigure(d.nFloatShares,
+                     qzrAmountStringULL(static_cast<uint64_t>(static_cast<uint32_t>(d.nFloatShares)) * 10000)),
+       neutral},
       {qzrPriceString(d.nVolumeRatio, 0, 2, 100), neutral},
       {priceViewPercent(d.nOrderRatio), ratioColour},
       {sys::sprintf("%ld", static_cast<long>(d.nOrderDiff)), ratioColour},
@@ -518,7 +545,7 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
       {qzrAmountStringU(static_cast<uint32_t>(f.innerVolume) / div), qzrThemeColor::qzrThemeHQDownColor()},
       {qzrAmountStringU(static_cast<uint32_t>(f.outerVolume) / div), qzrThemeColor::qzrThemeHQUpColor()},
   };
-  priceViewDrawRows(context, PriceDrawRect_, "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|", cells, 1);
+  priceViewDrawRows(context, PriceDrawRect_, kFuturesLabels, cells, 1);
 }
 
 void qzrPriceView::onDrawWHPrice(gfx::Context& context) {

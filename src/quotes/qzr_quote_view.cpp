@@ -363,7 +363,10 @@ void qzrQuoteView::layoutOutFundSubviews_iphone() {
   const double c = std::trunc(half / 3);
   const double R = H > 60 ? 54 : H - 6;
   const gfx::Font F = gfx::Font::named(kQuoteFontName, 13);
-  const gfx::Color titleColour = qzrThemeColor::qzrThemeTextColorLabel();
+  // The skin's label colour, made to read on the header's quote background, which stays dark
+  // on the light skin too.
+  const gfx::Color titleColour =
+      gfx::readableOn(qzrThemeColor::qzrThemeTextColorLabel(), qzrThemeColor::qzrThemeBackgroundColorHQ());
   const gfx::Color balance = qzrThemeColor::qzrThemeHQBalanceColor();
   const auto centre = gfx::TextAlignment::Center;
   const auto left = gfx::TextAlignment::Left;

@@ -1,5 +1,6 @@
 #include "quotes/qzr_scroll_index_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "charts/qzr_tech_setting.h"
@@ -7,7 +8,9 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_parse_cache.h"
 #include "core/color_ext.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/sys/format.h"
 #include "platform/sys/home.h"
 #include "platform/sys/text.h"
@@ -56,9 +59,12 @@ void qzrScrollCell::makeLabels() {
 void qzrScrollCell::layoutSubviews() {
   makeLabels();
   const gfx::Rect b = bounds();
-  const double third = b.size.width / 3;
-  nameLabel_->setFrame(gfx::Rect(b.origin.x, b.origin.y, third, b.size.height));
-  dataLabel_->setFrame(gfx::Rect(b.origin.x + third, b.origin.y, 2 * third, b.size.height));
+  // The name takes what it needs, at most a third; the figures take the rest, so an index of
+  // five digits with its change ("26511.93  +898.45  +3.50%") fits a phone's half strip.
+  const double name = gfx::FontMetrics::current().measure(nameLabel_->text(), nameLabel_->font()).width + 2;
+  const double nameWidth = std::min(b.size.width / 3, name);
+  nameLabel_->setFrame(gfx::Rect(b.origin.x, b.origin.y, nameWidth, b.size.height));
+  dataLabel_->setFrame(gfx::Rect(b.origin.x + nameWidth, b.origin.y, b.size.width - nameWidth, b.size.height));
 }
 
 void qzrScrollCell::setData(const std::vector<qzrScrollCellData>& cells, std::int32_t) {
@@ -66,7 +72,9 @@ void qzrScrollCell::setData(const std::vector<qzrScrollCellData>& cells, std::in
   makeLabels();
   nameLabel_->setText(cells[0].text);
   dataLabel_->setText(sys::sprintf("%s  %s  %s", cells[3].text.c_str(), cells[1].text.c_str(), cells[2].text.c_str()));
-  dataLabel_->setTextColor(cells[3].colour);
+  // The server's colour byte keeps its hue and reads on the strip.
+  dataLabel_->setTextColor(gfx::readableOn(cells[3].colour, backgroundColor()));
+  setNeedsLayout();
 }
 
 // ---- the strip ----------------------------------------------------------------------------

@@ -29,9 +29,10 @@ public:
   explicit qzrScrollCell(gfx::Rect frame);
   std::string className() const override { return "qzrScrollCell"; }
 
+  // The name label as wide as its name, at most a third of the cell; the figures the rest.
   void layoutSubviews() override;
-  // Name from cell 0, "price  change  percent" from cells 3, 1 and 2 in cell 3's colour;
-  // fewer than five cells change nothing. The market type is not used.
+  // Name from cell 0, "price  change  percent" from cells 3, 1 and 2 in cell 3's colour made
+  // readable on the cell; fewer than five cells change nothing. The market type is not used.
   void setData(const std::vector<qzrScrollCellData>& cells, std::int32_t marketType);
 
   ui::Label* nameLabel() const { return nameLabel_.get(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/qzr_kline_bars.h"
 #include "charts/qzr_quote_records.h"
 #include "core/color_ext.h"
 #include "core/image_ext.h"
@@ -194,6 +195,7 @@ void QZRUIStockDetailView::makeTitleRow(gfx::Rect rect) {
   name->setFont(gfx::Font::named("HelveticaNeue", 18));
   name->setTextColor(gfx::Color::yellow());
   name->setAdjustsFontSizeToFitWidth(true);
+  name->setMinimumScaleFactor(0.5);  // a long name and code ("恒指期货2612 HSI2612") shrink to fit
   m_pTitleView_->addSubview(name);
 
   auto own = std::make_shared<ui::Button>(ui::ButtonType::Custom, gfx::Rect(185, 8, 24, 24));
@@ -385,8 +387,15 @@ void QZRUIStockDetailView::SetInfoItem(ui::View& sender, const std::shared_ptr<s
 void QZRUIStockDetailView::UpdateData(qzrHqBaseView& view) {
   if (!m_pRightView_) return;
   const TNewPriceData* record = nullptr;
-  if (&view == m_pTrendView_.get()) record = m_pTrendView_->GetNewPriceData();
-  else if (&view == m_pTechView_.get()) record = m_pTechView_->GetNewPriceData();
+  if (&view == m_pTrendView_.get()) {
+    record = m_pTrendView_->GetNewPriceData();
+  } else if (&view == m_pTechView_.get()) {
+    // A fund's K-line answer carries its net values (ten-thousandths, for the net-value
+    // header), not a trading quote: the price panel keeps the intraday chart's.
+    const auto stock = m_pTechView_->GetCurrentStock();
+    if (stock && qzrIsFundMarketType(stock->stockType())) return;
+    record = m_pTechView_->GetNewPriceData();
+  }
   if (!record || view.isHidden() || !detailPanelHasRecord(record)) return;
   m_pRightView_->setPriceData(record, sizeof(TNewPriceData));
   m_pRightView_->setNeedsDisplay();

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <tuple>
 
 #include "charts/qzr_kline_bars.h"
@@ -16,6 +20,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "sim/engine/sim_market.h"
+#include "sim/engine/sim_trend.h"
 #include "support/comm/kline_periods.h"
 #include "support/temp_dir.h"
 
@@ -224,6 +229,47 @@ TEST(SimMarket, FundsAnswerNetValueBars) {
   EXPECT_GE(moneyFunds, 2);
 }
 
+// A fund's story is its net values: it trades from its last net value (a money fund at its
+// unit value, 1.000) to the day's, so its quote record (43, and the trend's) ends where its
+// newest net-value bar does; the K-line head's week and month changes are its own values
+// against five trading days and a calendar month before, so funds differ.
+TEST(SimMarket, FundsTradeAtTheirNetValues) {
+  SimMarket market;
+  std::set<int32_t> weeks;
+  for (const SimStock& stock : simStocks()) {
+    if (!qzrIsFundMarketType(stock.marketType)) continue;
+    SCOPED_TRACE(stock.code);
+    const bool money = qzrIsMoneyFundMarketType(stock.marketType);
+    const auto answer = ask(64, {{"StockCode", stock.code}, {"StartPos", "0"}, {"MaxCount", "40"}, {"StockIndex", "0"}});
+    const auto page = bars(answer);
+    ASSERT_EQ(page.size(), 40u);
+    TNewKLineHead head;
+    qzrParseKLineHead(head, field(answer, "BinData"));
+    TNewPriceData record{};
+    qzrParsePriceData(record, field(askMarket(nullptr, 43, {{"StockCode", stock.code}}), "BinData"));
+    EXPECT_EQ(+record.ucDecimal, 3);
+    if (money) {
+      EXPECT_EQ(+record.nPreClosePrice, 1000);
+      EXPECT_EQ(+record.nNewPrice, 1000);
+      EXPECT_EQ(+head.nWeekRatio, 0);
+      continue;
+    }
+    // Thousandths against the bars' ten-thousandths.
+    EXPECT_NEAR(record.nPreClosePrice * 10, page[page.size() - 2].nClosePrice, 5);
+    EXPECT_NEAR(record.nNewPrice * 10, page.back().nClosePrice, 5);
+    const auto change = [&](const qzrTechValue& before) {
+      return static_cast<int32_t>(std::lround((page.back().nClosePrice - before.nClosePrice) * 10000.0 / before.nClosePrice));
+    };
+    EXPECT_NEAR(+head.nWeekRatio, change(page[page.size() - 6]), 1);
+    // A month back from 2026-12-11: the last bar on or before 2026-11-11.
+    const auto monthBack = std::find_if(page.rbegin(), page.rend(), [](const qzrTechValue& b) { return b.ulTime <= 20261111u; });
+    ASSERT_NE(monthBack, page.rend());
+    EXPECT_NEAR(+head.nMonthRatio, change(*monthBack), 1);
+    weeks.insert(head.nWeekRatio);
+  }
+  EXPECT_GE(weeks.size(), 3u) << "every fund's own week";
+}
+
 TEST(SimMarket, UnknownStockIsAnError) {
   const auto answer = ask(64, {{"StockCode", "123456"}});
   EXPECT_EQ(field(answer, "ErrorNo"), "-1");
@@ -279,6 +325,11 @@ TEST(SimMarket, PricesComeFromTheCodeAlone) {
   EXPECT_EQ(simPreClose("600954"), 34880);
   for (const SimStock& s : simStocks()) {
     if (s.marketType == kShanghaiIndex || s.marketType == kShenzhenIndex || s.marketType == kHongKongIndex) continue;
+    if (qzrIsFundMarketType(s.marketType)) {
+      // Funds: a money fund's unit value, any other fund's last net value (FundsTradeAtTheirNetValues).
+      EXPECT_EQ(s.preClose == 1000, qzrIsMoneyFundMarketType(s.marketType)) << s.code;
+      continue;
+    }
     if (simIsRepoType(s.marketType)) {
       // Repo codes: an annual rate of 1.5 to 3.5 percent with three decimals.
       EXPECT_EQ(s.preClose, simRepoRate(s.code)) << s.code;
@@ -536,32 +587,56 @@ std::vector<std::pair<int32_t, int32_t>> trendPoints(const std::shared_ptr<SimMa
   return points;
 }
 
-// Today's minute bars of A shares and their indices aggregate the trend's minutes: the
-// slots a bar's label ends (09:30 is slot 0, 13:01 slot 121) back over its length. The
-// one-minute bar before today's first closes at the previous close.
+// Today's minute bars aggregate the trend's minutes in every family's sessions (A shares and
+// indices 241 slots a day, Hong Kong 331, futures with a night session 556): a bar holds
+// the slots its label ends back over its length, the day's first bar the opening minute
+// too; the newest bar closes at the record's last price, every bar inside the day's high
+// and low. The one-minute bar before today's first closes at the previous close.
 TEST(SimMarket, TodaysMinuteBarsAreTheTrendsMinutes) {
-  const std::pair<uint32_t, int> clocks[] = {{20261211, 240}, {20261214, 0}, {20261214, 37}, {20261216, 183}};
-  for (const char* code : {"600519", "000001", "999999"}) {
-    for (const auto& [date, slot] : clocks) {
-      SCOPED_TRACE(std::string(code) + " " + std::to_string(date) + " slot " + std::to_string(slot));
+  const struct {
+    const char* name;
+    std::optional<SimWallTime> wall;  // none: the default close
+  } clocks[] = {{"Fri close", std::nullopt},
+                {"Mon open", SimWallTime{20261214, 9 * 60 + 30}},
+                {"Mon 10:07", SimWallTime{20261214, 10 * 60 + 7}},
+                {"Wed 14:33", SimWallTime{20261216, 14 * 60 + 33}},
+                {"Fri night", SimWallTime{20261218, 21 * 60 + 40}}};
+  for (const char* code : {"600519", "000001", "999999", "08001", "00005", "AU2612", "HSI2612", "CL2612"}) {
+    const SimStock* stock = findSimStock(code);
+    ASSERT_NE(stock, nullptr) << code;
+    const SimTrendSessions& sessions = simTrendSessions(stock->marketType);
+    for (const auto& clock : clocks) {
+      SCOPED_TRACE(std::string(code) + " " + clock.name);
       auto market = std::make_shared<SimMarket>();
-      market->setNow({date, slot});
+      if (clock.wall) market->setWallTime(*clock.wall);
       const auto points = trendPoints(market, code);
-      ASSERT_EQ(points.size(), static_cast<std::size_t>(slot + 1));
-      const uint32_t mmdd = date % 10000;
+      ASSERT_FALSE(points.empty());
+      const int slot = static_cast<int>(points.size()) - 1;
+      const auto date = static_cast<uint32_t>(
+          sys::intValue(field(askMarket(market, 20109, {{"StockCode", code}, {"StartPos", "0"}}), "EndDate")));
+      // Each label of the trading day, and the slot it ends at.
+      std::map<uint32_t, int> slotOf;
+      for (int s = 0; s < sessions.slots(); ++s) {
+        const SimWallTime at = simTrendSlotWall(sessions, date, s);
+        slotOf[at.date % 10000 * 10000 + static_cast<uint32_t>(at.minute / 60 * 100 + at.minute % 60)] = s;
+      }
+      TNewPriceData record{};
+      qzrParsePriceData(record, field(askMarket(market, 43, {{"StockCode", code}}), "BinData"));
       for (const auto& [cycle, volume, length] : {std::tuple{"8", "1", 1}, std::tuple{"1", "", 5},
                                                   std::tuple{"2", "", 15}, std::tuple{"4", "", 60}}) {
         SCOPED_TRACE(std::string("cycle ") + cycle);
         const auto page = bars(klineOn(market, cycle, volume, "0", code));
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(page.back().nClosePrice, record.nNewPrice);
         int todays = 0;
         for (std::size_t i = 0; i < page.size(); ++i) {
           const auto& bar = page[i];
-          if (bar.ulTime / 10000 != mmdd) continue;
+          const auto found = slotOf.find(bar.ulTime);
+          if (found == slotOf.end()) continue;
           ++todays;
-          const int clockMinute = static_cast<int>(bar.ulTime % 10000 / 100 * 60 + bar.ulTime % 100);
-          const int end = clockMinute <= 11 * 60 + 30 ? clockMinute - (9 * 60 + 30) : 120 + clockMinute - 13 * 60;
-          // At the open the first bar holds the opening minute alone.
-          const int to = std::min(end, slot), from = std::min(std::max(end - length + 1, 0), to);
+          const int end = found->second;
+          const int first = end - length < length - 1 ? 0 : end - length + 1;
+          const int to = std::min(end, slot), from = std::min(first, to);
           int32_t high = points[from].first, low = high, hands = 0;
           for (int m = from; m <= to; ++m) {
             high = std::max(high, points[m].first);
@@ -573,11 +648,9 @@ TEST(SimMarket, TodaysMinuteBarsAreTheTrendsMinutes) {
           EXPECT_EQ(bar.nHighPrice, high) << bar.ulTime;
           EXPECT_EQ(bar.nLowPrice, low) << bar.ulTime;
           EXPECT_EQ(bar.ulTotal_h, hands * 100.0) << bar.ulTime;
-          if (length == 1 && todays == 1 && i > 0) {
-            TNewTrendHead head;
-            qzrParseTrendHead(head, field(askMarket(market, 20109, {{"StockCode", code}}), "BinData"));
-            EXPECT_EQ(page[i - 1].nClosePrice, head.nPreClosePrice);
-          }
+          EXPECT_LE(bar.nHighPrice, record.nHighPrice) << bar.ulTime;
+          EXPECT_GE(bar.nLowPrice, record.nLowPrice) << bar.ulTime;
+          if (length == 1 && todays == 1 && i > 0) EXPECT_EQ(page[i - 1].nClosePrice, record.nPreClosePrice);
         }
         EXPECT_GT(todays, 0);
       }

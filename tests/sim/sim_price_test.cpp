@@ -49,7 +49,9 @@ TNewPriceData priceRecord(const SimAnswer& answer, std::string_view field = "Bin
 TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
   SimMarket market;
   market.setNow({20261214, 75});
-  enum Kind { Stock, Index, HongKong, Futures, Forex };
+  // Company shares carry their company's figures and sector; a contract drawn with the stock
+  // layout (the 0x4660 futures group) and funds carry none.
+  enum Kind { Stock, Index, HongKong, Futures, Contract, Fund, Forex };
   struct Case {
     const char* code;
     int type;
@@ -60,8 +62,9 @@ TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
       {"000300", 16, Index},       {"399006", 32, Index},       {"999999", 0x1100, Index},
       {"000905", 0x110E, Index},   {"NDX", 0x5100, Index},      {"00005", 110, HongKong},
       {"00700", 0x2001, HongKong}, {"08001", 0x2301, HongKong}, {"IF2612", 72, Futures},
-      {"TF2612", 0x4661, Stock},   {"CL2612", 95, Futures},     {"HSI2612", 0x5F41, Futures},
-      {"USDCNY", 80, Forex},
+      {"TF2612", 0x4661, Contract}, {"CL2612", 95, Futures},    {"HSI2612", 0x5F41, Futures},
+      {"USDCNY", 80, Forex},       {"510050", 113, Fund},       {"160105", 114, Fund},
+      {"519888", 116, Fund},       {"159915", 0x4601, Fund},    {"511880", 0x4604, Fund},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -79,8 +82,25 @@ TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
     EXPECT_GT(+q.ulTotalVolume, 0u);
     EXPECT_EQ(+q.nInnerVolume + +q.nOuterVolume, static_cast<int32_t>(+q.ulTotalVolume));
     EXPECT_EQ(+q.nChange, +q.nNewPrice - +q.nPreClosePrice);
-    EXPECT_GT(+q.nAmplitude, 0);
-    EXPECT_EQ(+q.ucDecimal, c.kind == Forex ? 4 : 2);
+    EXPECT_EQ(+q.ucDecimal, c.kind == Forex ? 4 : c.kind == Fund ? 3 : 2);
+    const bool money = qzrIsMoneyFundMarketType(c.type);
+    if (money) {
+      // A money fund trades at its unit value all day.
+      EXPECT_EQ(+q.nPreClosePrice, 1000);
+      EXPECT_EQ(+q.nHighPrice, 1000);
+      EXPECT_EQ(+q.nLowPrice, 1000);
+    } else {
+      EXPECT_GT(+q.nAmplitude, 0);
+    }
+    const bool company = c.kind == Stock || c.kind == HongKong;
+    if (!company) {
+      EXPECT_EQ(+q.nPERatio, 0);
+      EXPECT_EQ(+q.nNetAssets, 0);
+      EXPECT_EQ(+q.nTotalShares, 0);
+      EXPECT_EQ(+q.nFloatShares, 0);
+      EXPECT_EQ(+q.nTurnoverRate, 0);
+      EXPECT_EQ(qzrPriceDataBlockCode(q), "");
+    }
     switch (c.kind) {
       case Index:
         EXPECT_GT(+q.indexData.usTotalCount, +q.indexData.usUpCount + +q.indexData.usDownCount);
@@ -110,6 +130,8 @@ TEST(SimPrice, EveryFamilyHasASecurityWithTheFieldsItsLayoutShows) {
         EXPECT_GE(+q.nOrderRatio, -10000);
         EXPECT_LE(+q.nOrderRatio, 10000);
         break;
+      case Contract:
+      case Fund:
       case Forex:
         EXPECT_GT(+q.stockData.nSellPrice1, +q.stockData.nBuyPrice1);
         break;
@@ -148,13 +170,14 @@ TEST(SimPrice, TheRecordIsTheTrendsAtTheSameClock) {
 // Every price of the day's minutes and of the record (open, high, low, last, the ladder of
 // a stock, the level-2 ladder) is a whole number of the price's steps, one unit of the last
 // decimal the record prints: a price between them prints as its neighbour, so a stock that
-// did not move showed a change in colour only. Indices keep their thousandths.
+// did not move showed a change in colour only. Funds trade in thousandths (three decimals);
+// indices keep their thousandths.
 TEST(SimPrice, PricesAreWholeStepsOfWhatTheRecordPrints) {
   const struct {
     const char* code;
     int32_t tick;
-  } steps[] = {{"600078", 10}, {"600000", 10}, {"00700", 10}, {"IF2612", 10}, {"159915", 10},
-               {"USDCNY", 1},  {"999999", 1},  {"399001", 1}};
+  } steps[] = {{"600078", 10}, {"600000", 10}, {"00700", 10}, {"IF2612", 10}, {"159915", 1},
+               {"510050", 1},  {"USDCNY", 1},  {"999999", 1},  {"399001", 1}};
   for (const auto& s : steps) {
     const SimStock* stock = findSimStock(s.code);
     ASSERT_NE(stock, nullptr) << s.code;
@@ -163,7 +186,7 @@ TEST(SimPrice, PricesAreWholeStepsOfWhatTheRecordPrints) {
   SimMarket market;
   market.setNow({20261214, 75});
   for (const SimStock& stock : simStocks()) {
-    if (qzrIsFundMarketType(stock.marketType) || simIsRepoType(stock.marketType)) continue;
+    if (simIsRepoType(stock.marketType)) continue;
     SCOPED_TRACE(stock.code);
     const int32_t tick = simPriceTick(stock);
     for (const SimMinute& minute : simTrendDay(stock, 20261214)) ASSERT_EQ(minute.price % tick, 0);

@@ -1,12 +1,17 @@
-// The quote panels' answers of qzr-sim: volume by price (35) and finance figures (37).
+// The quote panels' answers of qzr-sim: volume by price (35) and finance figures (37), which
+// tell the same company as the quote record.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "charts/qzr_quote_records.h"
+#include "charts/qzr_quote_text.h"
+#include "platform/sys/format.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_market.h"
@@ -179,6 +184,38 @@ TEST(SimQuotePanels, FinanceFiguresAreNameValueRowsFixedByTheCode) {
   EXPECT_NE(simFinanceItems(*findSimStock("000001")), items);
   const SimAnswer few = askPanels(market, 37, {{"StockCode", "600000"}, {"StartPos", "0"}, {"MaxCount", "3"}});
   EXPECT_EQ(sys::split(panelField(few, "Grid"), "\r\n").size(), 4u) << "three rows and the empty end";
+}
+
+// One company in every view: the share counts, net assets per share and PE of a company
+// share's quote record (the 盘口 rows) print as its finance rows (资讯 › 财务) do, and the PE is
+// the previous close over the earnings per share. A security without a company (an index,
+// futures, a fund, a repo, a currency pair) has no finance rows: the client shows its empty
+// state.
+TEST(SimQuotePanels, TheQuoteRecordAndTheFinanceRowsTellOneCompany) {
+  auto market = marketAt(75);
+  for (const char* code : {"600000", "000001", "688001", "00700", "00005", "08001"}) {
+    SCOPED_TRACE(code);
+    TNewPriceData record{};
+    qzrParsePriceData(record, panelField(askPanels(market, 43, {{"StockCode", code}}), "BinData"));
+    std::map<std::string, std::string> rows;
+    for (const std::string& item : simFinanceItems(*findSimStock(code))) {
+      const std::size_t colon = item.find(':');
+      rows[item.substr(0, colon)] = item.substr(colon + 1);
+    }
+    EXPECT_EQ(rows["总股本"], qzrAmountStringULL(static_cast<uint64_t>(record.nTotalShares) * 10000) + "股");
+    EXPECT_EQ(rows["流通股本"], qzrAmountStringULL(static_cast<uint64_t>(record.nFloatShares) * 10000) + "股");
+    EXPECT_EQ(rows["每股净资产"], sys::sprintf("%.2f", record.nNetAssets / 10000.0) + "元");
+    EXPECT_EQ(rows["市盈率(动)"], sys::sprintf("%.2f", record.nPERatio / 1000.0));
+    const double eps = sys::doubleValue(rows["每股收益"]);
+    EXPECT_NEAR(record.nPERatio / 1000.0 * eps, record.nPreClosePrice / 1000.0, 0.01 * record.nPreClosePrice / 1000.0);
+  }
+  for (const char* code : {"999999", "HSI", "IF2612", "TF2612", "AU2612", "CL2612", "HSI2612", "NDX", "USDCNY", "AG9999",
+                           "510050", "519888", "159915", "131810"}) {
+    SCOPED_TRACE(code);
+    const SimAnswer answer = askPanels(market, 37, {{"StockCode", code}, {"StartPos", "0"}, {"MaxCount", "30"}});
+    EXPECT_EQ(panelField(answer, "ErrorNo"), "0");
+    EXPECT_EQ(panelField(answer, "Grid"), "");
+  }
 }
 
 }  // namespace

@@ -108,6 +108,34 @@ TEST(SimTrend, TheWallClockMovesTheAShareClock) {
   EXPECT_EQ(market.wallNow(), (SimWallTime{20261210, trendClock(10, 0)}));
 }
 
+// The securities of one market share its day: every Hong Kong type (110 to 112 and the
+// 0x2000 group) trades 09:30-12:00 and 13:00-16:00, and at the default close (the clock
+// nobody set) each has its whole day, as an A share has its own; the quote record is timed
+// at the day's last minute.
+TEST(SimTrend, AtTheCloseEachMarketShowsItsWholeDay) {
+  const SimMarket market;
+  EXPECT_EQ(market.wallNow(), (SimWallTime{20261211, trendClock(16, 0)}));
+  const struct {
+    const char* code;
+    const char* periods;
+    int points;
+    int hour;
+  } cases[] = {{"00005", "09:30|12:00|13:00|16:00|", 331, 16}, {"00700", "09:30|12:00|13:00|16:00|", 331, 16},
+               {"08001", "09:30|12:00|13:00|16:00|", 331, 16}, {"HSI", "09:30|12:00|13:00|16:00|", 331, 16},
+               {"600000", "09:30|11:30|13:00|15:00|", 241, 15}, {"AU2612", "21:00|02:30|09:00|10:15|10:30|11:30|13:30|15:00|", 556, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const SimAnswer day = askTrend(market, {{"StockCode", c.code}, {"StartPos", "0"}});
+    EXPECT_EQ(trendField(day, "BeginDate"), c.periods);
+    EXPECT_EQ(trendField(day, "MaxCount"), std::to_string(c.points));
+    EXPECT_EQ(trendField(day, "ErrorNo"), std::to_string(c.points));
+    TNewPriceData record{};
+    qzrParsePriceData(record, trendField(day, "WTAccount"));
+    EXPECT_EQ(+record.ucHour, c.hour);
+    EXPECT_EQ(+record.ucMinute, 0);
+  }
+}
+
 TEST(SimTrend, TheDaySoFarThenIncrementsThatRepeatTheRunningMinute) {
   SimMarket market;
   market.setWallTime({20261211, trendClock(10, 0)});

@@ -302,10 +302,18 @@ std::string topClass() {
   return "";
 }
 
-std::shared_ptr<qzrStockInfo> auditStock(AuditStock kind) {
+std::shared_ptr<qzrStockInfo> auditStock(AuditStock kind, const std::string& code = {}) {
   auto stock = qzrStockInfo::create();
   switch (kind) {
     case AuditStock::None: return nullptr;
+    case AuditStock::Code: {
+      const sim::SimStock* security = sim::findSimStock(code);
+      if (!security) return nullptr;
+      stock->setStockCode(security->code);
+      stock->setStockName(security->name);
+      stock->setStockType(security->marketType);
+      break;
+    }
     case AuditStock::Share: {
       // The Shanghai A share with the highest price: the widest figures a page shows.
       const sim::SimStock* widest = nullptr;
@@ -875,7 +883,7 @@ private:
       }
       // A page about a stock is given it, as its opener gives it.
       if (auto base = std::dynamic_pointer_cast<QZRUIBaseViewController>(page); base && target.stock != AuditStock::None) {
-        base->setPStockInfo(auditStock(target.stock));
+        base->setPStockInfo(auditStock(target.stock, target.code));
       }
       auto top = std::dynamic_pointer_cast<QZRUIBaseViewController>(nav->topViewController()
                                                                         ? nav->topViewController()->shared_from_this()
@@ -889,7 +897,7 @@ private:
     }
     if (target.id != 0) {
       // Messages hold their objects weakly: the session keeps the stock.
-      stock_ = auditStock(target.stock == AuditStock::None ? AuditStock::Share : target.stock);
+      stock_ = auditStock(target.stock == AuditStock::None ? AuditStock::Share : target.stock, target.code);
       sys::Param w = target.stock != AuditStock::None ? sys::Param(std::static_pointer_cast<sys::Object>(stock_))
                                                       : messageWord(target.word);
       QZRUIBaseVCMsg::OnMsg(target.id, w, messageWord(target.param));

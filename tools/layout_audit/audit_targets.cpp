@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/qzr_msg_tables.h"
 #include "platform/sys/class_registry.h"
@@ -16,10 +18,42 @@ constexpr const char* kTradeTab = "tap 1026";
 constexpr const char* kInfoTab = "tap 1027";
 constexpr const char* kServiceTab = "tap 1028";
 
+// One security of each family qzr-sim carries, whose quote page is opened on both devices:
+// every family's figures on their own scale and layout.
+struct AuditFamily {
+  const char* name;
+  const char* code;
+};
+constexpr AuditFamily kAuditFamilies[] = {
+    {"a-share", "600000"},       {"index", "999999"},        {"repo", "131810"},
+    {"fund-exchange", "510050"}, {"fund-open", "160105"},     {"fund-money", "519888"},
+    {"fund-0x4601", "159915"},   {"fund-money-exchange", "511880"},
+    {"hong-kong", "00700"},      {"hong-kong-110", "00005"}, {"hong-kong-gem", "08001"},
+    {"hong-kong-index", "HSI"},  {"futures", "IF2612"},      {"futures-0x4660", "TF2612"},
+    {"outer-index", "NDX"},      {"outer-futures", "CL2612"}, {"outer-0x5100", "AU2612"},
+    {"outer-0x5f40", "HSI2612"}, {"forex", "USDCNY"},        {"precious-metal", "AG9999"},
+};
+
+// The quote page of each family as the hub opens it (message 3300 with the security): the
+// phone's intraday page, the tablet quote page's detail panel.
+std::vector<AuditTarget> auditFamilyTargets() {
+  std::vector<AuditTarget> rows;
+  for (const AuditFamily& family : kAuditFamilies) {
+    rows.push_back({.page = std::string("qzrUIFenShiViewController_iphone#") + family.name,
+                    .className = "qzrUIFenShiViewController_iphone", .id = 3300, .stock = AuditStock::Code,
+                    .code = family.code, .devices = kAuditPhone});
+    rows.push_back({.page = std::string("QZRUIReportViewController#") + family.name,
+                    .className = "QZRUIReportViewController", .id = 3300, .stock = AuditStock::Code,
+                    .code = family.code, .devices = kAuditTablet});
+  }
+  return rows;
+}
+
 }  // namespace
 
 const std::vector<AuditTarget>& auditTargets() {
-  static const std::vector<AuditTarget> targets = {
+  static const std::vector<AuditTarget> targets = [] {
+    std::vector<AuditTarget> list = {
       // ---- the tabs
       {.page = "qzrHomePageViewController_iphone", .className = "qzrHomePageViewController_iphone", .steps = kHomeTab,
        .devices = kAuditPhone},
@@ -153,7 +187,15 @@ const std::vector<AuditTarget>& auditTargets() {
       // Last: the phone's side panel, dragged open along the tab bar.
       {.page = "qzr_vb_km_LeftViewController", .className = "qzr_vb_km_LeftViewController",
        .steps = "drag 20,548 280,548", .devices = kAuditPhone},
-  };
+    };
+    // The families' quote pages, after the other quote pages.
+    const auto after = std::find_if(list.begin(), list.end(), [](const AuditTarget& t) {
+      return t.page == "qzrUIFenShiViewController_iphone#index";
+    });
+    const std::vector<AuditTarget> families = auditFamilyTargets();
+    list.insert(after == list.end() ? list.end() : after + 1, families.begin(), families.end());
+    return list;
+  }();
   return targets;
 }
 

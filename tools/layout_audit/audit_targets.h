@@ -14,6 +14,7 @@ enum class AuditStock {
   Index,  // the Shanghai composite index
   Fund,   // an open-ended fund
   News,   // a Shanghai A share with information columns of its own (F10)
+  Code,   // the simulator's security of the target's `code`
 };
 
 inline constexpr unsigned kAuditPhone = 1;
@@ -25,6 +26,7 @@ struct AuditTarget {
   std::string className;  // the page class expected on the screen once it opened
   int64_t id = 0;         // the hub's message; 0: none
   AuditStock stock = AuditStock::None;  // wParam
+  std::string code;                     // AuditStock::Code: the security's code
   // wParam when no stock is given, and lParam: a text; a JSON object is handed over as a
   // dictionary. "{stock}" stands for the stock's dictionary, "{day}" for the trading day
   // before the simulator's.

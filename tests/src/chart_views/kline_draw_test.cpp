@@ -19,6 +19,7 @@
 #include "core/color_ext.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/application.h"
@@ -541,7 +542,10 @@ TEST_F(KLineDrawTest, ParameterRowOnlyWhenShown) {
 TEST_F(KLineDrawTest, FundRowsInModesOneAndTwo) {
   owner->bars = {drawBar(10123, 10123, 10123, 10123, 25123, 20261130), drawBar(10130, 10130, 10130, 10130, 0, 20261201)};
   const gfx::Color balance = Theme::qzrThemeHQBalanceColor(), axis = Theme::qzrThemeHQAxisTextColor();
-  const gfx::Color timeColour = colorWithQzrRGBStr("212,0,156");
+  // The date's magenta (212, 0, 156) lightened to read on the pane (4.5:1).
+  const gfx::Color timeColour = gfx::readableOn(colorWithQzrRGBStr("212,0,156"), Theme::qzrThemeBackgroundColorHQ());
+  EXPECT_NE(timeColour, colorWithQzrRGBStr("212,0,156"));
+  EXPECT_GE(gfx::contrastRatio(timeColour, Theme::qzrThemeBackgroundColorHQ()), 4.5);
   struct Case {
     int mode;
     int32_t curIndex;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart_views/qzr_tech_view.h"
@@ -177,6 +178,33 @@ TEST_F(TechViewSimTest, DayCyclePagingCyclesExRightsAndARunningBar) {
   expectChartHoldsSimBars();
   ASSERT_EQ(chart->ayTechValue().size(), plain.size());
   EXPECT_EQ(chart->ayTechValue().back().nClosePrice, plain.back().nClosePrice);
+}
+
+// The 5-minute chart of every family opens with its newest bar at the right edge after the
+// day chart, whose narrower volume labels (in the real fonts) fitted more bars; the day
+// chart itself too.
+TEST_F(TechViewSimTest, EveryFamilysFiveMinuteChartOpensAtItsNewestBar) {
+  gfx::ScopedFontMetrics real(std::make_shared<gfx::PangoMetrics>());
+  chart->setQzrdelegate(owner);
+  const std::pair<const char*, int32_t> securities[] = {
+      {"131810", sim::kShenzhenRepo}, {"08001", 0x2301}, {"AU2612", 0x5101},
+      {"CL2612", 95},                 {"HSI2612", 0x5F41}, {"600000", sim::kShanghaiAShare}};
+  for (const auto& security : securities) {
+    SCOPED_TRACE(security.first);
+    chart->setKLineCycleStyle(kQzrCycleDay);
+    step([&] { chart->setStockInfo(stock(security.first, security.second), 1); });
+    gfx::RecordingContext day;
+    chart->drawRect(day, chart->bounds());
+    EXPECT_EQ(chart->TechEndIndex(), static_cast<int64_t>(chart->ayTechValue().size()));
+    const double dayAxis = chart->YAxisWidth();
+    step([&] { chart->qzrChangeCycle(kQzrCycle5Min); });
+    expectChartHoldsSimBars();
+    gfx::RecordingContext fiveMinutes;
+    chart->drawRect(fiveMinutes, chart->bounds());
+    EXPECT_EQ(chart->TechEndIndex(), static_cast<int64_t>(chart->ayTechValue().size()))
+        << "axis " << dayAxis << " then " << chart->YAxisWidth();
+    EXPECT_GT(chart->TechStartIndex(), 0);
+  }
 }
 
 TEST_F(TechViewSimTest, ShuffledBarsAreHeldInOrder) {

@@ -112,6 +112,29 @@ TEST(KLineLayout, OlderBarsKeepTheWindowWhereItWas) {
   EXPECT_EQ(450 - range.TechEndIndex, 300 - 169);
 }
 
+// A window at the newest bar keeps it at the right edge when fewer bars fit (a wider value
+// axis, as another cycle's volume labels make it); a window the user dragged to older bars
+// keeps its first bar.
+TEST(KLineLayout, AWiderAxisKeepsTheNewestBarInView) {
+  QzrKLineRange range;
+  ASSERT_TRUE(qzrKLineDrawIndex(range, kQzrKLineRangeNewest, kArea, kAxis, kPitch, 300));
+  ASSERT_EQ(range.TechStartIndex, 231);
+  // The next cycle's bars: as many, with labels 16 points wider, so 65 bars fit.
+  ASSERT_TRUE(qzrKLineDrawIndex(range, kQzrKLineRangeKeep, kArea, kAxis + 16, kPitch, 300));
+  EXPECT_EQ(range.TechEndIndex, 300);
+  EXPECT_EQ(range.TechStartIndex, 235);
+  // A new newest bar comes with a refresh: still at the right edge.
+  ASSERT_TRUE(qzrKLineDrawIndex(range, kQzrKLineRangeKeep, kArea, kAxis + 16, kPitch, 301));
+  EXPECT_EQ(range.TechEndIndex, 301);
+
+  QzrKLineRange dragged;
+  ASSERT_TRUE(qzrKLineDrawIndex(dragged, kQzrKLineRangeNewest, kArea, kAxis, kPitch, 300));
+  dragged.TechStartIndex = 200;  // a drag towards older bars
+  ASSERT_TRUE(qzrKLineDrawIndex(dragged, kQzrKLineRangeKeep, kArea, kAxis + 16, kPitch, 300));
+  EXPECT_EQ(dragged.TechStartIndex, 200);
+  EXPECT_EQ(dragged.TechEndIndex, 265);
+}
+
 TEST(KLineLayout, AfterAZoomTheFocusBarStaysInView) {
   struct Case {
     const char* what;

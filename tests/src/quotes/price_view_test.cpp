@@ -221,6 +221,10 @@ TEST_F(PriceViewTest, FamiliesAndTheLayoutEachDraws) {
       {72, qzrPriceFamily::Futures, "前结", "持仓"},
       {0x4661, qzrPriceFamily::Futures, "均价", "净资产"},
       {0x4001, qzrPriceFamily::Futures, "前结", "持仓"},
+      {113, qzrPriceFamily::Fund, nullptr, nullptr},
+      {116, qzrPriceFamily::Fund, nullptr, nullptr},
+      {0x4601, qzrPriceFamily::Fund, nullptr, nullptr},
+      {0x4604, qzrPriceFamily::Fund, nullptr, nullptr},
       {95, qzrPriceFamily::OuterMarket, "前结", "持仓"},
       {0x5101, qzrPriceFamily::OuterMarket, "昨收", "成交"},
       {0x5201, qzrPriceFamily::OuterMarket, "前结", "持仓"},
@@ -398,6 +402,18 @@ TEST_F(PriceViewTest, StockLayoutTextsAndColours) {
   const auto v = valueOf(context, "PE");
   const double width = gfx::FontMetrics::current().measure("15.25", qzrTechSetting::getInstance().drawTxtFont()).width;
   EXPECT_NEAR(v->rect.origin.x + width, 159, 1e-9);
+
+  // A record without a company (a contract of the 0x4660 group): its company figures read "-".
+  TNewPriceData contract = sampleRecord();
+  contract.nPERatio = contract.nNetAssets = contract.nTotalShares = contract.nFloatShares = 0;
+  make(0x4661, gfx::Rect(0, 0, 160, 400), contract);
+  const auto drawn = draw();
+  for (const char* label : {"PE", "净资产", "总股本", "流通盘"}) {
+    const auto value = valueOf(drawn, label);
+    ASSERT_TRUE(value) << label;
+    EXPECT_EQ(value->text, "-") << label;
+  }
+  EXPECT_EQ(valueOf(drawn, "均价")->text, "9.98");
 }
 
 // The tablet panel colours its prices as the header does, by the figure it prints against the
@@ -691,6 +707,41 @@ TEST_F(PriceViewTest, TapsOnTheLadderAndOnThePanelFlip) {
   EXPECT_TRUE(panel->bPrice());
   EXPECT_TRUE(panel->btnPrice()->checked());
   EXPECT_FALSE(panel->btnWuKou()->checked());
+}
+
+// The 0x5F40 group (恒指期货) draws the futures rows as 原油 (type 95) does, each whole, in the
+// real fonts: a phone's panel is too low to share with the tick list, so the rows take it
+// all; a panel with room enough shows the ticks under the rows.
+TEST_F(PriceViewTest, TheHangSengFuturesRowsStayWholeBesideTheirTicks) {
+  gfx::ScopedFontMetrics real(std::make_shared<gfx::PangoMetrics>());
+  auto rowsOf = [&](int type, gfx::Rect frame) {
+    make(type, frame);
+    std::vector<gfx::Rect> rows;
+    for (const gfx::DrawOp& op : draw().ops(gfx::DrawOp::Kind::Text))
+      if (op.color() == qzrThemeColor::qzrThemeHQFixTextColor()) rows.push_back(op.bounds);
+    return rows;
+  };
+  const gfx::Rect phone(0, 0, 110, 315);
+  const auto crude = rowsOf(95, phone);
+  const auto hangSeng = rowsOf(0x5F41, phone);
+  ASSERT_EQ(hangSeng.size(), 14u) << "前结 ... 外盘";
+  ASSERT_EQ(hangSeng.size(), crude.size());
+  for (std::size_t i = 0; i < hangSeng.size(); ++i) {
+    EXPECT_DOUBLE_EQ(hangSeng[i].origin.y, crude[i].origin.y) << i;
+    if (i > 0) EXPECT_GE(hangSeng[i].minY(), hangSeng[i - 1].maxY()) << "row " << i << " runs into the one above";
+  }
+  EXPECT_LE(hangSeng.back().maxY(), phone.maxY());
+  ASSERT_TRUE(panel->pDetailView());
+  EXPECT_TRUE(panel->pDetailView()->isHidden());
+
+  const gfx::Rect tall(0, 0, 250, 900);
+  const auto beside = rowsOf(0x5F41, tall);
+  ASSERT_EQ(beside.size(), 14u);
+  for (std::size_t i = 1; i < beside.size(); ++i) EXPECT_GE(beside[i].minY(), beside[i - 1].maxY()) << i;
+  ASSERT_TRUE(panel->pDetailView());
+  EXPECT_FALSE(panel->pDetailView()->isHidden());
+  EXPECT_DOUBLE_EQ(panel->pDetailView()->frame().origin.y, 450);
+  EXPECT_LE(beside.back().maxY(), 450);
 }
 
 // ---- lifetime -----------------------------------------------------------------------------------

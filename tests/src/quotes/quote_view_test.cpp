@@ -16,11 +16,13 @@
 #include "charts/qzr_tech_setting.h"
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/image_ext.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_ui_ext.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
@@ -434,6 +436,28 @@ TEST_F(QuoteViewTest, FundLayoutAndValues) {
   expectRect(header->lbOutFundNameTitle()->frame(), gfx::Rect(5, R / 3, c, R / 3), "name title");
   expectRect(header->lbOutFundValue1()->frame(), gfx::Rect(5 + half + c + 2, 0, 106 - 50, R / 2), "value 1");
   expectRect(header->btnAddDelStock()->frame(), gfx::Rect(5 + half + c + 2 + 56 + 5, (R - 27) / 2, 27, 27), "add");
+}
+
+// The fund layout's titles read on the header's dark quote background in both skins: the
+// light skin's label colour (#222222) is lightened there; the dark skin's white is kept.
+TEST_F(QuoteViewTest, AFundHeadersTitlesReadInBothSkins) {
+  for (int skin : {0, 1}) {
+    SCOPED_TRACE(skin);
+    qzrSetSkinIndex(skin);
+    header = qzrQuoteView::create(gfx::Rect(0, 0, 320, 60));
+    header->setStockInfo(quoteStock(113), 0);
+    header->layoutIfNeeded();
+    const gfx::Color background = header->backgroundColor();
+    ASSERT_EQ(background, qzrThemeColor::qzrThemeBackgroundColorHQ());
+    for (const std::shared_ptr<ui::Label>& title : {header->lbOutFundNameTitle(), header->lbOutFundPriceTitle(),
+                                                    header->lbOutFundValueTitle1(), header->lbOutFundValueTitle2()}) {
+      ASSERT_TRUE(title);
+      EXPECT_GE(gfx::contrastRatio(title->textColor(), background), 4.5) << title->text();
+      if (skin == 0) EXPECT_EQ(title->textColor(), qzrThemeColor::qzrThemeTextColorLabel()) << title->text();
+    }
+    header->removeFromSuperview();
+  }
+  qzrSetSkinIndex(0);
 }
 
 TEST_F(QuoteViewTest, AHeaderMovingBetweenAStockAndAFundShowsOneLayout) {

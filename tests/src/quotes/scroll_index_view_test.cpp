@@ -16,6 +16,8 @@
 #include "core/color_ext.h"
 #include "core/qzr_file_write_queue.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/device.h"
@@ -111,10 +113,15 @@ TEST_F(ScrollIndexTest, CellsShowNamePriceChangeAndPercent) {
   answer(TickerAnswer{});
   EXPECT_EQ(name(8192), "上证指数") << "the part after the dot";
   EXPECT_EQ(data(8192), "3380.12  +12.35  +0.37%");
-  EXPECT_EQ(dataColour(8192), colorWithChar(static_cast<std::int8_t>(0xE0)));
   EXPECT_EQ(name(8193), "深证成指");
   EXPECT_EQ(data(8193), "10805.33  -21.40  -0.20%");
+  // The colour bytes' hues, each reading on the strip: the rise byte (0xE0) lightened, the
+  // fall byte (0x1C) as it is.
+  const gfx::Color strip = list->cell(8192)->backgroundColor();
+  EXPECT_EQ(dataColour(8192), gfx::readableOn(colorWithChar(static_cast<std::int8_t>(0xE0)), strip));
+  EXPECT_NE(dataColour(8192), colorWithChar(static_cast<std::int8_t>(0xE0)));
   EXPECT_EQ(dataColour(8193), colorWithChar(static_cast<std::int8_t>(0x1C)));
+  for (long tag : {8192L, 8193L}) EXPECT_GE(gfx::contrastRatio(dataColour(tag), strip), 4.5) << tag;
 }
 
 TEST_F(ScrollIndexTest, ColourByte255IsBlack) {
@@ -123,7 +130,8 @@ TEST_F(ScrollIndexTest, ColourByte255IsBlack) {
   TickerAnswer a;
   a.colours[2 + 5 + 1] = '\xFF';  // the first line's price
   answer(a);
-  EXPECT_EQ(dataColour(8192), gfx::Color::black());
+  // Black, lifted to read on the dark strip.
+  EXPECT_EQ(dataColour(8192), gfx::readableOn(gfx::Color::black(), list->cell(8192)->backgroundColor()));
   EXPECT_EQ(dataColour(8193), colorWithChar(static_cast<std::int8_t>(0x1C)));
 }
 
@@ -135,7 +143,8 @@ TEST_F(ScrollIndexTest, MissingIndexesHandLinesOverWhole) {
   answer(a);
   EXPECT_EQ(name(8192), "SH.上证指数") << "raw columns keep the prefix";
   EXPECT_EQ(data(8192), "+0.37%  3380.12  +12.35") << "cells 3, 1 and 2 of the raw columns";
-  EXPECT_EQ(dataColour(8192), colorWithChar(static_cast<std::int8_t>(0xE0)));
+  EXPECT_EQ(dataColour(8192),
+            gfx::readableOn(colorWithChar(static_cast<std::int8_t>(0xE0)), list->cell(8192)->backgroundColor()));
 
   // A line shorter than an index: it and every later line go over raw; a raw line of fewer
   // than five columns changes nothing.
@@ -247,7 +256,39 @@ TEST_F(ScrollIndexTest, StripLayout) {
   EXPECT_EQ(list->cell(8192)->frame(), gfx::Rect(2, 0, 157, 20));
   EXPECT_EQ(list->cell(8193)->frame(), gfx::Rect(161, 0, 157, 20));
   list->cell(8192)->layoutIfNeeded();
-  EXPECT_EQ(list->cell(8192)->nameLabel()->frame().size.width, 157.0 / 3);
+  const ui::Label& name = *list->cell(8192)->nameLabel();
+  EXPECT_LE(name.frame().size.width, 157.0 / 3) << "\"--\" before the first answer";
+  EXPECT_DOUBLE_EQ(list->cell(8192)->dataLabel()->frame().minX(), name.frame().maxX());
+  EXPECT_DOUBLE_EQ(list->cell(8192)->dataLabel()->frame().maxX(), 157);
+}
+
+// In the real fonts the name takes what it needs and the figures the rest: the Hang Seng
+// index's five digits, its change and percent fit a phone's half strip without going below
+// the smallest readable size; a long name keeps to a third.
+TEST_F(ScrollIndexTest, TheFiguresTakeWhatTheNameLeaves) {
+  gfx::ScopedFontMetrics real(std::make_shared<gfx::PangoMetrics>());
+  open(320);
+  list->setNMarketType(0x2001);
+  list->onRequestData(true);
+  TickerAnswer a;
+  a.lines = {"名称|最新|涨跌|涨幅|代码|", "SH.上证指数|3306.98|-61.45|-1.82%|1A0001|",
+             "HK.恒生指数|26511.93|+898.45|+3.50%|HSI|"};
+  a.types = "4352|8192";
+  answer(a);
+  qzrScrollCell& hangSeng = *list->cell(8193);
+  hangSeng.layoutIfNeeded();
+  const ui::Label& figures = *hangSeng.dataLabel();
+  ASSERT_EQ(figures.text(), "26511.93  +898.45  +3.50%");
+  const gfx::Font drawn = figures.font().withSize(figures.fittedFontSize());
+  EXPECT_LE(gfx::FontMetrics::current().measure(figures.text(), drawn).width, figures.frame().size.width);
+  EXPECT_LT(hangSeng.nameLabel()->frame().size.width, 157.0 / 3);
+  EXPECT_DOUBLE_EQ(hangSeng.nameLabel()->frame().maxX(), figures.frame().minX());
+  EXPECT_DOUBLE_EQ(figures.frame().maxX(), 157);
+
+  a.lines[2] = "HK.恒生中国企业指数|9012.34|+1.20|+0.01%|HSI|";
+  answer(a);
+  hangSeng.layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(hangSeng.nameLabel()->frame().size.width, 157.0 / 3);
 }
 
 class ScrollIndexPictureTest : public ScrollIndexTest, public ::testing::WithParamInterface<ui::Idiom> {};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,9 +20,11 @@
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_stock_info.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/color.h"
+#include "platform/gfx/recording_context.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/plist.h"
@@ -236,6 +239,68 @@ TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
   ui::EventInjector::settle(0.5);
   EXPECT_EQ(page->nCurTranseType(), 0);
   EXPECT_TRUE(panel.isHidden());
+}
+
+// A fund's page: the price panel holds the fund's trading quote, which stands by its net value
+// (a money fund's at its unit value), draws no futures rows (159915 is of the 0x4600 group),
+// and keeps that quote on the K-line, whose answer carries the net values in their own
+// scale; a stock's K-line answer feeds the panel as its trend's does.
+TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
+  openPage("14");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  auto show = [&](const char* code, int32_t type) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(type);
+    page->OnSelectHQData(stock);
+    ui::EventInjector::settle(0.5);
+  };
+  auto shownOn = [&](qzrHqBaseView& view, const char* code) {
+    auto stock = view.GetCurrentStock();
+    return stock && stock->stockCode() == std::string(code);
+  };
+  const struct {
+    const char* code;
+    int32_t type;
+    bool money;
+  } funds[] = {{"510050", 113, false}, {"159915", 0x4601, false}, {"519888", 116, true}};
+  for (const auto& fund : funds) {
+    SCOPED_TRACE(fund.code);
+    show(fund.code, fund.type);
+    QZRUIStockDetailView& panel = *page->pStockDetailView();
+    if (panel.m_pTrendView()->isHidden()) panel.OnKLine();
+    ASSERT_TRUE(pumpUntil([&] {
+      return shownOn(*panel.m_pTrendView(), fund.code) && !panel.m_pTrendView()->ayTrendValues().empty() &&
+             panel.m_pRightView()->priceData().nPreClosePrice != 0;
+    }));
+    const TNewPriceData trading = panel.m_pRightView()->priceData();
+    EXPECT_EQ(trading.ucDecimal, 3);
+    gfx::RecordingContext drawn;
+    panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
+    for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) {
+      EXPECT_NE(op.text, "前结");
+      EXPECT_NE(op.text, "持仓");
+    }
+    panel.OnKLine();
+    ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), fund.code) && !panel.m_pTechView()->ayTechValue().empty(); }));
+    const int32_t netValue = panel.m_pTechView()->ayTechValue().back().nClosePrice;  // ten-thousandths
+    if (fund.money) {
+      EXPECT_EQ(trading.nNewPrice, 1000);
+    } else {
+      EXPECT_NEAR(trading.nNewPrice * 10, netValue, netValue / 100) << "within 1% of the day's net value at 10:45";
+    }
+    EXPECT_EQ(std::memcmp(&panel.m_pRightView()->priceData(), &trading, sizeof trading), 0);
+    picture(std::string("tablet_quote_page_fund_") + fund.code);
+    panel.OnKLine();
+  }
+  // A stock's K-line record goes to the panel.
+  show("600000", 4353);
+  QZRUIStockDetailView& panel = *page->pStockDetailView();
+  panel.OnKLine();
+  ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), "600000") && !panel.m_pTechView()->ayTechValue().empty(); }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
+  }));
 }
 
 }  // namespace
