@@ -197,6 +197,8 @@ void qzrBankDealerView::showKnownAvailable() {
 }
 
 void qzrBankDealerView::setAvailableFromAccount(qzrCardBankTransform& model, const std::string& account) {
+  // Between accounts the amount is the paying account's, shown with it (updateAvailableVolume).
+  if (IsBetweenAccounts(nTransferType_)) return;
   if (bankShowsKYMoney(nTransferType_)) {
     qzrTableView_->setLabelText(nsKYMoney_, kQzrBankAvailable);
     return;
@@ -408,13 +410,16 @@ void qzrBankDealerView::updateAvailableVolume() {
     if (model->GetOutFundAccount().empty()) model->SetOutFundAccount(account);
     account = model->GetOutFundAccount();
     // The paying list shows the account only as one of its own entries: an account the
-    // lists do not hold (none known, or a partial row) is no entry to offer.
+    // lists do not hold (none known, or a partial row) is no entry to offer, and its amount is
+    // not shown beside a list that does not name it.
     const std::string entry = "(" + account + ")" + model->GetBankNameByAccount(account).value_or("");
-    for (const std::string& offered : {entry, account})
-      if (!account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), offered) != ayAccount_.end()) {
-        qzrTableView_->setComBoxText(offered, kQzrBankOutAccountList);
-        break;
+    bool offered = false;
+    for (const std::string& text : {entry, account})
+      if (!offered && !account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), text) != ayAccount_.end()) {
+        qzrTableView_->setComBoxText(text, kQzrBankOutAccountList);
+        offered = true;
       }
+    if (!offered) return;
   }
   const auto available = model->getAvailableVolumeByAccount(account, currency);
   if (available && !available->empty()) qzrTableView_->setLabelText(*available, kQzrBankAvailable);

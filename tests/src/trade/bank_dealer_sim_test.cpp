@@ -233,6 +233,10 @@ protected:
   void shot(const std::string& stem) {
     sys::Clock::advance(0.5);
     sys::MainLoop::shared().drain();
+    shotNow(stem);
+  }
+  // The screen as it is, the clock where it stands.
+  void shotNow(const std::string& stem) {
     auto ctx = ui::Renderer::renderScreen();
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
       ctx->writePng(std::filesystem::path(dir) / (stem + (pad() ? "_tablet.png" : "_phone.png")));
@@ -397,6 +401,7 @@ TEST_P(BankDealerSimTest, BetweenAccountsTheOtherSideMovesOffTheAccountChosen) {
   EXPECT_EQ(shownIn(*form, kQzrBankOutAccountList), second);
   EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), first) << "the receiving side moved off the paying account";
   EXPECT_EQ(label(*form, kQzrBankAvailable), "0.00") << "the paying account's amount";
+  shotNow("bank_3845_paying_second");
   pick(*form, kQzrBankInAccountList, 1);
   EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), second);
   EXPECT_EQ(shownIn(*form, kQzrBankOutAccountList), first) << "the paying side moved off the receiving account";
@@ -491,10 +496,12 @@ TEST_P(BankDealerSimTest, AFailedFurtherAccountsQuestionIsAskedAgainWhenAFormOpe
     } else {
       EXPECT_TRUE(form->awaitsAccounts());
       ASSERT_TRUE(form->viewWithTag(kQzrBankAccountsWaitTag)) << "the wait shown";
+      EXPECT_EQ(label(*form, kQzrBankAvailable), "") << "no amount beside an empty list";
       ui::View* ok = okControl(*form);
       ASSERT_TRUE(ok);
       EXPECT_FALSE(ui::EventInjector::viewTakesTap(*ok)) << "no OK while the accounts are asked";
       qzrtest::settle();  // the question is at the simulator, its answer held
+      if (fate == Fate::Refused) shotNow("bank_3845_asking");
       EXPECT_TRUE(form->awaitsAccounts());
       sys::Clock::advance(1);
       ASSERT_TRUE(pumpUntil([&] { return !form->awaitsAccounts(); }));
@@ -506,6 +513,7 @@ TEST_P(BankDealerSimTest, AFailedFurtherAccountsQuestionIsAskedAgainWhenAFormOpe
     EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), "(30880002)农业银行");
     EXPECT_EQ(shownMessage(), "");
     ASSERT_TRUE(pumpUntil([&] { return label(*form, kQzrBankAvailable) == "60000.00"; })) << label(*form, kQzrBankAvailable);
+    if (fate == Fate::Refused) shotNow("bank_3845_asked_again");
     current()->popViewControllerAnimated(false);
 
     page = pushBank(3847);
@@ -592,6 +600,7 @@ TEST_P(BankDealerSimTest, TheAvailableAmountFollowsTheBankChosen) {
     EXPECT_EQ(shownIn(*form, kQzrBankBankList), "农业银行");
     EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880002");
     EXPECT_EQ(label(*form, kQzrBankAvailable), "0.00");
+    shotNow("bank_" + std::to_string(kind) + "_second_bank");
     pick(*form, kQzrBankBankList, 0);
     EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880001");
     EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00");
@@ -611,6 +620,7 @@ TEST_P(BankDealerSimTest, TheOrdinaryBankBalanceShowsTheAvailableAmount) {
   auto form = page->pBankDealerView();
   ASSERT_TRUE(pumpUntil([&] { return label(*form, kQzrBankAvailable) == "100000.00"; }))
       << label(*form, kQzrBankAvailable);
+  shotNow("bank_3811_available");
   pick(*form, kQzrBankBankList, 1);
   EXPECT_EQ(shownIn(*form, kQzrBankBankList), "建设银行");
   EXPECT_EQ(label(*form, kQzrBankAvailable), "100000.00") << "the same fund account";
