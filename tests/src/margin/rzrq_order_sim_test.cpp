@@ -23,6 +23,7 @@ namespace {
 
 using margintest::MarginOrderSimTest;
 using margintest::kSimCreditAccount;
+using qzrtest::pumpUntil;
 
 // The buttons under the view whose title is `title`, in tree order.
 std::vector<ui::Button*> buttonsTitledIn(ui::View& root, const std::string& title) {
