@@ -331,8 +331,12 @@ void qzrRZRQBuySellView::takeStockInfo(qzrNewMSParse& answer) {
   showQuotePanel(answer.GetByName("buysell").value_or(""));
   const std::string last = answer.GetByName("Price").value_or("");
   setButton(kRZRQLastPrice, last.empty() ? "-" : last, QuoteRed());
-  if (const auto ticks = priceTicks(); !ticks || *ticks < 1)
+  if (const auto ticks = priceTicks(); !ticks || *ticks < 1) {
     qzrTradeView_->setEditorText(answer.GetByName("ContactID").value_or(""), std::nullopt, kRZRQPrice, false);
+    // The figures just taken stand for the price the answer gave: the field giving up its
+    // focus (the keyboards put away before a tap of 刷新) asks nothing more for it.
+    pricedFor_ = editorText(kRZRQPrice);
+  }
   OnInquireFund();
 }
 

@@ -378,7 +378,10 @@ void qzrUserStock::confirmed(int64_t tag, int64_t index) {
   if (index != 0) return;
   switch (tag) {
     case kTagUpload: Upload(); break;
-    case kTagDownload: Download(); break;
+    case kTagDownload:
+      Download();
+      if (download_) download_->confirmed = true;
+      break;
     case kTagMerge: Merger(); break;
     default: break;
   }
@@ -587,11 +590,18 @@ void qzrUserStock::takeDownloadWindow(const qzrNewMSParse& answer) {
   if (pending.timeout) pending.timeout->cancel();
   const bool first = pending.nextStart == 1 && !pending.checkingWhole;
   if (answer.GetErrorNo() < 0) {
-    // A refused first window changes nothing and shows nothing; a refused later one leaves
-    // only part of the list, which must not replace the local one. A download started again
-    // was under way when the customer changed the list: its end is told.
-    if (first && !pending.restarted) endDownload();
-    else downloadIncomplete();
+    // A refused first window changes nothing; the customer who confirmed the download is told
+    // why in the server's words, the list page's own download says nothing. A refused later
+    // window leaves only part of the list, which must not replace the local one. A download
+    // started again was under way when the customer changed the list: its end is told.
+    if (first && !pending.restarted) {
+      const bool told = pending.confirmed;
+      const std::string words = answer.GetErrorMessage().value_or("");
+      endDownload();
+      if (told) qzrShowMessage(words.empty() ? kDownloadRefused : words);
+    } else {
+      downloadIncomplete();
+    }
     return;
   }
   const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");

@@ -45,6 +45,8 @@ struct qzrUserStockDownload {
   std::shared_ptr<sys::Timer> timeout;
   // Whether a change of the server's list sent meanwhile started the download again.
   bool restarted = false;
+  // Whether the customer asked for it (the confirmation's OK), rather than the list page.
+  bool confirmed = false;
   // The adds and deletes made on this device meanwhile, oldest first ({"Code"}, with
   // "Stock" for an add): they are applied again to the downloaded list.
   sys::Value edits = sys::Value::array();
@@ -65,6 +67,8 @@ public:
   static constexpr const char* kSaveFailed = "本地保存自选股失败:";
   // A download whose later window failed or never came: the local list was kept.
   static constexpr const char* kDownloadIncomplete = "自选股下载未完成，本地自选股未改变";
+  // A download the customer confirmed that the server refused without words of its own.
+  static constexpr const char* kDownloadRefused = "自选股下载失败，本地自选股未改变";
   // Codes the upload's 6-byte field cannot carry, followed by them joined by ",".
   static constexpr const char* kUploadSkipped = "以下自选股代码超过6位，未上传：";
 
@@ -152,8 +156,9 @@ public:
   // StartPos) until a window is short or the answer's total is reached, and replaces the
   // local list only with the whole list: a later window that fails, repeats one already
   // held, or any window that does not come within kDownloadWindowTimeout keeps the local
-  // list and says so (a refused first window of a download that was not started again
-  // changes nothing and says nothing).
+  // list and says so. A refused first window of a download that was not started again
+  // changes nothing; the customer who confirmed the download is told the server's words
+  // (kDownloadRefused without any), and the list page's own download says nothing.
   // A full first window answered again comes from a server that does not page, which may
   // hold just those rows or have cut its list at the window asked: unless its total already
   // says more, one window of kDownloadMaxRows from the first row tells, and its rows are the

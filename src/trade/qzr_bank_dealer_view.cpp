@@ -20,6 +20,7 @@
 #include "framework/qzr_navigation.h"
 #include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_money_amount.h"
+#include "trade/qzr_trade_busy_view.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
@@ -44,10 +45,14 @@ std::shared_ptr<qzrCardBankTransform> bankModelOf(const std::shared_ptr<sys::Obj
   return std::dynamic_pointer_cast<qzrCardBankTransform>(object);
 }
 
-// The kinds that query the balances at once, and again 0.1 s after an answer.
-bool bankQueriesOnOpen(int64_t kind) { return bankKindIn(kind, {3845, 3847, 3848, 3951, 12510, 12511, 12513, 15101}); }
+// The kinds that query the balances at once (the forms that show 可用金额, 银行余额 too), and
+// again 0.1 s after an answer.
+bool bankQueriesOnOpen(int64_t kind) {
+  return bankKindIn(kind, {3811, 3845, 3847, 3848, 3850, 3951, 3953, 12332, 12510, 12511, 12512, 12513, 15101, 15102});
+}
 bool bankQueriesAfterAnswer(int64_t kind) { return bankKindIn(kind, {3845, 3847, 3848, 12510, 12511, 12513}); }
-bool bankShowsKYMoney(int64_t kind) { return kind == 3951 || kind == 15101; }
+// The credit kinds that show 可用金额 show the credit account's funds (406).
+bool bankShowsKYMoney(int64_t kind) { return bankKindIn(kind, {3951, 3953, 15101, 15102}); }
 
 }  // namespace
 
@@ -57,6 +62,9 @@ bool qzrBankDealerView::IsBankToDealer(int64_t kind) { return bankKindIn(kind, {
 bool qzrBankDealerView::IsDealerToBank(int64_t kind) { return bankKindIn(kind, {3809, 3848, 3951, 12331, 12511, 15101}); }
 bool qzrBankDealerView::IsBalance(int64_t kind) { return bankKindIn(kind, {3811, 3850, 3953, 12332, 12512, 15102}); }
 bool qzrBankDealerView::IsBetweenAccounts(int64_t kind) { return kind == 3845 || kind == 12513; }
+bool qzrBankDealerView::IsMultiAccount(int64_t kind) {
+  return bankKindIn(kind, {3845, 3847, 3848, 3850, 12510, 12511, 12512, 12513});
+}
 
 std::string qzrBankDealerView::DefinitionForKind(int64_t kind) {
   if (IsBankToDealer(kind)) return "qzrUITradeBankDealer_NewVersion";
@@ -79,7 +87,7 @@ void qzrBankDealerView::ChooseModelForKind(int64_t kind) {
   } else if (bankKindIn(kind, {3950, 3951, 3953, 15100, 15101, 15102})) {
     auto record = qzrJYLoginInfo::GetCurJYLoginInfo(1);
     SetCurrentModel(record ? bankModelOf(record->pBDTranseInfo()) : nullptr);
-  } else if (bankKindIn(kind, {3845, 3847, 3848, 3850, 12510, 12511, 12512, 12513})) {
+  } else if (IsMultiAccount(kind)) {
     auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
     if (!record) {
       SetCurrentModel(nullptr);
@@ -125,6 +133,7 @@ void qzrBankDealerView::setFrame(gfx::Rect frame) {
       ShowOrHiddenPassControl(true);
     }
   }
+  if (IsMultiAccount(nTransferType_)) askFurtherAccounts();
 }
 
 void qzrBankDealerView::didMoveToWindow() {
@@ -152,19 +161,44 @@ void qzrBankDealerView::SetDefaultData() {
   if (IsBetweenAccounts(nTransferType_)) {
     LoadListData(5);
     LoadListData(6);
-    receiveOnAnotherAccount();
+    // The form opens on a transfer it can make: never from an account to itself.
+    moveOffAccount(kQzrBankInAccountList, GetFundAccount(qzrTableView_->getComBoxText(kQzrBankOutAccountList)));
   }
   std::optional<std::string> account;
   if (model) account = model->getAccountByBank(qzrTableView_->getComBoxText(kQzrBankBankList), model->GetMoneyTypeName());
+  // A bank list without fund accounts (the login's own): the login's fund account is the one
+  // the money moves on, and the one whose amount the form shows.
+  if (!account && model && !qzrCardBankTransform::IsCreditKind(nTransferType_)) {
+    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0); record && !record->nsFundAccount().empty())
+      account = record->nsFundAccount();
+  }
   if (account) {
     model->setSFundAccount(*account);
     qzrTableView_->setLabelText(*account, kQzrBankFundAccount);
   } else {
     qzrTableView_->setLabelText("", kQzrBankFundAccount);
   }
+  showKnownAvailable();
+}
+
+void qzrBankDealerView::showKnownAvailable() {
+  auto model = CurrentModel();
+  if (!model || !qzrTableView_) return;
+  if (bankShowsKYMoney(nTransferType_)) {
+    if (!nsKYMoney_.empty()) qzrTableView_->setLabelText(nsKYMoney_, kQzrBankAvailable);
+    return;
+  }
+  const std::string account = IsBetweenAccounts(nTransferType_)
+                                  ? GetFundAccount(qzrTableView_->getComBoxText(kQzrBankOutAccountList))
+                                  : model->GetFundAccount();
+  if (account.empty()) return;
+  if (auto known = model->getAvailableVolumeByAccount(account, model->GetMoneyTypeName()); known && !known->empty())
+    qzrTableView_->setLabelText(*known, kQzrBankAvailable);
 }
 
 void qzrBankDealerView::setAvailableFromAccount(qzrCardBankTransform& model, const std::string& account) {
+  // Between accounts the amount is the paying account's, shown with it (updateAvailableVolume).
+  if (IsBetweenAccounts(nTransferType_)) return;
   if (bankShowsKYMoney(nTransferType_)) {
     qzrTableView_->setLabelText(nsKYMoney_, kQzrBankAvailable);
     return;
@@ -280,15 +314,84 @@ void qzrBankDealerView::ShowOrHiddenPassControl(bool reload) {
   if (reload) SetDefaultData();
 }
 
-void qzrBankDealerView::receiveOnAnotherAccount() {
-  const std::string paying = GetFundAccount(qzrTableView_->getComBoxText(kQzrBankOutAccountList));
-  if (paying.empty() || GetFundAccount(qzrTableView_->getComBoxText(kQzrBankInAccountList)) != paying) return;
+void qzrBankDealerView::moveOffAccount(int64_t tag, const std::string& account) {
+  if (!qzrTableView_ || account.empty() || GetFundAccount(qzrTableView_->getComBoxText(tag)) != account) return;
+  auto model = CurrentModel();
   for (std::size_t i = 0; i < ayAccount_.size(); ++i) {
-    if (GetFundAccount(ayAccount_[i]) == paying) continue;
-    qzrTableView_->setComBoxData(ayAccount_, ayAccount_, static_cast<int64_t>(i), kQzrBankInAccountList);
-    qzrTableView_->setComBoxText(ayAccount_[i], kQzrBankInAccountList);
+    const std::string other = GetFundAccount(ayAccount_[i]);
+    if (other == account) continue;
+    qzrTableView_->setComBoxData(ayAccount_, ayAccount_, static_cast<int64_t>(i), tag);
+    qzrTableView_->setComBoxText(ayAccount_[i], tag);
+    if (model && tag == kQzrBankInAccountList) model->SetInFundAccount(other);
+    if (model && tag == kQzrBankOutAccountList) model->SetOutFundAccount(other);
     return;
   }
+}
+
+// ---- the further fund accounts
+
+void qzrBankDealerView::askFurtherAccounts() {
+  auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+  if (!record || awaitsAccounts_) return;
+  // Answered once for this login: the lists come from that answer.
+  if (record->pMoreAccountTranseInfo()) {
+    tellWhenFewerThanTwo();
+    return;
+  }
+  awaitsAccounts_ = true;
+  showAccountsWait(true);
+  std::weak_ptr<qzrBankDealerView> weak = std::static_pointer_cast<qzrBankDealerView>(shared_from_this());
+  qzrMoreAccountsQuery::Ask(record, [weak](const qzrMoreAccountsQuery::Result& result) {
+    if (auto self = weak.lock()) self->takeFurtherAccounts(result);
+  });
+}
+
+void qzrBankDealerView::takeFurtherAccounts(const qzrMoreAccountsQuery::Result& result) {
+  awaitsAccounts_ = false;
+  showAccountsWait(false);
+  switch (result.outcome) {
+    case qzrMoreAccountsQuery::Outcome::Answered:
+      ChooseModelForKind(nTransferType_);
+      if (qzrTableView_) {
+        // The lists of the answer's accounts and banks, chosen afresh, with their amounts.
+        nBankTypeIndex_ = -1;
+        nMoneyTypeIndex_ = -1;
+        SetDefaultData();
+        if (bankQueriesOnOpen(nTransferType_)) doQueryBalance();
+      }
+      tellWhenFewerThanTwo();
+      return;
+    case qzrMoreAccountsQuery::Outcome::LoginEnded: return;
+    case qzrMoreAccountsQuery::Outcome::Refused:
+      showText(result.message.empty() ? kQzrBankAccountsUnknown : result.message);
+      return;
+    case qzrMoreAccountsQuery::Outcome::NotSent:
+    case qzrMoreAccountsQuery::Outcome::NotAnswered: showText(kQzrBankAccountsUnknown); return;
+  }
+}
+
+void qzrBankDealerView::showAccountsWait(bool show) {
+  ui::View* found = viewWithTag(kQzrBankAccountsWaitTag);
+  if (found == this) found = nullptr;
+  if (!show) {
+    if (found) found->removeFromSuperview();
+    return;
+  }
+  if (found) return;
+  // Over the whole form: nothing is chosen or confirmed from lists about to change.
+  auto panel = std::make_shared<qzrTradeBusyView>(kQzrBankAccountsAsking);
+  panel->setTag(kQzrBankAccountsWaitTag);
+  addSubview(panel);
+  panel->layoutSubviews();
+}
+
+void qzrBankDealerView::tellWhenFewerThanTwo() {
+  if (!IsBetweenAccounts(nTransferType_) || ayAccount_.size() >= 2) return;
+  // Told once the page is laid out and on the screen, not from inside its layout.
+  std::weak_ptr<qzrBankDealerView> weak = std::static_pointer_cast<qzrBankDealerView>(shared_from_this());
+  sys::Queue::main()->async([weak] {
+    if (auto self = weak.lock(); self && self->window() && self->ayAccount_.size() < 2) self->showText(kQzrBankTwoAccountsNeeded);
+  });
 }
 
 std::string qzrBankDealerView::GetFundAccount(const std::string& text) {
@@ -307,13 +410,16 @@ void qzrBankDealerView::updateAvailableVolume() {
     if (model->GetOutFundAccount().empty()) model->SetOutFundAccount(account);
     account = model->GetOutFundAccount();
     // The paying list shows the account only as one of its own entries: an account the
-    // lists do not hold (none known, or a partial row) is no entry to offer.
+    // lists do not hold (none known, or a partial row) is no entry to offer, and its amount is
+    // not shown beside a list that does not name it.
     const std::string entry = "(" + account + ")" + model->GetBankNameByAccount(account).value_or("");
-    for (const std::string& offered : {entry, account})
-      if (!account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), offered) != ayAccount_.end()) {
-        qzrTableView_->setComBoxText(offered, kQzrBankOutAccountList);
-        break;
+    bool offered = false;
+    for (const std::string& text : {entry, account})
+      if (!offered && !account.empty() && std::find(ayAccount_.begin(), ayAccount_.end(), text) != ayAccount_.end()) {
+        qzrTableView_->setComBoxText(text, kQzrBankOutAccountList);
+        offered = true;
       }
+    if (!offered) return;
   }
   const auto available = model->getAvailableVolumeByAccount(account, currency);
   if (available && !available->empty()) qzrTableView_->setLabelText(*available, kQzrBankAvailable);
@@ -337,11 +443,15 @@ void qzrBankDealerView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, 
       bNeedFundPW_ = model->IsShowFundPW(text, nTransferType_) ? 1 : 0;
       ShowOrHiddenPassControl(true);
       break;
+    // 资金内转: the other side moves off the account chosen.
     case kQzrBankInAccountList:
       model->SetInFundAccount(GetFundAccount(text));
+      moveOffAccount(kQzrBankOutAccountList, GetFundAccount(text));
+      updateAvailableVolume();
       break;
     case kQzrBankOutAccountList:
       model->SetOutFundAccount(GetFundAccount(text));
+      moveOffAccount(kQzrBankInAccountList, GetFundAccount(text));
       updateAvailableVolume();
       break;
     default:
@@ -380,6 +490,19 @@ void qzrBankDealerView::Check() {
   const std::string bank = between ? std::string() : qzrTableView_->getComBoxText(kQzrBankBankList);
   const std::string currency = qzrTableView_->getComBoxText(kQzrBankCurrencyList);
   const std::string amount = qzrTableView_->GetEidtorText(kQzrBankAmount).value_or("");
+  // The accounts are still being asked: the lists are about to change.
+  if (awaitsAccounts_) {
+    showText(kQzrBankAccountsAsking);
+    return;
+  }
+  // 资金内转 without an answer of the accounts (the question failed): asked again, and the
+  // customer sees the wait.
+  if (between) {
+    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0); record && !record->pMoreAccountTranseInfo()) {
+      askFurtherAccounts();
+      if (awaitsAccounts_) return;
+    }
+  }
   // Money moves between two of the customer's fund accounts: with fewer listed there is
   // nothing to move it between.
   if (between && ayAccount_.size() < 2) {

@@ -15,6 +15,7 @@
 
 #include "controls/qzr_control_contract.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_more_accounts_query.h"
 #include "trade/qzr_trade_confirm_box.h"
 
 class qzrCardBankTransform;
@@ -34,6 +35,12 @@ inline constexpr int64_t kQzrBankOK = 4000;
 inline constexpr int32_t kQzrBankConfirmTag = 4369;
 // What a transfer between the customer's own accounts says when fewer than two are listed.
 inline constexpr const char* kQzrBankTwoAccountsNeeded = "资金内转需要两个资金账号，可选的资金账号不足两个！";
+// What a multi-bank form shows while it asks the customer's further fund accounts, and says
+// when that question fails without words of the server's.
+inline constexpr const char* kQzrBankAccountsAsking = "正在查询资金账号，请稍候";
+inline constexpr const char* kQzrBankAccountsUnknown = "资金账号查询失败，请稍后再试！";
+// The tag of the panel over the form while the further fund accounts are asked.
+inline constexpr long kQzrBankAccountsWaitTag = 8997;
 
 class qzrBankDealerView : public qzrBaseTradeView,
                           public qzrUIButtonDelegate,
@@ -50,6 +57,9 @@ public:
   static bool IsDealerToBank(int64_t kind);
   static bool IsBalance(int64_t kind);
   static bool IsBetweenAccounts(int64_t kind);  // 3845, 12513
+  // The multi-bank kinds, which work on the further fund accounts: 3845, 3847, 3848, 3850,
+  // 12510-12513.
+  static bool IsMultiAccount(int64_t kind);
   // The page definition of a kind; empty for a kind the form does not know.
   static std::string DefinitionForKind(int64_t kind);
 
@@ -59,7 +69,12 @@ public:
   static void SetCurrentModel(std::shared_ptr<qzrCardBankTransform> model);
   static void ChooseModelForKind(int64_t kind);
 
-  // ---- layout: the form is built at the first non-empty frame
+  // ---- layout: the form is built at the first non-empty frame. A multi-bank form whose
+  // login has no answer of further fund accounts asks them (qzrMoreAccountsQuery) and lies
+  // under a wait panel until the question is settled; then its lists are filled from the
+  // answer, or the failure is told (the server's words, else kQzrBankAccountsUnknown) and the
+  // form works from the login's bank list. 资金内转 with fewer than two accounts says so
+  // (kQzrBankTwoAccountsNeeded) as soon as it knows.
   void setFrame(gfx::Rect frame) override;
   void didMoveToWindow() override;
 
@@ -68,6 +83,8 @@ public:
   // Lists 0 (banks), 1 (currencies), 5 and 6 (receiving and paying accounts).
   void LoadListData(int list);
   void ShowOrHiddenPassControl(bool reload);
+  // Whether the form waits for the answer of the further fund accounts.
+  bool awaitsAccounts() const { return awaitsAccounts_; }
   // The text between the first "(" and the first ")" when both are there in that order with
   // something between them; else the text as it is.
   static std::string GetFundAccount(const std::string& text);
@@ -114,9 +131,20 @@ private:
   bool amountUsable(const std::string& text);
   void showText(const std::string& text);
   void setAvailableFromAccount(qzrCardBankTransform& model, const std::string& account);
-  // Between accounts: a receiving list that shows the paying account moves to the first
-  // other account it offers, so the form opens on a transfer it can make.
-  void receiveOnAnotherAccount();
+  // 可用金额 of the account shown, when the form shows one and its amount is known (the
+  // definition's rows are rebuilt by a bank choice, which empties the label).
+  void showKnownAvailable();
+  // Between accounts: the list `tag` (1002 or 1003), when it shows `account`, moves to the
+  // first other account it offers and hands it to the model, so the two sides never name
+  // the same account.
+  void moveOffAccount(int64_t tag, const std::string& account);
+  // The further fund accounts: asked when the login has no answer of them (the form waits),
+  // and what their answer or failure does to the form.
+  void askFurtherAccounts();
+  void takeFurtherAccounts(const qzrMoreAccountsQuery::Result& result);
+  void showAccountsWait(bool show);
+  // 资金内转 with fewer than two accounts says so, once the form is on the screen.
+  void tellWhenFewerThanTwo();
   void answerWithMessage(qzrNewMSParse& answer);
 
   std::shared_ptr<qzrUIVCBaseView> qzrTableView_;
@@ -127,4 +155,5 @@ private:
   int64_t nMoneyTypeIndex_ = -1;
   int64_t nBankTypeIndex_ = -1;
   std::string nsKYMoney_;
+  bool awaitsAccounts_ = false;
 };

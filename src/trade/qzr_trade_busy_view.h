@@ -2,7 +2,8 @@
 // flight. It lies over the whole form, so the form's controls take no touch meanwhile, and
 // shows a small dark panel in the middle with a spinner and the kind's text ("委托处理中，
 // 请稍候"). The form adds it when the request is handed to the link and removes it when the
-// answer came or the outcome turned unknown.
+// answer came or the outcome turned unknown. The multi-bank forms lie under one (with a tag of
+// their own) while they wait for the customer's fund accounts.
 #pragma once
 #include <memory>
 #include <string>

@@ -24,6 +24,7 @@
 #include "trade/qzr_login_form_base.h"
 #include "trade/qzr_money_confirm.h"
 #include "trade/qzr_money_request.h"
+#include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 
 namespace {
@@ -69,6 +70,22 @@ bool showsEndedLogin(const ui::ViewController& page) {
   if (!view) return false;
   const uint64_t logins = tradeLoginsUnder(*view);
   return (logins & ~QZRUserInfoDeal::tradeLoginMask() & (kQzrLoginStock | kQzrLoginMargin)) != 0;
+}
+
+// Whether the login the page trades under shows already: in the pop-over of the top page (a
+// tablet's) or presented over a window's pages (a phone's).
+bool tradeLoginShownFor(int64_t pageId) {
+  const int64_t type = qzrTradeLoginKindOf(pageId) == kQzrLoginMargin ? 1 : 0;
+  const auto isLogin = [type](ui::ViewController* page) {
+    auto* login = dynamic_cast<qzrUITradeLogindViewController*>(page);
+    return login && login->nLoginType() == type;
+  };
+  if (auto top = qzrmsg::topPage())
+    if (auto shown = qzrmsg::openPopoverContent(*top); shown && isLogin(shown.get())) return true;
+  for (const auto& window : ui::Application::shared().windows())
+    for (ui::ViewController* page = window->rootViewController(); page; page = page->presentedViewController())
+      if (isLogin(page)) return true;
+  return false;
 }
 
 }  // namespace
@@ -149,7 +166,7 @@ bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
   const bool credit = qzrTradeLoginKindOf(pageId) == kQzrLoginMargin;
   const bool otherWasOn = QZRUserInfoDeal::IsHaveTradeLogin(credit ? kQzrLoginStock : kQzrLoginMargin);
   qzrTradeLogOut(pageId);
-  std::string text = reason.empty() ? kQzrTradeLoginEndedText : reason;
+  std::string text = !reason.empty() ? reason : credit ? kQzrCreditLoginEndedText : kQzrTradeLoginEndedText;
   if (otherWasOn) text += std::string("\n") + kQzrBothTradeLoginsEndedText;
   // The confirmations of the ended logins go with their forms, in the same message.
   text += tradeUnsentLines(qzrTradeCloseQuestionsOfEndedLogins());
@@ -158,6 +175,12 @@ bool qzrTradeEndLogin(int64_t pageId, const std::string& reason) {
 }
 
 void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
+  // The login shows already (an earlier return brought it): one login page, whose account
+  // list is asked once, and the reason shown stays in front of it.
+  if (tradeLoginShownFor(pageId)) {
+    QZRUIMessageBox::bringOpenBoxesToFront();
+    return;
+  }
   if (pad && qzrTradeLoginKindOf(pageId) == kQzrLoginMargin) {
     // The credit login over the page on the screen (its forms have gone), holding the page.
     qzrPageHub::OnMsg(pageId, sys::Param(), sys::Param());
@@ -174,7 +197,10 @@ void qzrTradeReturnAfterLogout(int64_t pageId, bool pad) {
       qzrmsg::selectTabIndex(static_cast<long>(index));
     else
       qzrMainViewController::didSelectNavController(kQzrShowKindTrade);
-    qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), index >= 0 ? sys::Param(index) : sys::Param());
+    // The strip's own gate may have shown the login for the trading tab already: one login
+    // page, whose account list is asked once.
+    if (!tradeLoginShownFor(pageId))
+      qzrPageHub::OnMsg(kTradeLoggedOutMsg, sys::Param(), index >= 0 ? sys::Param(index) : sys::Param());
     return;
   }
   if (auto nav = qzrCurrentNavigationController()) nav->popToRootViewControllerAnimated(false);

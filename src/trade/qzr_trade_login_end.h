@@ -9,6 +9,8 @@
 
 // What the customer is told when the trading login ended and the answer gave no reason.
 inline constexpr const char* kQzrTradeLoginEndedText = "交易登录已经退出！";
+// The same for the credit login: a credit page's end names the credit login.
+inline constexpr const char* kQzrCreditLoginEndedText = "融资融券登录已经退出！";
 
 // YES for the error numbers that end the trading login: -207001, -204009, -204007, -204001.
 bool qzrIsTradeLoginEndingError(int32_t errorNo);
@@ -30,7 +32,8 @@ void qzrTradeReturnSoon(int64_t pageId);
 
 // The server ended the login a page trades under (an answer carried a login-ending error
 // number): when that login is still on, qzrTradeLogOut and the reason in a message box (the
-// answer's message, kQzrTradeLoginEndedText when it has none, and, when the other of the
+// answer's message, kQzrTradeLoginEndedText, or kQzrCreditLoginEndedText on a page of the
+// credit login, when it has none, and, when the other of the
 // trading and credit logins was on too, kQzrBothTradeLoginsEndedText, since it ended with
 // it); YES then. The questions of the ended logins' forms still open go in the same turn
 // (qzrTradeCloseQuestionsOfEndedLogins), and the message adds, for each confirmation closed,

@@ -25,10 +25,12 @@
 #include "platform/sys/text.h"
 #include "platform/sys/timer.h"
 #include "platform/sys/value.h"
+#include "platform/ui/control.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/text_view.h"
 #include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_more_accounts_query.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 
 namespace {
@@ -106,6 +108,7 @@ void qzrTradeLoginView::rebuildTables() {
   // user's choice, and the second password's placeholder follows it.
   qzrTableView_->setCheckBoxValue(comPassChecked_, kQzrTradeLoginComCheck);
   setComPassPlaceholder();
+  updateLoginButton();
 }
 
 // ---- the account picker
@@ -122,10 +125,14 @@ void qzrTradeLoginView::OnRefreshData() {
   setAccountWithType();
   OnSetPicker();
   // The device's accounts the server knows, each with its branch: an account of another
-  // branch than the configured one, typed in, logs in at its own.
+  // branch than the configured one, typed in, logs in at its own. Asked once while the form
+  // lives (again after a refusal or a send the link did not take): the list does not change
+  // with each appearance of the page, and a page shown again at a login's end asks nothing.
+  if (deviceAccountsAsked_) return;
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("207", fields);
+  // Its answer stays the form's when a login took a newer number meanwhile.
+  fields["Reqno"] = nextReqnoKept(207, kReqnoLimit);
+  deviceAccountsAsked_ = qzrMoblieStockComm::getShareInstance()->onSendDataAction("207", fields) != 0;
 }
 
 void qzrTradeLoginView::takeDeviceAccounts(qzrNewMSParse& answer) {
@@ -271,7 +278,8 @@ std::shared_ptr<qzrZJAccountInfo> qzrTradeLoginView::savedAccountWithBranch(cons
 }
 
 void qzrTradeLoginView::OnLogin() {
-  if (!qzrTableView_) return;
+  // One login per tap: none while one is on its way, nor once one is made.
+  if (!qzrTableView_ || loginInFlight_ || loginMade_) return;
   const std::string account = qzrTableView_->getComBoxText(kQzrTradeLoginAccount);
   if (account.empty()) {
     showMessageBox(*this, "输入的账号不能为空!", 0, 0);
@@ -310,21 +318,48 @@ void qzrTradeLoginView::OnLogin() {
   fields["Maxcount"] = "10";
   fields["needmobile"] = "1";
   fields["tokentype"] = "0";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction(nLoginType_ == 0 ? "100" : "104", fields);
+  if (qzrMoblieStockComm::getShareInstance()->onSendDataAction(nLoginType_ == 0 ? "100" : "104", fields) == 0) return;
+  loginInFlight_ = true;
+  const uint64_t sent = ++loginsSent_;
+  updateLoginButton();
+  // A login whose answer is lost without the link reporting it: 登 录 takes a tap again.
+  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
+  sys::Timer::once(sys::Queue::main(), kLoginPatience, [weak, sent] {
+    if (auto self = weak.lock(); self && self->loginInFlight_ && self->loginsSent_ == sent) self->endLoginInFlight();
+  });
+}
+
+std::optional<uint64_t> qzrTradeLoginView::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
+  // The link failed: the login on its way has no answer to come.
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail) && loginInFlight_) endLoginInFlight();
+  return 0;
+}
+
+void qzrTradeLoginView::endLoginInFlight() {
+  loginInFlight_ = false;
+  updateLoginButton();
+}
+
+void qzrTradeLoginView::updateLoginButton() {
+  if (!qzrTableView_) return;
+  if (auto button = std::dynamic_pointer_cast<ui::Control>(qzrTableView_->getViewWithTag(kQzrTradeLoginButton)))
+    button->setEnabled(!loginInFlight_ && !loginMade_);
 }
 
 std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer) return 0;
   if (answer->IsAction("207")) {
     // The device's accounts are asked when the form opens, before any login: a refusal costs
-    // the customer nothing (no message; a typed account logs in at the configured branch).
-    if (AcceptAnswer(*answer) && answer->GetErrorNo() >= 0) takeDeviceAccounts(*answer);
+    // the customer nothing (no message; a typed account logs in at the configured branch),
+    // and the next appearance asks again.
+    if (AcceptAnswer(*answer)) {
+      if (answer->GetErrorNo() >= 0) takeDeviceAccounts(*answer);
+      else deviceAccountsAsked_ = false;
+    }
     return 0;
   }
-  if (answer->IsAction("340")) {
-    takeMoreAccounts(*answer);
-    return 0;
-  }
+  const bool login = answer->IsAction("100") || answer->IsAction("104");
+  if (login && loginInFlight_ && answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) endLoginInFlight();
   if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
   if (answer->IsAction("100") || answer->IsAction("104")) {
     handleLoginAnswer(*answer);
@@ -347,48 +382,44 @@ void qzrTradeLoginView::handleLoginAnswer(qzrNewMSParse& answer) {
     showMessageBox(*this, qzrJYLoginInfo::NoTokenSlotMessage(), 0, 0);
     return;
   }
-  // A credit login (or a credit fund account) needs no more-accounts query; both go on.
-  after(kAnswerStepDelay, qzrJYLoginInfo::getcreditfund() == 1 || kind == 1 ? &qzrTradeLoginView::OnOK
-                                                                            : &qzrTradeLoginView::doInquireMoreAccount);
+  loginMade_ = true;
+  updateLoginButton();
+  // A credit login (or a credit fund account) needs no further fund accounts.
+  madeCredit_ = qzrJYLoginInfo::getcreditfund() == 1 || kind == 1;
+  madeRecord_ = madeCredit_ ? nullptr : qzrJYLoginInfo::GetCurJYLoginInfo(0);
+  after(kAnswerStepDelay, &qzrTradeLoginView::goOnAfterLogin);
+}
+
+void qzrTradeLoginView::goOnAfterLogin() {
+  // The form left its window meanwhile: the login was dealt with then.
+  if (!loginMade_) return;
+  if (madeCredit_) OnOK();
+  else doInquireMoreAccount();
 }
 
 void qzrTradeLoginView::doInquireMoreAccount() {
-  const uint64_t ask = ++moreAccountsAsked_;
-  moreAccountsAsk_ = ask;
-  sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
-  fields["tokentype"] = "0";
-  if (qzrMoblieStockComm::getShareInstance()->onSendDataAction("340", fields) == 0) {
-    continueAfterMoreAccounts(ask);
-    return;
-  }
-  // A question the link loses, or a server that never answers it, costs the customer a
-  // short wait, never the login.
-  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
-  sys::Timer::once(sys::Queue::main(), kMoreAccountsPatience, [weak, ask] {
-    if (auto self = weak.lock()) self->continueAfterMoreAccounts(ask);
-  });
-}
-
-void qzrTradeLoginView::takeMoreAccounts(qzrNewMSParse& answer) {
-  if (!moreAccountsAsk_ || !AcceptAnswer(answer)) return;
-  const uint64_t ask = *moreAccountsAsk_;
-  // A login-ending number ends the login as on any answer; there is nothing to go on to.
-  if (TakeLoginEnd(answer)) {
-    moreAccountsAsk_.reset();
-    return;
-  }
-  // A refusal is not shown: the login stands, and the transfer forms use its bank list.
-  if (answer.GetErrorNo() >= 0) {
-    if (auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0)) qzrJYLoginSaveMoreAccountToDealerInfo(*record, answer);
-  }
-  continueAfterMoreAccounts(ask);
-}
-
-void qzrTradeLoginView::continueAfterMoreAccounts(uint64_t ask) {
-  if (moreAccountsAsk_ != ask) return;
-  moreAccountsAsk_.reset();
+  // Asked, not awaited: the question settles on its own, and a multi-bank form that finds no
+  // further accounts asks again when it opens.
+  auto record = madeRecord_.lock();
+  qzrMoreAccountsQuery::Ask(record ? record : qzrJYLoginInfo::GetCurJYLoginInfo(0));
   OnOK();
+}
+
+bool qzrTradeLoginView::awaitsMoreAccounts() const {
+  auto record = madeRecord_.lock();
+  return record && qzrMoreAccountsQuery::Pending(record.get());
+}
+
+void qzrTradeLoginView::didMoveToWindow() {
+  qzrLoginFormBase::didMoveToWindow();
+  if (window() || !loginMade_) return;
+  loginMade_ = false;
+  updateLoginButton();
+  // Left before the login went on (a back, a tap beside the pop-over): without a verified
+  // mobile number the verification page would have followed, and its back logs out; a login
+  // left without it would make the next trading entry ask for the verification, not the
+  // login.
+  if (!QZRUserInfoDeal::HasVerifiedMobile()) qzrJYLoginSetLoginAllOut(true);
 }
 
 void qzrTradeLoginView::fillAccountTypes(qzrNewMSParse& answer) {
@@ -409,6 +440,7 @@ void qzrTradeLoginView::fillAccountTypes(qzrNewMSParse& answer) {
 // ---- after the login
 
 void qzrTradeLoginView::OnOK() {
+  loginMade_ = false;
   if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock | kQzrLoginMargin)) {
     if (auto nav = qzrmsg::currentNav()) {
       if (auto popped = nav->popViewControllerAnimated(false)) qzrmsg::historyRemove(popped.get());

@@ -2,11 +2,13 @@
 // (a typed account works too), sends the login (action 100 for the ordinary login, 104 for
 // every other type), saves the account and registers the login record from a successful
 // answer, then continues: the page closes and the pending message runs, or the
-// phone-verification page follows when the device has no verified mobile number. Before it
-// continues after an ordinary login it asks the customer's further fund accounts (340) for
-// the multi-bank transfer forms, waiting a few seconds at most: their failure never stops
-// the login. It also
-// deletes saved accounts (on the server for accounts a server listed) and opens the
+// phone-verification page follows when the device has no verified mobile number. After an
+// ordinary login it asks the customer's further fund accounts (340) for the multi-bank
+// transfer forms and goes on without waiting for them (qzrMoreAccountsQuery). One login is
+// sent per tap, and none while one is on its way or made: 登 录 is disabled meanwhile. A form
+// that leaves its window between the login and its continuation on a device without a
+// verified mobile number logs that login out, as the verification page's own back does. It
+// also deletes saved accounts (on the server for accounts a server listed) and opens the
 // add-account page.
 #pragma once
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "trade/qzr_login_form_base.h"
 #include "trade/qzr_trade_pending_message.h"
 
+class qzrJYLoginInfo;
 class qzrUIVCBaseView;
 class qzrZJAccountInfo;
 namespace ui {
@@ -44,8 +47,8 @@ public:
   static constexpr double kFormTop = 3;
   static constexpr double kFormHeight = 150;
   static constexpr double kPickerDelay = 0.5;
-  // Seconds the login waits for the more-accounts answer before it goes on without it.
-  static constexpr double kMoreAccountsPatience = 5;
+  // Seconds a login sent may go unanswered before 登 录 takes a tap again.
+  static constexpr double kLoginPatience = 15;
 
   qzrTradeLoginView();
   ~qzrTradeLoginView() override;
@@ -54,6 +57,8 @@ public:
   // The form at (0, 3, width, 150; taller when its rows need it) and the help text below
   // it, made once.
   void setFrame(gfx::Rect frame) override;
+  // Leaving the window between a login and its continuation: see the class comment.
+  void didMoveToWindow() override;
 
   void setMsgID(int64_t msgID, const sys::Param& info, const sys::Param& lParam) { pending_.set(msgID, info, lParam); }
   const qzrTradePendingMessage& pendingMessage() const { return pending_; }
@@ -75,13 +80,17 @@ public:
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, int64_t index) override;
 
   // ---- requests and answers
+  // Sends the login; nothing while a login of the form is on its way or made.
   void OnLogin() override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
-  // Asks the customer's further fund accounts (340) after an ordinary login; its answer
-  // fills the login record's more-accounts model. The login goes on (OnOK) once it is
-  // answered, refused, not taken by the link or not answered within kMoreAccountsPatience.
+  std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event) override;
+  // Asks the customer's further fund accounts (340) after an ordinary login, whose answer
+  // fills the login record's more-accounts model, and goes on (OnOK) at once.
   void doInquireMoreAccount();
-  bool awaitsMoreAccounts() const { return moreAccountsAsk_.has_value(); }
+  // Whether the further fund accounts of the login the form made are still being asked.
+  bool awaitsMoreAccounts() const;
+  // Whether a login of the form is on its way (sent, not answered).
+  bool loginInFlight() const { return loginInFlight_; }
   // After a login: close, or the phone-verification page, or close and run the message.
   void OnOK();
   void OnAddAccount() override;
@@ -126,10 +135,14 @@ private:
   std::shared_ptr<qzrZJAccountInfo> savedAccountWithBranch(const std::string& account,
                                                           const std::string& accountType) const;
   void handleLoginAnswer(qzrNewMSParse& answer);
-  void takeMoreAccounts(qzrNewMSParse& answer);
-  // Goes on after the more-accounts question `ask`, once: nothing for a question answered
-  // or given up already.
-  void continueAfterMoreAccounts(uint64_t ask);
+  // 0.1 s after a login: the further fund accounts asked (an ordinary login), then OnOK;
+  // nothing when the form left its window meanwhile.
+  void goOnAfterLogin();
+  // The login on its way is over (answered, its link lost, or given up): 登 录 takes taps
+  // again unless a login was made.
+  void endLoginInFlight();
+  // 登 录 enabled only while no login of the form is on its way or made.
+  void updateLoginButton();
   // The device's account list (207), kept for the branches of accounts typed in.
   void takeDeviceAccounts(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
@@ -154,8 +167,15 @@ private:
   int64_t nLoginType_ = 0;
   bool bHasMobileCode_ = false;
   std::string nsMobileNo_;
-  // The more-accounts question awaited (numbered, so a late time-out of an earlier one does
-  // nothing), and the count of questions asked.
-  std::optional<uint64_t> moreAccountsAsk_;
-  uint64_t moreAccountsAsked_ = 0;
+  // The device's account list (207) was asked and not refused.
+  bool deviceAccountsAsked_ = false;
+  // A login sent and not answered; the number of the sends, so that the patience of an
+  // earlier one ends nothing.
+  bool loginInFlight_ = false;
+  uint64_t loginsSent_ = 0;
+  // A login made whose continuation (OnOK) has not run yet, and whether it was a credit one.
+  bool loginMade_ = false;
+  bool madeCredit_ = false;
+  // The record of the ordinary login the form made, whose further fund accounts it asked.
+  std::weak_ptr<qzrJYLoginInfo> madeRecord_;
 };

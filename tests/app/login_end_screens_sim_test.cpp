@@ -291,6 +291,8 @@ protected:
       EXPECT_EQ(told, kQzrBothTradeLoginsEndedText);
     else
       EXPECT_TRUE(told.find('\n') != std::string::npos && told.ends_with(kQzrBothTradeLoginsEndedText)) << told;
+    // The server's reason first: for a credit page's end, of the credit login.
+    if (where != Where::CustomerLogsOut) EXPECT_TRUE(told.starts_with(credit ? "融资融券登录" : "交易登录")) << told;
     closeAlerts();
     EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock | kQzrLoginMargin)) << "every login ended";
     if (where != Where::CustomerLogsOut) {

@@ -38,19 +38,21 @@ using apptest::ClientSimTest;
 // The order form's + beside the quantity (100 shares more).
 constexpr int64_t kQuantityUp = 9001;
 
-// How the back end ends the login.
+// How the back end ends the login, and what it says: of the trading login, or of the credit
+// login on a screen behind it.
 struct Ending {
   const char* name;
   int errorNo;  // 0: the trading role restarts with an empty book of logins
   const char* said;
+  const char* saidOfCredit;
 };
 
 const Ending kEndings[] = {
-    {"restart", 0, "交易登录已失效,请重新登录"},
-    {"-207001", -207001, "交易登录已被结束,请重新登录"},
-    {"-204009", -204009, "交易登录已被结束,请重新登录"},
-    {"-204007", -204007, "交易登录已被结束,请重新登录"},
-    {"-204001", -204001, "交易登录已被结束,请重新登录"},
+    {"restart", 0, "交易登录已失效,请重新登录", "融资融券登录已失效,请重新登录"},
+    {"-207001", -207001, "交易登录已被结束,请重新登录", "融资融券登录已被结束,请重新登录"},
+    {"-204009", -204009, "交易登录已被结束,请重新登录", "融资融券登录已被结束,请重新登录"},
+    {"-204007", -204007, "交易登录已被结束,请重新登录", "融资融券登录已被结束,请重新登录"},
+    {"-204001", -204001, "交易登录已被结束,请重新登录", "融资融券登录已被结束,请重新登录"},
 };
 
 class LoginEndSimTest : public ClientSimTest {
@@ -198,7 +200,7 @@ protected:
     if (screen.after) screen.after(*this);
     passSeconds(30);
     EXPECT_EQ(messagesOpen(), 1u) << "one message, shown: " << shownMessage();
-    EXPECT_EQ(shownMessage(), ending.said);
+    EXPECT_EQ(shownMessage(), screen.credit ? ending.saidOfCredit : ending.said);
     EXPECT_TRUE(messageInFront()) << "readable in front of the login page";
     EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(loginOf(screen))) << "counted logged out";
     EXPECT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login page came back";
@@ -377,9 +379,11 @@ TEST_P(LoginEndSimTest, AnOrdersOpenConfirmationGoesWithTheEndedLogin) {
     ASSERT_EQ(messagesOpen(), 1u) << "the confirmation alone: " << shownMessage();
     picture("login_end", std::string(place.tradingTab ? "trading_tab" : "order_page") + "_confirmation_open");
     const std::size_t orders = sent(110);
+    const std::size_t lists = sent(207);
 
     endLogin(kEndings[1], false);
     passSeconds(10);
+    EXPECT_EQ(sent(207), lists + 1) << "the login page back asks the device's account list once";
     EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) << "the tick heard the end";
     EXPECT_EQ(shownMessage(), std::string(kEndings[1].said) + "\n" + qzrMoneyTextsOf(qzrMoneyKind::Order).notSent);
     EXPECT_EQ(messagesOpen(), 1u) << "the end's message alone: " << shownMessage();
@@ -391,6 +395,7 @@ TEST_P(LoginEndSimTest, AnOrdersOpenConfirmationGoesWithTheEndedLogin) {
     EXPECT_FALSE(messageShown()) << "the confirmation came back: " << shownMessage();
     EXPECT_EQ(sent(110), orders) << "nothing sent";
     ASSERT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "the login";
+    EXPECT_EQ(sent(207), lists + 1) << "the login shown asks nothing more";
     ASSERT_TRUE(passLogins());
     settle();
     closeAlerts();

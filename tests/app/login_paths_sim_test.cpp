@@ -21,6 +21,7 @@
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/popover_controller.h"
 #include "platform/ui/screen_host.h"
 #include "walk.h"
 #include "walk_guard.h"
@@ -28,6 +29,9 @@
 namespace {
 
 using apptest::ClientSimTest;
+
+// Where the phone's title bar draws its back arrow.
+constexpr gfx::Point kLoginPathsBackArrow{20, 42};
 
 class LoginPathsSimTest : public ClientSimTest {
 protected:
@@ -180,6 +184,58 @@ TEST_P(LoginPathsSimTest, TheLoginsAccountButtonsAddAndRemoveAccounts) {
   const std::vector<std::string> after = offered();
   EXPECT_EQ(std::count(after.begin(), after.end(), "10880009"), 0) << "offered again after the login is reopened";
   closeAlerts();
+}
+
+// A login the customer leaves right after its answer, before it goes on (the phone's back
+// arrow, a tap beside the tablet's pop-over), leaves no login behind without its phone
+// verification: the next trading entry, 委托买入, asks for the trading login again, not for
+// the verification. The control: the same login left alone goes on to the verification, and
+// then to the order form.
+TEST_P(LoginPathsSimTest, ALoginLeftBeforeItGoesOnLeavesNoLoginBehind) {
+  for (bool leave : {true, false}) {
+    SCOPED_TRACE(leave ? "left" : "left alone");
+    goHome();
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    auto table = login->pTradeLoginView()->qzrTableView();
+    table->setComBoxText(apptest::kClientStockAccount, kQzrTradeLoginAccount);
+    table->setEditorText(apptest::kClientStockPassword, std::nullopt, kQzrTradeLoginPassword);
+    auto button = table->getViewWithTag(kQzrTradeLoginButton);
+    ASSERT_TRUE(button && tappable(*button));
+    ui::EventInjector::tapView(*button);
+    // The answer in, the clock where it was: the login goes on a tenth of a second later.
+    ASSERT_TRUE(qzrtest::pumpUntil([] { return QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock); }));
+    if (leave) {
+      if (auto* popover = login->popoverController(); tablet() && popover && popover->isPopoverVisible()) {
+        const gfx::Rect panel = popover->panelFrame();
+        ui::Window* window = login->view()->window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(ui::EventInjector::tapPoint(window->convertToScreen({panel.minX() / 2, panel.midY()})));
+      } else {
+        ASSERT_TRUE(ui::EventInjector::tapPoint(kLoginPathsBackArrow));
+      }
+    }
+    settle();
+    if (!leave) {
+      ASSERT_TRUE(shownPage<qzrUISysLoginViewController>()) << "the verification follows the login";
+      verifyPhone(*shownPage<qzrUISysLoginViewController>());
+      settle();
+      closeAlerts();
+      ASSERT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem));
+    }
+    EXPECT_FALSE(shownPage<qzrUITradeLogindViewController>()) << "the login closed";
+    EXPECT_EQ(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock), !leave);
+    goHome();
+    QZRUIBaseVCMsg::OnMsg(3803);
+    settle();
+    if (leave) {
+      EXPECT_TRUE(shownPage<qzrUITradeLogindViewController>()) << "委托买入 asks for the trading login";
+      EXPECT_FALSE(shownPage<qzrUISysLoginViewController>()) << "not for the verification";
+    } else {
+      EXPECT_TRUE(topPage() && topPage()->className() == "qzrUIStockBuySellViewController")
+          << (topPage() ? topPage()->className() : "nothing on top");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LoginPathsSimTest, ::testing::Values(false, true),

@@ -319,14 +319,16 @@ std::optional<SimTradeLogin> SimTradeBook::checkToken(const std::string& token, 
                                                       std::string* message) {
   std::lock_guard lock(mutex_);
   auto it = logins_.find(token);
+  // The words name the login the token is of: the credit login for a credit token.
+  const char* login = tokenKind == 1 ? "融资融券登录" : "交易登录";
   if (token.empty() || it == logins_.end() || it->second.tokenKind != tokenKind) {
     *errorNo = -204009;
-    *message = "交易登录已失效,请重新登录";
+    *message = std::string(login) + "已失效,请重新登录";
     return std::nullopt;
   }
   if (it->second.endingError != 0) {
     *errorNo = it->second.endingError;
-    *message = "交易登录已被结束,请重新登录";
+    *message = std::string(login) + "已被结束,请重新登录";
     logins_.erase(it);
     return std::nullopt;
   }

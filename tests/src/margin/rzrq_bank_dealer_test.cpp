@@ -64,14 +64,14 @@ TEST_F(RZRQBankDealerTest, HubOpensTheCreditBankPageForItsSixIds) {
     int64_t id;
     const char* title;
     const char* definition;
-    bool asksFunds;
+    bool asksFunds;  // the credit funds (406) for 可用金额: the forms that show it
   } cases[] = {
       {3950, "银行转证券", "qzrUITradeBankDealer_NewVersion", false},
       {3951, "证券转银行", "qzrUITradeDealerBank_NewVersion", true},
-      {3953, "银行余额", "qzrUITradeBankMoney_NewVersion", false},
+      {3953, "银行余额", "qzrUITradeBankMoney_NewVersion", true},
       {15100, "银行转证券", "qzrUITradeBankDealer_NewVersion", false},
       {15101, "证券转银行", "qzrUITradeDealerBank_NewVersion", true},
-      {15102, "银行余额", "qzrUITradeBankMoney_NewVersion", false},
+      {15102, "银行余额", "qzrUITradeBankMoney_NewVersion", true},
   };
   for (bool pad : {false, true}) {
     usePad(pad);

@@ -5,6 +5,7 @@
 // holding and the financing debt; an ordinary buy below the price rests with its cash frozen.
 // The requests are read from the simulator's record with their exact fields.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,27 @@
 #include <gtest/gtest.h>
 
 #include "margin_sim_fixture.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/scroll_view.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "trade/qzr_money_request.h"
 
 namespace {
 
 using margintest::MarginOrderSimTest;
 using margintest::kSimCreditAccount;
+using qzrtest::pumpUntil;
+
+// The buttons under the view whose title is `title`, in tree order.
+std::vector<ui::Button*> buttonsTitledIn(ui::View& root, const std::string& title) {
+  std::vector<ui::Button*> found;
+  if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title) found.push_back(button);
+  for (const auto& child : root.subviews()) {
+    auto more = buttonsTitledIn(*child, title);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  return found;
+}
 
 TEST_F(MarginOrderSimTest, CreditLoginThenOrdersAgainstTheLedger) {
   for (bool pad : {false, true}) {
@@ -89,6 +105,69 @@ TEST_F(MarginOrderSimTest, CreditLoginThenOrdersAgainstTheLedger) {
     EXPECT_NEAR(after->financing.back().amount, amount + std::round(amount * 0.0003 * 100) / 100, 1e-6);
     EXPECT_EQ(requestsOf(400).back().request.field("CREDITTYPE"), "3");
     simulator.creditLedger().endDay();
+  }
+}
+
+// One tap of 刷新 (the form's own button on a phone, the trade tool bar's on a tablet) asks
+// the code information (428) once, also right after the first answer filled the price field:
+// the tap puts the form's keyboards away first, and the price field then reports its focus
+// going, with the price the answer's figures stand for. The control: a price the customer
+// typed, left by a tap beside the field, is asked for once with that price.
+TEST_F(MarginOrderSimTest, OneRefreshAsksTheCodeInformationOnce) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    simulator.creditLedger().reset();
+    simulator.tradeBook().reset();
+    auto page = openAfterCreditLogin("600000");
+    ASSERT_TRUE(page);
+    auto form = page->pRZRQBuySell();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(filled(*form));
+    qzrtest::settle();
+    ASSERT_FALSE(text(*form, kRZRQPrice).empty()) << "the answer filled the price";
+    ui::View* refresh = nullptr;
+    for (auto* b : buttonsTitledIn(*form, "刷新"))
+      if (ui::EventInjector::viewTakesTap(*b)) refresh = b;
+    ASSERT_TRUE(refresh) << "a 刷新 the customer can tap";
+    auto price = form->qzrTradeView()->getViewWithTag(kRZRQPrice);
+    ASSERT_TRUE(price);
+    // Types a price into the price field as a customer does.
+    const auto typePrice = [&](const std::string& typed) {
+      for (ui::View* v = price->superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(v))
+          scroll->scrollRectToVisible(price->convertRectTo(price->bounds(), scroll), false);
+      window_->layoutNow();
+      ASSERT_TRUE(ui::EventInjector::tapView(*price)) << "the price field takes the tap";
+      sys::Clock::advance(0.3);
+      sys::MainLoop::shared().drain();
+      ASSERT_TRUE(ui::EventInjector::typeText(std::string(text(*form, kRZRQPrice).size(), '\b') + typed));
+      sys::MainLoop::shared().drain();
+    };
+    const auto asksOnce = [&](const std::function<void()>& tap, const std::string& what) {
+      const std::size_t before = requestsOf(428).size();
+      tap();
+      sys::MainLoop::shared().drain();
+      qzrtest::settle();
+      EXPECT_EQ(requestsOf(428).size(), before + 1) << what;
+    };
+    const auto tapRefresh = [&] { ASSERT_TRUE(ui::EventInjector::tapView(*refresh)); };
+    asksOnce(tapRefresh, "刷新 after the first answer");
+    asksOnce(tapRefresh, "刷新 again");
+    // The control: a typed price, the field left by a tap on its row, left of it.
+    typePrice("8.89");
+    asksOnce(
+        [&] {
+          ui::View* row = price.get();
+          while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+          ASSERT_TRUE(row && row->window());
+          const gfx::Point inRow{price->convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+          ASSERT_TRUE(ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr))));
+        },
+        "a typed price left by a tap beside it");
+    EXPECT_EQ(requestsOf(428).back().request.field("PRICE"), "8.89");
+    asksOnce(tapRefresh, "刷新 with the typed price");
+    EXPECT_EQ(requestsOf(428).back().request.field("PRICE"), "8.89");
   }
 }
 

@@ -459,6 +459,34 @@ TEST_F(UserStockSimTest, ACodeTheServerHoldsTwiceIsStoredOnceAndStaysDeleted) {
   EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001");
 }
 
+// A download the server refuses (it holds no list for the number) says the server's words
+// once the customer confirmed it, and the local list stays. The control: the list page's own
+// download of an empty list, which the customer never confirmed, says nothing of a refusal.
+TEST_F(UserStockSimTest, ARefusedDownloadSaysTheServersWords) {
+  registerMobile();
+  const Codes before{"399001", "000001"};
+  qzrUserStock::SaveUserStockArray(sys::Value{{{"Code", before[0]}}, {{"Code", before[1]}}});
+  simulator.ownStocks().clear();
+  const std::size_t asked = requestsOf(56).size();
+  confirm(3305);
+  ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() > asked; }));
+  qzrtest::settle();
+  EXPECT_EQ(shownMessage(), "没有自选股") << "the customer is told";
+  answerMessage(0);
+  qzrtest::settle();
+  EXPECT_EQ(shownMessage(), "") << "told once";
+  EXPECT_EQ(requestsOf(56).size(), asked + 1);
+  EXPECT_EQ(local(), before);
+
+  qzrUserStock::SaveUserStockArray(sys::Value::array());
+  auto page = openListPage(reportpagetest::menuLine("1", "自选股", "3202#20193", "18"));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(pumpUntil([&] { return requestsOf(56).size() == asked + 2; })) << "the list page's download";
+  qzrtest::settle();
+  EXPECT_EQ(shownMessage(), "");
+  tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
+}
+
 TEST_F(UserStockSimTest, AnEmptiedListIsFilledByTheListPagesDownload) {
   registerMobile();
   setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value::array({{{"Code", "600000"}}, {{"Code", "600036"}}})}});

@@ -869,8 +869,13 @@ TEST_F(UserStockTest, ConfirmationBoxesSendOnOKOnly) {
         ASSERT_EQ(link().sent().size(), button == 0 ? 1u : 0u);
         if (button == 0) {
           EXPECT_EQ(link().sent()[0].action, c.action);
-          // The download ends (its first window refused) before the next case changes the list.
-          if (c.action == "56") link().answerNow(link().sent()[0], {{"ErrorNo", "-1"}});
+          // The download ends (its first window refused) before the next case changes the list;
+          // the customer who confirmed it is told.
+          if (c.action == "56") {
+            link().answerNow(link().sent()[0], {{"ErrorNo", "-1"}});
+            EXPECT_EQ(shownMessage(), qzrUserStock::kDownloadRefused);
+            answerMessage(0);
+          }
         }
       }
     }

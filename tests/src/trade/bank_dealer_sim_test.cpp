@@ -28,8 +28,10 @@
 #include "comm/qzr_new_reqno.h"
 #include "comm/qzr_server_list_deal.h"
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_base_controls_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
+#include "controls/qzr_ui_text_field.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_systerm_config.h"
@@ -42,6 +44,8 @@
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/event_injector.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/simulator.h"
@@ -50,11 +54,13 @@
 #include "trade/qzr_bank_dealer_view.h"
 #include "trade/qzr_card_bank_transform.h"
 #include "trade/qzr_jy_login_records.h"
+#include "trade/qzr_more_accounts_query.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_trade_search_view.h"
 #include "trade/qzr_ui_bank_dealer_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
 #include "trade/qzr_ui_trade_search_view_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 #include "support/captured_output.h"
 
 namespace {
@@ -93,19 +99,23 @@ protected:
   }
   static bool pad() { return GetParam(); }
   // The page of a bank id, after the trading login the gate asks for the first time.
+  // With `awaitAccounts` the login's question for the further fund accounts is answered first.
   std::shared_ptr<qzrUIBankDealerViewController> openBank(int64_t id, const std::string& account = "10880001",
-                                                          const std::string& password = "111111") {
+                                                          const std::string& password = "111111",
+                                                          bool awaitAccounts = true) {
     if (auto nav = current()) nav->popToRootViewControllerAnimated(false);
     qzrUserData::getShareClass()->setNsMobileCode("13800000001");
     QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
     QZRUIBaseVCMsg::OnMsg(id);
     sys::MainLoop::shared().drain();
-    if (!qzrJYLoginInfo::HaveLoginAccount() && !logInOnTheLoginPage(account, password, kQzrLoginStock)) return nullptr;
+    if (!qzrJYLoginInfo::HaveLoginAccount() && !logInOnTheLoginPage(account, password, kQzrLoginStock, awaitAccounts))
+      return nullptr;
     auto pages = shownPagesOf<qzrUIBankDealerViewController>();
     return pages.empty() ? nullptr : pages.back();
   }
   // Logs in on the login page the gate opened; false when there is none or the login fails.
-  bool logInOnTheLoginPage(const std::string& account, const std::string& password, uint64_t loginBit) {
+  bool logInOnTheLoginPage(const std::string& account, const std::string& password, uint64_t loginBit,
+                           bool awaitAccounts = true) {
     auto logins = shownPagesOf<qzrUITradeLogindViewController>();
     if (logins.empty()) return false;
     auto form = logins.back()->pTradeLoginView();
@@ -115,8 +125,8 @@ protected:
     form->OnButtonClick(*button);
     if (!pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(loginBit); })) return false;
     sys::Clock::advance(0.1);
-    // The login goes on once its question for the further fund accounts is answered.
-    qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
+    // The login's question for the further fund accounts answered.
+    if (awaitAccounts) qzrtest::pumpUntil([&] { return !form->awaitsMoreAccounts(); });
     sys::MainLoop::shared().drain();
     return true;
   }
@@ -160,9 +170,73 @@ protected:
     return message;
   }
   double cash(const std::string& account = "10880001") { return simulator.tradeBook().customer(account)->cash.at("RMB"); }
+  // Opens the drop list by its button and taps its entry, as a customer does.
+  void pick(qzrBankDealerView& form, int64_t tag, long entry) {
+    auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form.qzrTableView()->getViewWithTag(tag));
+    ASSERT_TRUE(list) << "list " << tag;
+    ui::Button* open = list->dropbtn() ? list->dropbtn() : list->textbtn();
+    ASSERT_TRUE(open && ui::EventInjector::tapView(*open)) << "list " << tag << " opens";
+    sys::MainLoop::shared().drain();
+    ui::TableView* rows = list->listView();
+    ASSERT_TRUE(rows && list->ayValue && entry < static_cast<long>(list->ayValue->size())) << "entry " << entry;
+    rows->scrollToRowAtIndexPath({0, entry}, ui::TableViewScrollPosition::Middle, false);
+    window_->layoutNow();
+    ui::TableViewCell* cell = rows->cellForRowAtIndexPath({0, entry});
+    ASSERT_TRUE(cell && ui::EventInjector::tapView(*cell)) << "entry " << entry << " of list " << tag << " takes the tap";
+    sys::MainLoop::shared().drain();
+  }
+  // Types into a field of the form as a customer does.
+  void type(qzrBankDealerView& form, int64_t tag, const std::string& text) {
+    auto field = std::dynamic_pointer_cast<qzrUITextField>(form.qzrTableView()->getViewWithTag(tag));
+    ASSERT_TRUE(field && ui::EventInjector::tapView(*field)) << "field " << tag;
+    ASSERT_TRUE(ui::EventInjector::typeText(std::string(field->text().size(), '\b') + text)) << "typed into " << tag;
+    sys::MainLoop::shared().drain();
+    // The keyboard put away by a tap on the field's row, left of the field.
+    ui::View* row = field.get();
+    while (row && !dynamic_cast<qzrUIBaseControlsCell*>(row)) row = row->superview();
+    ASSERT_TRUE(row && row->window()) << "the row of field " << tag;
+    const gfx::Point inRow{field->convertPointTo({0, 0}, row).x / 2, row->bounds().midY()};
+    ui::EventInjector::tapPoint(row->window()->convertToScreen(row->convertPointTo(inRow, nullptr)));
+    sys::MainLoop::shared().drain();
+  }
+  // Taps the form's OK: its own button on a phone, the trade tool bar's on a tablet.
+  void tapOK(qzrBankDealerView& form) {
+    ui::View* ok = okControl(form);
+    ASSERT_TRUE(ok && ui::EventInjector::tapView(*ok)) << "OK takes the tap";
+    sys::MainLoop::shared().drain();
+  }
+  std::string shownIn(qzrBankDealerView& form, int64_t tag) { return form.qzrTableView()->getComBoxText(tag); }
+  // The control a customer taps to confirm: the form's own OK on a phone, the tool bar's on a tablet.
+  static ui::View* okControl(qzrBankDealerView& form) {
+    if (auto own = form.qzrTableView()->getViewWithTag(kQzrBankOK); own && !own->isHidden()) return own.get();
+    if (auto bar = form.pTradeToolBar())
+      for (ui::Button* button : bar->buttons())
+        if (button && button->tag() == 6801) return button;
+    return nullptr;
+  }
+  bool tradeLinkOpen() {
+    auto link = comm ? comm->dataSocket() : nullptr;
+    return link && link->sessionflag() == kQzrLinkOpen;
+  }
+  // Lets time pass a second at a time until the further-accounts question of the login is
+  // settled (its patience at most) and the trading link is open.
+  void settleTheQuestion() {
+    for (int step = 0; step <= qzrMoreAccountsQuery::kPatience + 30; ++step) {
+      auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+      if (tradeLinkOpen() && !qzrMoreAccountsQuery::Pending(record.get())) break;
+      sys::Clock::advance(1);
+      qzrtest::settle();
+    }
+    ASSERT_TRUE(tradeLinkOpen());
+  }
+  std::size_t count(int action) { return sim::simCountRequests(simulator.requests(), action); }
   void shot(const std::string& stem) {
     sys::Clock::advance(0.5);
     sys::MainLoop::shared().drain();
+    shotNow(stem);
+  }
+  // The screen as it is, the clock where it stands.
+  void shotNow(const std::string& stem) {
     auto ctx = ui::Renderer::renderScreen();
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
       ctx->writePng(std::filesystem::path(dir) / (stem + (pad() ? "_tablet.png" : "_phone.png")));
@@ -310,17 +384,65 @@ TEST_P(BankDealerSimTest, MoreAccountsMoveMoneyBetweenTheirFundAccounts) {
   EXPECT_EQ(shownBalance("30880001"), "60100.00");
 }
 
-// A customer with one fund account has nothing to move money between: 资金内转 says so and
-// sends nothing; the multi-bank 银行转证券 still moves money into that account.
+// 资金内转 never offers a transfer from an account to itself: whichever side the customer
+// chooses an account on, the other side moves off it; the confirmation names two accounts and
+// the one request sent moves the money between them. Choosing an account the other side does
+// not show changes nothing on that side.
+TEST_P(BankDealerSimTest, BetweenAccountsTheOtherSideMovesOffTheAccountChosen) {
+  ASSERT_TRUE(openBank(3808, "30880001", "555555"));
+  auto page = pushBank(3845);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  ASSERT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "0.00"; }));
+  ASSERT_EQ(form->ayAccount(), (std::vector<std::string>{"(30880001)工商银行", "(30880002)农业银行"}));
+  const std::string first = "(30880001)工商银行", second = "(30880002)农业银行";
+
+  pick(*form, kQzrBankOutAccountList, 1);
+  EXPECT_EQ(shownIn(*form, kQzrBankOutAccountList), second);
+  EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), first) << "the receiving side moved off the paying account";
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "0.00") << "the paying account's amount";
+  shotNow("bank_3845_paying_second");
+  pick(*form, kQzrBankInAccountList, 1);
+  EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), second);
+  EXPECT_EQ(shownIn(*form, kQzrBankOutAccountList), first) << "the paying side moved off the receiving account";
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00") << "the paying account's amount";
+  // The control: an account the other side does not show leaves that side as it is.
+  pick(*form, kQzrBankOutAccountList, 0);
+  EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), second);
+
+  type(*form, kQzrBankAmount, "10.00");
+  type(*form, kQzrBankFundsPassword, "666666");
+  tapOK(*form);
+  EXPECT_NE(shownMessage().find("转出账号: " + first + "\r\n转入账号: " + second), std::string::npos) << shownMessage();
+  answerMessage(0);
+  ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+  EXPECT_NE(shownMessage().find("资金内转成功"), std::string::npos) << shownMessage();
+  answerMessage(0);
+  auto sent = sim::simRequestsOf(simulator.requests(), 344);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().request.field("OUTFUNDACCOUNT"), "30880001");
+  EXPECT_EQ(sent.back().request.field("INFUNDACCOUNT"), "30880002");
+  // The balances asked again after the answer: the money moved.
+  sys::Clock::advance(0.1);
+  EXPECT_TRUE(pumpUntil([&] { return shownBalance("30880002") == "10.00"; })) << shownBalance("30880002");
+  EXPECT_EQ(shownBalance("30880001"), "59990.00");
+}
+
+// A customer with one fund account has nothing to move money between: 资金内转 says so when
+// it opens, and again at its OK, and sends nothing; the multi-bank 银行转证券 still moves
+// money into that account.
 TEST_P(BankDealerSimTest, OneFundAccountIsToldATransferBetweenAccountsNeedsTwo) {
   ASSERT_TRUE(openBank(3808));
   auto page = pushBank(3845);
   ASSERT_TRUE(page);
   auto form = page->pBankDealerView();
   EXPECT_EQ(form->ayAccount(), (std::vector<std::string>{"(10880001)工商银行"}));
-  form->qzrTableView()->setEditorText("100", std::nullopt, kQzrBankAmount, false);
-  form->qzrTableView()->setEditorText("222222", std::nullopt, kQzrBankFundsPassword, false);
-  form->Check();
+  qzrtest::settle();
+  EXPECT_EQ(shownMessage(), kQzrBankTwoAccountsNeeded) << "told when the form opens";
+  answerMessage(0);
+  type(*form, kQzrBankAmount, "100");
+  type(*form, kQzrBankFundsPassword, "222222");
+  tapOK(*form);
   EXPECT_EQ(shownMessage(), kQzrBankTwoAccountsNeeded);
   answerMessage(0);
   qzrtest::settle();
@@ -338,6 +460,170 @@ TEST_P(BankDealerSimTest, OneFundAccountIsToldATransferBetweenAccountsNeedsTwo) 
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.back().request.field("ACCOUNT"), "10880001");
   EXPECT_EQ(sent.back().request.field("FUNDACCOUNT"), "10880001");
+}
+
+// A further-accounts question that failed after the login (refused, never answered, lost with
+// its connection) is asked again when a multi-bank form opens: the form waits under its panel,
+// its OK out of reach, and fills its lists from the answer: 资金内转 with both accounts,
+// 银行转证券 with each bank's fund account. The control: after an answered question the forms
+// ask nothing.
+TEST_P(BankDealerSimTest, AFailedFurtherAccountsQuestionIsAskedAgainWhenAFormOpens) {
+  enum class Fate { Refused, NeverAnswered, ConnectionClosed, Answered };
+  const std::pair<const char*, Fate> fates[] = {{"refused", Fate::Refused},
+                                                {"never answered", Fate::NeverAnswered},
+                                                {"connection closed", Fate::ConnectionClosed},
+                                                {"answered", Fate::Answered}};
+  for (const auto& [name, fate] : fates) {
+    SCOPED_TRACE(name);
+    qzrJYLoginInfo::clearAllLogins();
+    simulator.faults().clear();
+    if (fate == Fate::Refused) simulator.tradeBook().failNext(340, 1, "-1", "多资金账号查询失败");
+    if (fate == Fate::NeverAnswered) simulator.faults().setForRole(Role::Trade, {sim::Fault::Silent, 1, 340});
+    if (fate == Fate::ConnectionClosed) simulator.faults().setForRole(Role::Trade, {sim::Fault::Close, 1, 340});
+    ASSERT_TRUE(openBank(3808, "30880001", "555555", false));
+    settleTheQuestion();
+    simulator.faults().clear();
+    EXPECT_EQ(shownMessage(), "") << "the login says nothing of the question";
+    const std::size_t asked = count(340);
+
+    // The answer held a second, so that the wait can be seen.
+    simulator.tradeBook().setAnswerDelay(1, 340);
+    auto page = pushBank(3845);
+    ASSERT_TRUE(page);
+    auto form = page->pBankDealerView();
+    if (fate == Fate::Answered) {
+      EXPECT_FALSE(form->awaitsAccounts());
+    } else {
+      EXPECT_TRUE(form->awaitsAccounts());
+      ASSERT_TRUE(form->viewWithTag(kQzrBankAccountsWaitTag)) << "the wait shown";
+      EXPECT_EQ(label(*form, kQzrBankAvailable), "") << "no amount beside an empty list";
+      ui::View* ok = okControl(*form);
+      ASSERT_TRUE(ok);
+      EXPECT_FALSE(ui::EventInjector::viewTakesTap(*ok)) << "no OK while the accounts are asked";
+      qzrtest::settle();  // the question is at the simulator, its answer held
+      if (fate == Fate::Refused) shotNow("bank_3845_asking");
+      EXPECT_TRUE(form->awaitsAccounts());
+      sys::Clock::advance(1);
+      ASSERT_TRUE(pumpUntil([&] { return !form->awaitsAccounts(); }));
+    }
+    simulator.tradeBook().setAnswerDelay(0, 340);
+    EXPECT_EQ(count(340), asked + (fate == Fate::Answered ? 0 : 1));
+    EXPECT_FALSE(form->viewWithTag(kQzrBankAccountsWaitTag));
+    EXPECT_EQ(form->ayAccount(), (std::vector<std::string>{"(30880001)工商银行", "(30880002)农业银行"}));
+    EXPECT_EQ(shownIn(*form, kQzrBankInAccountList), "(30880002)农业银行");
+    EXPECT_EQ(shownMessage(), "");
+    ASSERT_TRUE(pumpUntil([&] { return label(*form, kQzrBankAvailable) == "60000.00"; })) << label(*form, kQzrBankAvailable);
+    if (fate == Fate::Refused) shotNow("bank_3845_asked_again");
+    current()->popViewControllerAnimated(false);
+
+    page = pushBank(3847);
+    ASSERT_TRUE(page);
+    form = page->pBankDealerView();
+    EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880001");
+    pick(*form, kQzrBankBankList, 1);
+    EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880002") << "the chosen bank's fund account";
+    EXPECT_EQ(count(340), asked + (fate == Fate::Answered ? 0 : 1)) << "asked once";
+    current()->popViewControllerAnimated(false);
+    sys::MainLoop::shared().drain();
+  }
+}
+
+// A question that fails again at the form is told in words (the server's, else
+// kQzrBankAccountsUnknown), and nothing is sent: 银行转证券 then works from the login's bank
+// list with the login's fund account; 资金内转, told too, asks once more at its OK, whose
+// answer fills its lists, and the next OK confirms a transfer between the two accounts.
+TEST_P(BankDealerSimTest, AFurtherAccountsQuestionThatFailsAgainIsTold) {
+  const struct {
+    const char* name;
+    bool refused;
+    const char* told;
+  } cases[] = {{"refused", true, "多资金账号查询失败"}, {"never answered", false, kQzrBankAccountsUnknown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzrJYLoginInfo::clearAllLogins();
+    simulator.faults().clear();
+    // The login's question, 银行转证券's and 资金内转's on opening.
+    if (c.refused) simulator.tradeBook().failNext(340, 3, "-1", "多资金账号查询失败");
+    else simulator.faults().setForRole(Role::Trade, {sim::Fault::Silent, 3, 340});
+    ASSERT_TRUE(openBank(3808, "30880001", "555555", false));
+    settleTheQuestion();
+    const std::size_t asked = count(340);
+
+    for (int64_t kind : {3847, 3845}) {
+      SCOPED_TRACE(kind);
+      auto page = pushBank(kind);
+      ASSERT_TRUE(page);
+      auto form = page->pBankDealerView();
+      qzrtest::settle();
+      if (!c.refused) sys::Clock::advance(qzrMoreAccountsQuery::kPatience);
+      qzrtest::settle();
+      EXPECT_EQ(shownMessage(), c.told) << "the failure told";
+      answerMessage(0);
+      EXPECT_FALSE(form->viewWithTag(kQzrBankAccountsWaitTag));
+      if (kind == 3847) {
+        EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880001") << "the login's fund account";
+        current()->popViewControllerAnimated(false);
+        continue;
+      }
+      EXPECT_TRUE(form->ayAccount().empty());
+      type(*form, kQzrBankAmount, "10.00");
+      type(*form, kQzrBankFundsPassword, "666666");
+      tapOK(*form);
+      EXPECT_EQ(shownMessage(), "") << "no confirmation: the accounts are asked";
+      ASSERT_TRUE(pumpUntil([&] { return !form->awaitsAccounts(); }));
+      EXPECT_EQ(count(340), asked + 3) << "asked once more";
+      EXPECT_EQ(form->ayAccount().size(), 2u);
+      EXPECT_EQ(count(344), 0u) << "nothing sent";
+      tapOK(*form);
+      EXPECT_NE(shownMessage().find("转出账号: (30880001)工商银行\r\n转入账号: (30880002)农业银行"), std::string::npos)
+          << shownMessage();
+      answerMessage(1);
+      current()->popViewControllerAnimated(false);
+    }
+    sys::MainLoop::shared().drain();
+    EXPECT_EQ(count(344), 0u);
+  }
+}
+
+// 可用金额 of the multi-bank forms follows the fund account of the bank chosen and stays
+// through every later choice (back to the first bank too); 银行余额 shows it from the start.
+TEST_P(BankDealerSimTest, TheAvailableAmountFollowsTheBankChosen) {
+  ASSERT_TRUE(openBank(3808, "30880001", "555555"));
+  for (int64_t kind : {3847, 3848, 3850}) {
+    SCOPED_TRACE(kind);
+    auto page = pushBank(kind);
+    ASSERT_TRUE(page);
+    auto form = page->pBankDealerView();
+    ASSERT_TRUE(pumpUntil([&] { return label(*form, kQzrBankAvailable) == "60000.00"; }))
+        << "工商银行's fund account, 30880001: " << label(*form, kQzrBankAvailable);
+    pick(*form, kQzrBankBankList, 1);
+    EXPECT_EQ(shownIn(*form, kQzrBankBankList), "农业银行");
+    EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880002");
+    EXPECT_EQ(label(*form, kQzrBankAvailable), "0.00");
+    shotNow("bank_" + std::to_string(kind) + "_second_bank");
+    pick(*form, kQzrBankBankList, 0);
+    EXPECT_EQ(label(*form, kQzrBankFundAccount), "30880001");
+    EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00");
+    // Once more: the amount stays.
+    pick(*form, kQzrBankBankList, 1);
+    pick(*form, kQzrBankBankList, 0);
+    EXPECT_EQ(label(*form, kQzrBankAvailable), "60000.00");
+    current()->popViewControllerAnimated(false);
+    sys::MainLoop::shared().drain();
+  }
+}
+
+// The ordinary 银行余额 shows the login's fund account's available amount from the start.
+TEST_P(BankDealerSimTest, TheOrdinaryBankBalanceShowsTheAvailableAmount) {
+  auto page = openBank(3811);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  ASSERT_TRUE(pumpUntil([&] { return label(*form, kQzrBankAvailable) == "100000.00"; }))
+      << label(*form, kQzrBankAvailable);
+  shotNow("bank_3811_available");
+  pick(*form, kQzrBankBankList, 1);
+  EXPECT_EQ(shownIn(*form, kQzrBankBankList), "建设银行");
+  EXPECT_EQ(label(*form, kQzrBankAvailable), "100000.00") << "the same fund account";
 }
 
 TEST_P(BankDealerSimTest, CreditKindShowsItsFundsAndTransfersOnTheCreditSession) {

@@ -19,6 +19,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
 #include "support/comm/quote_link_double.h"
+#include "trade/qzr_trade_login_end.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade_form_fixture.h"
@@ -187,6 +188,37 @@ TEST_F(BaseTradeViewTest, ALoginEndingAnswerEndsTheLoginOnceAndSaysWhyOnce) {
     for (const auto& call : hub) returns += call.id == 3810 ? 1 : 0;
     EXPECT_EQ(returns, 1) << "one return to the login";
     QZRUIMessageBox::openBoxes().back()->hide();
+    sys::MainLoop::shared().drain();
+  }
+}
+
+// The end of a login is told in words that name it first: a credit page's end without a
+// reason from the server names the credit login, an ordinary page's the trading login; when
+// the other login was on too, the line that both ended follows.
+TEST_F(BaseTradeViewTest, AnEndWithoutAReasonNamesTheLoginOfThePageFirst) {
+  auto window = makeKeyWindow();
+  qzrUserData::getShareClass();
+  const std::string both = kQzrBothTradeLoginsEndedText;
+  const struct {
+    int64_t page;
+    uint64_t on;
+    std::string reason;
+    std::string said;
+  } cases[] = {
+      {3810, kQzrLoginStock, "", kQzrTradeLoginEndedText},
+      {3922, kQzrLoginMargin, "", kQzrCreditLoginEndedText},
+      {3922, kQzrLoginMargin | kQzrLoginStock, "", std::string(kQzrCreditLoginEndedText) + "\n" + both},
+      {3810, kQzrLoginMargin | kQzrLoginStock, "", std::string(kQzrTradeLoginEndedText) + "\n" + both},
+      {15011, kQzrLoginMargin, "会话已超时", "会话已超时"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    QZRUserInfoDeal::SetTradeLogState(1, c.on, true);
+    ASSERT_TRUE(qzrTradeEndLogin(c.page, c.reason));
+    ASSERT_EQ(QZRUIMessageBox::openBoxes().size(), 1u);
+    EXPECT_EQ(openMessage(), c.said);
+    QZRUIMessageBox::openBoxes().back()->hide();
+    sys::Clock::advance(1);
     sys::MainLoop::shared().drain();
   }
 }

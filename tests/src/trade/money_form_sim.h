@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include "comm/qzr_moblie_stock_comm.h"
+#include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_user_data.h"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_stock_info.h"
@@ -307,6 +308,34 @@ TEST_F(MoneyFormsSimTest, BankTransfersAreSentOncePerConfirmationAndAlwaysAnswer
         },
         transfer.confirm, transfer.filled, 194, transfer.breakInput, "输入金额无效，请重新输入!", {}};
     runMoneyTroubles(between);
+    // 多银行转账's 银行转证券 into the second fund account from its own bank (农业银行, whose
+    // flag asks for both passwords), with the further fund accounts the login asked.
+    const MoneyFormCase multiBank = {
+        "multi-bank bank to securities", 345, qzrMoneyKind::Transfer,
+        [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
+          usePad(pad);
+          if (!logInThroughGateAs(3808, sys::Param(), kBoardCustomer, "555555")) return nullptr;
+          auto page = std::make_shared<qzrUIBankDealerViewController>();
+          page->setNMsgType(3847);
+          current()->pushViewController(page, false);
+          sys::MainLoop::shared().drain();
+          auto form = page->pBankDealerView();
+          if (!form || !pumpUntil([&] { return !form->awaitsAccounts() && form->ayBank().size() == 2; })) return nullptr;
+          auto model = qzrBankDealerView::CurrentModel();
+          if (!model || !pumpUntil([&] { return model->getAvailableVolumeByAccount("30880002", "人民币").has_value(); }))
+            return nullptr;
+          auto list = std::dynamic_pointer_cast<qzrUIDroplistView>(form->qzrTableView()->getViewWithTag(kQzrBankBankList));
+          if (!list) return nullptr;
+          form->qzrTableView()->setComBoxText("农业银行", kQzrBankBankList);
+          form->qzrDroplistView_didSelectIndex(*list, 1);
+          auto table = form->qzrTableView();
+          table->setEditorText("100.00", std::nullopt, kQzrBankAmount, false);
+          table->setEditorText("333444", std::nullopt, kQzrBankBankPassword, false);
+          table->setEditorText("666666", std::nullopt, kQzrBankFundsPassword, false);
+          return form;
+        },
+        transfer.confirm, transfer.filled, 194, transfer.breakInput, "输入金额无效，请重新输入!", {}};
+    runMoneyTroubles(multiBank);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -31,12 +32,14 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_card_bank_transform.h"
+#include "trade/qzr_more_accounts_query.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "trade/qzr_ui_trade_login_view_controller.h"
@@ -97,6 +100,10 @@ protected:
     form.OnButtonClick(*button);
     ASSERT_TRUE(pumpUntil([&] { return simulator.requests().size() > requests; }));
     qzrtest::settle();
+  }
+  static bool tradeLinkOpen() {
+    auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
+    return link && link->sessionflag() == kQzrLinkOpen;
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -317,12 +324,13 @@ TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
   }
 }
 
-// After an ordinary login the form asks the customer's further fund accounts (340) and the
-// login goes on once that question is settled, whatever becomes of it: answered, refused,
-// never answered or lost with its connection, the held message runs once and nothing is said
-// about the question; only an answer fills the model the multi-bank transfer forms offer.
+// After an ordinary login the form asks the customer's further fund accounts (340) and goes
+// on at once, whatever becomes of the question: answered, refused, never answered, lost with
+// its connection, or not taken by the trading link at all, the login page closes a tenth of a
+// second after the login and the held message runs once, nothing said about the question;
+// only an answer fills the model the multi-bank transfer forms offer.
 TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) {
-  enum class Fate { Answered, Refused, NeverAnswered, ConnectionClosed };
+  enum class Fate { Answered, Refused, NeverAnswered, ConnectionClosed, NotSent };
   const struct {
     const char* name;
     Fate fate;
@@ -331,53 +339,115 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       {"refused", Fate::Refused},
       {"never answered", Fate::NeverAnswered},
       {"connection closed instead of the answer", Fate::ConnectionClosed},
+      {"not taken by the trading link", Fate::NotSent},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    usePad(false);
+  for (bool pad : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + c.name);
+      usePad(pad);
+      qzrJYLoginInfo::clearAllLogins();
+      verifyMobile();
+      simulator.faults().clear();
+      if (c.fate == Fate::Refused) simulator.tradeBook().failNext(340, 1, "-1", "多资金账号查询失败");
+      if (c.fate == Fate::NeverAnswered) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Silent, 1, 340});
+      if (c.fate == Fate::ConnectionClosed) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Close, 1, 340});
+      recordSentMessages();
+      QZRUIBaseVCMsg::OnMsg(3803);
+      auto page = loginPage();
+      ASSERT_TRUE(page);
+      sys::MainLoop::shared().drain();
+      auto form = page->pTradeLoginView();
+      const std::size_t asked = sim::simCountRequests(simulator.requests(), 340);
+      logIn(*form, "30880001", "555555");
+      ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
+      if (c.fate == Fate::NotSent) {
+        // The link goes down between the login's answer and the question.
+        simulator.stopRole(sim::Role::Trade);
+        ASSERT_TRUE(pumpUntil([&] { return !tradeLinkOpen(); }));
+        qzrtest::settle();
+      }
+      sys::Clock::advance(0.1);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the login went on without waiting";
+      int runs = 0;
+      for (const auto& m : sent_) runs += m.id == 3803 ? 1 : 0;
+      EXPECT_EQ(runs, 2) << "the gated message, then its one replay";
+      if (c.fate == Fate::NotSent) {
+        ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
+        // The link's reconnect timers run on the virtual clock.
+        for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
+          sys::Clock::advance(1);
+          qzrtest::settle();
+        }
+        ASSERT_TRUE(tradeLinkOpen());
+      } else {
+        ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
+            << "the further fund accounts asked once";
+      }
+      sys::MainLoop::shared().pumpUntilQuiet(qzrtest::kPatience);
+      // A question without an answer is given up after its patience, silently.
+      sys::Clock::advance(qzrMoreAccountsQuery::kPatience);
+      qzrtest::settle();
+      EXPECT_FALSE(form->awaitsMoreAccounts());
+      EXPECT_EQ(shownMessage(), "") << "nothing said about the question";
+      EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock));
+      auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+      ASSERT_TRUE(record);
+      auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(record->pMoreAccountTranseInfo());
+      if (c.fate == Fate::Answered) {
+        ASSERT_TRUE(more && more->HaveBankInfo());
+        EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"30880001", "30880002"}));
+      } else {
+        EXPECT_FALSE(more && more->HaveBankInfo());
+      }
+      EXPECT_EQ(sim::simCountRequests(simulator.requests(), 340), asked + (c.fate == Fate::NotSent ? 0 : 1))
+          << "asked once, never again";
+      simulator.faults().clear();
+      qzrtest::settle();
+    }
+  }
+}
+
+// One tap of 登 录 sends one login: while it is on its way the button takes no tap, and once
+// the login is made a tap before the page closes sends nothing either. The control: a refused
+// login gives the button back, and the next tap sends the next login.
+TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
     qzrJYLoginInfo::clearAllLogins();
     verifyMobile();
-    simulator.faults().clear();
-    if (c.fate == Fate::Refused) simulator.tradeBook().failNext(340, 1, "-1", "多资金账号查询失败");
-    if (c.fate == Fate::NeverAnswered) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Silent, 1, 340});
-    if (c.fate == Fate::ConnectionClosed) simulator.faults().setForRole(sim::Role::Trade, {sim::Fault::Close, 1, 340});
-    recordSentMessages();
-    QZRUIBaseVCMsg::OnMsg(3803);
+    QZRUIBaseVCMsg::OnMsg(10401);
     auto page = loginPage();
     ASSERT_TRUE(page);
     sys::MainLoop::shared().drain();
     auto form = page->pTradeLoginView();
-    const std::size_t asked = sim::simCountRequests(simulator.requests(), 340);
-    logIn(*form, "30880001", "555555");
+    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    ASSERT_TRUE(button);
+    const std::size_t before = sim::simCountRequests(simulator.requests(), 100);
+
+    form->qzrTableView()->setComBoxText(kLoginSimDemo, kQzrTradeLoginAccount);
+    form->qzrTableView()->setEditorText("123123", std::nullopt, kQzrTradeLoginPassword);
+    ASSERT_TRUE(ui::EventInjector::tapView(*button));
+    EXPECT_FALSE(button->isEnabled()) << "disabled while the login is on its way";
+    ui::EventInjector::tapView(*button);
+    form->OnButtonClick(*button);
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); }));
+    EXPECT_EQ(shownMessage(), "交易密码错误");
+    answerMessage(0);
+    EXPECT_TRUE(button->isEnabled()) << "a refused login gives the button back";
+    EXPECT_EQ(sim::simCountRequests(simulator.requests(), 100), before + 1);
+
+    form->qzrTableView()->setEditorText(kLoginSimDemoPassword, std::nullopt, kQzrTradeLoginPassword);
+    ASSERT_TRUE(ui::EventInjector::tapView(*button));
     ASSERT_TRUE(pumpUntil([&] { return qzrJYLoginInfo::HaveLoginAccount(); }));
+    // Made, the page not yet closed: a tap sends nothing.
+    EXPECT_FALSE(button->isEnabled());
+    form->OnButtonClick(*button);
     sys::Clock::advance(0.1);
-    ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
-        << "the further fund accounts asked once";
-    sys::MainLoop::shared().pumpUntilQuiet(qzrtest::kPatience);
-    const bool waits = c.fate == Fate::NeverAnswered || c.fate == Fate::ConnectionClosed;
-    if (waits) {
-      EXPECT_NE(shownOf(*page), hubtest::Shown::None) << "the login waits a while for the answer";
-      sys::Clock::advance(qzrTradeLoginView::kMoreAccountsPatience);
-      qzrtest::settle();
-    }
-    EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the login went on";
-    int runs = 0;
-    for (const auto& m : sent_) runs += m.id == 3803 ? 1 : 0;
-    EXPECT_EQ(runs, 2) << "the gated message, then its one replay";
-    EXPECT_EQ(shownMessage(), "") << "nothing said about the question";
-    EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginStock));
-    auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
-    ASSERT_TRUE(record);
-    auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(record->pMoreAccountTranseInfo());
-    if (c.fate == Fate::Answered) {
-      ASSERT_TRUE(more && more->HaveBankInfo());
-      EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"30880001", "30880002"}));
-    } else {
-      EXPECT_FALSE(more && more->HaveBankInfo());
-    }
-    EXPECT_EQ(sim::simCountRequests(simulator.requests(), 340), asked + 1) << "asked once, never again";
-    simulator.faults().clear();
     qzrtest::settle();
+    EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
+    EXPECT_EQ(sim::simCountRequests(simulator.requests(), 100), before + 2) << "one login per tap that could send one";
   }
 }
 

@@ -314,7 +314,7 @@ TEST_F(TradeLoginTest, LoginButtonAndToolBarTagsCheckTheInputFirst) {
 
 // ---- answers ---------------------------------------------------------------------------------
 
-TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAsksTheFurtherAccountsAndContinuesOnTheirAnswer) {
+TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersContinuesAndAsksTheFurtherAccounts) {
   verifyMobile();
   auto page = openLogin(0, 3805);
   auto form = formOf(page);
@@ -346,13 +346,15 @@ TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAsksTheFurtherAccountsAndCo
   EXPECT_FALSE(link_->last("340"));
   sys::Clock::advance(0.01);
   sys::MainLoop::shared().drain();
-  // A tenth of a second after the answer: the further fund accounts, the login's own request.
+  // A tenth of a second after the answer: the further fund accounts asked, and the login goes
+  // on without waiting for them.
   auto asked = link_->last("340");
   ASSERT_TRUE(asked);
-  EXPECT_EQ(qzrNewReqno(asked->reqno()).getIphoneKey(), form->qzrListenerKey());
   EXPECT_EQ(asked->field("tokentype"), "0");
-  EXPECT_TRUE(sent_.empty()) << "the login waits for their answer";
-  EXPECT_NE(shownOf(*page), hubtest::Shown::None);
+  EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "dismissed";
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].id, 3805);
+  EXPECT_TRUE(form->awaitsMoreAccounts());
   answerMoreAccounts({{"ErrorNo", "0"},
                       {"FundAccount", "10880001"},
                       {"Grid", "资金账号|银行代码|银行名称|币种代码|币种|密码标志|\r\n10880001|1001|工商银行|RMB|人民币|34|\r\n"
@@ -364,9 +366,8 @@ TEST_F(TradeLoginTest, SuccessfulAnswerSavesRegistersAsksTheFurtherAccountsAndCo
                       {"CurrencyIndex", "4"},
                       {"PasswordIdentifyIndex", "5"}});
   sys::MainLoop::shared().drain();
-  EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "dismissed";
-  ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].id, 3805);
+  EXPECT_FALSE(form->awaitsMoreAccounts());
+  EXPECT_EQ(sent_.size(), 1u) << "the message ran once";
   auto more = std::dynamic_pointer_cast<qzrCardBankTransform>(record->pMoreAccountTranseInfo());
   ASSERT_TRUE(more);
   EXPECT_EQ(more->saAccountList(), (std::vector<std::string>{"10880001", "10880002"}));
