@@ -543,6 +543,10 @@ void qzrStockBuySellView::fillFromStockAnswer(qzrNewMSParse& answer) {
       if (current.empty() || orderValue(current) < fMoveStep_ - 1e-9) {
         setPriceField(priceText);
         nsNewPrice_ = priceText;
+        // The figures just taken stand for the price the answer gave: the field giving up its
+        // focus (a tap beside the fields puts every keyboard of the form away) asks nothing
+        // more for it.
+        pricedFor_ = editorText(kQzrOrderPrice);
       }
     }
   }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/qzr_new_reqno.h"
 #include "controls/qzr_report_grid_view.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
@@ -28,6 +29,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
@@ -216,6 +218,64 @@ TEST_F(SBTradeSimTest, QuotesConfirmedBuyFillsAndAFixedPriceBuyIsCancelled) {
   EXPECT_EQ(simulator.tradeBook().customer("30880001")->frozenCash.count("RMB") == 0 ||
                 simulator.tradeBook().customer("30880001")->frozenCash.at("RMB") == 0,
             true);
+}
+
+// The fixed-price buy (3901) asks its stock information (150) once for a code the customer
+// typed: the answer fills the empty price field, and a tap beside the fields (which puts every
+// keyboard of the form away, the price field reporting its focus going) asks nothing more for
+// that price, on phone and tablet. The control: a price the customer typed, left by a tap
+// beside, is asked for once with that price.
+TEST_F(SBTradeSimTest, ATapBesideAsksNothingForThePriceTheAnswerFilled) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    if (window_) window_->setHidden(true);
+    useDevice(pad);
+    setConfig(sys::Value::object());
+    QZRCSystermConfig::getShareClass()->setSYYBCode("0001");
+    ASSERT_TRUE(logInThrough(3901));
+    auto page = top<qzrUISBTradeBuySellViewController>();
+    ASSERT_TRUE(page && page->pView());
+    auto& form = *page->pView();
+    auto& fields = *form.qzrTradeView();
+    // The form's numbered stock-information requests, by the price they carry.
+    const auto asked = [&] {
+      std::vector<std::string> prices;
+      for (const auto& record : requestsOf(150))
+        if (qzrReqnoNumber(record.request.field("Reqno")) != 0) prices.push_back(record.request.field("PRICE"));
+      return prices;
+    };
+    const auto typeInto = [&](int64_t tag, const std::string& typed) {
+      auto field = fields.getViewWithTag(tag);
+      ASSERT_TRUE(field && ui::EventInjector::tapView(*field)) << "field " << tag << " takes the tap";
+      sys::MainLoop::shared().drain();
+      const std::string now = fields.GetEidtorText(tag).value_or("");
+      ASSERT_TRUE(ui::EventInjector::typeText(std::string(now.size(), '\b') + typed));
+      sys::MainLoop::shared().drain();
+    };
+    const auto tapBeside = [&] {
+      auto name = fields.getViewWithTag(kQzrOrderName);
+      ASSERT_TRUE(name);
+      const gfx::Rect rect = name->convertRectTo(name->bounds(), nullptr);
+      ASSERT_TRUE(ui::EventInjector::tapPoint({rect.midX(), rect.midY()}));
+      sys::MainLoop::shared().drain();
+      qzrtest::settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(typeInto(kQzrOrderCode, "830799"));
+    ASSERT_TRUE(formFilled(form));
+    qzrtest::settle();
+    const std::string filledPrice = fields.GetEidtorText(kQzrOrderPrice).value_or("");
+    ASSERT_FALSE(filledPrice.empty()) << "the answer filled the price";
+    std::size_t before = asked().size();
+    ASSERT_NO_FATAL_FAILURE(tapBeside());
+    EXPECT_EQ(asked().size(), before) << "a tap beside, the price the answer filled";
+    before = asked().size();
+    ASSERT_NO_FATAL_FAILURE(typeInto(kQzrOrderPrice, "1.50"));
+    ASSERT_NO_FATAL_FAILURE(tapBeside());
+    const auto prices = asked();
+    ASSERT_EQ(prices.size(), before + 1) << "a typed price left by a tap beside";
+    EXPECT_EQ(prices.back(), "1.50");
+    closePages();
+  }
 }
 
 }  // namespace

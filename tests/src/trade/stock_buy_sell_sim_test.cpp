@@ -5,9 +5,12 @@
 // next answer's available cash and largest quantity; a marketable buy fills; a sell beyond
 // the sellable shares gets the sim's refusal; nothing reaches the sim before OK; refresh
 // ticks change only the quote buttons. The pages are drawn to QZR_UI_SAMPLE_DIR when set.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "comm/qzr_new_reqno.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_jy_login_info.h"
@@ -28,7 +32,9 @@
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/button.h"
 #include "platform/ui/control.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
@@ -178,6 +184,16 @@ protected:
     auto button = form.qzrTradeView()->getViewWithTag(kQzrOrderLargest);
     ASSERT_TRUE(button);
     form.OnButton(*button);
+  }
+  // The buttons under the view whose title is `title`, in tree order.
+  static std::vector<ui::Button*> buttonsTitled(ui::View& root, const std::string& title) {
+    std::vector<ui::Button*> found;
+    if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title) found.push_back(button);
+    for (const auto& child : root.subviews()) {
+      auto more = buttonsTitled(*child, title);
+      found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -330,6 +346,107 @@ TEST_F(StockBuySellSimTest, LeavingThePriceFieldAsksOnceForANewPrice) {
       EXPECT_EQ(requests.size(), asked + c.asks) << "stock-information requests for one tap";
       if (c.asks > 0 && requests.size() > asked) EXPECT_EQ(requests.back().request.field("PRICE"), "6.88");
       EXPECT_EQ(!title(*form, kQzrOrderLargest).empty(), c.largest) << title(*form, kQzrOrderLargest);
+    }
+  }
+}
+
+// The stock information (150) is asked once for what the customer does once. The answer fills
+// the empty price field, and its figures stand for that price: a tap beside the fields (which
+// puts every keyboard of the form away, the price field reporting its focus going each time)
+// asks nothing, whether the keyboard was up or down, and 刷新 (the tablet's trade tool bar; the
+// phone's form has none) asks once. Each case starts from the page the stock's 买入 opens or from
+// a code the customer typed, the answer having filled the price. The control: a price the
+// customer typed, left by a tap beside the fields, is asked for once with that price, and 刷新
+// asks once more with it.
+TEST_F(StockBuySellSimTest, ATapBesideOrRefreshAsksTheStockInformationAtMostOnce) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    usePad(pad);
+    ASSERT_TRUE(freshOrderForm());
+    // The stock-information requests of the form's own (numbered) asking, by the price they
+    // carry; the refresh tick's carry the number 0 and ask for the quote only.
+    const auto asked = [&] {
+      std::vector<std::string> prices;
+      for (const auto& record : requestsOf(150))
+        if (qzrReqnoNumber(record.request.field("Reqno")) != 0) prices.push_back(record.request.field("PRICE"));
+      return prices;
+    };
+    std::shared_ptr<qzrStockBuySellView> form;
+    const auto field = [&](int64_t tag) { return form->qzrTradeView()->getViewWithTag(tag); };
+    const auto typeInto = [&](int64_t tag, const std::string& typed) {
+      auto view = field(tag);
+      ASSERT_TRUE(view && ui::EventInjector::tapView(*view)) << "field " << tag << " takes the tap";
+      sys::MainLoop::shared().drain();
+      ASSERT_TRUE(ui::EventInjector::typeText(std::string(text(*form, tag).size(), '\b') + typed));
+      sys::MainLoop::shared().drain();
+    };
+    const auto tapBeside = [&] {
+      auto name = field(kQzrOrderName);
+      ASSERT_TRUE(name);
+      const gfx::Rect rect = name->convertRectTo(name->bounds(), nullptr);
+      ASSERT_TRUE(ui::EventInjector::tapPoint({rect.midX(), rect.midY()}));
+    };
+    const auto tapRefresh = [&] {
+      ui::Button* refresh = nullptr;
+      for (ui::Button* button : buttonsTitled(*form, "刷新"))
+        if (ui::EventInjector::viewTakesTap(*button)) refresh = button;
+      ASSERT_TRUE(refresh && ui::EventInjector::tapView(*refresh)) << "刷新 takes the tap";
+    };
+    // The page as the stock's 买入 opens it, the answer filled in.
+    const auto fromStockPage = [&] {
+      auto stock = qzrStockInfo::create();
+      stock->setStockCode("600000");
+      stock->setStockType(4353);
+      QZRUIBaseVCMsg::OnMsg(3803, sys::Param(stock));
+      sys::MainLoop::shared().drain();
+      auto pages = shownPagesOf<qzrUIStockBuySellViewController>();
+      ASSERT_FALSE(pages.empty());
+      form = pages.back()->pStockBuySell();
+      ASSERT_TRUE(form && filled(*form));
+    };
+    // The customer types the code on the page shown.
+    const auto typedCode = [&] {
+      form = shownPagesOf<qzrUIStockBuySellViewController>().back()->pStockBuySell();
+      typeInto(kQzrOrderCode, "600000");
+      ASSERT_TRUE(filled(*form));
+    };
+    const auto quantityTyped = [&] { typeInto(kQzrOrderVolume, "100"); };
+    const auto priceTyped = [&] { typeInto(kQzrOrderPrice, "6.88"); };
+    struct Case {
+      const char* what;
+      bool tablet;  // 刷新 is the tablet's
+      std::function<void()> open;
+      std::vector<std::function<void()>> taps;
+      std::vector<std::string> prices;  // asked for, in order; "" the one the answer filled
+    };
+    const Case cases[] = {
+        {"刷新 on the page the stock opened", true, fromStockPage, {tapRefresh}, {""}},
+        {"刷新 after typing the code", true, typedCode, {tapRefresh}, {""}},
+        {"a tap beside on the page the stock opened", false, fromStockPage, {tapBeside}, {}},
+        {"a tap beside after typing the code", false, typedCode, {tapBeside}, {}},
+        {"the quantity typed, then a tap beside", false, fromStockPage, {quantityTyped, tapBeside}, {}},
+        {"the quantity typed, a tap beside, then 刷新", true, fromStockPage, {quantityTyped, tapBeside, tapRefresh}, {""}},
+        {"a typed price, left by a tap beside", false, fromStockPage, {priceTyped, tapBeside}, {"6.88"}},
+        {"a typed price, a tap beside, then 刷新", true, fromStockPage, {priceTyped, tapBeside, tapRefresh}, {"6.88", "6.88"}},
+    };
+    for (const Case& c : cases) {
+      if (c.tablet && !pad) continue;
+      SCOPED_TRACE(c.what);
+      ASSERT_NO_FATAL_FAILURE(c.open());
+      qzrtest::settle();
+      const std::string filledPrice = text(*form, kQzrOrderPrice);
+      ASSERT_FALSE(filledPrice.empty()) << "the answer filled the price";
+      const std::size_t before = asked().size();
+      for (const auto& tap : c.taps) {
+        ASSERT_NO_FATAL_FAILURE(tap());
+        sys::MainLoop::shared().drain();
+        qzrtest::settle();
+      }
+      std::vector<std::string> expected;
+      for (const auto& price : c.prices) expected.push_back(price.empty() ? filledPrice : price);
+      const auto prices = asked();
+      EXPECT_EQ(std::vector<std::string>(prices.begin() + static_cast<std::ptrdiff_t>(std::min(before, prices.size())), prices.end()), expected)
+          << "the prices asked for";
     }
   }
 }
