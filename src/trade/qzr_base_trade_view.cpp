@@ -270,7 +270,7 @@ bool qzrBaseTradeView::RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId) {
   // Confirmed after the login ended (the box stayed open through it): the server would only
   // refuse it.
   if (qzrTradeLoginIsOn(pageId)) return false;
-  showMessageBox(*this, qzrMoneyTextsOf(kind).loggedOut, 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
+  showMessageBox(*this, qzrMoneyLoggedOutText(kind, pageId), 0, std::weak_ptr<QZRUIMessageBoxDelegate>());
   qzrTradeReturnSoon(pageId);
   return true;
 }

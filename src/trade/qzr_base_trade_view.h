@@ -143,9 +143,9 @@ public:
   // when its page closed meanwhile, and an OK after the login ended sends nothing.
   void ShowMoneyConfirm(qzrMoneyKind kind, const std::string& text, int32_t tag, const std::string& title,
                         const std::string& ok, const std::string& cancel);
-  // YES when the login page `pageId` trades under has ended: the customer is told the request
-  // of the kind was not sent (the kind's logged-out text) and the client returns to the login
-  // (qzrTradeReturnSoon). NO, doing nothing, while it is on.
+  // YES when the login page `pageId` trades under has ended: the customer is told, in words
+  // naming that login (qzrMoneyLoggedOutText), that the request of the kind was not sent, and
+  // the client returns to the login (qzrTradeReturnSoon). NO, doing nothing, while it is on.
   bool RefuseAfterLoginEnd(qzrMoneyKind kind, int64_t pageId);
   // A send refused for a field left empty or a list with nothing chosen in `table`: the
   // form says so in the field's own words (its placeholder, "请选择股东账号"), else in

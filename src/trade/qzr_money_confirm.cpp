@@ -56,10 +56,10 @@ void qzrMoneyConfirm::clickedButtonAtIndex(ui::AlertView& alert, long index) {
   if (answers_) answers_->clickedButtonAtIndex(alert, heard);
 }
 
-std::vector<qzrMoneyKind> qzrTradeCloseQuestionsOfEndedLogins() {
-  std::vector<qzrMoneyKind> unsent;
+std::vector<qzrUnsentConfirmation> qzrTradeCloseQuestionsOfEndedLogins() {
+  std::vector<qzrUnsentConfirmation> unsent;
   auto note = [&](const std::optional<TradeQuestion>& question) {
-    if (question->kind) unsent.push_back(*question->kind);
+    if (question->kind) unsent.push_back({*question->kind, question->pageId});
   };
   // A phone's boxes: the box lets its receiver go when it hides, so the receiver is held here
   // to hear the cancel.

@@ -38,9 +38,16 @@ private:
   int64_t pageId_;
 };
 
+// A confirmation closed with its login: what it would have sent, and the page it was asked
+// on (whose login ended).
+struct qzrUnsentConfirmation {
+  qzrMoneyKind kind;
+  int64_t pageId;
+};
+
 // The questions open on the screen (confirmations and other OK/cancel boxes) of trade forms
 // whose login is off go: each box or alert is taken away and its form hears it answered as
 // cancelled, so nothing is sent from it and it never comes back over the login. The logins'
-// own forms and the add-account form keep theirs. Answers the kinds of the confirmations
-// closed (one per confirmation), for the customer to be told that they were not sent.
-std::vector<qzrMoneyKind> qzrTradeCloseQuestionsOfEndedLogins();
+// own forms and the add-account form keep theirs. Answers the confirmations closed (one
+// each), for the customer to be told that they were not sent.
+std::vector<qzrUnsentConfirmation> qzrTradeCloseQuestionsOfEndedLogins();

@@ -1,5 +1,6 @@
 #include "trade/qzr_money_request.h"
 
+#include <string>
 #include <utility>
 
 #include "comm/qzr_moblie_stock_comm.h"
@@ -55,9 +56,12 @@ qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind) {
       noun + "处理中，请稍候",
       "网络未连接，" + noun + "未发送",
       checkIn.empty() ? noun + "结果未知，请稍后再" + noun : noun + "结果未知，请查询" + checkIn + "后再操作",
-      "交易登录已经退出，" + noun + "未发送",
       noun + "未发送",
   };
+}
+
+std::string qzrMoneyLoggedOutText(qzrMoneyKind kind, int64_t pageId) {
+  return std::string(qzrTradeLoginNameOf(pageId)) + "已经退出，" + moneyKindRow(kind).noun + "未发送";
 }
 
 qzrMoneyRequest::qzrMoneyRequest(std::weak_ptr<qzrMoneyRequestOwner> owner, int64_t key, int32_t number,

@@ -27,17 +27,21 @@ class Timer;
 enum class qzrMoneyKind { Order, Cancel, Transfer, BankQuery, Repay, Return, Collateral, Fund, FundCancel };
 
 // The texts of a kind: a second confirmation while one is in flight, a send the link did not
-// take (nothing was sent), a send whose answer was lost or late (outcome unknown), a
-// confirmation after the login had ended (nothing was sent), and a confirmation the end of
-// its login closed (nothing was sent; said after the end's own message).
+// take (nothing was sent), a send whose answer was lost or late (outcome unknown), and a
+// confirmation the end of its login closed (nothing was sent; said after the end's own
+// message).
 struct qzrMoneyTexts {
   std::string busy;
   std::string refused;
   std::string unknown;
-  std::string loggedOut;
   std::string notSent;
 };
 qzrMoneyTexts qzrMoneyTextsOf(qzrMoneyKind kind);
+
+// A confirmation answered after the login the page trades under had ended: nothing was sent,
+// in words that name that login ("交易登录已经退出，委托未发送", "融资融券登录已经退出，委托未发送"
+// on a credit page).
+std::string qzrMoneyLoggedOutText(qzrMoneyKind kind, int64_t pageId);
 
 class qzrMoneyRequest;
 

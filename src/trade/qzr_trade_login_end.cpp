@@ -53,15 +53,24 @@ uint64_t tradeLoginsUnder(const ui::View& view) {
 
 // The lines that tell what the confirmations closed did not send, one a kind, in the order
 // met.
-std::string tradeUnsentLines(const std::vector<qzrMoneyKind>& kinds) {
+std::string tradeUnsentLines(const std::vector<qzrUnsentConfirmation>& unsent) {
   std::vector<qzrMoneyKind> told;
   std::string lines;
-  for (qzrMoneyKind kind : kinds) {
-    if (std::find(told.begin(), told.end(), kind) != told.end()) continue;
-    told.push_back(kind);
-    lines += std::string("\n") + qzrMoneyTextsOf(kind).notSent;
+  for (const qzrUnsentConfirmation& confirmation : unsent) {
+    if (std::find(told.begin(), told.end(), confirmation.kind) != told.end()) continue;
+    told.push_back(confirmation.kind);
+    lines += std::string("\n") + qzrMoneyTextsOf(confirmation.kind).notSent;
   }
   return lines;
+}
+
+// The words that name the ended logins the confirmations closed were asked under: the trading
+// login, the credit login, or both.
+const char* tradeEndedLoginsText(const std::vector<qzrUnsentConfirmation>& unsent) {
+  uint64_t logins = 0;
+  for (const qzrUnsentConfirmation& confirmation : unsent) logins |= qzrTradeLoginKindOf(confirmation.pageId);
+  if (logins == (kQzrLoginStock | kQzrLoginMargin)) return kQzrBothTradeLoginsEndedText;
+  return logins == kQzrLoginMargin ? kQzrCreditLoginEndedText : kQzrTradeLoginEndedText;
 }
 
 // Whether the page shows a form or list of a login that is off.
@@ -106,9 +115,9 @@ int64_t qzrTabletTradeTabIndex() {
 
 void qzrTradeCloseFormsOfEndedLogins() {
   // A question still open goes first (the end of a login told its own already): what it would
-  // have sent is said not sent.
+  // have sent is said not sent, under the name of the login it was asked under.
   if (const auto unsent = qzrTradeCloseQuestionsOfEndedLogins(); !unsent.empty())
-    qzrShowMessage(kQzrTradeLoginEndedText + tradeUnsentLines(unsent));
+    qzrShowMessage(tradeEndedLoginsText(unsent) + tradeUnsentLines(unsent));
   if (auto root = qzrRootTabBarController()) {
     for (const auto& nav : root->tabNavigationControllers()) {
       if (!nav) continue;
@@ -140,6 +149,8 @@ bool qzrIsTradeLoginEndingError(int32_t errorNo) {
 }
 
 uint64_t qzrTradeLoginKindOf(int64_t pageId) { return tradeIsCreditPage(pageId) ? kQzrLoginMargin : kQzrLoginStock; }
+
+const char* qzrTradeLoginNameOf(int64_t pageId) { return tradeIsCreditPage(pageId) ? "融资融券登录" : "交易登录"; }
 
 bool qzrTradeLoginIsOn(int64_t pageId) { return QZRUserInfoDeal::IsHaveTradeLogin(qzrTradeLoginKindOf(pageId)); }
 

@@ -12,6 +12,10 @@ inline constexpr const char* kQzrTradeLoginEndedText = "交易登录已经退出
 // The same for the credit login: a credit page's end names the credit login.
 inline constexpr const char* kQzrCreditLoginEndedText = "融资融券登录已经退出！";
 
+// The name the customer knows the login a page trades under by: "融资融券登录" for the margin
+// pages, "交易登录" for every other page.
+const char* qzrTradeLoginNameOf(int64_t pageId);
+
 // YES for the error numbers that end the trading login: -207001, -204009, -204007, -204001.
 bool qzrIsTradeLoginEndingError(int32_t errorNo);
 
@@ -59,6 +63,7 @@ int64_t qzrTabletTradeTabIndex();
 // tab empties its content itself), and such a page in a pop-over or presented over a stack is
 // dismissed. The trading and credit logins' own pages and the add-account page stay, a login
 // page already open when the login ended included. A question of such a form still open goes
-// too, and the customer is told what it did not send. Run after a login ended, whoever ended
-// it, so that no form goes on showing the figures of a session that is over.
+// too, and the customer is told, in words naming the login it was asked under, that this
+// login ended and what the question did not send. Run after a login ended, whoever ended it,
+// so that no form goes on showing the figures of a session that is over.
 void qzrTradeCloseFormsOfEndedLogins();

@@ -8,6 +8,8 @@
 // of the tab bar stays marked; and the phone's 退出交易 shows only while the trading login is
 // on. With QZR_UI_SAMPLE_DIR set, the screen after the end and after the login was closed is
 // written there.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +17,22 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_ui_check_button.h"
+#include "controls/qzr_ui_vc_base_view.h"
+#include "core/qzr_message_box.h"
 #include "core/qzr_user_info_deal.h"
+#include "framework/qzr_ui_base_vc_msg.h"
 #include "menu_walk.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_injector.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "sim/engine/trade/sim_trade_book.h"
 #include "trade/qzr_add_account_view.h"
 #include "trade/qzr_base_trade_view.h"
 #include "trade/qzr_login_form_base.h"
+#include "trade/qzr_stock_buy_sell_view.h"
 #include "trade/qzr_trade_login_end.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -35,6 +45,10 @@ using apptest::shownOnScreen;
 constexpr const char* kCode = "600000";
 // The code field of the stock and margin order forms.
 constexpr int64_t kCodeField = 2000;
+// Their quantity field.
+constexpr int64_t kVolumeField = 2002;
+// The margin order form's own send (the stock order form's is kQzrOrderSend).
+constexpr int64_t kMarginOrderSend = 10000;
 // The back arrow of the phone's title bars, and of the tablet's pages pushed on a tab.
 constexpr gfx::Point kBackArrow{20, 42};
 
@@ -416,6 +430,85 @@ TEST_P(LoginEndScreensSimTest, ALoginPageOpenWhenTheLoginEndsStays) {
   EXPECT_NE(loginShown(), -1) << "a login after the return";
   if (!tablet()) EXPECT_EQ(shownPage<qzrUITradeLogindViewController>(), login) << "the same login page";
   EXPECT_EQ(tabMarkProblem(), "");
+}
+
+// An order's confirmation is open when the login its page trades under goes off by a log-out
+// (the credit account's 退出信用账户, or 退出交易, whose message reaches the client as a link's
+// does while the confirmation is over the menu): the confirmation goes and the customer is
+// told, in words naming that login, that it ended and the order was not sent. Its OK, when it
+// comes before the client has taken the confirmation away, sends nothing and says the same
+// in the words of the refusal. The trading login's words stay those of the ordinary order form;
+// the credit order form's are the credit login's.
+TEST_P(LoginEndScreensSimTest, AnOrderTheLoginsEndLeftUnsentIsToldInItsLoginsWords) {
+  struct Case {
+    const char* what;
+    Login login;
+    bool okAfter;  // the customer's OK comes after the login went off; else the log-out closes it
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the credit log-out", Login::Credit, false, "融资融券登录已经退出！\n委托未发送"},
+      {"the OK after the credit login went off", Login::Credit, true, "融资融券登录已经退出，委托未发送"},
+      {"退出交易", Login::Trading, false, "交易登录已经退出！\n委托未发送"},
+      {"the OK after the trading login went off", Login::Trading, true, "交易登录已经退出，委托未发送"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logInBoth();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(follow(formPath(c.login))) << "the order form";
+    typeCode();
+    // The order form on the screen: its quantity typed, then its send.
+    qzrUIVCBaseView* fields = nullptr;
+    for (auto* table : shownViews<qzrUIVCBaseView>())
+      if (table->getViewWithTag(kVolumeField) && shownOnScreen(*table)) fields = table;
+    ASSERT_TRUE(fields) << "the order fields";
+    qzrBaseTradeView* form = nullptr;
+    for (ui::View* up = fields->superview(); up && !form; up = up->superview()) form = dynamic_cast<qzrBaseTradeView*>(up);
+    ASSERT_TRUE(form) << "the order form";
+    auto volume = fields->getViewWithTag(kVolumeField);
+    ASSERT_TRUE(volume && tappable(*volume)) << "the quantity field";
+    ui::EventInjector::tapView(*volume);
+    settle(0.3);
+    ASSERT_TRUE(ui::EventInjector::typeText("100"));
+    ASSERT_TRUE(tapRowTitle(*volume)) << "the keyboard put away";
+    ui::View* send = nullptr;
+    for (int64_t tag : {kQzrOrderSend, kMarginOrderSend})
+      if (auto own = fields->getViewWithTag(tag); own && tappable(*own)) send = own.get();
+    if (auto bar = form->pTradeToolBar(); !send && bar)
+      for (ui::Button* button : bar->buttons())
+        if (button && button->tag() == 6801 && tappable(*button)) send = button;
+    ASSERT_TRUE(send) << "the form's send";
+    ui::EventInjector::tapView(*send);
+    settle(0.5);
+    ASSERT_TRUE(messageShown()) << "the confirmation";
+    const int action = c.login == Login::Credit ? 400 : 110;
+    const std::size_t orders = requestCount(action);
+    const uint64_t bit = c.login == Login::Credit ? kQzrLoginMargin : kQzrLoginStock;
+    if (c.okAfter) {
+      QZRUserInfoDeal::SetTradeLogState(0, bit);
+      ASSERT_TRUE(answerMessage(0)) << "the confirmation's OK";
+      EXPECT_EQ(shownMessage(), c.told);
+    } else {
+      QZRUIBaseVCMsg::OnMsg(c.login == Login::Credit ? 3999 : 3802);
+      settle();
+      std::vector<std::string> open;
+      for (const auto& box : QZRUIMessageBox::openBoxes()) open.push_back(box->m_nsContent());
+      for (const auto& shown : ui::Alerts::visible())
+        if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(shown)) open.push_back(alert->message());
+      EXPECT_NE(std::find(open.begin(), open.end(), c.told), open.end()) << apptest::lines(open);
+    }
+    picture(std::string("unsent_") + nameOf(c.login) + (c.okAfter ? "_ok_after_the_end" : "_log_out"));
+    closeAlerts();
+    if (c.okAfter) {
+      passSeconds(2);
+      EXPECT_EQ(loginShown(), c.login == Login::Credit ? 1 : 0) << "the page's own login follows";
+      closeLogin();
+    }
+    passSeconds(2);
+    EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(bit));
+    EXPECT_EQ(requestCount(action), orders) << "nothing sent";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LoginEndScreensSimTest, ::testing::Values(false, true),

@@ -30,6 +30,9 @@ using hubtest::MoneyFormCase;
 using margintest::kSimCreditAccount;
 using qzrtest::pumpUntil;
 
+// The login every margin form trades under, as the customer knows it.
+constexpr const char* kCreditLogin = "融资融券登录";
+
 class MarginMoneySimTest : public hubtest::MoneyTroubles<margintest::MarginOrderSimTest> {
 protected:
   template <class Page>
@@ -98,7 +101,8 @@ protected:
            const auto& table = dynamic_cast<qzrRZRQBuySellView&>(view).qzrTradeView();
            return std::vector<std::string>{labelOf(table, kRZRQFunds),
                                            table->getButtonTitle(kRZRQLargest, ui::ControlStateNormal).value_or("")};
-         }},
+         },
+         kCreditLogin},
         {"cash repayment", 421, qzrMoneyKind::Repay,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -120,7 +124,8 @@ protected:
            const auto& table = dynamic_cast<qzrRZRQFundReturn&>(view).pFundReturn();
            return std::vector<std::string>{editorOf(table, kRZRQRepayDebt), editorOf(table, kRZRQRepayInterest),
                                            editorOf(table, kRZRQRepayable)};
-         }},
+         },
+         kCreditLogin},
         {"securities return", 422, qzrMoneyKind::Return,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -142,7 +147,8 @@ protected:
          429, input<qzrRZRQCrashRetuen>(&qzrRZRQCrashRetuen::pCrashReturn, kRZRQReturnVolume, "1e2"), "还券数量只能输入数字!",
          [](qzrBaseTradeView& view) {
            return std::vector<std::string>{labelOf(dynamic_cast<qzrRZRQCrashRetuen&>(view).pCrashReturn(), kRZRQReturnable)};
-         }},
+         },
+         kCreditLogin},
         {"collateral transfer", 430, qzrMoneyKind::Collateral,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -168,7 +174,8 @@ protected:
          [](qzrBaseTradeView& view) {
            return std::vector<std::string>{
                labelOf(dynamic_cast<qzrRZRQStockHzView&>(view).pStockHz(), qzrRZRQStockHzView::kAvailable)};
-         }},
+         },
+         kCreditLogin},
         {"order cancel", 401, qzrMoneyKind::Cancel,
          [this, pad]() -> std::shared_ptr<qzrBaseTradeView> {
            usePad(pad);
@@ -184,7 +191,7 @@ protected:
          },
          [](qzrBaseTradeView& view) { view.OnToolbarMenuClick(tapped(6807).get()); },
          [](qzrBaseTradeView& view) { return !dynamic_cast<qzrTradeSearchView&>(view).pGridView()->ayData().empty(); },
-         404, {}, {}, {}},
+         404, {}, {}, {}, kCreditLogin},
     };
   }
 };

@@ -20,7 +20,14 @@
 //   server's;
 // - the client hears that the server ended the login while the confirmation is open: the
 //   confirmation goes with the login, one message tells the end's reason and that the request
-//   was not sent, the confirmation never shows again, nothing is sent, and the login shows.
+//   was not sent, the confirmation never shows again, nothing is sent, and the login shows;
+// - the login the page trades under ends with no word of the server (its login bit cleared, as
+//   a log-out does) while the confirmation is open: the client's next turn takes the
+//   confirmation away and says, naming that login ("交易登录" or "融资融券登录"), that it ended
+//   and the request was not sent; nothing is sent;
+// - the same end, the customer's OK reaching the confirmation before that turn: nothing is
+//   sent, the customer is told that the request was not sent because that login ended, in
+//   words naming it, and the login follows.
 //
 // Header-only: include it ("src/trade/money_form_sim.h") from a test program that links
 // qzr_hubtest, the trading library and qzr_sim_engine.
@@ -77,6 +84,8 @@ struct MoneyFormCase {
   // The figures the form shows that the request changes (the cash, the most it can buy, an
   // amount or quantity it can repay or move), as they read now; none when it shows none.
   std::function<std::vector<std::string>(qzrBaseTradeView&)> figures;
+  // The login the form's page trades under, as the customer knows it.
+  std::string login = "交易登录";
 };
 
 enum class MoneyLinkTrouble {
@@ -88,7 +97,9 @@ enum class MoneyLinkTrouble {
   DoubledAnswer,
   BadInflate,
   EmptyBody,
-  LoginEndedWhileConfirming
+  LoginEndedWhileConfirming,
+  LoginOffWhileConfirming,
+  OkAfterLoginOff
 };
 
 // The troubles on top of a fixture that derives from HubSimTradeTest (the hub's window with
@@ -191,7 +202,8 @@ protected:
     for (MoneyLinkTrouble trouble :
          {MoneyLinkTrouble::InputOutsideTheRules, MoneyLinkTrouble::SlowAnswer, MoneyLinkTrouble::ClosedInsteadOfAnswer,
           MoneyLinkTrouble::AnswerLostAfterBooking, MoneyLinkTrouble::RoleStopped, MoneyLinkTrouble::DoubledAnswer,
-          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody, MoneyLinkTrouble::LoginEndedWhileConfirming}) {
+          MoneyLinkTrouble::BadInflate, MoneyLinkTrouble::EmptyBody, MoneyLinkTrouble::LoginEndedWhileConfirming,
+          MoneyLinkTrouble::LoginOffWhileConfirming, MoneyLinkTrouble::OkAfterLoginOff}) {
       if (::testing::Test::HasFailure()) return;
       if (trouble == MoneyLinkTrouble::InputOutsideTheRules && !form.breakInput) continue;
       SCOPED_TRACE(form.name + ", trouble " + std::to_string(static_cast<int>(trouble)));
@@ -340,6 +352,37 @@ protected:
           sys::Clock::advance(1);
           qzrtest::settle();
           EXPECT_FALSE(this->template shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login shows";
+          EXPECT_EQ(count(form.action), before) << "nothing sent";
+          break;
+        }
+        case MoneyLinkTrouble::LoginOffWhileConfirming:
+        case MoneyLinkTrouble::OkAfterLoginOff: {
+          form.confirm(*view);
+          ASSERT_EQ(messagesOnScreen(), 1u) << "the confirmation";
+          const int64_t page = view->nMsgType();
+          view.reset();
+          // The login the page trades under goes off, with no word of the server.
+          QZRUserInfoDeal::SetTradeLogState(0, qzrTradeLoginKindOf(page));
+          if (trouble == MoneyLinkTrouble::OkAfterLoginOff) {
+            // The customer's OK comes before the client's next turn.
+            ASSERT_TRUE(this->answerMessage(0));
+            EXPECT_EQ(this->shownMessage(), form.login + "已经退出，" + texts.notSent);
+            EXPECT_EQ(messagesOnScreen(), 1u) << "told once";
+            closeMessages();
+            sys::Clock::advance(1);  // the return to the login
+            qzrtest::settle();
+            EXPECT_FALSE(this->template shownPagesOf<qzrUITradeLogindViewController>().empty()) << "the login shows";
+          } else {
+            // What the application object runs once a login went off (its login-state handler,
+            // not part of this window).
+            qzrTradeCloseFormsOfEndedLogins();
+            sys::MainLoop::shared().drain();
+            EXPECT_EQ(this->shownMessage(), form.login + "已经退出！\n" + texts.notSent);
+            EXPECT_EQ(messagesOnScreen(), 1u) << "told once, the confirmation gone";
+            closeMessages();
+            qzrtest::settle();
+            EXPECT_EQ(messagesOnScreen(), 0u) << "the confirmation came back: " << this->shownMessage();
+          }
           EXPECT_EQ(count(form.action), before) << "nothing sent";
           break;
         }

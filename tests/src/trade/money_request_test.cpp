@@ -250,7 +250,9 @@ TEST_F(MoneyRequestTest, AConfirmationAfterItsLoginEndedSendsNothingTellsWhyAndR
       {"a transfer after the end", 3813, qzrMoneyKind::Transfer, "343", false, false, "交易登录已经退出，转账未发送"},
       {"a credit order, credit login on", 3922, qzrMoneyKind::Order, "400", false, true, nullptr},
       {"a credit order after the credit login ended", 3922, qzrMoneyKind::Order, "400", true, false,
-       "交易登录已经退出，委托未发送"},
+       "融资融券登录已经退出，委托未发送"},
+      {"a credit repayment after both logins ended", 3928, qzrMoneyKind::Repay, "421", false, false,
+       "融资融券登录已经退出，还款未发送"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
