@@ -163,8 +163,10 @@ bool qzrCardBankTransform::AddMoneyToBank(std::string_view money, std::string_vi
   return qzrAppendToList(mapMoneyToBank_, money, bank);
 }
 
-void qzrCardBankTransform::FillFromLoginAnswer(const qzrNewMSParse& answer, std::string_view loginPassword) {
+void qzrCardBankTransform::FillFromLoginAnswer(const qzrNewMSParse& answer, std::string_view loginAccount,
+                                               std::string_view loginPassword) {
   RemoveAllInfo();
+  SetAccount(loginAccount);
   const qzrNewMSParse::Grid grid = answer.GetArrayByName("Grid");
   const int bankColumn = qzrAnswerColumn(answer, "bankIndex").value_or(0);
   const int nameColumn = qzrAnswerColumn(answer, "banknameIndex").value_or(1);

@@ -67,8 +67,11 @@ public:
   // Fills the model from a trading login answer: RemoveAllInfo, then the banks and
   // currencies of its "Grid" (row 0 holds titles) by the columns the answer names
   // ("bankIndex" 0, "banknameIndex" 1, "CurrencyCodeIndex" 2, "CurrencyIndex" 3 when absent
-  // or empty; the password flag in column 6), and the login's password when non-empty.
-  void FillFromLoginAnswer(const qzrNewMSParse& answer, std::string_view loginPassword);
+  // or empty; the password flag in column 6), the login's account, and the login's password
+  // when non-empty. The account is the "ACCOUNT" the transfers send beside that password: an
+  // empty one would name no account, and would keep the trading header from adding the
+  // login's own.
+  void FillFromLoginAnswer(const qzrNewMSParse& answer, std::string_view loginAccount, std::string_view loginPassword);
   // Fills the model from the more-accounts answer: RemoveAllInfo, the login's account and
   // password, the answer's "FundAccount" (else the login's fund account), then the fund
   // accounts, banks and currencies of its "Grid" by the columns the answer names

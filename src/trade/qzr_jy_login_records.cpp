@@ -49,7 +49,7 @@ std::shared_ptr<qzrCardBankTransform> qzrJYLoginMoreAccountModel(qzrJYLoginInfo&
 }
 
 void qzrJYLoginSaveBankToDealerInfo(qzrJYLoginInfo& record, const qzrNewMSParse& answer) {
-  qzrJYLoginBankModel(record)->FillFromLoginAnswer(answer, record.nsPassword());
+  qzrJYLoginBankModel(record)->FillFromLoginAnswer(answer, record.nsAccount(), record.nsPassword());
 }
 
 void qzrJYLoginSaveMoreAccountToDealerInfo(qzrJYLoginInfo& record, const qzrNewMSParse& answer) {

@@ -626,6 +626,52 @@ TEST_P(BankDealerSimTest, TheOrdinaryBankBalanceShowsTheAvailableAmount) {
   EXPECT_EQ(label(*form, kQzrBankAvailable), "100000.00") << "the same fund account";
 }
 
+// The ordinary (one-bank) transfers name the login's account: 银行转证券 and 证券转银行 of the
+// device's menu (the phone's 银证转账 grid, 12330/12331; the tablet's list, 3808/3809), filled
+// in and confirmed by taps, send "ACCOUNT" as the account that logged in, beside its password,
+// and move the money. The control: 银行余额 (12332/3811) sends no "ACCOUNT" of its own, and the
+// trading header names the account in its "Account", as before.
+TEST_P(BankDealerSimTest, OrdinaryTransfersNameTheLoginsAccount) {
+  struct Case {
+    int64_t phone, tablet;
+    const char* amount;
+    const char* bankPassword;  // typed when the bank's flag asks for it ("34": into the securities)
+    const char* fundsPassword;
+    int action;
+    const char* told;
+  };
+  const Case cases[] = {
+      {12330, 3808, "100.00", "123456", "222222", 126, "银行转证券成功"},
+      {12331, 3809, "100.00", nullptr, nullptr, 126, "证券转银行成功"},
+      {12332, 3811, nullptr, "123456", nullptr, 128, "银行余额"},
+  };
+  for (const Case& c : cases) {
+    const int64_t id = pad() ? c.tablet : c.phone;
+    SCOPED_TRACE(id);
+    auto page = openBank(id);
+    ASSERT_TRUE(page);
+    auto form = page->pBankDealerView();
+    ASSERT_TRUE(pumpUntil([&] { return !form->ayBank().empty(); }));
+    const auto shown = [&](int64_t tag) {
+      auto field = form->qzrTableView()->getViewWithTag(tag);
+      return field && !field->isHidden() && field->window();
+    };
+    if (c.amount) type(*form, kQzrBankAmount, c.amount);
+    if (c.bankPassword && shown(kQzrBankBankPassword)) type(*form, kQzrBankBankPassword, c.bankPassword);
+    if (c.fundsPassword && shown(kQzrBankFundsPassword)) type(*form, kQzrBankFundsPassword, c.fundsPassword);
+    const std::size_t before = count(c.action);
+    tapOK(*form);
+    ASSERT_FALSE(shownMessage().empty()) << "the confirmation";
+    answerMessage(0);
+    ASSERT_TRUE(pumpUntil([&] { return count(c.action) > before && !shownMessage().empty(); })) << "the answer";
+    EXPECT_NE(shownMessage().find(c.told), std::string::npos) << shownMessage();
+    answerMessage(0);
+    // The field read ignoring case, as the trading header's "Account" and the request's own
+    // "ACCOUNT" are one field to the server.
+    EXPECT_EQ(sim::simRequestsOf(simulator.requests(), c.action).back().request.field("ACCOUNT"), "10880001");
+  }
+}
+
 TEST_P(BankDealerSimTest, CreditKindShowsItsFundsAndTransfersOnTheCreditSession) {
   // The credit-login gate of a credit bank id logs the credit customer in; the page itself is
   // the margin library's, so the form is shown here on the bank page.
@@ -654,6 +700,7 @@ TEST_P(BankDealerSimTest, CreditKindShowsItsFundsAndTransfersOnTheCreditSession)
   auto sent = sim::simRequestsOf(simulator.requests(), 425);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().request.field("tokentype"), "1");
+  EXPECT_EQ(sent.back().request.field("ACCOUNT"), "20880001") << "the credit login's account";
   EXPECT_EQ(form->nsKYMoney(), usable) << "3951 asks its funds only on opening";
 }
 

@@ -51,7 +51,7 @@ protected:
   // The two models a login record keeps, filled from the fixtures.
   std::shared_ptr<qzrCardBankTransform> loginModel() {
     auto model = std::make_shared<qzrCardBankTransform>();
-    model->FillFromLoginAnswer(bankAnswerFixture("login_bank_answer.json"), "trade-pw");
+    model->FillFromLoginAnswer(bankAnswerFixture("login_bank_answer.json"), "700800", "trade-pw");
     return model;
   }
   std::shared_ptr<qzrCardBankTransform> moreAccountsModel() {
@@ -78,7 +78,7 @@ TEST_F(BankModelTest, LoginAnswerFillsBanksCurrenciesAndFlags) {
   EXPECT_EQ(m->mapBankNameToPWFlag(),
             (qzrCardBankTransform::TextMap{{"工商银行", "34"}, {"建设银行", "0"}, {"招商银行", "1256"}}));
   EXPECT_EQ(m->sAccountPW(), "trade-pw");
-  EXPECT_EQ(m->sAccount(), "");
+  EXPECT_EQ(m->sAccount(), "700800") << "the login's account, sent as ACCOUNT";
 }
 
 TEST_F(BankModelTest, MoreAccountsAnswerFillsByNamedColumns) {
@@ -148,7 +148,7 @@ TEST_F(BankModelTest, LoginAnswerColumnNumbers) {
     Fields fields = {{"Grid", grid}};
     fields.insert(fields.end(), c.indexFields.begin(), c.indexFields.end());
     qzrCardBankTransform m;
-    m.FillFromLoginAnswer(bankAnswerFrom(100, fields), "");
+    m.FillFromLoginAnswer(bankAnswerFrom(100, fields), "", "");
     EXPECT_EQ(m.saBankList(), c.banks);
     EXPECT_EQ(m.saMoneyType(), c.currencies);
     EXPECT_EQ(m.GetBankName(0) ? m.mapBankNameToNo().at(*m.GetBankName(0)) : "", c.firstBankNo);
@@ -174,7 +174,7 @@ TEST_F(BankModelTest, BankDataFlagComesFromTheFirstDataRow) {
     SCOPED_TRACE(c.name);
     qzrCardBankTransform m;
     m.ReceiveBankInfoSuc(true);  // a refill starts from NO
-    m.FillFromLoginAnswer(bankAnswerFrom(100, c.grid.empty() ? Fields{{"ErrorNo", "0"}} : Fields{{"Grid", c.grid}}), "");
+    m.FillFromLoginAnswer(bankAnswerFrom(100, c.grid.empty() ? Fields{{"ErrorNo", "0"}} : Fields{{"Grid", c.grid}}), "", "");
     EXPECT_EQ(m.HaveBankInfo(), c.haveBankInfo);
     EXPECT_EQ(m.saBankList().size(), c.banks);
   }
@@ -190,7 +190,7 @@ TEST_F(BankModelTest, RefillReplacesEverythingButTheKind) {
   m->SetBank("工商银行");
   m->SetTransferVolume(*qzrMoneyAmount::fromText("12"));
   m->AddAvailableVolume("310001", "人民币", "99.00");
-  m->FillFromLoginAnswer(bankAnswerFrom(100, {{"Grid", "t\r\n004|招商银行|0|人民币"}}), "");
+  m->FillFromLoginAnswer(bankAnswerFrom(100, {{"Grid", "t\r\n004|招商银行|0|人民币"}}), "", "");
   EXPECT_EQ(m->saBankList(), Strings{"招商银行"});
   EXPECT_EQ(m->GetBankName(), "");
   EXPECT_EQ(m->sAccountPW(), "");  // an empty login password leaves it empty
