@@ -263,6 +263,16 @@ bool HubTest::tapSegment(const ui::SegmentedControl& control, long index) {
   return ::testing::AssertionSuccess();
 }
 
+std::vector<ui::Button*> HubTest::buttonsTitled(ui::View& root, const std::string& title) {
+  std::vector<ui::Button*> found;
+  if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title) found.push_back(button);
+  for (const auto& child : root.subviews()) {
+    auto more = buttonsTitled(*child, title);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  return found;
+}
+
 void HubTest::setLogin(uint64_t mask) {
   qzrUserData::getShareClass();  // made first: making it reads the saved record, which logs out
   QZRUserInfoDeal::SetTradeLogState(0, ~uint64_t(0), false);

@@ -13,6 +13,7 @@
 
 #include "framework/qzr_msg_host.h"
 #include "platform/sys/param.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -123,6 +124,8 @@ protected:
   // of the form beside the fields): a tap on the field, the typing, the tap beside. Fails
   // when the field did not take the focus or did not give it up.
   static ::testing::AssertionResult editThenTapBeside(ui::View& field, const std::string& typed, const ui::View& beside);
+  // The buttons under `root` whose title is `title`, in tree order (a form's 刷新, say).
+  static std::vector<ui::Button*> buttonsTitled(ui::View& root, const std::string& title);
 
   void setLogin(uint64_t mask);
   void setConfig(const sys::Value& dict, bool needRegist = false);

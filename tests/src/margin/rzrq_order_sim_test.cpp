@@ -25,17 +25,6 @@ using margintest::MarginOrderSimTest;
 using margintest::kSimCreditAccount;
 using qzrtest::pumpUntil;
 
-// The buttons under the view whose title is `title`, in tree order.
-std::vector<ui::Button*> buttonsTitledIn(ui::View& root, const std::string& title) {
-  std::vector<ui::Button*> found;
-  if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title) found.push_back(button);
-  for (const auto& child : root.subviews()) {
-    auto more = buttonsTitledIn(*child, title);
-    found.insert(found.end(), more.begin(), more.end());
-  }
-  return found;
-}
-
 TEST_F(MarginOrderSimTest, CreditLoginThenOrdersAgainstTheLedger) {
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
@@ -127,7 +116,7 @@ TEST_F(MarginOrderSimTest, OneRefreshAsksTheCodeInformationOnce) {
     qzrtest::settle();
     ASSERT_FALSE(text(*form, kRZRQPrice).empty()) << "the answer filled the price";
     ui::View* refresh = nullptr;
-    for (auto* b : buttonsTitledIn(*form, "刷新"))
+    for (auto* b : buttonsTitled(*form, "刷新"))
       if (ui::EventInjector::viewTakesTap(*b)) refresh = b;
     ASSERT_TRUE(refresh) << "a 刷新 the customer can tap";
     auto price = form->qzrTradeView()->getViewWithTag(kRZRQPrice);

@@ -185,16 +185,6 @@ protected:
     ASSERT_TRUE(button);
     form.OnButton(*button);
   }
-  // The buttons under the view whose title is `title`, in tree order.
-  static std::vector<ui::Button*> buttonsTitled(ui::View& root, const std::string& title) {
-    std::vector<ui::Button*> found;
-    if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title) found.push_back(button);
-    for (const auto& child : root.subviews()) {
-      auto more = buttonsTitled(*child, title);
-      found.insert(found.end(), more.begin(), more.end());
-    }
-    return found;
-  }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR")) ctx->writePng(std::filesystem::path(dir) / file);
