@@ -337,10 +337,36 @@ TEST(SimMarket, PricesComeFromTheCodeAlone) {
       EXPECT_LE(s.preClose, 3500) << s.code;
       continue;
     }
+    EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen, or whole hundredths of a point
+    if (s.code == "IF2612" || s.code == "HSI2612") continue;  // IndexFuturesTradeNearTheirIndex
+    if (simIsIndexType(s.marketType)) {
+      // An index stands at a level of points (NDX, the CSI 300), never at a share's price.
+      EXPECT_GE(s.preClose, 1000000) << s.code;
+      EXPECT_LT(s.preClose, 25000000) << s.code;
+      continue;
+    }
     EXPECT_GE(s.preClose, 3000) << s.code;
     EXPECT_LT(s.preClose, 2000000) << s.code;
-    EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen
   }
+}
+
+// An index futures contract trades near the level of its index (within the 1 % basis); the
+// other contracts keep their prices from the code.
+TEST(SimMarket, IndexFuturesTradeNearTheirIndex) {
+  const struct {
+    const char* contract;
+    const char* index;
+  } pairs[] = {{"IF2612", "000300"}, {"HSI2612", "HSI"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.contract);
+    const SimStock* contract = findSimStock(p.contract);
+    const SimStock* index = findSimStock(p.index);
+    ASSERT_TRUE(contract && index);
+    EXPECT_NEAR(contract->preClose, index->preClose, index->preClose / 100 + 10);
+    EXPECT_EQ(contract->preClose % 10, 0);
+  }
+  EXPECT_EQ(findSimStock("TF2612")->preClose, simPreClose("TF2612"));
+  EXPECT_EQ(findSimStock("CL2612")->preClose, simPreClose("CL2612"));
 }
 
 TEST(SimMarket, StockListLoading) {
