@@ -13,6 +13,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_company.h"
 #include "sim/engine/sim_trend.h"
 
 namespace sim {
@@ -229,6 +230,7 @@ std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarket
     row.turnover = quote->turnover;
     row.orderRatio = quote->orderRatio;
   }
+  row.floats = simCompany(*stock).has_value();
   return row;
 }
 
@@ -308,6 +310,7 @@ SimListRow simSectorListRow(const SimSector& sector, const SimMarketTime& now, S
   index.high = std::max({level(high), index.open, index.last});
   index.low = std::min({level(low), index.open, index.last});
   index.turnover /= members;
+  index.floats = true;
   index.volumeRatio /= members;
   index.orderRatio /= members;
   return index;
@@ -397,7 +400,9 @@ std::vector<std::string> simListCells(const SimListRow& row) {
       simListCount(row.volume),
       simListCount(row.amount),
       fmt::format("{:.2f}%", row.amplitudePercent()),
-      index && row.turnover == 0 ? std::string("-") : fmt::format("{:.2f}%", row.turnover),
+      // A security with no tradable shares (an index, a fund, a contract, a currency pair) has no
+      // turnover rate to show.
+      !row.floats ? std::string("-") : fmt::format("{:.2f}%", row.turnover),
       row.volumeRatio == 0 ? std::string("-") : fmt::format("{:.2f}", row.volumeRatio),
       index && row.orderRatio == 0 ? std::string("-") : fmt::format("{:.2f}%", row.orderRatio),
       simListPrice(row, row.high),

@@ -51,6 +51,7 @@ struct SimListRow {
   double volume = 0;       // hands
   double amount = 0;       // yuan
   double turnover = 0;     // percent of the float
+  bool floats = false;     // there are tradable shares to turn over (company shares, their sectors)
   double volumeRatio = 0;  // today's pace against the usual one
   double orderRatio = 0;   // percent, -100 to 100
 

@@ -232,6 +232,9 @@ TEST(SimLists, EachFamilyPrintsOnItsOwnScale) {
     EXPECT_EQ(row[11], printed(record.nLowPrice)) << "最低";
     EXPECT_EQ(row[12], printed(record.nOpenPrice)) << "今开";
     EXPECT_EQ(row[13], printed(record.nPreClosePrice)) << "昨收";
+    // A turnover rate only where there are tradable shares to turn over.
+    const bool shares = c.decimals == 2;
+    EXPECT_EQ(row[7] == "-", !shares) << "换手 " << row[7];
     // The row's amount is the day's volume at its mean price, the record's the minutes'
     // sum: the two agree within a few percent, never by a factor of ten.
     const double amount = cellNumber(row[5]), recorded = record.fTotalAmount;
