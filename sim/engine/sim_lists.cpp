@@ -197,11 +197,13 @@ SimAnswer simCodeListAnswer(const SimRequest& request, const SimMarket& market, 
 // ---- rows -------------------------------------------------------------------------------
 
 double SimListRow::changePercent() const {
-  return preClose > 0 && last > 0 ? (last - preClose) * 100.0 / preClose : 0;
+  if (preClose <= 0 || last <= 0) return 0;
+  return static_cast<double>(std::lround(static_cast<double>(last - preClose) * 10000 / preClose)) / 100;
 }
 
 double SimListRow::amplitudePercent() const {
-  return preClose > 0 && last > 0 ? (high - low) * 100.0 / preClose : 0;
+  if (preClose <= 0 || last <= 0) return 0;
+  return static_cast<double>(std::lround(static_cast<double>(high - low) * 10000 / preClose)) / 100;
 }
 
 std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarketTime& now) {

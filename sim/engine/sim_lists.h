@@ -55,6 +55,7 @@ struct SimListRow {
   double volumeRatio = 0;  // today's pace against the usual one
   double orderRatio = 0;   // percent, -100 to 100
 
+  // Percentages of the previous close to the nearest hundredth, as the quote record has them.
   double changePercent() const;
   double amplitudePercent() const;
 };

@@ -569,8 +569,9 @@ TNewPriceData quoteRecordOf(const SimStock& stock, uint32_t date, const std::vec
   q.ucMinute = static_cast<uint8_t>(at.minute % 60);
   q.nAvgPrice = day.back().average;
   q.nChange = q.nNewPrice - q.nPreClosePrice;
-  q.nChangeRatio = static_cast<int32_t>(static_cast<int64_t>(q.nChange) * 10000 / q.nPreClosePrice);
-  q.nAmplitude = static_cast<int32_t>(static_cast<int64_t>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice);
+  // Percent x 100 to the nearest, as a list row prints the same change and amplitude.
+  q.nChangeRatio = static_cast<int32_t>(std::lround(static_cast<double>(q.nChange) * 10000 / q.nPreClosePrice));
+  q.nAmplitude = static_cast<int32_t>(std::lround(static_cast<double>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice));
   // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
   q.nVolumeRatio = static_cast<int32_t>(std::lround(static_cast<double>(volume) / 100 /
                                                     (static_cast<double>(day.size()) * kMeanMinuteHands) * 100));

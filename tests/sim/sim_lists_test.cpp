@@ -205,6 +205,26 @@ TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
   }
 }
 
+// A ranking's 涨幅 and 振幅 are the percentages each stock's header prints from its record
+// (to the nearest hundredth of a percent, both): 浦发银行 reads 3.38% in its sector's list
+// and on its own page alike.
+TEST(SimLists, RankingPercentagesAreTheHeadersOwn) {
+  ListsHarness sim;
+  auto percent = [](int32_t hundredths) { return fmt::format("{:.2f}%", hundredths / 100.0); };
+  for (const SimMarketTime now : {SimMarketTime{20261211, 240}, SimMarketTime{20261214, 77}}) {
+    sim.market->setNow(now);
+    const auto grid = listGrid(sim.ask(20192, rankingRequest("4097", 1, 500, 0, true)));
+    ASSERT_GT(grid.size(), 100u);
+    for (std::size_t r = 1; r < grid.size(); ++r) {
+      SCOPED_TRACE(grid[r][14]);
+      TNewPriceData record{};
+      qzrParsePriceData(record, listField(sim.ask(43, {{"StockCode", grid[r][14]}}), "BinData").value_or(""));
+      EXPECT_EQ(grid[r][2], percent(record.nChangeRatio)) << "涨幅";
+      EXPECT_EQ(grid[r][6], percent(record.nAmplitude)) << "振幅";
+    }
+  }
+}
+
 // Each row prints on its security's own scale, as its price panel's record: forex and spot
 // metals in ten-thousandths with four decimals, funds with three, a stock (the control) in
 // thousandths with two; the amount (总额) is the record's, whatever the scale.
