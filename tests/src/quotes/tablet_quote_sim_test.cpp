@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart_views/qzr_his_trend_view.h"
+#include "charts/qzr_quote_text.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
@@ -301,6 +302,58 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   ASSERT_TRUE(pumpUntil([&] {
     return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
   }));
+}
+
+// A security opened while the K-line is shown never shows the figures of the one before it:
+// a fund, whose K-line answer carries net values and so cannot feed the panel, has the panel
+// ask its own quote (519888 at its unit value after 恒指期货2612); a share opened after it is
+// fed by its K-line again (the control).
+TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOneBefore) {
+  openPage("14");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  auto show = [&](const char* code, int32_t type) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(type);
+    page->OnSelectHQData(stock);
+    ui::EventInjector::settle(0.5);
+  };
+  auto shownTexts = [&](QZRUIStockDetailView& panel) {
+    gfx::RecordingContext drawn;
+    panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
+    std::vector<std::string> texts;
+    for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) texts.push_back(op.text);
+    return texts;
+  };
+  show("HSI2612", 0x5F41);
+  QZRUIStockDetailView& panel = *page->pStockDetailView();
+  if (panel.m_pTechView()->isHidden()) panel.OnKLine();
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0 &&
+           panel.m_pRightView()->priceData().nNewPrice != 0;
+  }));
+  const TNewPriceData futures = panel.m_pRightView()->priceData();
+  const std::string futuresLast = qzrPriceString(futures.nNewPrice, 0, futures.ucDecimal, 1000);
+
+  show("519888", 116);
+  ASSERT_FALSE(panel.m_pTechView()->isHidden()) << "the K-line stays shown";
+  const std::vector<std::string> first = shownTexts(panel);
+  EXPECT_TRUE(std::find(first.begin(), first.end(), futuresLast) == first.end())
+      << "the futures' last price " << futuresLast << " beside the fund";
+  ASSERT_TRUE(pumpUntil([&] { return panel.m_pRightView()->priceData().nNewPrice == 1000; }))
+      << "the fund's own quote: its unit value";
+  EXPECT_EQ(panel.m_pRightView()->priceData().ucDecimal, 3);
+  const std::vector<std::string> shown = shownTexts(panel);
+  EXPECT_TRUE(std::find(shown.begin(), shown.end(), "1.000") != shown.end());
+  EXPECT_TRUE(std::find(shown.begin(), shown.end(), futuresLast) == shown.end()) << futuresLast;
+
+  show("600000", 4353);
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stock = panel.m_pTechView()->GetCurrentStock();
+    return stock && stock->stockCode() == std::string("600000") && panel.m_pRightView()->priceData().nNewPrice != 0 &&
+           std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
+  }));
+  EXPECT_EQ(panel.m_pRightView()->priceData().ucDecimal, 2);
 }
 
 }  // namespace
