@@ -9,10 +9,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
+#include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
@@ -316,6 +320,61 @@ TEST(SimMarket, AnswersForStocksNearTheEndOfTheList) {
     EXPECT_EQ(+head.nPreClosePrice, findSimStock(c.code)->preClose) << c.code;
     // The same request answers the same.
     EXPECT_EQ(field(ask(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "Grid"), field(trend, "Grid"));
+  }
+}
+
+// Every head states the scale its prices are on: the trend (20109) and K-line (64) heads
+// their power and decimals, the tick (44) and price-level (35) heads their decimals. A forex
+// pair and a spot metal are on ten-thousandths with four decimals, so a peer reading the head
+// prints the previous close as the quote record does; a stock (the control) stays on
+// thousandths with two decimals, a fund trades in thousandths with three (its K-line bars are
+// net values, ten-thousandths with four).
+TEST(SimMarket, EveryHeadStatesTheScaleOfItsPrices) {
+  const auto shared = std::make_shared<SimMarket>();
+  SimMarket& market = *shared;
+  market.setNow({20261214, 75});
+  const struct {
+    const char* code;
+    int power, decimals;      // trend, ticks, price levels
+    int barPower, barDecimals;  // K-line
+  } cases[] = {{"USDCNY", 4, 4, 4, 4}, {"AG9999", 4, 4, 4, 4}, {"600000", 3, 2, 3, 2},
+               {"HSI2612", 3, 2, 3, 2}, {"510050", 3, 3, 4, 4}};
+  auto askHere = [&](int action, std::vector<std::pair<std::string, std::string>> fields) {
+    return askMarket(shared, action, std::move(fields));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TNewPriceData record{};
+    qzrParsePriceData(record, field(askHere(43, {{"StockCode", c.code}}), "BinData"));
+    const std::string preClose = qzrPriceString(record.nPreClosePrice, 0, record.ucDecimal,
+                                                qzrPriceDivisorOf(findSimStock(c.code)->marketType));
+    auto power = [](int p) {
+      int32_t d = 1;
+      while (p-- > 0) d *= 10;
+      return d;
+    };
+
+    TNewTrendHead trend{};
+    qzrParseTrendHead(trend, field(askHere(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "BinData"));
+    EXPECT_EQ(+trend.ucDivPower, c.power);
+    EXPECT_EQ(+trend.ucDecimal, c.decimals);
+    EXPECT_EQ(qzrPriceString(trend.nPreClosePrice, 0, trend.ucDecimal, power(trend.ucDivPower)), preClose);
+
+    TNewKLineHead kline{};
+    qzrParseKLineHead(kline, field(askHere(64, {{"StockCode", c.code}, {"StockIndex", "0"}, {"StartPos", "0"},
+                                                 {"MaxCount", "10"}}),
+                                        "BinData"));
+    EXPECT_EQ(+kline.ucDivPower, c.barPower);
+    EXPECT_EQ(+kline.ucDecimal, c.barDecimals);
+
+    for (const int action : {44, 35}) {
+      SCOPED_TRACE(action);
+      TNewDetailHead detail{};
+      qzrParseDetailHead(detail, field(askHere(action, {{"StockCode", c.code}, {"StartPos", "0"}, {"MaxCount", "10"}}),
+                                            "BinData"));
+      EXPECT_EQ(+detail.ucDecimal, c.decimals);
+      EXPECT_EQ(qzrPriceString(detail.nPreClosePrice, 0, detail.ucDecimal, power(c.power)), preClose);
+    }
   }
 }
 

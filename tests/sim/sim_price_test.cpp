@@ -4,18 +4,14 @@
 // price on its step.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "charts/qzr_kline_bars.h"
-#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
-#include "charts/qzr_quote_text.h"
 #include "charts/qzr_trend_points.h"
 #include "sim/engine/sim_handlers.h"
 #include "sim/engine/sim_market.h"
@@ -207,68 +203,6 @@ TEST(SimPrice, PricesAreWholeStepsOfWhatTheRecordPrints) {
       TNewPriceDataEx x{};
       qzrParsePriceDataEx(x, priceField(askPrice(market, stock.code, true), "Level2Bin"));
       for (const auto& level : x.levels) EXPECT_EQ(level.nPrice % tick, 0) << level.nPrice;
-    }
-  }
-}
-
-// Every head states the scale its prices are on: the trend (20109) and K-line (64) heads
-// their power and decimals, the tick (44) and price-level (35) heads their decimals. A forex
-// pair and a spot metal are on ten-thousandths with four decimals, so a peer reading the head
-// prints the previous close as the quote record does; a stock (the control) stays on
-// thousandths with two decimals, a fund trades in thousandths with three (its K-line bars are
-// net values, ten-thousandths with four).
-TEST(SimPrice, EveryHeadStatesTheScaleOfItsPrices) {
-  const auto shared = std::make_shared<SimMarket>();
-  SimMarket& market = *shared;
-  market.setNow({20261214, 75});
-  const struct {
-    const char* code;
-    int power, decimals;      // trend, ticks, price levels
-    int barPower, barDecimals;  // K-line
-  } cases[] = {{"USDCNY", 4, 4, 4, 4}, {"AG9999", 4, 4, 4, 4}, {"600000", 3, 2, 3, 2},
-               {"HSI2612", 3, 2, 3, 2}, {"510050", 3, 3, 4, 4}};
-  const std::vector<SimHandlerRow> rows = marketHandlers(shared);
-  auto ask = [&](int action, std::vector<std::pair<std::string, std::string>> fields) {
-    SimRequest request;
-    request.role = Role::Quotes;
-    request.action = action;
-    request.fields = std::move(fields);
-    for (const SimHandlerRow& row : rows)
-      if (row.action == action) return row.handler(request);
-    ADD_FAILURE() << "no row for " << action;
-    return SimAnswer();
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const TNewPriceData record = priceRecord(askPrice(market, c.code));
-    const std::string preClose = qzrPriceString(record.nPreClosePrice, 0, record.ucDecimal,
-                                                qzrPriceDivisorOf(findSimStock(c.code)->marketType));
-    auto power = [](int p) {
-      int32_t d = 1;
-      while (p-- > 0) d *= 10;
-      return d;
-    };
-
-    TNewTrendHead trend{};
-    qzrParseTrendHead(trend, priceField(ask(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "BinData"));
-    EXPECT_EQ(+trend.ucDivPower, c.power);
-    EXPECT_EQ(+trend.ucDecimal, c.decimals);
-    EXPECT_EQ(qzrPriceString(trend.nPreClosePrice, 0, trend.ucDecimal, power(trend.ucDivPower)), preClose);
-
-    TNewKLineHead kline{};
-    qzrParseKLineHead(kline, priceField(ask(64, {{"StockCode", c.code}, {"StockIndex", "0"}, {"StartPos", "0"},
-                                                 {"MaxCount", "10"}}),
-                                        "BinData"));
-    EXPECT_EQ(+kline.ucDivPower, c.barPower);
-    EXPECT_EQ(+kline.ucDecimal, c.barDecimals);
-
-    for (const int action : {44, 35}) {
-      SCOPED_TRACE(action);
-      TNewDetailHead detail{};
-      qzrParseDetailHead(detail, priceField(ask(action, {{"StockCode", c.code}, {"StartPos", "0"}, {"MaxCount", "10"}}),
-                                            "BinData"));
-      EXPECT_EQ(+detail.ucDecimal, c.decimals);
-      EXPECT_EQ(qzrPriceString(detail.nPreClosePrice, 0, detail.ucDecimal, power(c.power)), preClose);
     }
   }
 }

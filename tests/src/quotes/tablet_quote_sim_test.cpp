@@ -118,6 +118,14 @@ protected:
     for (std::size_t i = 0; i < rows.size() && i < n; ++i) codes.push_back(rows[i].code);
     return codes;
   }
+  // A security chosen for the page, as the search pop-over hands it over.
+  void showSecurity(const char* code, int32_t type) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(type);
+    page->OnSelectHQData(stock);
+    ui::EventInjector::settle(0.5);
+  }
   // A row tapped in the list.
   void choose(std::size_t row) { page->pReportGrid()->reportView()->setSelectRow(static_cast<int64_t>(row)); }
   void tapSegment(long index) {
@@ -249,13 +257,6 @@ TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
 TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   openPage("14");
   ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
-  auto show = [&](const char* code, int32_t type) {
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode(code);
-    stock->setStockType(type);
-    page->OnSelectHQData(stock);
-    ui::EventInjector::settle(0.5);
-  };
   auto shownOn = [&](qzrHqBaseView& view, const char* code) {
     auto stock = view.GetCurrentStock();
     return stock && stock->stockCode() == std::string(code);
@@ -267,7 +268,7 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   } funds[] = {{"510050", 113, false}, {"159915", 0x4601, false}, {"519888", 116, true}};
   for (const auto& fund : funds) {
     SCOPED_TRACE(fund.code);
-    show(fund.code, fund.type);
+    showSecurity(fund.code, fund.type);
     QZRUIStockDetailView& panel = *page->pStockDetailView();
     if (panel.m_pTrendView()->isHidden()) panel.OnKLine();
     ASSERT_TRUE(pumpUntil([&] {
@@ -295,7 +296,7 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
     panel.OnKLine();
   }
   // A stock's K-line record goes to the panel.
-  show("600000", 4353);
+  showSecurity("600000", 4353);
   QZRUIStockDetailView& panel = *page->pStockDetailView();
   panel.OnKLine();
   ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), "600000") && !panel.m_pTechView()->ayTechValue().empty(); }));
@@ -311,13 +312,6 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
 TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOneBefore) {
   openPage("14");
   ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
-  auto show = [&](const char* code, int32_t type) {
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode(code);
-    stock->setStockType(type);
-    page->OnSelectHQData(stock);
-    ui::EventInjector::settle(0.5);
-  };
   auto shownTexts = [&](QZRUIStockDetailView& panel) {
     gfx::RecordingContext drawn;
     panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
@@ -325,7 +319,7 @@ TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOne
     for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) texts.push_back(op.text);
     return texts;
   };
-  show("HSI2612", 0x5F41);
+  showSecurity("HSI2612", 0x5F41);
   QZRUIStockDetailView& panel = *page->pStockDetailView();
   if (panel.m_pTechView()->isHidden()) panel.OnKLine();
   ASSERT_TRUE(pumpUntil([&] {
@@ -335,7 +329,7 @@ TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOne
   const TNewPriceData futures = panel.m_pRightView()->priceData();
   const std::string futuresLast = qzrPriceString(futures.nNewPrice, 0, futures.ucDecimal, 1000);
 
-  show("519888", 116);
+  showSecurity("519888", 116);
   ASSERT_FALSE(panel.m_pTechView()->isHidden()) << "the K-line stays shown";
   const std::vector<std::string> first = shownTexts(panel);
   EXPECT_TRUE(std::find(first.begin(), first.end(), futuresLast) == first.end())
@@ -347,7 +341,7 @@ TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOne
   EXPECT_TRUE(std::find(shown.begin(), shown.end(), "1.000") != shown.end());
   EXPECT_TRUE(std::find(shown.begin(), shown.end(), futuresLast) == shown.end()) << futuresLast;
 
-  show("600000", 4353);
+  showSecurity("600000", 4353);
   ASSERT_TRUE(pumpUntil([&] {
     auto stock = panel.m_pTechView()->GetCurrentStock();
     return stock && stock->stockCode() == std::string("600000") && panel.m_pRightView()->priceData().nNewPrice != 0 &&
