@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +20,13 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_ui_ext.h"
+#include "core/qzr_view_ext.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
 #include "page_fixture.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
-#include "core/qzr_view_ext.h"
+#include "platform/sys/format.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
@@ -408,6 +411,49 @@ TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
     ASSERT_TRUE(value);
     EXPECT_EQ(value->first, row.value);
     EXPECT_EQ(value->second, row.colour);
+  }
+}
+
+// The tip box is as wide as its time row, and wider when a label and its value need it: a
+// volume of 9744.86万 stands clear of "量" inside the box; a narrow day keeps the time row's
+// width (the control).
+TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
+  open(ui::Idiom::Phone);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  auto width = [&](const std::string& text) { return gfx::FontMetrics::current().measure(text, font).width; };
+  for (const uint64_t volume : {uint64_t{5}, uint64_t{97448600}, uint64_t{1974486000}}) {
+    SCOPED_TRACE(volume);
+    auto bars = techviewtest::zigzagBars(300);
+    bars[299].ulTotal_h = static_cast<double>(volume);
+    if (volume == 5) {
+      // The control: a day of narrow figures, the box as wide as its time row.
+      for (std::size_t k : {std::size_t{298}, std::size_t{299}}) {
+        bars[k].nOpenPrice = bars[k].nHighPrice = bars[k].nLowPrice = bars[k].nClosePrice = 1000;
+      }
+    }
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(299);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    const gfx::Rect box = fills.front().bounds;
+    const auto ops = ctx.ops(gfx::DrawOp::Kind::Text);
+    ASSERT_EQ(ops.size(), 16u) << "eight rows of a label and a value";
+    EXPECT_EQ(ops[15].text, qzrAmountStringULL(volume));
+    double needed = width(sys::sprintf("时 %u", static_cast<unsigned>(bars[298].ulTime)));
+    for (std::size_t i = 2; i + 1 < ops.size(); i += 2) needed = std::max(needed, width(ops[i].text) + 4 + width(ops[i + 1].text));
+    EXPECT_DOUBLE_EQ(box.width(), needed + 2);
+    if (volume == 5) EXPECT_DOUBLE_EQ(box.width(), width(sys::sprintf("时 %u", static_cast<unsigned>(bars[298].ulTime))) + 2);
+    for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
+      const gfx::DrawOp& label = ops[i];
+      const gfx::DrawOp& value = ops[i + 1];
+      SCOPED_TRACE(label.text);
+      EXPECT_GE(value.rect.minX(), label.rect.minX() + width(label.text)) << value.text << " runs into its label";
+      EXPECT_LE(value.rect.minX() + width(value.text), box.maxX() + 1e-9) << value.text;
+    }
   }
 }
 
