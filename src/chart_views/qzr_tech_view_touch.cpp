@@ -191,9 +191,15 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   // The buttons were framed during the pass: their titles follow now, not a frame later.
   for (const auto& button : {btnZoomIn_, btnZoomOut_, btnCycle_, btnZhiBiao_}) button->layoutIfNeeded();
 
+  tipBox_ = gfx::Rect::null();
   if (range_.TechCursorDraw) {
     onDrawTips(context, rect);
     if (bShowHisBtn_) onDrawHisBtn(priceRect, context);
+  }
+  // A zoom button under the tip box steps aside while the box is shown: the box's figures stay
+  // whole, and a tap there does not zoom what the customer is reading.
+  for (const auto& button : {btnZoomIn_, btnZoomOut_}) {
+    button->setHidden(!tipBox_.isNull() && tipBox_.intersects(button->frame()));
   }
 }
 
@@ -256,6 +262,7 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
   const gfx::Rect area = KLineDrawRect_;
   const double x = range_.cursorX <= area.midX() ? area.maxX() - textWidth - 2 : area.minX();
   const gfx::Rect box(x, area.minY() - 1, boxWidth, boxHeight);
+  tipBox_ = box;
 
   context.save();
   context.setFillColor(qzrThemeColor::qzrThemeHQTipBackColor());

@@ -457,6 +457,38 @@ TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
   }
 }
 
+// A zoom button under the tip box steps aside while the box is shown, so the box's figures
+// stay whole (the phone's landscape chart, where the box at the right reaches the buttons); a
+// button clear of it stays, and with the cursor hidden both are back.
+TEST_F(TechViewTouchTest, AZoomButtonUnderTheTipBoxStepsAside) {
+  open(ui::Idiom::Phone);
+  // The landscape page's chart: the screen's width, what is left under the title bar.
+  chart().setFrame(gfx::Rect(0, 0, 568, 256));
+  chart().CalculateValue();
+  chart().CalculateDrawIndex(kQzrKLineRangeNewest);
+  draw();
+  const gfx::Rect area = chart().KLineDrawRect();
+  int hidden = 0;
+  for (const double x : {area.minX() + 80, area.maxX() - 20}) {  // the box at the right, then the left
+    SCOPED_TRACE(x);
+    chart().setTechCursorDraw(true);
+    chart().setTechCursorPoint({x, area.midY()});
+    draw();
+    const gfx::Rect box = chart().tipBox();
+    ASSERT_FALSE(box.isNull()) << chart().TechCurIndex() << " of " << chart().ayTechValue().size();
+    for (const auto& button : {chart().btnZoomIn(), chart().btnZoomOut()}) {
+      EXPECT_EQ(button->isHidden(), box.intersects(button->frame())) << button->frame().minX();
+      hidden += button->isHidden();
+    }
+  }
+  EXPECT_GE(hidden, 1) << "the box at the right reaches a zoom button";
+  chart().setTechCursorDraw(false);
+  draw();
+  EXPECT_TRUE(chart().tipBox().isNull());
+  EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+  EXPECT_FALSE(chart().btnZoomOut()->isHidden());
+}
+
 TEST_F(TechViewTouchTest, TheFirstBarIsItsOwnReference) {
   open(ui::Idiom::Pad);
   chart().setTechCursorDraw(true);
