@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_price_scale.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_market.h"
 
@@ -64,10 +65,11 @@ std::vector<SimFundFlowRow> simFundFlowRows(std::string_view code, int lastSlot)
   // Accumulated net flows of super-large, large, medium and small orders.
   std::array<double, 4> held{};
   int32_t previous = stock->preClose;
+  const double divisor = simPriceScale(*stock).divisor();
   for (int slot = 0; slot <= last; ++slot) {
     const SimMinute& m = day[static_cast<std::size_t>(slot)];
-    // The minute's turnover in ten thousand yuan (thousandths of a yuan times hands of 100).
-    const double amount = static_cast<double>(m.price) * m.volume / 100000;
+    // The minute's turnover in ten thousand yuan (the price on its scale times hands of 100).
+    const double amount = static_cast<double>(m.price) * m.volume / (divisor * 100);
     const double move = m.price > previous ? 1 : m.price < previous ? -1 : 0;
     previous = m.price;
     // Shares of the turnover by order size, and how far each size leans to buying: big

@@ -8,10 +8,13 @@
 #include <fmt/format.h>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/text.h"
+#include "sim/engine/sim_company.h"
+#include "sim/engine/sim_trend.h"
 
 namespace sim {
 
@@ -31,6 +34,18 @@ uint64_t simListHash(std::string_view text, uint64_t seed) {
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ULL;
   return h ^ (h >> 32);
+}
+
+// A sector index's previous close: a level of 800 to 2000 points fixed by its code.
+int32_t simSectorPreClose(const SimSector& sector) {
+  return static_cast<int32_t>(800000 + simListHash(sector.code, 0x5EC7) % 1200000) / 10 * 10;
+}
+
+// A sector index's level from its members' summed ratios of a price to their previous
+// close: the previous close moved by the members' mean change, in whole hundredths of a
+// point, as the list prints it.
+int32_t simSectorLevel(int32_t preClose, double sumOfRatios, int members) {
+  return static_cast<int32_t>(std::lround(preClose * sumOfRatios / members / 10)) * 10;
 }
 
 bool simListIsIndex(int marketType) {
@@ -182,11 +197,13 @@ SimAnswer simCodeListAnswer(const SimRequest& request, const SimMarket& market, 
 // ---- rows -------------------------------------------------------------------------------
 
 double SimListRow::changePercent() const {
-  return preClose > 0 && last > 0 ? (last - preClose) * 100.0 / preClose : 0;
+  if (preClose <= 0 || last <= 0) return 0;
+  return static_cast<double>(std::lround(static_cast<double>(last - preClose) * 10000 / preClose)) / 100;
 }
 
 double SimListRow::amplitudePercent() const {
-  return preClose > 0 && last > 0 ? (high - low) * 100.0 / preClose : 0;
+  if (preClose <= 0 || last <= 0) return 0;
+  return static_cast<double>(std::lround(static_cast<double>(high - low) * 10000 / preClose)) / 100;
 }
 
 std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarketTime& now) {
@@ -203,7 +220,11 @@ std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarket
   row.high = quote->high;
   row.low = quote->low;
   row.last = quote->last;
-  row.decimals = quote->fund ? 3 : 2;
+  // The security's own scale: forex ten-thousandths with four decimals, funds thousandths
+  // with three, every other family thousandths with two; the amount with it.
+  const qzrPriceScale scale = simPriceScale(*stock);
+  row.divisor = scale.divisor();
+  row.decimals = scale.decimals;
   row.volume = quote->volume;
   row.amount = quote->volume * 100.0 * (static_cast<double>(row.open) + row.high + row.low + row.last) / 4 / row.divisor;
   row.volumeRatio = quote->volumeRatio;
@@ -211,6 +232,7 @@ std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarket
     row.turnover = quote->turnover;
     row.orderRatio = quote->orderRatio;
   }
+  row.floats = simCompany(*stock).has_value();
   return row;
 }
 
@@ -257,8 +279,7 @@ SimListRow simSectorListRow(const SimSector& sector, const SimMarketTime& now, S
   index.code = sector.code;
   index.name = sector.name;
   index.marketType = kSimSectorIndexType;
-  // An index level of 800 to 2000 points, moved by the members' mean change.
-  index.preClose = static_cast<int32_t>(800000 + simListHash(sector.code, 0x5EC7) % 1200000) / 10 * 10;
+  index.preClose = simSectorPreClose(sector);
   double open = 0, high = 0, low = 0, last = 0;
   int members = 0;
   for (const std::string& code : sector.members) {
@@ -285,15 +306,13 @@ SimListRow simSectorListRow(const SimSector& sector, const SimMarketTime& now, S
     index.open = index.high = index.low = index.last = index.preClose;
     return index;
   }
-  // Levels in whole hundredths of a point, as the list prints them.
-  const auto level = [&](double sum) {
-    return static_cast<int32_t>(std::lround(index.preClose * sum / members / 10)) * 10;
-  };
+  const auto level = [&](double sum) { return simSectorLevel(index.preClose, sum, members); };
   index.open = level(open);
   index.last = level(last);
   index.high = std::max({level(high), index.open, index.last});
   index.low = std::min({level(low), index.open, index.last});
   index.turnover /= members;
+  index.floats = true;
   index.volumeRatio /= members;
   index.orderRatio /= members;
   return index;
@@ -321,6 +340,32 @@ void simSortListRows(std::vector<SimListRow>& rows, int64_t accountIndex, bool d
     }
     return a.code < b.code;
   });
+}
+
+std::optional<SimStockSector> simStockSector(const SimStock& stock, uint32_t date, int minutes) {
+  const auto listed = std::find_if(simSectors().begin(), simSectors().end(), [&](const SimSector& sector) {
+    return sector.group == 1 && std::find(sector.members.begin(), sector.members.end(), stock.code) != sector.members.end();
+  });
+  if (listed == simSectors().end()) return std::nullopt;
+  // The members' latest prices against their previous closes, as their list rows (and so
+  // the sector's row) have them at that clock, from their minutes alone.
+  double last = 0;
+  int members = 0;
+  for (const std::string& code : listed->members) {
+    const SimStock* member = findSimStock(code);
+    if (!member || member->preClose <= 0) continue;
+    const std::vector<SimMinute> day = simTrendDay(*member, date);
+    if (day.empty()) continue;
+    ++members;
+    last += static_cast<double>(day[static_cast<std::size_t>(std::clamp<int>(minutes, 1, static_cast<int>(day.size())) - 1)].price) /
+            member->preClose;
+  }
+  SimStockSector sector{listed->name, listed->code, 0};
+  if (members == 0) return sector;
+  const int32_t preClose = simSectorPreClose(*listed);
+  const int32_t level = simSectorLevel(preClose, last, members);
+  sector.changeRatio = static_cast<int32_t>(std::lround(static_cast<double>(level - preClose) * 10000 / preClose));
+  return sector;
 }
 
 // ---- cells and colours ------------------------------------------------------------------
@@ -357,7 +402,9 @@ std::vector<std::string> simListCells(const SimListRow& row) {
       simListCount(row.volume),
       simListCount(row.amount),
       fmt::format("{:.2f}%", row.amplitudePercent()),
-      index && row.turnover == 0 ? std::string("-") : fmt::format("{:.2f}%", row.turnover),
+      // A security with no tradable shares (an index, a fund, a contract, a currency pair) has no
+      // turnover rate to show.
+      !row.floats ? std::string("-") : fmt::format("{:.2f}%", row.turnover),
       row.volumeRatio == 0 ? std::string("-") : fmt::format("{:.2f}", row.volumeRatio),
       index && row.orderRatio == 0 ? std::string("-") : fmt::format("{:.2f}%", row.orderRatio),
       simListPrice(row, row.high),

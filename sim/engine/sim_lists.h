@@ -51,9 +51,11 @@ struct SimListRow {
   double volume = 0;       // hands
   double amount = 0;       // yuan
   double turnover = 0;     // percent of the float
+  bool floats = false;     // there are tradable shares to turn over (company shares, their sectors)
   double volumeRatio = 0;  // today's pace against the usual one
   double orderRatio = 0;   // percent, -100 to 100
 
+  // Percentages of the previous close to the nearest hundredth, as the quote record has them.
   double changePercent() const;
   double amplitudePercent() const;
 };
@@ -70,6 +72,17 @@ struct SimSectorCounts {
   int rise = 0, fall = 0, flat = 0;
 };
 SimListRow simSectorListRow(const SimSector& sector, const SimMarketTime& now, SimSectorCounts* counts = nullptr);
+// The industry sector (group 1) a stock belongs to, the first such line of the file, as its
+// quote record shows it: name, code and the change of the sector's index (percent x 100)
+// after the first `minutes` minutes of the trading day `date`, the change the sector's list
+// row prints at that clock. Nothing for a stock no industry sector lists (Hong Kong shares
+// among them): its record names no sector.
+struct SimStockSector {
+  std::string name;
+  std::string code;
+  int32_t changeRatio = 0;
+};
+std::optional<SimStockSector> simStockSector(const SimStock& stock, uint32_t date, int minutes);
 // Sorted by a title code (0 change %, 1 amplitude, 2 volume, 3 volume ratio, 4 amount, 5 order
 // ratio, 6 turnover, 7 name, 8 latest price; any other code sorts by change %), descending or
 // ascending; equal keys in code order.

@@ -10,10 +10,14 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "core/qzr_data_base.h"
 #include "platform/sys/crypto.h"
@@ -22,8 +26,9 @@
 #include "platform/sys/text.h"
 #include "sim/engine/sim_company.h"
 #include "sim/engine/sim_fund_flow.h"
-#include "sim/engine/sim_price.h"
 #include "sim/engine/sim_home_ranking.h"
+#include "sim/engine/sim_lists.h"
+#include "sim/engine/sim_price.h"
 #include "sim/engine/sim_quote_panels.h"
 #include "sim/engine/sim_ticks.h"
 #include "sim/engine/sim_trend.h"
@@ -48,9 +53,9 @@ constexpr int64_t kDeepestBar = 20000;
 constexpr int kMinutesPerDay = 241;
 // Minute slots after the opening minute: 1..120 run to 11:30, 121..240 from 13:01 to 15:00.
 constexpr int kTradingMinutes = 240;
-// The minute of the day (China time) by which every family's day session has closed and
-// before any night session opens.
-constexpr int kEveryDaySessionClosed = 16 * 60;
+// The minute of the day (China time) by which every family's day session has closed (Hong
+// Kong's futures trade to 16:30) and before any evening session opens.
+constexpr int kEveryDaySessionClosed = 16 * 60 + 30;
 // Cycle lengths (days or minutes) are taken up to this; any longer cycle already reaches
 // past the history start with its second bar.
 constexpr int64_t kLongestCycle = 1'000'000'000;
@@ -199,9 +204,11 @@ struct PriceModel {
     Rng rng{seedOf(stock.code, 0xA11CE)};
     base = stock.preClose;
     for (double& p : phase) p = static_cast<double>(rng.next() % 6283) / 1000;
-    const bool index = (stock.marketType & 0xF) == 0 && (stock.marketType & 0xF000) == 0x1000;
+    // Only a company's shares go ex-rights (a dividend or a bonus issue); an index, a
+    // contract or a currency pair never does.
+    const bool shares = simCompany(stock).has_value();
     const int64_t exDay = tradingIndex(sys_days{year{2026} / month{6} / day{15}}) - static_cast<int64_t>(rng.next() % 400);
-    exRightsMinute = index ? INT64_MIN : minuteIndex(exDay, 0, perDay);
+    exRightsMinute = shares ? minuteIndex(exDay, 0, perDay) : INT64_MIN;
     exRightsFactor = 0.6 + static_cast<double>(rng.next() % 30) / 100;
     minuteVolume = static_cast<uint32_t>(200 + rng.next() % 4000);
     const int64_t yesterdayClose = todayStart - 1;
@@ -451,33 +458,18 @@ void putName(char (&field)[16], std::string_view name) {
   std::memcpy(field, gb.data(), gb.size());
 }
 
-// The families of market types whose records differ (the client's price panel sorts them
-// the same way, in this order).
-enum class SimQuoteFamily { Index, Stock, HongKong, Futures, OuterMarket, Forex, Other };
-SimQuoteFamily simQuoteFamily(uint32_t t) {
-  const uint32_t group = t & 0xF000u, kind = t & 0x0F00u, last = t & 0x000Fu;
-  if (t == 16 || t == 32 || t == 90 || (group == 0x1000u && kind != 0 && (last == 0 || last == 0xE)))
-    return SimQuoteFamily::Index;
-  if (t < 70 || t == 210 || t == 211 || group == 0x1000u) return SimQuoteFamily::Stock;
-  if ((t >= 110 && t <= 112) || group == 0x2000u) return SimQuoteFamily::HongKong;
-  if ((t >= 70 && t <= 79) || group == 0x4000u) return SimQuoteFamily::Futures;
-  if ((t >= 90 && t <= 109) || group == 0x5000u) return SimQuoteFamily::OuterMarket;
-  if ((t >= 80 && t <= 89) || group == 0x8000u) return SimQuoteFamily::Forex;
-  return SimQuoteFamily::Other;
-}
-
 // What a record carries beyond prices, volumes and the ladder, by family: the index reading
 // of the ladder bytes (rise, fall and member counts, bid and ask sums), the futures readings
 // in their ladder slots (open interest, its change, inner and outer volume, previous
 // settlement), the order imbalance, and for company shares the company's figures
 // (sim_company.h), the turnover of their tradable shares and the sector.
-void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) {
+void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume, uint32_t date, int minutes) {
   Rng rng{seedOf(stock.code, 43)};
   const auto t = static_cast<uint32_t>(stock.marketType);
-  const SimQuoteFamily family = simQuoteFamily(t);
+  const qzrPriceFamily family = qzrPriceFamilyOf(stock.marketType);
   const bool fund = qzrIsFundMarketType(stock.marketType);
-  const bool indexLike = family == SimQuoteFamily::Index ||
-                         (family == SimQuoteFamily::OuterMarket && (t & 0x0F00u) == 0x100u);
+  const bool indexLike = family == qzrPriceFamily::Index ||
+                         (family == qzrPriceFamily::OuterMarket && (t & 0x0F00u) == 0x100u);
   // Outer and inner volume (shares): trades at the ask and at the bid.
   const auto outer = static_cast<int32_t>(volume / 100 * (45 + rng.next() % 15) / 100 * 100);
   q.nOuterVolume = outer;
@@ -505,7 +497,7 @@ void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) 
   q.nOrderRatio = static_cast<int32_t>((bids - asks) * 10000 / std::max<int64_t>(bids + asks, 1));
   q.nOrderDiff = static_cast<int32_t>((bids - asks) / 100);
   const bool futuresSlots = !fund && (t & 0xFFF0u) != 0x4660u &&
-                            (family == SimQuoteFamily::Futures || family == SimQuoteFamily::OuterMarket);
+                            (family == qzrPriceFamily::Futures || family == qzrPriceFamily::OuterMarket);
   if (futuresSlots) {
     const auto interest = static_cast<int32_t>(volume / 2 + rng.next() % 1000000);
     q.stockData.nBuyPrice2 = interest;
@@ -526,15 +518,16 @@ void fillFamilyFields(TNewPriceData& q, const SimStock& stock, uint32_t volume) 
   if (q.nFloatShares > 0) {
     q.nTurnoverRate = static_cast<int32_t>(int64_t{volume} * 10000 / (int64_t{q.nFloatShares} * 10000));
   }
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSectors = {
-      {{"银行", "BK0475"}, {"证券", "BK0473"}, {"钢铁", "BK0479"}, {"电力", "BK0428"}}};
-  const auto& sector = kSectors[rng.next() % kSectors.size()];
-  putName(q.sBlockName, sector.first);
-  std::memcpy(q.sBlockCode, sector.second.data(), std::min(sector.second.size(), sizeof q.sBlockCode));
-  q.nBlockRatio = static_cast<int32_t>(rng.next() % 801) - 400;
+  // The industry sector that lists the stock, with its index's change at the same clock, so
+  // the sector button opens a list holding the stock and its change is the list's.
+  const std::optional<SimStockSector> sector = simStockSector(stock, date, minutes);
+  if (!sector) return;
+  putName(q.sBlockName, sector->name);
+  std::memcpy(q.sBlockCode, sector->code.data(), std::min(sector->code.size(), sizeof q.sBlockCode));
+  q.nBlockRatio = sector->changeRatio;
 }
 
-TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& day) {
+TNewPriceData quoteRecordOf(const SimStock& stock, uint32_t date, const std::vector<Minute>& day) {
   TNewPriceData q{};
   putName(q.sName, stock.name);
   q.nPreClosePrice = stock.preClose;
@@ -542,11 +535,12 @@ TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& da
   q.nHighPrice = q.nLowPrice = day.front().price;
   uint32_t volume = 0;
   double amount = 0;
+  const double divisor = simPriceScale(stock).divisor();
   for (const Minute& m : day) {
     q.nHighPrice = std::max(q.nHighPrice, m.price);
     q.nLowPrice = std::min(q.nLowPrice, m.price);
     volume += static_cast<uint32_t>(m.volume) * 100;
-    amount += static_cast<double>(m.price) / 1000 * m.volume * 100;
+    amount += static_cast<double>(m.price) / divisor * m.volume * 100;
   }
   q.nNewPrice = day.back().price;
   q.ulTotalVolume = volume;
@@ -575,13 +569,14 @@ TNewPriceData quoteRecordOf(const SimStock& stock, const std::vector<Minute>& da
   q.ucMinute = static_cast<uint8_t>(at.minute % 60);
   q.nAvgPrice = day.back().average;
   q.nChange = q.nNewPrice - q.nPreClosePrice;
-  q.nChangeRatio = static_cast<int32_t>(static_cast<int64_t>(q.nChange) * 10000 / q.nPreClosePrice);
-  q.nAmplitude = static_cast<int32_t>(static_cast<int64_t>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice);
+  // Percent x 100 to the nearest, as a list row prints the same change and amplitude.
+  q.nChangeRatio = static_cast<int32_t>(std::lround(static_cast<double>(q.nChange) * 10000 / q.nPreClosePrice));
+  q.nAmplitude = static_cast<int32_t>(std::lround(static_cast<double>(q.nHighPrice - q.nLowPrice) * 10000 / q.nPreClosePrice));
   // Against the day generator's mean minute (100 to 5100 hands) for the minutes traded.
   q.nVolumeRatio = static_cast<int32_t>(std::lround(static_cast<double>(volume) / 100 /
                                                     (static_cast<double>(day.size()) * kMeanMinuteHands) * 100));
   q.nBlockRatio = -9999;
-  fillFamilyFields(q, stock, volume);
+  fillFamilyFields(q, stock, volume, date, static_cast<int>(day.size()));
   return q;
 }
 
@@ -607,6 +602,27 @@ FundChanges fundChanges(const SimStock& stock, const SimMarketTime& now) {
     return static_cast<int32_t>(std::lround((value - before) * 10000 / before));
   };
   return {change(todayIndex - 5), change(tradingIndex(back))};
+}
+
+// The index an index futures contract follows, from its code: the contract's letters and its
+// delivery month (YYMM), such as IF2612 on the CSI 300 and HSI2612 on the Hang Seng index.
+std::optional<std::string_view> simIndexFuturesUnderlying(std::string_view code) {
+  static constexpr std::pair<std::string_view, std::string_view> kIndexFutures[] = {{"IF", "000300"},
+                                                                                    {"HSI", "HSI"}};
+  for (const auto& [letters, index] : kIndexFutures) {
+    const std::string_view month = code.substr(std::min(letters.size(), code.size()));
+    if (code.starts_with(letters) && month.size() == 4 &&
+        std::all_of(month.begin(), month.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return index;
+  }
+  return std::nullopt;
+}
+
+// An index's level of the day before the simulated day, in thousandths of a point: 1000 to
+// 25000 points, in whole hundredths.
+int32_t simIndexLevel(std::string_view code) {
+  Rng rng{seedOf(code, 0x1DE7)};
+  return static_cast<int32_t>((1000000 + rng.next() % 24000000) / 10 * 10);
 }
 
 SimAnswer notFound(const SimRequest& request) {
@@ -648,11 +664,13 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     Rng rng{seedOf(stock->code, static_cast<uint64_t>(from) * 7919 + to)};
     for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
   }
-  // Stock prices in thousandths shown with 2 decimals; fund figures in ten-thousandths with 4.
+  // The bars' scale: a fund's net values in ten-thousandths with 4 decimals, every other
+  // security's prices on the scale its record has (forex ten-thousandths, 4 decimals).
   const bool fund = qzrIsFundMarketType(stock->marketType);
+  const qzrPriceScale scale = fund ? qzrPriceScale{4, 4} : simPriceScale(*stock);
   TNewKLineHead head{};
-  head.ucDecimal = fund ? 4 : 2;
-  head.ucDivPower = fund ? 4 : 3;
+  head.ucDecimal = static_cast<uint8_t>(scale.decimals);
+  head.ucDivPower = static_cast<uint8_t>(scale.power);
   if (fund) {
     const FundChanges changes = fundChanges(*stock, now);
     head.nWeekRatio = changes.week;
@@ -672,7 +690,7 @@ SimAnswer klineAnswer(const SimRequest& request, const SimMarket& market) {
     years.push_back(b.year);
   }
   // The price panel's record at this moment, the newest bar's figures.
-  TNewPriceData quote = quoteRecordOf(*stock, soFar.minutes);
+  TNewPriceData quote = quoteRecordOf(*stock, soFar.date, soFar.minutes);
   if (fund && bars.size() >= 2) {
     // A fund's record in its bars' scale: the newest value against the one before.
     const Bar& last = bars.back();
@@ -705,14 +723,21 @@ int32_t simPreClose(std::string_view code) {
 }
 
 int32_t simPriceTick(const SimStock& stock) {
-  const SimQuoteFamily family = simQuoteFamily(static_cast<uint32_t>(stock.marketType));
-  const bool fund = qzrIsFundMarketType(stock.marketType);
-  return fund || family == SimQuoteFamily::Forex || family == SimQuoteFamily::Index ? 1 : 10;
+  const qzrPriceFamily family = qzrPriceFamilyOf(stock.marketType);
+  return family == qzrPriceFamily::Fund || family == qzrPriceFamily::Forex || family == qzrPriceFamily::Index ? 1 : 10;
 }
 
-int simPriceDecimals(const SimStock& stock) {
-  if (simQuoteFamily(static_cast<uint32_t>(stock.marketType)) == SimQuoteFamily::Forex) return 4;
-  return qzrIsFundMarketType(stock.marketType) ? 3 : 2;
+int simPriceDecimals(const SimStock& stock) { return simPriceScale(stock).decimals; }
+
+qzrPriceScale simPriceScale(const SimStock& stock) {
+  const qzrPriceFamily family = qzrPriceFamilyOf(stock.marketType);
+  if (family == qzrPriceFamily::Forex) return {4, 4};
+  return {3, family == qzrPriceFamily::Fund ? 3 : 2};
+}
+
+bool simIsIndexType(int marketType) {
+  const auto t = static_cast<uint32_t>(marketType);
+  return qzrPriceFamilyOf(marketType) == qzrPriceFamily::Index || (t & 0xFF0Fu) == 0x5100u;
 }
 
 int32_t simLadderStep(const SimStock& stock) {
@@ -735,6 +760,7 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
       if (!seen) {
         const int32_t preClose = simIsRepoType(type)          ? simRepoRate(row[0])
                                  : qzrIsFundMarketType(type) ? fundPreClose(row[0], qzrIsMoneyFundMarketType(type))
+                                 : simIsIndexType(type)      ? simIndexLevel(row[0])
                                                              : simPreClose(row[0]);
         stocks.push_back({row[0], row[1], type, preClose, sys::toUpper(row[2])});
       }
@@ -750,6 +776,17 @@ std::vector<SimStock> loadSimStocks(const std::string& csvPath) {
     const bool seen = std::any_of(stocks.begin(), stocks.end(),
                                   [&](const SimStock& s) { return s.code == index.code; });
     if (!seen) stocks.push_back(index);
+  }
+  // An index futures contract trades near the level of its index.
+  for (SimStock& contract : stocks) {
+    const std::optional<std::string_view> underlying = simIndexFuturesUnderlying(contract.code);
+    if (!underlying) continue;
+    const auto index = std::find_if(stocks.begin(), stocks.end(), [&](const SimStock& s) { return s.code == *underlying; });
+    if (index == stocks.end()) continue;
+    Rng rng{seedOf(contract.code, 0xBA515)};
+    // A basis of -1 % to +1 % of the level, in whole hundredths.
+    const double basis = (static_cast<double>(rng.next() % 2001) - 1000) / 100000;
+    contract.preClose = static_cast<int32_t>(std::lround(index->preClose * (1 + basis) / 10)) * 10;
   }
   return stocks;
 }
@@ -778,7 +815,7 @@ std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTim
   std::vector<SimMinute> day = simTrendDay(stock, now.date);
   if (day.empty()) return std::nullopt;
   day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(day.size()))));
-  const TNewPriceData record = simQuoteRecord(stock, day);
+  const TNewPriceData record = simQuoteRecord(stock, now.date, day);
   // The panel's own figures, so a list's prices and change percentage print as the panel's.
   quote.preClose = record.nPreClosePrice;
   quote.open = record.nOpenPrice;
@@ -863,7 +900,8 @@ SimWallTime SimMarket::wallNow() const {
   }
   if (wall_) return *wall_;
   // At the close the wall clock stands where every family's day session has ended too (Hong
-  // Kong trades to 16:00) and no night session has begun, so each shows its whole day.
+  // Kong's futures trade to 16:30) and no evening session has begun, so each shows its whole
+  // day.
   if (now_.slot >= kTradingMinutes) return {now_.date, kEveryDaySessionClosed};
   const int clock = now_.slot <= 120 ? 9 * 60 + 30 + now_.slot : 13 * 60 + (now_.slot - 120);
   return {now_.date, clock};
@@ -939,13 +977,14 @@ std::array<double, 8> simOrderSizeAmounts(std::string_view code) {
   if (!stock) return amounts;
   const auto day = makeDay(*stock);
   int32_t previous = stock->preClose;
+  const double divisor = simPriceScale(*stock).divisor();
   for (const Minute& m : day) {
     // A minute that ends up is counted as buying, one that ends level or down as selling;
     // its size class comes from its volume in hands.
     const std::size_t side = m.price > previous ? 0 : 4;
     const std::size_t size = m.volume >= 4000 ? 0 : m.volume >= 2500 ? 1 : m.volume >= 1000 ? 2 : 3;
-    // Prices are in thousandths of a yuan, volumes in hands of 100 shares: ten thousand yuan.
-    amounts[side + size] += static_cast<double>(m.price) * m.volume * 100 / 1000 / 10000;
+    // Prices on their scale, volumes in hands of 100 shares: ten thousand yuan.
+    amounts[side + size] += static_cast<double>(m.price) * m.volume * 100 / divisor / 10000;
     previous = m.price;
   }
   return amounts;
@@ -978,8 +1017,8 @@ std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, i
   return day;
 }
 
-TNewPriceData simQuoteRecord(const SimStock& stock, const std::vector<SimMinute>& minutes) {
-  return quoteRecordOf(stock, minutes);
+TNewPriceData simQuoteRecord(const SimStock& stock, uint32_t date, const std::vector<SimMinute>& minutes) {
+  return quoteRecordOf(stock, date, minutes);
 }
 
 std::optional<int32_t> simLatestPrice(std::string_view code) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "sim/engine/sim_handlers.h"
 
@@ -60,6 +61,14 @@ int32_t simPriceTick(const SimStock& stock);
 // The decimals a security's quote record, trend and ticks print: 4 for forex, 3 for funds,
 // 2 for every other family.
 int simPriceDecimals(const SimStock& stock);
+// The scale a security's prices are on, as every answer's head and list row states it:
+// ten-thousandths printed with four decimals for the forex family (spot metals such as AG9999
+// among them), thousandths with three decimals for funds and with two for every other family
+// (the shared price rule, charts/qzr_price_scale.h).
+qzrPriceScale simPriceScale(const SimStock& stock);
+// An index: a level in points, not a price (the index family, and an outer-market index of
+// the 0x5100 kind such as NDX).
+bool simIsIndexType(int marketType);
 // The distance between two levels of the bid/ask ladder: about a thousandth of the previous
 // close, in whole price steps.
 int32_t simLadderStep(const SimStock& stock);
@@ -102,8 +111,9 @@ std::vector<SimMinute> simDayMinutes(std::string_view code);
 // A stock's first `count` minutes of a trading day (a random walk from its previous close,
 // seeded by code and day); on 2026-12-11 the minutes of simDayMinutes.
 std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, int count);
-// The quote record of a stock after the given minutes of its day (at least one).
-TNewPriceData simQuoteRecord(const SimStock& stock, const std::vector<SimMinute>& minutes);
+// The quote record of a stock after the given minutes of its trading day `date` (at least
+// one minute).
+TNewPriceData simQuoteRecord(const SimStock& stock, uint32_t date, const std::vector<SimMinute>& minutes);
 
 // Where the simulated market stands: a trading day (YYYYMMDD) and the newest minute slot of
 // its session (0 is 09:30, 120 is 11:30, 121 is 13:01, 240 is 15:00, the close).
@@ -138,9 +148,9 @@ public:
   // Follows the wall clock in China's time zone (demos): before the open, the last trading
   // day's close; during the lunch break, 11:30; after the close, the close.
   void followRealTime(bool on);
-  // The wall clock: set by setWallTime, else the A-share slot's time of day, 16:00 at the
+  // The wall clock: set by setWallTime, else the A-share slot's time of day, 16:30 at the
   // close (or real time). Families with other sessions (futures at night, Hong Kong to
-  // 16:00) read where their day stands from it.
+  // 16:00, its futures to 16:30, New York overnight) read where their day stands from it.
   SimWallTime wallNow() const;
   // Sets the wall clock (a minute beyond the day moves the date); the A-share clock follows
   // (before the open, the last trading day's close; at lunch, 11:30). Stops following real

@@ -19,8 +19,8 @@ SimAnswer simPriceAnswer(const SimRequest& request, const SimMarket& market) {
   }
   // The day's minutes up to the clock: the same record the trend (20109), the ticks (44) and
   // the K-line's newest bar (64) carry at this moment.
-  const std::vector<SimMinute> soFar = simTrendSoFar(*stock, market).minutes;
-  const TNewPriceData record = simQuoteRecord(*stock, soFar);
+  const SimTrendSoFar soFar = simTrendSoFar(*stock, market);
+  const TNewPriceData record = simQuoteRecord(*stock, soFar.date, soFar.minutes);
 
   SimAnswer answer;
   answer.set("ErrorNo", "0")

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
@@ -19,12 +20,12 @@ namespace sim {
 
 namespace {
 
-// The minutes of the stock's day up to the market clock.
-std::vector<SimMinute> panelMinutesSoFar(const SimStock& stock, const SimMarket& market) {
+// The minutes of the stock's trading day up to the market clock.
+SimTrendSoFar panelMinutesSoFar(const SimStock& stock, const SimMarket& market) {
   const SimTrendPosition now = simTrendPosition(simTrendSessions(stock.marketType), market.wallNow());
   std::vector<SimMinute> day = simTrendDay(stock, now.date);
   day.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 0, static_cast<int>(day.size()))));
-  return day;
+  return {now.date, std::move(day)};
 }
 
 SimAnswer panelUnknownStock(const SimRequest& request) {
@@ -35,8 +36,12 @@ SimAnswer panelUnknownStock(const SimRequest& request) {
 
 std::vector<QzrPriceLevelRecord> simPriceLevels(const SimStock& stock, const SimMarket& market) {
   std::map<int32_t, uint64_t> byPrice;
-  const int32_t unit = qzrIsFundMarketType(stock.marketType) ? 1 : 10;  // what the head's decimals print
-  for (const SimMinute& m : panelMinutesSoFar(stock, market))
+  // One unit of the last decimal the head prints: a hundredth of thousandths (10), a
+  // thousandth for funds, a ten-thousandth for forex (1).
+  const qzrPriceScale scale = simPriceScale(stock);
+  int32_t unit = 1;
+  for (int32_t k = scale.decimals; k < scale.power; ++k) unit *= 10;
+  for (const SimMinute& m : panelMinutesSoFar(stock, market).minutes)
     if (m.volume > 0) byPrice[(m.price + unit / 2) / unit * unit] += static_cast<uint64_t>(m.volume) * 100;
   std::vector<QzrPriceLevelRecord> levels;
   levels.reserve(byPrice.size());
@@ -49,6 +54,7 @@ SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market
   const SimStock* stock = findSimStock(request.field("StockCode"));
   if (!stock) return panelUnknownStock(request);
   const std::vector<QzrPriceLevelRecord> levels = simPriceLevels(*stock, market);
+  const SimTrendSoFar soFar = panelMinutesSoFar(*stock, market);
   const int total = static_cast<int>(levels.size());
   const int start = std::clamp(sys::intValue(request.field("StartPos")), 0, total);
   const int count =
@@ -57,7 +63,7 @@ SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market
 
   TNewDetailHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
+  head.ucDecimal = static_cast<uint8_t>(simPriceDecimals(*stock));  // the head's prices print as the record's
   return SimAnswer()
       .set("ErrorNo", "0")
       .set("NewMarketNo", std::to_string(stock->marketType))
@@ -65,7 +71,7 @@ SimAnswer simPriceLevelAnswer(const SimRequest& request, const SimMarket& market
       .set("MaxCount", std::to_string(total))
       .set("BinData", qzrFormatDetailHead(stock->name, head))
       .set("Grid", sys::base64Encode(qzrFormatPriceLevelRecords(window)))
-      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, panelMinutesSoFar(*stock, market))));
+      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, soFar.date, soFar.minutes)));
 }
 
 SimLargeOrderClasses simLargeOrderClasses(const SimStock& stock, const SimMarket& market) {
@@ -128,7 +134,8 @@ SimAnswer simIndexTickerAnswer(const SimRequest& request, const SimMarket& marke
     if (!stock) continue;
     // The price panel's record of the moment, printed as the panel prints it, so an index
     // never shows two values on one screen (a half cent rounds the same way in both).
-    const TNewPriceData record = simQuoteRecord(*stock, simTrendSoFar(*stock, market).minutes);
+    const SimTrendSoFar soFar = simTrendSoFar(*stock, market);
+    const TNewPriceData record = simQuoteRecord(*stock, soFar.date, soFar.minutes);
     const int32_t change = record.nChange;
     const auto signedText = [](int32_t value, int32_t divisor) {
       return value == 0 ? std::string("0.00") : (value > 0 ? "+" : "") + qzrPriceString(value, 0, 2, divisor);

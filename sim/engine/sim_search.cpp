@@ -30,6 +30,10 @@ std::vector<SimStock> simSearchStocks(std::string_view text) {
   };
   std::vector<SimStock> faces;
   for (const SimStock& stock : simStocks()) faces.push_back(searchFace(stock));
+  // The security whose code is the text comes first: "00005" finds 汇丰控股 before 000052.
+  for (const SimStock& s : faces) {
+    if (sys::toUpper(s.code) == upper) add(s);
+  }
   for (const SimStock& s : faces) {
     if (sys::toUpper(s.code).starts_with(upper)) add(s);
   }

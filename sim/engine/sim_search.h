@@ -15,8 +15,9 @@ namespace sim {
 // The most results one answer holds: a screenful of result rows.
 inline constexpr int kSimSearchResultsMax = 15;
 
-// The stocks the text finds, in the served list's order (codes first, then initials, then
-// names; each stock once), at most kSimSearchResultsMax. Empty text finds nothing.
+// The stocks the text finds: the one whose code is the text first, then in the served list's
+// order those whose code begins with it, then initials, then names (each stock once), at most
+// kSimSearchResultsMax. Empty text finds nothing.
 std::vector<SimStock> simSearchStocks(std::string_view text);
 
 // Action 32: BinData "code|name|code|name|...|", NewMarketNo the types joined by "|", and

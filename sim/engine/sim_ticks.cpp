@@ -155,7 +155,7 @@ SimAnswer simTickAnswer(const SimRequest& request, const SimMarket& market) {
 
   TNewDetailHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
+  head.ucDecimal = static_cast<uint8_t>(simPriceDecimals(*stock));  // the head's prices print as the record's
   std::vector<SimMinute> soFar = simTrendDay(*stock, now.date);
   soFar.resize(static_cast<std::size_t>(std::min<int>(now.slot + 1, static_cast<int>(soFar.size()))));
 
@@ -166,7 +166,7 @@ SimAnswer simTickAnswer(const SimRequest& request, const SimMarket& market) {
       .set("MaxCount", std::to_string(total))
       .set("BinData", qzrFormatDetailHead(stock->name, head))
       .set("Grid", sys::base64Encode(qzrFormatTickRecords(window)))
-      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, soFar)));
+      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, now.date, soFar)));
   if (simTicksHaveSeconds(stock->marketType)) answer.set("Level2Bin", sys::base64Encode(seconds));
   return answer;
 }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_trend_points.h"
 #include "platform/sys/crypto.h"
@@ -91,7 +92,9 @@ uint64_t trendSeed(std::string_view code, uint32_t date) {
 }
 
 bool trendIsIndex(int type) { return (type & 0xF000) == 0x1000 && (type & 0xF) == 0; }
-bool trendIsFutures(int type) { return (type & 0xF000) == 0x5000; }
+bool trendIsFutures(int type) { return (type & 0xF000) == 0x5000 && !simIsIndexType(type); }
+// Hong Kong's futures exchange: the 0x5F40 group (HSI2612).
+bool trendIsHongKongFutures(int type) { return (type & 0xFFF0) == 0x5F40; }
 bool trendIsHongKong(int type) { return (type >= 110 && type <= 112) || (type & 0xF000) == 0x2000; }
 
 // The trading day a "BeginDate" text names: eight digits of a weekday from the start of
@@ -122,6 +125,13 @@ const SimTrendSessions& simTrendSessions(int marketType) {
   static const SimTrendSessions aShares = trendSessions("09:30|11:30|13:00|15:00|");
   static const SimTrendSessions hongKong = trendSessions("09:30|12:00|13:00|16:00|");
   static const SimTrendSessions futures = trendSessions("21:00|02:30|09:00|10:15|10:30|11:30|13:30|15:00|");
+  // Hong Kong's index futures: the exchange's day, 09:15 to 16:30 with the lunch break.
+  static const SimTrendSessions hongKongFutures = trendSessions("09:15|12:00|13:00|16:30|");
+  // An American index: New York's 09:30 to 16:00, 22:30 to 05:00 in China's time (the
+  // winter's hours), the evening before the trading day it belongs to.
+  static const SimTrendSessions newYork = trendSessions("22:30|05:00|");
+  if (trendIsHongKongFutures(marketType)) return hongKongFutures;
+  if ((marketType & 0xF000) == 0x5000 && simIsIndexType(marketType)) return newYork;
   if (trendIsFutures(marketType)) return futures;
   if (trendIsHongKong(marketType)) return hongKong;
   return aShares;
@@ -238,8 +248,11 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
 
   TNewTrendHead head{};
   head.nPreClosePrice = stock->preClose;
-  head.ucDecimal = qzrIsFundMarketType(stock->marketType) ? 3 : 2;  // funds trade in thousandths
-  head.ucDivPower = 3;
+  // The scale the minutes' prices are on: forex ten-thousandths with 4 decimals, funds
+  // thousandths with 3, every other family thousandths with 2.
+  const qzrPriceScale scale = simPriceScale(*stock);
+  head.ucDecimal = static_cast<uint8_t>(scale.decimals);
+  head.ucDivPower = static_cast<uint8_t>(scale.power);
   // Through locals: the head is packed, and its fields cannot bind to references.
   int32_t low = day.front().price, high = low;
   for (int m = 0; m < served; ++m) {
@@ -289,7 +302,7 @@ SimAnswer simTrendAnswer(const SimRequest& request, const SimMarket& market) {
       .set("Title", sys::base64Encode(title))
       .set("BeginDate", sessions.periods)
       .set("EndDate", std::to_string(now.date))
-      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, soFar)));
+      .set("WTAccount", qzrFormatPriceData(simQuoteRecord(*stock, now.date, soFar)));
   if (trendIsIndex(stock->marketType)) answer.set("Lead", sys::base64Encode(lead));
   if (trendIsFutures(stock->marketType)) answer.set("ChiCangL", sys::base64Encode(openInterest));
   if (qzrIsLevel2MarketType(stock->marketType) && request.field("level") == "2") {

@@ -25,8 +25,10 @@ struct SimTrendSessions {
 };
 
 // The sessions of a market type's family: Hong Kong (types 110 to 112 and the 0x2000 group)
-// 09:30-12:00 and 13:00-16:00, futures (the 0x5000 group) with their night session, every
-// other family the A-share day.
+// 09:30-12:00 and 13:00-16:00; Hong Kong's index futures (the 0x5F40 group) 09:15-12:00 and
+// 13:00-16:30; an outer-market index (0x5100, NDX) New York's day, 22:30-05:00 China time,
+// the evening before its trading day; the other futures of the 0x5000 group the Shanghai
+// futures day with its night session from 21:00; every other family the A-share day.
 const SimTrendSessions& simTrendSessions(int marketType);
 
 // Where a family's day stands at a wall time: the trading day it belongs to and the newest

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -549,6 +550,18 @@ void qzrTechObj::onDrawXAxis(gfx::Context& context) {
   const int64_t fits = w > 0 ? static_cast<int64_t>(wide / w) : 0;
   const int64_t n = std::max<int64_t>(1, 2 * (fits / 5));
   const double textTop = r.maxY() + fKLineViewChangeHeight() + (setting.chinaTxtSize().height + 2 - h) / 2;
+  // The cursor's time box, when the cursor is shown: an axis label it would partly cover is
+  // left out, so the box never reads as one text with the tail of the label beside it.
+  std::optional<gfx::Rect> cursorBox;
+  std::string cursorText;
+  if (KLineDrawCursor() && !all.empty()) {
+    setKLineCurIndex(std::clamp<int32_t>(KLineCurIndex(), 0, static_cast<int32_t>(all.size()) - 1));
+    cursorText = getTimeString(all[static_cast<std::size_t>(KLineCurIndex())].ulTime);
+    const gfx::Size size = klineTextSize(cursorText, font);
+    const double left = std::clamp(KLineCursor().x - size.width / 2, r.minX(), std::max(r.minX(), r.maxX() - size.width));
+    const double top = r.maxY() + fKLineViewChangeHeight() + (setting.chinaTxtSize().height + 2 - size.height) / 2;
+    cursorBox = gfx::Rect(left - 1, top - 1, size.width + 2, size.height + 2);
+  }
   double previousLeft = r.minX();
   for (int64_t k = 0; k <= n; ++k) {
     const std::size_t index =
@@ -560,7 +573,9 @@ void qzrTechObj::onDrawXAxis(gfx::Context& context) {
       const double c = std::min(std::max(x, previousLeft + 1.5 * w + 2), r.maxX() - w / 2);
       left = c - w / 2;
     }
-    klineDrawText(context, getTimeString(all[index].ulTime), left, textTop, font, textColor);
+    const std::string label = getTimeString(all[index].ulTime);
+    const gfx::Rect labelRect(left, textTop, klineTextSize(label, font).width, h);
+    if (!cursorBox || !cursorBox->intersects(labelRect)) klineDrawText(context, label, left, textTop, font, textColor);
     if (k > 0 && k < n) {
       context.save();
       context.setAntialias(false);
@@ -573,14 +588,9 @@ void qzrTechObj::onDrawXAxis(gfx::Context& context) {
     previousLeft = left;
   }
 
-  if (!KLineDrawCursor() || all.empty()) return;
-  setKLineCurIndex(std::clamp<int32_t>(KLineCurIndex(), 0, static_cast<int32_t>(all.size()) - 1));
-  const std::string text = getTimeString(all[static_cast<std::size_t>(KLineCurIndex())].ulTime);
-  const gfx::Size size = klineTextSize(text, font);
-  const double left = std::clamp(KLineCursor().x - size.width / 2, r.minX(), std::max(r.minX(), r.maxX() - size.width));
-  const double top = r.maxY() + fKLineViewChangeHeight() + (setting.chinaTxtSize().height + 2 - size.height) / 2;
-  klineCursorBox(context, gfx::Rect(left - 1, top - 1, size.width + 2, size.height + 2));
-  klineDrawText(context, text, left, top, font, textColor);
+  if (!cursorBox) return;
+  klineCursorBox(context, *cursorBox);
+  klineDrawText(context, cursorText, cursorBox->x() + 1, cursorBox->y() + 1, font, textColor);
 }
 
 void qzrTechObj::onDrawCursor(gfx::Context& context) {

@@ -120,8 +120,11 @@ public:
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
   // Zoom buttons at the pane's lower right, the cycle button at the top left.
   void setBtnFrame(gfx::Rect rect);
-  // The cursor bar's figures against the bar before it.
+  // The cursor bar's figures against the bar before it; sets tipBox.
   void onDrawTips(gfx::Context& context, gfx::Rect rect);
+  // Where the last pass drew the tip box (null without one): a zoom button it covers is
+  // hidden meanwhile, so neither prints over the other.
+  gfx::Rect tipBox() const { return tipBox_; }
   // The red "分时" box under the cursor (day cycle, not a fund); sets rcHisTrend.
   void onDrawHisBtn(gfx::Rect rect, gfx::Context& context);
   gfx::Rect rcHisTrend() const { return rcHisTrend_; }
@@ -290,6 +293,7 @@ private:
   std::shared_ptr<qzrUIEditValueView> editView_;
   std::weak_ptr<qzrTechObj> editPane_;  // the pane whose parameters the editor edits
   gfx::Rect rcHisTrend_;
+  gfx::Rect tipBox_ = gfx::Rect::null();
   gfx::Point preClickPoint_, beginPoint_, beginPointEx_, lastPoint_, currentPoint_, currentPointEx_;
   bool bTwoTouchBegin_ = false;
   double nPrevious_ = 0;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ constexpr double kTechTouchPickerWidth = 70;
 // Indicator and cycle button size.
 constexpr double kTechTouchButtonWidth = 49;
 constexpr double kTechTouchButtonHeight = 19;
+// The least room between a tip-box label and its value.
+constexpr double kTechTipGap = 4;
 
 // Custom cycle lengths and indicator parameters the editor accepts.
 constexpr long kTechTouchMinValue = 1;
@@ -188,9 +191,15 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   // The buttons were framed during the pass: their titles follow now, not a frame later.
   for (const auto& button : {btnZoomIn_, btnZoomOut_, btnCycle_, btnZhiBiao_}) button->layoutIfNeeded();
 
+  tipBox_ = gfx::Rect::null();
   if (range_.TechCursorDraw) {
     onDrawTips(context, rect);
     if (bShowHisBtn_) onDrawHisBtn(priceRect, context);
+  }
+  // A zoom button under the tip box steps aside while the box is shown: the box's figures stay
+  // whole, and a tap there does not zoom what the customer is reading.
+  for (const auto& button : {btnZoomIn_, btnZoomOut_}) {
+    button->setHidden(!tipBox_.isNull() && tipBox_.intersects(button->frame()));
   }
 }
 
@@ -225,21 +234,6 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
   const double rowStep = r > 20 ? 22 : r + 2;
   const double boxHeight = r > 20 ? 179 : (r + 2) * 8 + 3;
 
-  const double textWidth = metrics.measure(sys::sprintf("时 %u", static_cast<unsigned>(ref.ulTime)), font).width;
-  const double boxWidth = textWidth + 2;
-  const gfx::Rect area = KLineDrawRect_;
-  const double x = range_.cursorX <= area.midX() ? area.maxX() - textWidth - 2 : area.minX();
-  const gfx::Rect box(x, area.minY() - 1, boxWidth, boxHeight);
-
-  context.save();
-  context.setFillColor(qzrThemeColor::qzrThemeHQTipBackColor());
-  context.fillRect(box);
-  context.setAlpha(0.8);
-  context.setStrokeColor(qzrThemeColor::qzrThemeHQHideGridColor());
-  context.setLineWidth(1);
-  context.strokeRect(box);
-  context.setAlpha(1);
-
   const qzrTechObj& price = *TechObjPKLine_;
   const int64_t change = bar.nClosePrice - refClose;
   const gfx::Color closeColor = techTouchPriceColor(bar.nClosePrice, refClose);
@@ -258,6 +252,27 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
       {"幅", sys::sprintf("%.2f%%", static_cast<double>(change) * 100.0 / static_cast<double>(refClose)), closeColor},
       {"量", qzrAmountStringULL(bar.ulTotal_h), closeColor},
   };
+  // The box is as wide as "时" and the reference bar's time, and wider when a row's label and
+  // value need it (a volume of "9744.86万"), so a value never runs into its label.
+  double textWidth = metrics.measure(sys::sprintf("时 %u", static_cast<unsigned>(ref.ulTime)), font).width;
+  for (const Row& row : std::span(rows).subspan(1)) {
+    textWidth = std::max(textWidth, metrics.measure(row.label, font).width + kTechTipGap + metrics.measure(row.value, font).width);
+  }
+  const double boxWidth = textWidth + 2;
+  const gfx::Rect area = KLineDrawRect_;
+  const double x = range_.cursorX <= area.midX() ? area.maxX() - textWidth - 2 : area.minX();
+  const gfx::Rect box(x, area.minY() - 1, boxWidth, boxHeight);
+  tipBox_ = box;
+
+  context.save();
+  context.setFillColor(qzrThemeColor::qzrThemeHQTipBackColor());
+  context.fillRect(box);
+  context.setAlpha(0.8);
+  context.setStrokeColor(qzrThemeColor::qzrThemeHQHideGridColor());
+  context.setLineWidth(1);
+  context.strokeRect(box);
+  context.setAlpha(1);
+
   double y = box.minY() + 2;
   bool first = true;
   for (const Row& row : rows) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "chart_views/qzr_price_panel.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_trend_points.h"
 #include "controls/qzr_control_contract.h"
@@ -231,7 +232,11 @@ private:
   bool lightVariant() const;
   gfx::Font axisFont() const;
   gfx::Font layoutFont() const;
+  // D, the half span of the price scale around the previous close: the day's larger move
+  // from it, or for a day that never moved one percent of it (two printed units at least).
   int64_t halfSpan() const;
+  // The scale the head's prices print on (the shared price rule).
+  qzrPriceScale headScale() const;
   double priceY(int64_t price) const;
   double pointX(int64_t index) const;
   int64_t clampedIndex(int64_t index) const;

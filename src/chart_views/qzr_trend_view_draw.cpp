@@ -99,7 +99,21 @@ gfx::Font qzrTrendView::layoutFont() const {
 
 int64_t qzrTrendView::halfSpan() const {
   const int64_t c = trendHead_.nPreClosePrice, h = trendHead_.nHighPrice, l = trendHead_.nLowPrice;
-  return qzrGetMaxDiff(c, h, l);
+  const int64_t span = qzrGetMaxDiff(c, h, l);
+  if (span != 0 || c <= 0) return span;
+  // A day that never left the previous close (a money fund at its unit value, a suspended
+  // share) spans one percent either side, at least two units of the last printed decimal,
+  // so the five price labels read apart instead of repeating the close.
+  const qzrPriceScale scale = headScale();
+  int64_t unit = 1;
+  for (int32_t k = std::max(scale.decimals, 0); k < std::min(scale.power, kTrendDrawMaxDivPower); ++k) unit *= 10;
+  return std::max(c / 100, 2 * unit);
+}
+
+qzrPriceScale qzrTrendView::headScale() const {
+  const auto& stock = pStockInfo();
+  return qzrHeadPriceScale(stock ? stock->stockType() : 0, {trendHead_.ucDivPower, trendHead_.ucDecimal},
+                           PriceData_.ucDecimal);
 }
 
 double qzrTrendView::priceY(int64_t price) const {
@@ -135,9 +149,7 @@ double qzrTrendView::ValueToVertPos_lValue(gfx::Rect rect, double value, double 
 }
 
 std::string qzrTrendView::getValueString(int64_t value) const {
-  const auto& stock = pStockInfo();
-  const qzrPriceScale scale = qzrHeadPriceScale(stock ? stock->stockType() : 0,
-                                                {trendHead_.ucDivPower, trendHead_.ucDecimal}, PriceData_.ucDecimal);
+  const qzrPriceScale scale = headScale();
   if (scale.power > kTrendDrawMaxDivPower) return "-";
   return qzrPriceString(value, 0, scale.decimals, scale.divisor());
 }

@@ -282,7 +282,17 @@ void QZRUIStockDetailView::SetStockCode(const std::shared_ptr<qzrStockInfo>& sto
                               static_cast<qzrHqBaseView*>(pFinanceView_.get())}) {
     if (detailPanelShown(view)) view->setStockInfo(stock, 1);
   }
-  if (m_pRightView_) m_pRightView_->setStockInfo(stock, 0);
+  if (m_pRightView_) {
+    // Another security's panel starts empty, never with the figures of the one before. The
+    // charts feed it, except a fund's K-line, whose answer carries net values rather than its
+    // trading quote: with that chart shown the panel asks its own quote.
+    const std::shared_ptr<qzrStockInfo>& held = m_pRightView_->pStockInfo();
+    if (!held || held->stockCode() != stock->stockCode()) m_pRightView_->onClearData();
+    const bool ownQuote = detailPanelShown(m_pTechView_.get()) && qzrIsFundMarketType(stock->stockType());
+    m_pRightView_->setBRequest(false);
+    m_pRightView_->setStockInfo(stock, ownQuote ? 1 : 0);
+    m_pRightView_->setNeedsDisplay();
+  }
   if (m_pBottomView_) m_pBottomView_->SetStock(stock);
 }
 

@@ -15,6 +15,9 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_price_scale.h"
+#include "charts/qzr_quote_records.h"
+#include "charts/qzr_quote_text.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/resources.h"
@@ -191,7 +194,7 @@ TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
       ASSERT_NE(stock, nullptr);
       std::vector<SimMinute> day = simTrendDay(*stock, now.date);
       day.resize(static_cast<std::size_t>(now.slot + 1));
-      const TNewPriceData panel = simQuoteRecord(*stock, day);
+      const TNewPriceData panel = simQuoteRecord(*stock, now.date, day);
       auto shown = [](int32_t thousandths) { return fmt::format("{:.2f}", thousandths / 1000.0); };
       EXPECT_EQ(row[1][1], shown(panel.nNewPrice));
       EXPECT_EQ(row[1][10], shown(panel.nHighPrice));
@@ -199,6 +202,63 @@ TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
       EXPECT_EQ(row[1][12], shown(panel.nOpenPrice));
       EXPECT_EQ(row[1][13], shown(panel.nPreClosePrice));
     }
+  }
+}
+
+// A ranking's 涨幅 and 振幅 are the percentages each stock's header prints from its record
+// (to the nearest hundredth of a percent, both): 浦发银行 reads 3.38% in its sector's list
+// and on its own page alike.
+TEST(SimLists, RankingPercentagesAreTheHeadersOwn) {
+  ListsHarness sim;
+  auto percent = [](int32_t hundredths) { return fmt::format("{:.2f}%", hundredths / 100.0); };
+  for (const SimMarketTime now : {SimMarketTime{20261211, 240}, SimMarketTime{20261214, 77}}) {
+    sim.market->setNow(now);
+    const auto grid = listGrid(sim.ask(20192, rankingRequest("4097", 1, 500, 0, true)));
+    ASSERT_GT(grid.size(), 100u);
+    for (std::size_t r = 1; r < grid.size(); ++r) {
+      SCOPED_TRACE(grid[r][14]);
+      TNewPriceData record{};
+      qzrParsePriceData(record, listField(sim.ask(43, {{"StockCode", grid[r][14]}}), "BinData").value_or(""));
+      EXPECT_EQ(grid[r][2], percent(record.nChangeRatio)) << "涨幅";
+      EXPECT_EQ(grid[r][6], percent(record.nAmplitude)) << "振幅";
+    }
+  }
+}
+
+// Each row prints on its security's own scale, as its price panel's record: forex and spot
+// metals in ten-thousandths with four decimals, funds with three, a stock (the control) in
+// thousandths with two; the amount (总额) is the record's, whatever the scale.
+TEST(SimLists, EachFamilyPrintsOnItsOwnScale) {
+  ListsHarness sim;
+  sim.market->setNow({20261214, 100});
+  const struct {
+    const char* code;
+    int decimals;
+  } cases[] = {{"USDCNY", 4}, {"AG9999", 4}, {"510050", 3}, {"600000", 2}, {"000004", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const SimStock* stock = findSimStock(c.code);
+    ASSERT_NE(stock, nullptr);
+    const auto grid = listGrid(sim.ask(60, {{"Grid", c.code}}));
+    ASSERT_EQ(grid.size(), 2u);
+    const std::vector<std::string>& row = grid[1];
+    TNewPriceData record{};
+    qzrParsePriceData(record, listField(sim.ask(43, {{"StockCode", c.code}}), "BinData").value_or(""));
+    const int32_t divisor = qzrPriceDivisorOf(stock->marketType);
+    auto printed = [&](int32_t value) { return fmt::format("{:.{}f}", static_cast<double>(value) / divisor, c.decimals); };
+    EXPECT_EQ(row[1], printed(record.nNewPrice)) << "最新";
+    EXPECT_EQ(row[3], printed(record.nChange)) << "涨跌";
+    EXPECT_EQ(row[10], printed(record.nHighPrice)) << "最高";
+    EXPECT_EQ(row[11], printed(record.nLowPrice)) << "最低";
+    EXPECT_EQ(row[12], printed(record.nOpenPrice)) << "今开";
+    EXPECT_EQ(row[13], printed(record.nPreClosePrice)) << "昨收";
+    // A turnover rate only where there are tradable shares to turn over.
+    const bool shares = c.decimals == 2;
+    EXPECT_EQ(row[7] == "-", !shares) << "换手 " << row[7];
+    // The row's amount is the day's volume at its mean price, the record's the minutes'
+    // sum: the two agree within a few percent, never by a factor of ten.
+    const double amount = cellNumber(row[5]), recorded = record.fTotalAmount;
+    EXPECT_NEAR(amount / recorded, 1.0, 0.05) << row[5] << " against " << recorded;
   }
 }
 
@@ -273,6 +333,37 @@ TEST(SimLists, SectorListsAndMembers) {
   const SimAnswer unknown = sim.ask(20199, rankingRequest("BK9999", 1, 10, 0, true));
   EXPECT_EQ(listField(unknown, "ErrorNo"), "-1");
   EXPECT_FALSE(listField(unknown, "ErrorMessage").value_or("").empty());
+}
+
+// The sector a quote record names is the industry sector that lists the stock: its button
+// opens a list (20199) holding the stock, and the change under its name is the sector row's
+// change at the same clock. A share no sector lists (a Hong Kong share, a STAR share here)
+// names none, so the header shows no sector button.
+TEST(SimLists, TheRecordsSectorIsTheListThatHoldsTheStock) {
+  ListsHarness sim;
+  const struct {
+    const char* code;
+    const char* sector;  // empty: none
+    const char* name;
+  } cases[] = {{"600000", "BK0401", "银行"}, {"000004", "BK0402", "证券"}, {"000052", "BK0404", "电力"},
+               {"00700", "", ""},           {"00005", "", ""},           {"688001", "", ""}};
+  for (const SimMarketTime now : {SimMarketTime{20261214, 100}, SimMarketTime{20261211, 240}}) {
+    sim.market->setNow(now);
+    const auto sectors = listGrid(sim.ask(20196, rankingRequest("1", 1, 100, 7, false)));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.code << " at " << now.date << " " << now.slot);
+      TNewPriceData record{};
+      qzrParsePriceData(record, listField(sim.ask(43, {{"StockCode", c.code}}), "BinData").value_or(""));
+      EXPECT_EQ(qzrPriceDataBlockCode(record), c.sector);
+      if (*c.sector == '\0') continue;
+      EXPECT_EQ(std::string(qzrPriceDataBlockName(record).value_or("").c_str()), c.name);
+      const auto row = std::find_if(sectors.begin(), sectors.end(), [&](const auto& r) { return r[14] == c.sector; });
+      ASSERT_NE(row, sectors.end());
+      EXPECT_EQ(fmt::format("{}%", qzrPriceString(record.nBlockRatio, 0, 2, 100)), (*row)[2]) << "涨幅";
+      const auto members = listGrid(sim.ask(20199, rankingRequest(c.sector, 1, 100, 0, true)));
+      EXPECT_TRUE(std::any_of(members.begin() + 2, members.end(), [&](const auto& r) { return r[14] == c.code; }));
+    }
+  }
 }
 
 TEST(SimLists, FaultsAnswerAChosenListWithAnErrorOrNoRows) {

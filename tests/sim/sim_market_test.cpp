@@ -9,10 +9,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "charts/qzr_kline_bars.h"
+#include "charts/qzr_price_scale.h"
 #include "charts/qzr_quote_records.h"
+#include "charts/qzr_quote_text.h"
 #include "charts/qzr_tech_value.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
@@ -319,6 +323,61 @@ TEST(SimMarket, AnswersForStocksNearTheEndOfTheList) {
   }
 }
 
+// Every head states the scale its prices are on: the trend (20109) and K-line (64) heads
+// their power and decimals, the tick (44) and price-level (35) heads their decimals. A forex
+// pair and a spot metal are on ten-thousandths with four decimals, so a peer reading the head
+// prints the previous close as the quote record does; a stock (the control) stays on
+// thousandths with two decimals, a fund trades in thousandths with three (its K-line bars are
+// net values, ten-thousandths with four).
+TEST(SimMarket, EveryHeadStatesTheScaleOfItsPrices) {
+  const auto shared = std::make_shared<SimMarket>();
+  SimMarket& market = *shared;
+  market.setNow({20261214, 75});
+  const struct {
+    const char* code;
+    int power, decimals;      // trend, ticks, price levels
+    int barPower, barDecimals;  // K-line
+  } cases[] = {{"USDCNY", 4, 4, 4, 4}, {"AG9999", 4, 4, 4, 4}, {"600000", 3, 2, 3, 2},
+               {"HSI2612", 3, 2, 3, 2}, {"510050", 3, 3, 4, 4}};
+  auto askHere = [&](int action, std::vector<std::pair<std::string, std::string>> fields) {
+    return askMarket(shared, action, std::move(fields));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TNewPriceData record{};
+    qzrParsePriceData(record, field(askHere(43, {{"StockCode", c.code}}), "BinData"));
+    const std::string preClose = qzrPriceString(record.nPreClosePrice, 0, record.ucDecimal,
+                                                qzrPriceDivisorOf(findSimStock(c.code)->marketType));
+    auto power = [](int p) {
+      int32_t d = 1;
+      while (p-- > 0) d *= 10;
+      return d;
+    };
+
+    TNewTrendHead trend{};
+    qzrParseTrendHead(trend, field(askHere(20109, {{"StockCode", c.code}, {"StartPos", "0"}}), "BinData"));
+    EXPECT_EQ(+trend.ucDivPower, c.power);
+    EXPECT_EQ(+trend.ucDecimal, c.decimals);
+    EXPECT_EQ(qzrPriceString(trend.nPreClosePrice, 0, trend.ucDecimal, power(trend.ucDivPower)), preClose);
+
+    TNewKLineHead kline{};
+    qzrParseKLineHead(kline, field(askHere(64, {{"StockCode", c.code}, {"StockIndex", "0"}, {"StartPos", "0"},
+                                                 {"MaxCount", "10"}}),
+                                        "BinData"));
+    EXPECT_EQ(+kline.ucDivPower, c.barPower);
+    EXPECT_EQ(+kline.ucDecimal, c.barDecimals);
+
+    for (const int action : {44, 35}) {
+      SCOPED_TRACE(action);
+      TNewDetailHead detail{};
+      qzrParseDetailHead(detail, field(askHere(action, {{"StockCode", c.code}, {"StartPos", "0"}, {"MaxCount", "10"}}),
+                                            "BinData"));
+      EXPECT_EQ(+detail.ucDecimal, c.decimals);
+      EXPECT_EQ(qzrPriceString(detail.nPreClosePrice, 0, detail.ucDecimal, power(c.power)), preClose);
+    }
+  }
+}
+
 TEST(SimMarket, PricesComeFromTheCodeAlone) {
   // Fixed values: a change here changes every client's cached history.
   EXPECT_EQ(simPreClose("600954"), simPreClose(std::string("600") + "954"));
@@ -337,10 +396,36 @@ TEST(SimMarket, PricesComeFromTheCodeAlone) {
       EXPECT_LE(s.preClose, 3500) << s.code;
       continue;
     }
+    EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen, or whole hundredths of a point
+    if (s.code == "IF2612" || s.code == "HSI2612") continue;  // IndexFuturesTradeNearTheirIndex
+    if (simIsIndexType(s.marketType)) {
+      // An index stands at a level of points (NDX, the CSI 300), never at a share's price.
+      EXPECT_GE(s.preClose, 1000000) << s.code;
+      EXPECT_LT(s.preClose, 25000000) << s.code;
+      continue;
+    }
     EXPECT_GE(s.preClose, 3000) << s.code;
     EXPECT_LT(s.preClose, 2000000) << s.code;
-    EXPECT_EQ(s.preClose % 10, 0) << s.code;  // whole fen
   }
+}
+
+// An index futures contract trades near the level of its index (within the 1 % basis); the
+// other contracts keep their prices from the code.
+TEST(SimMarket, IndexFuturesTradeNearTheirIndex) {
+  const struct {
+    const char* contract;
+    const char* index;
+  } pairs[] = {{"IF2612", "000300"}, {"HSI2612", "HSI"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.contract);
+    const SimStock* contract = findSimStock(p.contract);
+    const SimStock* index = findSimStock(p.index);
+    ASSERT_TRUE(contract && index);
+    EXPECT_NEAR(contract->preClose, index->preClose, index->preClose / 100 + 10);
+    EXPECT_EQ(contract->preClose % 10, 0);
+  }
+  EXPECT_EQ(findSimStock("TF2612")->preClose, simPreClose("TF2612"));
+  EXPECT_EQ(findSimStock("CL2612")->preClose, simPreClose("CL2612"));
 }
 
 TEST(SimMarket, StockListLoading) {

@@ -57,6 +57,29 @@ TEST(SimSearch, MatchesCodesInitialsAndNames) {
   EXPECT_LE(simSearchStocks("6").size(), static_cast<std::size_t>(kSimSearchResultsMax));
 }
 
+// The security whose code is the typed text comes first, the others whose code begins with
+// it follow in the list's order; a text that is no whole code keeps that order (the control).
+TEST(SimSearch, TheExactCodeComesFirst) {
+  auto codes = [](std::string_view text) {
+    std::vector<std::string> out;
+    for (const SimStock& s : simSearchStocks(text)) out.push_back(s.code);
+    return out;
+  };
+  // Those whose code begins with the text, in the served list's order.
+  auto listed = [](std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const SimStock& s : simStocks())
+      if (s.code.starts_with(prefix) && out.size() < static_cast<std::size_t>(kSimSearchResultsMax)) out.push_back(s.code);
+    return out;
+  };
+  EXPECT_EQ(codes("00005"), (std::vector<std::string>{"00005", "000052", "000058"}));
+  EXPECT_EQ(codes("600000").front(), "600000");
+  EXPECT_EQ(codes("usdcny"), (std::vector<std::string>{"USDCNY"}));
+  // No served code is "00" or "0000": the list's order, as ever.
+  EXPECT_EQ(codes("00"), listed("00"));
+  EXPECT_EQ(codes("0000"), listed("0000"));
+}
+
 TEST(SimSearch, AnswerListsPairsAndTypes) {
   const SimAnswer many = askSearch("600");
   const auto found = simSearchStocks("600");

@@ -83,6 +83,18 @@ TEST(SimTrend, WhereEachFamilysDayStands) {
       {kFuturesContract, 20261211, trendClock(21, 0), {20261214, 0, true}},
       {kFuturesContract, 20261212, trendClock(1, 0), {20261214, 240, true}},
       {kFuturesContract, 20261213, trendClock(12, 0), {20261214, 330, false}},
+      // Hong Kong's index futures open at 09:15 and close at 16:30.
+      {0x5F41, 20261211, trendClock(9, 14), {20261210, 375, false}},
+      {0x5F41, 20261211, trendClock(9, 15), {20261211, 0, true}},
+      {0x5F41, 20261211, trendClock(16, 0), {20261211, 345, true}},
+      {0x5F41, 20261211, trendClock(16, 30), {20261211, 375, false}},
+      // New York's day runs overnight: Thursday evening's belongs to Friday, Friday
+      // evening's to Monday.
+      {0x5100, 20261210, trendClock(22, 29), {20261210, 390, false}},
+      {0x5100, 20261210, trendClock(22, 30), {20261211, 0, true}},
+      {0x5100, 20261211, trendClock(5, 0), {20261211, 390, false}},
+      {0x5100, 20261211, trendClock(16, 30), {20261211, 390, false}},
+      {0x5100, 20261212, trendClock(1, 0), {20261214, 150, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.date << " " << c.minute);
@@ -91,6 +103,8 @@ TEST(SimTrend, WhereEachFamilysDayStands) {
   EXPECT_EQ(simTrendSessions(kShanghaiAShare).slots(), 241);
   EXPECT_EQ(simTrendSessions(kHongKongStock).slots(), 331);
   EXPECT_EQ(simTrendSessions(kFuturesContract).slots(), 556);
+  EXPECT_EQ(simTrendSessions(0x5F41).slots(), 376);
+  EXPECT_EQ(simTrendSessions(0x5100).slots(), 391);
   EXPECT_EQ(simTrendSlotTime(simTrendSessions(kFuturesContract), 180), "00:00");
   EXPECT_EQ(simTrendSlotTime(simTrendSessions(kShanghaiAShare), 121), "13:01");
 }
@@ -109,20 +123,27 @@ TEST(SimTrend, TheWallClockMovesTheAShareClock) {
 }
 
 // The securities of one market share its day: every Hong Kong type (110 to 112 and the
-// 0x2000 group) trades 09:30-12:00 and 13:00-16:00, and at the default close (the clock
-// nobody set) each has its whole day, as an A share has its own; the quote record is timed
-// at the day's last minute.
+// 0x2000 group) trades 09:30-12:00 and 13:00-16:00, Hong Kong's index futures 09:15-12:00
+// and 13:00-16:30, an American index New York's day overnight, Shanghai's futures with their
+// night session, and at the default close (the clock nobody set) each has its whole day, as
+// an A share has its own; the quote record is timed at the day's last minute.
 TEST(SimTrend, AtTheCloseEachMarketShowsItsWholeDay) {
   const SimMarket market;
-  EXPECT_EQ(market.wallNow(), (SimWallTime{20261211, trendClock(16, 0)}));
+  EXPECT_EQ(market.wallNow(), (SimWallTime{20261211, trendClock(16, 30)}));
   const struct {
     const char* code;
     const char* periods;
     int points;
     int hour;
-  } cases[] = {{"00005", "09:30|12:00|13:00|16:00|", 331, 16}, {"00700", "09:30|12:00|13:00|16:00|", 331, 16},
-               {"08001", "09:30|12:00|13:00|16:00|", 331, 16}, {"HSI", "09:30|12:00|13:00|16:00|", 331, 16},
-               {"600000", "09:30|11:30|13:00|15:00|", 241, 15}, {"AU2612", "21:00|02:30|09:00|10:15|10:30|11:30|13:30|15:00|", 556, 15}};
+    int minute;
+  } cases[] = {{"00005", "09:30|12:00|13:00|16:00|", 331, 16, 0},
+               {"00700", "09:30|12:00|13:00|16:00|", 331, 16, 0},
+               {"08001", "09:30|12:00|13:00|16:00|", 331, 16, 0},
+               {"HSI", "09:30|12:00|13:00|16:00|", 331, 16, 0},
+               {"HSI2612", "09:15|12:00|13:00|16:30|", 376, 16, 30},
+               {"NDX", "22:30|05:00|", 391, 5, 0},
+               {"600000", "09:30|11:30|13:00|15:00|", 241, 15, 0},
+               {"AU2612", "21:00|02:30|09:00|10:15|10:30|11:30|13:30|15:00|", 556, 15, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     const SimAnswer day = askTrend(market, {{"StockCode", c.code}, {"StartPos", "0"}});
@@ -132,7 +153,7 @@ TEST(SimTrend, AtTheCloseEachMarketShowsItsWholeDay) {
     TNewPriceData record{};
     qzrParsePriceData(record, trendField(day, "WTAccount"));
     EXPECT_EQ(+record.ucHour, c.hour);
-    EXPECT_EQ(+record.ucMinute, 0);
+    EXPECT_EQ(+record.ucMinute, c.minute);
   }
 }
 
@@ -188,6 +209,12 @@ TEST(SimTrend, EachFamilyCarriesItsOwnFields) {
   EXPECT_EQ(trendInt32s(trendField(futures, "ChiCangL")).size(), 496u);
   EXPECT_FALSE(trendHas(futures, "Lead"));
   EXPECT_EQ(trendInt32s(trendField(futures, "Title")).front(), 4);
+
+  // An outer-market index is no contract: it holds no open interest.
+  const SimAnswer outerIndex = askTrend(market, {{"StockCode", "NDX"}, {"StartPos", "0"}});
+  EXPECT_EQ(trendField(outerIndex, "BeginDate"), "22:30|05:00|");
+  EXPECT_FALSE(trendHas(outerIndex, "ChiCangL"));
+  EXPECT_TRUE(trendHas(askTrend(market, {{"StockCode", "HSI2612"}, {"StartPos", "0"}}), "ChiCangL"));
 
   const SimAnswer hongKong = askTrend(market, {{"StockCode", "00700"}, {"StartPos", "0"}, {"level", "2"}});
   EXPECT_EQ(trendField(hongKong, "MaxCount"), "331");

@@ -155,7 +155,7 @@ std::optional<SimTradeQuote> SimTradeOrders::quoteLocked(const std::string& code
   std::vector<SimMinute> soFar = simTrendDay(*stock, now.date);
   if (soFar.empty()) return std::nullopt;
   soFar.resize(static_cast<std::size_t>(std::clamp<int>(now.slot + 1, 1, static_cast<int>(soFar.size()))));
-  const TNewPriceData record = simQuoteRecord(*stock, soFar);
+  const TNewPriceData record = simQuoteRecord(*stock, now.date, soFar);
   const double unit = qzrIsFundMarketType(stock->marketType) ? 10000.0 : 1000.0;
   const int decimals = orderDecimals(*stock);
   SimTradeQuote q;

@@ -807,6 +807,50 @@ TEST_F(KLineDrawTest, CursorLabelsStayInsideTheRectangle) {
   }
 }
 
+// The cursor's time box stands on the time axis: an axis label it covers even in part is left
+// out (one date in the box, never "2026/09/1015" of the box and a label's tail); the labels
+// clear of it stay, and without the cursor every label is drawn (the control).
+TEST_F(KLineDrawTest, TheCursorsTimeBoxLeavesOutTheAxisLabelsItCovers) {
+  std::vector<qzrTechValue> bars;
+  for (int i = 0; i < 130; ++i) bars.push_back(drawBar(1000, 1010, 990, 1000, 100, 20260000 + 100 * (1 + i / 28) + 1 + i % 28));
+  owner->bars = bars;
+  // A label's place: its text is 62.5 points wide and one row high.
+  auto placeOf = [](const Op& text) { return gfx::Rect(text.rect.minX(), text.rect.minY(), 62.5, kRowH); };
+  show(kTechKLine, 0, 130, false, {}, 0, 5, 3);
+  ctx.clear();
+  pane->onDrawXAxis(ctx);
+  const std::vector<Op> labels = opsOf(Op::Kind::Text);
+  ASSERT_EQ(labels.size(), 5u) << "without the cursor, every label";
+  struct Case {
+    const char* name;
+    double x;  // the cursor's x
+    int32_t curIndex;
+    std::vector<std::size_t> hidden;  // the labels (by place) under the box
+  };
+  // Labels start at x 50, 181.25, 343.75, 506.25 and (the last, pulled in) 257.5.
+  const Case cases[] = {{"on the first label", 60, 1, {0}},
+                        {"over the second label's left edge", 150, 20, {1}},
+                        {"between the second and the last", 240, 37, {1, 4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(kTechKLine, 0, 130, true, {c.x, 100}, c.curIndex, 5, 3);
+    ctx.clear();
+    pane->onDrawXAxis(ctx);
+    const std::vector<Op> texts = opsOf(Op::Kind::Text);
+    ASSERT_EQ(texts.size(), labels.size() - c.hidden.size() + 1);
+    const Op& cursor = texts.back();
+    EXPECT_EQ(cursor.text, pane->getTimeString(bars[static_cast<std::size_t>(c.curIndex)].ulTime));
+    const gfx::Rect box = opsOf(Op::Kind::Stroke).back().bounds;
+    EXPECT_EQ(box, gfx::Rect(cursor.rect.minX() - 1, cursor.rect.minY() - 1, 64.5, kRowH + 2));
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), k) != c.hidden.end();
+      const bool drawn = std::any_of(texts.begin(), texts.end() - 1, [&](const Op& t) { return t.rect == labels[k].rect; });
+      EXPECT_EQ(drawn, !hidden) << labels[k].text;
+      EXPECT_EQ(box.intersects(placeOf(labels[k])), hidden) << labels[k].text;
+    }
+  }
+}
+
 TEST_F(KLineDrawTest, CursorValueTextShrinksInANarrowAxis) {
   owner->bars = drawCloses({100000000, 100000010});
   show(kTechKLine, 0, 2, true, {100, 100});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +20,13 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_ui_ext.h"
+#include "core/qzr_view_ext.h"
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
 #include "page_fixture.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/gfx/recording_context.h"
-#include "core/qzr_view_ext.h"
+#include "platform/sys/format.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
@@ -409,6 +412,81 @@ TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
     EXPECT_EQ(value->first, row.value);
     EXPECT_EQ(value->second, row.colour);
   }
+}
+
+// The tip box is as wide as its time row, and wider when a label and its value need it: a
+// volume of 9744.86万 stands clear of "量" inside the box; a narrow day keeps the time row's
+// width (the control).
+TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
+  open(ui::Idiom::Phone);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  auto width = [&](const std::string& text) { return gfx::FontMetrics::current().measure(text, font).width; };
+  for (const uint64_t volume : {uint64_t{5}, uint64_t{97448600}, uint64_t{1974486000}}) {
+    SCOPED_TRACE(volume);
+    auto bars = techviewtest::zigzagBars(300);
+    bars[299].ulTotal_h = static_cast<double>(volume);
+    if (volume == 5) {
+      // The control: a day of narrow figures, the box as wide as its time row.
+      for (std::size_t k : {std::size_t{298}, std::size_t{299}}) {
+        bars[k].nOpenPrice = bars[k].nHighPrice = bars[k].nLowPrice = bars[k].nClosePrice = 1000;
+      }
+    }
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(299);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    const gfx::Rect box = fills.front().bounds;
+    const auto ops = ctx.ops(gfx::DrawOp::Kind::Text);
+    ASSERT_EQ(ops.size(), 16u) << "eight rows of a label and a value";
+    EXPECT_EQ(ops[15].text, qzrAmountStringULL(volume));
+    double needed = width(sys::sprintf("时 %u", static_cast<unsigned>(bars[298].ulTime)));
+    for (std::size_t i = 2; i + 1 < ops.size(); i += 2) needed = std::max(needed, width(ops[i].text) + 4 + width(ops[i + 1].text));
+    EXPECT_DOUBLE_EQ(box.width(), needed + 2);
+    if (volume == 5) EXPECT_DOUBLE_EQ(box.width(), width(sys::sprintf("时 %u", static_cast<unsigned>(bars[298].ulTime))) + 2);
+    for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
+      const gfx::DrawOp& label = ops[i];
+      const gfx::DrawOp& value = ops[i + 1];
+      SCOPED_TRACE(label.text);
+      EXPECT_GE(value.rect.minX(), label.rect.minX() + width(label.text)) << value.text << " runs into its label";
+      EXPECT_LE(value.rect.minX() + width(value.text), box.maxX() + 1e-9) << value.text;
+    }
+  }
+}
+
+// A zoom button under the tip box steps aside while the box is shown, so the box's figures
+// stay whole (the phone's landscape chart, where the box at the right reaches the buttons); a
+// button clear of it stays, and with the cursor hidden both are back.
+TEST_F(TechViewTouchTest, AZoomButtonUnderTheTipBoxStepsAside) {
+  open(ui::Idiom::Phone);
+  // The landscape page's chart: the screen's width, what is left under the title bar.
+  chart().setFrame(gfx::Rect(0, 0, 568, 256));
+  chart().CalculateValue();
+  chart().CalculateDrawIndex(kQzrKLineRangeNewest);
+  draw();
+  const gfx::Rect area = chart().KLineDrawRect();
+  int hidden = 0;
+  for (const double x : {area.minX() + 80, area.maxX() - 20}) {  // the box at the right, then the left
+    SCOPED_TRACE(x);
+    chart().setTechCursorDraw(true);
+    chart().setTechCursorPoint({x, area.midY()});
+    draw();
+    const gfx::Rect box = chart().tipBox();
+    ASSERT_FALSE(box.isNull()) << chart().TechCurIndex() << " of " << chart().ayTechValue().size();
+    for (const auto& button : {chart().btnZoomIn(), chart().btnZoomOut()}) {
+      EXPECT_EQ(button->isHidden(), box.intersects(button->frame())) << button->frame().minX();
+      hidden += button->isHidden();
+    }
+  }
+  EXPECT_GE(hidden, 1) << "the box at the right reaches a zoom button";
+  chart().setTechCursorDraw(false);
+  draw();
+  EXPECT_TRUE(chart().tipBox().isNull());
+  EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+  EXPECT_FALSE(chart().btnZoomOut()->isHidden());
 }
 
 TEST_F(TechViewTouchTest, TheFirstBarIsItsOwnReference) {

@@ -26,6 +26,7 @@ struct TrendAnswer {
   std::optional<std::string> maxCount = "241";
   std::vector<Point> points;
   int32_t low = 10000, high = 12000, preClose = 11000;
+  uint8_t decimals = 2, divPower = 3;  // the head's scale
   bool reset = false;
   bool withHead = true;
   std::optional<int64_t> count;          // ErrorNo; the number of points when absent
@@ -79,8 +80,8 @@ inline qzrtest::AnswerFields fields(const TrendAnswer& a) {
   if (a.withHead) {
     TNewTrendHead head{};
     head.nPreClosePrice = a.preClose;
-    head.ucDecimal = 2;
-    head.ucDivPower = 3;
+    head.ucDecimal = a.decimals;
+    head.ucDivPower = a.divPower;
     head.nLowPrice = a.low;
     head.nHighPrice = a.high;
     head.cReset = a.reset ? 1 : 0;

@@ -431,6 +431,47 @@ TEST_F(TrendDrawTest, PriceAndPercentLabelsRatiosAndBackdrops) {
   }
 }
 
+// A day that never left the previous close (a money fund at its unit value all day, a share
+// that did not trade away from its close) spans one percent of the close either side, so the
+// five labels read apart; a day that moved keeps its own span (the control).
+TEST_F(TrendDrawTest, AFlatDaySpansOnePercentOfTheClose) {
+  struct Case {
+    const char* name;
+    int32_t preClose, high, low;
+    uint8_t decimals;
+    std::vector<std::string> prices, percents;  // top to bottom
+  };
+  const Case cases[] = {
+      {"money fund at its unit value", 1000, 1000, 1000, 3,
+       {"1.010", "1.005", "1.000", "0.995", "0.990"}, {"1.00%", "0.50%", "0.00%", "-0.50%", "-1.00%"}},
+      {"share that did not move", 10000, 10000, 10000, 2,
+       {"10.10", "10.05", "10.00", "9.95", "9.90"}, {"1.00%", "0.50%", "0.00%", "-0.50%", "-1.00%"}},
+      {"a cheap share: two printed units", 50, 50, 50, 2,
+       {"0.07", "0.06", "0.05", "0.04", "0.03"}, {"40.00%", "20.00%", "0.00%", "-20.00%", "-40.00%"}},
+      {"a day that moved (control)", 11000, 12000, 10000, 2,
+       {"12.00", "11.50", "11.00", "10.50", "10.00"}, {"9.09%", "4.55%", "0.00%", "-4.55%", "-9.09%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNewTrendHead head = trendDrawHead(c.preClose, c.high, c.low);
+    head.ucDecimal = c.decimals;
+    hold({trendDrawPoint(static_cast<uint64_t>(c.preClose), 5), trendDrawPoint(static_cast<uint64_t>(c.preClose), 7)},
+         head);
+    for (const bool percent : {false, true}) {
+      chart().setBPercent(percent);
+      const auto rec = draw();
+      double lastY = -1;
+      for (const std::string& text : percent ? c.percents : c.prices) {
+        const auto ops = trendTexts(rec, text);
+        ASSERT_FALSE(ops.empty()) << text;
+        EXPECT_GT(ops.front().rect.y(), lastY) << text;
+        lastY = ops.front().rect.y();
+      }
+    }
+    chart().setBPercent(false);
+  }
+}
+
 // A day that ends at its high or its low ends its line in a right-hand corner, where the
 // corner percentage stands: the figure sits on an opaque patch of the chart's background that
 // covers the line's last stroke at the edge, on both devices.

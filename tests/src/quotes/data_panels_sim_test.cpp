@@ -273,7 +273,8 @@ TEST(IndexTickerFigures, MatchThePricePanelAllDay) {
       SCOPED_TRACE(::testing::Message() << codes[k] << " at minute " << slot);
       const sim::SimStock* stock = sim::findSimStock(codes[k]);
       ASSERT_TRUE(stock);
-      const TNewPriceData panel = sim::simQuoteRecord(*stock, sim::simTrendSoFar(*stock, market).minutes);
+      const sim::SimTrendSoFar soFar = sim::simTrendSoFar(*stock, market);
+      const TNewPriceData panel = sim::simQuoteRecord(*stock, soFar.date, soFar.minutes);
       halves += panel.nNewPrice % 10 == 5;
       const auto columns = sys::split(lines.at(k + 1), "|");
       EXPECT_EQ(columns.at(1), qzrPriceString(panel.nNewPrice, 0, 2, 1000));

@@ -1,8 +1,9 @@
 // One day of one security fed through every view that prints its prices, read back from what
 // each view shows (labels, grid cells, the texts a recording context got): a forex pair
-// (type 80, prices in ten-thousandths, a record of four decimals beside chart and tick heads
-// that state thousandths and two decimals, as qzr-sim's do) and, as the control, a stock with
-// the same integers, whose prices stay thousandths. The quote header, the price panel of
+// (type 80, prices in ten-thousandths, a record of four decimals) whose chart and tick heads
+// state thousandths and two decimals (a peer that leaves the scale to the family) or
+// ten-thousandths and four decimals (as qzr-sim's do), and, as the control, a stock with the
+// same integers, whose prices stay thousandths. The quote header, the price panel of
 // phone and tablet, the intraday chart's axis and cursor box, the K-line's axis, averages and
 // cursor box, the tick list and the price distribution.
 #include <gtest/gtest.h>
@@ -46,8 +47,10 @@ struct Family {
   const char* name;
   int32_t type;
   uint8_t recordDecimals;
+  uint8_t headPower = 3, headDecimals = 2;  // what the chart, tick and level heads state
 };
 const Family kForex{"forex USDCNY", 80, 4};
+const Family kForexScaledHeads{"forex USDCNY, heads on its scale", 80, 4, 4, 4};
 const Family kStock{"stock 600000", 4353, 2};
 
 TNewPriceData dayRecord(const Family& f) {
@@ -155,7 +158,7 @@ protected:
     return textsOf(rec);
   }
 
-  // The intraday chart after a day's answer (its head in thousandths with two decimals), its
+  // The intraday chart after a day's answer (its head on the family's head scale), its
   // cursor on the last minute: the price axis and the cursor box.
   std::vector<std::string> intradayChart(const Family& f) {
     device(ui::Idiom::Phone);
@@ -167,6 +170,8 @@ protected:
     a.preClose = kPreClose;
     a.low = kLow;
     a.high = kHigh;
+    a.decimals = f.headDecimals;
+    a.divPower = f.headPower;
     for (int k = 0; k < 60; ++k) a.points.push_back({kLast, kAverage, 100});
     qzrtest::AnswerFields fields = trendtest::fields(a);
     for (auto& [key, value] : fields) {
@@ -184,7 +189,7 @@ protected:
     return textsOf(rec);
   }
 
-  // The tablet's K-line after an answer (head in thousandths, two decimals): thirty bars at
+  // The tablet's K-line after an answer (head on the family's head scale): thirty bars at
   // the previous close, the last at the day's close; the price axis, the averages' row and,
   // with the cursor on the last bar, the cursor box.
   std::vector<std::string> klineChart(const Family& f) {
@@ -194,8 +199,8 @@ protected:
     chart->setStockInfo(dayStock(f), 1);
     qzrtest::settle();
     TNewKLineHead head{};
-    head.ucDecimal = 2;
-    head.ucDivPower = 3;
+    head.ucDecimal = f.headDecimals;
+    head.ucDivPower = f.headPower;
     std::vector<QzrKLineRow> rows;
     for (uint32_t k = 0; k < 30; ++k) {
       const bool last = k == 29;
@@ -217,14 +222,14 @@ protected:
     return textsOf(rec);
   }
 
-  // The tick list: one trade at the day's last price (head in thousandths, two decimals).
+  // The tick list: one trade at the day's last price (head on the family's head decimals).
   std::vector<std::string> tickList(const Family& f) {
     device(ui::Idiom::Phone);
     auto list = place(qzrDetailView::create(gfx::Rect(0, 0, 320, 400)));
     list->setStockInfo(dayStock(f), 1);
     TNewDetailHead head{};
     head.nPreClosePrice = kPreClose;
-    head.ucDecimal = 2;
+    head.ucDecimal = f.headDecimals;
     answer("44", {{"ErrorNo", "0"},
                   {"NewMarketNo", std::to_string(f.type)},
                   {"MaxCount", "1"},
@@ -237,14 +242,14 @@ protected:
     return out;
   }
 
-  // The price distribution: the day's levels (head in thousandths, two decimals).
+  // The price distribution: the day's levels (head on the family's head decimals).
   std::vector<std::string> priceDistribution(const Family& f) {
     device(ui::Idiom::Phone);
     auto view = place(qzrFenJiaView::create(gfx::Rect(0, 0, 320, 400)));
     view->setStockInfo(dayStock(f), 1);
     TNewDetailHead head{};
     head.nPreClosePrice = kPreClose;
-    head.ucDecimal = 2;
+    head.ucDecimal = f.headDecimals;
     answer("35", {{"ErrorNo", "0"},
                   {"NewMarketNo", std::to_string(f.type)},
                   {"WTAccount", qzrFormatPriceData(dayRecord(f))},
@@ -307,9 +312,9 @@ TEST_F(PriceScaleViewsTest, EveryViewPrintsTheSecuritysScale) {
        {"22.78", "22.67", "22.34"}},
   };
   for (const ViewCase& c : cases) {
-    for (const Family* f : {&kForex, &kStock}) {
+    for (const Family* f : {&kForex, &kForexScaledHeads, &kStock}) {
       SCOPED_TRACE(std::string(c.view) + ", " + f->name);
-      const bool forex = f == &kForex;
+      const bool forex = f != &kStock;
       const std::vector<std::string> shown = c.shown(*f);
       const std::vector<std::string>& expected = forex ? c.forex : c.stock;
       if (std::string(c.view) == "phone quote header") {

@@ -104,6 +104,10 @@ TEST_F(SearchStockSimTest, CodesInitialsAndNamesListTheUniverse) {
   EXPECT_EQ(view->pStockArray()[0]->stockCode(), "600000");
   search("浦发");
   ASSERT_FALSE(view->pStockArray().empty());
+  // A whole code lists its security first, before the longer codes that begin with it.
+  search("00005");
+  ASSERT_FALSE(view->pStockArray().empty());
+  EXPECT_EQ(view->pStockArray()[0]->stockName(), "汇丰控股");
   search("1a00");
   ASSERT_EQ(view->pStockArray().size(), 1u);
   EXPECT_EQ(view->pStockArray()[0]->stockName(), "上证指数");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart_views/qzr_his_trend_view.h"
+#include "charts/qzr_quote_text.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_base_title_view.h"
@@ -116,6 +117,14 @@ protected:
     std::vector<std::string> codes;
     for (std::size_t i = 0; i < rows.size() && i < n; ++i) codes.push_back(rows[i].code);
     return codes;
+  }
+  // A security chosen for the page, as the search pop-over hands it over.
+  void showSecurity(const char* code, int32_t type) {
+    auto stock = qzrStockInfo::create();
+    stock->setStockCode(code);
+    stock->setStockType(type);
+    page->OnSelectHQData(stock);
+    ui::EventInjector::settle(0.5);
   }
   // A row tapped in the list.
   void choose(std::size_t row) { page->pReportGrid()->reportView()->setSelectRow(static_cast<int64_t>(row)); }
@@ -248,13 +257,6 @@ TEST_F(TabletQuoteSimTest, ARankingAStockItsViewsAndItsHistoryDay) {
 TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   openPage("14");
   ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
-  auto show = [&](const char* code, int32_t type) {
-    auto stock = qzrStockInfo::create();
-    stock->setStockCode(code);
-    stock->setStockType(type);
-    page->OnSelectHQData(stock);
-    ui::EventInjector::settle(0.5);
-  };
   auto shownOn = [&](qzrHqBaseView& view, const char* code) {
     auto stock = view.GetCurrentStock();
     return stock && stock->stockCode() == std::string(code);
@@ -266,7 +268,7 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   } funds[] = {{"510050", 113, false}, {"159915", 0x4601, false}, {"519888", 116, true}};
   for (const auto& fund : funds) {
     SCOPED_TRACE(fund.code);
-    show(fund.code, fund.type);
+    showSecurity(fund.code, fund.type);
     QZRUIStockDetailView& panel = *page->pStockDetailView();
     if (panel.m_pTrendView()->isHidden()) panel.OnKLine();
     ASSERT_TRUE(pumpUntil([&] {
@@ -294,13 +296,58 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
     panel.OnKLine();
   }
   // A stock's K-line record goes to the panel.
-  show("600000", 4353);
+  showSecurity("600000", 4353);
   QZRUIStockDetailView& panel = *page->pStockDetailView();
   panel.OnKLine();
   ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), "600000") && !panel.m_pTechView()->ayTechValue().empty(); }));
   ASSERT_TRUE(pumpUntil([&] {
     return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
   }));
+}
+
+// A security opened while the K-line is shown never shows the figures of the one before it:
+// a fund, whose K-line answer carries net values and so cannot feed the panel, has the panel
+// ask its own quote (519888 at its unit value after 恒指期货2612); a share opened after it is
+// fed by its K-line again (the control).
+TEST_F(TabletQuoteSimTest, ASecurityOpenedOnTheKLineNeverShowsTheFiguresOfTheOneBefore) {
+  openPage("14");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  auto shownTexts = [&](QZRUIStockDetailView& panel) {
+    gfx::RecordingContext drawn;
+    panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
+    std::vector<std::string> texts;
+    for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) texts.push_back(op.text);
+    return texts;
+  };
+  showSecurity("HSI2612", 0x5F41);
+  QZRUIStockDetailView& panel = *page->pStockDetailView();
+  if (panel.m_pTechView()->isHidden()) panel.OnKLine();
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0 &&
+           panel.m_pRightView()->priceData().nNewPrice != 0;
+  }));
+  const TNewPriceData futures = panel.m_pRightView()->priceData();
+  const std::string futuresLast = qzrPriceString(futures.nNewPrice, 0, futures.ucDecimal, 1000);
+
+  showSecurity("519888", 116);
+  ASSERT_FALSE(panel.m_pTechView()->isHidden()) << "the K-line stays shown";
+  const std::vector<std::string> first = shownTexts(panel);
+  EXPECT_TRUE(std::find(first.begin(), first.end(), futuresLast) == first.end())
+      << "the futures' last price " << futuresLast << " beside the fund";
+  ASSERT_TRUE(pumpUntil([&] { return panel.m_pRightView()->priceData().nNewPrice == 1000; }))
+      << "the fund's own quote: its unit value";
+  EXPECT_EQ(panel.m_pRightView()->priceData().ucDecimal, 3);
+  const std::vector<std::string> shown = shownTexts(panel);
+  EXPECT_TRUE(std::find(shown.begin(), shown.end(), "1.000") != shown.end());
+  EXPECT_TRUE(std::find(shown.begin(), shown.end(), futuresLast) == shown.end()) << futuresLast;
+
+  showSecurity("600000", 4353);
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stock = panel.m_pTechView()->GetCurrentStock();
+    return stock && stock->stockCode() == std::string("600000") && panel.m_pRightView()->priceData().nNewPrice != 0 &&
+           std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
+  }));
+  EXPECT_EQ(panel.m_pRightView()->priceData().ucDecimal, 2);
 }
 
 }  // namespace
