@@ -411,16 +411,21 @@ TEST_F(KLineDrawTest, ParameterRowTexts) {
     bool cursor;
     int32_t curIndex;
     std::vector<std::string> labels;  // the "=" texts in order
+    int32_t start = 0, end = 30;      // the visible window
   };
+  // Without the cursor the row gives each line's newest value, also while the window is
+  // dragged back to older bars; the cursor's bar is the one the row follows.
   const Case cases[] = {
       {"MACD", kTechMACD, false, 0, {"MACD(9,12,26)=", "DIF=", "DEA="}},
       {"price", kTechKLine, false, 0, {"MA5=", "MA10=", "MA20="}},
       {"cursor", kTechKLine, true, 7, {"MA5=", "MA10=", "MA20="}},
       {"KDJ", kTechKDJ, true, 999, {"K=", "D=", "J="}},
+      {"dragged back", kTechKLine, false, 0, {"MA5=", "MA10=", "MA20="}, 5, 20},
+      {"dragged back, cursor", kTechKLine, true, 12, {"MA5=", "MA10=", "MA20="}, 5, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    show(c.id, 0, 30, c.cursor, {100, 60}, c.curIndex);
+    show(c.id, c.start, c.end, c.cursor, {100, 60}, c.curIndex);
     ctx.clear();
     pane->onDrawParams(ctx);
     const std::size_t at = c.cursor ? static_cast<std::size_t>(std::min(c.curIndex, 29)) : 29;
