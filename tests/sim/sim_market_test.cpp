@@ -238,7 +238,6 @@ TEST(SimMarket, FundsAnswerNetValueBars) {
 // newest net-value bar does; the K-line head's week and month changes are its own values
 // against five trading days and a calendar month before, so funds differ.
 TEST(SimMarket, FundsTradeAtTheirNetValues) {
-  SimMarket market;
   std::set<int32_t> weeks;
   for (const SimStock& stock : simStocks()) {
     if (!qzrIsFundMarketType(stock.marketType)) continue;
