@@ -4,9 +4,12 @@
 // Work posted to a socket's strand counts from the post until it has run. Waits on the
 // kernel (a read, write, connect or accept that is armed) count only while the kernel says
 // the socket is ready, that is while an I/O thread is about to run the handler: a read
-// waiting for a silent peer is not work in flight. Handlers take their data out of the
-// kernel themselves (wait, then a non-blocking call) while counted, so there is no moment in
-// which bytes have left the kernel but nothing counts them.
+// waiting for a silent peer is not work in flight. Bytes written to a socket of this process
+// whose read is armed count until that socket's kernel has them: the writer's kernel may
+// hold them long after the write returned (a segment dropped for want of room awaits its
+// retransmission time, a closed window its probe) while no handler runs. Handlers take their
+// data out of the kernel themselves (wait, then a non-blocking call) while counted, so there
+// is no moment in which bytes have left the kernel but nothing counts them.
 #pragma once
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,7 +62,12 @@ public:
   // Registered with the probe for as long as it lives.
   static std::shared_ptr<IoWatch> make();
 
-  void setDescriptor(int fd) { fd_.store(fd); }
+  // `opens`: this end opens its connection (connect rather than accept); its kernel counts
+  // the opening handshake among the bytes the peer acknowledged.
+  void setDescriptor(int fd, bool opens = false) {
+    opens_.store(opens);
+    fd_.store(fd);
+  }
   void arm(Wait wait) { armed_.fetch_or(wait); }
   void disarm(Wait wait) { armed_.fetch_and(~unsigned(wait)); }
   // The socket is closing: nothing is armed any more.
@@ -69,10 +77,12 @@ public:
   }
   int descriptor() const { return fd_.load(); }
   unsigned armed() const { return armed_.load(); }
+  bool opens() const { return opens_.load(); }
 
 private:
   std::atomic<int> fd_{-1};
   std::atomic<unsigned> armed_{0};
+  std::atomic<bool> opens_{false};
 };
 
 // Opens a socket or acceptor close-on-exec from its first moment (Asio sets no such flag), so

@@ -1,15 +1,23 @@
 #include "platform/net/io_threads.h"
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,8 +35,94 @@ constexpr double kSendSettleSeconds = 0.002;
 // A ready socket's handler ends as counted work and wakes the waiter; this is only the
 // longest wait before the probe is asked again.
 constexpr double kReadyRecheckSeconds = 0.005;
+// The longest wait before asking again while the kernel carries bytes between two of the
+// process's sockets (their arrival wakes no waiter: nothing counted ends then).
+constexpr double kCarriedRecheckSeconds = 0.005;
 
 std::atomic<std::int64_t> g_lastSendNanos{0};
+
+// A socket's own or its peer's address as comparable bytes (family, port, address); empty
+// when the socket has none.
+std::string endpointKey(int fd, bool peer) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                       : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (got != 0) return {};
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    return std::string("4") + std::string(reinterpret_cast<const char*>(&v4.sin_port), sizeof v4.sin_port) +
+           std::string(reinterpret_cast<const char*>(&v4.sin_addr), sizeof v4.sin_addr);
+  }
+  if (address.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    return std::string("6") + std::string(reinterpret_cast<const char*>(&v6.sin6_port), sizeof v6.sin6_port) +
+           std::string(reinterpret_cast<const char*>(&v6.sin6_addr), sizeof v6.sin6_addr);
+  }
+  return {};
+}
+
+// TCP_INFO as the kernel fills it, up to the byte counts (glibc's struct ends before them).
+struct KernelTcpInfo {
+  tcp_info base;
+  std::uint64_t pacingRate;
+  std::uint64_t maxPacingRate;
+  std::uint64_t bytesAcked;
+  std::uint64_t bytesReceived;
+};
+static_assert(offsetof(KernelTcpInfo, bytesReceived) == 128, "the kernel's tcp_info layout");
+
+bool kernelTcpInfo(int fd, KernelTcpInfo& info) {
+  socklen_t size = sizeof info;
+  return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && size >= sizeof info;
+}
+
+// A connection's end seen by the probe: its descriptor and whether it opened the connection.
+struct SocketEnd {
+  int fd;
+  bool opens;
+};
+
+// The bytes an end has written, acknowledged or not (the handshake left out); false when it
+// is no TCP socket.
+bool writtenBytes(const SocketEnd& end, std::uint64_t& written) {
+  KernelTcpInfo info{};
+  int unacknowledged = 0;
+  if (!kernelTcpInfo(end.fd, info) || ::ioctl(end.fd, SIOCOUTQ, &unacknowledged) != 0) return false;
+  const std::uint64_t handshake = end.opens && info.bytesAcked > 0 ? 1 : 0;
+  written = info.bytesAcked - handshake + static_cast<std::uint64_t>(std::max(unacknowledged, 0));
+  return true;
+}
+
+// Whether one of the sockets has written bytes that its peer, a socket of this process with
+// a read armed, has not yet received: the kernel still carries them (a segment dropped for
+// want of room and due again at its retransmission time, a window probe, a deferred
+// delivery), and the armed read takes them as soon as they land. No counter sees them
+// meanwhile, and that can last a retransmission time-out, backed off to seconds. Bytes the
+// peer has received but not yet acknowledged (a delayed acknowledgement) are no longer on
+// their way; bytes to a peer that is not reading, or to another process, wait for nothing
+// this process does.
+bool bytesOnTheirWayToAReader(const std::vector<SocketEnd>& all, const std::vector<int>& reading) {
+  // A connection is known by both its ends: a listener's connections share their own end.
+  std::map<std::string, int> readers;
+  for (int fd : reading) {
+    const std::string own = endpointKey(fd, false), peer = endpointKey(fd, true);
+    if (!own.empty() && !peer.empty()) readers.emplace(own + peer, fd);
+  }
+  if (readers.empty()) return false;
+  for (const SocketEnd& end : all) {
+    int unacknowledged = 0;
+    if (::ioctl(end.fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged <= 0) continue;
+    const auto reader = readers.find(endpointKey(end.fd, true) + endpointKey(end.fd, false));
+    if (reader == readers.end()) continue;
+    // Written first, received second: what the reader has can only have grown meanwhile.
+    std::uint64_t written = 0;
+    KernelTcpInfo received{};
+    if (writtenBytes(end, written) && kernelTcpInfo(reader->second, received) && written > received.bytesReceived)
+      return true;
+  }
+  return false;
+}
 
 std::int64_t steadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -55,9 +149,12 @@ public:
     watches_.push_back(watch);
   }
 
-  // sys::Activity probe: 0 when no armed wait is ready and nothing was sent just now.
+  // sys::Activity probe: 0 when no armed wait is ready, nothing was sent just now and no
+  // bytes are on their way between two of the process's sockets to an armed read.
   double probe() {
     std::vector<pollfd> ready;
+    std::vector<SocketEnd> open;
+    std::vector<int> reading;
     {
       std::lock_guard lock(mutex_);
       std::erase_if(watches_, [](const std::weak_ptr<IoWatch>& weak) { return weak.expired(); });
@@ -66,6 +163,8 @@ public:
         if (!watch) continue;
         const unsigned armed = watch->armed();
         const int fd = watch->descriptor();
+        if (fd >= 0) open.push_back({fd, watch->opens()});
+        if (armed & IoWatch::Read && fd >= 0) reading.push_back(fd);
         if (!armed || fd < 0) continue;
         short events = 0;
         if (armed & (IoWatch::Read | IoWatch::Accept)) events |= POLLIN | POLLRDHUP;
@@ -77,7 +176,8 @@ public:
     // needless re-check.
     if (!ready.empty() && ::poll(ready.data(), ready.size(), 0) > 0) return kReadyRecheckSeconds;
     const double sinceSend = double(steadyNanos() - g_lastSendNanos.load()) / 1e9;
-    return sinceSend < kSendSettleSeconds ? kSendSettleSeconds - sinceSend : 0;
+    if (sinceSend < kSendSettleSeconds) return kSendSettleSeconds - sinceSend;
+    return bytesOnTheirWayToAReader(open, reading) ? kCarriedRecheckSeconds : 0;
   }
 
 private:

@@ -132,7 +132,7 @@ void TcpClient::Impl::connectTo(std::uint64_t gen, tcp::resolver::results_type e
     connectTo(gen, std::move(endpoints), index + 1, ec.message());
     return;
   }
-  watch->setDescriptor(socket.native_handle());
+  watch->setDescriptor(socket.native_handle(), true);
   watch->arm(detail::IoWatch::Connect);
   detail::noteSent();
   socket.async_connect(endpoint, asio::bind_executor(strand, [self = shared_from_this(), gen, endpoints, index](

@@ -4,8 +4,8 @@
 //
 // Work counts from begin() until end(). Work that starts more work begins the follow-up
 // before it ends itself, so the count never drops to zero while a chain is still running.
-// What no counter sees (bytes waiting in a socket that an armed read will take) is reported
-// by probes that the layers owning such state add.
+// What no counter sees (bytes waiting in a socket, or still carried by the kernel to one,
+// that an armed read will take) is reported by probes that the layers owning such state add.
 #pragma once
 #include <cstdint>
 #include <functional>

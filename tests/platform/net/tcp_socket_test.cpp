@@ -395,6 +395,63 @@ TEST_F(TcpSocketTest, VirtualTimeWaitsForAnAnswerOnItsWayButNotForASilentConnect
   }
 }
 
+// The descriptor of this process's TCP socket with the given local and peer ports; -1 if none.
+int socketBetween(int localPort, int peerPort) {
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_in local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 && local.sin_family == AF_INET &&
+        ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == peerPort)
+      return fd;
+  }
+  return -1;
+}
+
+// Bytes a socket has written stay in the kernel until their segment goes out: after a drop
+// for want of room, at its retransmission time (seconds, once backed off), or behind a
+// closed window. While they travel to a socket of this process with a read armed the process
+// is not quiet, so a wait for quiet never ends before they are read. The writer is corked
+// here: its kernel holds a small write back for 200 ms. Both ends are tried as the writer,
+// the one that connected and the one that was accepted.
+TEST_F(TcpSocketTest, BytesTheKernelStillCarriesToAnArmedReadAreWorkInFlight) {
+  connectClient();
+  net::TcpClient& server = accepted->connection(0);
+  struct End {
+    const char* name;
+    net::TcpClient* socket;
+    net::TcpClient* readingSocket;
+    SocketRecorder* reader;
+    int ownPort;
+    int peerPort;
+  };
+  const End writers[] = {
+      {"the accepted end", &server, &client, recorder.get(), port, client.localPort()},
+      {"the connecting end", &client, &server, &accepted->recorder(0), client.localPort(), port},
+  };
+  for (const End& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const std::string before = writer.reader->received();
+    ASSERT_TRUE(writer.readingSocket->read(1));
+    ASSERT_TRUE(sys::Activity::waitUntilQuiet(10)) << "an armed read on a silent connection";
+    const int fd = socketBetween(writer.ownPort, writer.peerPort);
+    ASSERT_GE(fd, 0);
+    const int on = 1;
+    ASSERT_EQ(::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on), 0);
+
+    ASSERT_TRUE(writer.socket->write("held", -1, 0));
+    ASSERT_TRUE(sys::Activity::waitUntilQuiet(10));
+    EXPECT_EQ(writer.reader->received(), before + "held") << "quiet while the bytes were on their way";
+
+    // Control: bytes for a socket that is not reading keep nobody busy.
+    ASSERT_TRUE(writer.socket->write("unread", -1, 0));
+    EXPECT_TRUE(sys::Activity::waitUntilQuiet(10)) << "bytes for a socket that does not read";
+    EXPECT_EQ(writer.reader->received(), before + "held");
+    const int off = 0;
+    ASSERT_EQ(::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off), 0);
+  }
+}
+
 // A server whose accept queue is full drops new connection requests, so the connect
 // neither succeeds nor fails until the time-out, which runs on sys::Clock, ends it.
 TEST(TcpClientTimeout, ConnectThatGetsNoAnswerTimesOutOnTheClock) {

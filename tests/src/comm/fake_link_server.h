@@ -3,9 +3,14 @@
 // send raw bytes, drop connections and stop or restart listening on the same port. Also
 // the helpers to wait for other threads while pumping the main loop.
 #pragma once
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +56,30 @@ inline std::string answerFrame(std::uint16_t action, const std::vector<std::pair
 // answer).
 inline std::string answerHeartbeat(const ReceivedRequest& request) {
   return request.action == kQzrHeartbeatAction ? answerFrame(kQzrHeartbeatAction, {}) : std::string();
+}
+
+// Whether this process has a TCP socket on 127.0.0.1 with the given own and peer ports: the
+// other end of a connection a server of this process accepted, when a client of this process
+// opened it.
+inline bool socketOfThisProcess(int ownPort, int peerPort) {
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (!folder) return true;  // nothing to tell by: taken as ours
+  bool found = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    sockaddr_in own{}, peer{};
+    socklen_t ownLength = sizeof own, peerLength = sizeof peer;
+    if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&own), &ownLength) == 0 &&
+        ::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+        own.sin_family == AF_INET && ntohs(own.sin_port) == ownPort && ntohs(peer.sin_port) == peerPort) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
 }
 
 class FakeLinkServer : public net::TcpListenerDelegate, public std::enable_shared_from_this<FakeLinkServer> {
@@ -104,7 +133,7 @@ public:
     std::lock_guard lock(mutex_);
     return rawFrames_;
   }
-  // Writes bytes on the newest connection.
+  // Writes bytes on the newest connection (only this process's links are accepted).
   void sendRaw(std::string bytes) {
     std::lock_guard lock(mutex_);
     if (!connections_.empty()) connections_.back()->socket->write(std::move(bytes), 0, 1);
@@ -116,6 +145,13 @@ public:
   }
 
   void listenerDidAccept(net::TcpListener&, std::unique_ptr<net::TcpClient> connection) override {
+    // Only this process's links are served. Another test program's client may reach this
+    // port (one that reconnects to a port it used before, which this server took since); it
+    // is closed at once instead of becoming the connection sendRaw writes on.
+    if (!socketOfThisProcess(connection->connectedPort(), port_)) {
+      connection->disconnect();
+      return;
+    }
     auto handler = std::make_shared<Connection>();
     handler->server = weak_from_this();
     handler->socket = std::move(connection);

@@ -1,7 +1,13 @@
 // The server link against a fake server on 127.0.0.1: connect and heartbeat, silence,
 // failure policy and back-off, balancing and no-network rules, resend package, send tags,
 // stream faults, and its thread rules: events on the main thread, never waiting for it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -383,6 +389,52 @@ TEST_F(LinkTest, AFloodOfCompressedAnswersIsOpenedOnlyWithinTheBudget) {
   // The link reads again: a later answer arrives.
   server->sendRaw(linktest::answerFrame(1002, {{"Name", "after"}}));
   EXPECT_TRUE(pumpUntil([&] { return delegate->answerActions.size() == before + kAnswers + 1; }));
+}
+
+// Another test program's client may reach the fake server's port (one that reconnects to a
+// port it used before, which this server took since). The server closes that connection, so
+// what a test sends still goes to its link.
+TEST_F(LinkTest, TheFakeServerServesOnlyThisProgramsLinks) {
+  makeLink(kQzrLinkQuotes);
+  ASSERT_TRUE(connectAndOpen());
+  ASSERT_EQ(server->connectionCount(), 1);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(server->port()));
+  int connected[2];
+  ASSERT_EQ(::pipe(connected), 0);
+  const pid_t stranger = ::fork();
+  if (stranger == 0) {
+    // The child of a process with threads: only calls safe there; it keeps its connection
+    // until it is killed.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const char done = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (::write(connected[1], &done, 1) == 1 && done) ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(stranger, 0);
+  struct Ended {
+    pid_t pid;
+    ~Ended() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  };
+  {
+    const Ended ended{stranger};
+    ::close(connected[1]);
+    char done = 0;
+    const bool told = ::read(connected[0], &done, 1) == 1;
+    ::close(connected[0]);
+    ASSERT_TRUE(told && done) << "the other program's connect";
+    settle();  // the server has taken the connection from its queue
+    EXPECT_EQ(server->connectionCount(), 1) << "the other program's connection is none of this test's";
+  }
+
+  const int before = delegate->count(kQzrEventAnswer);
+  server->sendRaw(linktest::answerFrame(1002, {{"Name", "for the link"}}));
+  EXPECT_TRUE(pumpUntil([&] { return delegate->count(kQzrEventAnswer) == before + 1; }));
 }
 
 // Room comes back while one chunk is being opened, just after its first answer found none:
