@@ -8,6 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <fstream>
 #include <optional>
 
@@ -126,14 +129,36 @@ bool actionWebPagesLoaded() {
   return shown && !loading;
 }
 
-// The processes that bring the shown pages, whose own time a wait for them counts: the web
-// engine and the pages' web processes, once they run.
+// The numbered entries of a /proc folder (processes, or a process's threads).
+std::vector<pid_t> actionNumberedEntries(const char* folder) {
+  std::vector<pid_t> ids;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    pid_t id = 0;
+    const auto [last, failed] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (failed == std::errc() && last == name.data() + name.size()) ids.push_back(id);
+  }
+  return ids;
+}
+
+// The threads and processes that bring the shown pages, whose own time a wait for them
+// counts: the client's threads (its loopback web server among them) and every process of the
+// web engine's process group (the engine, WebKit's network process and the pages' web
+// processes, from their start). A page comes only as fast as the slowest of them gets a core.
+// The folders are read again at most every quarter second.
 void actionWatchWebProcesses(sys::LoadFreeStopwatch& own) {
-  if (const pid_t engine = ui::WebKitWebEngine::processId()) own.add({engine, 0});
-  actionEachShownWebView([&](const ui::WebView& web) {
-    if (const auto* engine = dynamic_cast<const ui::WebKitWebEngine*>(web.engine()); engine && engine->pageProcessId())
-      own.add({engine->pageProcessId(), 0});
-  });
+  static std::chrono::steady_clock::time_point lastRead;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRead < std::chrono::milliseconds(250)) return;
+  lastRead = now;
+  const pid_t self = ::getpid();
+  for (pid_t tid : actionNumberedEntries("/proc/self/task")) own.add({self, tid});
+  const pid_t engine = ui::WebKitWebEngine::processId();
+  if (!engine) return;
+  own.add({engine, 0});
+  for (pid_t pid : actionNumberedEntries("/proc"))
+    if (pid != engine && ::getpgid(pid) == engine) own.add({pid, 0});
 }
 
 // The class of the page on top: what the current navigation controller shows, or what is
