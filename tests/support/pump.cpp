@@ -38,30 +38,63 @@ std::vector<pid_t> numberedEntries(const char* folder) {
   return ids;
 }
 
+// A process's state, parent and process group from /proc/PID/stat; false when it is gone.
+bool processStat(pid_t pid, char& state, pid_t& parent, pid_t& group) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* file = std::fopen(path, "r");
+  if (!file) return false;
+  char text[512] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[n] = '\0';
+  // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+  const char* name = std::strrchr(text, ')');
+  int p = 0, g = 0;
+  if (!name || std::sscanf(name + 1, " %c %d %d", &state, &p, &g) != 3) return false;
+  parent = p;
+  group = g;
+  return true;
+}
+
+// The processes this one started that still run, and every process of a process group one of
+// them leads (a web engine's network and page processes).
+std::vector<pid_t> descendants() {
+  const pid_t self = ::getpid();
+  struct Seen {
+    pid_t pid, parent, group;
+  };
+  std::vector<Seen> all;
+  for (pid_t pid : numberedEntries("/proc")) {
+    char state = 0;
+    pid_t parent = 0, group = 0;
+    if (processStat(pid, state, parent, group) && state != 'Z') all.push_back({pid, parent, group});
+  }
+  std::vector<pid_t> children, found;
+  for (const Seen& p : all)
+    if (p.parent == self) children.push_back(p.pid);
+  for (const Seen& p : all)
+    if (p.parent == self || std::find(children.begin(), children.end(), p.group) != children.end())
+      found.push_back(p.pid);
+  return found;
+}
+
 // Whether a process this one started still runs: its work (a web engine's pages, a spawned
 // program's answer) is counted nowhere in this process, so quiet here proves nothing then.
 bool childRuns() {
   const pid_t self = ::getpid();
   for (pid_t pid : numberedEntries("/proc")) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "r");
-    if (!file) continue;
-    char text[512] = {};
-    const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[n] = '\0';
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-    const char* name = std::strrchr(text, ')');
     char state = 0;
-    int parent = 0;
-    if (name && std::sscanf(name + 1, " %c %d", &state, &parent) == 2 && parent == self && state != 'Z') return true;
+    pid_t parent = 0, group = 0;
+    if (processStat(pid, state, parent, group) && parent == self && state != 'Z') return true;
   }
   return false;
 }
 
 // The process's own time since a wait began: a load-free stopwatch over every thread it has,
-// those made during the wait too.
+// those made during the wait too, and the main threads of the processes it started and of
+// their process groups (a web engine and WebKit's processes bring the pages a test awaits: a
+// page is late, not lost, while they wait for a core).
 class OwnTime {
 public:
   // `before`: real seconds the wait took before the stopwatch started.
@@ -78,6 +111,7 @@ private:
   static std::vector<sys::LoadFreeStopwatch::Thread> threads() {
     std::vector<sys::LoadFreeStopwatch::Thread> all;
     for (pid_t tid : numberedEntries("/proc/self/task")) all.push_back({::getpid(), tid});
+    for (pid_t pid : descendants()) all.push_back({pid, 0});
     return all;
   }
   double before_;
