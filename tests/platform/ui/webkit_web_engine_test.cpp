@@ -188,7 +188,7 @@ protected:
   void show(WebView& web, const std::string& html, const std::string& base = "file:///") {
     const std::size_t before = log->finished.size();
     web.loadHTMLString(html, base);
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() > before || !log->failed.empty(); }, qzrtest::kPatience))
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return log->finished.size() > before || !log->failed.empty(); }, qzrtest::kPatience))
         << "the page did not load";
     ASSERT_TRUE(log->failed.empty()) << log->failed.front().description;
   }
@@ -208,7 +208,7 @@ protected:
     return {std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
   }
   bool waitFor(WebView& web, const std::string& script, const std::string& value) {
-    return sys::MainLoop::shared().pumpUntil([&] { return web.stringByEvaluatingJavaScriptFromString(script) == value; }, qzrtest::kPatience);
+    return qzrtest::pumpUntil([&] { return web.stringByEvaluatingJavaScriptFromString(script) == value; }, qzrtest::kPatience);
   }
   // A finger's tap at a point of the page (the view must be in the key window).
   void tap(WebView& web, gfx::Point p) { EXPECT_TRUE(EventInjector::tapPoint(web.window()->convertToScreen(web.convertPointTo(p, nullptr)))); }
@@ -264,7 +264,7 @@ TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsI
   web->clearNeedsDisplay();
   // An answer arriving later (a timer here) changes the page without any input.
   ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->needsDisplay(); }, qzrtest::kPatience));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->needsDisplay(); }, qzrtest::kPatience));
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
   ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
       [&] {
@@ -302,12 +302,12 @@ TEST_F(WebKitEngineTest, LinksAndScriptNavigationsAskTheDelegateAndARefusalKeeps
     log->allow = c.allow;
     if (c.byScript) web->stringByEvaluatingJavaScriptFromString("location.href='" + nextURL + "'");
     else tap(*web, centreOf(*web, "a"));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url, nextURL);
     EXPECT_EQ(log->asked.front().type, c.type);
     EXPECT_TRUE(log->asked.front().pageInitiated);
     if (c.lands) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
+      ASSERT_TRUE(qzrtest::pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
       EXPECT_EQ(log->finished.back(), nextURL);
       EXPECT_EQ(web->title(), "next");
     } else {
@@ -332,7 +332,7 @@ TEST_F(WebKitEngineTest, TypingAfterATapOnAFieldGoesIntoIt) {
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
   EXPECT_FALSE(web->isFirstResponder());
   tap(*web, centreOf(*web, "f"));
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->isFirstResponder(); }, qzrtest::kPatience));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->isFirstResponder(); }, qzrtest::kPatience));
   EXPECT_TRUE(HostInput::commitText("中国"));
   EXPECT_TRUE(HostInput::deleteBackward());
   EXPECT_TRUE(HostInput::commitText("A"));
@@ -366,10 +366,10 @@ TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
   const double text = height("p");
   // The script the information page's text-size menu runs.
   web->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('body')[0].style.webkitTextSizeAdjust= '150%'");
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") > text * 1.3; }, qzrtest::kPatience)) << height("p");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return height("p") > text * 1.3; }, qzrtest::kPatience)) << height("p");
   EXPECT_EQ(height("box"), 50) << "only the text grows";
   web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='100%'");
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return height("p") == text; }, qzrtest::kPatience));
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return height("p") == text; }, qzrtest::kPatience));
   // A new page starts at its own size.
   web->stringByEvaluatingJavaScriptFromString("document.body.style.webkitTextSizeAdjust='200%'");
   show(*web, "<html><body style='margin:0'><p id=p style='margin:0'>资讯正文 text</p></body></html>");
@@ -390,7 +390,7 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   web->stringByEvaluatingJavaScriptFromString("window.b=String(confirm('other'))");
   EXPECT_TRUE(waitFor(*web, "window.b", "false"));
   web->stringByEvaluatingJavaScriptFromString("alert('已提交')");
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !alerts.empty(); }, qzrtest::kPatience));
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return !alerts.empty(); }, qzrtest::kPatience));
   EXPECT_EQ(alerts, std::vector<std::string>{"已提交"});
 
   // Panels the customer answers later.
@@ -408,11 +408,11 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
       });
   web->stringByEvaluatingJavaScriptFromString(
       "setTimeout(function(){alert('一');window.c=String(confirm('二'))},0)");
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "no alert came";
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "no alert came";
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
   EXPECT_EQ(shown, std::vector<std::string>{"一"}) << "the page went on past its alert before it was closed";
   close();
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return shown.size() == 2; }, qzrtest::kPatience)) << "no question came";
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return shown.size() == 2; }, qzrtest::kPatience)) << "no question came";
   EXPECT_EQ(shown.back(), "二");
   sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("String(window.c)"), "") << "the page answered while it waits";
@@ -438,7 +438,7 @@ TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFa
     WebKitWebEngine::setProgramPath(c.program);
     auto web = makeView();
     web->loadHTMLString("<html><body>x</body></html>", "file:///");
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->failed.empty(); }, qzrtest::kPatience));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->failed.empty(); }, qzrtest::kPatience));
     EXPECT_FALSE(web->isLoading());
     EXPECT_FALSE(web->engine()->unavailableReason().empty());
     gfx::RecordingContext drawn;
@@ -495,13 +495,13 @@ TEST_F(WebKitEngineTest, DownloadsOfEveryKindSaveNothingAnywhereAndTheDelegateHe
     log->asked.clear();
     web->stringByEvaluatingJavaScriptFromString(c.script);
     if (c.heard) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return askedAbout(WebNavigationKind::Download); }, qzrtest::kPatience));
+      ASSERT_TRUE(qzrtest::pumpUntil([&] { return askedAbout(WebNavigationKind::Download); }, qzrtest::kPatience));
       EXPECT_TRUE(log->asked.front().pageInitiated);
     } else {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
+      ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     }
     // Whatever the delegate said (it said nothing, which allows a page), the page stays.
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !web->isLoading(); }, qzrtest::kPatience));
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return !web->isLoading(); }, qzrtest::kPatience));
     sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
     EXPECT_EQ(web->title(), "hostile");
   }
@@ -529,7 +529,7 @@ TEST_F(WebKitEngineTest, DataAndBlobNavigationsAreAskedOfTheDelegateAndARefusalK
     log->asked.clear();
     log->allow = false;
     web->stringByEvaluatingJavaScriptFromString(c.script);
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url.rfind(c.scheme, 0), 0u) << log->asked.front().url;
     EXPECT_EQ(log->asked.front().kind, WebNavigationKind::Page);
     EXPECT_TRUE(log->asked.front().pageInitiated);
@@ -560,11 +560,11 @@ TEST_F(WebKitEngineTest, NewWindowsAreAskedOfTheDelegateAndOpenInTheView) {
     log->asked.clear();
     log->allow = c.allow;
     tap(*web, centreOf(*web, "t"));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->asked.empty(); }, qzrtest::kPatience));
     EXPECT_EQ(log->asked.front().url, nextURL);
     EXPECT_EQ(log->asked.front().kind, WebNavigationKind::NewWindow);
     if (c.allow.value_or(true)) {
-      ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
+      ASSERT_TRUE(qzrtest::pumpUntil([&] { return log->finished.size() == 2; }, qzrtest::kPatience));
       EXPECT_EQ(web->title(), "next");
       EXPECT_TRUE(web->canGoBack());
     } else {
@@ -888,8 +888,8 @@ TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndRepla
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6*7"), "");
     gfx::RecordingContext drawn;
     web->drawRect(drawn, web->bounds());
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return web->engine()->hasEnded(); }, qzrtest::kPatience));
-    EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->engine()->hasEnded(); }, qzrtest::kPatience));
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
     gfx::RecordingContext failed;
     web->drawRect(failed, web->bounds());
     EXPECT_EQ(failed.texts(), std::vector<std::string>{WebView::endedText()});
@@ -937,7 +937,7 @@ TEST_F(WebKitEngineTest, EveryLoadEndsAndTheHistoryHoldsOnlyThePagesAPersonGoesB
     return slash == std::string::npos ? url : url.substr(slash);
   };
   const auto waitShows = [&](WebView& web, const std::string& shown) {
-    return sys::MainLoop::shared().pumpUntil([&] { return path(web) == shown && !web.isLoading(); }, qzrtest::kPatience);
+    return qzrtest::pumpUntil([&] { return path(web) == shown && !web.isLoading(); }, qzrtest::kPatience);
   };
   struct Case {
     const char* name;
@@ -964,7 +964,7 @@ TEST_F(WebKitEngineTest, EveryLoadEndsAndTheHistoryHoldsOnlyThePagesAPersonGoesB
        [&](WebView& web) {
          const int before = holding.hits("/held");
          web.stringByEvaluatingJavaScriptFromString("location.href='" + holding.url("/held") + "'");
-         ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return holding.hits("/held") > before; }, qzrtest::kPatience))
+         ASSERT_TRUE(qzrtest::pumpUntil([&] { return holding.hits("/held") > before; }, qzrtest::kPatience))
              << "the page's navigation never began";
          web.loadRequest(site.url("/b.htm"));
        },
@@ -1002,7 +1002,7 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
   gfx::RecordingContext drawn;
   web->drawRect(drawn, web->bounds());
   EXPECT_EQ(log->started, 1) << "the load begins, and is announced, when the view is drawn";
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return !log->finished.empty(); }, qzrtest::kPatience));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !log->finished.empty(); }, qzrtest::kPatience));
   EXPECT_EQ(log->started, 1);
   EXPECT_FALSE(web->isLoading());
   EXPECT_EQ(web->title(), "later");
@@ -1046,9 +1046,9 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
-  const bool ended = sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
+  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
   ASSERT_TRUE(ended) << "the engine " << engine << " still runs " << qzrtest::kPatience << " s after its start deadline of 1 s";
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
 TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
@@ -1056,11 +1056,11 @@ TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
   standIn("echo started >> '" + starts.string() + "'; exit 1");
   for (int attempt = 0; attempt < 8; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    ASSERT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience))
+    ASSERT_TRUE(qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience))
         << "the stand-in exits at once; " << linesOf(starts) << " started so far";
     WebKitWebEngine::available();
   }
-  EXPECT_TRUE(sys::MainLoop::shared().pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience));
+  EXPECT_TRUE(qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience));
   EXPECT_EQ(linesOf(starts), 4) << "the first start and three more within the minute";
 }
 
