@@ -195,14 +195,14 @@ protected:
   // The centre of an element of the page, in the view's points.
   gfx::Point centreOf(WebView& web, const std::string& id) {
     std::string r;
-    sys::MainLoop::shared().pumpUntil(
+    qzrtest::pumpUntil(
         [&] {
           r = web.stringByEvaluatingJavaScriptFromString("(function(){var r=document.getElementById('" + id +
                                                          "').getBoundingClientRect();"
                                                          "return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
           return !r.empty();
         },
-        20);
+        qzrtest::kPatience);
     const auto comma = r.find(',');
     if (comma == std::string::npos) return {};
     return {std::stod(r.substr(0, comma)), std::stod(r.substr(comma + 1))};
@@ -266,12 +266,12 @@ TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsI
   ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->needsDisplay(); }, qzrtest::kPatience));
   auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
-  ASSERT_TRUE(sys::MainLoop::shared().pumpUntil(
+  ASSERT_TRUE(qzrtest::pumpUntil(
       [&] {
         gfx::ImagePtr now = engine->snapshot();
         return now && now->pixel(20, 20).b > 0.9 && now->pixel(20, 20).r < 0.1;
       },
-      10));
+      qzrtest::kPatience));
 }
 
 TEST_F(WebKitEngineTest, LinksAndScriptNavigationsAskTheDelegateAndARefusalKeepsThePage) {
@@ -354,13 +354,13 @@ TEST_F(WebKitEngineTest, TheBodysTextSizeAdjustZoomsTheTextAsThePhoneDoes) {
              "<div id=box style='width:100px;height:50px'></div></body></html>");
   const auto height = [&](const char* id) {
     std::string r;
-    sys::MainLoop::shared().pumpUntil(
+    qzrtest::pumpUntil(
         [&] {
           r = web->stringByEvaluatingJavaScriptFromString(std::string("String(document.getElementById('") + id +
                                                           "').getBoundingClientRect().height)");
           return !r.empty();
         },
-        20);
+        qzrtest::kPatience);
     return r.empty() ? -1.0 : std::stod(r);
   };
   const double text = height("p");
