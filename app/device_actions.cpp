@@ -9,8 +9,6 @@
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
-#include <vector>
 #include <fstream>
 #include <optional>
 
@@ -129,19 +127,6 @@ bool actionWebPagesLoaded() {
   return shown && !loading;
 }
 
-// The numbered entries of a /proc folder (processes, or a process's threads).
-std::vector<pid_t> actionNumberedEntries(const char* folder) {
-  std::vector<pid_t> ids;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    pid_t id = 0;
-    const auto [last, failed] = std::from_chars(name.data(), name.data() + name.size(), id);
-    if (failed == std::errc() && last == name.data() + name.size()) ids.push_back(id);
-  }
-  return ids;
-}
-
 // The threads and processes that bring the shown pages, whose own time a wait for them
 // counts: the client's threads (its loopback web server among them) and every process of the
 // web engine's process group (the engine, WebKit's network process and the pages' web
@@ -153,12 +138,12 @@ void actionWatchWebProcesses(sys::LoadFreeStopwatch& own) {
   if (now - lastRead < std::chrono::milliseconds(250)) return;
   lastRead = now;
   const pid_t self = ::getpid();
-  for (pid_t tid : actionNumberedEntries("/proc/self/task")) own.add({self, tid});
+  for (pid_t tid : sys::threadsOf(self)) own.add({self, tid});
   const pid_t engine = ui::WebKitWebEngine::processId();
   if (!engine) return;
   own.add({engine, 0});
-  for (pid_t pid : actionNumberedEntries("/proc"))
-    if (pid != engine && ::getpgid(pid) == engine) own.add({pid, 0});
+  for (const sys::LiveProcess& p : sys::liveProcesses())
+    if (p.group == engine && p.pid != engine) own.add({p.pid, 0});
 }
 
 // The class of the page on top: what the current navigation controller shows, or what is

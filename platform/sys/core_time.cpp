@@ -1,5 +1,6 @@
 #include "platform/sys/core_time.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace sys {
 
@@ -81,6 +83,47 @@ std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid) {
   if (ticksPerSecond <= 0) return std::nullopt;
   const auto ticks = static_cast<long double>(user + system);
   return std::chrono::nanoseconds(static_cast<long long>(ticks * 1e9L / ticksPerSecond));
+}
+
+namespace {
+
+// The numbered entries of a folder of /proc (processes, or a process's threads).
+std::vector<pid_t> numberedEntries(const char* folder) {
+  std::vector<pid_t> ids;
+  DIR* dir = ::opendir(folder);
+  if (!dir) return ids;
+  while (const dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    const long id = std::strtol(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '\0') ids.push_back(static_cast<pid_t>(id));
+  }
+  ::closedir(dir);
+  return ids;
+}
+
+}  // namespace
+
+std::vector<pid_t> threadsOf(pid_t pid) {
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "/proc/%d/task", static_cast<int>(pid));
+  return numberedEntries(folder);
+}
+
+std::vector<LiveProcess> liveProcesses() {
+  std::vector<LiveProcess> live;
+  for (pid_t pid : numberedEntries("/proc")) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    char text[512];
+    if (!readProcText(path, text, sizeof text)) continue;
+    // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const char* fields = std::strrchr(text, ')');
+    char state = 0;
+    int parent = 0, group = 0;
+    if (fields && std::sscanf(fields + 1, " %c %d %d", &state, &parent, &group) == 3 && state != 'Z')
+      live.push_back({pid, parent, group});
+  }
+  return live;
 }
 
 void LoadFreeStopwatch::start(std::vector<Thread> threads) { start(std::move(threads), {}, Clock::now()); }

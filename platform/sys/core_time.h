@@ -32,6 +32,18 @@ std::chrono::nanoseconds threadRunningTime();
 // process.
 std::optional<std::chrono::nanoseconds> processRunningTime(pid_t pid);
 
+// The ids of the threads of process `pid` now (empty when there is no such process).
+std::vector<pid_t> threadsOf(pid_t pid);
+
+// A process that runs now (an ended one not yet reaped left out), with its parent and its
+// process group.
+struct LiveProcess {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+std::vector<LiveProcess> liveProcesses();
+
 // A stopwatch that stands still while the threads it watches wait for a core: the real time
 // since its start less their run-queue delay meanwhile (never less than nothing). A thread
 // the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a

@@ -1,15 +1,12 @@
 #include "pump.h"
 
-#include <dirent.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,55 +22,15 @@ using Steady = std::chrono::steady_clock;
 // How often a wait looks at the process's own time and at whether it is quiet.
 constexpr double kLookEvery = 0.25;
 
-std::vector<pid_t> numberedEntries(const char* folder) {
-  std::vector<pid_t> ids;
-  DIR* dir = ::opendir(folder);
-  if (!dir) return ids;
-  while (const dirent* entry = ::readdir(dir)) {
-    char* end = nullptr;
-    const long id = std::strtol(entry->d_name, &end, 10);
-    if (end != entry->d_name && *end == '\0') ids.push_back(static_cast<pid_t>(id));
-  }
-  ::closedir(dir);
-  return ids;
-}
-
-// A process's state, parent and process group from /proc/PID/stat; false when it is gone.
-bool processStat(pid_t pid, char& state, pid_t& parent, pid_t& group) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* file = std::fopen(path, "r");
-  if (!file) return false;
-  char text[512] = {};
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  text[n] = '\0';
-  // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
-  const char* name = std::strrchr(text, ')');
-  int p = 0, g = 0;
-  if (!name || std::sscanf(name + 1, " %c %d %d", &state, &p, &g) != 3) return false;
-  parent = p;
-  group = g;
-  return true;
-}
-
 // The processes this one started that still run, and every process of a process group one of
 // them leads (a web engine's network and page processes).
 std::vector<pid_t> descendants() {
   const pid_t self = ::getpid();
-  struct Seen {
-    pid_t pid, parent, group;
-  };
-  std::vector<Seen> all;
-  for (pid_t pid : numberedEntries("/proc")) {
-    char state = 0;
-    pid_t parent = 0, group = 0;
-    if (processStat(pid, state, parent, group) && state != 'Z') all.push_back({pid, parent, group});
-  }
+  const std::vector<sys::LiveProcess> all = sys::liveProcesses();
   std::vector<pid_t> children, found;
-  for (const Seen& p : all)
+  for (const auto& p : all)
     if (p.parent == self) children.push_back(p.pid);
-  for (const Seen& p : all)
+  for (const auto& p : all)
     if (p.parent == self || std::find(children.begin(), children.end(), p.group) != children.end())
       found.push_back(p.pid);
   return found;
@@ -83,11 +40,8 @@ std::vector<pid_t> descendants() {
 // program's answer) is counted nowhere in this process, so quiet here proves nothing then.
 bool childRuns() {
   const pid_t self = ::getpid();
-  for (pid_t pid : numberedEntries("/proc")) {
-    char state = 0;
-    pid_t parent = 0, group = 0;
-    if (processStat(pid, state, parent, group) && parent == self && state != 'Z') return true;
-  }
+  for (const auto& p : sys::liveProcesses())
+    if (p.parent == self) return true;
   return false;
 }
 
@@ -110,7 +64,7 @@ public:
 private:
   static std::vector<sys::LoadFreeStopwatch::Thread> threads() {
     std::vector<sys::LoadFreeStopwatch::Thread> all;
-    for (pid_t tid : numberedEntries("/proc/self/task")) all.push_back({::getpid(), tid});
+    for (pid_t tid : sys::threadsOf(::getpid())) all.push_back({::getpid(), tid});
     for (pid_t pid : descendants()) all.push_back({pid, 0});
     return all;
   }
