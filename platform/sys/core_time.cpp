@@ -164,7 +164,12 @@ std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const
   nanoseconds waited{}, watchedRan{};
   for (Watched& w : watched_) {
     const auto times = coreTimesOf(w.thread.pid, w.thread.tid);
-    if (!times) continue;
+    if (!times) {
+      // Ended: what it waited and ran while it was there stays counted.
+      waited += w.waited;
+      if (std::any_of(own_.begin(), own_.end(), [&](const auto& o) { return o.first == w.thread.pid; })) watchedRan += w.ran;
+      continue;
+    }
     // The times are read before the state: a thread seen ready had not run since they were.
     const bool ready = readyToRun(w.thread.pid, w.thread.tid);
     if (times->running != w.lastTimes.running || times->waiting != w.lastTimes.waiting) {
@@ -180,9 +185,10 @@ std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const
       w.lastReady = ready;
       w.lastLook = now;
     }
-    waited += std::max(nanoseconds{}, times->waiting - w.atStart.waiting) + w.waitingOn;
-    for (const auto& [pid, ranAtStart] : own_)
-      if (pid == w.thread.pid) watchedRan += std::max(nanoseconds{}, times->running - w.atStart.running);
+    w.waited = std::max(nanoseconds{}, times->waiting - w.atStart.waiting) + w.waitingOn;
+    w.ran = std::max(nanoseconds{}, times->running - w.atStart.running);
+    waited += w.waited;
+    if (std::any_of(own_.begin(), own_.end(), [&](const auto& o) { return o.first == w.thread.pid; })) watchedRan += w.ran;
   }
   if (!own_.empty()) {
     // What the own processes ran besides the watched threads: waiting for a core that long is

@@ -46,7 +46,9 @@ std::vector<LiveProcess> liveProcesses();
 
 // A stopwatch that stands still while the threads it watches wait for a core: the real time
 // since its start less their run-queue delay meanwhile (never less than nothing). A thread
-// the kernel no longer knows counts as waiting for nothing, so the stopwatch then runs as a
+// that ends keeps the wait it had at the last look that found it (a helper process that
+// ended does not give back the time it was held off), and from then on waits for nothing;
+// one the kernel never knew waits for nothing, so with no other the stopwatch runs as a
 // plain one.
 //
 // The kernel adds a wait to a thread's figure only when the thread next gets a core, so a
@@ -90,6 +92,9 @@ class LoadFreeStopwatch {
     // How long it has been waiting for a core since its times last moved, as far as the
     // looks tell; the kernel's figure holds it once the thread has run.
     std::chrono::nanoseconds waitingOn{};
+    // What the last look that found it counted: its wait, and what it ran, since the start.
+    std::chrono::nanoseconds waited{};
+    std::chrono::nanoseconds ran{};
   };
   static std::optional<Watched> watch(Thread thread, Clock::time_point now);
   bool running_ = false;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -49,8 +50,11 @@ constexpr double kScriptWaitSeconds = 0.05;
 // page busy in its scripts is slow, not hung); a loop that does not answer by the deadline
 // counts as hung: the engine is ended and the views say so. A start has a deadline too. Both
 // are counted on the engine's own time: a stopwatch that stands still while the engine's
-// main thread waits for a core, so a loaded machine does not make a slow engine look hung.
+// main thread (at the start, any of its threads or of WebKit's processes) waits for a core,
+// so a loaded machine does not make a slow engine look hung.
 constexpr double kPingAfterSeconds = 1;
+// How often the watch looks for the threads and processes a start brings.
+constexpr double kStartLookSeconds = 0.25;
 constexpr double kDefaultAnswerDeadlineSeconds = 10;
 std::atomic<double> answerDeadlineSeconds{kDefaultAnswerDeadlineSeconds};
 constexpr double kDefaultStartDeadlineSeconds = 30;
@@ -223,7 +227,7 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
     ::chmod((run_ / "engine.pid").c_str(), 0600);
-    startTime_.start({{pid_, 0}});
+    startTime_.start(startThreads());
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
     std::thread([self] { self->watch(); }).detach();
@@ -440,9 +444,16 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         if (!next || t < *next) next = t;
       };
       if (!ready_) {
+        // WebKit's processes start as the engine waits for them: each new thread and process
+        // is watched from the look that finds it.
+        lock.unlock();
+        const auto threads = startThreads();
+        lock.lock();
+        if (dead_ || ready_) continue;
+        for (const auto& thread : threads) startTime_.add(thread);
         const auto own = startTime_.elapsed(now), limit = realSeconds(startDeadlineSeconds.load());
         if (own >= limit) return killLocked("网页引擎启动超时");
-        sooner(now + (limit - own));
+        sooner(now + std::min(limit - own, realSeconds(kStartLookSeconds)));
       }
       if (pingSent_) {
         const auto own = pingTime_.elapsed(now);
@@ -466,6 +477,18 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       if (next) cv_.wait_until(lock, *next);
       else cv_.wait(lock);
     }
+  }
+
+  // What the engine's start waits on: the engine's threads and the main threads of the
+  // processes of its group (WebKit's network and page processes). The start's deadline counts
+  // only the time none of them waits for a core: on a loaded machine the start is late, not
+  // stuck; one that sleeps or spins with the cores it is given is ended.
+  std::vector<sys::LoadFreeStopwatch::Thread> startThreads() const {
+    std::vector<sys::LoadFreeStopwatch::Thread> threads;
+    for (pid_t tid : sys::threadsOf(pid_)) threads.push_back({pid_, tid});
+    for (const sys::LiveProcess& p : sys::liveProcesses())
+      if (p.group == pid_ && p.pid != pid_) threads.push_back({p.pid, 0});
+    return threads;
   }
 
   void postDrain() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -324,7 +325,33 @@ TEST_F(LoadFreeStopwatchTest, ASleepingThreadCountsAsARunningStopwatch) {
   EXPECT_GE(seconds(watch.elapsed(now)), 0.49) << "of " << std::chrono::duration<double>(now - start).count() << " s";
 }
 
-// A web process that ended while its answer was awaited: the stopwatch runs on as a plain one.
+// A helper process that was held off its core and then ended: the wait it had stays left out,
+// and from its end the stopwatch runs on with the real time.
+TEST_F(LoadFreeStopwatchTest, AThreadThatEndsKeepsTheWaitItHad) {
+  auto heldOff = std::make_unique<HeldOffThread>();
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  watch.start({{::getpid(), heldOff->tid()}}, start);
+  double leftOut = 0;
+  while (Steady::now() - start < std::chrono::milliseconds(1500)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = Steady::now();
+    leftOut = std::chrono::duration<double>(now - start).count() - seconds(watch.elapsed(now));
+  }
+  heldOff.reset();  // the thread runs to its end
+  ASSERT_GT(leftOut, 0.5) << "the idle thread was never held off its core for long";
+  const auto ended = Steady::now();
+  const double countedAtEnd = seconds(watch.elapsed(ended));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto now = Steady::now();
+  const double counted = seconds(watch.elapsed(now));
+  EXPECT_GE(std::chrono::duration<double>(now - start).count() - counted, leftOut - 0.01)
+      << "the wait the thread had before it ended is counted again";
+  EXPECT_NEAR(counted - countedAtEnd, std::chrono::duration<double>(now - ended).count(), 0.01)
+      << "after the thread's end the stopwatch runs with the real time";
+}
+
+// A process that was gone before the start: the stopwatch runs as a plain one.
 TEST_F(LoadFreeStopwatchTest, AThreadTheKernelDoesNotKnowWaitsForNothing) {
   sys::LoadFreeStopwatch watch;
   const auto start = Steady::now();

@@ -1051,6 +1051,43 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   EXPECT_TRUE(qzrtest::pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
+// A start that waits on a process of its group held off its core (WebKit's page process on a
+// loaded machine) is late, not stuck: the deadline counts only the time nothing it waits on
+// waits for a core. Once that process is gone and the start sleeps, the deadline ends it.
+TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
+  const fs::path helperFile = folder_.path() / "helper.pid";
+  // The helper spins at idle priority: beside a spinner of the usual priority on its core it
+  // is always ready to run and gets the core only now and then.
+  standIn("chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" + helperFile.string() + "'; wait; exec sleep 600");
+  WebKitWebEngine::setStartDeadline(1);
+  ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  pid_t helper = 0;
+  ASSERT_TRUE(qzrtest::pumpUntil([&] {
+    std::ifstream in(helperFile);
+    return static_cast<bool>(in >> helper) && helper > 0;
+  }, qzrtest::kPatience));
+  {
+    qzrtest::BusyCore core(helper, 1);
+    // The helper's own time, looked at as the engine's watch looks at it.
+    sys::LoadFreeStopwatch helperTime;
+    helperTime.start({{helper, 0}});
+    for (int look = 0; look < 12; ++look) {
+      sys::MainLoop::shared().pumpUntil([] { return false; }, 0.25);
+      helperTime.elapsed();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const double heldOff = std::chrono::duration<double>(now - helperTime.startedAt() - helperTime.elapsed(now)).count();
+    ASSERT_GT(heldOff, 1.0) << "the helper was never held off its core for long";
+    EXPECT_EQ(WebKitWebEngine::processId(), engine) << "a start waiting on a helper held off its core for " << heldOff
+                                                    << " s was ended";
+  }
+  ::kill(helper, SIGKILL);
+  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
+  EXPECT_TRUE(ended) << "a start that only sleeps after its helper ended still runs " << qzrtest::kPatience << " s on";
+}
+
 TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
   const fs::path starts = folder_.path() / "starts";
   standIn("echo started >> '" + starts.string() + "'; exit 1");
