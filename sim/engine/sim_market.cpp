@@ -8,10 +8,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -801,10 +804,14 @@ const SimStock* findSimStock(std::string_view code) {
   // The client's codes of the exchange indices name the same series.
   if (code == "1A0001") code = "999999";
   else if (code == "2A01") code = "399001";
-  for (const SimStock& s : simStocks()) {
-    if (s.code == code) return &s;
-  }
-  return nullptr;
+  // Looked up by code (the first of a code listed twice), as every answer does many times.
+  static const std::unordered_map<std::string_view, const SimStock*> byCode = [] {
+    std::unordered_map<std::string_view, const SimStock*> index;
+    for (const SimStock& s : simStocks()) index.emplace(s.code, &s);
+    return index;
+  }();
+  const auto found = byCode.find(code);
+  return found == byCode.end() ? nullptr : found->second;
 }
 
 std::optional<SimDayQuote> simDayQuote(const SimStock& stock, const SimMarketTime& now) {
@@ -996,7 +1003,69 @@ std::vector<SimMinute> simDayMinutes(std::string_view code) {
   return makeDay(*stock);
 }
 
+namespace {
+
+std::vector<SimMinute> makeSessionMinutes(const SimStock& stock, uint32_t date, int count);
+
+// The days made last, by what makes them (the stock's code, family and previous close, the
+// date and the length): a list's rows, a sector's members and every answer about a security
+// ask the same days again and again, and a day takes a random walk of some hundred minutes to
+// make. At most kKept days are kept (a day is a few kilobytes); when full it starts afresh.
+class SessionMinutesCache {
+ public:
+  std::vector<SimMinute> get(const SimStock& stock, uint32_t date, int count) {
+    Key key{stock.code, stock.marketType, stock.preClose, date, count};
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto found = days_.find(key); found != days_.end()) return *found->second;
+    }
+    auto made = std::make_shared<const std::vector<SimMinute>>(makeSessionMinutes(stock, date, count));
+    std::lock_guard lock(mutex_);
+    if (days_.size() >= kKept) days_.clear();
+    days_.emplace(std::move(key), made);
+    return *made;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4096;
+  struct Key {
+    std::string code;
+    int marketType = 0;
+    int32_t preClose = 0;
+    uint32_t date = 0;
+    int count = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      uint64_t h = std::hash<std::string_view>{}(k.code);
+      for (const uint64_t part : {uint64_t{k.date}, static_cast<uint64_t>(k.count), static_cast<uint64_t>(k.marketType),
+                                  static_cast<uint64_t>(static_cast<uint32_t>(k.preClose))})
+        h = mix(h ^ part);
+      return static_cast<std::size_t>(h);
+    }
+    // A 64-bit finaliser: every bit of the key moves the hash.
+    static uint64_t mix(uint64_t x) {
+      x += 0x9E3779B97F4A7C15ULL;
+      x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+      return x ^ (x >> 31);
+    }
+  };
+  std::mutex mutex_;
+  std::unordered_map<Key, std::shared_ptr<const std::vector<SimMinute>>, KeyHash> days_;
+};
+
+}  // namespace
+
 std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, int count) {
+  static SessionMinutesCache cache;
+  return cache.get(stock, date, count);
+}
+
+namespace {
+
+std::vector<SimMinute> makeSessionMinutes(const SimStock& stock, uint32_t date, int count) {
   // 2026-12-11 keeps the series the other answers of that day (fund flows) were made from.
   const uint64_t dayMix = date == dateNumber(kToday) ? 0 : static_cast<uint64_t>(date) * 0x9E3779B97F4A7C15ULL;
   Rng rng{seedOf(stock.code, 20109) ^ dayMix};
@@ -1016,6 +1085,8 @@ std::vector<SimMinute> simSessionMinutes(const SimStock& stock, uint32_t date, i
   }
   return day;
 }
+
+}  // namespace
 
 TNewPriceData simQuoteRecord(const SimStock& stock, uint32_t date, const std::vector<SimMinute>& minutes) {
   return quoteRecordOf(stock, date, minutes);

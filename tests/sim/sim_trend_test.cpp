@@ -292,5 +292,43 @@ TEST(SimTrend, TheIndexLeadStaysOnTheChartsScale) {
   EXPECT_TRUE(above && below);
 }
 
+// A day asked again is the day made the first time, whatever was asked between (more days
+// than are kept among them), and each of date, length and previous close makes its own day.
+TEST(SimTrend, ADayAskedAgainIsTheSameAndEachOfItsInputsMakesItsOwn) {
+  const auto same = [](const std::vector<SimMinute>& a, const std::vector<SimMinute>& b, std::size_t n) {
+    if (a.size() < n || b.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i].price != b[i].price || a[i].average != b[i].average || a[i].volume != b[i].volume) return false;
+    return true;
+  };
+  const SimStock* stock = findSimStock("600000");
+  const SimStock* fund = findSimStock("510050");
+  ASSERT_TRUE(stock && fund);
+  SimStock repriced = *stock;
+  repriced.preClose += 1000;
+  struct Ask {
+    const SimStock* security;
+    uint32_t date;
+    int count;
+  };
+  const Ask asks[] = {{stock, 20261214, 241}, {stock, 20261211, 241}, {stock, 20261214, 120},
+                      {&repriced, 20261214, 241}, {fund, 20261214, 241}, {fund, 20261211, 241}};
+  std::vector<std::vector<SimMinute>> first;
+  for (const Ask& a : asks) first.push_back(simSessionMinutes(*a.security, a.date, a.count));
+  // Enough other days to fill what is kept.
+  for (uint32_t date = 20250101; date < 20250101 + 40; ++date)
+    for (const SimStock& other : simStocks()) (void)simSessionMinutes(other, date, 30);
+  for (std::size_t i = 0; i < std::size(asks); ++i) {
+    SCOPED_TRACE(i);
+    const auto again = simSessionMinutes(*asks[i].security, asks[i].date, asks[i].count);
+    ASSERT_EQ(again.size(), static_cast<std::size_t>(asks[i].count));
+    EXPECT_TRUE(same(again, first[i], again.size()));
+  }
+  EXPECT_FALSE(same(first[0], first[1], 241)) << "another date, another day";
+  EXPECT_TRUE(same(first[0], first[2], 120)) << "a shorter day is the longer one's start";
+  EXPECT_FALSE(same(first[0], first[3], 241)) << "another previous close, another day";
+  EXPECT_FALSE(same(first[4], first[5], 241)) << "a fund's day of another date";
+}
+
 }  // namespace
 }  // namespace sim
