@@ -562,6 +562,10 @@ void create(const json& m) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_default_charset(settings, "utf-8");
+  // Drawn on the CPU: the page lives in an off-screen window and goes to the client as a
+  // bitmap, so compositing layers through GL (Mesa's software renderer under Xvfb) only adds
+  // a compositor thread and a GPU painter that cost a third more of the machine per page.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view->web);
   g_signal_connect(content, "script-message-received::qzrTextSize", G_CALLBACK(onTextSize), view.get());
