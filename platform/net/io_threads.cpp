@@ -172,12 +172,16 @@ public:
         ready.push_back(pollfd{fd, events, 0});
       }
     }
+    // Bytes on their way are looked for before readiness: bytes that land between the two
+    // looks then make their reader ready at the second, where the other order would miss them
+    // at both (not yet readable, then no longer on their way).
+    const bool carried = bytesOnTheirWayToAReader(open, reading);
     // A descriptor closed and reused meanwhile answers for its new socket: at worst one
     // needless re-check.
     if (!ready.empty() && ::poll(ready.data(), ready.size(), 0) > 0) return kReadyRecheckSeconds;
     const double sinceSend = double(steadyNanos() - g_lastSendNanos.load()) / 1e9;
     if (sinceSend < kSendSettleSeconds) return kSendSettleSeconds - sinceSend;
-    return bytesOnTheirWayToAReader(open, reading) ? kCarriedRecheckSeconds : 0;
+    return carried ? kCarriedRecheckSeconds : 0;
   }
 
 private:
