@@ -55,6 +55,7 @@ set("QZR_SUITE_TIMEOUT_web.WebEnginePagesTest" 900)
 # no resource file and runs everything in N slots.) Measured as the CPU seconds of every process of
 # the suite against its wall seconds: the browser suite about 9 of 66, the engine's SIGTERM
 # test about 41 of 74, the engine's life test 9 of 14, the fresh-start runs (clients started
-# against no server, whose links wait out their retries) 1.5 of 28; the other real-engine suites and the
+# against no server, whose links wait out their retries) 1.5 of 28, the tests' own wait bounds (waits
+# that sleep through their quiet patience) 0.3 of 18; the other real-engine suites and the
 # layout audit compute (WebKit draws in software): about as many CPU seconds as seconds.
-set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest app.FreshStart)
+set(QZR_WAITING_TESTS web.Chromium ui.WebEngineProcessTest ui.WebEngineLifeTest app.FreshStart sys.TestWaitBoundsTest)
