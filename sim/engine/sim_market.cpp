@@ -1038,18 +1038,12 @@ class SessionMinutesCache {
   };
   struct KeyHash {
     std::size_t operator()(const Key& k) const {
+      // Each part mixed in by a step of the generator, so every bit of the key moves the hash.
       uint64_t h = std::hash<std::string_view>{}(k.code);
       for (const uint64_t part : {uint64_t{k.date}, static_cast<uint64_t>(k.count), static_cast<uint64_t>(k.marketType),
                                   static_cast<uint64_t>(static_cast<uint32_t>(k.preClose))})
-        h = mix(h ^ part);
+        h = Rng{h ^ part}.next();
       return static_cast<std::size_t>(h);
-    }
-    // A 64-bit finaliser: every bit of the key moves the hash.
-    static uint64_t mix(uint64_t x) {
-      x += 0x9E3779B97F4A7C15ULL;
-      x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-      x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-      return x ^ (x >> 31);
     }
   };
   std::mutex mutex_;
