@@ -142,8 +142,8 @@ void actionWatchWebProcesses(sys::LoadFreeStopwatch& own) {
   const pid_t engine = ui::WebKitWebEngine::processId();
   if (!engine) return;
   own.add({engine, 0});
-  for (const sys::LiveProcess& p : sys::liveProcesses())
-    if (p.group == engine && p.pid != engine) own.add({p.pid, 0});
+  for (pid_t member : sys::processesOfGroup(engine))
+    if (member != engine) own.add({member, 0});
 }
 
 // The class of the page on top: what the current navigation controller shows, or what is

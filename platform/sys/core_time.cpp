@@ -120,10 +120,18 @@ std::vector<LiveProcess> liveProcesses() {
     const char* fields = std::strrchr(text, ')');
     char state = 0;
     int parent = 0, group = 0;
-    if (fields && std::sscanf(fields + 1, " %c %d %d", &state, &parent, &group) == 3 && state != 'Z')
+    if (fields && std::sscanf(fields + 1, " %c %d %d", &state, &parent, &group) == 3 && state != 'Z' &&
+        state != 'X')
       live.push_back({pid, parent, group});
   }
   return live;
+}
+
+std::vector<pid_t> processesOfGroup(pid_t group) {
+  std::vector<pid_t> members;
+  for (const LiveProcess& p : liveProcesses())
+    if (p.group == group) members.push_back(p.pid);
+  return members;
 }
 
 void LoadFreeStopwatch::start(std::vector<Thread> threads) { start(std::move(threads), {}, Clock::now()); }

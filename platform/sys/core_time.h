@@ -43,6 +43,8 @@ struct LiveProcess {
   pid_t group = 0;
 };
 std::vector<LiveProcess> liveProcesses();
+// The processes of process group `group` that run now, the group's leader among them.
+std::vector<pid_t> processesOfGroup(pid_t group);
 
 // A stopwatch that stands still while the threads it watches wait for a core: the real time
 // since its start less their run-queue delay meanwhile (never less than nothing). A thread

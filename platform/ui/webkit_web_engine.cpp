@@ -486,8 +486,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   std::vector<sys::LoadFreeStopwatch::Thread> startThreads() const {
     std::vector<sys::LoadFreeStopwatch::Thread> threads;
     for (pid_t tid : sys::threadsOf(pid_)) threads.push_back({pid_, tid});
-    for (const sys::LiveProcess& p : sys::liveProcesses())
-      if (p.group == pid_ && p.pid != pid_) threads.push_back({p.pid, 0});
+    for (pid_t member : sys::processesOfGroup(pid_))
+      if (member != pid_) threads.push_back({member, 0});
     return threads;
   }
 

@@ -79,26 +79,6 @@ const fs::path& runHome() {
   return home.path();
 }
 
-// The processes of a process group still running (a zombie has ended), by their ids.
-std::vector<pid_t> liveProcessesOfGroup(pid_t group) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    long parent = 0, pgrp = 0;
-    rest >> state >> parent >> pgrp;
-    if (pgrp == group && state != 'Z' && state != 'X') found.push_back(static_cast<pid_t>(std::stol(name)));
-  }
-  return found;
-}
-
 // What a process's descriptors point at ("socket:[123]", a path, ...).
 std::vector<std::string> descriptorsOf(pid_t pid) {
   std::vector<std::string> targets;
@@ -599,7 +579,7 @@ TEST_F(WebKitEngineTest, TheEngineHoldsNoDescriptorOfTheClientAndAnEnvironmentOf
   std::set<std::string> clientSockets;
   for (const auto& target : descriptorsOf(::getpid()))
     if (target.rfind("socket:", 0) == 0) clientSockets.insert(target);
-  const auto group = liveProcessesOfGroup(engine);
+  const auto group = sys::processesOfGroup(engine);
   EXPECT_GE(group.size(), 3u) << "the engine, its display and WebKit's processes";
   for (pid_t pid : group) {
     SCOPED_TRACE("process " + std::to_string(pid));
@@ -672,7 +652,7 @@ TEST_F(WebKitEngineTest, TheEnginesOwnDisplayLeavesNoSocketFileBehind) {
   ASSERT_GT(engine, 0);
   pid_t display = 0;
   std::string group;
-  for (pid_t pid : liveProcessesOfGroup(engine)) {
+  for (pid_t pid : sys::processesOfGroup(engine)) {
     std::string name;
     std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
     if (name == "Xvfb") display = pid;
@@ -889,7 +869,7 @@ TEST_F(WebKitEngineTest, AnEngineThatStopsAnsweringOrDiesIsEndedReportedAndRepla
     gfx::RecordingContext drawn;
     web->drawRect(drawn, web->bounds());
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->engine()->hasEnded(); }, qzrtest::kPatience));
-    EXPECT_TRUE(qzrtest::pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }, qzrtest::kPatience));
     gfx::RecordingContext failed;
     web->drawRect(failed, web->bounds());
     EXPECT_EQ(failed.texts(), std::vector<std::string>{WebView::endedText()});
@@ -1048,7 +1028,7 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   ASSERT_GT(engine, 0);
   const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
   ASSERT_TRUE(ended) << "the engine " << engine << " still runs " << qzrtest::kPatience << " s after its start deadline of 1 s";
-  EXPECT_TRUE(qzrtest::pumpUntil([&] { return liveProcessesOfGroup(engine).empty(); }, qzrtest::kPatience));
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
 // A start that waits on a process of its group held off its core (WebKit's page process on a
@@ -1405,7 +1385,7 @@ std::string describeProcess(pid_t pid) {
 
 std::string describeGroup(pid_t group) {
   std::string text;
-  for (pid_t pid : liveProcessesOfGroup(group)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
+  for (pid_t pid : sys::processesOfGroup(group)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
   return text.empty() ? "none" : text;
 }
 
@@ -1443,11 +1423,8 @@ bool ended(pid_t pid) {
 // Every thread of the group's processes still running.
 std::vector<sys::LoadFreeStopwatch::Thread> threadsOfGroup(pid_t group) {
   std::vector<sys::LoadFreeStopwatch::Thread> threads;
-  for (pid_t pid : liveProcessesOfGroup(group)) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
-      threads.push_back({pid, static_cast<pid_t>(std::stol(entry.path().filename().string()))});
-  }
+  for (pid_t pid : sys::processesOfGroup(group))
+    for (pid_t tid : sys::threadsOf(pid)) threads.push_back({pid, tid});
   return threads;
 }
 
@@ -1469,7 +1446,7 @@ std::string leftIn(const fs::path& folder) {
 
 std::string notEndedOfGroup(pid_t group) {
   std::string text;
-  for (pid_t pid : liveProcessesOfGroup(group))
+  for (pid_t pid : sys::processesOfGroup(group))
     if (!ended(pid)) text += (text.empty() ? "" : ", ") + describeProcess(pid);
   return text.empty() ? "none" : text;
 }
@@ -1539,9 +1516,9 @@ TEST(WebEngineProcessTest, SigtermWhileStartingEndsTheEngineAndAllItStartedWithi
     sys::LoadFreeStopwatch goneTime;
     goneTime.start(threadsOfGroup(*pid));
     const bool allGone =
-        waitFor([&] { return (reaped && liveProcessesOfGroup(*pid).empty()) || goneTime.elapsed() > std::chrono::seconds(10); },
+        waitFor([&] { return (reaped && sys::processesOfGroup(*pid).empty()) || goneTime.elapsed() > std::chrono::seconds(10); },
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kOwnTimeCap))) &&
-        reaped && liveProcessesOfGroup(*pid).empty();
+        reaped && sys::processesOfGroup(*pid).empty();
     EXPECT_TRUE(allGone) << why << "; 10 s of their own time later ("
                          << std::chrono::duration<double>(Clock::now() - sent).count()
                          << " s of real time since the signal) still there: " << describeGroup(*pid);
