@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -65,6 +66,14 @@ struct View {
   webengine::MainFrameLoad main;
   std::map<long, Question> decisions;
   std::map<long, WebKitScriptDialog*> dialogs;
+  // The frame whose alert or confirm is under way, as the page's web process reported it just
+  // before the dialog (the web process extension): its address and whether it is the main
+  // frame. Taken by the dialog it announced.
+  struct DialogFrame {
+    std::string url;
+    bool main = false;
+  };
+  std::optional<DialogFrame> dialogFrame;
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   bool damageReported = false;
@@ -498,10 +507,17 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
   view->dialogs[ticket] = webkit_script_dialog_ref(dialog);
   // The page waits for the client's answer, not hung meanwhile.
   watch->setWaitingForClient(view->id, true);
-  send({{"t", kind == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm"},
-        {"v", view->id},
-        {"d", ticket},
-        {"message", message ? message : ""}});
+  json event{{"t", kind == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm"},
+             {"v", view->id},
+             {"d", ticket},
+             {"message", message ? message : ""}};
+  // Where it comes from, when the page's web process said so for this dialog; a dialog it did
+  // not announce goes without (the client takes it for no page of its own).
+  if (auto frame = std::exchange(view->dialogFrame, std::nullopt)) {
+    event["frame"] = frame->url;
+    event["main"] = frame->main;
+  }
+  send(event);
   return TRUE;
 }
 
@@ -618,8 +634,24 @@ void destroy(View* view) {
 // client hears of it (tests look at it).
 gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (std::strcmp(webkit_user_message_get_name(message), "qzr-web-process") != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
+  // A frame's alert or confirm begins (its address, whether it is the main frame) or is over:
+  // the dialog WebKit reports in between is that frame's.
+  if (std::strcmp(name, "qzr-dialog-frame") == 0) {
+    view->dialogFrame.reset();
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sb)"))) return TRUE;
+    const gchar* url = nullptr;
+    gboolean main = FALSE;
+    g_variant_get(parameters, "(&sb)", &url, &main);
+    view->dialogFrame = View::DialogFrame{url ? url : "", main != FALSE};
+    return TRUE;
+  }
+  if (std::strcmp(name, "qzr-dialog-done") == 0) {
+    view->dialogFrame.reset();
+    return TRUE;
+  }
+  if (std::strcmp(name, "qzr-web-process") != 0) return FALSE;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT32)) return TRUE;
   const pid_t pid = static_cast<pid_t>(g_variant_get_int32(parameters));
   if (watch->setProcess(view->id, pid)) send({{"t", "webProcess"}, {"v", view->id}, {"pid", pid}});

@@ -377,15 +377,14 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   std::vector<std::string> shown;
   std::function<void()> close;
   std::function<void(bool)> answer;
-  web->setScriptPanels(
-      [&](const std::string& m, std::function<void()> closed) {
-        shown.push_back(m);
-        close = std::move(closed);
-      },
-      [&](const std::string& m, std::function<void(bool)> a) {
-        shown.push_back(m);
-        answer = std::move(a);
-      });
+  web->setScriptPanel([&](WebView&, const ScriptDialog& dialog, std::function<void(bool)> a) -> std::function<void()> {
+    shown.push_back(dialog.message);
+    if (dialog.kind == ScriptDialog::Kind::Alert)
+      close = [a] { a(true); };
+    else
+      answer = std::move(a);
+    return [] {};
+  });
   web->stringByEvaluatingJavaScriptFromString(
       "setTimeout(function(){alert('一');window.c=String(confirm('二'))},0)");
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "no alert came";
@@ -400,9 +399,66 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   EXPECT_TRUE(waitFor(*web, "window.c", "true"));
 
   // Dropped unanswered: the page goes on.
-  web->setScriptPanels([](const std::string&, std::function<void()>) {}, [](const std::string&, std::function<void(bool)>) {});
+  web->setScriptPanel([](WebView&, const ScriptDialog&, std::function<void(bool)>) { return [] {}; });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){alert('x');window.d=String(confirm('y'))},0)");
   EXPECT_TRUE(waitFor(*web, "window.d", "false"));
+}
+
+// A dialog comes with the frame that opened it as the engine knows it: the page's main frame,
+// or a frame of another origin within it, whatever the page says of itself; and a window a
+// frame has left (its alert kept by the page that made it) cannot speak for the page the frame
+// shows since.
+TEST_F(WebKitEngineTest, AScriptDialogNamesTheFrameThatOpenedIt) {
+  qzrtest::LocalHttpServer server(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(server.listening());
+  const std::string other = "http://localhost:" + std::to_string(server.port());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>main</title><body>main<iframe id=f></iframe></body>";
+  server.answer("/main.htm", html);
+  html.body = "<!doctype html><title>frame</title><body>frame<script>window.say=function(m){alert(m)}</script></body>";
+  server.answer("/frame.htm", html);
+
+  auto web = makeView();
+  std::vector<ScriptDialog> dialogs;
+  web->setScriptPanel([&](WebView&, const ScriptDialog& d, std::function<void(bool)> answer) -> std::function<void()> {
+    dialogs.push_back(d);
+    answer(true);
+    return nullptr;
+  });
+  web->loadRequest(server.url("/main.htm"));
+  ASSERT_TRUE(waitFor(*web, "document.title", "main"));
+  const std::string mainURL = server.url("/main.htm");
+
+  // The main frame, though the page calls itself another.
+  web->stringByEvaluatingJavaScriptFromString("history.replaceState(null,'','/other.htm');document.title='系统';"
+                                              "setTimeout(function(){alert('主页面')},0)");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !dialogs.empty(); }, qzrtest::kPatience)) << "no dialog came";
+  EXPECT_EQ(dialogs.back().message, "主页面");
+  EXPECT_EQ(dialogs.back().frameURL, server.url("/other.htm")) << "the address the engine holds for the frame";
+  EXPECT_TRUE(dialogs.back().mainFrame);
+
+  // The frame's first window, kept by the page, then the frame shows a page of another origin.
+  web->stringByEvaluatingJavaScriptFromString("window.kept=document.getElementById('f').contentWindow.alert;"
+                                              "document.getElementById('f').src='" + other + "/frame.htm'");
+  ASSERT_TRUE(waitFor(*web, "(function(){try{return String(frames[0].location.href)}catch(e){return 'moved'}})()", "moved"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return server.hits("/frame.htm") > 0; }, qzrtest::kPatience));
+  const std::size_t before = dialogs.size();
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){try{window.kept('旧窗口')}catch(e){};alert('之后')},300)");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return dialogs.size() > before && dialogs.back().message == "之后"; }, qzrtest::kPatience));
+  for (std::size_t i = before; i < dialogs.size(); ++i) {
+    if (dialogs[i].message != "旧窗口") continue;
+    EXPECT_NE(dialogs[i].frameURL, other + "/frame.htm") << "a window the frame left spoke for the page it shows";
+  }
+  EXPECT_TRUE(dialogs.back().mainFrame);
+
+  // The frame's own page: its dialog names it, not the page it lies in.
+  html.body = "<!doctype html><title>frame</title><body>frame<script>setTimeout(function(){alert('框架')},0)</script></body>";
+  server.answer("/frame2.htm", html);
+  web->stringByEvaluatingJavaScriptFromString("document.getElementById('f').src='" + other + "/frame2.htm'");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return dialogs.back().message == "框架"; }, qzrtest::kPatience)) << "the frame's alert never came";
+  EXPECT_EQ(dialogs.back().frameURL, other + "/frame2.htm");
+  EXPECT_FALSE(dialogs.back().mainFrame);
 }
 
 TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFail) {
@@ -1358,7 +1414,10 @@ TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
   // The question shows as the client's message box does: the panel returns and the customer
   // answers later, from the main loop.
   std::function<void(bool)> answer;
-  web->setScriptPanels(nullptr, [&](const std::string&, std::function<void(bool)> a) { answer = std::move(a); });
+  web->setScriptPanel([&](WebView&, const ScriptDialog&, std::function<void(bool)> a) {
+    answer = std::move(a);
+    return [] {};
+  });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return answer != nullptr; })) << "the page's question never came";
   // The customer thinks it over, long enough for the watch to ask an idle page (two limits
