@@ -247,6 +247,11 @@ void WebView::setScriptConfirmHandler(std::function<bool(const std::string&)> fn
 }
 
 void WebView::pageDialog(const ScriptDialog& dialog, std::function<void(bool)> answer) {
+  // The page is being left for a load of the view's own: it shows no more boxes.
+  if (pending_ && pending_->own) {
+    if (answer) answer(false);
+    return;
+  }
   const long id = nextDialog_++;
   OpenDialog open;
   open.id = id;

@@ -238,7 +238,8 @@ public:
   // when it showed nothing (having called `answer`). The page waits meanwhile. A dialog reaches the panel only while the view
   // is on screen: one that comes while it is off waits there, as its page does, until the view
   // is back. Leaving the page (the view off screen, another page loading in it, the view gone)
-  // takes a shown box down and answers the page no: the alert closed, the confirm cancelled.
+  // takes a shown box down and answers the page no: the alert closed, the confirm cancelled;
+  // and while a load of the view's own is on its way, the page it leaves shows no box.
   // A view uses its own panel, else the process's (the client's message box, installed at
   // start-up); without either an alert closes and a confirm answers no at once.
   using ScriptPanel = std::function<std::function<void()>(WebView& view, const ScriptDialog& dialog,

@@ -74,6 +74,13 @@ struct View {
     bool main = false;
   };
   std::optional<DialogFrame> dialogFrame;
+  // The client's own load ("load" or "html") from the moment it is asked until its document
+  // comes (or the load ends without one): the page shown is being left, and a script dialog it
+  // opens meanwhile ends its web process, so a page that asks in a loop (whose script never
+  // lets the load in) is left all the same.
+  std::optional<json> leaving;
+  // Its web process was ended here for the load leaving it, not lost: nothing to tell.
+  bool endedForLeave = false;
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   bool damageReported = false;
@@ -448,6 +455,7 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     case WEBKIT_LOAD_STARTED: sendEvent(view, view->main.started(uriOf(web))); break;
     case WEBKIT_LOAD_REDIRECTED: break;
     case WEBKIT_LOAD_COMMITTED:
+      view->leaving.reset();
       view->damageReported = false;
       webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
       sendEvent(view, view->main.committed(uriOf(web)));
@@ -482,8 +490,15 @@ void onTitle(WebKitWebView* web, GParamSpec*, gpointer data) {
   sendEvent(view, json{{"t", "title"}, {"title", title ? title : ""}});
 }
 
+std::string addressAsWebKitWrites(const std::string& url);
+
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* view = static_cast<View*>(data);
+  // The client's own load ended without a document of its own: the page shown stays.
+  if (view->leaving && uri) {
+    const std::string base = view->leaving->value("t", "") == "html" ? view->leaving->value("base", "") : view->leaving->value("url", "");
+    if (addressAsWebKitWrites(base.empty() ? "about:blank" : base) == uri) view->leaving.reset();
+  }
   // A load cut short (stopped, replaced) or answered with nothing to show (a 204, a
   // navigation the client refused at its redirect) is no failure of the page: it stops.
   const bool quiet = g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
@@ -495,12 +510,25 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
   return TRUE;
 }
 
+void leavePageNow(long viewId);
+
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* view = static_cast<View*>(data);
   const auto kind = webkit_script_dialog_get_dialog_type(dialog);
   const char* message = webkit_script_dialog_get_message(dialog);
   // Prompts and leave-page questions: declined.
   if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;
+  if (view->leaving) {
+    // The page the client is leaving asks again: it is not shown, and the page goes (once out
+    // of this handler) so that the client's load can come in.
+    view->dialogFrame.reset();
+    const long id = view->id;
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
+      leavePageNow(static_cast<long>(reinterpret_cast<intptr_t>(data)));
+      return G_SOURCE_REMOVE;
+    }, reinterpret_cast<gpointer>(static_cast<intptr_t>(id)), nullptr);
+    return TRUE;
+  }
   // An alert waits until the customer has closed it, a confirm until they have answered, as
   // in a browser: a page that alerts in a loop shows one box at a time.
   const long ticket = nextTicket++;
@@ -662,6 +690,11 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   auto* view = static_cast<View*>(data);
   view->damageReported = false;
   watch->processEnded(view->id);
+  if (std::exchange(view->endedForLeave, false)) {
+    // Ended here for the client's load, which goes on in a new web process: no page was lost.
+    if (view->titleAsked) finishWithTitle(view, "");
+    return;
+  }
   // One the watch ended (not answering, or stopped) was ended through WebKit: "unresponsive",
   // whichever way it stopped; one that died otherwise "crashed".
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
@@ -681,7 +714,16 @@ std::string addressAsWebKitWrites(const std::string& url) {
   return written;
 }
 
-void load(View* view, const json& m) {
+// The client's own load: an address ("load") or HTML text at a base ("html"). `account`: the
+// client asks it now (a load started again in a new web process is the same load).
+void clientLoad(View* view, const json& m, bool account = true) {
+  if (m.value("t", "") == "html") {
+    const std::string html = m.value("html", "");
+    const std::string base = m.value("base", "");
+    if (account) view->main.clientLoads(base.empty() ? "about:blank" : addressAsWebKitWrites(base));
+    webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
+    return;
+  }
   const std::string url = m.value("url", "");
   WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
   if (auto headers = m.find("headers"); headers != m.end() && headers->is_object()) {
@@ -690,9 +732,35 @@ void load(View* view, const json& m) {
       if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
   }
   const char* address = webkit_uri_request_get_uri(request);
-  view->main.clientLoads(address ? address : url);
+  if (account) view->main.clientLoads(address ? address : url);
   webkit_web_view_load_request(view->web, request);
   g_object_unref(request);
+}
+
+// Ends the web process of a page the client is leaving while its script sits in (or keeps
+// opening) dialogs: the script would never let the client's load in.
+void endPageLeft(View* view) {
+  for (auto& [ticket, dialog] : view->dialogs) {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+  view->dialogs.clear();
+  watch->setWaitingForClient(view->id, false);
+  view->endedForLeave = true;
+  webkit_web_view_terminate_web_process(view->web);
+}
+
+// The page left asked again while the client's load waited for it: the page goes, and the
+// load starts again in a new web process (WebKit had not taken it up: the page's script held
+// its process).
+void leavePageNow(long viewId) {
+  auto it = views.find(viewId);
+  if (it == views.end() || !it->second->leaving) return;
+  View* view = it->second.get();
+  const json load = *view->leaving;
+  endPageLeft(view);
+  view->leaving = load;
+  clientLoad(view, load, false);
 }
 
 void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -790,15 +858,15 @@ void handle(const json& m) {
     watch->setShown(view->id, shown);
     return;
   }
-  if (t == "load") return load(view, m);
-  if (t == "html") {
-    const std::string html = m.value("html", "");
-    const std::string base = m.value("base", "");
-    view->main.clientLoads(base.empty() ? "about:blank" : addressAsWebKitWrites(base));
-    webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
-    return;
+  if (t == "load" || t == "html") {
+    view->leaving = m;
+    // The page still waits in a dialog (the client's answer to the last one is in, the page
+    // asked again): its script would hold the load out, so the page goes first.
+    if (!view->dialogs.empty()) endPageLeft(view);
+    return clientLoad(view, m);
   }
   if (t == "stop") {
+    view->leaving.reset();
     view->main.clientStops();
     return webkit_web_view_stop_loading(view->web);
   }

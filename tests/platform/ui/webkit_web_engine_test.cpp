@@ -461,6 +461,70 @@ TEST_F(WebKitEngineTest, AScriptDialogNamesTheFrameThatOpenedIt) {
   EXPECT_FALSE(dialogs.back().mainFrame);
 }
 
+// A page whose script asks in a loop never lets a load in by itself: leaving it for a load of
+// the view's own (back in its history, another address of its site or of another, HTML text)
+// still brings that page, without one more box of the page it left; the page left with a
+// single question answered goes as ever, and the new page runs.
+TEST_F(WebKitEngineTest, APageThatAsksInALoopIsLeftForTheViewsOwnLoad) {
+  qzrtest::LocalHttpServer server(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(server.listening());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>a</title><body>a</body>";
+  server.answer("/a.htm", html);
+  html.body = "<!doctype html><title>loop</title><body>loop<script>"
+              "setTimeout(function(){for(var i=0;;++i)confirm('第'+i)},0)</script></body>";
+  server.answer("/loop.htm", html);
+  html.body = "<!doctype html><title>once</title><body>once<script>setTimeout(function(){alert('一次')},0)</script></body>";
+  server.answer("/once.htm", html);
+  const std::string a = server.url("/a.htm");
+  const std::string otherSite = "http://localhost:" + std::to_string(server.port());
+  struct Case {
+    const char* what;
+    std::string asking;  // the page that asks
+    std::function<void(WebView&)> leave;
+    std::string arrives;  // the address the view shows after
+  } cases[] = {
+      {"back in its history", server.url("/loop.htm"), [](WebView& w) { w.goBack(); }, a},
+      {"another address of its site", server.url("/loop.htm"), [&](WebView& w) { w.loadRequest(a); }, a},
+      {"back from another site", otherSite + "/loop.htm", [](WebView& w) { w.goBack(); }, a},
+      {"HTML text", server.url("/loop.htm"), [](WebView& w) { w.loadHTMLString("<title>html</title>x", "file:///"); },
+       "file:///"},
+      {"a page that asked once", server.url("/once.htm"), [](WebView& w) { w.goBack(); }, a},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto web = makeView();
+    std::vector<std::string> shown;
+    std::vector<std::function<void(bool)>> answers;
+    web->setScriptPanel([&](WebView&, const ScriptDialog& d, std::function<void(bool)> answer) -> std::function<void()> {
+      shown.push_back(d.message);
+      answers.push_back(std::move(answer));
+      return [] {};
+    });
+    web->loadRequest(a);
+    // Loaded whole, so the page that asks is a page of its own to go back from.
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->hasCommittedPage() && !web->isLoading(); }, qzrtest::kPatience));
+    web->loadRequest(c.asking);
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "the page never asked";
+    ASSERT_TRUE(web->canGoBack());
+    answers.back()(true);  // the customer answers once; a looping page asks again
+    const std::size_t asked = shown.size();
+    c.leave(*web);
+    EXPECT_TRUE(qzrtest::pumpUntil(
+        [&] { return !web->isLoading() && web->committedRequest().url.rfind(c.arrives, 0) == 0; }, qzrtest::kPatience))
+        << "the view shows " << web->committedRequest().url << (web->isLoading() ? ", loading" : "");
+    const std::size_t extra = shown.size() - asked;
+    EXPECT_LE(extra, 1u) << "the page left kept showing boxes";
+    for (auto& answer : answers) answer(false);
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return web->stringByEvaluatingJavaScriptFromString("String(1+1)") == "2"; },
+                                   qzrtest::kPatience))
+        << "the page it came to does not run";
+    EXPECT_EQ(web->engine()->unavailableReason(), "") << "the view says " << web->engine()->unavailableReason();
+    web->removeFromSuperview();
+  }
+}
+
 TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFail) {
   struct Case {
     const char* name;
