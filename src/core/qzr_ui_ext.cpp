@@ -147,10 +147,6 @@ void webViewRunJavaScriptAlertPanel(std::string_view message, std::function<void
   if (!qzrShowMessageBoxEx(message, {}, {}, 1, {}, false, std::move(done), true) && closed) closed();
 }
 
-void webViewAskJavaScriptConfirmPanel(std::string_view message, std::function<void(bool)> answer) {
-  if (!showPageQuestionBox(message, answer)) answer(false);
-}
-
 bool webViewRunJavaScriptConfirmPanel(std::string_view message) {
   auto answer = std::make_shared<bool>(false);
   auto shown = showPageQuestionBox(message, [answer](bool yes) { *answer = yes; });

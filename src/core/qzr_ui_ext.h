@@ -47,11 +47,10 @@ sys::Value qzrDeviceInfo();
 // once; `closed` runs when the customer closes the box (at once for an empty message, which
 // shows nothing).
 void webViewRunJavaScriptAlertPanel(std::string_view message, std::function<void()> closed = {});
-// Asks with OK / cancel and returns at once; `answer` gets the customer's choice, true only
-// for OK. An empty message answers false at once.
-void webViewAskJavaScriptConfirmPanel(std::string_view message, std::function<void(bool)> answer);
-// The same question, waited for (pumping the main loop in 0.01 s steps) until the box or
-// alert closes; true only for OK. An empty message answers false at once.
+// Asks with OK / cancel (系统提示) over the whole screen and waits (pumping the main loop in
+// 0.01 s steps) until the box or alert closes; true only for OK. An empty message answers false
+// at once. For callers that must have the answer before they go on; a page's dialogs take
+// qzrShowPageDialog.
 bool webViewRunJavaScriptConfirmPanel(std::string_view message);
 // Whether a page's dialog comes from one of the client's own pages (judged from the frame the
 // engine says opened it).
