@@ -134,7 +134,7 @@ TEST_P(TabletReadingPaths, FoldingANewsMenuKeepsTheMarkOnTheListShown) {
 // The F10 items page, opened by a long press on F10: its text pane shows the chosen item's
 // article (headline and text), not a row of a list.
 TEST_P(TabletReadingPaths, TheF10ItemsPageShowsAnArticle) {
-  walk({"wait text \"浦发银行 600000\"", "hold 572,84", "pause 1"});
+  walk({"wait text \"平安银行 000001\"", "tap \"浦发银行\"", "wait text \"浦发银行 600000\"", "hold 572,84", "pause 1"});
   auto page = shownPage<qzrStockF10ViewController>();
   ASSERT_TRUE(page);
   auto engine = page->qzrContentInfoView()->infoBase();
@@ -148,7 +148,7 @@ TEST_P(TabletReadingPaths, TheF10ItemsPageShowsAnArticle) {
 // The own-stock page's list put away by the handle stays away through a turn, as the
 // handle's ">" says, and comes back by the handle.
 TEST_P(TabletReadingPaths, AListPutAwayByTheHandleStaysAwayThroughATurn) {
-  walk({"wait text \"浦发银行 600000\""});
+  walk({"wait text \"平安银行 000001\""});
   auto page = shownPage<QZRUIReportViewController>();
   ASSERT_TRUE(page && page->pBtHidden());
   ASSERT_TRUE(ui::EventInjector::tapView(*page->pBtHidden()));
