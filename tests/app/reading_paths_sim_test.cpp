@@ -15,11 +15,14 @@
 #include "client_sim_fixture.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/image_ext.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/table_view.h"
 #include "quotes/qzr_report_list_view.h"
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller.h"
+#include "quotes/qzr_user_stock.h"
 #include "walk.h"
 #include "web/qzr_info_content_view.h"
 #include "web/qzr_info_table_view.h"
@@ -163,6 +166,51 @@ TEST_P(TabletReadingPaths, AListPutAwayByTheHandleStaysAwayThroughATurn) {
   settle();
   EXPECT_FALSE(away());
   EXPECT_EQ(handle(), imageQzrNamed(QZRUIReportViewController::kHiddenMenuImage));
+}
+
+// The own-stock page lists the own stocks in one order, the phone's (newest first), at the
+// start and after every return to its tab, and the detail panel keeps the stock it shows: the
+// first at the start, the one the customer chose after that. A stock no longer in the list
+// gives way to the first.
+TEST_P(TabletReadingPaths, TheOwnStockListKeepsItsOrderAndTheStockShownOnEveryReturn) {
+  walk({"wait text \"平安银行 000001\""});
+  auto page = shownPage<QZRUIReportViewController>();
+  ASSERT_TRUE(page && page->pReportGrid() && page->pStockDetailView());
+  const auto rows = [&] {
+    std::string codes;
+    for (const auto& stock : page->pReportGrid()->ayStockData()) codes += (codes.empty() ? "" : ",") + sys::dictText(stock, "Code");
+    return codes;
+  };
+  const auto shown = [&] {
+    const auto& stock = page->pStockDetailView()->pStockInfo();
+    return stock ? stock->stockCode().value_or("") : std::string();
+  };
+  const auto chosenRow = [&] { return page->pReportGrid()->reportView()->curIndexRow(); };
+  const std::string order = qzrUserStock::GetNSUserStock();
+  EXPECT_EQ(order, "000001,600036,600000");
+  EXPECT_EQ(rows(), order) << "at the start";
+  EXPECT_EQ(shown(), "000001");
+  for (const char* tab : {"tap 1025", "tap 1027", "tap 1028"}) {
+    SCOPED_TRACE(tab);
+    walk({tab, "pause 1", "tap 1024", "pause 1"});
+    EXPECT_EQ(rows(), order);
+    EXPECT_EQ(shown(), "000001");
+  }
+  walk({"tap \"上海食品\"", "wait text \"上海食品 600036\""});
+  for (const char* tab : {"tap 1025", "tap 1027"}) {
+    SCOPED_TRACE(tab);
+    walk({tab, "pause 1", "tap 1024", "pause 1"});
+    EXPECT_EQ(rows(), order);
+    EXPECT_EQ(shown(), "600036");
+    EXPECT_EQ(chosenRow(), 1);
+  }
+  auto gone = qzrStockInfo::create();
+  gone->setStockCode("600036");
+  qzrUserStock::DelUserStock(gone.get());
+  settle();
+  EXPECT_EQ(rows(), "000001,600000");
+  EXPECT_EQ(shown(), "000001");
+  EXPECT_EQ(chosenRow(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhoneReadingPaths, ::testing::Values(false), [](const auto&) { return "phone"; });
