@@ -118,6 +118,46 @@ TEST_P(PhoneReadingPaths, TheLandscapeChartsBackArrowTakesATapAtItsBarsFoot) {
   EXPECT_FALSE(shownPage<qzrUIHQHoriViewController_iphone>());
 }
 
+// The window's rotate key (as a walk's rotate without a direction) on the landscape chart turns
+// the phone upright as turning the device does: the chart closes and the stock page shows
+// upright. Pressed again, it turns the stock page sideways into the chart.
+TEST_P(PhoneReadingPaths, TheRotateKeyTurnsTheLandscapeChartUpright) {
+  walk(kPhoneShanghaiList);
+  walk({"tap 60,150", "pause 2", "rotate landscape-right", "pause 1"});
+  ASSERT_TRUE(shownPage<qzrUIHQHoriViewController_iphone>());
+  const QzrDeviceAction* key = qzrDeviceActionForKey("F2");
+  ASSERT_TRUE(key);
+  QzrActionContext context;
+  QzrActionCall call;
+  call.fromKey = true;
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_FALSE(shownPage<qzrUIHQHoriViewController_iphone>());
+  EXPECT_EQ(ui::Device::current().orientation(), ui::InterfaceOrientation::Portrait);
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_TRUE(shownPage<qzrUIHQHoriViewController_iphone>());
+  EXPECT_TRUE(ui::isLandscape(ui::Device::current().orientation()));
+}
+
+// The rotate key turns the tablet to its other landscape and back.
+TEST_P(TabletReadingPaths, TheRotateKeyTurnsToTheOtherLandscape) {
+  const QzrDeviceAction* key = qzrDeviceActionForKey("F2");
+  ASSERT_TRUE(key);
+  QzrActionContext context;
+  QzrActionCall call;
+  call.fromKey = true;
+  const auto start = ui::Device::current().orientation();
+  ASSERT_TRUE(ui::isLandscape(start));
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_TRUE(ui::isLandscape(ui::Device::current().orientation()));
+  EXPECT_NE(ui::Device::current().orientation(), start);
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_EQ(ui::Device::current().orientation(), start);
+}
+
 // 资讯: with 滚动新闻's list shown, tapping the unfolded 要闻精选 folds it and the mark stays
 // on 滚动新闻, whose list and article stay.
 TEST_P(TabletReadingPaths, FoldingANewsMenuKeepsTheMarkOnTheListShown) {
