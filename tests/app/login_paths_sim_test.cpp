@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "shell/qzr_app_delegate.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "trade/qzr_add_account_view.h"
+#include "trade/qzr_ui_bank_dealer_view_controller.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "platform/sys/clock.h"
@@ -75,6 +77,30 @@ TEST_P(LoginPathsSimTest, ALinkBehindTheTradingLoginOpensItsPageAfterTheLogin) {
     closeAlerts();
     ASSERT_TRUE(topPage());
     EXPECT_EQ(topPage()->className(), page);
+  }
+}
+
+// A link to 资金内转 (3845), which only the tablet's trading menu offers, opens its form on
+// either device once the logins pass, with the customer's two fund accounts and no word of
+// too few; a link to 银行转证券 (3808) opens its own as before.
+TEST_P(LoginPathsSimTest, ALinkToAFunctionOfTheTabletsTradingMenuOpensItsFormOnEitherDevice) {
+  stockAccount = "30880001";
+  stockPassword = "555555";
+  for (const auto& [url, kind, title] : {std::tuple{"qzrmobile://3845/", 3845, "资金内转"},
+                                         std::tuple{"qzrmobile://3808/", 3808, "银行转证券"}}) {
+    SCOPED_TRACE(url);
+    goHome();
+    ASSERT_TRUE(run->delegate()->handleOpenURL(url));
+    if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) ASSERT_TRUE(logInAndVerify(0));
+    settle();
+    EXPECT_EQ(shownMessage(), "");
+    auto page = shownPage<qzrUIBankDealerViewController>();
+    ASSERT_TRUE(page) << (topPage() ? topPage()->className() : "nothing on top");
+    EXPECT_EQ(page->nMsgType(), kind);
+    EXPECT_EQ(page->nsTitle(), title);
+    ASSERT_TRUE(page->pBankDealerView());
+    EXPECT_EQ(page->pBankDealerView()->nTransferType(), kind);
+    EXPECT_TRUE(shownOnScreen(*page->pBankDealerView()));
   }
 }
 
