@@ -1,7 +1,8 @@
 // The trading logins as a customer meets them in the whole client against qzr-sim, on phone
 // and tablet with the shipped configuration: a page behind the credit or the trading login,
 // asked for from a menu entry or a qzrmobile:// link, opens by itself once the login and the
-// run's phone verification have succeeded; the ordinary login's 添加账号 and 删除账号
+// run's phone verification have succeeded (a link to 资金内转, an entry of the tablet's menu
+// only, on the phone too); the ordinary login's 添加账号 and 删除账号
 // buttons add an account at the server (208) and, once the customer confirms, remove it (209),
 // after which the login no longer offers it.
 #include <algorithm>

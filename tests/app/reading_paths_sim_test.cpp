@@ -2,9 +2,11 @@
 // shipped configuration and the real fonts, each step a walk line (what a person taps, drags
 // or turns). Phone: a home news row read and left by the back arrow reads as before; the
 // news menu dragged up comes back to rest; 上证A股 flung back to its top shows its first
-// row; the landscape chart's back arrow takes a tap at its bar's foot. Tablet: folding a
-// news menu keeps the mark on the list shown; the F10 items page shows an article; a list
-// put away by the handle stays away through a turn.
+// row; the landscape chart's back arrow takes a tap at its bar's foot; the rotate key turns
+// the landscape chart upright. Tablet: folding a news menu keeps the mark on the list shown;
+// the F10 items page shows an article; a list put away by the handle stays away through a
+// turn; the own-stock list keeps its order and the stock shown on every return to its tab;
+// the rotate key turns to the other landscape.
 #include <memory>
 #include <sstream>
 #include <string>
