@@ -199,7 +199,8 @@ void qzrUserStockEditView::setFrame(gfx::Rect frame) {
 }
 
 void qzrUserStockEditView::LoadUserStock() {
-  pAyStockList_ = qzrUserStock::GetUserStockArray(false).value_or(sys::Value::array());
+  // A customer who edits before any list showed meets the configured defaults, as the lists do.
+  pAyStockList_ = qzrUserStock::ShownUserStockArray();
   if (pTableView_) pTableView_->reloadData();
 }
 
