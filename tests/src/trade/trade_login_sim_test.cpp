@@ -351,6 +351,46 @@ TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
   }
 }
 
+// The device's account list (207) is asked once while a login form lives: the same form shown
+// again, when the customer goes to 添加账号 and comes back with 账号登录, asks nothing more, on
+// both devices. The control: a refused list is asked again when the form shows again.
+TEST_F(TradeLoginSimTest, TheDeviceAccountListIsAskedOnceWhileTheFormLives) {
+  for (bool pad : {false, true}) {
+    for (bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(pad ? "tablet" : "phone") + (refused ? ", the first list refused" : ""));
+      usePad(pad);
+      qzrJYLoginInfo::clearAllLogins();
+      verifyMobile();
+      if (refused) simulator.tradeBook().failNext(207, 1, "-1", "设备账号查询失败");
+      const auto asked = sim::simCountRequests(simulator.requests(), 207);
+      QZRUIBaseVCMsg::OnMsg(10401);
+      auto login = loginPage();
+      ASSERT_TRUE(login);
+      auto form = login->pTradeLoginView();
+      ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 207) > asked; }));
+      qzrtest::settle();
+      for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("shown again, time " + std::to_string(round));
+        auto add = form->qzrTableView()->getViewWithTag(kQzrTradeLoginAddAccount);
+        ASSERT_TRUE(add && ui::EventInjector::tapView(*add)) << "添加账号";
+        sys::MainLoop::shared().drain();
+        auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+        ASSERT_EQ(adds.size(), 1u);
+        auto segments = adds[0]->pAddAccountView()->segmentControl();
+        ASSERT_TRUE(segments && tapSegment(*segments, 0)) << "账号登录";
+        sys::MainLoop::shared().drain();
+        qzrtest::settle();
+        ASSERT_EQ(loginPage(), login);
+        ASSERT_EQ(login->pTradeLoginView(), form) << "the same form";
+        EXPECT_NE(shownOf(*login), hubtest::Shown::None);
+        EXPECT_EQ(sim::simCountRequests(simulator.requests(), 207), asked + (refused ? 2 : 1));
+      }
+      EXPECT_FALSE(form->deviceAccounts().empty()) << "the list the form holds";
+      qzrtest::settle();
+    }
+  }
+}
+
 // After an ordinary login the form asks the customer's further fund accounts (340) and goes
 // on at once, whatever becomes of the question: answered, refused, never answered, lost with
 // its connection, or not taken by the trading link at all, the login page closes a tenth of a
