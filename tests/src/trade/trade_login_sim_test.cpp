@@ -110,11 +110,15 @@ protected:
     auto pages = shownPagesOf<qzrUITradeLogindViewController>();
     return pages.empty() ? nullptr : pages.back();
   }
+  // The form's 登 录.
+  static std::shared_ptr<qzrUIButton> loginButton(qzrTradeLoginView& form) {
+    return std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+  }
   // Types into the form and taps its login button; waits until the answer was handled.
   void logIn(qzrTradeLoginView& form, const std::string& account, const std::string& password) {
     form.qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
     form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(form);
     ASSERT_TRUE(button);
     const auto requests = simulator.requests().size();
     form.OnButtonClick(*button);
@@ -489,7 +493,7 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
     ASSERT_TRUE(page);
     sys::MainLoop::shared().drain();
     auto form = page->pTradeLoginView();
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(*form);
     ASSERT_TRUE(button);
     const std::size_t before = sim::simCountRequests(simulator.requests(), 100);
 
@@ -564,7 +568,7 @@ TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
         ASSERT_TRUE(page);
         sys::MainLoop::shared().drain();
         auto form = page->pTradeLoginView();
-        auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+        auto button = loginButton(*form);
         ASSERT_TRUE(button);
         qzrtest::settle();
         const std::string enabledLook = drawn(*button);
