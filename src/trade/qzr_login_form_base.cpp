@@ -12,10 +12,61 @@
 #include "core/qzr_zj_account_info.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/ui/control.h"
 
 qzrLoginFormBase::~qzrLoginFormBase() {
   for (auto& timer : timers_) timer->cancel();
 }
+
+// ---- the login on its way
+
+bool qzrLoginFormBase::SendLogin(std::string_view action, sys::Value fields, uint16_t reqnoLimit) {
+  // One login at a time: a second tap, tool-bar OK or menu OK sends nothing while one is out.
+  if (loginInFlight()) return false;
+  fields["Reqno"] = nextReqno(reqnoLimit);
+  const int32_t number = nqzrReqNo();
+  auto comm = qzrMoblieStockComm::getShareInstance();
+  if (comm->onSendDataAction(action, fields) == 0) {
+    showMessageBox(*this, kQzrRequestFailedText, 0, 0);
+    return false;
+  }
+  loginNumber_ = number;
+  UpdateLoginButton();
+  std::weak_ptr<qzrLoginFormBase> weak = std::static_pointer_cast<qzrLoginFormBase>(shared_from_this());
+  loginWatch_.start(comm->dataSocket(), kQzrRequestTimeout, [weak](qzrRequestWatch::End end) {
+    if (auto self = weak.lock()) self->loginUnanswered(end);
+  });
+  return true;
+}
+
+bool qzrLoginFormBase::TakeLoginAnswer(qzrNewMSParse& answer) {
+  if (!loginNumber_ || !answer.IsIphoneKey(qzrListenerKey(), *loginNumber_)) return false;
+  loginNumber_.reset();
+  loginWatch_.stop();
+  UpdateLoginButton();
+  return true;
+}
+
+void qzrLoginFormBase::loginUnanswered(qzrRequestWatch::End end) {
+  // Given up: its answer, should it still come, is no longer awaited and makes no login.
+  loginNumber_.reset();
+  UpdateLoginButton();
+  showMessageBox(*this, end == qzrRequestWatch::End::TimedOut ? kQzrRequestTimeoutText : kQzrRequestFailedText, 0, 0);
+}
+
+std::optional<uint64_t> qzrLoginFormBase::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail) && loginInFlight()) loginWatch_.linkFailed();
+  return 0;
+}
+
+void qzrLoginFormBase::UpdateLoginButton() {
+  auto* table = loginTable();
+  if (!table) return;
+  if (auto button = std::dynamic_pointer_cast<ui::Control>(table->getViewWithTag(kQzrTradeLoginButton)))
+    button->setEnabled(!loginInFlight() && !LoginHeld());
+}
+
+// ---- the tool bar and saved accounts
 
 bool qzrLoginFormBase::OnToolbarMenuClick(ui::View* sender) {
   switch (sender ? sender->tag() : 0) {

@@ -2,9 +2,11 @@
 // and tablet: a trading message without a login opens the login page through the hub's
 // gate, the demo customer logs in (record registered, account saved enciphered, the held
 // message run once), an account added through 200/201/208 logs in afterwards, a wrong
-// password shows the sim's message, and no password reaches the log. The pages are drawn
-// to QZR_UI_SAMPLE_DIR when it is set.
+// password shows the sim's message, a login the server does not answer in time or whose
+// connection closes is given up and told, and no password reaches the log. The pages are
+// drawn to QZR_UI_SAMPLE_DIR when it is set.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/qzr_comm_services.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_new_ms_parse.h"
+#include "comm/qzr_request_watch.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -48,6 +53,21 @@
 namespace {
 
 using qzrtest::pumpUntil;
+
+// Counts the trading link's answers of one action, as the link delivers them.
+class LoginAnswerSpy : public sys::Object, public qzrSocketDataDelegate {
+public:
+  using qzrSocketDataDelegate::OnCommNotify;
+  explicit LoginAnswerSpy(const char* action) : action_(action) {}
+  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
+    if (answer && answer->IsAction(action_)) ++heard;
+    return 0;
+  }
+  std::atomic<int> heard{0};
+
+private:
+  const char* action_;
+};
 
 constexpr const char* kLoginSimDemo = "10880001";
 constexpr const char* kLoginSimDemoPassword = "111111";
@@ -90,11 +110,15 @@ protected:
     auto pages = shownPagesOf<qzrUITradeLogindViewController>();
     return pages.empty() ? nullptr : pages.back();
   }
+  // The form's 登 录.
+  static std::shared_ptr<qzrUIButton> loginButton(qzrTradeLoginView& form) {
+    return std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+  }
   // Types into the form and taps its login button; waits until the answer was handled.
   void logIn(qzrTradeLoginView& form, const std::string& account, const std::string& password) {
     form.qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
     form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(form);
     ASSERT_TRUE(button);
     const auto requests = simulator.requests().size();
     form.OnButtonClick(*button);
@@ -104,6 +128,13 @@ protected:
   static bool tradeLinkOpen() {
     auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
     return link && link->sessionflag() == kQzrLinkOpen;
+  }
+  // The button as it is drawn (faded or not), alone.
+  static std::string drawn(ui::View& button) {
+    gfx::CairoContext ctx(button.bounds().size, 1);
+    ctx.translate(-button.frame().origin.x, -button.frame().origin.y);
+    ui::Renderer::paintView(button, ctx);
+    return ctx.pngBytes().value_or("");
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -324,6 +355,46 @@ TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
   }
 }
 
+// The device's account list (207) is asked once while a login form lives: the same form shown
+// again, when the customer goes to 添加账号 and comes back with 账号登录, asks nothing more, on
+// both devices. The control: a refused list is asked again when the form shows again.
+TEST_F(TradeLoginSimTest, TheDeviceAccountListIsAskedOnceWhileTheFormLives) {
+  for (bool pad : {false, true}) {
+    for (bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(pad ? "tablet" : "phone") + (refused ? ", the first list refused" : ""));
+      usePad(pad);
+      qzrJYLoginInfo::clearAllLogins();
+      verifyMobile();
+      if (refused) simulator.tradeBook().failNext(207, 1, "-1", "设备账号查询失败");
+      const auto asked = sim::simCountRequests(simulator.requests(), 207);
+      QZRUIBaseVCMsg::OnMsg(10401);
+      auto login = loginPage();
+      ASSERT_TRUE(login);
+      auto form = login->pTradeLoginView();
+      ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 207) > asked; }));
+      qzrtest::settle();
+      for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("shown again, time " + std::to_string(round));
+        auto add = form->qzrTableView()->getViewWithTag(kQzrTradeLoginAddAccount);
+        ASSERT_TRUE(add && ui::EventInjector::tapView(*add)) << "添加账号";
+        sys::MainLoop::shared().drain();
+        auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+        ASSERT_EQ(adds.size(), 1u);
+        auto segments = adds[0]->pAddAccountView()->segmentControl();
+        ASSERT_TRUE(segments && tapSegment(*segments, 0)) << "账号登录";
+        sys::MainLoop::shared().drain();
+        qzrtest::settle();
+        ASSERT_EQ(loginPage(), login);
+        ASSERT_EQ(login->pTradeLoginView(), form) << "the same form";
+        EXPECT_NE(shownOf(*login), hubtest::Shown::None);
+        EXPECT_EQ(sim::simCountRequests(simulator.requests(), 207), asked + (refused ? 2 : 1));
+      }
+      EXPECT_FALSE(form->deviceAccounts().empty()) << "the list the form holds";
+      qzrtest::settle();
+    }
+  }
+}
+
 // After an ordinary login the form asks the customer's further fund accounts (340) and goes
 // on at once, whatever becomes of the question: answered, refused, never answered, lost with
 // its connection, or not taken by the trading link at all, the login page closes a tenth of a
@@ -422,7 +493,7 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
     ASSERT_TRUE(page);
     sys::MainLoop::shared().drain();
     auto form = page->pTradeLoginView();
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(*form);
     ASSERT_TRUE(button);
     const std::size_t before = sim::simCountRequests(simulator.requests(), 100);
 
@@ -448,6 +519,162 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
     qzrtest::settle();
     EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
     EXPECT_EQ(sim::simCountRequests(simulator.requests(), 100), before + 2) << "one login per tap that could send one";
+  }
+}
+
+// A login the server does not answer in time, or whose connection closes instead of the
+// answer, is given up and told, on both devices, for the ordinary login (100) and the credit
+// one (104): while it is on its way 登 录 is drawn faded and takes no tap, and no second login
+// goes out; at the client's request time-out (on the virtual clock), or at the connection's
+// loss, the customer reads why, the status bar's activity sign stops and 登 录 works again;
+// an answer that comes after the time-out makes no login and says nothing more (the customer
+// was told), and the next tap logs in. A login the link does not take is told at once. The
+// controls: an answer at once, and one held back within the time-out, log in and say nothing.
+TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
+  enum class Fate { Answered, LateWithinTimeOut, NeverAnswered, AnsweredAfterTimeOut, ConnectionClosed, LinkDown };
+  const struct {
+    const char* name;
+    Fate fate;
+    sim::FaultRule fault;  // its action filled in by the login's
+    std::string_view told;
+  } cases[] = {
+      {"answered", Fate::Answered, {}, ""},
+      {"answered 20 s late", Fate::LateWithinTimeOut, {sim::Fault::Delay, 1, 0, 20000}, ""},
+      {"never answered", Fate::NeverAnswered, {sim::Fault::Silent, 1, 0}, kQzrRequestTimeoutText},
+      {"answered 40 s late", Fate::AnsweredAfterTimeOut, {sim::Fault::Delay, 1, 0, 40000}, kQzrRequestTimeoutText},
+      {"connection closed instead", Fate::ConnectionClosed, {sim::Fault::Close, 1, 0}, kQzrRequestFailedText},
+      {"trading link down", Fate::LinkDown, {}, kQzrRequestFailedText},
+  };
+  const struct {
+    const char* name;
+    uint64_t type;
+    int64_t held;  // the message the login gate holds
+    const char* account;
+    const char* password;
+    int action;
+    uint64_t bit;
+  } logins[] = {{"ordinary", 0, 3803, kLoginSimDemo, kLoginSimDemoPassword, 100, kQzrLoginStock},
+                {"credit", 1, 3922, "20880001", "333333", 104, kQzrLoginMargin}};
+  for (bool pad : {false, true}) {
+    for (const auto& login : logins) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + login.name + ", " + c.name);
+        usePad(pad);
+        qzrJYLoginInfo::clearAllLogins();
+        verifyMobile();
+        simulator.faults().clear();
+        QZRUIBaseVCMsg::qzrTradeLogin(login.held, sys::Param(), sys::Param(), login.type);
+        auto page = loginPage();
+        ASSERT_TRUE(page);
+        sys::MainLoop::shared().drain();
+        auto form = page->pTradeLoginView();
+        auto button = loginButton(*form);
+        ASSERT_TRUE(button);
+        qzrtest::settle();
+        const std::string enabledLook = drawn(*button);
+        auto spy = std::make_shared<LoginAnswerSpy>(login.action == 100 ? "100" : "104");
+        qzrMoblieStockComm::getShareInstance()->addObj(spy);
+        const std::size_t before = sim::simCountRequests(simulator.requests(), login.action);
+        if (c.fate == Fate::LinkDown) {
+          // No link, and none may connect: the link refuses the login.
+          qzrMoblieStockComm::getShareInstance()->freeSocketComm();
+          qzrSetConnectionMode(kQzrConnModeOff);
+        } else if (c.fault.fault != sim::Fault::None) {
+          sim::FaultRule rule = c.fault;
+          rule.action = login.action;
+          simulator.faults().setForRole(sim::Role::Trade, rule);
+        }
+
+        form->qzrTableView()->setComBoxText(login.account, kQzrTradeLoginAccount);
+        form->qzrTableView()->setEditorText(login.password, std::nullopt, kQzrTradeLoginPassword);
+        ASSERT_TRUE(ui::EventInjector::tapView(*button));
+        if (c.fate == Fate::LinkDown) {
+          EXPECT_EQ(shownMessage(), c.told) << "told at once";
+          EXPECT_FALSE(form->loginInFlight());
+          EXPECT_TRUE(button->isEnabled());
+          answerMessage(0);
+          qzrSetConnectionMode(kQzrConnModeDirect);
+          auto trade = qzrMoblieStockComm::getShareInstance();
+          trade->onInitGCDDataSocket();
+          trade->dataSocket()->onConnect();
+          ASSERT_TRUE(pumpUntil([&] { return tradeLinkOpen(); }));
+          qzrtest::settle();
+        } else {
+          // The login at the simulator (a held answer is recorded when it goes out).
+          qzrtest::settle();
+          // On its way: 登 录 faded and deaf, and no second login (the count at the end). A
+          // connection closed instead of the answer ends it at once.
+          if (c.fate != Fate::Answered && c.fate != Fate::ConnectionClosed) {
+            EXPECT_TRUE(form->loginInFlight());
+            EXPECT_FALSE(button->isEnabled());
+            EXPECT_TRUE(drawn(*button) != enabledLook) << "drawn disabled";
+            ui::EventInjector::tapView(*button);
+            qzrtest::settle();
+          }
+          switch (c.fate) {
+            case Fate::Answered: break;
+            case Fate::LateWithinTimeOut:
+              sys::Clock::advance(20);
+              break;
+            case Fate::NeverAnswered:
+            case Fate::AnsweredAfterTimeOut:
+              sys::Clock::advance(kQzrRequestTimeout - 0.5);
+              qzrtest::settle();
+              EXPECT_TRUE(form->loginInFlight()) << "still waited for before the time-out";
+              EXPECT_EQ(shownMessage(), "");
+              sys::Clock::advance(0.5);
+              break;
+            case Fate::ConnectionClosed:
+            case Fate::LinkDown: break;
+          }
+          if (c.told.empty()) {
+            ASSERT_TRUE(pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login.bit) || !shownMessage().empty(); }));
+            EXPECT_EQ(shownMessage(), "");
+            EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(login.bit)) << "logged in";
+          } else {
+            ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); })) << "told";
+            EXPECT_EQ(shownMessage(), c.told);
+            EXPECT_FALSE(form->loginInFlight());
+            EXPECT_TRUE(button->isEnabled()) << "登 录 works again";
+            EXPECT_TRUE(drawn(*button) == enabledLook) << "drawn enabled";
+            EXPECT_FALSE(qzrNetworkActivityIndicatorVisible()) << "the wait sign stopped";
+            EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(login.bit));
+            answerMessage(0);
+            if (c.fate == Fate::AnsweredAfterTimeOut) {
+              sys::Clock::advance(10);
+              ASSERT_TRUE(pumpUntil([&] { return spy->heard > 0; })) << "the late answer came";
+              qzrtest::settle();
+              EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(login.bit)) << "a late answer makes no login";
+              EXPECT_FALSE(qzrJYLoginInfo::HaveLoginAccount());
+              EXPECT_EQ(shownMessage(), "") << "nothing more said";
+            }
+            if (c.fate == Fate::ConnectionClosed) {
+              for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
+                sys::Clock::advance(1);
+                qzrtest::settle();
+              }
+              ASSERT_TRUE(tradeLinkOpen());
+            }
+          }
+        }
+        qzrMoblieStockComm::getShareInstance()->removeObj(spy.get());
+        if (!c.told.empty()) {
+          // The next tap logs in.
+          simulator.faults().clear();
+          ASSERT_EQ(loginPage(), page);
+          ASSERT_TRUE(ui::EventInjector::tapView(*button));
+          ASSERT_TRUE(pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login.bit) || !shownMessage().empty(); }));
+          EXPECT_EQ(shownMessage(), "");
+        }
+        EXPECT_EQ(sim::simCountRequests(simulator.requests(), login.action),
+                  before + (c.fate == Fate::LinkDown ? 1 : c.told.empty() ? 1 : 2));
+        sys::Clock::advance(0.1);
+        qzrtest::settle();
+        EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the page closed after the login";
+        sys::Clock::advance(qzrMoreAccountsQuery::kPatience);
+        qzrtest::settle();
+      }
+    }
   }
 }
 
