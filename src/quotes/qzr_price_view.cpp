@@ -74,6 +74,9 @@ std::vector<std::string> priceViewLabels(std::string_view text) {
   return out;
 }
 
+// The fund layout's rows: the day's prices, then its trading.
+constexpr std::string_view kFundLabels = "昨收|开盘|最高|最低|均价|振幅|现手|总手|成交额|量比|委比|外盘|内盘";
+
 // The futures layout's rows (the last one empty).
 constexpr std::string_view kFuturesLabels = "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|";
 
@@ -359,18 +362,25 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     PriceDrawRect_.size.height = std::max(0.0, PriceDrawRect_.size.height - kSwitchHeight);
   };
 
-  switch (qzrPriceFamilyOf(static_cast<int32_t>(t))) {
+  const qzrPriceFamily family = qzrPriceFamilyOf(static_cast<int32_t>(t));
+  switch (family) {
     case qzrPriceFamily::Index:
       showSwitches(false);
       onDrawIndexPrice(context, false);
       break;
     case qzrPriceFamily::Stock:
+    case qzrPriceFamily::Fund: {
+      // A fund trades as a share does: its ladder and, for its figures, the fund layout.
+      const auto drawFigures = [&] {
+        if (family == qzrPriceFamily::Fund) onDrawFundPrice(context);
+        else onDrawStockPrice(context);
+      };
       if (qzrPriceStyle_ == 2) {
         showSwitches(false);
         const double ladder = PriceDrawRect_.size.height * 2 / 5;
         splitArea(ladder, 0, PriceDrawRect_.size.height - ladder);
         onDrawStockWuKou(context);
-        onDrawStockPrice(context);
+        drawFigures();
       } else {
         if (wudangOnly) {
           showSwitches(false);
@@ -380,10 +390,11 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
           belowSwitches();
         }
         WuKouDrawRect_ = PriceDrawRect_;
-        if (bPrice_) onDrawStockPrice(context);
+        if (bPrice_) drawFigures();
         else onDrawStockWuKou(context);
       }
       break;
+    }
     case qzrPriceFamily::HongKong: {
       const bool noLevel2 = (t & 0x0F00u) == 0x300u;
       if (qzrPriceStyle_ == 2) {
@@ -406,9 +417,6 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       }
       break;
     }
-    case qzrPriceFamily::Fund:
-      showSwitches(false);
-      break;
     case qzrPriceFamily::Futures:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x4660u) onDrawStockPrice(context);
@@ -473,6 +481,30 @@ void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
   };
   priceViewDrawRows(context, PriceDrawRect_, "均价|现手|总手|换手|PE|净资产|总股本|流通盘|量比|委比|委差|外盘|内盘", cells,
                     ui::isPad() ? 11 : 1);
+}
+
+void qzrPriceView::onDrawFundPrice(gfx::Context& context) {
+  const TNewPriceData& d = priceData_;
+  const int32_t amount = usedAmount();
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
+  const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
+  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
+  const std::vector<PriceViewCell> cells = {
+      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
+      price(d.nOpenPrice),
+      price(d.nHighPrice),
+      price(d.nLowPrice),
+      price(d.nAvgPrice),
+      {priceViewPercent(d.nAmplitude), neutral},
+      {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
+      {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
+      {qzrAmountStringF(d.fTotalAmount), neutral},
+      {qzrPriceString(d.nVolumeRatio, 0, 2, 100), neutral},
+      {priceViewPercent(d.nOrderRatio), priceViewColourOf(d.nOrderRatio, 0)},
+      {qzrAmountString(d.nOuterVolume / 100), qzrThemeColor::qzrThemeHQUpColor()},
+      {qzrAmountString(d.nInnerVolume / 100), qzrThemeColor::qzrThemeHQDownColor()},
+  };
+  priceViewDrawRows(context, PriceDrawRect_, kFundLabels, cells, ui::isPad() ? 11 : 1);
 }
 
 void qzrPriceView::onDrawIndexPrice(gfx::Context& context, bool outerMarket) {

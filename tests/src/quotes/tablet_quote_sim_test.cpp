@@ -279,9 +279,22 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
     EXPECT_EQ(trading.ucDecimal, 3);
     gfx::RecordingContext drawn;
     panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
+    std::vector<std::string> texts;
     for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) {
       EXPECT_NE(op.text, "前结");
       EXPECT_NE(op.text, "持仓");
+      texts.push_back(op.text);
+    }
+    // 报价 shows the fund's day under its price: each label with its figure beside it.
+    const struct {
+      const char* label;
+      int32_t value;
+    } figures[] = {{"昨收", trading.nPreClosePrice}, {"开盘", trading.nOpenPrice},
+                   {"最高", trading.nHighPrice},     {"最低", trading.nLowPrice}};
+    for (const auto& figure : figures) {
+      const auto at = std::find(texts.begin(), texts.end(), figure.label);
+      ASSERT_TRUE(at != texts.end() && at + 1 != texts.end()) << figure.label;
+      EXPECT_EQ(*(at + 1), qzrPriceString(figure.value, 0, 3, 1000)) << figure.label;
     }
     panel.OnKLine();
     ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), fund.code) && !panel.m_pTechView()->ayTechValue().empty(); }));
