@@ -235,7 +235,9 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
   const double boxHeight = r > 20 ? 179 : (r + 2) * 8 + 3;
 
   const qzrTechObj& price = *TechObjPKLine_;
-  const int64_t change = bar.nClosePrice - refClose;
+  // The change as the two closes print, so 涨 is 收 less the reference close shown; the rate
+  // is the closes' own.
+  const int64_t change = qzrPrintedChange(bar.nClosePrice, refClose, price.lDecimal(), price.lDiv());
   const gfx::Color closeColor = techTouchPriceColor(bar.nClosePrice, refClose);
   struct Row {
     const char* label;
@@ -249,7 +251,8 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
       {"低", price.getValueString(bar.nLowPrice), techTouchPriceColor(bar.nLowPrice, refClose)},
       {"收", price.getValueString(bar.nClosePrice), closeColor},
       {"涨", price.getValueString(change), closeColor},
-      {"幅", sys::sprintf("%.2f%%", static_cast<double>(change) * 100.0 / static_cast<double>(refClose)), closeColor},
+      {"幅", sys::sprintf("%.2f%%", static_cast<double>(bar.nClosePrice - refClose) * 100.0 / static_cast<double>(refClose)),
+       closeColor},
       {"量", qzrAmountStringULL(bar.ulTotal_h), closeColor},
   };
   // The box is as wide as "时" and the reference bar's time, and wider when a row's label and

@@ -555,6 +555,8 @@ void qzrTrendView::onDrawTips(gfx::Context& context, gfx::Rect rect) {
   const auto price = static_cast<int64_t>(point.ulClosePrice);
   const auto average = static_cast<int64_t>(point.ulAvgPrice);
   const int64_t high = trendHead_.nHighPrice, low = trendHead_.nLowPrice;
+  // 涨 is 新 less 昨 as the two print; 幅 is the prices' own.
+  const qzrPriceScale scale = headScale();
   struct Row {
     const char* label;
     std::string value;
@@ -565,7 +567,8 @@ void qzrTrendView::onDrawTips(gfx::Context& context, gfx::Rect rect) {
       {"新", hasPrice ? getValueString(price) : "-", hasPrice ? priceColor(price) : level},
       {"均", hasAverage ? getValueString(average) : "-", hasAverage ? priceColor(average) : level},
       {"昨", getValueString(c), level},
-      {"涨", hasPrice ? getValueString(price - c) : "-", hasPrice ? priceColor(price) : level},
+      {"涨", hasPrice ? getValueString(qzrPrintedChange(price, c, scale.decimals, scale.divisor())) : "-",
+       hasPrice ? priceColor(price) : level},
       {"幅",
        hasPrice ? sys::sprintf("%.2f%%", static_cast<double>(price - c) * 100.0 / static_cast<double>(c)) : "-",
        hasPrice ? priceColor(price) : level},

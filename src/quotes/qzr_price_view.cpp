@@ -668,10 +668,13 @@ void qzrPriceView::onDrawNewPrice(gfx::Context& context) {
   const PriceViewCell last = priceViewPrice(d.nNewPrice, d, divisor);
   context.setFillColor(last.colour);
   context.drawText(last.text, origin, gfx::Font::named("HelveticaNeue", 40));
-  // With a last price, no change reads 0.00 as in the lists; without one, "-". The rate is a
-  // percentage in hundredths, two decimals whatever the price's decimals.
+  // With a last price, no change reads 0.00 as in the lists; without one, "-". The change is
+  // the printed last less the printed base. The rate is a percentage in hundredths, two
+  // decimals whatever the price's decimals.
   const bool priced = d.nNewPrice != 0;
-  const std::string change = priced ? qzrChangeString(d.nChange, d.ucDecimal, divisor) : std::string("-");
+  const std::string change =
+      priced ? qzrChangeString(qzrPrintedRecordChange(d.nNewPrice, d.nChange, d.ucDecimal, divisor), d.ucDecimal, divisor)
+             : std::string("-");
   const std::string rate = priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-");
   context.drawText(change, gfx::Point(origin.x + 185, origin.y), gfx::Font::named("HelveticaNeue", 15));
   context.drawText(rate + "%", gfx::Point(origin.x + 175, origin.y + 20), gfx::Font::named("HelveticaNeue", 18));
