@@ -244,8 +244,13 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
     std::string value;
     gfx::Color color;
   };
+  // A minute cycle's bar time (MMDDHHMM) reads as the time axis prints it, "12/11 11:05"; a
+  // day, week or month as its date number.
+  const auto timeText = [&price](uint32_t time) {
+    return price.cycleHasClock() ? price.getTimeString(time) : sys::sprintf("%u", static_cast<unsigned>(time));
+  };
   const Row rows[] = {
-      {"时 ", sys::sprintf("%u", static_cast<unsigned>(bar.ulTime)), qzrThemeColor::qzrThemeHQAxisTextColor()},
+      {"时 ", timeText(bar.ulTime), qzrThemeColor::qzrThemeHQAxisTextColor()},
       {"开", price.getValueString(bar.nOpenPrice), techTouchPriceColor(bar.nOpenPrice, refClose)},
       {"高", price.getValueString(bar.nHighPrice), techTouchPriceColor(bar.nHighPrice, refClose)},
       {"低", price.getValueString(bar.nLowPrice), techTouchPriceColor(bar.nLowPrice, refClose)},
@@ -257,7 +262,7 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
   };
   // The box is as wide as "时" and the reference bar's time, and wider when a row's label and
   // value need it (a volume of "9744.86万"), so a value never runs into its label.
-  double textWidth = metrics.measure(sys::sprintf("时 %u", static_cast<unsigned>(ref.ulTime)), font).width;
+  double textWidth = metrics.measure("时 " + timeText(ref.ulTime), font).width;
   for (const Row& row : std::span(rows).subspan(1)) {
     textWidth = std::max(textWidth, metrics.measure(row.label, font).width + kTechTipGap + metrics.measure(row.value, font).width);
   }

@@ -237,14 +237,20 @@ std::string qzrTechPane::getValueString(int64_t value) const {
   return qzrPriceString(value, 0, lDecimal_, lDiv_);
 }
 
-std::string qzrTechPane::getTimeString(uint32_t t) const {
+bool qzrTechPane::cycleHasClock() const {
   switch (KLineCycleStyle_) {
     case 1: case 2: case 3: case 4: case 8: case 90:
-      return fmt::format("{:02d}/{:02d} {:02d}:{:02d}", t / 1000000, (t % 1000000) / 10000,
-                         (t % 10000) / 100, t % 100);
+      return true;
     default:
-      return fmt::format("{:4d}/{:02d}/{:02d}", t / 10000, (t % 10000) / 100, t % 100);
+      return false;
   }
+}
+
+std::string qzrTechPane::getTimeString(uint32_t t) const {
+  if (cycleHasClock()) {
+    return fmt::format("{:02d}/{:02d} {:02d}:{:02d}", t / 1000000, (t % 1000000) / 10000, (t % 10000) / 100, t % 100);
+  }
+  return fmt::format("{:4d}/{:02d}/{:02d}", t / 10000, (t % 10000) / 100, t % 100);
 }
 
 bool qzrTechPane::drawBackGround(const gfx::Rect& paneRect, double /*alpha*/) {

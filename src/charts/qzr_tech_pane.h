@@ -104,7 +104,11 @@ public:
   double ValueToVertPos(const gfx::Rect& rect, int64_t value) const;
   void onGetCursorValue();
   std::string getValueString(int64_t value) const;
+  // A bar's time as the time axis prints it: "MM/DD HH:MM" for the minute cycles, whose
+  // times are MMDDHHMM, "YYYY/MM/DD" for the others.
   std::string getTimeString(uint32_t time) const;
+  // Whether the cycle's bar times carry the clock (the minute cycles).
+  bool cycleHasClock() const;
 
   // Geometry: lays out the drawing and parameter rectangles inside the pane rectangle,
   // with h the height of one Chinese character in the chart font. NO when nothing is left

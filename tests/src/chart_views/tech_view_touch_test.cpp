@@ -414,6 +414,40 @@ TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
   }
 }
 
+// The tip box's time reads as the time axis prints it on the minute cycles, whose bar times
+// are MMDDHHMM ("12/11 11:05", not "12111105"), and the box is wide enough for it; a day,
+// week or month keeps its date number (the control).
+TEST_F(TechViewTouchTest, TipBoxTimeReadsAsTheAxisOnMinuteCycles) {
+  open(ui::Idiom::Phone);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  struct Case {
+    int32_t cycle;
+    uint32_t time;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1, 12111105, "12/11 11:05"}, Case{90, 12111459, "12/11 14:59"},
+                        Case{4, 12111030, "12/11 10:30"}, Case{0, 20261211, "20261211"},
+                        Case{5, 20261211, "20261211"}}) {
+    SCOPED_TRACE(c.cycle);
+    chart().setKLineCycleStyle(c.cycle);
+    auto bars = techviewtest::zigzagBars(300);
+    bars[298].ulTime = c.time - 5;
+    bars[299].ulTime = c.time;
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(299);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    const auto value = tipValue(ctx, "时 ");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->first, c.shown);
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_GE(fills.front().bounds.width(), gfx::FontMetrics::current().measure(std::string("时 ") + c.shown, font).width);
+  }
+}
+
 // The tip box is as wide as its time row, and wider when a label and its value need it: a
 // volume of 9744.86万 stands clear of "量" inside the box; a narrow day keeps the time row's
 // width (the control).
