@@ -192,14 +192,18 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   for (const auto& button : {btnZoomIn_, btnZoomOut_, btnCycle_, btnZhiBiao_}) button->layoutIfNeeded();
 
   tipBox_ = gfx::Rect::null();
+  rcHisTrend_ = gfx::Rect::null();
   if (range_.TechCursorDraw) {
     onDrawTips(context, rect);
     if (bShowHisBtn_) onDrawHisBtn(priceRect, context);
   }
-  // A zoom button under the tip box steps aside while the box is shown: the box's figures stay
-  // whole, and a tap there does not zoom what the customer is reading.
+  // A zoom button under the tip box or the red 分时 box steps aside while the box is shown:
+  // the box's figures stay whole, the 分时 box is seen and taken by a tap, and a tap there does
+  // not zoom what the customer is reading.
   for (const auto& button : {btnZoomIn_, btnZoomOut_}) {
-    button->setHidden(!tipBox_.isNull() && tipBox_.intersects(button->frame()));
+    const bool underTips = !tipBox_.isNull() && tipBox_.intersects(button->frame());
+    const bool underHistory = !rcHisTrend_.isNull() && rcHisTrend_.intersects(button->frame());
+    button->setHidden(underTips || underHistory);
   }
 }
 

@@ -523,6 +523,39 @@ TEST_F(TechViewTouchTest, AZoomButtonUnderTheTipBoxStepsAside) {
   EXPECT_FALSE(chart().btnZoomOut()->isHidden());
 }
 
+// The red 分时 box under the cursor is never covered: a zoom button it reaches steps aside while
+// it is shown (the tablet's cursor on the zoom-out button's bars), and a tap there opens the
+// day; with the cursor clear of the buttons both stay (the control).
+TEST_F(TechViewTouchTest, AZoomButtonUnderTheHistoryBoxStepsAside) {
+  open(ui::Idiom::Pad);
+  chart().setTipsShow(false);
+  draw();
+  const gfx::Rect area = chart().KLineDrawRect();
+  const gfx::Rect zoomOut = chart().btnZoomOut()->frame();
+  struct Case {
+    double x;
+    bool reaches;
+  };
+  for (const Case& c : {Case{zoomOut.midX(), true}, Case{area.minX() + 80, false}}) {
+    SCOPED_TRACE(c.x);
+    chart().setTechCursorDraw(true);
+    chart().setTechCursorPoint({c.x, area.midY()});
+    draw();
+    const gfx::Rect his = chart().rcHisTrend();
+    ASSERT_FALSE(his.isNull());
+    EXPECT_EQ(his.intersects(zoomOut), c.reaches);
+    EXPECT_EQ(chart().btnZoomOut()->isHidden(), c.reaches);
+    EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+    if (c.reaches) {
+      ASSERT_TRUE(EventInjector::tapPoint(at(his.midX(), his.midY())));
+      ASSERT_EQ(host.owner->hisTrend.size(), 1u) << "the tap opens the cursor bar's day";
+    }
+  }
+  chart().setTechCursorDraw(false);
+  draw();
+  EXPECT_FALSE(chart().btnZoomOut()->isHidden());
+}
+
 TEST_F(TechViewTouchTest, TheFirstBarIsItsOwnReference) {
   open(ui::Idiom::Pad);
   chart().setTechCursorDraw(true);
