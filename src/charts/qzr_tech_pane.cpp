@@ -126,6 +126,18 @@ void qzrTechPane::CalculateValue() {
     CalculateParamValues();
     CalculateParamMaxMinValue();
   }
+  if (KLineZhibiao_ == kTechKLine) LeaveStrokeRoom();
+}
+
+void qzrTechPane::LeaveStrokeRoom() {
+  const double height = KLineDrawRect_.height();
+  if (MaxValue_ <= MinValue_ || !(height > 4 * kQzrKLineStrokeRoom)) return;
+  // The range that maps the values drawn to the rectangle less the room at either end.
+  const double range = static_cast<double>(MaxValue_ - MinValue_);
+  const auto pad = static_cast<int64_t>(std::ceil(range * kQzrKLineStrokeRoom / (height - 2 * kQzrKLineStrokeRoom)));
+  MaxValue_ += pad;
+  // Prices are not below 0: an axis reading less than nothing would say nothing true.
+  MinValue_ = MinValue_ >= 0 ? std::max<int64_t>(MinValue_ - pad, 0) : MinValue_ - pad;
 }
 
 void qzrTechPane::CalculateVolMaxMinValue() {

@@ -17,6 +17,11 @@
 
 class qzrTechPane;
 
+// Points the price pane keeps between its drawing rectangle's top and bottom and the highest
+// and lowest value drawn: a line at either end of the range (an average lowest in view) would
+// otherwise lie on the border with half its stroke cut off.
+inline constexpr double kQzrKLineStrokeRoom = 2;
+
 // The pane's owner (the chart): hands out the bar list, oldest first.
 class qzrTechObjDelegate {
 public:
@@ -97,7 +102,9 @@ public:
   void setMaxValue(int64_t v) { MaxValue_ = v; }
   void setMinValue(int64_t v) { MinValue_ = v; }
 
-  // Recomputes the indicator lines and the value range of the visible window.
+  // Recomputes the indicator lines and the value range of the visible window. The price
+  // pane's range reaches past its bars and lines by kQzrKLineStrokeRoom points at either end
+  // of its drawing rectangle, so a line at the top or bottom of the range is drawn whole.
   void CalculateValue();
   // Bars the chart must request so the visible width and the warm-up are covered.
   int32_t getNeedNumber() const;
@@ -179,6 +186,7 @@ private:
   void CalculateVolMaxMinValue();
   void CalculatePriceMaxMinValue();
   void CalculateParamMaxMinValue();
+  void LeaveStrokeRoom();
   int32_t visibleCount(std::size_t total) const;
 
   std::weak_ptr<qzrTechObjDelegate> techView_;
