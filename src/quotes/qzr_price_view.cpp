@@ -55,6 +55,13 @@ PriceViewCell priceViewPrice(int32_t value, const TNewPriceData& d, int32_t divi
           qzrThemeColor::qzrThemeHQPriceColor(value, d.nPreClosePrice, d.ucDecimal, divisor)};
 }
 
+// The day's prices a layout opens with: 昨收 (level), 开盘, 最高, 最低.
+std::vector<PriceViewCell> priceViewDayPrices(const TNewPriceData& d, int32_t divisor) {
+  return {{qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
+          priceViewPrice(d.nOpenPrice, d, divisor), priceViewPrice(d.nHighPrice, d, divisor),
+          priceViewPrice(d.nLowPrice, d, divisor)};
+}
+
 std::string priceViewPercent(int64_t value) { return sys::sprintf("%.2f%%", static_cast<double>(value) / 100.0); }
 
 bool priceViewLevel2Type(uint32_t t) {
@@ -488,13 +495,9 @@ void qzrPriceView::onDrawFundPrice(gfx::Context& context) {
   const int32_t amount = usedAmount();
   const int32_t divisor = qzrPriceDivisorOf(stockType());
   const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
-  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
-  const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
-      price(d.nOpenPrice),
-      price(d.nHighPrice),
-      price(d.nLowPrice),
-      price(d.nAvgPrice),
+  std::vector<PriceViewCell> cells = priceViewDayPrices(d, divisor);
+  cells.insert(cells.end(), {
+      priceViewPrice(d.nAvgPrice, d, divisor),
       {priceViewPercent(d.nAmplitude), neutral},
       {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
       {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
@@ -503,7 +506,7 @@ void qzrPriceView::onDrawFundPrice(gfx::Context& context) {
       {priceViewPercent(d.nOrderRatio), priceViewColourOf(d.nOrderRatio, 0)},
       {qzrAmountString(d.nOuterVolume / 100), qzrThemeColor::qzrThemeHQUpColor()},
       {qzrAmountString(d.nInnerVolume / 100), qzrThemeColor::qzrThemeHQDownColor()},
-  };
+  });
   priceViewDrawRows(context, PriceDrawRect_, kFundLabels, cells, ui::isPad() ? 11 : 1);
 }
 
@@ -583,16 +586,12 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
 void qzrPriceView::onDrawWHPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
   const int32_t divisor = qzrPriceDivisorOf(stockType());
-  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
-  const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
-      price(d.nOpenPrice),
-      price(d.nHighPrice),
-      price(d.nLowPrice),
+  std::vector<PriceViewCell> cells = priceViewDayPrices(d, divisor);
+  cells.insert(cells.end(), {
       {priceViewPercent(d.nAmplitude), qzrThemeColor::qzrThemeHQAxisTextColor()},
-      price(d.stockData.nSellPrice1),
-      price(d.stockData.nBuyPrice1),
-  };
+      priceViewPrice(d.stockData.nSellPrice1, d, divisor),
+      priceViewPrice(d.stockData.nBuyPrice1, d, divisor),
+  });
   priceViewDrawRows(context, PriceDrawRect_, "昨收|开盘|最高|最低|振幅|卖价|买价", cells, ui::isPad() ? 11 : 1);
 }
 

@@ -77,6 +77,17 @@ protected:
     return ctx;
   }
   gfx::Point at(double x, double y) const { return host.screen({x, y}); }
+  // The tip box over these bars with the cursor on the last, drawn without the pass's index
+  // step, so the cursor stays there.
+  gfx::RecordingContext tipsOnLastBar(const std::vector<qzrTechValue>& bars) {
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(static_cast<int64_t>(bars.size()) - 1);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    return ctx;
+  }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
   TechViewHost host;
@@ -433,12 +444,7 @@ TEST_F(TechViewTouchTest, TipBoxTimeReadsAsTheAxisOnMinuteCycles) {
     auto bars = techviewtest::zigzagBars(300);
     bars[298].ulTime = c.time - 5;
     bars[299].ulTime = c.time;
-    chart().setAyTechValue(bars);
-    chart().CalculateValue();
-    chart().setTechCursorDraw(true);
-    chart().setTechCurIndex(299);
-    gfx::RecordingContext ctx;
-    chart().onDrawTips(ctx, chart().bounds());
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
     const auto value = tipValue(ctx, "时 ");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->first, c.shown);
@@ -465,12 +471,7 @@ TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
         bars[k].nOpenPrice = bars[k].nHighPrice = bars[k].nLowPrice = bars[k].nClosePrice = 1000;
       }
     }
-    chart().setAyTechValue(bars);
-    chart().CalculateValue();
-    chart().setTechCursorDraw(true);
-    chart().setTechCurIndex(299);
-    gfx::RecordingContext ctx;
-    chart().onDrawTips(ctx, chart().bounds());
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
     const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
     ASSERT_FALSE(fills.empty());
     const gfx::Rect box = fills.front().bounds;
