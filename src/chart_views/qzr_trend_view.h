@@ -241,6 +241,17 @@ private:
   double pointX(int64_t index) const;
   int64_t clampedIndex(int64_t index) const;
   gfx::Color priceColor(int64_t value) const;
+  // Where the cursor stands: the point under it, snapped into the points held, and its x;
+  // and, when that x lies on the chart, its time and the time box under the volume pane.
+  struct CursorPlace {
+    int64_t index = 0;
+    double x = 0;
+    std::string time;
+    std::optional<gfx::Rect> timeBox;
+  };
+  CursorPlace cursorPlace() const;
+  // Whether a drawing pass draws the cursor (supported, shown, with points and a chart).
+  bool cursorDrawn() const;
 
   std::shared_ptr<qzrHqBaseView> priceView_;
   qzrPricePanel* pricePanel_ = nullptr;  // the same object as priceView_

@@ -77,6 +77,17 @@ protected:
     return ctx;
   }
   gfx::Point at(double x, double y) const { return host.screen({x, y}); }
+  // The tip box over these bars with the cursor on the last, drawn without the pass's index
+  // step, so the cursor stays there.
+  gfx::RecordingContext tipsOnLastBar(const std::vector<qzrTechValue>& bars) {
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(static_cast<int64_t>(bars.size()) - 1);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    return ctx;
+  }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
   TechViewHost host;
@@ -414,6 +425,35 @@ TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
   }
 }
 
+// The tip box's time reads as the time axis prints it on the minute cycles, whose bar times
+// are MMDDHHMM ("12/11 11:05", not "12111105"), and the box is wide enough for it; a day,
+// week or month keeps its date number (the control).
+TEST_F(TechViewTouchTest, TipBoxTimeReadsAsTheAxisOnMinuteCycles) {
+  open(ui::Idiom::Phone);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  struct Case {
+    int32_t cycle;
+    uint32_t time;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1, 12111105, "12/11 11:05"}, Case{90, 12111459, "12/11 14:59"},
+                        Case{4, 12111030, "12/11 10:30"}, Case{0, 20261211, "20261211"},
+                        Case{5, 20261211, "20261211"}}) {
+    SCOPED_TRACE(c.cycle);
+    chart().setKLineCycleStyle(c.cycle);
+    auto bars = techviewtest::zigzagBars(300);
+    bars[298].ulTime = c.time - 5;
+    bars[299].ulTime = c.time;
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
+    const auto value = tipValue(ctx, "时 ");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->first, c.shown);
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_GE(fills.front().bounds.width(), gfx::FontMetrics::current().measure(std::string("时 ") + c.shown, font).width);
+  }
+}
+
 // The tip box is as wide as its time row, and wider when a label and its value need it: a
 // volume of 9744.86万 stands clear of "量" inside the box; a narrow day keeps the time row's
 // width (the control).
@@ -431,12 +471,7 @@ TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
         bars[k].nOpenPrice = bars[k].nHighPrice = bars[k].nLowPrice = bars[k].nClosePrice = 1000;
       }
     }
-    chart().setAyTechValue(bars);
-    chart().CalculateValue();
-    chart().setTechCursorDraw(true);
-    chart().setTechCurIndex(299);
-    gfx::RecordingContext ctx;
-    chart().onDrawTips(ctx, chart().bounds());
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
     const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
     ASSERT_FALSE(fills.empty());
     const gfx::Rect box = fills.front().bounds;
@@ -486,6 +521,39 @@ TEST_F(TechViewTouchTest, AZoomButtonUnderTheTipBoxStepsAside) {
   draw();
   EXPECT_TRUE(chart().tipBox().isNull());
   EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+  EXPECT_FALSE(chart().btnZoomOut()->isHidden());
+}
+
+// The red 分时 box under the cursor is never covered: a zoom button it reaches steps aside while
+// it is shown (the tablet's cursor on the zoom-out button's bars), and a tap there opens the
+// day; with the cursor clear of the buttons both stay (the control).
+TEST_F(TechViewTouchTest, AZoomButtonUnderTheHistoryBoxStepsAside) {
+  open(ui::Idiom::Pad);
+  chart().setTipsShow(false);
+  draw();
+  const gfx::Rect area = chart().KLineDrawRect();
+  const gfx::Rect zoomOut = chart().btnZoomOut()->frame();
+  struct Case {
+    double x;
+    bool reaches;
+  };
+  for (const Case& c : {Case{zoomOut.midX(), true}, Case{area.minX() + 80, false}}) {
+    SCOPED_TRACE(c.x);
+    chart().setTechCursorDraw(true);
+    chart().setTechCursorPoint({c.x, area.midY()});
+    draw();
+    const gfx::Rect his = chart().rcHisTrend();
+    ASSERT_FALSE(his.isNull());
+    EXPECT_EQ(his.intersects(zoomOut), c.reaches);
+    EXPECT_EQ(chart().btnZoomOut()->isHidden(), c.reaches);
+    EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+    if (c.reaches) {
+      ASSERT_TRUE(EventInjector::tapPoint(at(his.midX(), his.midY())));
+      ASSERT_EQ(host.owner->hisTrend.size(), 1u) << "the tap opens the cursor bar's day";
+    }
+  }
+  chart().setTechCursorDraw(false);
+  draw();
   EXPECT_FALSE(chart().btnZoomOut()->isHidden());
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -729,6 +730,61 @@ TEST_F(TrendDrawTest, CursorIndexSnapsIntoThePoints) {
   draw();
   EXPECT_DOUBLE_EQ(chart().TrendCursor().y, t.minY() + 5);
   EXPECT_EQ(chart().TrendCursorValue(), 11000 + static_cast<int64_t>(-2000.0 * (5 - t.height() / 2) / t.height()));
+}
+
+// The cursor's time box under the volume pane hides the axis labels it would partly cover, as
+// the K-line's date box does: at every minute of the day, on phone and tablet, the labels shown
+// are exactly those clear of the box, so none shows beside or under it ("13:(13:52"); with the
+// cursor hidden every label shows (the control).
+TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
+  int someHidden = 0, noneHidden = 0;
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    SCOPED_TRACE(idiom == ui::Idiom::Pad ? "tablet" : "phone");
+    open(idiom);
+    TrendAnswer day;
+    day.points = trendtest::minutes(0, 241);
+    feed(day);
+    // The texts on the time axis, each with the rectangle it covers.
+    const auto axisTexts = [&](const gfx::RecordingContext& rec) {
+      std::vector<std::pair<std::string, gfx::Rect>> out;
+      for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
+        if (!trendNear(op.rect.minY(), chart().VolDrawRect().maxY())) continue;
+        out.emplace_back(op.text, gfx::Rect(op.rect.origin, gfx::FontMetrics::current().measure(op.text, op.font)));
+      }
+      return out;
+    };
+    const auto labels = axisTexts(draw());
+    ASSERT_GE(labels.size(), 4u);
+    const gfx::Rect t = chart().TrendDrawRect();
+    chart().setBTrendDrawCursor(true);
+    for (int64_t index = 0; index < 241; ++index) {
+      SCOPED_TRACE(index);
+      chart().setTrendCursor({t.minX() + t.width() * (static_cast<double>(index) + 0.5) / 241, t.minY() + 5});
+      const auto rec = draw();
+      std::optional<gfx::Rect> box;
+      for (const DrawOp& op : rec.ops(DrawOp::Kind::Fill))
+        if (op.state.fillColor == qzrThemeColor::qzrThemeHQCursorBackColor() &&
+            trendNear(op.bounds.minY(), chart().VolDrawRect().maxY()))
+          box = op.bounds;
+      ASSERT_TRUE(box);
+      std::vector<std::pair<std::string, gfx::Rect>> expected, shown;
+      for (const auto& label : labels)
+        if (!box->intersects(label.second)) expected.push_back(label);
+      for (const auto& text : axisTexts(rec))
+        if (!(text.second.minX() >= box->minX() - kTrendDrawTol && text.second.maxX() <= box->maxX() + kTrendDrawTol))
+          shown.push_back(text);  // not the box's own time
+      ASSERT_EQ(shown.size(), expected.size());
+      for (std::size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(shown[k].first, expected[k].first);
+        EXPECT_FALSE(box->intersects(shown[k].second)) << shown[k].first << " beside the box";
+      }
+      (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+    }
+    chart().setBTrendDrawCursor(false);
+    EXPECT_EQ(axisTexts(draw()).size(), labels.size());
+  }
+  EXPECT_GT(someHidden, 0) << "the box reaches a label somewhere in the day";
+  EXPECT_GT(noneHidden, 0) << "and stands clear of them elsewhere (the tablet's wider axis)";
 }
 
 TEST_F(TrendDrawTest, ThePriceBoxInsideTheChart) {
