@@ -39,6 +39,14 @@ struct qzrThemeColor {
   // The band behind a segmented control heading a login form (账号登录 / 预设账号 / 账号管理),
   // and the credit login's form: near black on the dark skin, near white on the light one.
   static gfx::Color qzrThemeBackgroundColorSegmentBar();
+  // The title of a tab button drawn on "QZRTabButtonBg.png" (the intraday page's 分时 / 明细 /
+  // 分价, the information page's 信息地雷 / F10 / 财务): white or black, whichever reads on the
+  // picture (dark on both skins); the button text colour where the picture is missing.
+  static gfx::Color qzrThemeTextColorTabButton();
+  // Figures and names on the report rows' picture "QZRReportContentBG.png" (the finance
+  // rows): the fixed text colour, darkened until it reads at 4.5:1 on the light skin's pale
+  // rows; on the quote background where the picture is missing.
+  static gfx::Color qzrThemeTextColorReportRow();
   // Titles of plain buttons and links: the platform's blue, lighter on the dark skin.
   static gfx::Color qzrThemeTintColor();
   // Rising and falling figures drawn on the skin's own pages (trade forms, query grids): the
