@@ -548,7 +548,9 @@ std::shared_ptr<ui::TableViewCell> qzrUIDroplistView::cellForRowAtIndexPath(ui::
     cell->setBackgroundColor(gfx::Color::clear());
     auto label = std::make_shared<ui::Label>(gfx::Rect(45, 0, droplistdel ? w - 80 : w - 50, fCellHeight));
     label->setBackgroundColor(gfx::Color::clear());
+    // An entry a little wider than its row shrinks (to 11 points), as a field's text does.
     label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(11);
     label->setTextColor(gfx::Color::black());
     label->setTag(kRowLabelTag);
     cell->contentView()->addSubview(label);
