@@ -337,6 +337,12 @@ void qzrUITableListView::applyBackground() {
   tableview_->setBackgroundColor(c);
 }
 
+void qzrUITableListView::layoutSubviews() {
+  ui::View::layoutSubviews();
+  // The skin's colours again: a skin change lays every view out.
+  applyBackground();
+}
+
 void qzrUITableListView::setFrame(gfx::Rect frame) {
   ui::View::setFrame(frame);
   if (!tableview_) return;

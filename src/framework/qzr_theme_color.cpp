@@ -99,6 +99,22 @@ gfx::Color qzrThemeColor::qzrThemeHQTitleBackColor() { return rgb(41, 41, 41); }
 gfx::Color qzrThemeColor::qzrThemeHQTableSelectColor() { return rgb(56, 56, 56); }
 std::optional<std::string> qzrThemeColor::qzrStringWithThemeSubFix(const std::string&) { return std::nullopt; }
 
+qzrSkinColour::qzrSkinColour(std::function<gfx::Color()> make) : make_(std::move(make)) {}
+
+gfx::Color qzrSkinColour::colour() {
+  skin_ = qzrSkinIndex();
+  given_ = make_ ? make_() : gfx::Color();
+  return given_;
+}
+
+std::optional<gfx::Color> qzrSkinColour::renewed(const gfx::Color& shown) {
+  if (!make_ || skin_ == qzrSkinIndex()) return std::nullopt;
+  const bool unchanged = shown == given_;
+  const gfx::Color now = colour();
+  if (!unchanged) return std::nullopt;
+  return now;
+}
+
 gfx::Font qzrThemeFont::qzrThemeHQWudangFont() {
   if (auto config = QZRCSystermConfig::existingShareClass()) {
     if (const sys::Value* size = qzrObjectForKey(config->pDict(), "fWuDangFontSize")) {

@@ -3,6 +3,7 @@
 // the skin index at the call; nothing is cached.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,26 @@ struct qzrThemeColor {
 
   // Instance operation of the group; answers none.
   static std::optional<std::string> qzrStringWithThemeSubFix(const std::string& text);
+};
+
+// A colour a view takes from the skin when it is made, taken again after a skin change (a
+// skin change lays every view out): the view keeps how the colour is made, not the colour.
+// A colour set on the view otherwise since stays.
+class qzrSkinColour {
+public:
+  qzrSkinColour() = default;
+  explicit qzrSkinColour(std::function<gfx::Color()> make);
+  // The colour for the current skin (noted as the one given to the view).
+  gfx::Color colour();
+  // After a skin change, the new skin's colour when the view still shows the one given for
+  // the old skin (`shown`); nothing otherwise, or when the skin is the same.
+  std::optional<gfx::Color> renewed(const gfx::Color& shown);
+  explicit operator bool() const { return static_cast<bool>(make_); }
+
+private:
+  std::function<gfx::Color()> make_;
+  int32_t skin_ = 0;
+  gfx::Color given_;
 };
 
 struct qzrThemeFont {
