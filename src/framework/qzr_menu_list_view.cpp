@@ -333,8 +333,8 @@ void qzrUITableListView::applyTableFrame() {
 
 void qzrUITableListView::applyBackground() {
   gfx::Color c = nFixBackColor_ != 0 ? qzrMenuListColors::quoteBackground() : qzrMenuListColors::tradeBackground();
-  setBackgroundColor(c);
-  tableview_->setBackgroundColor(c);
+  if (backgroundColor() != c) setBackgroundColor(c);
+  if (tableview_->backgroundColor() != c) tableview_->setBackgroundColor(c);
 }
 
 void qzrUITableListView::layoutSubviews() {

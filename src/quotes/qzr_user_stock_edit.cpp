@@ -179,7 +179,7 @@ std::shared_ptr<qzrUserStockEditView> qzrUserStockEditView::create() {
 
 void qzrUserStockEditView::layoutSubviews() {
   qzrHqBaseView::layoutSubviews();
-  setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
+  if (const gfx::Color page = qzrThemeColor::qzrThemeBackgroundColor(); backgroundColor() != page) setBackgroundColor(page);
 }
 
 void qzrUserStockEditView::setFrame(gfx::Rect frame) {

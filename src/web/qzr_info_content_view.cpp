@@ -251,12 +251,12 @@ void qzrInfoContentView::SetInfoData(const qzrInfoItems& rows) {
 void qzrInfoContentView::layoutSubviews() {
   qzrHqBaseView::layoutSubviews();
   if (!infoWebView_) return;
-  infoWebView_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
-  cover_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColorZX());
-  if (loadingSign_) {
-    loadingSign_->setStyle(qzrSkinIndex() > 0 ? ui::ActivityIndicatorStyle::Gray
-                                                                   : ui::ActivityIndicatorStyle::White);
-  }
+  // Only a colour that changed is set: a web view set anew is drawn anew.
+  const gfx::Color page = qzrThemeColor::qzrThemeBackgroundColorZX();
+  if (infoWebView_->backgroundColor() != page) infoWebView_->setBackgroundColor(page);
+  if (cover_->backgroundColor() != page) cover_->setBackgroundColor(page);
+  const auto style = qzrSkinIndex() > 0 ? ui::ActivityIndicatorStyle::Gray : ui::ActivityIndicatorStyle::White;
+  if (loadingSign_ && loadingSign_->style() != style) loadingSign_->setStyle(style);
   if (!articleItem_ || articleSkin_ == qzrSkinIndex() || article_ == Article::None || article_ == Article::Asked) return;
   articleSkin_ = qzrSkinIndex();
   article_ = Article::Loading;
