@@ -30,6 +30,7 @@
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/user_defaults.h"
 #include "shell/qzr_app_obj_shell.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -117,7 +118,10 @@ protected:
     return false;
   }
 
+  // The screen once every answer on its way has come (however loaded the machine), so two
+  // screens differ only in what they show, not in what had arrived.
   static Screen screen() {
+    qzrtest::settle();
     layoutWindows();
     Screen s;
     s.drawn = ui::Renderer::renderScreen(1);
@@ -225,8 +229,8 @@ TEST_P(SkinChangeSimTest, PagesOpenedBeforeAChangeFollowIt) {
 }
 
 // A page on top when the skin changes, in either direction, looks as the same page opened
-// afresh in the new skin: forms, query lists, menus, settings and a stock's quote page. The
-// pages opened afresh are the references (the control).
+// afresh in the new skin: forms, query lists, menus, settings, the server list, a stock's
+// quote page and the search. The pages opened afresh are the references (the control).
 TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
   struct Opened {
     const char* name;
@@ -234,7 +238,10 @@ TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
   };
   const Opened pages[] = {{"buy-form", 12310},   {"holdings", 12342},     {"orders", 3805},  {"functions", 4000},
                           {"settings", 5802},    {"own-stock-edit", 3303}, {"fund-form", 4002},
-                          {"margin-form", 3922}, {"stock", 3300},         {"search", 3302}};
+                          {"margin-form", 3922}, {"stock", 3300},         {"search", 3302},
+                          {"dates", 12385},      {"password", 12312},     {"fund-list", 4199},
+                          {"margin-query", 3932}, {"third-board", 3901},  {"voting", 3956},
+                          {"bank", 12330},       {"servers", 5812}};
   auto stock = qzrStockInfo::create();
   stock->setStockCode("600000");
   stock->setStockName("浦发银行");
