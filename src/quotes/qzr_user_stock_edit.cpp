@@ -177,6 +177,11 @@ std::shared_ptr<qzrUserStockEditView> qzrUserStockEditView::create() {
   return view;
 }
 
+void qzrUserStockEditView::layoutSubviews() {
+  qzrHqBaseView::layoutSubviews();
+  if (const gfx::Color page = qzrThemeColor::qzrThemeBackgroundColor(); backgroundColor() != page) setBackgroundColor(page);
+}
+
 void qzrUserStockEditView::setFrame(gfx::Rect frame) {
   if (frame.isEmpty()) return;
   qzrHqBaseView::setFrame(frame);
