@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_ui_droplist_view.h"
-#include "login_fates.h"
 #include "margin/qzr_rzrq_need_pt_login_view.h"
 #include "margin/qzr_rzrq_search_view.h"
 #include "margin/qzr_rzrq_stock_hz_view.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "support/comm/login_fates.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
 // token and opens nothing, and the next tap puts the transfer page in the pre-login's place.
 TEST_F(RZRQStockHzSimTest, APreLoginWithoutAnAnswerIsGivenUpAndTold) {
   for (bool pad : {false, true}) {
-    for (const auto& c : hubtest::loginFates()) {
+    for (const auto& c : qzrtest::loginFates()) {
       SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + c.name);
       freshStart(pad);
       qzrUserData::getShareClass()->setNsDBPLoginToken("");
@@ -162,7 +162,7 @@ TEST_F(RZRQStockHzSimTest, APreLoginWithoutAnAnswerIsGivenUpAndTold) {
       std::weak_ptr<qzrRZRQNeedPTLoginView> login = pages.back()->pLoginView();
       ASSERT_TRUE(login.lock());
       login.lock()->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
-      hubtest::LoginFormUnderTest form;
+      qzrtest::LoginFormUnderTest form;
       form.action = 100;
       form.button = [login]() -> std::shared_ptr<ui::View> {
         auto view = login.lock();
@@ -181,7 +181,7 @@ TEST_F(RZRQStockHzSimTest, APreLoginWithoutAnAnswerIsGivenUpAndTold) {
         return sends;
       };
       form.picture = std::string("rzrq_prelogin_unanswered_") + (pad ? "tablet" : "phone");
-      ASSERT_NO_FATAL_FAILURE(hubtest::runLoginFate(simulator, c, form));
+      ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, form));
     }
   }
 }

@@ -26,7 +26,6 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_wait_indicator.h"
 #include "hub_harness.h"
-#include "login_fates.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/clock.h"
@@ -37,6 +36,7 @@
 #include "shell/qzr_ui_sys_login_view_controller.h"
 #include "sim/engine/sim_accounts.h"
 #include "sim/engine/simulator.h"
+#include "support/comm/login_fates.h"
 #include "trade/qzr_trade_search_view.h"
 #include "support/pump.h"
 
@@ -220,8 +220,8 @@ TEST_F(SysLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
       // The service centre shows the form on the tablet only.
       if (step.entry == Entry::ServiceCentre && !pad) continue;
       simulator.addHandler({44201, "system login: code login", step.answersWithoutVolume ? codeLoginWithoutVolume : codeLogin});
-      for (const auto& c : hubtest::loginFates()) {
-        if (c.fate == hubtest::LoginFate::LinkDown && !step.first) continue;
+      for (const auto& c : qzrtest::loginFates()) {
+        if (c.fate == qzrtest::LoginFate::LinkDown && !step.first) continue;
         SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + step.name + ", " + c.name);
         useDevice(pad);
         qzrJYLoginInfo::clearAllLogins();
@@ -229,7 +229,7 @@ TEST_F(SysLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
         auto user = qzrUserData::getShareClass();
         std::shared_ptr<qzrUIServiceCenterViewController_iPad> centre;
         std::shared_ptr<qzrUISysLoginView> view;
-        hubtest::LoginFormUnderTest form;
+        qzrtest::LoginFormUnderTest form;
         form.action = step.action;
         if (step.entry == Entry::GatedPage) {
           setLogin(kQzrLoginStock);
@@ -303,7 +303,7 @@ TEST_F(SysLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
           sys::MainLoop::shared().drain();
           qzrtest::settle();
         };
-        ASSERT_NO_FATAL_FAILURE(hubtest::runLoginFate(simulator, c, form));
+        ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, form));
         view.reset();
         if (centre) tab(kQzrTabService)->setViewControllers({}, false);
         for (auto& [id, nav] : tabs_) nav->popToRootViewControllerAnimated(false);

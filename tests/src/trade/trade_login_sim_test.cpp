@@ -29,7 +29,6 @@
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
-#include "login_fates.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
@@ -38,6 +37,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/login_fates.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_card_bank_transform.h"
@@ -405,7 +405,7 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         // The link goes down between the login's answer and the question.
         simulator.stopRole(sim::Role::Trade);
-        ASSERT_TRUE(pumpUntil([&] { return !hubtest::tradeLinkOpen(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !qzrtest::tradeLinkOpen(); }));
         qzrtest::settle();
       }
       sys::Clock::advance(0.1);
@@ -417,11 +417,11 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
         // The link's reconnect timers run on the virtual clock.
-        for (int step = 0; step < 60 && !hubtest::tradeLinkOpen(); ++step) {
+        for (int step = 0; step < 60 && !qzrtest::tradeLinkOpen(); ++step) {
           sys::Clock::advance(1);
           qzrtest::settle();
         }
-        ASSERT_TRUE(hubtest::tradeLinkOpen());
+        ASSERT_TRUE(qzrtest::tradeLinkOpen());
       } else {
         ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
             << "the further fund accounts asked once";
@@ -509,7 +509,7 @@ TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
                 {"credit", 1, 3922, "20880001", "333333", 104, kQzrLoginMargin}};
   for (bool pad : {false, true}) {
     for (const auto& login : logins) {
-      for (const auto& c : hubtest::loginFates()) {
+      for (const auto& c : qzrtest::loginFates()) {
         SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + login.name + ", " + c.name);
         usePad(pad);
         qzrJYLoginInfo::clearAllLogins();
@@ -521,12 +521,12 @@ TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
         auto form = page->pTradeLoginView();
         form->qzrTableView()->setComBoxText(login.account, kQzrTradeLoginAccount);
         form->qzrTableView()->setEditorText(login.password, std::nullopt, kQzrTradeLoginPassword);
-        hubtest::LoginFormUnderTest under;
+        qzrtest::LoginFormUnderTest under;
         under.action = login.action;
         under.button = [form] { return form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton); };
         under.onItsWay = [form] { return form->loginInFlight(); };
         under.made = [bit = login.bit] { return QZRUserInfoDeal::IsTradeLogin(bit) || qzrJYLoginInfo::HaveLoginAccount(); };
-        ASSERT_NO_FATAL_FAILURE(hubtest::runLoginFate(simulator, c, under));
+        ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, under));
         sys::Clock::advance(0.1);
         qzrtest::settle();
         EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the page closed after the login";

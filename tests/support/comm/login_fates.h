@@ -7,7 +7,8 @@
 // login after a failure goes through. The controls: an answer at once, and one held back
 // within the time-out, log in and say nothing.
 //
-// Header-only: include it from a test program that links qzr_hubtest and qzr_sim_engine.
+// Header-only (support/comm): include it from a test program that links qzr_hubtest and
+// qzr_sim_engine.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -27,7 +28,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "comm/qzr_request_watch.h"
-#include "hub_harness.h"
+#include "hub/hub_harness.h"
 #include "platform/gfx/cairo_context.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
@@ -40,7 +41,7 @@
 #include "sim/engine/trade/sim_trade_requests.h"
 #include "support/pump.h"
 
-namespace hubtest {
+namespace qzrtest {
 
 enum class LoginFate { Answered, LateWithinTimeOut, NeverAnswered, AnsweredAfterTimeOut, ConnectionClosed, LinkDown };
 
@@ -124,7 +125,7 @@ inline void drawScreen(const std::string& file) {
 // One fate of the table for the form, with qzr-sim in-process behind the trading link.
 inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, const LoginFormUnderTest& form) {
   simulator.faults().clear();
-  qzrtest::settle();
+  settle();
   auto button = std::dynamic_pointer_cast<ui::Control>(form.button());
   ASSERT_TRUE(button);
   const std::string enabledLook = drawnAlone(*button);
@@ -150,22 +151,22 @@ inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, cons
   else ASSERT_NO_FATAL_FAILURE(tap());
 
   const auto settleSteps = [&] {
-    qzrtest::settle();
+    settle();
     if (form.finish) form.finish();
   };
   if (c.fate == LoginFate::LinkDown) {
-    EXPECT_EQ(messageShown(), c.told) << "told at once";
+    EXPECT_EQ(hubtest::messageShown(), c.told) << "told at once";
     EXPECT_FALSE(form.onItsWay());
     EXPECT_TRUE(button->isEnabled());
     if (form.waitShown) EXPECT_FALSE(form.waitShown()) << "no wait";
-    pressMessage(0);
+    hubtest::pressMessage(0);
     qzrSetConnectionMode(kQzrConnModeDirect);
     comm->onInitGCDDataSocket();
     comm->dataSocket()->onConnect();
-    ASSERT_TRUE(qzrtest::pumpUntil([] { return tradeLinkOpen(); }));
-    qzrtest::settle();
+    ASSERT_TRUE(pumpUntil([] { return tradeLinkOpen(); }));
+    settle();
   } else {
-    qzrtest::settle();
+    settle();
     // On its way: 登 录 drawn disabled and deaf (no second login: the count at the end). A
     // connection closed instead of the answer ends it at once.
     if (c.fate != LoginFate::Answered && c.fate != LoginFate::ConnectionClosed) {
@@ -177,28 +178,28 @@ inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, cons
       ui::EventInjector::tapView(*form.button());
       if (form.otherSends)
         for (ui::View* send : form.otherSends()) EXPECT_TRUE(ui::EventInjector::tapView(*send));
-      qzrtest::settle();
+      settle();
     }
     switch (c.fate) {
       case LoginFate::LateWithinTimeOut: sys::Clock::advance(20); break;
       case LoginFate::NeverAnswered:
       case LoginFate::AnsweredAfterTimeOut:
         sys::Clock::advance(kQzrRequestTimeout - 0.5);
-        qzrtest::settle();
+        settle();
         EXPECT_TRUE(form.onItsWay()) << "still waited for before the time-out";
-        EXPECT_EQ(messageShown(), "");
+        EXPECT_EQ(hubtest::messageShown(), "");
         sys::Clock::advance(0.5);
         break;
       default: break;
     }
     if (c.told.empty()) {
       settleSteps();
-      ASSERT_TRUE(qzrtest::pumpUntil([&] { return form.made() || !messageShown().empty(); }));
-      EXPECT_EQ(messageShown(), "");
+      ASSERT_TRUE(pumpUntil([&] { return form.made() || !hubtest::messageShown().empty(); }));
+      EXPECT_EQ(hubtest::messageShown(), "");
       EXPECT_TRUE(form.made()) << "logged in";
     } else {
-      ASSERT_TRUE(qzrtest::pumpUntil([&] { return !messageShown().empty(); })) << "told";
-      EXPECT_EQ(messageShown(), c.told);
+      ASSERT_TRUE(pumpUntil([&] { return !hubtest::messageShown().empty(); })) << "told";
+      EXPECT_EQ(hubtest::messageShown(), c.told);
       EXPECT_FALSE(form.onItsWay());
       EXPECT_TRUE(button->isEnabled()) << "登 录 works again";
       EXPECT_EQ(drawnAlone(*button), enabledLook) << "drawn enabled";
@@ -209,18 +210,18 @@ inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, cons
         sys::Clock::advance(0.5);  // the message box's fade-in
         drawScreen(form.picture + "_told.png");
       }
-      pressMessage(0);
+      hubtest::pressMessage(0);
       if (c.fate == LoginFate::AnsweredAfterTimeOut) {
         sys::Clock::advance(10);
-        ASSERT_TRUE(qzrtest::pumpUntil([&] { return spy->heard > 0; })) << "the late answer came";
+        ASSERT_TRUE(pumpUntil([&] { return spy->heard > 0; })) << "the late answer came";
         settleSteps();
         EXPECT_FALSE(form.made()) << "a late answer makes no login";
-        EXPECT_EQ(messageShown(), "") << "nothing more said";
+        EXPECT_EQ(hubtest::messageShown(), "") << "nothing more said";
       }
       if (c.fate == LoginFate::ConnectionClosed) {
         for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
           sys::Clock::advance(1);
-          qzrtest::settle();
+          settle();
         }
         ASSERT_TRUE(tradeLinkOpen());
       }
@@ -233,8 +234,8 @@ inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, cons
     else if (form.start) form.start();
     else ASSERT_NO_FATAL_FAILURE(tap());
     settleSteps();
-    ASSERT_TRUE(qzrtest::pumpUntil([&] { return form.made() || !messageShown().empty(); }));
-    EXPECT_EQ(messageShown(), "");
+    ASSERT_TRUE(pumpUntil([&] { return form.made() || !hubtest::messageShown().empty(); }));
+    EXPECT_EQ(hubtest::messageShown(), "");
     EXPECT_TRUE(form.made()) << "the next login logs in";
   }
   EXPECT_EQ(sim::simCountRequests(simulator.requests(), form.action),
@@ -242,4 +243,4 @@ inline void runLoginFate(sim::Simulator& simulator, const LoginFateCase& c, cons
       << "one login per tap";
 }
 
-}  // namespace hubtest
+}  // namespace qzrtest
