@@ -9,6 +9,7 @@
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"
 #include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
+#include "platform/sys/text.h"
 #include "platform/sys/value.h"
 #include "platform/ui/control.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
