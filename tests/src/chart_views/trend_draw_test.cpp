@@ -1,7 +1,8 @@
 // The intraday trend chart's drawing and touch in a host page on phone and tablet, with
 // fixed font metrics and the virtual clock: the layout, the time grid and labels, what the
-// drawing pass draws (read from a recording context), the cursor and tip box, and the
-// touches that show, hide and move the cursor.
+// drawing pass draws (read from a recording context), the cursor and tip box (its price box
+// beside the axis labels with real text), and the touches that show, hide and move the
+// cursor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -785,6 +786,75 @@ TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
   }
   EXPECT_GT(someHidden, 0) << "the box reaches a label somewhere in the day";
   EXPECT_GT(noneHidden, 0) << "and stands clear of them elsewhere (the tablet's wider axis)";
+}
+
+// The cursor's price box over the label column hides the labels it covers, as the time box does
+// on the time axis: with the cursor on every minute of a morning that climbs from the day's low
+// to its high, on phone and tablet, in prices and in percentages, with real text, the labels
+// drawn in the column are exactly those clear of the box, so none shows a piece above or below
+// it; with the cursor hidden every label shows (the control).
+TEST_F(TrendDrawTest, TheCursorPriceBoxHidesTheAxisLabelsItCovers) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    for (bool percent : {false, true}) {
+      SCOPED_TRACE(std::string(idiom == ui::Idiom::Pad ? "tablet" : "phone") + (percent ? ", percentages" : ", prices"));
+      open(idiom);
+      // 121 minutes from the low (10.000) to the high (12.000): the cursor, on the points and
+      // left of the middle (the tip box at the right), takes every height of the chart.
+      TrendAnswer morning;
+      for (int k = 0; k <= 120; ++k) morning.points.push_back({10000 + 2000 * k / 120, 11000, 100 + k});
+      feed(morning);
+      chart().setBPercent(percent);
+      draw();
+      const gfx::Rect t = chart().TrendDrawRect();
+      const gfx::Rect v = chart().VolDrawRect();
+      // The texts in the label column left of the chart, from the price area's top to the
+      // volume pane's bottom.
+      const auto columnTexts = [&](const gfx::RecordingContext& rec) {
+        std::vector<DrawOp> out;
+        for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
+          if (op.bounds.maxX() <= t.minX() + kTrendDrawTol && op.bounds.minY() >= t.minY() - kTrendDrawTol &&
+              op.bounds.maxY() <= v.maxY() + kTrendDrawTol) {
+            out.push_back(op);
+          }
+        }
+        return out;
+      };
+      const std::vector<DrawOp> labels = columnTexts(draw());
+      ASSERT_GE(labels.size(), 6u) << "five price labels and the volume's";
+      int someHidden = 0, noneHidden = 0;
+      chart().setBTrendDrawCursor(true);
+      for (int k = 0; k <= 120; ++k) {
+        SCOPED_TRACE(k);
+        chart().setTrendCursor({t.minX() + t.width() * (k + 0.5) / 241, t.midY()});
+        const auto rec = draw();
+        std::optional<gfx::Rect> box;
+        for (const DrawOp& op : rec.ops(DrawOp::Kind::Fill)) {
+          if (op.state.fillColor == qzrThemeColor::qzrThemeHQCursorBackColor() &&
+              op.bounds.maxX() <= t.minX() + kTrendDrawTol)
+            box = op.bounds;
+        }
+        ASSERT_TRUE(box) << "the price box over the column";
+        std::vector<DrawOp> shown, expected;
+        for (const DrawOp& text : columnTexts(rec)) {
+          if (text.textOptions.alignment != gfx::TextAlignment::Center) shown.push_back(text);  // not the box's own
+        }
+        for (const DrawOp& label : labels)
+          if (!box->intersects(label.bounds)) expected.push_back(label);
+        ASSERT_EQ(shown.size(), expected.size());
+        for (std::size_t n = 0; n < shown.size(); ++n) {
+          EXPECT_EQ(shown[n].text, expected[n].text);
+          EXPECT_EQ(shown[n].bounds, expected[n].bounds);
+          EXPECT_FALSE(box->intersects(shown[n].bounds)) << shown[n].text << " beside the box";
+        }
+        (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+      }
+      EXPECT_GT(someHidden, 0) << "the box reaches a label";
+      EXPECT_GT(noneHidden, 0) << "and stands clear of them between";
+      chart().setBTrendDrawCursor(false);
+      EXPECT_EQ(columnTexts(draw()).size(), labels.size());
+    }
+  }
 }
 
 TEST_F(TrendDrawTest, ThePriceBoxInsideTheChart) {
