@@ -33,6 +33,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/text_field.h"
 #include "support/comm/quote_link_double.h"
+#include "axis_label_check.h"
 #include "support/pump.h"
 #include "tech_view_host.h"
 
@@ -607,10 +608,7 @@ TEST_F(TechViewTouchTest, TipBoxRowStepFollowsThePricePaneHeight) {
 TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
   gfx::ScopedFontMetrics pango(nullptr);
   constexpr double kTol = 1e-6;
-  struct AxisText {
-    std::string text;
-    gfx::Rect bounds;
-  };
+  using charttest::AxisLabel;
   for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
     for (int32_t indicator : {kTechVOL, kTechMACD}) {
       SCOPED_TRACE(std::string(idiom == ui::Idiom::Pad ? "tablet, " : "phone, ") + std::to_string(indicator));
@@ -631,7 +629,7 @@ TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
         // The labels in the pane's axis column, and the cursor's box there with its own value
         // (the text that shrinks and is cut in the middle to fit the box).
         const auto axis = [&](const gfx::RecordingContext& rec, std::optional<gfx::Rect>* box) {
-          std::vector<AxisText> out;
+          std::vector<AxisLabel> out;
           for (const gfx::DrawOp& op : rec.ops()) {
             if (!inColumn(op.bounds)) continue;
             if (op.kind == gfx::DrawOp::Kind::Text && op.textOptions.lineBreak != gfx::LineBreakMode::TruncatingMiddle) {
@@ -643,7 +641,7 @@ TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
           }
           return out;
         };
-        const std::vector<AxisText> labels = axis(draw(), nullptr);
+        const std::vector<AxisLabel> labels = axis(draw(), nullptr);
         ASSERT_GE(labels.size(), 2u) << "without the cursor, every label";
         int someHidden = 0, noneHidden = 0;
         // The cursor left of the middle keeps the tip box at the right, clear of the axis. Its
@@ -656,7 +654,7 @@ TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
         ASSERT_TRUE(middleBox) << "the value box on the axis";
         const double half = middleBox->height() / 2;
         std::vector<double> heights = {r.minY(), r.maxY()};
-        for (const AxisText& label : labels) {
+        for (const AxisLabel& label : labels) {
           heights.push_back(label.bounds.midY());
           for (double edge : {label.bounds.minY(), label.bounds.maxY()}) {
             for (double y : {edge - half - 0.5, edge - half + 0.5, edge + half - 0.5, edge + half + 0.5}) {
@@ -668,19 +666,9 @@ TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
           SCOPED_TRACE(y);
           chart().setTechCursorPoint({r.minX() + r.width() / 4, y});
           std::optional<gfx::Rect> box;
-          const std::vector<AxisText> shown = axis(draw(), &box);
+          const std::vector<AxisLabel> shown = axis(draw(), &box);
           ASSERT_TRUE(box) << "the value box on the axis";
-          std::vector<AxisText> expected;
-          for (const AxisText& label : labels) {
-            if (!box->intersects(label.bounds)) expected.push_back(label);
-          }
-          ASSERT_EQ(shown.size(), expected.size());
-          for (std::size_t k = 0; k < shown.size(); ++k) {
-            EXPECT_EQ(shown[k].text, expected[k].text);
-            EXPECT_EQ(shown[k].bounds, expected[k].bounds);
-            EXPECT_FALSE(box->intersects(shown[k].bounds)) << shown[k].text << " beside the box";
-          }
-          (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+          (charttest::expectTheLabelsClearOfTheBox(labels, shown, *box) ? someHidden : noneHidden) += 1;
         }
         EXPECT_GT(someHidden, 0) << "the box reaches a label";
         EXPECT_GT(noneHidden, 0) << "and stands clear of them between";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "axis_label_check.h"
 #include "chart_views/qzr_fund_flows_view.h"
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_quote_text.h"
@@ -747,10 +748,10 @@ TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
     feed(day);
     // The texts on the time axis, each with the rectangle it covers.
     const auto axisTexts = [&](const gfx::RecordingContext& rec) {
-      std::vector<std::pair<std::string, gfx::Rect>> out;
+      std::vector<charttest::AxisLabel> out;
       for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
         if (!trendNear(op.rect.minY(), chart().VolDrawRect().maxY())) continue;
-        out.emplace_back(op.text, gfx::Rect(op.rect.origin, gfx::FontMetrics::current().measure(op.text, op.font)));
+        out.push_back({op.text, gfx::Rect(op.rect.origin, gfx::FontMetrics::current().measure(op.text, op.font))});
       }
       return out;
     };
@@ -768,18 +769,11 @@ TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
             trendNear(op.bounds.minY(), chart().VolDrawRect().maxY()))
           box = op.bounds;
       ASSERT_TRUE(box);
-      std::vector<std::pair<std::string, gfx::Rect>> expected, shown;
-      for (const auto& label : labels)
-        if (!box->intersects(label.second)) expected.push_back(label);
+      std::vector<charttest::AxisLabel> shown;
       for (const auto& text : axisTexts(rec))
-        if (!(text.second.minX() >= box->minX() - kTrendDrawTol && text.second.maxX() <= box->maxX() + kTrendDrawTol))
+        if (!(text.bounds.minX() >= box->minX() - kTrendDrawTol && text.bounds.maxX() <= box->maxX() + kTrendDrawTol))
           shown.push_back(text);  // not the box's own time
-      ASSERT_EQ(shown.size(), expected.size());
-      for (std::size_t k = 0; k < shown.size(); ++k) {
-        EXPECT_EQ(shown[k].first, expected[k].first);
-        EXPECT_FALSE(box->intersects(shown[k].second)) << shown[k].first << " beside the box";
-      }
-      (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+      (charttest::expectTheLabelsClearOfTheBox(labels, shown, *box) ? someHidden : noneHidden) += 1;
     }
     chart().setBTrendDrawCursor(false);
     EXPECT_EQ(axisTexts(draw()).size(), labels.size());
@@ -809,18 +803,18 @@ TEST_F(TrendDrawTest, TheCursorPriceBoxHidesTheAxisLabelsItCovers) {
       const gfx::Rect t = chart().TrendDrawRect();
       const gfx::Rect v = chart().VolDrawRect();
       // The texts in the label column left of the chart, from the price area's top to the
-      // volume pane's bottom.
+      // volume pane's bottom, but for the price box's own (centred in the box).
       const auto columnTexts = [&](const gfx::RecordingContext& rec) {
-        std::vector<DrawOp> out;
+        std::vector<charttest::AxisLabel> out;
         for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
           if (op.bounds.maxX() <= t.minX() + kTrendDrawTol && op.bounds.minY() >= t.minY() - kTrendDrawTol &&
-              op.bounds.maxY() <= v.maxY() + kTrendDrawTol) {
-            out.push_back(op);
+              op.bounds.maxY() <= v.maxY() + kTrendDrawTol && op.textOptions.alignment != gfx::TextAlignment::Center) {
+            out.push_back({op.text, op.bounds});
           }
         }
         return out;
       };
-      const std::vector<DrawOp> labels = columnTexts(draw());
+      const std::vector<charttest::AxisLabel> labels = columnTexts(draw());
       ASSERT_GE(labels.size(), 6u) << "five price labels and the volume's";
       int someHidden = 0, noneHidden = 0;
       chart().setBTrendDrawCursor(true);
@@ -835,19 +829,7 @@ TEST_F(TrendDrawTest, TheCursorPriceBoxHidesTheAxisLabelsItCovers) {
             box = op.bounds;
         }
         ASSERT_TRUE(box) << "the price box over the column";
-        std::vector<DrawOp> shown, expected;
-        for (const DrawOp& text : columnTexts(rec)) {
-          if (text.textOptions.alignment != gfx::TextAlignment::Center) shown.push_back(text);  // not the box's own
-        }
-        for (const DrawOp& label : labels)
-          if (!box->intersects(label.bounds)) expected.push_back(label);
-        ASSERT_EQ(shown.size(), expected.size());
-        for (std::size_t n = 0; n < shown.size(); ++n) {
-          EXPECT_EQ(shown[n].text, expected[n].text);
-          EXPECT_EQ(shown[n].bounds, expected[n].bounds);
-          EXPECT_FALSE(box->intersects(shown[n].bounds)) << shown[n].text << " beside the box";
-        }
-        (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+        (charttest::expectTheLabelsClearOfTheBox(labels, columnTexts(rec), *box) ? someHidden : noneHidden) += 1;
       }
       EXPECT_GT(someHidden, 0) << "the box reaches a label";
       EXPECT_GT(noneHidden, 0) << "and stands clear of them between";
