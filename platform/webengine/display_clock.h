@@ -5,8 +5,8 @@
 // WEBKIT_FORCE_VBLANK_TIMER) sleeps a sixtieth of a second between ticks. The pages' pictures
 // reach the client at a bounded rate well below that, so the engine always takes the sleeping
 // clock and paces its sleeps: this program defines the C library's `nanosleep`, which WebKit
-// calls, and on that thread it lasts until the next tick of a clock of kTicksPerSecond; every
-// other thread sleeps as asked.
+// calls, and on that thread a sleep lasts until the next tick of a clock of
+// kDisplayTicksPerSecond; every other thread sleeps as asked.
 #pragma once
 
 #include <time.h>

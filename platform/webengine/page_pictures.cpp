@@ -33,34 +33,6 @@ PagePictures::PagePictures(GtkWidget* window, GtkWidget* web, Answer answer)
   g_signal_connect(gtk_widget_get_window(window_), "create-surface", G_CALLBACK(windowBitmap), nullptr);
 }
 
-// The page's pixels in a rectangle of it (points): copied from the window's bitmap, or (before
-// it has one) drawn from what WebKit shows.
-void PagePictures::copyPart(const cairo_rectangle_int_t& area, int scale, Picture& picture) const {
-  cairo_surface_t* bitmap = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
-  if (bitmap && cairo_surface_get_type(bitmap) == CAIRO_SURFACE_TYPE_IMAGE) {
-    cairo_surface_flush(bitmap);
-    const int width = cairo_image_surface_get_width(bitmap), height = cairo_image_surface_get_height(bitmap);
-    const int x = std::clamp(area.x * scale, 0, width), y = std::clamp(area.y * scale, 0, height);
-    const int right = std::clamp((area.x + area.width) * scale, 0, width);
-    const int bottom = std::clamp((area.y + area.height) * scale, 0, height);
-    const int stride = cairo_image_surface_get_stride(bitmap);
-    addPart(picture, x, y, right - x, bottom - y,
-            cairo_image_surface_get_data(bitmap) + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4, stride);
-    return;
-  }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width * scale, area.height * scale);
-  cairo_surface_set_device_scale(surface, scale, scale);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, -area.x, -area.y);
-  gtk_widget_draw(web_, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-    addPart(picture, area.x * scale, area.y * scale, cairo_image_surface_get_width(surface),
-            cairo_image_surface_get_height(surface), cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-  cairo_surface_destroy(surface);
-}
-
 PagePictures::~PagePictures() {
   if (answerTimer_) g_source_remove(answerTimer_);
   cairo_region_destroy(changed_);
@@ -148,6 +120,34 @@ PagePictures::Picture PagePictures::take() {
   changed_ = cairo_region_create();
   for (const auto& part : parts) copyPart(part, scale, picture);
   return picture;
+}
+
+// The page's pixels in a rectangle of it (points): copied from the window's bitmap, or (before
+// it has one) drawn from what WebKit shows.
+void PagePictures::copyPart(const cairo_rectangle_int_t& area, int scale, Picture& picture) const {
+  cairo_surface_t* bitmap = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
+  if (bitmap && cairo_surface_get_type(bitmap) == CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_surface_flush(bitmap);
+    const int width = cairo_image_surface_get_width(bitmap), height = cairo_image_surface_get_height(bitmap);
+    const int x = std::clamp(area.x * scale, 0, width), y = std::clamp(area.y * scale, 0, height);
+    const int right = std::clamp((area.x + area.width) * scale, 0, width);
+    const int bottom = std::clamp((area.y + area.height) * scale, 0, height);
+    const int stride = cairo_image_surface_get_stride(bitmap);
+    addPart(picture, x, y, right - x, bottom - y,
+            cairo_image_surface_get_data(bitmap) + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4, stride);
+    return;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width * scale, area.height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -area.x, -area.y);
+  gtk_widget_draw(web_, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+    addPart(picture, area.x * scale, area.y * scale, cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+  cairo_surface_destroy(surface);
 }
 
 }  // namespace webengine

@@ -173,6 +173,18 @@ protected:
         << "the page did not load";
     ASSERT_TRUE(log->failed.empty()) << log->failed.front().description;
   }
+  // A view in its own container on screen, showing `html`.
+  std::shared_ptr<WebView> pageIn(std::shared_ptr<View>& container, const std::string& html) {
+    container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
+    window_->addSubview(container);
+    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
+    container->addSubview(web);
+    web->layoutSubviews();
+    log = std::make_shared<NavigationLog>();
+    web->setDelegate(log);
+    show(*web, html);
+    return web;
+  }
   // The centre of an element of the page, in the view's points.
   gfx::Point centreOf(WebView& web, const std::string& id) {
     std::string r;
@@ -1164,14 +1176,8 @@ TEST_F(WebKitEngineTest, APageOffTheScreenIsNotDrawnAndSendsNoPictures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
-    window_->addSubview(container);
-    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
-    container->addSubview(web);
-    web->layoutSubviews();
-    log = std::make_shared<NavigationLog>();
-    web->setDelegate(log);
-    show(*web, kTurningBox);
+    std::shared_ptr<View> container;
+    auto web = pageIn(container, kTurningBox);
     auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picturesReceived() >= 3; }));
     c.leave(*container, *web);
@@ -1379,18 +1385,6 @@ protected:
     if (IsSkipped()) return;
     WebKitWebEngine::setAnswerDeadline(kLimit);
     WebKitWebEngine::endProcess();
-  }
-  // A view in its own container on screen, showing `html`.
-  std::shared_ptr<WebView> pageIn(std::shared_ptr<View>& container, const std::string& html) {
-    container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
-    window_->addSubview(container);
-    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
-    container->addSubview(web);
-    web->layoutSubviews();
-    log = std::make_shared<NavigationLog>();
-    web->setDelegate(log);
-    show(*web, html);
-    return web;
   }
 };
 
